@@ -1,0 +1,53 @@
+#pragma once
+// Message, question and input boxes. Every box the program shows goes through here, so that
+// tests can answer them: a test installs an answerer and sees each box's title and text.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vb {
+
+enum MsgBoxStyle : int {
+    vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3, vbYesNo = 4,
+    vbRetryCancel = 5,
+    vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64,
+    vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+};
+
+enum MsgBoxResult : int {
+    vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7,
+};
+
+// The title a box shows when its caller gives none.
+QString AppTitle();
+void SetAppTitle(const QString &title);
+
+int MsgBox(const QString &prompt, int style = vbOKOnly, const QString &title = QString());
+
+// Returns the typed text; a cancelled box gives the empty text and sets *cancelled.
+QString InputBox(const QString &prompt, const QString &title = QString(),
+                 const QString &defaultText = QString(), bool *cancelled = nullptr,
+                 bool password = false);
+
+struct BoxCall {
+    enum Kind { Message, Input } kind = Message;
+    QString title;      // the title actually shown (AppTitle() when the caller gave none)
+    QString prompt;
+    int style = 0;      // message boxes: the buttons and icon
+    QString defaultText;
+};
+
+struct BoxAnswer {
+    int button = vbOK;      // message boxes
+    QString text;           // input boxes
+    bool cancelled = false; // input boxes
+};
+
+// Installs an answerer in place of real boxes; an empty function restores the real boxes.
+using BoxAnswerer = std::function<BoxAnswer(const BoxCall &)>;
+void SetBoxAnswerer(BoxAnswerer answerer);
+bool HasBoxAnswerer();
+
+} // namespace vb

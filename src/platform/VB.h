@@ -1,0 +1,99 @@
+#pragma once
+// The handful of runtime services the program's windows and modules have always leaned on:
+// Val, Format, date values and their texts, colour values and twips. Every text here is
+// produced in a fixed English form, whatever the user's locale says.
+
+#include "platform/Currency.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace vb {
+
+// ---- numbers -------------------------------------------------------------------------------
+
+// Val: reads the number at the start of a text. Blanks, tabs and line feeds anywhere are
+// skipped; "&H" and "&O" prefixes read hexadecimal and octal; reading stops at the first
+// character that cannot continue the number; no number gives 0.
+double Val(const QString &text);
+// Val read straight into the fixed-point type (no detour through double for plain decimals).
+Currency ValCur(const QString &text);
+
+// VB's IsNumeric on a text: blanks around, an optional sign, digits with at most one ".",
+// an optional exponent; also "&H.." forms.
+bool IsNumeric(const QString &text);
+
+// VB's Trim, LTrim and RTrim: only the blank (space) is removed, not tabs or line breaks.
+QString Trim(const QString &text);
+QString LTrim(const QString &text);
+QString RTrim(const QString &text);
+
+// ---- dates ---------------------------------------------------------------------------------
+// Dates are QDateTime values without a time zone of their own (kept in Qt::UTC so that no
+// daylight-saving rule moves them); use these helpers to make them.
+
+QDateTime MakeDate(int year, int month, int day);
+QDateTime MakeDateTime(int year, int month, int day, int hour, int minute, int second);
+QDateTime Now();
+QDateTime Today();
+QDateTime DateOnly(const QDateTime &dt);     // the same day at midnight
+// Midnight of 30 December 1899: the date value 0.
+QDateTime DayZero();
+// 1 January 1900: the value the program stores for "no date".
+QDateTime NoDate();
+bool IsDayZero(const QDateTime &dt);
+
+// The one text form of dates in the database: "yyyy-MM-dd HH:mm:ss".
+QString SqlDateText(const QDateTime &dt);
+// The same text in single quotes, for SQL statements.
+QString SqlDate(const QDateTime &dt);
+// Reads the database text form (also "yyyy-MM-dd" alone); invalid text gives an invalid value.
+QDateTime FromSqlDateText(const QString &text);
+// Reads a date typed or shown in the program's short-date form, the database form, or
+// "dd/MM/yyyy" style texts with "-" or "/" separators. Invalid gives an invalid value.
+QDateTime CDate(const QVariant &value);
+bool IsDate(const QVariant &value);
+
+// The program's short-date format ("M/d/yyyy" once start-up has set it) and the texts that
+// follow it.
+QString ShortDateFormat();
+void SetShortDateFormat(const QString &format);
+QString ShortDateText(const QDateTime &dt);
+// VB's general date text: short date, plus " h:mm:ss AM" when there is a time of day; the
+// zero date gives the time alone.
+QString GeneralDateText(const QDateTime &dt);
+
+// Whole days from a to b (b - a), as VB's DateDiff("d", a, b).
+qint64 DaysBetween(const QDateTime &a, const QDateTime &b);
+QDateTime AddDays(const QDateTime &dt, qint64 days);
+QDateTime AddMonths(const QDateTime &dt, int months);
+
+// ---- Format -------------------------------------------------------------------------------
+
+// Date patterns: d dd ddd dddd, m mm (month, or minutes right after an hour), M MM MMM MMMM,
+// yy yyyy, h hh H HH, n nn, s ss, AM/PM; "/" and ":" are written as themselves; any other
+// character is copied.
+QString Format(const QDateTime &dt, const QString &pattern);
+// Number patterns: "#" optional digit, "0" digit, "." decimal point, "," grouping ("##,##,###"
+// groups the Indian way, "#,##0" by threes), literal text copied; rounding half away from zero.
+QString Format(Currency value, const QString &pattern);
+QString Format(double value, const QString &pattern);
+// A value of any kind: dates go to the date form, numbers to the number form, text is tried as
+// a number, then as a date, else copied.
+QString FormatVariant(const QVariant &value, const QString &pattern);
+
+// ---- colours and sizes ---------------------------------------------------------------------
+
+// A colour value as the forms store them: &HBBGGRR&; system colours (&H80000000 | index) map to
+// the application palette.
+QColor ToQColor(quint32 vbColor);
+// Back to the stored form (never a system colour).
+quint32 FromQColor(const QColor &c);
+
+// 15 twips make one pixel at 96 dots per inch.
+inline int TwipsToPixels(double twips) { return int(twips / 15.0 + (twips >= 0 ? 0.5 : -0.5)); }
+inline int PixelsToTwips(double pixels) { return int(pixels * 15.0 + (pixels >= 0 ? 0.5 : -0.5)); }
+
+} // namespace vb

@@ -1,0 +1,207 @@
+// File helpers and the open, save and folder dialogs.
+#include "core/QeCDlg.h"
+#include "core/basQeFSO.h"
+#include "core/basQeGlobal.h"
+
+#include "TestSupport.h"
+
+#include <QFileDialog>
+#include <QtTest>
+
+namespace {
+QStringList g_opened;
+void recordOpen(const QString &t) { g_opened << t; }
+} // namespace
+
+class TestBasQeFSO : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { basQeFSO::SetOpenHook(recordOpen); }
+    void fileExists();
+    void ensureFolder();
+    void deleteFile();
+    void tempFile();
+    void textInViewer();
+    void presets_data();
+    void presets();
+    void filterParsing();
+    void saveDialogAddsExtension();
+    void openDialogRefusesMissingFile();
+    void cancelGivesEmpty();
+};
+
+void TestBasQeFSO::fileExists()
+{
+    QTemporaryDir dir;
+    QVERIFY(!basQeFSO::FileExists(dir.path()));           // a folder is not a file
+    QVERIFY(!basQeFSO::FileExists(dir.filePath(QStringLiteral("none"))));
+    QVERIFY(!basQeFSO::FileExists(QString()));
+    QFile f(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(basQeFSO::FileExists(f.fileName()));
+}
+
+void TestBasQeFSO::ensureFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(basQeFSO::EnsureFolder(dir.path()));
+    const QString sub = dir.filePath(QStringLiteral("qe_pics"));
+    QVERIFY(basQeFSO::EnsureFolder(sub));
+    QVERIFY(QFileInfo(sub).isDir());
+    // One level only: the parent must exist.
+    QVERIFY(!basQeFSO::EnsureFolder(dir.filePath(QStringLiteral("x/y"))));
+    QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("x"))).exists());
+}
+
+void TestBasQeFSO::deleteFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(basQeFSO::DeleteFileIfExists(dir.filePath(QStringLiteral("none"))));
+    const QString path = dir.filePath(QStringLiteral("ro.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
+    QVERIFY(basQeFSO::DeleteFileIfExists(path));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TestBasQeFSO::tempFile()
+{
+    ScriptedBoxes boxes;
+    QCOMPARE(basQeFSO::GetTempFileNameWithPrefix(QString()), QString());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Define File Prefix")});
+
+    const QString a = basQeFSO::GetTempFileNameWithPrefix(QStringLiteral("qe_"));
+    const QString b = basQeFSO::GetTempFileNameWithPrefix(QStringLiteral("qe_"));
+    QVERIFY(!a.isEmpty() && a != b);
+    const QFileInfo fi(a);
+    QVERIFY(fi.isFile());
+    QCOMPARE(fi.size(), 0);
+    QVERIFY(fi.fileName().startsWith(QLatin1String("qe_")));
+    QCOMPARE(fi.suffix(), QStringLiteral("tmp"));
+    QCOMPARE(fi.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QFile::remove(a);
+    QFile::remove(b);
+}
+
+void TestBasQeFSO::textInViewer()
+{
+    g_opened.clear();
+    bool show = true;
+    const QString text = QStringLiteral("line 1\r\nline 2\nदो");
+    const QString a = basQeFSO::ShowTextInNotepad(text, show);
+    const QString b = basQeFSO::ShowTextInNotepad(text, show);
+    QVERIFY(a != b);
+    QCOMPARE(g_opened, (QStringList{a, b}));
+    for (const QString &p : {a, b}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()), text);
+    }
+    show = false;
+    const QString c = basQeFSO::ShowTextInNotepad(QString(), show);
+    QCOMPARE(g_opened.size(), 2);
+    QCOMPARE(QFileInfo(c).size(), 0);
+    for (const QString &p : {a, b, c}) { QFile::remove(p); }
+
+    basQeFSO::ShellOpen(QStringLiteral("https://example.invalid/help"));
+    QCOMPARE(g_opened.last(), QStringLiteral("https://example.invalid/help"));
+    basQeFSO::ShellOpen(QString());
+    QCOMPARE(g_opened.size(), 3);
+}
+
+void TestBasQeFSO::presets_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("1") << 1 << "Select File" << "All Files|*.*" << "";
+    QTest::newRow("23") << 23 << "Select File" << "All Files|*.*" << "";
+    QTest::newRow("4 pictures") << 4 << "Select Picture File " << "Picture Files (*.JPG;*.JPEG;*.BMP;*.GIF;)|*.JPG;*.JPEG;*.BMP;*.GIF;" << "JPG";
+    QTest::newRow("16 pdf") << 16 << "Select PDF File" << "QePDF|*.PDF" << "PDF";
+    QTest::newRow("19 spreadsheet") << 19 << "Select XLS File" << "Qe Excel|*.xlsx" << "xlsx";
+    QTest::newRow("21 xml") << 21 << "Select XML File" << "Qe XML|*.xml" << "xml";
+}
+
+void TestBasQeFSO::presets()
+{
+    QFETCH(int, preset);
+    QFETCH(QString, title);
+    QFETCH(QString, filter);
+    QFETCH(QString, ext);
+    const QeCDlg::Preset p = QeCDlg::GetDialogPreset(preset);
+    QCOMPARE(p.title, title);
+    QCOMPARE(p.filter, filter);
+    QCOMPARE(p.defaultExt, ext);
+}
+
+void TestBasQeFSO::filterParsing()
+{
+    QCOMPARE(QeCDlg::FilterToNameFilters(QStringLiteral("Text|*.txt|All|*.*")),
+             (QStringList{QStringLiteral("Text (*.txt)"), QStringLiteral("All (*.*)")}));
+    QCOMPARE(QeCDlg::FilterToNameFilters(QStringLiteral("Text:*.txt")),
+             QStringList{QStringLiteral("Text (*.txt)")});
+    QCOMPARE(QeCDlg::FilterToNameFilters(QStringLiteral("QePDF|*.PDF")),
+             QStringList{QStringLiteral("QePDF (*.PDF *.pdf)")});
+}
+
+void TestBasQeFSO::saveDialogAddsExtension()
+{
+    QTemporaryDir dir;
+    QString seenTitle;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        seenTitle = dlg.windowTitle();
+        dlg.setDirectory(dir.path());
+        dlg.selectFile(dir.filePath(QStringLiteral("invoice")));
+        return true;
+    });
+    const QString path = basQeGlobal::ShowSaveDialog(16);
+    QeCDlg::SetFileDialogDriver({});
+    QCOMPARE(seenTitle, QStringLiteral("Select PDF File"));
+    QCOMPARE(path, dir.filePath(QStringLiteral("invoice.PDF")));
+}
+
+void TestBasQeFSO::openDialogRefusesMissingFile()
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("logo.jpg")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QString chosen = dir.filePath(QStringLiteral("missing.jpg"));
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.setDirectory(dir.path());
+        dlg.selectFile(chosen);
+        return true;
+    });
+    QCOMPARE(basQeGlobal::ShowOpenDialog(4), QString());
+    chosen = f.fileName();
+    QCOMPARE(basQeGlobal::ShowOpenDialog(4), f.fileName());
+    QeCDlg::SetFileDialogDriver({});
+}
+
+void TestBasQeFSO::cancelGivesEmpty()
+{
+    QeCDlg::SetFileDialogDriver([](QFileDialog &) { return false; });
+    QCOMPARE(basQeGlobal::ShowOpenDialog(1), QString());
+    QCOMPARE(basQeGlobal::ShowSaveDialog(19), QString());
+    QCOMPARE(basQeGlobal::ShowFolderDialog(), QString());
+    // The caller's own title and filter stand with preset 0.
+    QString title;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) { title = dlg.windowTitle(); return false; });
+    QeCDlg c;
+    QString fn, ft, filter = QStringLiteral("Mine|*.abc");
+    int idx = 1;
+    long flags = 0;
+    QVERIFY(!c.VBGetSaveFileName(0, fn, ft, true, filter, idx, QString(), QStringLiteral("My Title"),
+                                 QStringLiteral("abc"), nullptr, flags));
+    QCOMPARE(title, QStringLiteral("My Title"));
+    QCOMPARE(idx, 0);
+    QeCDlg::SetFileDialogDriver({});
+}
+
+QTEST_MAIN(TestBasQeFSO)
+#include "tst_basqefso.moc"

@@ -1,0 +1,231 @@
+// Text, money, date and key helpers shared by every window.
+#include "core/basQeGlobal.h"
+#include "platform/VB.h"
+
+#include <QtTest>
+
+using namespace basQeGlobal;
+
+class TestBasQeGlobal : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanText_data();
+    void cleanText();
+    void formatMoney_data();
+    void formatMoney();
+    void dateTexts();
+    void finYear_data();
+    void finYear();
+    void textBetween_data();
+    void textBetween();
+    void email_data();
+    void email();
+    void mobile_data();
+    void mobile();
+    void keyFilters();
+    void nullToText();
+};
+
+void TestBasQeGlobal::cleanText_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("apostrophe doubled, blanks trimmed") << "  O'Neil  " << 0 << "O''Neil";
+    QTest::newRow("percent kept") << "50% off" << 0 << "50% off";
+    QTest::newRow("line breaks removed") << "line1\r\nline2" << 0 << "line1line2";
+    QTest::newRow("trim runs before line breaks go") << " x \r\n" << 0 << "x ";
+    QTest::newRow("leading tab removed") << "\tx" << 0 << "x";
+    QTest::newRow("cut") << "abcdefg" << 5 << "abcde";
+    QTest::newRow("cut counts the doubled apostrophe") << "ab'cd" << 5 << "ab''c";
+    QTest::newRow("cut between a doubled pair drops the half") << "abc'd" << 4 << "abc";
+    QTest::newRow("cut after two pairs is whole") << "a''b" << 5 << "a''''";
+    QTest::newRow("cut inside the second pair") << "a''b" << 4 << "a''";
+    QTest::newRow("only apostrophes") << "'''" << 3 << "''";
+    QTest::newRow("empty") << "" << 0 << "";
+    QTest::newRow("non-ASCII kept") << " Ganesh & Sons – ₹ " << 0 << "Ganesh & Sons – ₹";
+}
+
+void TestBasQeGlobal::cleanText()
+{
+    QFETCH(QString, input);
+    QFETCH(int, maxLength);
+    QFETCH(QString, output);
+    const QString got = GetCleanText(input, maxLength);
+    QCOMPARE(got, output);
+    // Never a lone apostrophe: the text sits safely between single quotes.
+    QString rest = got;
+    rest.remove(QStringLiteral("''"));
+    QVERIFY2(!rest.contains(QLatin1Char('\'')), qPrintable(got));
+}
+
+void TestBasQeGlobal::formatMoney_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("zeroAsEmpty");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero empty") << "0" << true << false << "";
+    QTest::newRow("zero shown") << "0" << false << false << "0.00";
+    QTest::newRow("plain") << "1234.5" << true << false << "1234.50";
+    QTest::newRow("under one") << "0.5" << true << false << ".50";
+    QTest::newRow("negative") << "-3" << true << false << "-3.00";
+    QTest::newRow("half away from zero") << "2.125" << true << false << "2.13";
+    QTest::newRow("negative half away") << "-0.005" << true << false << "-.01";
+    QTest::newRow("grouped lakh") << "1234567.5" << true << true << "12,34,567.50";
+    QTest::newRow("grouped thousand") << "1000" << true << true << "1,000.00";
+    QTest::newRow("grouped zero shown") << "0" << false << true << "0.00";
+}
+
+void TestBasQeGlobal::formatMoney()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, zeroAsEmpty);
+    QFETCH(bool, grouped);
+    QFETCH(QString, text);
+    const QString got = FormatMoney(Currency::fromText(amount), zeroAsEmpty, grouped);
+    QCOMPARE(got, text);
+    if (!grouped && !got.isEmpty()) {
+        // The invoice form reads these texts back as numbers.
+        QCOMPARE(vb::ValCur(got), Currency::fromText(amount).roundHalfAwayFromZero(2));
+    }
+}
+
+void TestBasQeGlobal::dateTexts()
+{
+    const QDateTime d = vb::MakeDateTime(2024, 3, 5, 9, 7, 0);
+    QCOMPARE(FormatDate(d), QStringLiteral("05/03/2024"));
+    QCOMPARE(FormatDate(d, true), QStringLiteral("05-03-2024"));
+    QCOMPARE(FormatDateTimeText(d), QStringLiteral("05-03-2024 09:07"));
+    QCOMPARE(FormatDateTimeText(d, true), QStringLiteral("05-03-2024 09-07"));
+    QCOMPARE(FormatDateWithSeparator(d, true, QStringLiteral("-")), QStringLiteral("05-Mar"));
+    QCOMPARE(FormatDateWithSeparator(d, false, QStringLiteral("-")), QStringLiteral("05-Mar-2024"));
+    QCOMPARE(FormatDateWithSeparator(d, true, QStringLiteral(".")), QStringLiteral("05.03"));
+    QCOMPARE(FormatDateWithSeparator(d, false, QStringLiteral("/")), QStringLiteral("05/03/2024"));
+    QCOMPARE(FormatDateWithSeparator(d, false, QStringLiteral("m")), QStringLiteral("05m03m2024"));
+    const QDateTime start = GetFinYearStart();
+    const QDate today = QDate::currentDate();
+    QCOMPARE(start.date().month(), 4);
+    QCOMPARE(start.date().day(), 1);
+    QVERIFY(start.date() <= today && start.date().addYears(1) > today);
+    QCOMPARE(start.time(), QTime(0, 0));
+}
+
+void TestBasQeGlobal::finYear_data()
+{
+    QTest::addColumn<QDateTime>("date");
+    QTest::addColumn<bool>("shortForm");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("31 March") << vb::MakeDate(2024, 3, 31) << true << "23-24";
+    QTest::newRow("1 April") << vb::MakeDate(2024, 4, 1) << true << "24-25";
+    QTest::newRow("no leading zeros") << vb::MakeDate(2009, 5, 15) << true << "9-10";
+    QTest::newRow("1 January") << vb::MakeDate(2025, 1, 1) << true << "24-25";
+    QTest::newRow("31 December") << vb::MakeDate(2024, 12, 31) << true << "24-25";
+    QTest::newRow("long") << vb::MakeDate(2023, 4, 1) << false << "2023-24";
+    QTest::newRow("long 2000") << vb::MakeDate(2000, 4, 1) << false << "2000-1";
+}
+
+void TestBasQeGlobal::finYear()
+{
+    QFETCH(QDateTime, date);
+    QFETCH(bool, shortForm);
+    QFETCH(QString, label);
+    QCOMPARE(GetFinYearLabel(date, shortForm), label);
+}
+
+void TestBasQeGlobal::textBetween_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("middle") << "xx<R>abc</R>yy" << "abc";
+    QTest::newRow("first end after start") << "</R><R>a</R>b</R>" << "a";
+    QTest::newRow("end missing") << "<R>abc" << "";
+    QTest::newRow("start missing") << "abc</R>" << "";
+    QTest::newRow("empty between") << "<R></R>" << "";
+    QTest::newRow("case matters") << "<r>abc</R>" << "";
+}
+
+void TestBasQeGlobal::textBetween()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QCOMPARE(GetTextBetween(text, QStringLiteral("<R>"), QStringLiteral("</R>")), result);
+}
+
+void TestBasQeGlobal::email_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("short") << "a@b.c" << true;
+    QTest::newRow("dot only before @") << "a.b@c" << true;
+    QTest::newRow("usual") << "accounts_1@shree-traders.co.in" << true;
+    QTest::newRow("no dot") << "a@b" << false;
+    QTest::newRow("nothing before @") << "@b.c" << false;
+    QTest::newRow("nothing after @") << "a.b@" << false;
+    QTest::newRow("domain starts with dot") << "a@.bc" << false;
+    QTest::newRow("domain ends with dot") << "a@bc." << false;
+    QTest::newRow("two @") << "a@b@c.d" << false;
+    QTest::newRow("blank") << "a b@c.d" << false;
+    QTest::newRow("plus") << "a+b@c.d" << false;
+    QTest::newRow("accented letter") << "é@c.d" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("trailing blank not trimmed") << "a@b.c " << false;
+}
+
+void TestBasQeGlobal::email()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidEmail(text), valid);
+}
+
+void TestBasQeGlobal::mobile_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("blanks around") << " 9876543210 " << true;
+    QTest::newRow("starts with 7") << "7012345678" << true;
+    QTest::newRow("starts with 5") << "5876543210" << false;
+    QTest::newRow("nine digits") << "987654321" << false;
+    QTest::newRow("letter inside") << "98765a3210" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestBasQeGlobal::mobile()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidMobile(text), valid);
+}
+
+void TestBasQeGlobal::keyFilters()
+{
+    const struct { int key; bool point; bool expected; } numeric[] = {
+        {'.', false, false}, {'.', true, true}, {'-', false, false}, {'5', false, true},
+        {8, false, true}, {'a', true, false}, {13, true, false},
+    };
+    for (const auto &c : numeric) {
+        QCOMPARE(IsNumericKey(c.key, c.point), c.expected);
+    }
+    QVERIFY(IsNumericKey('-', false, true));
+
+    const struct { int key; bool expected; } alnum[] = {
+        {'/', false}, {' ', true}, {'A', true}, {'z', true}, {'0', true}, {8, true}, {'-', false},
+    };
+    for (const auto &c : alnum) {
+        int k = c.key;
+        QCOMPARE(IsAlphaNumericKey(k), c.expected);
+        QCOMPARE(k, c.expected ? c.key : 0);
+    }
+}
+
+void TestBasQeGlobal::nullToText()
+{
+    QCOMPARE(NullToText(QVariant()), QString());
+    QCOMPARE(NullToText(QVariant(QStringLiteral("  abc "))), QStringLiteral("abc"));
+    QCOMPARE(NullToText(QVariant(12)), QStringLiteral("12"));
+    QCOMPARE(NullToText(QVariant(12.5)), QStringLiteral("12.5"));
+}
+
+QTEST_GUILESS_MAIN(TestBasQeGlobal)
+#include "tst_basqeglobal.moc"

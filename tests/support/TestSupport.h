@@ -1,0 +1,34 @@
+#pragma once
+// Shared test helpers: a scripted answerer for message and input boxes, and an isolated
+// settings store.
+
+#include "platform/MsgBox.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+// Installs itself as the box answerer for its lifetime and records every box.
+class ScriptedBoxes {
+public:
+    ScriptedBoxes();
+    ~ScriptedBoxes();
+    // Answers given in order; when they run out, message boxes get their default button and
+    // input boxes are cancelled.
+    void queueButton(int button);
+    void queueText(const QString &text);
+    void queueCancel();
+
+    QList<vb::BoxCall> calls;
+    QStringList prompts() const;
+    void clear() { calls.clear(); m_answers.clear(); }
+
+private:
+    QList<vb::BoxAnswer> m_answers;
+};
+
+// Points the settings store at a private folder (call before any setting is read).
+void isolateSettings();
+
+// The source tree, for db/ scripts and fixtures.
+QString sourceDir();
