@@ -44,3 +44,32 @@ void isolateSettings()
 }
 
 QString sourceDir() { return QStringLiteral(ORNIVEX_SOURCE_DIR); }
+
+#include <QFile>
+#include <sqlite3.h>
+
+QString createTestDatabase(const QString &path, const QString &key, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString e = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return e;
+    }
+    const QByteArray k = key.toUtf8();
+    sqlite3_key(db, k.constData(), k.size());
+    QStringList all = {QStringLiteral("PRAGMA cipher_page_size = 4096")};
+    all << statements;
+    for (const QString &s : all) {
+        char *err = nullptr;
+        if (sqlite3_exec(db, s.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString e = QString::fromUtf8(err ? err : "error") + QStringLiteral(" in: ") + s;
+            sqlite3_free(err);
+            sqlite3_close(db);
+            return e;
+        }
+    }
+    sqlite3_close(db);
+    return QString();
+}

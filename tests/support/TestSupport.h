@@ -32,3 +32,7 @@ void isolateSettings();
 
 // The source tree, for db/ scripts and fixtures.
 QString sourceDir();
+
+// Creates an encrypted database file keyed with key and runs the statements in it.
+// Returns an empty text on success, else the error.
+QString createTestDatabase(const QString &path, const QString &key, const QStringList &statements);

@@ -1,0 +1,43 @@
+#pragma once
+// One open database connection behind the data-access object: the encrypted program database
+// (SQLCipher) or an ODBC data source. Every member raises QeSqlError on failure.
+
+#include "core/QeRecordset.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+class QeConnection {
+public:
+    virtual ~QeConnection() = default;
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+    // Runs one action statement; the number of rows it changed.
+    virtual int execute(const QString &sql) = 0;
+    // Runs one statement with bound values (?-placeholders).
+    virtual int executeParams(const QString &sql, const QVariantList &params) = 0;
+    // Runs one query and fetches every row.
+    virtual QeRowSet query(const QString &sql) = 0;
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual bool inTransaction() const = 0;
+    // User tables, in the provider's order.
+    virtual QStringList tables() = 0;
+    // Columns of a table, in their order; the key column(s) flagged.
+    virtual QStringList columns(const QString &table) = 0;
+    virtual QStringList primaryKey(const QString &table) = 0;
+    virtual qint64 lastInsertId() = 0;
+    virtual QString describe() const = 0;
+};
+
+// Opens an existing SQLCipher database file with its key. Raises on a missing file, a wrong
+// key or a file that is not a database.
+std::shared_ptr<QeConnection> OpenSqlCipherConnection(const QString &path, const QString &key);
+// Opens an ODBC data source through the driver manager with a connect string.
+std::shared_ptr<QeConnection> OpenOdbcConnection(const QString &connectString);
+
+// True when the text holds more than one SQL statement (comments and blanks aside).
+bool HasSecondStatement(const QString &sql);

@@ -1,0 +1,466 @@
+// The data-access object over an encrypted database file.
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/VB.h"
+
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QtTest>
+
+namespace {
+const QString Key = QStringLiteral("test-key-'x;y");
+
+const QStringList Schema = {
+    QStringLiteral("CREATE TABLE Users (UserID INTEGER PRIMARY KEY, UserName TEXT COLLATE NOCASE, IsDisabled INTEGER DEFAULT 0)"),
+    QStringLiteral("CREATE TABLE Items (ItemID INTEGER PRIMARY KEY AUTOINCREMENT, ItemName TEXT COLLATE NOCASE, Rate REAL, "
+                   "Qty INTEGER, AddedOn DATETIME, Note TEXT COLLATE NOCASE)"),
+    QStringLiteral("CREATE TABLE Heads (HeadID INTEGER PRIMARY KEY)"),
+    QStringLiteral("CREATE TABLE Lines (LineID INTEGER PRIMARY KEY, HeadID INTEGER REFERENCES Heads(HeadID) DEFERRABLE INITIALLY DEFERRED)"),
+    QStringLiteral("INSERT INTO Items (ItemName, Rate, Qty, AddedOn, Note) VALUES ('Cash', 10.5, 3, '2024-04-01 00:00:00', NULL)"),
+    QStringLiteral("INSERT INTO Items (ItemName, Rate, Qty, AddedOn, Note) VALUES ('Bank', 0.1, 7, '2024-05-02 10:30:00', 'b')"),
+    QStringLiteral("INSERT INTO Items (ItemName, Rate, Qty, AddedOn, Note) VALUES ('card', 2.25, 9, '2023-12-31 00:00:00', 'c')"),
+};
+} // namespace
+
+class TestClsQeSQLServer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void connectFailures();
+    void executeQuery();
+    void singleValues();
+    void recordsets();
+    void fieldTypesAndValues();
+    void filter_data();
+    void filter();
+    void editableSet();
+    void transactions();
+    void secondStatementRefused();
+    void sqlFunctions();
+    void fillListCombo();
+    void gridLists();
+    void recordsInString();
+    void toolbox();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<clsQeSQLServer> m_sql;
+};
+
+void TestClsQeSQLServer::init()
+{
+    IsDevMode = false;
+    m_path = m_dir.filePath(QStringLiteral("t%1.db").arg(QRandomGenerator::global()->generate()));
+    const QString err = createTestDatabase(m_path, Key, Schema);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    m_sql = std::make_unique<clsQeSQLServer>();
+    m_sql->BuildConnectString(m_path, Key);
+    QCOMPARE(m_sql->ConnectDatabase(), QStringLiteral("success"));
+    QVERIFY(m_sql->IsConnected());
+}
+
+void TestClsQeSQLServer::cleanup()
+{
+    m_sql.reset();
+    IsDevMode = false;
+}
+
+void TestClsQeSQLServer::connectFailures()
+{
+    clsQeSQLServer none;
+    QCOMPARE(none.ConnectDatabase(), QStringLiteral("Missing Connect String"));
+    QVERIFY(!none.IsConnected());
+
+    clsQeSQLServer wrong;
+    wrong.BuildConnectString(m_path, QStringLiteral("not the key"));
+    const QString r = wrong.ConnectDatabase();
+    QVERIFY(r != QStringLiteral("success"));
+    QVERIFY2(r.contains(QLatin1String("not a database")), qPrintable(r));
+    QVERIFY(!wrong.IsConnected());
+    QCOMPARE(wrong.LastError(), r);
+
+    clsQeSQLServer noKey;
+    noKey.BuildConnectString(m_path, QString());
+    QVERIFY(noKey.ConnectDatabase() != QStringLiteral("success"));
+
+    clsQeSQLServer missing;
+    missing.BuildConnectString(m_dir.filePath(QStringLiteral("none.db")), Key);
+    QVERIFY(missing.ConnectDatabase() != QStringLiteral("success"));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("none.db"))));
+
+    clsQeSQLServer odbc;
+    odbc.setConnectString(QStringLiteral("DRIVER=No Such Driver;SERVER=(local);PORT=9000;"));
+    QVERIFY(odbc.ConnectDatabase() != QStringLiteral("success"));
+    QVERIFY(!odbc.IsConnected());
+
+    // The mdb-style string with a trailing ";" connects too.
+    clsQeSQLServer mdb;
+    mdb.GetConnectString_MDB(m_path, Key);
+    QCOMPARE(mdb.ConnectDatabase(), QStringLiteral("success"));
+    mdb.Close_Connection();
+    QVERIFY(!mdb.IsConnected());
+}
+
+void TestClsQeSQLServer::executeQuery()
+{
+    ScriptedBoxes boxes;
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Qty = 1 Where ItemID = 999")), 0);
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Qty = Qty + 1 Where Qty > 3")), 2);
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Updat Items")), -1);
+    QVERIFY(boxes.calls.isEmpty());
+    IsDevMode = true;
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Updat Items")), -1);
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(boxes.calls[0].title, QStringLiteral("Ornivex"));
+}
+
+void TestClsQeSQLServer::singleValues()
+{
+    ScriptedBoxes boxes;
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Users")), 0);
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select ItemID From Items Where ItemID = 99")), -1);
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Rate From Items Where ItemID = 1")), 10);   // 10.5 to even
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Nothing From Items")), -1);
+    QCOMPARE(m_sql->GetValue(QStringLiteral("Select ItemName From Items Where ItemID = 99")), QString());
+    QCOMPARE(m_sql->GetValue(QStringLiteral("Select Rate From Items Where ItemID = 2")), QStringLiteral("0.1"));
+    QCOMPARE(m_sql->GetNextID(QStringLiteral("Select Max(UserID) From Users")), 1);
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Insert Into Users (UserID, UserName) Values (7, 'a')")), 1);
+    QCOMPARE(m_sql->GetNextID(QStringLiteral("Select Max(UserID) From Users")), 8);
+    const QString none = QStringLiteral("Select Rate From Items Where ItemID = 99");
+    QCOMPARE(m_sql->GetValue_Currency(none), Currency());
+    QCOMPARE(m_sql->GetValue_Currency2(none), Currency(-1));
+    QCOMPARE(m_sql->GetValue2(none), Currency(-1));
+    QCOMPARE(m_sql->GetValue_Currency(QStringLiteral("Select Sum(Rate) From Items")), Currency::fromText(QStringLiteral("12.85")));
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Note From Items Where ItemID = 1")), QString());
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Where ItemID = 3")), QStringLiteral("card"));
+    QCOMPARE(m_sql->GetValue_Date(QStringLiteral("Select AddedOn From Items Where ItemID = 2")), vb::MakeDateTime(2024, 5, 2, 10, 30, 0));
+    QCOMPARE(m_sql->GetValue_Date(none), vb::NoDate());
+    QCOMPARE(m_sql->ADO_GetValue(QStringLiteral("Select 2.345")), 2.35);
+    // The readers that do not trap raise the provider's error.
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->GetValue(QStringLiteral("Select Nothing From Items")));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->GetNextID(QStringLiteral("Select Max(X) From Nowhere")));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->GetValue_Date(QStringLiteral("Select ItemName From Items")));
+    QVERIFY(boxes.calls.isEmpty());   // nothing shown outside developer mode
+
+    // GetText on a closed connection says so in every mode.
+    clsQeSQLServer closed;
+    QCOMPARE(closed.GetText(QStringLiteral("Select 1")), QString());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Connection Closed")});
+    QCOMPARE(closed.LastError(), QStringLiteral("Connection Closed"));
+}
+
+void TestClsQeSQLServer::recordsets()
+{
+    ScriptedBoxes boxes;
+    QeRecordsetPtr bad = m_sql->GetRecordset(QStringLiteral("Select Nothing From Items"));
+    QVERIFY(!bad->IsOpen());
+    QVERIFY(m_sql->LastError().contains(QLatin1String("Nothing")));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, bad->IsEOF());
+    QVERIFY(boxes.calls.isEmpty());
+    IsDevMode = true;
+    m_sql->GetRecordset(QStringLiteral("Select Nothing From Items"));
+    QCOMPARE(boxes.calls.size(), 1);
+    IsDevMode = false;
+
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select * From Items Order By ItemID"));
+    QCOMPARE(rs->RecordCount(), 3);
+    rs->MoveLast();
+    QCOMPARE(rs->Text(QStringLiteral("itemname")), QStringLiteral("card"));
+    rs->MoveFirst();
+    QCOMPARE(rs->Text(QStringLiteral("ItemName")), QStringLiteral("Cash"));
+    rs->MoveNext(); rs->MoveNext(); rs->MoveNext();
+    QVERIFY(rs->IsEOF());
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, rs->Value(0));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, rs->Value(QStringLiteral("NoSuchField")));
+
+    // A detached set stays readable while the connection works on, and after it closes.
+    QeRecordsetPtr detached = m_sql->GetRecordset(QStringLiteral("Select ItemName From Items Order By ItemID"), true, 3, 3, 3, true);
+    QVERIFY(detached->IsDetached());
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Delete From Items")), 3);
+    QCOMPARE(detached->RecordCount(), 3);
+    m_sql->Close_Connection();
+    detached->MoveLast();
+    QCOMPARE(detached->Text(0), QStringLiteral("card"));
+
+    QVERIFY(m_sql->DisconnectRecordset(detached));
+    QVERIFY(!detached->IsOpen());
+    QVERIFY(m_sql->DisconnectRecordset(detached));
+    QeRecordsetPtr nothing;
+    QVERIFY(m_sql->DisconnectRecordset(nothing));
+
+    // SQL_GetRows: [field][row] from a start position.
+    init();
+    const auto rows = m_sql->SQL_GetRows(QStringLiteral("Select ItemID, ItemName From Items Order By ItemID"), 2, 2);
+    QCOMPARE(rows.size(), size_t(2));
+    QCOMPARE(rows[1].size(), size_t(2));
+    QCOMPARE(rows[1][0].toString(), QStringLiteral("Bank"));
+}
+
+void TestClsQeSQLServer::fieldTypesAndValues()
+{
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral(
+        "Select ItemID, ItemName, Rate, AddedOn, Sum(Rate) As Total, Max(AddedOn) As Latest, Count(*) As N, Note "
+        "From Items Where ItemID = 1"));
+    QCOMPARE(rs->FieldType(0), int(adInteger));
+    QCOMPARE(rs->FieldType(1), int(adVarWChar));
+    QCOMPARE(rs->FieldType(2), int(adCurrency));
+    QCOMPARE(rs->FieldType(3), int(adDBTimeStamp));
+    QCOMPARE(rs->FieldType(QStringLiteral("Total")), int(adCurrency));
+    QCOMPARE(rs->FieldType(QStringLiteral("Latest")), int(adDBTimeStamp));
+    QCOMPARE(rs->FieldType(QStringLiteral("N")), int(adInteger));
+    QCOMPARE(rs->Value(2).value<Currency>(), Currency::fromText(QStringLiteral("10.5")));
+    QCOMPARE(rs->Value(3).toDateTime(), vb::MakeDate(2024, 4, 1));
+    QVERIFY(rs->IsNull(QStringLiteral("Note")));
+    QCOMPARE(rs->Text(QStringLiteral("Note")), QString());
+    // Text columns compare ignoring case, as the books always have.
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items Where ItemName = 'CASH'")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Order By ItemName Limit 1")), QStringLiteral("Bank"));
+}
+
+void TestClsQeSQLServer::filter_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("none") << "" << QStringList{"Cash", "Bank", "card"};
+    QTest::newRow("text ignores case") << "ItemName = 'CASH'" << QStringList{"Cash"};
+    QTest::newRow("number") << "Qty > 3" << QStringList{"Bank", "card"};
+    QTest::newRow("decimal") << "Rate >= 2.25" << QStringList{"Cash", "card"};
+    QTest::newRow("and or parentheses") << "(Qty = 3 OR Qty = 9) AND ItemName <> 'cash'" << QStringList{"card"};
+    QTest::newRow("like") << "ItemName LIKE 'ca*'" << QStringList{"Cash", "card"};
+    QTest::newRow("like percent") << "ItemName like '%an%'" << QStringList{"Bank"};
+    QTest::newRow("date") << "AddedOn >= #4/1/2024#" << QStringList{"Cash", "Bank"};
+    QTest::newRow("null") << "Note = NULL" << QStringList{"Cash"};
+    QTest::newRow("quote in text") << "ItemName = 'O''Neil'" << QStringList{};
+    QTest::newRow("bracketed field") << "[ItemName] = 'Bank'" << QStringList{"Bank"};
+}
+
+void TestClsQeSQLServer::filter()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, names);
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select * From Items Order By ItemID"), true, 3, 3, 3, true);
+    rs->SetFilter(filter);
+    QStringList got;
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) { got << rs->Text(QStringLiteral("ItemName")); }
+    QCOMPARE(got, names);
+    QCOMPARE(rs->RecordCount(), int(names.size()));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, rs->SetFilter(QStringLiteral("NoField = 1")));
+    QCOMPARE(rs->Filter(), filter);   // a bad filter leaves the old one
+}
+
+void TestClsQeSQLServer::editableSet()
+{
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select * From Items Order By ItemID"), false);
+    QVERIFY(rs->IsEditable());
+    rs->AddNew();
+    rs->SetValue(QStringLiteral("ItemName"), QStringLiteral("O'Neil & Sons"));
+    rs->SetValue(QStringLiteral("Rate"), QVariant::fromValue(Currency::fromText(QStringLiteral("1.2345"))));
+    rs->Update();
+    QCOMPARE(rs->RecordCount(), 4);
+    QCOMPARE(rs->Value(QStringLiteral("ItemID")).toInt(), 4);     // the key the database gave
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Where ItemID = 4")), QStringLiteral("O'Neil & Sons"));
+    QCOMPARE(m_sql->GetValue_Currency(QStringLiteral("Select Rate From Items Where ItemID = 4")), Currency::fromText(QStringLiteral("1.2345")));
+
+    rs->MoveFirst();
+    rs->SetValue(QStringLiteral("Qty"), 42);
+    rs->CancelUpdate();
+    QCOMPARE(rs->Value(QStringLiteral("Qty")).toInt(), 3);
+    rs->SetValue(QStringLiteral("Qty"), 42);
+    rs->Update();
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Qty From Items Where ItemID = 1")), 42);
+
+    // A failing update raises and keeps the row pending.
+    m_sql->ExecuteQuery(QStringLiteral("Create Unique Index ux On Items(ItemName)"));
+    rs->SetValue(QStringLiteral("ItemName"), QStringLiteral("bank"));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, rs->Update());
+    QVERIFY(rs->EditPending());
+    rs->CancelUpdate();
+
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into Items (ItemName) Values ('Later')"));
+    rs->Requery();
+    QCOMPARE(rs->RecordCount(), 5);
+    rs->MoveLast();
+    rs->Delete();
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items")), 4);
+
+    QeRecordsetPtr ro = m_sql->GetRecordset(QStringLiteral("Select * From Items"));
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, ro->AddNew());
+}
+
+void TestClsQeSQLServer::transactions()
+{
+    QVERIFY(!m_sql->Execute_TransactionQueries({}));
+    const QStringList failing = {
+        QStringLiteral("Insert Into Users (UserID, UserName) Values (1, 'a')"),
+        QStringLiteral("Insert Into Userz (UserID) Values (2)"),
+        QStringLiteral("Insert Into Users (UserID, UserName) Values (3, 'c')"),
+    };
+    QVERIFY(!m_sql->Execute_TransactionQueries(failing));
+    QVERIFY(m_sql->LastError().contains(QLatin1String("Userz")));
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Users")), 0);
+    const QStringList good = {
+        QStringLiteral("Insert Into Users (UserID, UserName) Values (1, 'a')"),
+        QStringLiteral("Insert Into Users (UserID, UserName) Values (2, 'b')"),
+        QStringLiteral("Update Users Set IsDisabled = -1 Where UserID = 2"),
+    };
+    QVERIFY(m_sql->Execute_TransactionQueries(good));
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Users Where IsDisabled = 0")), 1);
+    // A commit the database refuses (a deferred key check) is a failure, and nothing stays.
+    QVERIFY(!m_sql->Execute_TransactionQueries({QStringLiteral("Insert Into Lines (LineID, HeadID) Values (1, 77)")}));
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Lines")), 0);
+    QVERIFY(m_sql->Execute_TransactionQueries({QStringLiteral("Insert Into Lines (LineID, HeadID) Values (1, 77)"),
+                                               QStringLiteral("Insert Into Heads (HeadID) Values (77)")}));
+    // The connection is usable after every outcome.
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Lines")), 1);
+}
+
+void TestClsQeSQLServer::secondStatementRefused()
+{
+    const QString two = QStringLiteral("Update Items Set Qty = 0; Delete From Items");
+    QCOMPARE(m_sql->ExecuteQuery(two), -1);
+    QVERIFY(!m_sql->Execute_TransactionQueries({two}));
+    QVERIFY(!m_sql->GetRecordset(QStringLiteral("Select 1; Delete From Items"))->IsOpen());
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items Where Qty = 0")), 0);
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items")), 3);
+    // A trailing ";" or comment is not a second statement; a ";" inside a text is no end.
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = 'a;b' Where ItemID = 1; -- done")), 1);
+}
+
+void TestClsQeSQLServer::sqlFunctions()
+{
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select iif(Qty > 5, 'big', 'small') From Items Where ItemID = 1")), QStringLiteral("small"));
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select ucase(ItemName) From Items Where ItemID = 3")), QStringLiteral("CARD"));
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(AddedOn, 'dd/MMM/yyyy') From Items Where ItemID = 2")), QStringLiteral("02/May/2024"));
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(Rate, '#.00') From Items Where ItemID = 2")), QStringLiteral(".10"));
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(1234567.5, '##,##,###.00')")), QStringLiteral("12,34,567.50"));
+}
+
+void TestClsQeSQLServer::fillListCombo()
+{
+    m_sql->ExecuteQuery(QStringLiteral("Create Table L (ID INTEGER, T TEXT)"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into L Values (3, '  Cash  ')"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into L Values (5, '')"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into L Values (8, 'Bank')"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into L Values (8, 'Bank again')"));
+    const QString q = QStringLiteral("Select ID, T From L Order By rowid");
+    QComboBox combo;
+    m_sql->FillListCombo(&combo, q, 8);
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.itemText(0), QStringLiteral("Cash"));
+    QCOMPARE(combo.itemData(0).toInt(), 3);
+    QCOMPARE(combo.itemData(1).toInt(), 8);
+    QCOMPARE(combo.currentIndex(), 1);          // the first of two rows with the id
+    m_sql->FillListCombo(&combo, q, -1, true);
+    QCOMPARE(combo.currentIndex(), 0);
+    m_sql->FillListCombo(&combo, q, -1, false);
+    QCOMPARE(combo.currentIndex(), -1);
+    m_sql->FillListCombo(&combo, QStringLiteral("Select ID, T From L Where ID = 99"), -1, true);
+    QCOMPARE(combo.count(), 0);
+    QCOMPARE(combo.currentIndex(), -1);
+    // A query that cannot open raises to the caller, after the list was cleared.
+    m_sql->FillListCombo(&combo, q, -1, true);
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->FillListCombo(&combo, QStringLiteral("Select Nope From L")));
+    QCOMPARE(combo.count(), 0);
+
+    QListWidget list;
+    m_sql->FillListCombo(&list, q, 3, false, true);
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.item(0)->checkState(), Qt::Checked);
+    QCOMPARE(list.currentRow(), 0);
+    m_sql->FillListCombo_SingleFld(&list, QStringLiteral("Select T From L Order By rowid"));
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(m_sql->SQL_GetSngRec_Delimated(QStringLiteral("Select '', 'A', '', 'B'")), QStringLiteral("A,,B"));
+    QCOMPARE(m_sql->SQL_GetSngRec_Delimated(QStringLiteral("Select T From L Where 0")), QString());
+}
+
+void TestClsQeSQLServer::gridLists()
+{
+    m_sql->ExecuteQuery(QStringLiteral("Create Table S (ID INTEGER, T TEXT)"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into S Values (1, 'A')"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into S Values (2, 'B')"));
+    const QString q = QStringLiteral("Select ID, T From S Order By ID");
+    QCOMPARE(m_sql->GetString(q, false), QStringLiteral("#1;A|#2;B"));
+    QCOMPARE(m_sql->GetString(q, true), QStringLiteral("|#1;A|#2;B"));
+    QCOMPARE(m_sql->GetString(q, false, true, true), QStringLiteral("#0; |#-1; |#1;A|#2;B"));
+    QCOMPARE(m_sql->GetString(q, true, true, false), QStringLiteral("|#0; |#1;A|#2;B"));
+    QCOMPARE(m_sql->GetString(QStringLiteral("Select ID, T From S Where 0"), true), QString());
+    QCOMPARE(m_sql->GetString(QStringLiteral("Select Bad From S")), QString());
+
+    QeRecordsetPtr d = m_sql->GetRecordset(q, true, 3, 3, 3, true);
+    QCOMPARE(m_sql->GetString_dRS(d, QStringLiteral("ID > 1"), QStringLiteral("ID,T"), false), QStringLiteral("#2;B"));
+    QVERIFY(d->IsOpen());
+    QCOMPARE(d->Filter(), QString());
+    QCOMPARE(d->RecordCount(), 2);
+    QCOMPARE(m_sql->GetString(QString(), false, false, false, false, d), QStringLiteral("#1;A|#2;B"));
+
+    QCOMPARE(m_sql->GetString_SingleFld(QStringLiteral("Select T From S Order By ID")), QStringLiteral("A|B"));
+    QCOMPARE(m_sql->GetString_SingleFld(QStringLiteral("Select T From S Where 0")), QString());
+    QCOMPARE(m_sql->GetString_SingleFld(QStringLiteral("Select NULL")), QString());
+}
+
+void TestClsQeSQLServer::recordsInString()
+{
+    m_sql->ExecuteQuery(QStringLiteral("Create Table P (A INTEGER, B INTEGER)"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into P Values (3, 5)"));
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into P Values (7, 9)"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select A, B From P Order By A"), QStringLiteral("\r\n"), QStringLiteral(",")),
+             QStringLiteral("3,5\r\n7,9"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select A, B From P Order By A")), QStringLiteral("3 - 5\r\n7 - 9"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select NULL, 5"), QStringLiteral("\r\n"), QStringLiteral(",")), QStringLiteral("5"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select 3, NULL"), QStringLiteral("\r\n"), QStringLiteral(",")), QStringLiteral("3,"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select NULL, NULL Union All Select 1, 2"), QStringLiteral("\r\n"), QStringLiteral(",")),
+             QStringLiteral("1,2"));
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select A From P Where 0")), QString());
+    QCOMPARE(m_sql->SQL_GetRecordsInString(QStringLiteral("Select Bad From P")), QString());
+}
+
+void TestClsQeSQLServer::toolbox()
+{
+    ScriptedBoxes boxes;
+    // Tables with their row counts, by name.
+    QeRecordsetPtr rs = m_sql->GetRecordset(m_sql->SQL_GetQry_TableWithRowCounts());
+    QVERIFY(rs->IsOpen());
+    QStringList names;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        names << rs->Text(0);
+        if (rs->Text(0) == QLatin1String("Items")) { QCOMPARE(rs->Value(1).toInt(), 3); }
+    }
+    QCOMPARE(names, (QStringList{"Heads", "Items", "Lines", "Users"}));
+
+    // Resetting the counter never lets a new key collide with a row that is there.
+    m_sql->ExecuteQuery(QStringLiteral("Delete From Items Where ItemID = 3"));
+    QVERIFY(m_sql->SQL_ResetAutoIncreamentSeed(QStringLiteral("Items")));
+    QVERIFY(m_sql->SQL_ResetAutoIncreamentSeed());
+    m_sql->ExecuteQuery(QStringLiteral("Insert Into Items (ItemName) Values ('new')"));
+    QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Max(ItemID) From Items")), 3);
+
+    QStringList tables;
+    QVERIFY(m_sql->GetListOfTables(tables));
+    QVERIFY(tables.contains(QStringLiteral("Items")));
+    QCOMPARE(m_sql->GetPrimaryKeyFieldName(QStringLiteral("Items")), QStringLiteral("ItemID"));
+    QCOMPARE(m_sql->GetColumnsInTable(QStringLiteral("Users")), (QStringList{"UserID", "UserName", "IsDisabled"}));
+    // Server-only statements are refused by this database and reported as failures.
+    QVERIFY(m_sql->SQL_CreateUniqueIndex(QStringLiteral("Items"), QStringLiteral("ItemName")));   // -1 is not 0
+    QCOMPARE(m_sql->SQL_GetID_InsertElseUpdate(QStringLiteral("Users"), QStringLiteral("UserID"), QStringLiteral("UserName"), QStringLiteral("x")), -1);
+    QCOMPARE(m_sql->BuildPivotQry(QStringLiteral("Q"), QStringLiteral("Sum"), QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("[1]")),
+             QStringLiteral("Select *  from ( Q ) as PivotQry1  Pivot ( Sum(A) for M in ([1]) ) As PivotQry2 "));
+    QVERIFY(m_sql->SQL_GetPivotQry_MonthlyAnalysis(vb::MakeDate(2024, 1, 15), vb::MakeDate(2024, 3, 3), QStringLiteral("Q"), QStringLiteral("Sum(A)"))
+                .contains(QLatin1String("[1/2024],[2/2024],[3/2024]")));
+    const QString year = m_sql->SQL_GetPivotQry_MonthlyAnalysis(vb::MakeDate(2023, 4, 1), vb::MakeDate(2024, 3, 31), QStringLiteral("Q"), QStringLiteral("S"));
+    QCOMPARE(year.count(QLatin1Char('[')), 12);
+
+    AppFolder = m_dir.path() + QLatin1Char('/');
+    m_sql->Generate_InsQry_Codes(QStringLiteral("Items"), QStringLiteral("ItemID < 3"), QStringLiteral("ins.sql"));
+    QFile f(AppFolder + QStringLiteral("ins.sql"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 7);
+    QVERIFY(lines[2].startsWith(QLatin1String("Insert into Items(ItemID,ItemName,Rate,Qty,AddedOn,Note) Values (1,'Cash',")));
+}
+
+QTEST_MAIN(TestClsQeSQLServer)
+#include "tst_clsqesqlserver.moc"
