@@ -428,11 +428,7 @@ QVariant QeRecordset::Value(const QString &name) const
 
 QString QeRecordset::Text(int index) const
 {
-    const QVariant v = Value(index);
-    if (isNullValue(v)) { return QString(); }
-    if (v.metaType() == QMetaType::fromType<Currency>()) { return v.value<Currency>().toPlainText(); }
-    if (v.metaType().id() == QMetaType::QDateTime) { return vb::GeneralDateText(v.toDateTime()); }
-    return v.toString();
+    return vb::CStr(Value(index));
 }
 
 QString QeRecordset::Text(const QString &name) const

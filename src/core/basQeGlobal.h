@@ -6,7 +6,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <functional>
+
+class QWidget;
 
 namespace basQeGlobal {
 
@@ -31,4 +36,48 @@ QString ShowOpenDialog(int preset, const QString &startFolder = QString());
 QString ShowSaveDialog(int preset, const QString &startFolder = QString());
 QString ShowFolderDialog();
 
+// ---- start-up and shut-down ----
+// Sets the program's short-date format (every "system short date" text follows it).
+bool SetSystemShortDateFormat(const QString &format);
+// Unloads every open window, newest first, and ends the program.
+void UnloadAllAndEnd();
+// True once UnloadAllAndEnd has run.
+bool ProgramEnded();
+// The program's windows in the order they were loaded; windows add themselves.
+void RegisterForm(QWidget *form);
+QList<QWidget *> LoadedForms();
+// Tests stand in for ending the process.
+void SetEndHook(std::function<void()> hook);
+void ResetProgramEnded();
+
+// ---- form and combo helpers ----
+void CenterForm(QWidget *form);
+int GetComboItemData(QWidget *list);
+void SelectComboByItemData(QWidget *list, int id);
+void AddComboItem(QWidget *list, const QString &text, int id);
+void FillComboFromSQL(QWidget *list, const QString &sql, bool selectFirstItem, int idToSelect,
+                      bool showColumnHeaders = false, int dropDownWidth = 5000);
+bool IsDataBoundList(QWidget *control);
+void SetBusy(QWidget *form, bool busy);
+QString GetControlSetting(QWidget *control, const QVariant &defaultValue, const QString &suffix = QString());
+void SaveControlSetting(QWidget *control, const QVariant &value, const QString &suffix = QString());
+// The window (form) a control belongs to: its dialog, or the MDI child that holds it.
+QWidget *FormOf(QWidget *control);
+
+// ---- logs and form post ----
+bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool plain, QString &fileName);
+int AddEditDeleteLog(QStringList &queries, int voucherId, int voucherTypeId, int logTypeId,
+                     QString reason, const QString &promptText);
+QString HttpPostForm(const QString &url, const QByteArray &body);
+
 } // namespace basQeGlobal
+
+// Combo boxes bound to a record set. The program's combos are plain, so these serve them
+// through the plain branch.
+namespace basDBCombo {
+void BoundToCombo(QWidget *list, const QString &sql, int dropDownWidth, bool selectFirst, int idToSelect,
+                  bool showColumnHeaders);
+void SelectBoundItem(QWidget *list, const QVariant &value);
+int GetBoundValue(QWidget *list);
+void ClearComboSelection(QWidget *list);
+} // namespace basDBCombo

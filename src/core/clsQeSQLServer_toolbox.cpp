@@ -162,13 +162,13 @@ bool clsQeSQLServer::GetLayoutFromDatabase2(int TemplateID, const QString &FName
 
 void clsQeSQLServer::ValidateServerDateTime(bool IsLocalServer)
 {
-    // The program's database has no clock of its own; the server-clock query is refused and
+    // The program's database has no clock of its own: the server-clock query is refused and
     // the member ends the program as it does for a server that gives no date.
     const QString t = GetText(IsLocalServer ? QStringLiteral("select GetDate()") : QStringLiteral("Select GETUTCDATE()"));
     const QDateTime server = vb::CDate(t);
     if (!server.isValid()) {
         vb::MsgBox(QStringLiteral("Can Not Extract Date Time Value From Server."));
-        QCoreApplication::exit(0);
+        basQeGlobal::UnloadAllAndEnd();
         return;
     }
     ServerDateTime = server.addSecs(IsLocalServer ? 0 : 330 * 60);
@@ -179,7 +179,7 @@ void clsQeSQLServer::ValidateServerDateTime(bool IsLocalServer)
         vb::MsgBox(QStringLiteral("Difference With Server Date Time.Please Correct Your Computer Date Time As It Should Be ")
                    + basQeGlobal::FormatDateWithSeparator(ServerDate, false, QStringLiteral("/")) + QLatin1Char(' ')
                    + vb::Format(ServerTime, QStringLiteral("h:nn:ss AM/PM")));
-        QCoreApplication::exit(0);
+        basQeGlobal::UnloadAllAndEnd();
     }
 }
 

@@ -134,6 +134,23 @@ QString RTrim(const QString &text)
 
 QString Trim(const QString &text) { return LTrim(RTrim(text)); }
 
+QString CStr(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) { return QString(); }
+    if (value.metaType() == QMetaType::fromType<Currency>()) { return value.value<Currency>().toPlainText(); }
+    switch (value.metaType().id()) {
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return GeneralDateText(CDate(value));
+    default: return value.toString();
+    }
+}
+
 // ---- dates ---------------------------------------------------------------------------------
 
 namespace {

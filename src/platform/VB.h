@@ -30,6 +30,10 @@ QString Trim(const QString &text);
 QString LTrim(const QString &text);
 QString RTrim(const QString &text);
 
+// VB's CStr of a value: null gives "", money its plain decimal text ("1234.5"), dates their
+// general date text, flags "True"/"False", everything else its natural text.
+QString CStr(const QVariant &value);
+
 // ---- dates ---------------------------------------------------------------------------------
 // Dates are QDateTime values without a time zone of their own (kept in Qt::UTC so that no
 // daylight-saving rule moves them); use these helpers to make them.

@@ -1,0 +1,137 @@
+#include "LoopbackHttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
+{
+    for (const auto &h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) { return h.second; }
+    }
+    return {};
+}
+
+LoopbackHttpServer::LoopbackHttpServer()
+{
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int one = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(m_listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    ::listen(m_listenFd, 16);
+    socklen_t len = sizeof addr;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr *>(&addr), &len);
+    m_port = ntohs(addr.sin_port);
+    m_thread = std::thread([this] { run(); });
+}
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    m_stop = true;
+    m_thread.join();
+    ::close(m_listenFd);
+}
+
+QString LoopbackHttpServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void LoopbackHttpServer::setReply(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    QMutexLocker lock(&m_mutex);
+    m_status = status;
+    m_body = body;
+    m_contentType = contentType;
+}
+
+QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+int LoopbackHttpServer::closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+void LoopbackHttpServer::run()
+{
+    while (!m_stop) {
+        pollfd p{m_listenFd, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) { continue; }
+        const int fd = ::accept(m_listenFd, nullptr, nullptr);
+        if (fd < 0) { continue; }
+        QByteArray data;
+        qsizetype headerEnd = -1;
+        qsizetype contentLength = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd q{fd, POLLIN, 0};
+            if (::poll(&q, 1, 50) <= 0) {
+                if (m_stop) { break; }
+                continue;
+            }
+            char buf[8192];
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) { break; }
+            data.append(buf, n);
+            if (headerEnd < 0) {
+                headerEnd = data.indexOf("\r\n\r\n");
+                if (headerEnd >= 0) {
+                    const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+                    for (const QByteArray &l : lines) {
+                        if (l.toLower().startsWith("content-length:")) { contentLength = l.mid(15).trimmed().toLongLong(); }
+                    }
+                }
+            }
+            if (headerEnd >= 0 && data.size() >= headerEnd + 4 + contentLength) { break; }
+        }
+        Request req;
+        if (headerEnd >= 0) {
+            const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            req.method = first.value(0);
+            req.path = first.value(1);
+            for (int i = 1; i < lines.size(); ++i) {
+                const qsizetype c = lines[i].indexOf(':');
+                if (c > 0) { req.headers.append({lines[i].left(c).trimmed(), lines[i].mid(c + 1).trimmed()}); }
+            }
+            req.body = data.mid(headerEnd + 4, contentLength);
+        }
+        int status;
+        QByteArray body, type;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_requests.append(req);
+            status = m_status;
+            body = m_body;
+            type = m_contentType;
+        }
+        for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: " + type
+                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        ::close(fd);
+    }
+}
