@@ -1,0 +1,59 @@
+#include "core/QePassword.h"
+
+#include <QByteArray>
+
+#include <sodium.h>
+
+namespace QePassword {
+
+namespace {
+
+bool sodiumReady()
+{
+    // sodium_init is safe to call from several threads; once is enough.
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+// Holds a password's UTF-8 bytes and wipes them when it goes.
+class SecretBytes {
+public:
+    explicit SecretBytes(const QString &text) : m_bytes(text.toUtf8()) {}
+    ~SecretBytes() { sodium_memzero(m_bytes.data(), static_cast<size_t>(m_bytes.size())); }
+    SecretBytes(const SecretBytes &) = delete;
+    SecretBytes &operator=(const SecretBytes &) = delete;
+    const char *data() const { return m_bytes.constData(); }
+    unsigned long long size() const { return static_cast<unsigned long long>(m_bytes.size()); }
+
+private:
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+QString HashPassword(const QString &plain)
+{
+    if (!sodiumReady()) { return QString(); }
+    const SecretBytes secret(plain);
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, secret.data(), secret.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        return QString();
+    }
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString &plain, const QString &hash)
+{
+    if (hash.isEmpty() || !sodiumReady()) { return false; }
+    const QByteArray stored = hash.toLatin1();
+    // The stored text must fit libsodium's buffer, terminator included, and be plain ASCII.
+    if (stored.size() >= crypto_pwhash_STRBYTES || stored.contains('\0')
+        || QString::fromLatin1(stored) != hash) {
+        return false;
+    }
+    const SecretBytes secret(plain);
+    return crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size()) == 0;
+}
+
+} // namespace QePassword

@@ -1,0 +1,21 @@
+#pragma once
+// Login passwords are stored as libsodium password hashes (Argon2id, "interactive" limits):
+// the database never holds a password itself, and a password is checked against its hash in
+// code, never in SQL.
+
+#include <QString>
+
+namespace QePassword {
+
+// The hash of a password as the text crypto_pwhash_str gives ("$argon2id$v=19$..."); each
+// call salts anew, so two hashes of one password differ. Empty when hashing failed (libsodium
+// could not start, or there was not enough memory).
+QString HashPassword(const QString &plain);
+
+// True when the password matches the hash. An empty or malformed hash matches nothing.
+bool VerifyPassword(const QString &plain, const QString &hash);
+
+} // namespace QePassword
+
+using QePassword::HashPassword;
+using QePassword::VerifyPassword;
