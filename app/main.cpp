@@ -1,14 +1,14 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "core/QeMain.h"
 #include "platform/MsgBox.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(vb::AppTitle());
-    w.resize(1024, 720);
-    w.show();
+    app.setApplicationName(QStringLiteral("Ornivex"));
+    if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
+        return 0;
+    }
     return app.exec();
 }

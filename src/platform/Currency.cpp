@@ -246,11 +246,14 @@ Currency Currency::percent(Currency pct, int decimals) const
     return fromRaw(divHalfEven(n, d * unit) * unit);
 }
 
-Currency Currency::mulDiv(Currency a, Currency b, Currency c)
+Currency Currency::mulDiv(Currency a, Currency b, Currency c, int decimals)
 {
     if (c.m_raw == 0) { return Currency(); }
+    if (decimals > 4) { decimals = 4; }
+    if (decimals < 0) { decimals = 0; }
+    const int64_t unit = pow10(4 - decimals);
     i128 n = i128(a.m_raw) * i128(b.m_raw);
-    i128 d = i128(c.m_raw);
+    i128 d = i128(c.m_raw) * unit;
     if (d < 0) { n = -n; d = -d; }
-    return fromRaw(divHalfEven(n, d));
+    return fromRaw(divHalfEven(n, d) * unit);
 }

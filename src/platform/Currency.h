@@ -61,8 +61,9 @@ public:
 
     // this * pct / 100, rounded half to even at the given decimals (4 keeps the full value).
     Currency percent(Currency pct, int decimals = 4) const;
-    // a * b / c with one rounding at the end (half to even, four decimals). c = 0 gives zero.
-    static Currency mulDiv(Currency a, Currency b, Currency c);
+    // a * b / c with one rounding at the end, half to even at the given decimals (0..4).
+    // c = 0 gives zero.
+    static Currency mulDiv(Currency a, Currency b, Currency c, int decimals = 4);
 
     constexpr auto operator<=>(const Currency &) const = default;
 

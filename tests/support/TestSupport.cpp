@@ -73,3 +73,78 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
     sqlite3_close(db);
     return QString();
 }
+
+#include "core/QeConfig.h"
+#include "core/QeDbBuilder.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/VB.h"
+#include "records/masters/Companies_class.h"
+#include "records/masters/Users_class.h"
+
+#include <QDir>
+
+namespace {
+// The built template, shared by every TestDatabase of this process.
+QString templateDatabase(QString *error)
+{
+    static QTemporaryDir dir;
+    static QString path;
+    static QString buildError;
+    if (path.isEmpty() && buildError.isEmpty()) {
+        const QString p = dir.filePath(QStringLiteral("template.db"));
+        if (QeDbBuilder::BuildDatabase(sourceDir() + QStringLiteral("/db"), p, QeConfig::DatabaseKey(), &buildError)) {
+            path = p;
+        }
+    }
+    if (error) { *error = buildError; }
+    return path;
+}
+} // namespace
+
+TestDatabase::TestDatabase()
+{
+    isolateSettings();
+    reset();
+}
+
+TestDatabase::~TestDatabase()
+{
+    cSQL.reset();
+    cCurUser.reset();
+    cCompany.reset();
+}
+
+void TestDatabase::reset()
+{
+    m_error.clear();
+    const QString tmpl = templateDatabase(&m_error);
+    if (tmpl.isEmpty()) { return; }
+    cSQL.reset();
+    m_path = m_dir.filePath(QStringLiteral("qedb.db"));
+    QFile::remove(m_path);
+    if (!QFile::copy(tmpl, m_path)) {
+        m_error = QStringLiteral("cannot copy the template database");
+        return;
+    }
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    AppFolder = m_dir.path() + QLatin1Char('/');
+    DBFilePath = m_path;
+    PicsFolder = AppFolder + QStringLiteral("qe_pics");
+    QDir().mkpath(PicsFolder);
+    vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
+    cSQL = std::make_shared<clsQeSQLServer>();
+    cSQL->BuildConnectString(m_path, QeConfig::DatabaseKey());
+    const QString r = cSQL->ConnectDatabase();
+    if (r != QLatin1String("success")) {
+        m_error = r;
+        return;
+    }
+    cCurUser = std::make_shared<Users_class>();
+    cCurUser->GetRec(QStringLiteral("UserID=1"));
+    CurUserID = 1;
+    CurUserName = cCurUser->UserName();
+    CurUserIsAdmin = true;
+    cCompany = std::make_shared<Companies_class>();
+    cCompany->GetRec(QStringLiteral("CompanyID=1"));
+}

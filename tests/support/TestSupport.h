@@ -36,3 +36,23 @@ QString sourceDir();
 // Creates an encrypted database file keyed with key and runs the statements in it.
 // Returns an empty text on success, else the error.
 QString createTestDatabase(const QString &path, const QString &key, const QStringList &statements);
+
+// A fresh copy of the shipped database, built from db/ (once per test run, then copied),
+// connected as the shared cSQL, with AppFolder and PicsFolder in a private folder and the
+// shipped administrator (user 1) logged in. The company record is loaded into cCompany.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    // Reconnects cSQL to a fresh copy (for tests that want a clean database).
+    void reset();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QString m_error;
+};

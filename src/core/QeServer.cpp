@@ -1,0 +1,62 @@
+#include "core/QeServer.h"
+
+#include "core/QeConfig.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+
+#include <exception>
+
+namespace QeServer {
+
+bool SetServerCredentials()
+{
+    DBFilePath = AppFolder + QStringLiteral("qedb.db");
+    WebAPIBase = QeConfig::WebApiBase();
+    return true;
+}
+
+QString ConnectServer()
+{
+    cSQL->BuildConnectString(DBFilePath, QeConfig::DatabaseKey());
+    const QString result = cSQL->ConnectDatabase();
+    if (result != QLatin1String("success") && IsDevMode) { vb::MsgBox(result); }
+    return result;
+}
+
+bool ReconnectServer(const QString &)
+{
+    bool runtimeError = false;
+    bool ok = false;
+    try {
+        DisconnectServer();
+        cSQL = std::make_shared<clsQeSQLServer>();
+        ok = ConnectServer() == QLatin1String("success");
+    } catch (const std::exception &) {
+        runtimeError = true;
+    }
+    if (runtimeError) {
+        vb::MsgBox(QStringLiteral("Error While Connecting Server"));
+        return false;
+    }
+    return ok;
+}
+
+bool DisconnectServer()
+{
+    try {
+        if (!cSQL) { return true; }
+        cSQL->Close_Connection();
+        cSQL.reset();
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+QString GetPictureFileName(int a, int b, int c)
+{
+    return PicsFolder + QStringLiteral("/qe_%1_%2_%3.jpg").arg(a).arg(b).arg(c);
+}
+
+} // namespace QeServer

@@ -1,0 +1,391 @@
+#include "shell/QeMainMDI.h"
+
+#include "core/QeGlobals.h"
+#include "core/QeVersion.h"
+#include "core/basQeGlobal.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "shell/ThisApp.h"
+#include "shell/frmOneShow.h"
+#include "shell/frmSplash.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("QeMainMDI"));
+    setWindowTitle(QStringLiteral("Ornivex"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    m_mdi->setBackground(Qt::white);
+    setCentralWidget(m_mdi);
+    buildMenus();
+    buildToolBar();
+
+    // Load: the status bar.
+    sBarPanel1 = new QLabel(this);
+    sBarPanel1->setObjectName(QStringLiteral("sBarPanel1"));
+    sBarPanel1->setText(QStringLiteral("Ornivex : ") + QString::fromLatin1(QeVersion::Comments) + QStringLiteral(" Version ")
+                        + QString::number(QeVersion::Major) + QLatin1Char('.') + QString::number(QeVersion::Minor));
+    sBarClock = new QLabel(this);
+    sBarClock->setObjectName(QStringLiteral("sBarClock"));
+    statusBar()->setObjectName(QStringLiteral("sBar"));
+    statusBar()->addWidget(sBarPanel1);
+    statusBar()->addPermanentWidget(sBarClock);
+    auto *clock = new QTimer(this);
+    auto tick = [this] { sBarClock->setText(vb::Format(vb::Now(), QStringLiteral("h:nn AM/PM"))); };
+    connect(clock, &QTimer::timeout, this, tick);
+    tick();
+    clock->start(1000);
+
+    ThisApp::SetMdiHost([this](QWidget *child) {
+        QMdiSubWindow *sub = m_mdi->addSubWindow(child);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        child->show();
+        sub->show();
+        m_mdi->setActiveSubWindow(sub);
+        child->setFocus();
+    });
+    basQeGlobal::RegisterForm(this);
+    setWindowState(Qt::WindowMaximized);
+}
+
+QeMainMDI::~QeMainMDI() { ThisApp::SetMdiHost({}); }
+
+namespace {
+QAction *addEntry(QMenu *menu, const QString &text, const QKeySequence &key, std::function<void()> fn,
+                  const QString &name = QString())
+{
+    QAction *a = menu->addAction(text);
+    if (!key.isEmpty()) { a->setShortcut(key); }
+    if (!name.isEmpty()) { a->setObjectName(name); }
+    QObject::connect(a, &QAction::triggered, a, [fn] { fn(); });
+    return a;
+}
+} // namespace
+
+void QeMainMDI::buildMenus()
+{
+    QMenuBar *mb = menuBar();
+    using namespace ThisApp;
+
+    QMenu *setup = mb->addMenu(QStringLiteral("Setup"));
+    setup->setObjectName(QStringLiteral("mnuSetup"));
+    addEntry(setup, QStringLiteral("GST Groups"), {}, [] { OpenSetupList(6); });
+    addEntry(setup, QStringLiteral("Users"), QKeySequence(Qt::CTRL | Qt::Key_U), OpenUserList);
+    addEntry(setup, QStringLiteral("Company"), QKeySequence(Qt::CTRL | Qt::Key_Y), OpenCompanyList);
+    setup->addSeparator();
+    addEntry(setup, QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_X), [this] { close(); });
+
+    QMenu *acc = mb->addMenu(QStringLiteral("Accounts"));
+    acc->setObjectName(QStringLiteral("mnuAccounts"));
+    addEntry(acc, QStringLiteral("Customers"), QKeySequence(Qt::CTRL | Qt::Key_C), OpenCustomerList);
+    acc->addSeparator();
+    addEntry(acc, QStringLiteral("Suppliers"), QKeySequence(Qt::CTRL | Qt::Key_S), OpenSupplierList);
+    acc->addSeparator();
+    addEntry(acc, QStringLiteral("Transporters"), QKeySequence(Qt::CTRL | Qt::Key_T), OpenTransporterList);
+    acc->addSeparator();
+    addEntry(acc, QStringLiteral("Finance Companies"), {}, OpenFinanceCompanyList);
+    acc->addSeparator();
+    addEntry(acc, QStringLiteral("Account Groups"), {}, OpenAccountGroupList);
+    // Hidden entry: never shown, its shortcut does not act.
+    QAction *hiddenSep = acc->addSeparator();
+    hiddenSep->setVisible(false);
+    QAction *hiddenAcc = addEntry(acc, QStringLiteral("Accounts"), {}, OpenAccountList);
+    hiddenAcc->setVisible(false);
+
+    QMenu *prod = mb->addMenu(QStringLiteral("Products"));
+    prod->setObjectName(QStringLiteral("mnuProducts"));
+    addEntry(prod, QStringLiteral("Products (Goods)"), QKeySequence(Qt::CTRL | Qt::Key_P), OpenGoodsList);
+    addEntry(prod, QStringLiteral("Products (Services)"), {}, OpenServicesList);
+    prod->addSeparator();
+    addEntry(prod, QStringLiteral("Product Groups"), QKeySequence(Qt::CTRL | Qt::Key_G), [] { OpenSetupList(21); });
+    addEntry(prod, QStringLiteral("Product Categories"), {}, [] { OpenSetupList(22); });
+    prod->addSeparator();
+    addEntry(prod, QStringLiteral("Product Units"), {}, [] { OpenSetupList(26); });
+
+    QMenu *vou = mb->addMenu(QStringLiteral("Vouchers"));
+    vou->setObjectName(QStringLiteral("mnuVouchers"));
+    addEntry(vou, QStringLiteral("Journal"), QKeySequence(Qt::CTRL | Qt::Key_F7), OpenJournalList);
+    vou->addSeparator();
+    addEntry(vou, QStringLiteral("Contra"), QKeySequence(Qt::CTRL | Qt::Key_F4), OpenContraList);
+    vou->addSeparator();
+    addEntry(vou, QStringLiteral("Payment"), QKeySequence(Qt::Key_F5), OpenPaymentList);
+    vou->addSeparator();
+    addEntry(vou, QStringLiteral("Receipt"), QKeySequence(Qt::Key_F6), OpenReceiptList);
+    vou->addSeparator();
+    addEntry(vou, QStringLiteral("Debit Note"), QKeySequence(Qt::CTRL | Qt::Key_F9), OpenDebitNoteList);
+    vou->addSeparator();
+    addEntry(vou, QStringLiteral("Credit Note"), QKeySequence(Qt::CTRL | Qt::Key_F8), OpenCreditNoteList);
+
+    QMenu *inv = mb->addMenu(QStringLiteral("Invoice"));
+    inv->setObjectName(QStringLiteral("mnuInvoice"));
+    addEntry(inv, QStringLiteral("Sales Invoice"), QKeySequence(Qt::Key_F8), OpenSalesList);
+    inv->addSeparator();
+    addEntry(inv, QStringLiteral("Purchase Invoice"), QKeySequence(Qt::Key_F9), OpenPurchaseList);
+    inv->addSeparator();
+    addEntry(inv, QStringLiteral("Sales Return"), QKeySequence(Qt::SHIFT | Qt::Key_F8), OpenSalesReturnList);
+    inv->addSeparator();
+    addEntry(inv, QStringLiteral("Purchase return"), QKeySequence(Qt::SHIFT | Qt::Key_F9), OpenPurchaseReturnList);
+
+    QMenu *books = mb->addMenu(QStringLiteral("Books"));
+    books->setObjectName(QStringLiteral("mnuBooks"));
+    addEntry(books, QStringLiteral("Cash Book"), {}, [] {});
+    for (const char *hidden : {"", "Sales Register", "Purchase Register", "Sales Return Register", "Purchase Return Register"}) {
+        QAction *a = *hidden ? books->addAction(QString::fromLatin1(hidden)) : books->addSeparator();
+        a->setVisible(false);
+    }
+
+    QMenu *rep = mb->addMenu(QStringLiteral("Reports"));
+    rep->setObjectName(QStringLiteral("mnuReports"));
+    addEntry(rep, QStringLiteral("Ledger"), QKeySequence(Qt::CTRL | Qt::Key_L), [] { ShowNotAvailable(); });
+    rep->addSeparator();
+    addEntry(rep, QStringLiteral("Stock"), {}, [] { OpenListingReport(1); });
+    rep->addSeparator();
+    addEntry(rep, QStringLiteral("Outstanding"), {}, [] { ShowNotAvailable(); });
+
+    QMenu *gst = mb->addMenu(QStringLiteral("GST"));
+    gst->setObjectName(QStringLiteral("mnuGST"));
+    addEntry(gst, QStringLiteral("Input/Output"), {}, [] {});
+    gst->addSeparator();
+    QMenu *forms = gst->addMenu(QStringLiteral("GST Forms"));
+    for (const char *f : {"GSTR-1", "GSTR-2", "GSTR-3"}) {
+        addEntry(forms, QString::fromLatin1(f), {}, [] {
+            vb::MsgBox(QStringLiteral("Will Be Available In Next Updates, As Per Govt Notification When Approved"));
+        });
+    }
+    gst->addSeparator();
+    addEntry(gst, QStringLiteral("GST Suvidha Provider Updates/Exports"), {}, [] { ShowNotAvailable(); });
+
+    QMenu *tools = mb->addMenu(QStringLiteral("Tools"));
+    tools->setObjectName(QStringLiteral("mnuTools"));
+    addEntry(tools, QStringLiteral("Transfer To Tally"), {}, [] { ShowNotAvailable(); });
+    tools->addSeparator();
+    addEntry(tools, QStringLiteral("Import From Tally"), {}, [] { ShowNotAvailable(); });
+    tools->addSeparator();
+    addEntry(tools, QStringLiteral("&Backup"), {}, [this] { BackupDatabase(true); });
+    tools->addSeparator();
+    addEntry(tools, QStringLiteral("Create Support Ticket"), {}, [] {});
+    tools->addSeparator();
+    addEntry(tools, QStringLiteral("Send Feedback"), {}, [] { ShowNotAvailable(); });
+    tools->addSeparator();
+    addEntry(tools, QStringLiteral("Ask Support"), {}, [] { ShowNotAvailable(); });
+
+    QMenu *win = mb->addMenu(QStringLiteral("Windows"));
+    win->setObjectName(QStringLiteral("mnuWindows"));
+    addEntry(win, QStringLiteral("Cascade"), {}, [this] { ArrangeWindows(0); });
+    addEntry(win, QStringLiteral("Tile H"), {}, [this] { ArrangeWindows(1); });
+    addEntry(win, QStringLiteral("TilesV"), {}, [this] { ArrangeWindows(2); });
+    win->addSeparator();
+    addEntry(win, QStringLiteral("About"), {}, [this] { showAbout(); });
+}
+
+QAction *QeMainMDI::menuAction(const QString &menuTitle, const QString &entry) const
+{
+    for (QAction *top : menuBar()->actions()) {
+        if (top->text() != menuTitle || !top->menu()) { continue; }
+        for (QAction *a : top->menu()->actions()) {
+            if (a->text() == entry) { return a; }
+            if (a->menu()) {
+                for (QAction *b : a->menu()->actions()) {
+                    if (b->text() == entry) { return b; }
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void QeMainMDI::buildToolBar()
+{
+    TBar = addToolBar(QStringLiteral("TBar"));
+    TBar->setObjectName(QStringLiteral("TBar"));
+    TBar->setMovable(false);
+    TBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto add = [this](const QString &caption, const QString &key) {
+        QAction *a = TBar->addAction(caption);
+        a->setObjectName(key);
+        a->setData(key);
+        connect(a, &QAction::triggered, this, [this, a, key] {
+            a->setEnabled(false);
+            QCoreApplication::processEvents();
+            TBar_ButtonClick(key);
+            if (key == QLatin1String("exit")) { return; }
+            QCoreApplication::processEvents();
+            a->setEnabled(true);
+        });
+        return a;
+    };
+    add(QStringLiteral("Accounts"), QStringLiteral("acc"));
+    add(QStringLiteral("Customers"), QStringLiteral("cust"));
+    add(QStringLiteral("Supplier"), QStringLiteral("supp"));
+    TBar->addSeparator();
+    add(QStringLiteral("Products"), QStringLiteral("prod"));
+    TBar->addSeparator();
+    add(QStringLiteral("Sales (F8)"), QStringLiteral("sales"));
+    add(QStringLiteral("Purchase"), QStringLiteral("pur"));
+    add(QStringLiteral("Ledger"), QStringLiteral("lgr"));
+    TBar->addSeparator()->setObjectName(QStringLiteral("lgrSep"));
+    add(QStringLiteral("Stock"), QStringLiteral("stk"));
+    QAction *reg = add(QStringLiteral("Registers"), QStringLiteral("reg"));
+    auto *regMenu = new QMenu(TBar);
+    regMenu->setObjectName(QStringLiteral("regMenu"));
+    const QList<QPair<QString, QString>> regs = {
+        {QStringLiteral("Sales"), QStringLiteral("reg_sales")},
+        {QStringLiteral("Purchase"), QStringLiteral("reg_pur")},
+        {QStringLiteral("Sales Return"), QStringLiteral("reg_salesrtn")},
+        {QStringLiteral("Purchase Return"), QStringLiteral("reg_purrtn")},
+    };
+    for (const auto &r : regs) {
+        QAction *a = regMenu->addAction(r.first);
+        a->setObjectName(r.second);
+        const QString key = r.second;
+        connect(a, &QAction::triggered, this, [this, key] { TBar_ButtonMenuClick(key); });
+    }
+    reg->setMenu(regMenu);
+    if (auto *b = qobject_cast<QToolButton *>(TBar->widgetForAction(reg))) {
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    TBar->addSeparator();
+    add(QStringLiteral("Arrange"), QStringLiteral("arrange"));
+    TBar->addSeparator();
+    add(QStringLiteral("Exit"), QStringLiteral("exit"));
+}
+
+void QeMainMDI::TBar_ButtonClick(const QString &key)
+{
+    using namespace ThisApp;
+    if (key == QLatin1String("acc")) { OpenAccountList(); }
+    else if (key == QLatin1String("cust")) { OpenCustomerList(); }
+    else if (key == QLatin1String("supp")) { OpenSupplierList(); }
+    else if (key == QLatin1String("prod")) { OpenGoodsList(); }
+    else if (key == QLatin1String("sales")) { OpenSalesList(); }
+    else if (key == QLatin1String("pur")) { OpenPurchaseList(); }
+    else if (key == QLatin1String("lgr")) { OpenQuickLedger(-1); }
+    else if (key == QLatin1String("stk")) { OpenListingReport(1); }
+    else if (key == QLatin1String("reg")) { vb::MsgBox(QStringLiteral("Click The Arrow Beside")); }
+    else if (key == QLatin1String("arrange")) { ArrangeWindows(1); }
+    else if (key == QLatin1String("exit")) { close(); }
+}
+
+void QeMainMDI::TBar_ButtonMenuClick(const QString &key)
+{
+    if (key == QLatin1String("reg_sales")) { ThisApp::OpenListingReport(6); }
+    else if (key == QLatin1String("reg_pur")) { ThisApp::OpenListingReport(7); }
+    else if (key == QLatin1String("reg_salesrtn")) { ThisApp::OpenListingReport(8); }
+    else if (key == QLatin1String("reg_purrtn")) { ThisApp::OpenListingReport(9); }
+}
+
+void QeMainMDI::ArrangeWindows(int index)
+{
+    switch (index) {
+    case 0: m_mdi->cascadeSubWindows(); break;
+    case 1: {
+        // Tiled one above the other.
+        const auto subs = m_mdi->subWindowList();
+        if (subs.isEmpty()) { break; }
+        const int h = m_mdi->viewport()->height() / int(subs.size());
+        int y = 0;
+        for (QMdiSubWindow *s : subs) {
+            s->showNormal();
+            s->setGeometry(0, y, m_mdi->viewport()->width(), h);
+            y += h;
+        }
+        break;
+    }
+    case 2: {
+        const auto subs = m_mdi->subWindowList();
+        if (subs.isEmpty()) { break; }
+        const int w = m_mdi->viewport()->width() / int(subs.size());
+        int x = 0;
+        for (QMdiSubWindow *s : subs) {
+            s->showNormal();
+            s->setGeometry(x, 0, w, m_mdi->viewport()->height());
+            x += w;
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+QString QeMainMDI::BackupFileName(const QDateTime &when)
+{
+    return QStringLiteral("qe_ornivex_") + vb::Format(when, QStringLiteral("ddmmyyyyHHnnss")) + QStringLiteral(".bak");
+}
+
+void QeMainMDI::BackupDatabase(bool interactive)
+{
+    QString folder;
+    if (interactive) {
+        folder = basQeGlobal::ShowFolderDialog();
+        if (folder.isEmpty()) { return; }
+    } else {
+        folder = AppFolder + QStringLiteral("qe_backups/");
+    }
+    if (!folder.endsWith(QLatin1Char('/'))) { folder += QLatin1Char('/'); }
+    const QString target = folder + BackupFileName(vb::Now());
+    // Between transactions the file on disk is whole: a byte copy is a consistent backup.
+    bool ok = QFileInfo(folder).isDir();
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::copy(DBFilePath, target);
+    }
+    if (!ok) {
+        vb::MsgBox(QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists."));
+        return;
+    }
+    if (interactive) { vb::MsgBox(QStringLiteral("Backp Created at : ") + target); }
+}
+
+void QeMainMDI::showAbout()
+{
+    frmSplash about(this);
+    ThisApp::ShowModal(&about);
+}
+
+void QeMainMDI::ShowAbout() { showAbout(); }
+
+bool QeMainMDI::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && m_firstActivation) {
+        // Let the window finish showing before the welcome window covers it.
+        QTimer::singleShot(0, this, [this] { MDIForm_Activate(); });
+        m_firstActivation = false;
+    }
+    return QMainWindow::event(e);
+}
+
+void QeMainMDI::MDIForm_Activate()
+{
+    if (IsDevMode) { return; }
+    if (frmOneShow::ShouldShow()) {
+        frmOneShow welcome(this);
+        ThisApp::ShowModal(&welcome);
+    }
+}
+
+void QeMainMDI::closeEvent(QCloseEvent *event)
+{
+    if (m_unloading) {
+        event->accept();
+        return;
+    }
+    m_unloading = true;
+    event->accept();
+    // Closing the main window ends the program: every other window goes first.
+    m_mdi->closeAllSubWindows();
+    basQeGlobal::UnloadAllAndEnd();
+}

@@ -1,0 +1,202 @@
+#include "shell/frmLogin.h"
+
+#include "core/QeConfig.h"
+#include "core/QeGlobals.h"
+#include "core/QePassword.h"
+#include "core/QeServer.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "records/masters/Users_class.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(255, 192, 192));
+    setPalette(pal);
+
+    auto *lblUser = new QLabel(QStringLiteral("&User Name:"), this);
+    lblUser->setObjectName(QStringLiteral("lblLabels"));
+    txtUserName = new QLineEdit(this);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtUserName->setMaxLength(20);
+    lblUser->setBuddy(txtUserName);
+    auto *lblPassword = new QLabel(QStringLiteral("&Password:"), this);
+    lblPassword->setObjectName(QStringLiteral("lblLabels"));
+    txtPassword = new QLineEdit(this);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setMaxLength(15);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    lblPassword->setBuddy(txtPassword);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setAutoDefault(false);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    lbStatus = new QLabel(QStringLiteral("Status"), this);
+    lbStatus->setObjectName(QStringLiteral("lbStatus"));
+    lbStatus->setAlignment(Qt::AlignCenter);
+    lbFoot = new QLabel(this);
+    lbFoot->setObjectName(QStringLiteral("lbFoot"));
+    lbFoot->setAlignment(Qt::AlignCenter);
+    lbFoot->setAutoFillBackground(true);
+    QPalette fp = lbFoot->palette();
+    fp.setColor(QPalette::Window, QColor(192, 64, 0));
+    fp.setColor(QPalette::WindowText, Qt::white);
+    lbFoot->setPalette(fp);
+    lbFoot->setMinimumHeight(36);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(lblUser, 0, 0);
+    grid->addWidget(txtUserName, 0, 1);
+    grid->addWidget(lblPassword, 1, 0);
+    grid->addWidget(txtPassword, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 12, 0, 0);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(16, 0, 16, 8);
+    inner->addLayout(grid);
+    inner->addLayout(buttons);
+    inner->addWidget(lbStatus);
+    outer->addLayout(inner);
+    outer->addWidget(lbFoot);
+    setFixedWidth(360);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    txtUserName->installEventFilter(this);
+    txtPassword->installEventFilter(this);
+
+    // Load
+    lbFoot->setText(footHint());
+    adjustSize();
+    basQeGlobal::CenterForm(this);
+    if (IsDevMode) {
+        txtUserName->setText(QStringLiteral("Admin"));
+        txtPassword->setText(QeConfig::DefaultAdminPassword());
+        setTabOrder(cmdOK, txtUserName);
+        cmdOK->setFocus();
+        cmdOK->setDefault(true);
+    }
+}
+
+QString frmLogin::footHint() const
+{
+    const QString hint = QStringLiteral("Default Uer Name : Admin ; Password : ") + QeConfig::DefaultAdminPassword()
+                       + QStringLiteral("\r\n(Valid Until Changed)");
+    QeServer::SetServerCredentials();
+    clsQeSQLServer probe;
+    probe.BuildConnectString(DBFilePath, QeConfig::DatabaseKey());
+    if (probe.ConnectDatabase() != QLatin1String("success")) { return QString(); }
+    Users_class admin;
+    // The hint names the shipped login only while it still opens with the shipped password.
+    const bool stillDefault = admin.GetRec(QStringLiteral("UserName='Admin' and IsDisabled = 0"))
+                              && VerifyPassword(QeConfig::DefaultAdminPassword(), admin.Password());
+    return stillDefault ? hint : QString();
+}
+
+bool frmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == txtUserName || watched == txtPassword) && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLogin::closeEvent(QCloseEvent *event)
+{
+    LoginSucceeded = false;
+    QDialog::closeEvent(event);
+}
+
+void frmLogin::SetStatus(const QString &text)
+{
+    lbStatus->setText(text);
+    lbStatus->repaint();
+}
+
+bool frmLogin::TryLogin()
+{
+    basQeGlobal::SetBusy(this, true);
+    bool result = false;
+    QeServer::SetServerCredentials();
+    SetStatus(QStringLiteral("Connecting Data Server"));
+    if (!QeServer::ReconnectServer(QString())) {
+        SetStatus(QStringLiteral("Can Not Connect Server..."));
+    } else if (ValidateUser()) {
+        result = true;
+    } else {
+        SetStatus(QStringLiteral("Invalid UserID/Password"));
+    }
+    basQeGlobal::SetBusy(this, false);
+    return result;
+}
+
+bool frmLogin::ValidateUser()
+{
+    try {
+        const QString name = vb::Trim(txtUserName->text());
+        const QString password = vb::Trim(txtPassword->text());
+        if (name.isEmpty() || password.isEmpty() || name.contains(QLatin1Char(' ')) || password.contains(QLatin1Char(' '))) {
+            return false;
+        }
+        cCurUser.reset();
+        auto user = std::make_shared<Users_class>();
+        // The name is looked up as a quoted literal and the password checked against its hash,
+        // so neither can change what the query does.
+        if (!user->GetRec(QStringLiteral("IsDisabled = 0 and UserName='") + basQeGlobal::GetCleanText(name) + QLatin1Char('\''))
+            || !VerifyPassword(password, user->Password())) {
+            return false;
+        }
+        cCurUser = user;
+        CurUserIsAdmin = cCurUser->IsAdmin() != 0;
+        CurUserID = cCurUser->UserID();
+        CurUserName = cCurUser->UserName();
+        return true;
+    } catch (...) {
+        cCurUser.reset();
+        return false;
+    }
+}
+
+void frmLogin::cmdOK_Click()
+{
+    if (TryLogin()) {
+        LoginSucceeded = true;
+        hide();
+        done(QDialog::Accepted);
+    } else {
+        vb::MsgBox(QStringLiteral("Invalid Password. Try Again!"), vb::vbOKOnly, QStringLiteral("Login"));
+    }
+}
+
+void frmLogin::cmdCancel_Click()
+{
+    LoginSucceeded = false;
+    hide();
+    done(QDialog::Rejected);
+}
