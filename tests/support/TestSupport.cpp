@@ -110,9 +110,12 @@ TestDatabase::TestDatabase()
 
 TestDatabase::~TestDatabase()
 {
-    cSQL.reset();
-    cCurUser.reset();
-    cCompany.reset();
+    // Only the connection this database made is released; a newer one stays.
+    if (cSQL && cSQL->ConnectString().contains(m_path)) {
+        cSQL.reset();
+        cCurUser.reset();
+        cCompany.reset();
+    }
 }
 
 void TestDatabase::reset()

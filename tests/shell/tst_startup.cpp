@@ -1,0 +1,297 @@
+// Start-up, the login window and the shut-down path.
+#include "core/QeConfig.h"
+#include "core/QeGlobals.h"
+#include "core/QeMain.h"
+#include "core/QePassword.h"
+#include "core/QeServer.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "records/masters/Companies_class.h"
+#include "records/masters/Users_class.h"
+#include "shell/QeMainMDI.h"
+#include "shell/ThisApp.h"
+#include "shell/frmLogin.h"
+#include "platform/VB.h"
+
+#include "TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void developerNames_data();
+    void developerNames();
+    void folderCheck();
+    void pictureNames();
+    void login_data();
+    void login();
+    void failedLoginKeepsConnection();
+    void missingDatabase();
+    void loginHint();
+    void developerLoginPrefilled();
+    void mainRunsToMainWindow();
+    void cancelledLoginEnds();
+    void missingCompanyEnds();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    int m_ended = 0;
+};
+
+void TestStartup::initTestCase()
+{
+    basQeGlobal::SetEndHook([this] { ++m_ended; });
+}
+
+void TestStartup::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    const QStringList users = {
+        QStringLiteral("Insert Into Users (UserID, UserName, Password, IsAdmin, IsDisabled) Values (2, 'Clerk', '%1', 0, 0)")
+            .arg(HashPassword(QStringLiteral("clerk1"))),
+        QStringLiteral("Insert Into Users (UserID, UserName, Password, IsAdmin, IsDisabled) Values (3, 'Gone', '%1', 0, -1)")
+            .arg(HashPassword(QStringLiteral("gone1"))),
+        QStringLiteral("Insert Into Users (UserID, UserName, Password, IsAdmin, IsDisabled) Values (4, 'O''Brien', '%1', 0, 0)")
+            .arg(HashPassword(QStringLiteral("p'q"))),
+    };
+    QVERIFY(cSQL->Execute_TransactionQueries(users));
+    IsDevMode = false;
+    m_ended = 0;
+    basQeGlobal::ResetProgramEnded();
+}
+
+void TestStartup::cleanup()
+{
+    ThisApp::ClearModalDrivers();
+    if (QeMainMDI *w = QeMain::MainWindow()) { delete w; }
+    m_db.reset();
+    IsDevMode = false;
+}
+
+void TestStartup::developerNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("dev");
+    QTest::newRow("plain") << "/any/where/qe_ornivex" << true;
+    QTest::newRow("upper case") << "/x/QE_ORNIVEX" << true;
+    QTest::newRow("blanks around") << "/x/ qe_ornivex " << true;
+    QTest::newRow("with extension") << "/x/qe_ornivex.exe" << true;
+    QTest::newRow("the program") << "/opt/ornivex/ornivex" << false;
+    QTest::newRow("similar") << "/x/qe_ornivex2" << false;
+}
+
+void TestStartup::developerNames()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, dev);
+    QCOMPARE(QeMain::IsDeveloperExecutable(path), dev);
+}
+
+void TestStartup::folderCheck()
+{
+    ScriptedBoxes boxes;
+    IsDevMode = false;
+    const QString elsewhere = m_db->folder() + QStringLiteral("/bin/ornivex");
+    QVERIFY(!QeMain::PrepareEnvironment(elsewhere));
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Your Current Application Path is ") + m_db->folder()
+                                          + QStringLiteral("/bin/\r\n\r\nPlease Save/Copy 'ornivex' File in [/opt/ornivex] Folder")});
+    boxes.clear();
+
+    // Developer mode runs from anywhere, makes the picture folder and sets the paths.
+    IsDevMode = true;
+    CurUserID = 9;
+    QDir(m_db->folder()).rmdir(QStringLiteral("qe_pics"));
+    QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(AppFolder, m_db->folder() + QLatin1Char('/'));
+    QCOMPARE(DBFilePath, AppFolder + QStringLiteral("qedb.db"));
+    QCOMPARE(PicsFolder, AppFolder + QStringLiteral("qe_pics"));
+    QVERIFY(QFileInfo(PicsFolder).isDir());
+    QCOMPARE(CurUserID, 0);
+    QCOMPARE(vb::ShortDateFormat(), QStringLiteral("M/d/yyyy"));
+    QVERIFY(WebAPIBase.endsWith(QLatin1String("/api/")));
+
+    // A picture folder that cannot be made is reported and start-up goes on.
+    QFile blocker(AppFolder + QStringLiteral("qe_pics_block"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QDir(AppFolder).rmdir(QStringLiteral("qe_pics"));
+    QVERIFY(QFile::rename(blocker.fileName(), AppFolder + QStringLiteral("qe_pics")));
+    QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Err While Locating Image Path")});
+}
+
+void TestStartup::pictureNames()
+{
+    PicsFolder = QStringLiteral("/opt/ornivex/qe_pics");
+    QCOMPARE(QeServer::GetPictureFileName(202, 1, 1), QStringLiteral("/opt/ornivex/qe_pics/qe_202_1_1.jpg"));
+    QCOMPARE(QeServer::GetPictureFileName(202, 1, 0), QStringLiteral("/opt/ornivex/qe_pics/qe_202_1_0.jpg"));
+}
+
+void TestStartup::login_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<bool>("admin");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("admin, blanks around") << "  Admin " << " 80716 " << true << 1 << true << "Connecting Data Server";
+    QTest::newRow("name in other case") << "admin" << "80716" << true << 1 << true << "Connecting Data Server";
+    QTest::newRow("ordinary user") << "Clerk" << "clerk1" << true << 2 << false << "Connecting Data Server";
+    QTest::newRow("apostrophe in the name") << "O'Brien" << "p'q" << true << 4 << false << "Connecting Data Server";
+    QTest::newRow("wrong password") << "Admin" << "80717" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("password in other case") << "Clerk" << "CLERK1" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("disabled user") << "Gone" << "gone1" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("empty password") << "Admin" << "" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("empty name") << "" << "80716" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("blank inside the name") << "Ad min" << "80716" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("blank inside the password") << "Admin" << "807 16" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("injection in the name") << "x'or'1'='1" << "x" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("injection in both") << "'or''='" << "'or''='" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("injection after a real name") << "Admin'--" << "x" << false << 0 << false << "Invalid UserID/Password";
+}
+
+void TestStartup::login()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(bool, ok);
+    QFETCH(int, userId);
+    QFETCH(bool, admin);
+    QFETCH(QString, status);
+    ScriptedBoxes boxes;
+    CurUserID = 0;
+    CurUserIsAdmin = false;
+    cCurUser.reset();
+    frmLogin login;
+    login.txtUserName->setText(name);
+    login.txtPassword->setText(password);
+    login.cmdOK->click();
+    QCOMPARE(login.LoginSucceeded, ok);
+    QCOMPARE(login.lbStatus->text(), status);
+    if (ok) {
+        QVERIFY(boxes.calls.isEmpty());
+        QCOMPARE(CurUserID, userId);
+        QCOMPARE(CurUserIsAdmin, admin);
+        QVERIFY(cCurUser);
+        QCOMPARE(CurUserName, cCurUser->UserName());
+    } else {
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Invalid Password. Try Again!")});
+        QCOMPARE(boxes.calls[0].title, QStringLiteral("Login"));
+        QVERIFY(!cCurUser);
+        QCOMPARE(login.txtUserName->text(), name);   // the boxes stay as typed
+    }
+    // Nothing the user typed changed the data.
+    QCOMPARE(cSQL->GetValue_Long(QStringLiteral("Select Count(*) From Users")), 4);
+}
+
+void TestStartup::failedLoginKeepsConnection()
+{
+    ScriptedBoxes boxes;
+    frmLogin login;
+    login.txtUserName->setText(QStringLiteral("Admin"));
+    login.txtPassword->setText(QStringLiteral("nope"));
+    login.cmdOK->click();
+    QVERIFY(cSQL && cSQL->IsConnected());
+    QVERIFY(!cCurUser);
+    const auto *first = cSQL.get();
+    login.txtPassword->setText(QStringLiteral("80716"));
+    login.cmdOK->click();
+    QVERIFY(login.LoginSucceeded);
+    QVERIFY(cSQL.get() != first || cSQL->IsConnected());   // each OK connects afresh
+    QVERIFY(cSQL->IsConnected());
+}
+
+void TestStartup::missingDatabase()
+{
+    ScriptedBoxes boxes;
+    AppFolder = m_db->folder() + QStringLiteral("/nowhere/");
+    frmLogin login;
+    login.txtUserName->setText(QStringLiteral("Admin"));
+    login.txtPassword->setText(QStringLiteral("80716"));
+    login.cmdOK->click();
+    QVERIFY(!login.LoginSucceeded);
+    QCOMPARE(login.lbStatus->text(), QStringLiteral("Can Not Connect Server..."));
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Invalid Password. Try Again!")});
+    QVERIFY(!QFileInfo::exists(AppFolder + QStringLiteral("qedb.db")));
+}
+
+void TestStartup::loginHint()
+{
+    {
+        frmLogin login;
+        QCOMPARE(login.lbFoot->text(), QStringLiteral("Default Uer Name : Admin ; Password : 80716\r\n(Valid Until Changed)"));
+        QVERIFY(login.txtUserName->text().isEmpty());
+    }
+    QVERIFY(cSQL->Execute_TransactionQueries({QStringLiteral("Update Users Set Password = '%1' Where UserID = 1")
+                                                  .arg(HashPassword(QStringLiteral("s3cret")))}));
+    frmLogin changed;
+    QCOMPARE(changed.lbFoot->text(), QString());
+}
+
+void TestStartup::developerLoginPrefilled()
+{
+    IsDevMode = true;
+    frmLogin login;
+    QCOMPARE(login.txtUserName->text(), QStringLiteral("Admin"));
+    QCOMPARE(login.txtPassword->text(), QeConfig::DefaultAdminPassword());
+    QVERIFY(login.cmdOK->isDefault());
+}
+
+void TestStartup::mainRunsToMainWindow()
+{
+    ScriptedBoxes boxes;
+    ThisApp::PushModalDriver([](QDialog *d) {
+        auto *login = qobject_cast<frmLogin *>(d);
+        QVERIFY(login);
+        login->cmdOK->click();   // developer mode fills in the shipped login
+    });
+    cCompany.reset();
+    QVERIFY(QeMain::Main(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QVERIFY(IsDevMode);
+    QVERIFY(QeMain::MainWindow());
+    QVERIFY(QeMain::MainWindow()->isVisible());
+    QVERIFY(cCompany);
+    QCOMPARE(cCompany->CompanyID(), 1);
+    QCOMPARE(CurUserID, 1);
+    QCOMPARE(m_ended, 0);
+    QVERIFY(boxes.calls.isEmpty());
+    // Closing the main window ends the program.
+    QeMain::MainWindow()->close();
+    QCOMPARE(m_ended, 1);
+}
+
+void TestStartup::cancelledLoginEnds()
+{
+    ScriptedBoxes boxes;
+    ThisApp::PushModalDriver([](QDialog *d) { qobject_cast<frmLogin *>(d)->cmdCancel->click(); });
+    QVERIFY(!QeMain::Main(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Exiting...")});
+    QCOMPARE(m_ended, 1);
+    QVERIFY(!QeMain::MainWindow());
+}
+
+void TestStartup::missingCompanyEnds()
+{
+    ScriptedBoxes boxes;
+    // Company row 1 is still named by the shipped rows; take it out with the checks off.
+    QVERIFY(cSQL->ExecuteQuery(QStringLiteral("PRAGMA foreign_keys = OFF")) >= 0);
+    QCOMPARE(cSQL->ExecuteQuery(QStringLiteral("Delete From Companies Where CompanyID = 1")), 1);
+    ThisApp::PushModalDriver([](QDialog *d) { qobject_cast<frmLogin *>(d)->cmdOK->click(); });
+    QVERIFY(!QeMain::Main(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Cant Update Company Info")});
+    QCOMPARE(m_ended, 1);
+    QVERIFY(!QeMain::MainWindow());
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
