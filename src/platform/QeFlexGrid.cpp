@@ -334,15 +334,17 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
         if (checkOnly) {
             QStyleOptionViewItem c = o;
-            c.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &o, o.widget);
+            c.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const int iw = style->pixelMetric(QStyle::PM_IndicatorWidth, &c, o.widget);
+            const int ih = style->pixelMetric(QStyle::PM_IndicatorHeight, &c, o.widget);
             const Qt::Alignment a = qtAlignment(lk.alignment);
-            QRect r = c.rect;
-            r.moveTop(o.rect.top() + (o.rect.height() - r.height()) / 2);
-            if (a & Qt::AlignHCenter) r.moveLeft(o.rect.left() + (o.rect.width() - r.width()) / 2);
+            QRect r(0, 0, iw, ih);
+            r.moveTop(o.rect.top() + (o.rect.height() - ih) / 2);
+            if (a & Qt::AlignHCenter) r.moveLeft(o.rect.left() + (o.rect.width() - iw) / 2);
             else if (a & Qt::AlignRight) r.moveRight(o.rect.right() - 3);
             else r.moveLeft(o.rect.left() + 3);
             c.rect = r;
-            c.state = c.state & ~QStyle::State_HasFocus;
+            c.state = (c.state & ~(QStyle::State_HasFocus | QStyle::State_Selected)) | QStyle::State_Enabled;
             c.state |= lk.checked == QeFlexGrid::flexChecked ? QStyle::State_On : QStyle::State_Off;
             style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &c, painter, o.widget);
         }
@@ -1041,7 +1043,7 @@ int QeFlexGrid::resolvedAlignment(int row, int col, const QString &shown) const
         a = m_store.col(col).alignment;
     if (a < 0 || a > 8) {
         // General: numbers to the right, text to the left.
-        const bool numeric = !shown.isEmpty() && row >= m_fixedRows && parseCellNumber(m_store.cell(row, col).view()).ok;
+        const bool numeric = !shown.isEmpty() && row >= m_fixedRows && parseCellNumber(shown.toUtf8().constData()).ok;
         a = numeric ? flexAlignRightCenter : flexAlignLeftCenter;
     }
     return a;

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -102,6 +103,10 @@ private slots:
     void clearKeepsShape();
     void columnMoveCarriesCells();
     void rowColChangeEvents();
+    void clickEditingFollowsBeforeEdit();
+    void cellButton();
+    void headerMouseDownCanBeRefused();
+    void focusEventsIgnoreTheEditor();
     void keyCodes_data();
     void keyCodes();
 };
@@ -1014,6 +1019,138 @@ void TestQeFlexGrid::rowColChangeEvents()
     QCOMPARE(g.Col(), 1);
     QTest::keyClick(&g, Qt::Key_Down);
     QCOMPARE(g.Row(), 3);
+}
+
+void TestQeFlexGrid::clickEditingFollowsBeforeEdit()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 4);
+    g.Select(1, 1);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    // The journal's rule: a click on column 2 of a row without a side empties it, sends the
+    // cursor to column 3 and refuses; column 3 edits.
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&g](int row, int col, bool *cancel) {
+        if (col == 2) {
+            g.setTextMatrix(row, 2, QString());
+            g.setCol(3);
+            *cancel = true;
+        }
+    });
+    g.setTextMatrix(2, 2, QStringLiteral("500"));
+    g.Refresh();
+    auto click = [&g](int viewRow, int col) {
+        g.Refresh();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(viewRow, col)).center());
+    };
+    click(1, 2);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.Row(), 2);
+    QCOMPARE(g.Col(), 3);
+    QCOMPARE(g.TextMatrix(2, 2), QString());
+    g.Refresh();
+    QCOMPARE(g.currentIndex().column(), 3);
+    click(1, 3);
+    QVERIFY(g.IsEditing());
+    QVERIFY(openEditor<QLineEdit>(g));
+    // A click elsewhere commits the open edit before the cursor moves.
+    QSignalSpy after(&g, &QeFlexGrid::AfterEdit);
+    openEditor<QLineEdit>(g)->setText(QStringLiteral("7"));
+    click(2, 1);
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(g.TextMatrix(2, 3), QStringLiteral("7"));
+    QCOMPARE(g.Row(), 3);
+}
+
+void TestQeFlexGrid::cellButton()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 2, 3);
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    g.setColComboList(2, QStringLiteral("..."));
+    QSignalSpy button(&g, &QeFlexGrid::CellButtonClick);
+    g.Select(2, 2);
+    g.EditCell();
+    QVERIFY(g.IsEditing());
+    auto *tool = openEditor<QToolButton>(g);
+    QVERIFY(tool);
+    tool->click();
+    QCOMPARE(button.count(), 1);
+    QCOMPARE(button.at(0), QList<QVariant>({2, 2}));
+    auto *line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    line->setText(QStringLiteral("typed"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("typed"));
+}
+
+void TestQeFlexGrid::headerMouseDownCanBeRefused()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 3);
+    fillColumn(g, 2, {"3", "1", "2"});
+    g.setExplorerBar(QeFlexGrid::flexExSort);
+    // The group-by control takes a header press for itself and refuses it to the grid.
+    int pressRow = -9, pressCol = -9;
+    double pressX = -1;
+    connect(&g, &QeFlexGrid::BeforeMouseDown, &g, [&](int button, int shift, double x, double, bool *cancel) {
+        QCOMPARE(button, 1);
+        QCOMPARE(shift, 0);
+        pressRow = g.MouseRow();
+        pressCol = g.MouseCol();
+        pressX = x;
+        *cancel = true;
+    });
+    g.Refresh();
+    QHeaderView *h = g.horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 4, 4));
+    QCOMPARE(pressRow, 0);
+    QCOMPARE(pressCol, 2);
+    QVERIFY(pressX >= g.ColPos(2));
+    QCOMPARE(column(g, 2), QStringList({"3", "1", "2"}));
+}
+
+void TestQeFlexGrid::focusEventsIgnoreTheEditor()
+{
+    QWidget window;
+    auto *g = new QeFlexGrid(&window);
+    auto *other = new QLineEdit(&window);
+    g->setGeometry(0, 0, 500, 250);
+    other->setGeometry(0, 260, 200, 24);
+    window.resize(520, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    shape(*g, 2, 3);
+    g->Select(1, 1);
+    g->setEditable(QeFlexGrid::flexEDKbd);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QSignalSpy got(g, &QeFlexGrid::GotFocus);
+    QSignalSpy lost(g, &QeFlexGrid::LostFocus);
+    g->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(got.count(), 1);
+    QTest::keyClick(g, Qt::Key_5);            // the editor takes the keyboard
+    QVERIFY(g->IsEditing());
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 0);
+    QTest::keyClick(openEditor<QLineEdit>(*g), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(got.count(), 1);
+    QCOMPARE(lost.count(), 0);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("5"));
 }
 
 void TestQeFlexGrid::keyCodes_data()
