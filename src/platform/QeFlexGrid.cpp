@@ -541,6 +541,7 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
         m_store.col(logical).widthTwips = vb::PixelsToTwips(newSize);
         emit AfterUserResize(-1, logical);
     });
+    connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget *old, QWidget *now) { handleFocusChange(old, now); });
 
@@ -2248,10 +2249,7 @@ void QeFlexGrid::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    if (code == 13 || code == 27) {
-        event->accept();
-        return;
-    }
+    // Enter and Esc the grid has no use for go on to the window (default and cancel buttons).
     QTableView::keyPressEvent(event);
 }
 
@@ -2390,7 +2388,25 @@ bool QeFlexGrid::AutoSearchFor(const QString &typed)
 void QeFlexGrid::setExplorerBar(int mode)
 {
     m_explorerBar = mode;
+    m_header->setSectionsMovable((mode & flexExMove) != 0);
     touch(DirtyPaint);
+}
+
+void QeFlexGrid::headerSectionMoved(int logical, int oldVisual, int newVisual)
+{
+    if (m_syncing)
+        return;
+    // The header only shows the move; the grid moves the column itself, so that column
+    // numbers stay the positions on screen.
+    m_syncing = true;
+    m_header->moveSection(newVisual, oldVisual);
+    m_syncing = false;
+    if (logical < m_fixedCols || newVisual < m_fixedCols) {
+        touch(DirtyStructure);
+        return;
+    }
+    setColPosition(logical, newVisual);
+    emit AfterMoveColumn(newVisual, logical);
 }
 
 namespace {
@@ -2525,21 +2541,25 @@ void QeFlexGrid::setSort(int order)
 
 void QeFlexGrid::removeSubtotalRows()
 {
-    std::vector<int> keep;
-    keep.reserve(std::size_t(Rows()));
     bool any = false;
-    for (int r = 0; r < Rows(); ++r) {
-        if (r >= m_fixedRows && m_store.row(r).subtotal)
-            any = true;
-        else
-            keep.push_back(r);
-    }
+    for (int r = m_fixedRows; r < Rows() && !any; ++r)
+        any = m_store.row(r).subtotal;
     if (!any)
         return;
-    // Pull the rows that stay to the top, then cut the rest off.
-    for (int r = Rows() - 1; r >= m_fixedRows; --r)
-        if (m_store.row(r).subtotal)
-            m_store.removeRows(r, 1);
+    if (m_editing)
+        FinishEditing(false);
+    // Runs of sum rows go in one cut each, from the bottom up.
+    for (int r = Rows() - 1; r >= m_fixedRows;) {
+        if (!m_store.row(r).subtotal) {
+            --r;
+            continue;
+        }
+        int first = r;
+        while (first - 1 >= m_fixedRows && m_store.row(first - 1).subtotal)
+            --first;
+        m_store.removeRows(first, r - first + 1);
+        r = first - 1;
+    }
     if (m_row >= Rows()) m_row = Rows() - 1 >= m_fixedRows ? Rows() - 1 : -1;
     if (m_rowSel >= Rows()) m_rowSel = m_row;
     touch(DirtyStructure);

@@ -395,6 +395,9 @@ signals:
     // Button 1 left, 2 right, 4 middle; x and y in twips within the grid.
     void BeforeMouseDown(int button, int shift, double x, double y, bool *cancel);
     void AfterUserResize(int row, int col);
+    // A header dragged to another place (explorer bar with moving): the column now at `col`
+    // came from `position`.
+    void AfterMoveColumn(int col, int position);
     void AfterCollapse(int row, int state);
     void GotFocus();
     void LostFocus();
@@ -452,6 +455,7 @@ private:
     void openEditor(int row, int col, const QString *typed, bool byMouse);
     void headerPressed(int fixedRow, int col, QMouseEvent *event, bool *cancel);
     void headerClicked(int fixedRow, int col);
+    void headerSectionMoved(int logical, int oldVisual, int newVisual);
     void sortRows(int firstRow, int lastRow, const std::vector<std::pair<int, int>> &keys);
     void removeSubtotalRows();
     void paintFixedCell(QPainter *painter, const QRect &rect, int row, int col) const;

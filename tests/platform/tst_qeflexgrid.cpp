@@ -973,6 +973,18 @@ void TestQeFlexGrid::columnMoveCarriesCells()
     g.setColPosition(3, 0);
     QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("H1"));
     QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("H0"));
+
+    // A header dragged to another place moves the grid's column; the screen order stays the
+    // column order.
+    g.setFixedCols(0);
+    g.setExplorerBar(QeFlexGrid::flexExSortAndMove);
+    g.Refresh();
+    QSignalSpy moved(&g, &QeFlexGrid::AfterMoveColumn);
+    g.horizontalHeader()->moveSection(3, 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("H3"));
+    QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("H0"));
+    QCOMPARE(g.horizontalHeader()->visualIndex(3), 3);
 }
 
 void TestQeFlexGrid::rowColChangeEvents()
