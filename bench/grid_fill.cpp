@@ -39,6 +39,18 @@ const char *const Names[] = {
     "Iyer Electricals", "Bansal Hardware Stores", "Cash", "Joshi Brothers",
 };
 
+QString cellText(int r, int c)
+{
+    switch (c % 6) {
+    case 0: return QString::number(r);
+    case 1: return QStringLiteral("%1/%2/20%3").arg(1 + r % 28).arg(1 + r % 12).arg(19 + r % 5);
+    case 2: return QStringLiteral("SL-%1").arg(r, 6, 10, QLatin1Char('0'));
+    case 3: return QString::fromLatin1(Names[r % 12]);
+    case 4: return QString::number((r * 7919) % 1000000 / 100.0, 'f', 2);
+    default: return QString::number(r % 3 == 0 ? -1 : 0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,8 +67,16 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     report("start (window shown)", 0);
 
+    // The cost of making the texts alone, for comparison with the fill below.
     QElapsedTimer t;
     t.start();
+    qsizetype chars = 0;
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            chars += cellText(r, c).size();
+    report("making the texts alone", t.elapsed());
+
+    t.restart();
     grid.setRedraw(false);
     grid.Clear();
     grid.setCols(1);
@@ -68,20 +88,9 @@ int main(int argc, char **argv)
         grid.setColKey(c, QStringLiteral("Field%1").arg(c));
     }
     grid.setColFormat(6 % cols, QStringLiteral("##,##,###.00"));
-    for (int r = 1; r <= rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            QString text;
-            switch (c % 6) {
-            case 0: text = QString::number(r); break;
-            case 1: text = QStringLiteral("%1/%2/20%3").arg(1 + r % 28).arg(1 + r % 12).arg(19 + r % 5); break;
-            case 2: text = QStringLiteral("SL-%1").arg(r, 6, 10, QLatin1Char('0')); break;
-            case 3: text = QString::fromLatin1(Names[r % 12]); break;
-            case 4: text = QString::number((r * 7919) % 1000000 / 100.0, 'f', 2); break;
-            default: text = QString::number(r % 3 == 0 ? -1 : 0); break;
-            }
-            grid.setTextMatrix(r, c, text);
-        }
-    }
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            grid.setTextMatrix(r, c, cellText(r, c));
     report("fill (Redraw off, TextMatrix)", t.elapsed());
     t.restart();
     grid.setRedraw(true);
@@ -108,6 +117,7 @@ int main(int argc, char **argv)
     grid.Subtotal(QeFlexGrid::flexSTSum, -1, 4 % cols, QStringLiteral("#.00"), 0xDFDFDF, 0, true);
     grid.Refresh();
     report("grand total row", t.elapsed());
-    std::printf("total of column %d: %s\n", 4 % cols, qPrintable(grid.TextMatrix(grid.Rows() - 1, 4 % cols)));
+    std::printf("total of column %d: %s (%lld characters written)\n", 4 % cols,
+                qPrintable(grid.TextMatrix(grid.Rows() - 1, 4 % cols)), static_cast<long long>(chars));
     return 0;
 }
