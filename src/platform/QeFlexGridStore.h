@@ -1,0 +1,162 @@
+#pragma once
+// The storage behind QeFlexGrid: every cell of every row in one flat array of compact texts,
+// row and column settings beside it, and cell formatting kept only for the cells that have any.
+// No Qt view code lives here; QeFlexGrid puts the widget, its events and its rules on top.
+
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qeflex {
+
+// One cell's text, held as UTF-8: up to 15 bytes inside the object itself, longer texts in one
+// heap block. 16 bytes per cell keeps a list of 100,000 rows small.
+class CellText {
+public:
+    CellText() noexcept { std::memset(m_b, 0, sizeof m_b); }
+    ~CellText() { release(); }
+    CellText(const CellText &o) { std::memset(m_b, 0, sizeof m_b); assign(o.view()); }
+    CellText &operator=(const CellText &o)
+    {
+        if (this != &o) { std::string_view v = o.view(); CellText tmp; tmp.assign(v); swap(tmp); }
+        return *this;
+    }
+    CellText(CellText &&o) noexcept { std::memcpy(m_b, o.m_b, sizeof m_b); std::memset(o.m_b, 0, sizeof o.m_b); }
+    CellText &operator=(CellText &&o) noexcept
+    {
+        if (this != &o) { release(); std::memcpy(m_b, o.m_b, sizeof m_b); std::memset(o.m_b, 0, sizeof o.m_b); }
+        return *this;
+    }
+    void swap(CellText &o) noexcept
+    {
+        unsigned char t[16];
+        std::memcpy(t, m_b, 16); std::memcpy(m_b, o.m_b, 16); std::memcpy(o.m_b, t, 16);
+    }
+
+    void set(const QString &text);
+    void assign(std::string_view utf8);
+    void clear() { release(); std::memset(m_b, 0, sizeof m_b); }
+    QString text() const;
+    bool isEmpty() const { return size() == 0; }
+    std::size_t size() const
+    {
+        if (isHeap()) { uint32_t n; std::memcpy(&n, m_b + 8, 4); return n; }
+        return m_b[15];
+    }
+    std::string_view view() const
+    {
+        if (isHeap()) { const char *p; std::memcpy(&p, m_b, sizeof p); return {p, size()}; }
+        return {reinterpret_cast<const char *>(m_b), m_b[15]};
+    }
+
+private:
+    static constexpr unsigned char HeapMark = 0xFF;
+    bool isHeap() const { return m_b[15] == HeapMark; }
+    void release();
+    alignas(8) unsigned char m_b[16];
+};
+
+// Formatting of one cell. Only the parts flagged in `has` are set; the rest fall back to the
+// column, the row kind and the grid.
+struct CellFormat {
+    enum : uint32_t {
+        HasBack = 1u << 0, HasFore = 1u << 1, HasBold = 1u << 2, HasItalic = 1u << 3,
+        HasUnderline = 1u << 4, HasStrike = 1u << 5, HasFontName = 1u << 6, HasFontSize = 1u << 7,
+        HasAlign = 1u << 8, HasChecked = 1u << 9, HasData = 1u << 10, HasFormat = 1u << 11,
+        HasBorder = 1u << 12,
+    };
+    uint32_t has = 0;
+    uint32_t back = 0, fore = 0, borderColor = 0;
+    bool bold = false, italic = false, underline = false, strike = false;
+    int8_t align = 0;
+    int8_t checked = 0;
+    uint8_t border = 0;          // bits: 1 left, 2 top, 4 right, 8 bottom
+    float fontSize = 0;
+    QString fontName;
+    QString format;
+    QVariant data;
+
+    bool isEmpty() const { return has == 0; }
+};
+
+struct RowInfo {
+    QVariant data;
+    // Formatted cells of the row, sorted by column; absent when the row has none.
+    std::unique_ptr<std::vector<std::pair<int, CellFormat>>> formats;
+    int heightTwips = -1;        // -1: the grid's default height
+    bool hidden = false;
+    bool subtotal = false;       // a row made by Subtotal (or marked as an outline node)
+    bool collapsed = false;      // an outline node whose rows are folded away
+    int16_t outlineLevel = 0;
+};
+
+struct ComboEntry {
+    QString id;     // the value the cell keeps
+    QString text;   // the text the list and the cell show
+};
+
+struct ColInfo {
+    QString key;
+    int widthTwips = -1;          // -1: the grid's default width
+    bool hidden = false;
+    int alignment = 9;            // flexAlignGeneral
+    int fixedAlignment = -1;      // -1: as alignment
+    QString format;
+    int dataType = 0;             // flexDTEmpty: text as typed
+    QString comboList;
+    std::vector<ComboEntry> combo;
+    bool comboHasIds = false;
+    int sort = 0;
+    QVariant data;
+    QString editMask;
+};
+
+class Store {
+public:
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+
+    void setRows(int n);
+    void setCols(int n);
+    void insertRows(int at, int count);
+    void removeRows(int at, int count);
+    // Moves column `from` so that it becomes column `to`; the columns between shift over.
+    void moveColumn(int from, int to);
+    // Rows first..first+order.size()-1 are rearranged: new row first+i is old row order[i]
+    // (order holds grid row numbers).
+    void permuteRows(int first, const std::vector<int> &order);
+
+    const CellText &cell(int r, int c) const { return m_cells[std::size_t(r) * std::size_t(m_cols) + std::size_t(c)]; }
+    CellText &cell(int r, int c) { return m_cells[std::size_t(r) * std::size_t(m_cols) + std::size_t(c)]; }
+    RowInfo &row(int r) { return m_rowInfo[std::size_t(r)]; }
+    const RowInfo &row(int r) const { return m_rowInfo[std::size_t(r)]; }
+    ColInfo &col(int c) { return m_colInfo[std::size_t(c)]; }
+    const ColInfo &col(int c) const { return m_colInfo[std::size_t(c)]; }
+
+    // The cell's formatting, or null when it has none.
+    const CellFormat *format(int r, int c) const;
+    // The cell's formatting, made when missing.
+    CellFormat &formatForWrite(int r, int c);
+    // Drops the formatting of one cell.
+    void clearFormat(int r, int c);
+    // Drops formatting the cell no longer needs (all flags cleared).
+    void pruneFormat(int r, int c);
+
+    void clearTexts(int r1, int c1, int r2, int c2);
+    void clearFormats(int r1, int c1, int r2, int c2);
+
+private:
+    int m_rows = 0;
+    int m_cols = 0;
+    std::vector<CellText> m_cells;
+    std::vector<RowInfo> m_rowInfo;
+    std::vector<ColInfo> m_colInfo;
+};
+
+} // namespace qeflex

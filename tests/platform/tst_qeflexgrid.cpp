@@ -1,0 +1,1194 @@
+// The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
+// that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
+// Redraw off and row insertion and removal.
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A grid with a header row, a serial column and `rows` data rows of `cols` columns.
+void shape(QeFlexGrid &g, int rows, int cols)
+{
+    g.setRedraw(false);
+    g.Clear();
+    g.setCols(1);
+    g.setRows(1);
+    g.setCols(cols);
+    g.setRows(rows + 1);
+    g.setRedraw(true);
+}
+
+void fillColumn(QeFlexGrid &g, int col, const QStringList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        g.setTextMatrix(i + 1, col, values[i]);
+}
+
+QStringList column(QeFlexGrid &g, int col)
+{
+    QStringList out;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r)
+        out << g.TextMatrix(r, col);
+    return out;
+}
+
+// Grid rows the body of the view shows, in order.
+QList<int> shownRows(QeFlexGrid &g)
+{
+    g.Refresh();
+    QList<int> out;
+    QAbstractItemModel *m = g.model();
+    for (int vr = 0; vr < m->rowCount(); ++vr)
+        out << m->data(m->index(vr, 0), Qt::DisplayRole).toString().toInt();
+    return out;
+}
+
+// The editor the grid has open (closed ones linger hidden until their deferred delete).
+template <typename T>
+T *openEditor(QeFlexGrid &g)
+{
+    const auto all = g.findChildren<T *>();
+    for (T *w : all)
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void numberRows(QeFlexGrid &g)
+{
+    for (int r = g.FixedRows(); r < g.Rows(); ++r)
+        g.setTextMatrix(r, 0, QString::number(r));
+}
+
+} // namespace
+
+class TestQeFlexGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void cellTexts_data();
+    void cellTexts();
+    void shapeAndFixedRows();
+    void formatString();
+    void rowDataAndColumnKeys();
+    void hiddenRowsAndColumns();
+    void valueMatrix_data();
+    void valueMatrix();
+    void displayFormatsAndLooks();
+    void listCellsKeepIds();
+    void listEditorCommitsTheId();
+    void checkBoxes();
+    void editRefusal_data();
+    void editRefusal();
+    void editHandlersMayChangeTextAndMove();
+    void typingEditsTheCell();
+    void keyDownCanSwallowKeys();
+    void autoSearch_data();
+    void autoSearch();
+    void headerSortIsNumericAware_data();
+    void headerSortIsNumericAware();
+    void headerClickSortsAndToggles();
+    void sortUsingColSort();
+    void subtotalGrandTotal();
+    void subtotalGroupsAndOutline();
+    void aggregateSkipsSumRows();
+    void redrawOffBatches();
+    void addItemAndRemoveItem();
+    void clearKeepsShape();
+    void columnMoveCarriesCells();
+    void rowColChangeEvents();
+    void clickEditingFollowsBeforeEdit();
+    void cellButton();
+    void headerMouseDownCanBeRefused();
+    void focusEventsIgnoreTheEditor();
+    void keyCodes_data();
+    void keyCodes();
+};
+
+// ---- cells -----------------------------------------------------------------------------------
+
+void TestQeFlexGrid::cellTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("short number") << QStringLiteral("1234.5");
+    QTest::newRow("fifteen bytes") << QStringLiteral("ABCDEFGHIJKLMNO");
+    QTest::newRow("sixteen bytes") << QStringLiteral("ABCDEFGHIJKLMNOP");
+    QTest::newRow("long name") << QStringLiteral("Gupta Enterprises Private Limited, Ludhiana");
+    QTest::newRow("rupee and hindi") << QStringLiteral("₹ 1,00,000 कृति");
+    QTest::newRow("short non-ascii") << QStringLiteral("é");
+    QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc");
+}
+
+void TestQeFlexGrid::cellTexts()
+{
+    QFETCH(QString, text);
+    QeFlexGrid g;
+    shape(g, 3, 4);
+    g.setTextMatrix(2, 3, text);
+    g.setTextMatrix(1, 1, QStringLiteral("neighbour"));
+    QCOMPARE(g.TextMatrix(2, 3), text);
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("neighbour"));
+    // Overwriting a long text with a short one and back keeps each exactly.
+    g.setTextMatrix(2, 3, QStringLiteral("x"));
+    QCOMPARE(g.TextMatrix(2, 3), QStringLiteral("x"));
+    g.setTextMatrix(2, 3, text);
+    QCOMPARE(g.TextMatrix(2, 3), text);
+    // Growing the grid keeps the text where it was.
+    g.setCols(6);
+    g.setRows(10);
+    QCOMPARE(g.TextMatrix(2, 3), text);
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("neighbour"));
+}
+
+void TestQeFlexGrid::shapeAndFixedRows()
+{
+    QeFlexGrid g;
+    // The control's own defaults.
+    QCOMPARE(g.Rows(), 50);
+    QCOMPARE(g.Cols(), 10);
+    QCOMPARE(g.FixedRows(), 1);
+    QCOMPARE(g.FixedCols(), 1);
+    QCOMPARE(g.Row(), 1);
+    QCOMPARE(g.Col(), 1);
+
+    shape(g, 4, 3);
+    g.setTextMatrix(0, 1, QStringLiteral("Name"));
+    g.setTextMatrix(4, 2, QStringLiteral("last"));
+    // The header row is not a body row of the view: it is drawn in the strip above.
+    QCOMPARE(shownRows(g).size(), 4);
+    QVERIFY(g.horizontalHeader()->isVisible() || !g.isVisible());
+    QCOMPARE(g.horizontalHeader()->height(), g.horizontalHeader()->maximumHeight());
+
+    // Out of range reads are empty, writes are ignored.
+    QCOMPARE(g.TextMatrix(9, 9), QString());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("outside the grid")));
+    g.setTextMatrix(9, 9, QStringLiteral("lost"));
+    QCOMPARE(g.Rows(), 5);
+
+    // Shrinking drops the rows and columns beyond, and their settings.
+    g.setColHidden(2, true);
+    g.setCols(2);
+    g.setCols(3);
+    QCOMPARE(g.TextMatrix(4, 2), QString());
+    QVERIFY(!g.ColHidden(2));
+    g.setRows(1);
+    QCOMPARE(g.Rows(), 1);
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("Name"));
+    QCOMPARE(g.Row(), -1);   // no data row left, no current row
+    QCOMPARE(shownRows(g).size(), 0);
+
+    // Two fixed rows: both stay out of the body.
+    shape(g, 3, 3);
+    g.setFixedRows(2);
+    QCOMPARE(shownRows(g).size(), 2);
+    g.setFixedCols(0);
+    QCOMPARE(g.FixedCols(), 0);
+}
+
+void TestQeFlexGrid::formatString()
+{
+    QeFlexGrid g;
+    g.setRows(1);
+    g.setCols(1);
+    g.setFormatString(QStringLiteral("SrNo|^Product Name|>Qty|Unit"));
+    QCOMPARE(g.Cols(), 4);
+    QCOMPARE(g.Rows(), 1);
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("Product Name"));
+    QCOMPARE(g.TextMatrix(0, 3), QStringLiteral("Unit"));
+    QCOMPARE(g.ColAlignment(1), int(QeFlexGrid::flexAlignCenterCenter));
+    QCOMPARE(g.ColAlignment(2), int(QeFlexGrid::flexAlignRightCenter));
+    QCOMPARE(g.ColAlignment(3), int(QeFlexGrid::flexAlignGeneral));
+    QVERIFY(g.ColWidth(1) > g.ColWidth(3));
+}
+
+void TestQeFlexGrid::rowDataAndColumnKeys()
+{
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    g.setRowData(1, QStringLiteral("-1"));
+    g.setRowData(2, 42);
+    QCOMPARE(g.RowData(1).toString(), QStringLiteral("-1"));
+    QCOMPARE(g.RowData(2).toInt(), 42);
+    QVERIFY(!g.RowData(3).isValid());
+    QCOMPARE(g.FindRow(42), 2);
+    QCOMPARE(g.FindRow(7), -1);
+
+    g.setColKey(1, QStringLiteral("AccountName"));
+    g.setColKey(2, QStringLiteral("AccountID"));
+    QCOMPARE(g.ColIndex(QStringLiteral("AccountID")), 2);
+    QCOMPARE(g.ColIndex(QStringLiteral("accountname")), 1);
+    QCOMPARE(g.ColIndex(QStringLiteral("Missing")), -1);
+    QCOMPARE(g.ColKey(1), QStringLiteral("AccountName"));
+
+    // Row data travels with its row through inserts and sorts.
+    fillColumn(g, 1, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")});
+    g.AddItem(QStringLiteral("\tz"), 1);
+    QCOMPARE(g.RowData(3).toInt(), 42);
+    g.SortByColumn(1, QeFlexGrid::flexSortGenericAscending);
+    QCOMPARE(column(g, 1), QStringList({"a", "b", "c", "z"}));
+    QCOMPARE(g.RowData(1).toInt(), 42);   // "a" was row 2
+    QCOMPARE(g.RowData(3).toString(), QStringLiteral("-1"));
+    QCOMPARE(g.FindRow(QStringLiteral("B"), -1, 1), 2);
+    QCOMPARE(g.FindRow(QStringLiteral("B"), -1, 1, true), -1);
+}
+
+void TestQeFlexGrid::hiddenRowsAndColumns()
+{
+    QeFlexGrid g;
+    shape(g, 5, 3);
+    numberRows(g);
+    g.setRowHidden(2, true);
+    g.setRowHidden(4, true);
+    QVERIFY(g.RowHidden(2));
+    QCOMPARE(shownRows(g), QList<int>({1, 3, 5}));
+    g.setRowHidden(2, false);
+    QCOMPARE(shownRows(g), QList<int>({1, 2, 3, 5}));
+    // Hidden rows keep their cells and count in Rows.
+    QCOMPARE(g.Rows(), 6);
+    QCOMPARE(g.TextMatrix(4, 0), QStringLiteral("4"));
+
+    g.setColHidden(1, true);
+    g.Refresh();
+    QVERIFY(g.ColHidden(1));
+    QVERIFY(g.isColumnHidden(1));
+    QVERIFY(!g.isColumnHidden(2));
+    g.setColHidden(1, false);
+    g.Refresh();
+    QVERIFY(!g.isColumnHidden(1));
+}
+
+void TestQeFlexGrid::valueMatrix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal") << "12.5" << 12.5;
+    QTest::newRow("negative") << "-3" << -3.0;
+    QTest::newRow("grouped money") << "12,34,567.50" << 1234567.5;
+    QTest::newRow("blanks around") << "  7 " << 7.0;
+    QTest::newRow("leading point") << ".50" << 0.5;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("text") << "abc" << 0.0;
+    QTest::newRow("number then text") << "12abc" << 0.0;
+    QTest::newRow("ticked") << "-1" << -1.0;
+}
+
+void TestQeFlexGrid::valueMatrix()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QeFlexGrid g;
+    shape(g, 1, 2);
+    g.setTextMatrix(1, 1, text);
+    QCOMPARE(g.ValueMatrix(1, 1), value);
+}
+
+void TestQeFlexGrid::displayFormatsAndLooks()
+{
+    QeFlexGrid g;
+    shape(g, 3, 4);
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    g.setTextMatrix(1, 1, QStringLiteral("1234567.5"));
+    g.setTextMatrix(2, 1, QString());
+    g.setColFormat(2, QStringLiteral("#.00"));
+    g.setTextMatrix(1, 2, QStringLiteral("0.5"));
+    // The cell keeps what was written; it shows the formatted text.
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("1234567.5"));
+    QCOMPARE(g.TextDisplay(1, 1), QStringLiteral("12,34,567.50"));
+    QCOMPARE(g.TextDisplay(2, 1), QString());
+    QCOMPARE(g.TextDisplay(1, 2), QStringLiteral(".50"));
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpTextDisplay, 1, 1).toString(), QStringLiteral("12,34,567.50"));
+
+    // General alignment: numbers right, text left; a column or cell alignment wins.
+    g.setTextMatrix(1, 3, QStringLiteral("text"));
+    g.setTextMatrix(2, 3, QStringLiteral("12"));
+    QCOMPARE(g.look(1, 3).alignment, int(QeFlexGrid::flexAlignLeftCenter));
+    QCOMPARE(g.look(2, 3).alignment, int(QeFlexGrid::flexAlignRightCenter));
+    g.setColAlignment(3, QeFlexGrid::flexAlignCenterTop);
+    QCOMPARE(g.look(1, 3).alignment, int(QeFlexGrid::flexAlignCenterTop));
+    g.setCell(QeFlexGrid::flexcpAlignment, 2, 3, QeFlexGrid::flexAlignRightTop);
+    QCOMPARE(g.look(2, 3).alignment, int(QeFlexGrid::flexAlignRightTop));
+
+    // A red, struck-through, bold range, as cancelled rows are marked; the cells around keep
+    // the grid's looks.
+    g.setCell(QeFlexGrid::flexcpForeColor, 1, 1, 2, 3, 0x0000FF);
+    g.setCell(QeFlexGrid::flexcpFontStrikethru, 1, 1, 2, 3, true);
+    g.setCell(QeFlexGrid::flexcpFontBold, 1, 1, 2, 3, true);
+    g.setCell(QeFlexGrid::flexcpBackColor, 2, 2, 0xDFDFDF);
+    const QeFlexGrid::CellLook red = g.look(2, 3);
+    QCOMPARE(red.fore, QColor(255, 0, 0));
+    QVERIFY(red.font.strikeOut());
+    QVERIFY(red.font.bold());
+    QCOMPARE(g.look(2, 2).back, QColor(0xDF, 0xDF, 0xDF));
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpForeColor, 1, 2).toUInt(), 0x0000FFu);
+    QCOMPARE(g.look(1, 0).fore, vb::ToQColor(g.ForeColorFixed()));
+    QVERIFY(!g.look(3, 1).font.strikeOut());
+    QVERIFY(!g.look(3, 1).font.bold());
+
+    // Current-cell properties act on Row and Col.
+    g.Select(3, 2);
+    g.setCellBackColor(0xC0FFFF);
+    g.setCellFontBold(true);
+    QCOMPARE(g.look(3, 2).back, QColor(0xFF, 0xFF, 0xC0));
+    QVERIFY(g.CellFontBold());
+
+    // Alternate rows take BackColorAlternate once it differs from BackColor.
+    QCOMPARE(g.look(3, 3, true).back, g.look(3, 3, false).back);
+    g.setBackColorAlternate(0xC0FFFF);
+    QCOMPARE(g.look(3, 3, true).back, QColor(0xFF, 0xFF, 0xC0));
+    QCOMPARE(g.look(3, 3, false).back, vb::ToQColor(g.BackColor()));
+
+    // Fixed cells take the fixed colour; a window may set it on focus.
+    g.setBackColorFixed(0x00C0C0);
+    QCOMPARE(g.look(0, 2).back, QColor(0xC0, 0xC0, 0x00));
+    QVERIFY(g.look(0, 2).fixed);
+}
+
+// ---- lists and check boxes ----------------------------------------------------------------------
+
+void TestQeFlexGrid::listCellsKeepIds()
+{
+    QeFlexGrid g;
+    shape(g, 3, 5);
+    g.setColComboList(3, QStringLiteral("#1;Dr|#2;Cr"));
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    g.setTextMatrix(1, 3, QStringLiteral("2"));
+    QCOMPARE(g.TextDisplay(1, 3), QStringLiteral("Cr"));
+    QCOMPARE(g.ValueMatrix(1, 3), 2.0);
+
+    // Choosing an item by its text or by its id keeps the id.
+    QVERIFY(g.EditCellText(2, 3, QStringLiteral("Dr")));
+    QCOMPARE(g.TextMatrix(2, 3), QStringLiteral("1"));
+    QCOMPARE(g.TextDisplay(2, 3), QStringLiteral("Dr"));
+    QVERIFY(g.EditCellText(3, 3, QStringLiteral("2")));
+    QCOMPARE(g.TextMatrix(3, 3), QStringLiteral("2"));
+    // An id the list does not hold shows as it is.
+    g.setTextMatrix(3, 3, QStringLiteral("9"));
+    QCOMPARE(g.TextDisplay(3, 3), QStringLiteral("9"));
+
+    // A list without ids keeps the text; ComboList set in BeforeEdit serves that edit.
+    g.setColComboList(4, QStringLiteral("Sales|Purchase"));
+    QVERIFY(g.EditCellText(1, 4, QStringLiteral("Purchase")));
+    QCOMPARE(g.TextMatrix(1, 4), QStringLiteral("Purchase"));
+    int count = -1;
+    QString firstId;
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&g](int, int col, bool *) {
+        if (col == 2)
+            g.setComboList(QStringLiteral("#11;Cash|#12;Bank"));
+        else
+            g.setComboList(QString());
+    });
+    connect(&g, &QeFlexGrid::StartEdit, &g, [&](int, int, bool *) {
+        count = g.ComboCount();
+        firstId = g.ComboData(0);
+    });
+    QVERIFY(g.EditCellText(1, 2, QStringLiteral("Bank")));
+    QCOMPARE(count, 2);
+    QCOMPARE(firstId, QStringLiteral("11"));
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("12"));
+}
+
+void TestQeFlexGrid::listEditorCommitsTheId()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 2, 4);
+    g.setColComboList(3, QStringLiteral("#1;Dr|#2;Cr"));
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    QSignalSpy after(&g, &QeFlexGrid::AfterEdit);
+    g.Select(1, 3);
+    g.EditCell();
+    QVERIFY(g.IsEditing());
+    auto *combo = openEditor<QComboBox>(g);
+    QVERIFY(combo);
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(1), QStringLiteral("Cr"));
+    combo->setCurrentIndex(1);
+    QCOMPARE(g.EditText(), QStringLiteral("2"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(after.at(0).at(0).toInt(), 1);
+    QCOMPARE(after.at(0).at(1).toInt(), 3);
+    QCOMPARE(g.TextMatrix(1, 3), QStringLiteral("2"));
+    QCOMPARE(g.TextDisplay(1, 3), QStringLiteral("Cr"));
+}
+
+void TestQeFlexGrid::checkBoxes()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 4);
+    g.setColDataType(2, QeFlexGrid::flexDTBoolean);
+    g.setTextMatrix(1, 2, QStringLiteral("-1"));
+    g.setTextMatrix(2, 2, QStringLiteral("0"));
+    QCOMPARE(g.CellCheckedAt(1, 2), int(QeFlexGrid::flexChecked));
+    QCOMPARE(g.CellCheckedAt(2, 2), int(QeFlexGrid::flexUnchecked));
+    QCOMPARE(g.CellCheckedAt(3, 2), int(QeFlexGrid::flexUnchecked));   // empty: not ticked
+    QCOMPARE(g.TextDisplay(1, 2), QString());                          // shown as a box only
+    QCOMPARE(g.CellCheckedAt(0, 2), int(QeFlexGrid::flexNoCheckbox));  // the header is text
+
+    // A tick goes through the edit events, and a refusal leaves the box as it was.
+    QSignalSpy after(&g, &QeFlexGrid::AfterEdit);
+    QVERIFY(g.ToggleCheck(2, 2));
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("-1"));
+    QVERIFY(g.ToggleCheck(2, 2));
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("0"));
+    QCOMPARE(after.count(), 2);
+    bool refuse = true;
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&refuse](int, int, bool *cancel) { *cancel = refuse; });
+    QVERIFY(!g.ToggleCheck(1, 2));
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("-1"));
+    refuse = false;
+
+    // The space bar and a click tick the current box when the grid is editable.
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    g.Select(3, 2);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_Space);
+    QCOMPARE(g.TextMatrix(3, 2), QStringLiteral("-1"));
+    g.Refresh();
+    const QModelIndex idx = g.model()->index(0, 2);   // grid row 1
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(idx).center());
+    QCOMPARE(g.Row(), 1);
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("0"));
+
+    // Any cell can carry a box of its own beside its text.
+    g.setTextMatrix(1, 3, QStringLiteral("Sel"));
+    g.setCellCheckedAt(1, 3, QeFlexGrid::flexUnchecked);
+    QVERIFY(g.ToggleCheck(1, 3));
+    QCOMPARE(g.CellCheckedAt(1, 3), int(QeFlexGrid::flexChecked));
+    QCOMPARE(g.TextMatrix(1, 3), QStringLiteral("Sel"));
+    QCOMPARE(g.look(1, 3).checked, int(QeFlexGrid::flexChecked));
+}
+
+// ---- edit events ---------------------------------------------------------------------------------
+
+void TestQeFlexGrid::editRefusal_data()
+{
+    QTest::addColumn<QString>("refuseIn");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("nobody refuses") << QString() << true << QStringList{"Before", "Start", "Validate", "After"};
+    QTest::newRow("BeforeEdit refuses") << "Before" << false << QStringList{"Before"};
+    QTest::newRow("StartEdit refuses") << "Start" << false << QStringList{"Before", "Start"};
+    QTest::newRow("ValidateEdit refuses") << "Validate" << false << QStringList{"Before", "Start", "Validate"};
+}
+
+void TestQeFlexGrid::editRefusal()
+{
+    QFETCH(QString, refuseIn);
+    QFETCH(bool, stored);
+    QFETCH(QStringList, events);
+    QeFlexGrid g;
+    shape(g, 2, 3);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    g.setTextMatrix(1, 2, QStringLiteral("old"));
+    QStringList seen;
+    auto record = [&](const QString &name, int row, int col, bool *cancel) {
+        QCOMPARE(row, 1);
+        QCOMPARE(col, 2);
+        seen << name;
+        if (cancel && name == refuseIn)
+            *cancel = true;
+    };
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&](int r, int c, bool *x) { record("Before", r, c, x); });
+    connect(&g, &QeFlexGrid::StartEdit, &g, [&](int r, int c, bool *x) { record("Start", r, c, x); });
+    connect(&g, &QeFlexGrid::ValidateEdit, &g, [&](int r, int c, bool *x) {
+        QCOMPARE(g.EditText(), QStringLiteral("new"));
+        QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("old"));   // not stored before validation
+        record("Validate", r, c, x);
+    });
+    connect(&g, &QeFlexGrid::AfterEdit, &g, [&](int r, int c) {
+        QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("new"));   // stored before AfterEdit
+        record("After", r, c, nullptr);
+    });
+    QCOMPARE(g.EditCellText(1, 2, QStringLiteral("new")), stored);
+    QCOMPARE(seen, events);
+    QCOMPARE(g.TextMatrix(1, 2), stored ? QStringLiteral("new") : QStringLiteral("old"));
+    QVERIFY(!g.IsEditing());
+}
+
+void TestQeFlexGrid::editHandlersMayChangeTextAndMove()
+{
+    QeFlexGrid g;
+    shape(g, 2, 4);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    // ValidateEdit may rewrite the text; AfterEdit may move the cursor and append a row,
+    // as the entry windows do after the last column.
+    connect(&g, &QeFlexGrid::ValidateEdit, &g, [&g](int, int, bool *) { g.setEditText(g.EditText().trimmed()); });
+    connect(&g, &QeFlexGrid::AfterEdit, &g, [&g](int row, int col) {
+        if (col == 3 && row == g.Rows() - 1) {
+            g.AddItem(QString());
+            g.setRow(row + 1);
+            g.setCol(1);
+        }
+    });
+    QVERIFY(g.EditCellText(2, 3, QStringLiteral("  18 ")));
+    QCOMPARE(g.TextMatrix(2, 3), QStringLiteral("18"));
+    QCOMPARE(g.Rows(), 4);
+    QCOMPARE(g.Row(), 3);
+    QCOMPARE(g.Col(), 1);
+    // Fixed cells and cells outside the grid never edit.
+    QVERIFY(!g.EditCellText(0, 2, QStringLiteral("x")));
+    QVERIFY(!g.EditCellText(1, 0, QStringLiteral("x")));
+    QVERIFY(!g.EditCellText(9, 1, QStringLiteral("x")));
+}
+
+void TestQeFlexGrid::typingEditsTheCell()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 3);
+    g.setTextMatrix(1, 2, QStringLiteral("5"));
+    QSignalSpy after(&g, &QeFlexGrid::AfterEdit);
+    QSignalSpy changes(&g, &QeFlexGrid::ChangeEdit);
+
+    // Not editable: typing starts nothing.
+    g.Select(1, 2);
+    g.setFocus();
+    QTest::keyClicks(&g, QStringLiteral("7"));
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("5"));
+
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    QTest::keyClick(&g, Qt::Key_1);
+    QVERIFY(g.IsEditing());
+    auto *line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("1"));   // the key replaces the old text
+    QTest::keyClicks(line, QStringLiteral("2.5"));
+    QVERIFY(changes.count() >= 3);
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("12.5"));
+    QCOMPARE(after.count(), 1);
+
+    // Esc drops the edit without AfterEdit.
+    QTest::keyClick(&g, Qt::Key_F2);
+    QVERIFY(g.IsEditing());
+    line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("12.5"));
+    line->setText(QStringLiteral("99"));
+    QTest::keyClick(line, Qt::Key_Escape);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("12.5"));
+    QCOMPARE(after.count(), 1);
+
+    // A ValidateEdit refusal keeps the editor open with what was typed.
+    bool refuse = true;
+    connect(&g, &QeFlexGrid::ValidateEdit, &g, [&refuse](int, int, bool *cancel) { *cancel = refuse; });
+    QTest::keyClick(&g, Qt::Key_3);
+    line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(g.IsEditing());
+    refuse = false;
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("3"));
+}
+
+void TestQeFlexGrid::keyDownCanSwallowKeys()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 3);
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    g.Select(1, 1);
+    g.setFocus();
+    // The invoice grid takes Enter and letters on its product column for its own pop-up.
+    QList<int> codes;
+    connect(&g, &QeFlexGrid::KeyDown, &g, [&](int *code, int) {
+        codes << *code;
+        if (g.Col() == 1 && (*code == 13 || (*code >= 65 && *code <= 90)))
+            *code = 0;
+    });
+    QTest::keyClick(&g, Qt::Key_A);
+    QTest::keyClick(&g, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(codes, QList<int>({65, 13}));
+    // KeyPress can drop a character too.
+    connect(&g, &QeFlexGrid::KeyPress, &g, [](int *ascii) {
+        if (*ascii == '-')
+            *ascii = 0;
+    });
+    g.setCol(2);
+    QTest::keyClick(&g, Qt::Key_Minus);
+    QVERIFY(!g.IsEditing());
+    QTest::keyClick(&g, Qt::Key_4);
+    QVERIFY(g.IsEditing());
+}
+
+// ---- searching and sorting -----------------------------------------------------------------------
+
+void TestQeFlexGrid::autoSearch_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("row");
+    QTest::newRow("from top, first letter") << 1 << 4 << "g" << 2;
+    QTest::newRow("from top, longer prefix") << 1 << 1 << "gup" << 3;
+    QTest::newRow("case ignored") << 1 << 1 << "SH" << 1;
+    QTest::newRow("no match keeps the row") << 1 << 2 << "x" << 2;
+    QTest::newRow("hidden rows are skipped") << 1 << 1 << "m" << 6;
+    QTest::newRow("from cursor") << 2 << 3 << "g" << 3;
+    QTest::newRow("from cursor wraps") << 2 << 4 << "s" << 1;
+}
+
+void TestQeFlexGrid::autoSearch()
+{
+    QFETCH(int, mode);
+    QFETCH(int, startRow);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QeFlexGrid g;
+    shape(g, 6, 3);
+    fillColumn(g, 1, {"Sharma Traders", "Gandhi Stores", "Gupta & Sons", "Patel Agencies", "Mehta Textiles",
+                      "Mehra Steel"});
+    g.setRowHidden(5, true);
+    g.setAutoSearch(mode);
+    g.Select(startRow, 1);
+    const bool found = g.AutoSearchFor(typed);
+    QCOMPARE(found, row != startRow || g.TextMatrix(row, 1).startsWith(typed, Qt::CaseInsensitive));
+    QCOMPARE(g.Row(), row);
+    QCOMPARE(g.Col(), 1);
+}
+
+void TestQeFlexGrid::headerSortIsNumericAware_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("10 after 9") << QStringList{"10", "9", "100", "2"} << 1 << QStringList{"2", "9", "10", "100"};
+    QTest::newRow("descending") << QStringList{"10", "9", "100", "2"} << 2 << QStringList{"100", "10", "9", "2"};
+    QTest::newRow("decimals and minus") << QStringList{"1.5", "-3", "1.25", "0"} << 1
+                                        << QStringList{"-3", "0", "1.25", "1.5"};
+    QTest::newRow("text ignores case") << QStringList{"beta", "Alpha", "gamma", "alpha2"} << 1
+                                       << QStringList{"Alpha", "alpha2", "beta", "gamma"};
+    QTest::newRow("numbers before letters") << QStringList{"b", "10", "a", "9"} << 1 << QStringList{"9", "10", "a", "b"};
+    QTest::newRow("string order is textual") << QStringList{"10", "9", "100", "2"} << 7
+                                             << QStringList{"10", "100", "2", "9"};
+}
+
+void TestQeFlexGrid::headerSortIsNumericAware()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, order);
+    QFETCH(QStringList, sorted);
+    QeFlexGrid g;
+    shape(g, int(values.size()), 3);
+    fillColumn(g, 2, values);
+    for (int r = 1; r <= values.size(); ++r) {
+        g.setRowData(r, values[r - 1]);
+        g.setTextMatrix(r, 1, QStringLiteral("row of ") + values[r - 1]);
+    }
+    g.SortByColumn(2, order);
+    QCOMPARE(column(g, 2), sorted);
+    // Each row moved whole.
+    for (int r = 1; r <= values.size(); ++r) {
+        QCOMPARE(g.RowData(r).toString(), g.TextMatrix(r, 2));
+        QCOMPARE(g.TextMatrix(r, 1), QStringLiteral("row of ") + g.TextMatrix(r, 2));
+    }
+}
+
+void TestQeFlexGrid::headerClickSortsAndToggles()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 4, 3);
+    fillColumn(g, 2, {"10", "9", "100", "2"});
+    numberRows(g);
+    QSignalSpy after(&g, &QeFlexGrid::AfterSort);
+    auto clickHeader = [&g](int col) {
+        g.Refresh();
+        QHeaderView *h = g.horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
+    };
+    // Without an explorer bar a click does not sort.
+    clickHeader(2);
+    QCOMPARE(column(g, 2), QStringList({"10", "9", "100", "2"}));
+    g.setExplorerBar(QeFlexGrid::flexExSortShow);
+    clickHeader(2);
+    QCOMPARE(column(g, 2), QStringList({"2", "9", "10", "100"}));
+    QCOMPARE(g.SortColumn(), 2);
+    clickHeader(2);
+    QCOMPARE(column(g, 2), QStringList({"100", "10", "9", "2"}));
+    QCOMPARE(after.count(), 2);
+    QCOMPARE(after.at(1).at(1).toInt(), int(QeFlexGrid::flexSortGenericDescending));
+    // The window renumbers after a sort, as the Tally list does.
+    connect(&g, &QeFlexGrid::AfterSort, &g, [&g](int, int) { numberRows(g); });
+    // BeforeSort may veto.
+    connect(&g, &QeFlexGrid::BeforeSort, &g, [](int col, int *order) {
+        if (col == 1)
+            *order = QeFlexGrid::flexSortNone;
+    });
+    clickHeader(1);
+    QCOMPARE(column(g, 2), QStringList({"100", "10", "9", "2"}));
+    clickHeader(2);
+    QCOMPARE(column(g, 2), QStringList({"2", "9", "10", "100"}));
+    QCOMPARE(column(g, 0), QStringList({"1", "2", "3", "4"}));
+}
+
+void TestQeFlexGrid::sortUsingColSort()
+{
+    QeFlexGrid g;
+    shape(g, 5, 3);
+    fillColumn(g, 0, {"B", "A", "B", "A", "A"});
+    fillColumn(g, 1, {"1", "3", "2", "10", "2"});
+    // Keys from Col to ColSel, each with its own order; one selected row sorts every row.
+    g.setColSort(0, QeFlexGrid::flexSortGenericAscending);
+    g.setColSort(1, QeFlexGrid::flexSortGenericDescending);
+    g.setFixedCols(0);
+    g.Select(1, 0, 1, 1);
+    g.setSort(QeFlexGrid::flexSortUseColSort);
+    QCOMPARE(column(g, 0), QStringList({"A", "A", "A", "B", "B"}));
+    QCOMPARE(column(g, 1), QStringList({"10", "3", "2", "2", "1"}));
+}
+
+// ---- totals and outline --------------------------------------------------------------------------
+
+void TestQeFlexGrid::subtotalGrandTotal()
+{
+    QeFlexGrid g;
+    shape(g, 3, 4);
+    fillColumn(g, 2, {"10.25", "20", "x"});
+    fillColumn(g, 3, {"1", "2", "3"});
+    g.Subtotal(QeFlexGrid::flexSTSum, -1, 2, QStringLiteral("#.00"), 0xDFDFDF, 0, true, QString());
+    g.Subtotal(QeFlexGrid::flexSTSum, -1, 3, QStringLiteral("#"), 0xDFDFDF, 0, true, QString());
+    // One total row, below the data, holding both sums, grey and bold.
+    QCOMPARE(g.Rows(), 5);
+    QVERIFY(g.IsSubtotal(4));
+    QVERIFY(!g.IsSubtotal(3));
+    QCOMPARE(g.TextMatrix(4, 2), QStringLiteral("30.25"));
+    QCOMPARE(g.TextMatrix(4, 3), QStringLiteral("6"));
+    QCOMPARE(g.TextMatrix(4, 0), QString());   // empty caption asked for
+    QCOMPARE(g.look(4, 2).back, QColor(0xDF, 0xDF, 0xDF));
+    QVERIFY(g.look(4, 1).font.bold());
+    QVERIFY(!g.look(3, 1).font.bold());
+    // A sum row is never a check box and never an edit target of the boolean column.
+    g.setColDataType(3, QeFlexGrid::flexDTBoolean);
+    QCOMPARE(g.CellCheckedAt(4, 3), int(QeFlexGrid::flexNoCheckbox));
+    // Default caption; money sums stay exact.
+    g.Subtotal(QeFlexGrid::flexSTClear);
+    QCOMPARE(g.Rows(), 4);
+    fillColumn(g, 2, {"0.1", "0.2", "0.3"});
+    g.Subtotal(QeFlexGrid::flexSTSum, -1, 2);
+    QCOMPARE(g.TextMatrix(4, 0), QStringLiteral("Grand Total"));
+    QCOMPARE(g.TextMatrix(4, 2), QStringLiteral("0.6"));
+}
+
+void TestQeFlexGrid::subtotalGroupsAndOutline()
+{
+    QeFlexGrid g;
+    shape(g, 5, 3);
+    g.setFixedCols(0);
+    fillColumn(g, 0, {"East", "East", "North", "West", "West"});
+    fillColumn(g, 2, {"1", "2", "4", "8", "16"});
+    g.setSubtotalPosition(QeFlexGrid::flexSTAbove);
+    g.Subtotal(QeFlexGrid::flexSTNone, 0, -1, QString(), 0x64FFFF, -1, true);
+    g.Subtotal(QeFlexGrid::flexSTSum, 0, 2, QStringLiteral("#"));
+    // A node above each group, caption from the group, sum of the group.
+    QCOMPARE(column(g, 0), QStringList({"East", "East", "East", "North", "North", "West", "West", "West"}));
+    QList<int> nodes;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.IsSubtotal(r))
+            nodes << r;
+    QCOMPARE(nodes, QList<int>({1, 4, 6}));
+    QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("3"));
+    QCOMPARE(g.TextMatrix(4, 2), QStringLiteral("4"));
+    QCOMPARE(g.TextMatrix(6, 2), QStringLiteral("24"));
+    QCOMPARE(g.RowOutlineLevel(6), 0);
+    QCOMPARE(g.look(4, 1).back, QColor(0xFF, 0xFF, 0x64));
+
+    // Folding: Outline(0) leaves the nodes alone on screen, -1 opens all, a node can fold alone.
+    g.Outline(0);
+    g.Refresh();
+    QCOMPARE(g.model()->rowCount(), 3);
+    g.Outline(-1);
+    g.Refresh();
+    QCOMPARE(g.model()->rowCount(), 8);
+    g.setIsCollapsed(6, QeFlexGrid::flexOutlineCollapsed);
+    g.Refresh();
+    QCOMPARE(g.model()->rowCount(), 6);
+    QCOMPARE(g.IsCollapsed(6), int(QeFlexGrid::flexOutlineCollapsed));
+
+    g.Subtotal(QeFlexGrid::flexSTClear);
+    QCOMPARE(g.Rows(), 6);
+    QCOMPARE(column(g, 2), QStringList({"1", "2", "4", "8", "16"}));
+    g.Refresh();
+    QCOMPARE(g.model()->rowCount(), 5);
+}
+
+void TestQeFlexGrid::aggregateSkipsSumRows()
+{
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    fillColumn(g, 1, {"5", "", "2.5"});
+    fillColumn(g, 2, {"1", "1", "1"});
+    QCOMPARE(g.Aggregate(QeFlexGrid::flexSTSum, 1, 1, 3, 1), 7.5);
+    g.Subtotal(QeFlexGrid::flexSTSum, -1, 1);
+    QCOMPARE(g.Aggregate(QeFlexGrid::flexSTSum, 1, 1, g.Rows() - 1, 1), 7.5);
+    QCOMPARE(g.Aggregate(QeFlexGrid::flexSTSum, 1, 1, 3, 2), 10.5);
+    QCOMPARE(g.Aggregate(QeFlexGrid::flexSTMax, 1, 1, 3, 1), 5.0);
+    QCOMPARE(g.Aggregate(QeFlexGrid::flexSTCount, 1, 1, 3, 1), 3.0);
+}
+
+// ---- drawing, rows and columns -------------------------------------------------------------------
+
+void TestQeFlexGrid::redrawOffBatches()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 2, 3);
+    g.Refresh();
+    QSignalSpy resets(g.model(), &QAbstractItemModel::modelReset);
+
+    // Redraw off: nothing reaches the screen until it is on again, then once.
+    g.setRedraw(false);
+    QVERIFY(!g.updatesEnabled());
+    g.setRows(1);
+    for (int i = 0; i < 500; ++i) {
+        g.AddItem(QStringLiteral("%1\tname %1").arg(i + 1));
+        g.setRowHidden(g.Rows() - 1, i % 5 == 0);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(g.model()->rowCount(), 2);
+    g.setRedraw(true);
+    QVERIFY(g.updatesEnabled());
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(g.model()->rowCount(), 400);
+
+    // Redraw on: changes made in one go still reach the view once, on the next pass.
+    for (int i = 0; i < 100; ++i)
+        g.AddItem(QStringLiteral("x"));
+    QCOMPARE(resets.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(g.model()->rowCount(), 500);
+    // Text changes repaint without rebuilding the rows.
+    g.setTextMatrix(3, 1, QStringLiteral("changed"));
+    QCoreApplication::processEvents();
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(g.model()->data(g.model()->index(1, 1)).toString(), QStringLiteral("changed"));
+}
+
+void TestQeFlexGrid::addItemAndRemoveItem()
+{
+    QeFlexGrid g;
+    shape(g, 4, 3);
+    numberRows(g);
+    g.AddItem(QStringLiteral("new\tone\ttwo\tignored"), 2);
+    QCOMPARE(g.Rows(), 6);
+    QCOMPARE(g.TextMatrix(2, 0), QStringLiteral("new"));
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("two"));
+    QCOMPARE(g.TextMatrix(3, 0), QStringLiteral("2"));
+    g.AddItem(QStringLiteral("end"));
+    QCOMPARE(g.TextMatrix(6, 0), QStringLiteral("end"));
+
+    // Removing a row above the cursor keeps the cursor on its row.
+    g.Select(5, 1);
+    const QString cursorRow = g.TextMatrix(5, 0);
+    g.RemoveItem(2);
+    QCOMPARE(g.Row(), 4);
+    QCOMPARE(g.TextMatrix(g.Row(), 0), cursorRow);
+    QCOMPARE(column(g, 0), QStringList({"1", "2", "3", "4", "end"}));
+    // Removing the current last row moves the cursor up.
+    g.Select(5, 1);
+    g.RemoveItem();
+    QCOMPARE(g.Rows(), 5);
+    QCOMPARE(g.Row(), 4);
+    // Removing every data row leaves no current row.
+    while (g.Rows() > 1)
+        g.RemoveItem(1);
+    QCOMPARE(g.Row(), -1);
+    QCOMPARE(shownRows(g).size(), 0);
+}
+
+void TestQeFlexGrid::clearKeepsShape()
+{
+    QeFlexGrid g;
+    shape(g, 2, 3);
+    g.setTextMatrix(1, 1, QStringLiteral("a"));
+    g.setCell(QeFlexGrid::flexcpBackColor, 1, 1, 0xFF);
+    g.setColKey(1, QStringLiteral("Key"));
+    g.setColHidden(2, true);
+    g.Clear(QeFlexGrid::flexClearEverywhere, QeFlexGrid::flexClearText);
+    QCOMPARE(g.TextMatrix(1, 1), QString());
+    QCOMPARE(g.look(1, 1).back, QColor(255, 0, 0));
+    g.setTextMatrix(1, 1, QStringLiteral("a"));
+    g.setTextMatrix(0, 1, QStringLiteral("Head"));
+    g.Clear(QeFlexGrid::flexClearScrollable);
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("Head"));
+    QCOMPARE(g.TextMatrix(1, 1), QString());
+    QCOMPARE(g.look(1, 1).back, vb::ToQColor(g.BackColor()));
+    g.Clear();
+    QCOMPARE(g.TextMatrix(0, 1), QString());
+    QCOMPARE(g.Rows(), 3);
+    QCOMPARE(g.Cols(), 3);
+    QCOMPARE(g.ColKey(1), QStringLiteral("Key"));
+    QVERIFY(g.ColHidden(2));
+}
+
+void TestQeFlexGrid::columnMoveCarriesCells()
+{
+    QeFlexGrid g;
+    shape(g, 2, 4);
+    for (int c = 0; c < 4; ++c) {
+        g.setTextMatrix(0, c, QStringLiteral("H%1").arg(c));
+        g.setTextMatrix(1, c, QStringLiteral("v%1").arg(c));
+        g.setColKey(c, QStringLiteral("K%1").arg(c));
+    }
+    g.setColFormat(1, QStringLiteral("#.00"));
+    g.setCell(QeFlexGrid::flexcpFontBold, 1, 1, true);
+    g.setColPosition(1, 3);
+    QCOMPARE(g.TextMatrix(0, 3), QStringLiteral("H1"));
+    QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("v2"));
+    QCOMPARE(g.ColKey(3), QStringLiteral("K1"));
+    QCOMPARE(g.ColIndex(QStringLiteral("K2")), 1);
+    QCOMPARE(g.ColFormat(3), QStringLiteral("#.00"));
+    QVERIFY(g.look(1, 3).font.bold());
+    QVERIFY(!g.look(1, 1).font.bold());
+    g.setColPosition(3, 0);
+    QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("H1"));
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("H0"));
+
+    // A header dragged to another place moves the grid's column; the screen order stays the
+    // column order.
+    g.setFixedCols(0);
+    g.setExplorerBar(QeFlexGrid::flexExSortAndMove);
+    g.Refresh();
+    QSignalSpy moved(&g, &QeFlexGrid::AfterMoveColumn);
+    g.horizontalHeader()->moveSection(3, 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("H3"));
+    QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("H0"));
+    QCOMPARE(g.horizontalHeader()->visualIndex(3), 3);
+}
+
+void TestQeFlexGrid::rowColChangeEvents()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 4, 4);
+    // Cutting the grid to its header row left no current cell; a window sets one.
+    QCOMPARE(g.Row(), -1);
+    QCOMPARE(g.Col(), -1);
+    g.Select(1, 1);
+    QSignalSpy after(&g, &QeFlexGrid::AfterRowColChange);
+    QSignalSpy enter(&g, &QeFlexGrid::EnterCell);
+    g.setRow(3);
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(after.at(0), QList<QVariant>({1, 1, 3, 1}));
+    g.setRow(3);
+    QCOMPARE(after.count(), 1);   // no change, no event
+    QCOMPARE(enter.count(), 1);
+
+    // A click moves the cursor; BeforeRowColChange may keep it where it is.
+    g.Refresh();
+    const QRect cell = g.visualRect(g.model()->index(1, 2));   // grid row 2, column 2
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(g.Row(), 2);
+    QCOMPARE(g.Col(), 2);
+    QCOMPARE(g.MouseRow(), 2);
+    QCOMPARE(g.MouseCol(), 2);
+    connect(&g, &QeFlexGrid::BeforeRowColChange, &g, [](int, int, int newRow, int, bool *cancel) {
+        if (newRow == 4)
+            *cancel = true;
+    });
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(3, 2)).center());
+    QCOMPARE(g.Row(), 2);
+    g.Refresh();
+    QCOMPARE(g.currentIndex().row(), 1);
+    // Arrow keys never land on the fixed column.
+    g.setFocus();
+    g.Select(2, 1);
+    g.Refresh();
+    QTest::keyClick(&g, Qt::Key_Left);
+    QCOMPARE(g.Col(), 1);
+    QTest::keyClick(&g, Qt::Key_Down);
+    QCOMPARE(g.Row(), 3);
+}
+
+void TestQeFlexGrid::clickEditingFollowsBeforeEdit()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 4);
+    g.Select(1, 1);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    // The journal's rule: a click on column 2 of a row without a side empties it, sends the
+    // cursor to column 3 and refuses; column 3 edits.
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&g](int row, int col, bool *cancel) {
+        if (col == 2) {
+            g.setTextMatrix(row, 2, QString());
+            g.setCol(3);
+            *cancel = true;
+        }
+    });
+    g.setTextMatrix(2, 2, QStringLiteral("500"));
+    g.Refresh();
+    auto click = [&g](int viewRow, int col) {
+        g.Refresh();
+        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(viewRow, col)).center());
+    };
+    click(1, 2);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.Row(), 2);
+    QCOMPARE(g.Col(), 3);
+    QCOMPARE(g.TextMatrix(2, 2), QString());
+    g.Refresh();
+    QCOMPARE(g.currentIndex().column(), 3);
+    click(1, 3);
+    QVERIFY(g.IsEditing());
+    QVERIFY(openEditor<QLineEdit>(g));
+    // A click elsewhere commits the open edit before the cursor moves.
+    QSignalSpy after(&g, &QeFlexGrid::AfterEdit);
+    openEditor<QLineEdit>(g)->setText(QStringLiteral("7"));
+    click(2, 1);
+    QCOMPARE(after.count(), 1);
+    QCOMPARE(g.TextMatrix(2, 3), QStringLiteral("7"));
+    QCOMPARE(g.Row(), 3);
+}
+
+void TestQeFlexGrid::cellButton()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 2, 3);
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    g.setColComboList(2, QStringLiteral("..."));
+    QSignalSpy button(&g, &QeFlexGrid::CellButtonClick);
+    g.Select(2, 2);
+    g.EditCell();
+    QVERIFY(g.IsEditing());
+    auto *tool = openEditor<QToolButton>(g);
+    QVERIFY(tool);
+    tool->click();
+    QCOMPARE(button.count(), 1);
+    QCOMPARE(button.at(0), QList<QVariant>({2, 2}));
+    auto *line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    line->setText(QStringLiteral("typed"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("typed"));
+}
+
+void TestQeFlexGrid::headerMouseDownCanBeRefused()
+{
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 3);
+    fillColumn(g, 2, {"3", "1", "2"});
+    g.setExplorerBar(QeFlexGrid::flexExSort);
+    // The group-by control takes a header press for itself and refuses it to the grid.
+    int pressRow = -9, pressCol = -9;
+    double pressX = -1;
+    connect(&g, &QeFlexGrid::BeforeMouseDown, &g, [&](int button, int shift, double x, double, bool *cancel) {
+        QCOMPARE(button, 1);
+        QCOMPARE(shift, 0);
+        pressRow = g.MouseRow();
+        pressCol = g.MouseCol();
+        pressX = x;
+        *cancel = true;
+    });
+    g.Refresh();
+    QHeaderView *h = g.horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 4, 4));
+    QCOMPARE(pressRow, 0);
+    QCOMPARE(pressCol, 2);
+    QVERIFY(pressX >= g.ColPos(2));
+    QCOMPARE(column(g, 2), QStringList({"3", "1", "2"}));
+}
+
+void TestQeFlexGrid::focusEventsIgnoreTheEditor()
+{
+    QWidget window;
+    auto *g = new QeFlexGrid(&window);
+    auto *other = new QLineEdit(&window);
+    g->setGeometry(0, 0, 500, 250);
+    other->setGeometry(0, 260, 200, 24);
+    window.resize(520, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    shape(*g, 2, 3);
+    g->Select(1, 1);
+    g->setEditable(QeFlexGrid::flexEDKbd);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QSignalSpy got(g, &QeFlexGrid::GotFocus);
+    QSignalSpy lost(g, &QeFlexGrid::LostFocus);
+    g->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(got.count(), 1);
+    QTest::keyClick(g, Qt::Key_5);            // the editor takes the keyboard
+    QVERIFY(g->IsEditing());
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 0);
+    QTest::keyClick(openEditor<QLineEdit>(*g), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(got.count(), 1);
+    QCOMPARE(lost.count(), 0);
+    other->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(lost.count(), 1);
+    QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("5"));
+}
+
+void TestQeFlexGrid::keyCodes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("code");
+    QTest::newRow("enter") << int(Qt::Key_Return) << 0 << 13;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 13;
+    QTest::newRow("letter") << int(Qt::Key_Q) << 0 << 81;
+    QTest::newRow("digit") << int(Qt::Key_7) << 0 << 55;
+    QTest::newRow("F7") << int(Qt::Key_F7) << 0 << 118;
+    QTest::newRow("down") << int(Qt::Key_Down) << 0 << 40;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << 0 << 46;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << 27;
+}
+
+void TestQeFlexGrid::keyCodes()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, code);
+    QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QeFlexGrid::KeyCodeOf(&e), code);
+    QCOMPARE(QeFlexGrid::ShiftOf(Qt::ShiftModifier | Qt::ControlModifier), 3);
+}
+
+QTEST_MAIN(TestQeFlexGrid)
+#include "tst_qeflexgrid.moc"
