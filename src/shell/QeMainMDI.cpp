@@ -360,7 +360,9 @@ void QeMainMDI::ShowAbout() { showAbout(); }
 
 bool QeMainMDI::event(QEvent *e)
 {
-    if (e->type() == QEvent::WindowActivate && m_firstActivation) {
+    // The first activation; a desktop without a window manager never activates the window, so
+    // its first showing counts too.
+    if ((e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) && m_firstActivation) {
         // Let the window finish showing before the welcome window covers it.
         QTimer::singleShot(0, this, [this] { MDIForm_Activate(); });
         m_firstActivation = false;

@@ -44,10 +44,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     lblPassword->setBuddy(txtPassword);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
     lbStatus = new QLabel(QStringLiteral("Status"), this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);
@@ -108,11 +106,9 @@ QString frmLogin::footHint() const
     clsQeSQLServer probe;
     probe.BuildConnectString(DBFilePath, QeConfig::DatabaseKey());
     if (probe.ConnectDatabase() != QLatin1String("success")) { return QString(); }
-    Users_class admin;
     // The hint names the shipped login only while it still opens with the shipped password.
-    const bool stillDefault = admin.GetRec(QStringLiteral("UserName='Admin' and IsDisabled = 0"))
-                              && VerifyPassword(QeConfig::DefaultAdminPassword(), admin.Password());
-    return stillDefault ? hint : QString();
+    const QString hash = probe.GetText(QStringLiteral("Select Password From Users Where UserName='Admin' and IsDisabled = 0"));
+    return VerifyPassword(QeConfig::DefaultAdminPassword(), hash) ? hint : QString();
 }
 
 bool frmLogin::eventFilter(QObject *watched, QEvent *event)

@@ -228,12 +228,16 @@ void TestStartup::missingDatabase()
 void TestStartup::loginHint()
 {
     {
+        // The login window opens before the program has any connection of its own.
+        cSQL.reset();
         frmLogin login;
         QCOMPARE(login.lbFoot->text(), QStringLiteral("Default Uer Name : Admin ; Password : 80716\r\n(Valid Until Changed)"));
         QVERIFY(login.txtUserName->text().isEmpty());
     }
+    m_db->reset();
     QVERIFY(cSQL->Execute_TransactionQueries({QStringLiteral("Update Users Set Password = '%1' Where UserID = 1")
                                                   .arg(HashPassword(QStringLiteral("s3cret")))}));
+    cSQL.reset();
     frmLogin changed;
     QCOMPARE(changed.lbFoot->text(), QString());
 }
