@@ -4,7 +4,6 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "masters/QeEntryHabits.h"
-#include "masters/QeMasterSave.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "records/masters/AccountGroups_class.h"
@@ -172,7 +171,7 @@ bool frmAddEdit_AccountGroups::SaveAccountGroup()
                 vb::MsgBox(QStringLiteral("Can Not Extract Record."));
                 return false;
             }
-            QeMasterSave::QuoteStoredTexts(rs);
+            rs.QuoteStoredTexts();
         } else {
             id = rs.NextAvailableID();
         }

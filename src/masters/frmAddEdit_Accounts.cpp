@@ -4,7 +4,6 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "masters/QeEntryHabits.h"
-#include "masters/QeMasterSave.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -149,7 +148,7 @@ void frmAddEdit_Accounts::LoadAccount()
     txtAccName->setText(rs.AccountName());
     basQeGlobal::SelectComboByItemData(cboAccGroup, rs.AccountGroupID());
     chkIsDisabled->setChecked(rs.IsDisabled() != 0);
-    txtOBal->setText(QeMasterSave::PlainNumber(rs.OpeningBalance()));
+    txtOBal->setText(rs.OpeningBalance().toPlainText());
     basQeGlobal::SelectComboByItemData(cboAccStatus, rs.AccountStatusID());
     // A built-in account keeps its name and group; its balance stays editable.
     m_isSystem = rs.IsSystem() != 0;
@@ -197,7 +196,7 @@ bool frmAddEdit_Accounts::SaveAccount()
                 return false;
             }
             // Address, tax numbers and every other column keep their stored values.
-            QeMasterSave::QuoteStoredTexts(rs);
+            rs.QuoteStoredTexts();
         } else {
             return false;
         }

@@ -4,7 +4,6 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "masters/QeEntryHabits.h"
-#include "masters/QeMasterSave.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -267,7 +266,7 @@ bool frmAddEdit_Party::LoadParty()
     basQeGlobal::SelectComboByItemData(cboRegType, rs.RegTypeID());
     chkIsEComm->setChecked(rs.IsECom() != 0);
     if (rs.TransporterID() > 0) { basQeGlobal::SelectComboByItemData(cboTransp, rs.TransporterID()); }
-    txtOBal->setText(QeMasterSave::PlainNumber(rs.OpeningBalance()));
+    txtOBal->setText(rs.OpeningBalance().toPlainText());
     basQeGlobal::SelectComboByItemData(cboAccStatus, rs.AccountStatusID());
     return true;
 }
@@ -345,7 +344,7 @@ bool frmAddEdit_Party::SaveParty()
                 return false;
             }
             // The columns the form does not show keep their stored values.
-            QeMasterSave::QuoteStoredTexts(rs);
+            rs.QuoteStoredTexts();
         } else {
             return false;
         }

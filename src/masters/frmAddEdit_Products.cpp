@@ -4,7 +4,6 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "masters/QeEntryHabits.h"
-#include "masters/QeMasterSave.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "records/masters/Products_class.h"
@@ -338,12 +337,12 @@ void frmAddEdit_Products::LoadProduct()
     basQeGlobal::SelectComboByItemData(cboAltUnit, rs.AltUnitID());
     chkNoGST->setChecked(rs.IsNoGST() != 0);
     chkIsDisc->setChecked(rs.IsDisabled() != 0);
-    txtUnitRelation->setText(QeMasterSave::PlainNumber(rs.UnitRelation()));
-    txtMRP->setText(QeMasterSave::PlainNumber(rs.MRP()));
-    txtPRate->setText(QeMasterSave::PlainNumber(rs.PurRate()));
-    txtOpStk->setText(QeMasterSave::PlainNumber(rs.OpeningStock()));
-    txtOpValue->setText(QeMasterSave::PlainNumber(rs.OpeningValue()));
-    txtCess->setText(QeMasterSave::PlainNumber(rs.CessRate()));
+    txtUnitRelation->setText(rs.UnitRelation().toPlainText());
+    txtMRP->setText(rs.MRP().toPlainText());
+    txtPRate->setText(rs.PurRate().toPlainText());
+    txtOpStk->setText(rs.OpeningStock().toPlainText());
+    txtOpValue->setText(rs.OpeningValue().toPlainText());
+    txtCess->setText(rs.CessRate().toPlainText());
 
     // A product on an invoice line keeps its tax and units: the invoices were computed with them.
     m_usedLock = ThisApp::IsProductUsed(rs.ProductID()) != 0;
@@ -459,7 +458,7 @@ bool frmAddEdit_Products::SaveProduct()
                 vb::MsgBox(QStringLiteral("Can Not Extract Record"));
                 return false;
             }
-            QeMasterSave::QuoteStoredTexts(rs);
+            rs.QuoteStoredTexts();
             id = m_dataID;
         }
     } catch (const std::exception &) {

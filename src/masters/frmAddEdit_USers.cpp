@@ -5,7 +5,6 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "masters/QeEntryHabits.h"
-#include "masters/QeMasterSave.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
@@ -254,7 +253,7 @@ bool frmAddEdit_USers::SaveUser()
                 return false;
             }
             // SMTPHost and, with empty boxes, the password hash travel back as stored.
-            QeMasterSave::QuoteStoredTexts(rs);
+            rs.QuoteStoredTexts();
         } else {
             id = rs.NextAvailableID();
             rs.setUserID(id);
