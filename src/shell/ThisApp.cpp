@@ -3,6 +3,7 @@
 #include "core/QeMain.h"
 #include "platform/MsgBox.h"
 #include "shell/frmPopup_New.h"
+#include "shell/frmSetup.h"
 
 #include <QDialog>
 #include <QList>
@@ -113,7 +114,14 @@ bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt,
 
 void OpenListingReport(int) { ShowNotAvailable(); }
 void OpenQuickLedger(int) { ShowNotAvailable(); }
-void OpenSetupList(int) { ShowNotAvailable(); }
+void OpenSetupList(int setupKind)
+{
+    frmSetup::Kind kind;
+    if (!frmSetup::SetupKind(setupKind, kind)) { return; }
+    auto w = std::make_unique<frmSetup>();
+    w->Connect(kind.table, kind.keyColumn, kind.sql, kind.caption, kind.deleteAfter, kind.editAfter);
+    ShowModal(w.get());
+}
 
 // ---- list windows ----
 
