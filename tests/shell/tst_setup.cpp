@@ -1,15 +1,19 @@
 // The setup lists and the database tools window.
+#include "core/QeCDlg.h"
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
 #include "shell/frmDBTools.h"
 #include "shell/frmSetup.h"
 
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -59,6 +63,7 @@ private slots:
     void deleteAnswerNo();
     void deleteNothingDeletedIsNotDone();
     void sortedListActsOnSelectedRow();
+    void printAndExport();
 
     void maskConnectString_data();
     void maskConnectString();
@@ -88,6 +93,8 @@ void TestSetup::init()
 
 void TestSetup::cleanup()
 {
+    QeCDlg::SetFileDialogDriver({});
+    basQeFlexGrid::SetPrintWindowOpener({});
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
     ThisApp::ClearModalDrivers();
     m_db.reset();
@@ -483,6 +490,36 @@ void TestSetup::sortedListActsOnSelectedRow()
     QVERIFY(w.fl->EditCellText(p, 2, QStringLiteral("Pairs")));
     w.cmdSave->click();
     QCOMPARE(cSQL->GetText(QStringLiteral("Select ProdUnit From ProdUnits Where ProdUnitID=12")), QStringLiteral("Pairs"));
+}
+
+void TestSetup::printAndExport()
+{
+    frmSetup w;
+    connectKind(w, 26);
+    QString heading;
+    int orientation = -1;
+    QeFlexGrid *printed = nullptr;
+    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &h, int o, int, int) {
+        printed = grid;
+        heading = h;
+        orientation = o;
+    });
+    w.cmdPrint->click();
+    QCOMPARE(printed, w.fl);
+    QCOMPARE(heading, QStringLiteral("Product Units \r\n"));
+    QCOMPARE(orientation, 0);
+
+    QTemporaryDir dir;
+    bool asked = false;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        asked = true;
+        dlg.setDirectory(dir.path());
+        dlg.selectFile(dir.filePath(QStringLiteral("units.xlsx")));
+        return true;
+    });
+    w.cmdExport->click();
+    QVERIFY(asked);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("units.xlsx"))));
 }
 
 // ---- database tools -----------------------------------------------------------------------------
