@@ -6,6 +6,8 @@
 #include "platform/VB.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -390,9 +392,41 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         placed.push_back({r, top, repeated});
     };
 
+    // Lines of a page's part of the table, gathered so that pieces on one line join into one
+    // stroke (no seams where the cells of a column meet).
+    std::map<qint64, std::vector<std::pair<double, double>>> hLines, vLines;
+    auto key = [](double v) { return qint64(std::llround(v * 100.0)); };
     auto line = [&](double ax, double ay, double bx, double by) {
-        addLineOp(ax, ay, bx, by, lineWidth, lineColor);
-        pages.back().ops.back().table = tableId;
+        if (std::abs(ay - by) < Eps) hLines[key(ay)].emplace_back(std::min(ax, bx), std::max(ax, bx));
+        else vLines[key(ax)].emplace_back(std::min(ay, by), std::max(ay, by));
+    };
+    auto flushLines = [&]() {
+        auto flushOne = [&](auto &lines, bool horizontal) {
+            for (auto &[k, pieces] : lines) {
+                std::sort(pieces.begin(), pieces.end());
+                const double at = double(k) / 100.0;
+                double from = pieces.front().first;
+                double to = pieces.front().second;
+                auto out = [&] {
+                    if (horizontal) addLineOp(from, at, to, at, lineWidth, lineColor);
+                    else addLineOp(at, from, at, to, lineWidth, lineColor);
+                    pages.back().ops.back().table = tableId;
+                };
+                for (size_t i = 1; i < pieces.size(); ++i) {
+                    if (pieces[i].first <= to + Eps) {
+                        to = std::max(to, pieces[i].second);
+                    } else {
+                        out();
+                        from = pieces[i].first;
+                        to = pieces[i].second;
+                    }
+                }
+                out();
+            }
+            lines.clear();
+        };
+        flushOne(hLines, true);
+        flushOne(vLines, false);
     };
 
     auto closeSegment = [&]() {
@@ -426,6 +460,7 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
             line(x0, top, x0, bottom);
             line(x1, top, x1, bottom);
         }
+        flushLines();
         placed.clear();
     };
 

@@ -174,6 +174,7 @@ void frmPrint_Grid::showEvent(QShowEvent *event)
     if (!m_loaded) {
         m_loaded = true;
         basQeGlobal::CenterForm(this);
+        fitPreviewWidth();
     }
 }
 
@@ -199,7 +200,9 @@ void frmPrint_Grid::Connect_Print_Grid(int /*enmPG*/, QeFlexGrid *ThisGrid, cons
 void frmPrint_Grid::fitPreviewWidth()
 {
     // The whole width of the page in view.
-    const int room = vp->viewport()->width() - 40;
+    const int viewWidth = vp->isVisible() ? vp->viewport()->width()
+                                          : px(8295) - vp->verticalScrollBar()->sizeHint().width() - 4;
+    const int room = viewWidth - 40;
     const double pagePx = vp->PageWidth() / 1440.0 * (vp->logicalDpiX() > 0 ? vp->logicalDpiX() : 96);
     if (room > 0 && pagePx > 0) vp->setZoom(std::min(100, int(std::floor(room * 100.0 / pagePx))));
 }

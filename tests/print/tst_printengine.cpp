@@ -367,14 +367,17 @@ void TestPrintEngine::borderCodes_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("horizontal");
     QTest::addColumn<int>("vertical");
-    // A 3 x 3 table on one page.
+    // A 3 x 3 table on one page; pieces on one line are drawn as one stroke.
     QTest::newRow("0 no lines") << 0 << 0 << 0;
     QTest::newRow("1 below") << 1 << 1 << 0;
     QTest::newRow("2 above") << 2 << 1 << 0;
     QTest::newRow("3 above and below") << 3 << 2 << 0;
     QTest::newRow("4 frame") << 4 << 2 << 2;
-    QTest::newRow("7 every line") << 7 << 8 << 8;
-    QTest::newRow("9 frame and columns") << 9 << 2 << 8;
+    QTest::newRow("5 frame and rows") << 5 << 4 << 2;
+    QTest::newRow("6 inner lines") << 6 << 2 << 2;
+    QTest::newRow("7 every line") << 7 << 4 << 4;
+    QTest::newRow("8 columns") << 8 << 0 << 2;
+    QTest::newRow("9 frame and columns") << 9 << 2 << 4;
 }
 
 void TestPrintEngine::borderCodes()
@@ -425,12 +428,27 @@ void TestPrintEngine::spansAndRules()
     const auto down = cellTexts(e, 1, 1, 2, 1);
     const double row2Top = across[0]->rect.top() - 36 + (across[0]->rect.height() + 72);
     QCOMPARE(down[0]->rect.center().y(), row2Top + 300);
-    // Lines: frame 2 + 2; vertical inner: row 1 one, row 2 two (the span's right edge and
-    // column 2's), row 3 one; horizontal inner: row 1 two, row 2: column 2 and 3 only.
-    int h = 0, v = 0;
-    for (const Op *op : ops(e, 1, Op::Line)) (isHorizontal(op) ? h : v)++;
-    QCOMPARE(v, 2 + 1 + 2 + 1);
-    QCOMPARE(h, 2 + 2 + 2);
+    // Lines: the frame, and inner lines only where cells meet: between columns 2 and 3 all the
+    // way down, between columns 1 and 2 below the first row; below row 1 across, below row 2
+    // only under columns 2 and 3.
+    std::vector<QRectF> vertical, horizontal;
+    for (const Op *op : ops(e, 1, Op::Line)) (isHorizontal(op) ? horizontal : vertical).push_back(op->rect);
+    QCOMPARE(vertical.size(), size_t(4));
+    QCOMPARE(horizontal.size(), size_t(4));
+    const double top = across[0]->rect.top() - 36;
+    const double bottom = row2Top + 600;
+    const double x0 = e.MarginLeft();
+    auto has = [](const std::vector<QRectF> &v, QRectF r) {
+        for (const QRectF &x : v)
+            if (std::abs(x.left() - r.left()) < 0.5 && std::abs(x.top() - r.top()) < 0.5 &&
+                std::abs(x.right() - r.right()) < 0.5 && std::abs(x.bottom() - r.bottom()) < 0.5)
+                return true;
+        return false;
+    };
+    QVERIFY(has(vertical, QRectF(QPointF(x0 + 2000, top), QPointF(x0 + 2000, bottom))));
+    QVERIFY(has(vertical, QRectF(QPointF(x0 + 1000, row2Top), QPointF(x0 + 1000, bottom))));
+    QVERIFY(has(horizontal, QRectF(QPointF(x0, row2Top), QPointF(x0 + 3000, row2Top))));
+    QVERIFY(has(horizontal, QRectF(QPointF(x0 + 1000, row2Top + 300), QPointF(x0 + 3000, row2Top + 300))));
 
     // A rule along the top of a row of a borderless table runs across the whole table.
     QePrintEngine f;
