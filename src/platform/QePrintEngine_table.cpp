@@ -394,17 +394,20 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
 
     // Lines of a page's part of the table, gathered so that pieces on one line join into one
     // stroke (no seams where the cells of a column meet).
-    std::map<qint64, std::vector<std::pair<double, double>>> hLines, vLines;
+    std::map<qint64, std::pair<double, std::vector<std::pair<double, double>>>> hLines, vLines;
     auto key = [](double v) { return qint64(std::llround(v * 100.0)); };
     auto line = [&](double ax, double ay, double bx, double by) {
-        if (std::abs(ay - by) < Eps) hLines[key(ay)].emplace_back(std::min(ax, bx), std::max(ax, bx));
-        else vLines[key(ax)].emplace_back(std::min(ay, by), std::max(ay, by));
+        auto &slot = std::abs(ay - by) < Eps ? hLines[key(ay)] : vLines[key(ax)];
+        if (slot.second.empty()) slot.first = std::abs(ay - by) < Eps ? ay : ax;
+        if (std::abs(ay - by) < Eps) slot.second.emplace_back(std::min(ax, bx), std::max(ax, bx));
+        else slot.second.emplace_back(std::min(ay, by), std::max(ay, by));
     };
     auto flushLines = [&]() {
         auto flushOne = [&](auto &lines, bool horizontal) {
-            for (auto &[k, pieces] : lines) {
+            for (auto &[k, slot] : lines) {
+                auto &pieces = slot.second;
                 std::sort(pieces.begin(), pieces.end());
-                const double at = double(k) / 100.0;
+                const double at = slot.first;
                 double from = pieces.front().first;
                 double to = pieces.front().second;
                 auto out = [&] {
