@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -166,7 +167,11 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     setTabOrder(cmdExportAsPDF, cmdClose);
 }
 
-frmPrint_Grid::~frmPrint_Grid() = default;
+frmPrint_Grid::~frmPrint_Grid()
+{
+    // Tearing the window down moves the focus away from the scroll bar: no rebuild then.
+    hs_lm->removeEventFilter(this);
+}
 
 void frmPrint_Grid::showEvent(QShowEvent *event)
 {
@@ -180,7 +185,11 @@ void frmPrint_Grid::showEvent(QShowEvent *event)
 
 bool frmPrint_Grid::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == hs_lm && event->type() == QEvent::FocusOut) hs_lm_LostFocus();
+    if (watched == hs_lm && event->type() == QEvent::FocusOut) {
+        // Another window coming to the front (a dialog, a menu) is no leaving of the control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) hs_lm_LostFocus();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

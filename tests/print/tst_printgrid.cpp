@@ -245,6 +245,12 @@ void TestPrintGrid::leftMarginOnRefreshOrLostFocus()
     QApplication::sendEvent(f.hs_lm, &out);
     QCOMPARE(f.vp->MarginLeft(), 5000.0);
     QCOMPARE(leftOfParty(), left200 + 4800);
+    // Another window coming to the front does not count as leaving the scroll bar.
+    f.hs_lm->setValue(1000);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f.hs_lm, &away);
+    QCOMPARE(f.vp->MarginLeft(), 5000.0);
+    f.hs_lm->setValue(5000);
     f.hs_lm->setValue(99999);
     QCOMPARE(f.hs_lm->value(), 5000);
     f.hs_lm->setValue(0);
@@ -446,6 +452,10 @@ void TestPrintGrid::shownModallyThroughOpener()
         heading = f->txtPrintHeading->toPlainText();
         landscape = f->optPgOri[1]->isChecked();
         pages = f->vp->PageCount();
+        // Closing with the focus on the margin scroll bar, as after a drag of it.
+        f->activateWindow();
+        f->hs_lm->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
         f->cmdClose->click();
     });
     frmPrint_Grid::ShowPrintGrid(g.get(), QStringLiteral("&GSTR1"), 1, 0, 0);
