@@ -393,7 +393,9 @@ void QePrintEngine::Text(const QString &text)
             d->breakIfNeeded(this, lh);
             d->addTextOp(QRectF(d->curX, d->curY, std::max(room, fm.horizontalAdvance(first)), lh),
                          first, fi, rgbOf(d->textColor), alLeftTop);
-            rest = rest.mid(first.size());
+            // The line may have lost blanks where it was broken: continue after its text.
+            const qsizetype at = rest.indexOf(first);
+            rest = rest.mid((at < 0 ? 0 : at) + first.size());
             while (rest.startsWith(QLatin1Char(' ')) && !first.isEmpty()) rest.remove(0, 1);
             if (rest.isEmpty()) {
                 d->curX += fm.horizontalAdvance(first);

@@ -2,11 +2,13 @@
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
 #include "platform/QePrintEngine.h"
+#include "platform/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +45,7 @@ private slots:
     void pdfFailuresReported();
     void printDialogCancelHonoured();
     void printToPdfPrinter();
+    void previewControl();
 };
 
 namespace {
@@ -185,6 +188,21 @@ void TestPrintEngine::textAtCurrentPosition()
     const auto t2 = ops(e, 1, Op::Text);
     QCOMPARE(t2[3]->rect.left(), t2[2]->rect.left() + e.TextWidth(QStringLiteral("A")));
     QCOMPARE(t2[3]->rect.top(), t2[2]->rect.top());
+    // Text running past the right margin goes on at the left margin of the next line, every
+    // word once and in order.
+    QString words;
+    for (int i = 0; i < 40; ++i) words += QStringLiteral("  item%1").arg(i);
+    e.Text(words);
+    QStringList got;
+    double right = 0;
+    for (size_t i = 4; i < ops(e, 1, Op::Text).size(); ++i) {
+        const Op *op = ops(e, 1, Op::Text)[i];
+        got << op->text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        right = std::max(right, op->rect.left() + e.TextWidth(op->text));
+        if (i > 4) QCOMPARE(op->rect.left(), e.MarginLeft());
+    }
+    QCOMPARE(got, words.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    QVERIFY(right <= e.PageWidth() - e.MarginRight() + 0.5);
 }
 
 void TestPrintEngine::fontsWithAssumedMetrics_data()
@@ -688,6 +706,45 @@ void TestPrintEngine::printToPdfPrinter()
     QString why;
     QCOMPARE(e.PrintDoc(nullptr, 1, QString(), &why), QePrintEngine::prFailed);
     QVERIFY(!why.isEmpty());
+}
+
+void TestPrintEngine::previewControl()
+{
+    QeVSPrinter vp;
+    vp.resize(900, 700);
+    QSignalSpy pagesSeen(&vp, &QeVSPrinter::NewPageEvent);
+    vp.StartDoc();
+    vp.setFontSize(20);
+    vp.Paragraph(QStringLiteral("Preview of page one"));
+    vp.NewPage();
+    vp.EndDoc();
+    QCOMPARE(pagesSeen.count(), 2);
+    QCOMPARE(pagesSeen[0][0].toInt(), 1);
+    QCOMPARE(pagesSeen[1][0].toInt(), 2);
+    // Zoom 100 shows the paper at its real size on the screen.
+    vp.setZoom(100);
+    const double dpi = vp.logicalDpiX();
+    QCOMPARE(vp.pageRectInViewport(1).width(), int(std::ceil(vp.PageWidth() / 1440.0 * dpi)));
+    vp.setZoom(50);
+    QVERIFY(std::abs(vp.pageRectInViewport(1).width() - vp.PageWidth() / 1440.0 * dpi / 2) <= 1);
+    QVERIFY(vp.pageRectInViewport(2).top() > vp.pageRectInViewport(1).bottom());
+    vp.setZoom(1000);
+    QCOMPARE(vp.Zoom(), 400);
+    vp.setZoom(1);
+    QCOMPARE(vp.Zoom(), 10);
+    // The page is painted: white paper with dark text on it.
+    vp.setZoom(100);
+    const QImage shot = vp.viewport()->grab().toImage();
+    const QRect page = vp.pageRectInViewport(1).intersected(shot.rect());
+    QVERIFY(!page.isEmpty());
+    QCOMPARE(QColor(shot.pixel(page.left() + 2, page.bottom() - 2)), QColor(Qt::white));
+    int dark = 0;
+    for (int y = page.top(); y < page.bottom(); y += 1)
+        for (int x = page.left(); x < page.right(); x += 2)
+            if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    QVERIFY(dark > 20);
+    vp.setPreviewPage(2);
+    QCOMPARE(vp.PreviewPage(), 2);
 }
 
 QTEST_MAIN(TestPrintEngine)
