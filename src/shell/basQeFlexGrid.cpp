@@ -1,5 +1,7 @@
 #include "shell/basQeFlexGrid.h"
 
+#include "print/frmPrint_Grid.h"
+
 #include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
@@ -651,17 +653,17 @@ void PrintGrid(QeFlexGrid *fg, const QString &heading, int unused, int orientati
     Q_UNUSED(unused);
     if (!fg)
         return;
-    if (!g_printOpener) {
-        vb::MsgBox(QStringLiteral("Printing is not available yet."));
-        return;
-    }
     PrintLooks kept{};
     if (plainLooks) {
         kept = PrintLooks::of(fg);
         PrintLooks::plain().applyTo(fg);
     }
     // The print window is modal: the grid wears the print looks until it closes.
-    g_printOpener(fg, heading, orientation, mailAccountId, companyId);
+    if (g_printOpener) {
+        g_printOpener(fg, heading, orientation, mailAccountId, companyId);
+    } else {
+        frmPrint_Grid::ShowPrintGrid(fg, heading, orientation, mailAccountId, companyId);
+    }
     if (plainLooks)
         kept.applyTo(fg);
 }

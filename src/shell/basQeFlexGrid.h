@@ -116,8 +116,8 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName = QString(), boo
 void PrintGrid(QeFlexGrid *fg, const QString &heading, int unused = 330, int orientation = 0,
                bool plainLooks = true, int companyId = 0, int mailAccountId = 0);
 
-// The grid print window registers itself here; until one is registered, PrintGrid says that
-// printing is not available.
+// PrintGrid opens the grid print window; tests may put another opener in its place (an empty
+// one restores the window).
 using PrintWindowOpener = std::function<void(QeFlexGrid *grid, const QString &heading,
                                              int orientation, int mailAccountId, int companyId)>;
 void SetPrintWindowOpener(PrintWindowOpener opener);

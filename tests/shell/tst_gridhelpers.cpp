@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeFlexGrid.h"
+#include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 
 #include "TestSupport.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
+#include <QDialog>
 #include <QtTest>
 
 using namespace basQeFlexGrid;
@@ -818,9 +820,14 @@ void TestGridHelpers::print()
     g.setGridColor(0x00808080);
     g.setForeColorFixed(0x00FF0000);
     {
-        ScriptedBoxes boxes;
+        // The grid print window opens modally, and the grid gets its own looks back after it.
+        QString opened;
+        ThisApp::PushModalDriver([&](QDialog *d) {
+            opened = d->objectName();
+            d->reject();
+        });
         PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 0, true, 0, 0);
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Printing is not available yet.")});
+        QCOMPARE(opened, QStringLiteral("frmPrint_Grid"));
         QCOMPARE(g.BackColor(), 0x00C0FFFFu);
     }
     struct Seen { QString heading; int orientation = -1; quint32 back = 0, grid = 0, foreFixed = 0; int border = -1, focus = -1; };

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QDialog>
 #include <QtTest>
 
 namespace {
@@ -993,8 +994,13 @@ void TestListWindow::printCommands()
     QVERIFY(m_boxes->calls.isEmpty());
 
     // Print List: the grid print window with the header text, portrait, plain looks.
+    QString opened;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        opened = d->objectName();
+        d->reject();
+    });
     sales->cmdPrintList->click();
-    QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("Printing is not available yet.")});
+    QCOMPARE(opened, QStringLiteral("frmPrint_Grid"));
     QString heading;
     int orientation = -1;
     quint32 back = 0;
