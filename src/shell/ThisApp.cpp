@@ -1,6 +1,7 @@
 #include "shell/ThisApp.h"
 
 #include "core/QeMain.h"
+#include "invoice/frmAddEdit_Invoice.h"
 #include "platform/MsgBox.h"
 
 #include <QDialog>
@@ -79,7 +80,13 @@ int OpenSupplierForm(int id, int mode) { return OpenPartyForm(id, 26, mode); }
 int OpenTransporterForm(int id, int mode) { return OpenPartyForm(id, 29, mode); }
 int OpenFinanceCompanyForm(int id, int mode) { return OpenPartyForm(id, 32, mode); }
 int OpenAccountForm(int, int) { ShowNotAvailable(); return -1; }
-void OpenInvoiceForm(int, int, int) { ShowNotAvailable(); }
+void OpenInvoiceForm(int nVTypeID, int nID, int nDataMode)
+{
+    auto *f = new frmAddEdit_Invoice;
+    f->Connect_Invoice(nVTypeID, nID, nDataMode);
+    ShowModal(f);
+    delete f;
+}
 void OpenSalesInvoice(int id, int mode) { OpenInvoiceForm(7, id, mode); }
 void OpenPurchaseInvoice(int id, int mode) { OpenInvoiceForm(6, id, mode); }
 void OpenSalesReturn(int id, int mode) { OpenInvoiceForm(9, id, mode); }
