@@ -10,6 +10,7 @@
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -554,7 +555,7 @@ void frmAddEdit_Invoice::Connect_Invoice(int nVTypeID, int nID, int nDataMode)
     CalculateInvoice();
 
     if ((ThisDataMode == 1 || ThisDataMode == 2) && !IsLocked) {
-        for (QeFlexGrid *g : {fp, fg}) { appendGridRow(g, true, false); }
+        for (QeFlexGrid *g : {fp, fg}) { basQeFlexGrid::AddGridRow(g, true, false); }
     }
     ShowTaxColumns();
 }
@@ -690,7 +691,7 @@ void frmAddEdit_Invoice::cmdSave_Click()
     }
     ClearInvoice();
     txtVDate->setFocus();
-    for (QeFlexGrid *g : {fp, fg}) { appendGridRow(g, true, false); }
+    for (QeFlexGrid *g : {fp, fg}) { basQeFlexGrid::AddGridRow(g, true, false); }
     // The fresh grids follow the within/out-of-state choice that the entry keeps.
     ShowTaxColumns();
 }

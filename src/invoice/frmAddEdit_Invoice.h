@@ -184,8 +184,6 @@ private:
     // (numbered when asked).
     void moveToNextRow(QeFlexGrid *grid, int row, int col, bool numbered);
     bool goodsColShown(int col) const;
-    // Appends a row (its serial in column 0 when numbered); with select it becomes current.
-    int appendGridRow(QeFlexGrid *grid, bool numbered, bool select);
 
     // cell helpers
     static Currency cellCur(const QeFlexGrid *grid, int row, int col);

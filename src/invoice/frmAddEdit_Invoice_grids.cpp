@@ -11,6 +11,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,12 +30,6 @@ const QString kServiceFormat = QStringLiteral(
 constexpr quint32 kFixedFocusColour = 0x00C0C0;      // red 192, green 192, blue 0
 constexpr quint32 kButtonFace = 0x8000000F;
 constexpr quint32 kAlternateRow = 0xC0FFFF;          // red 255, green 255, blue 192
-
-void centreHeaderRow(QeFlexGrid *g)
-{
-    if (g->Rows() < 1 || g->Cols() < 1) { return; }
-    g->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, g->Cols() - 1, QeFlexGrid::flexAlignCenterCenter);
-}
 
 QString n(int v) { return QString::number(v); }
 
@@ -55,18 +50,6 @@ int frmAddEdit_Invoice::cellInt(const QeFlexGrid *grid, int row, int col)
 void frmAddEdit_Invoice::setCellCur(QeFlexGrid *grid, int row, int col, Currency value)
 {
     grid->setTextMatrix(row, col, value.toPlainText());
-}
-
-int frmAddEdit_Invoice::appendGridRow(QeFlexGrid *grid, bool numbered, bool select)
-{
-    const int row = grid->Rows();
-    grid->setRows(row + 1);
-    if (numbered) { grid->setTextMatrix(row, 0, n(row)); }
-    if (select) {
-        grid->setRow(row);
-        if (grid->Cols() > grid->FixedCols()) { grid->setCol(1); }
-    }
-    return row;
 }
 
 // ---- clearing and layout ----
@@ -116,7 +99,7 @@ void frmAddEdit_Invoice::layOutGrids()
     fs->setFixedRows(1);
     fs->setFormatString(QStringLiteral("Description|Value"));
     fs->setColWidth(0, 1500);
-    centreHeaderRow(fs);
+    basQeFlexGrid::FormatHeaderRow(fs);
     fs->setEditable(QeFlexGrid::flexEDNone);
     const QStringList captions = {QStringLiteral("Total Qty"), QStringLiteral("Total Disc"),
                                   QStringLiteral("Taxable Value"), QStringLiteral("CGST"), QStringLiteral("SGST"),
@@ -142,7 +125,7 @@ void frmAddEdit_Invoice::layOutGrids()
     }
     const int descWidth = vb::PixelsToTwips(fp->width()) - 12900;
     fp->setColWidth(gDescription, descWidth);
-    centreHeaderRow(fp);
+    basQeFlexGrid::FormatHeaderRow(fp);
     fp->setColFormat(gAmount, QStringLiteral("#.00"));
     for (int c : {gSrNo, gProductName, gHSNCode}) { fp->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter); }
     fp->setBackColorAlternate(kAlternateRow);
@@ -152,7 +135,7 @@ void frmAddEdit_Invoice::layOutGrids()
     fg->setRows(1);
     fg->setCols(1);
     fg->setFormatString(kServiceFormat);
-    centreHeaderRow(fg);
+    basQeFlexGrid::FormatHeaderRow(fg);
     const int serviceWidths[ServiceColCount] = {500, 2000, 0, 2700, 2500, 700, 700, 700, 700, 2200};
     for (int c = 0; c <= sAmount; ++c) {
         if (c != sDescription) { fg->setColWidth(c, serviceWidths[c]); }
@@ -282,15 +265,14 @@ void frmAddEdit_Invoice::DeleteGoodsRow()
     fp->setRowHidden(row, true);
     CalculateInvoice();
     // Every row keeps its own index as its number, so the others keep theirs.
-    for (int r = fp->FixedRows(); r < fp->Rows(); ++r) { fp->setTextMatrix(r, 0, n(r)); }
-    fp->setColWidth(0, 500);
+    basQeFlexGrid::RenumberSerialColumn(fp, true);
 }
 
 bool frmAddEdit_Invoice::goodsColShown(int col) const { return !fp->ColHidden(col); }
 
 void frmAddEdit_Invoice::moveToNextRow(QeFlexGrid *grid, int row, int col, bool numbered)
 {
-    if (row >= grid->Rows() - 1) { appendGridRow(grid, numbered, false); }
+    if (row >= grid->Rows() - 1) { basQeFlexGrid::AddGridRow(grid, numbered, false); }
     grid->setRow(row + 1);
     grid->setCol(col);
 }

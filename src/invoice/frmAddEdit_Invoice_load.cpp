@@ -11,6 +11,7 @@
 #include "platform/VB.h"
 #include "records/documents/Vouchers_class.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -126,7 +127,7 @@ bool frmAddEdit_Invoice::LoadInvoice()
         auto txt = [&rs, &field](const char *name) { return rs->Text(field(name)); };
         while (!rs->IsEOF()) {
             if (cur("IsService") != Currency()) {
-                const int r = appendGridRow(fg, true, false);
+                const int r = basQeFlexGrid::AddGridRow(fg, true, false);
                 fg->setTextMatrix(r, sServiceHead, plain("ProductID"));
                 fg->setTextMatrix(r, sDescription, txt("Description"));
                 fg->setTextMatrix(r, sHSNCode, txt("HSNCode"));
@@ -141,7 +142,7 @@ bool frmAddEdit_Invoice::LoadInvoice()
                 fg->setTextMatrix(r, sIGST, plain("IGST"));
                 fg->setTextMatrix(r, sCess, plain("Cess"));
             } else {
-                const int r = appendGridRow(fp, true, false);
+                const int r = basQeFlexGrid::AddGridRow(fp, true, false);
                 fp->setTextMatrix(r, gProductName, txt("ProductName"));
                 fp->setTextMatrix(r, gDescription, txt("Description"));
                 fp->setTextMatrix(r, gHSNCode, txt("HSNCode"));
