@@ -430,9 +430,14 @@ void frmAddEdit_Invoice::setTabOrderChain()
         cmdX, cmdDelRow, txtVNo, cboInterstate,
     };
     for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
-    // The two option buttons are one group for the arrow keys but two stops for Tab.
-    optPayMode[0]->setFocusPolicy(Qt::StrongFocus);
-    optPayMode[1]->setFocusPolicy(Qt::StrongFocus);
+    payModeTabStops();
+}
+
+void frmAddEdit_Invoice::payModeTabStops()
+{
+    // Like any group of option buttons, the pay mode is one stop for Tab and Enter: the chosen
+    // button; the arrow keys move between the two.
+    for (QRadioButton *o : optPayMode) { o->setFocusPolicy(o->isChecked() ? Qt::StrongFocus : Qt::ClickFocus); }
 }
 
 void frmAddEdit_Invoice::connectEvents()
@@ -443,6 +448,7 @@ void frmAddEdit_Invoice::connectEvents()
     connect(cmdDelRow, &QPushButton::clicked, this, &frmAddEdit_Invoice::DeleteGoodsRow);
     for (QRadioButton *o : optPayMode) {
         connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            payModeTabStops();
             if (on) { ShowPayModePanels(); }
         });
     }

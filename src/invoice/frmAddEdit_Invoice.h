@@ -164,6 +164,7 @@ protected:
 private:
     void buildControls();
     void setTabOrderChain();
+    void payModeTabStops();
     void connectEvents();
     void layOutGrids();
     void cmdSave_Click();

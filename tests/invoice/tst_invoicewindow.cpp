@@ -189,6 +189,7 @@ private slots:
     void rememberedDate();
     void partyInformation_data();
     void partyInformation();
+    void headerKeysAndFocus();
     void goodsLineEntry();
     void goodsCellEdits_data();
     void goodsCellEdits();
@@ -405,6 +406,75 @@ void TestInvoiceWindow::partyInformation()
     QVERIFY(!d->fp->ColHidden(Inv::gSGSTPct));
     QVERIFY(!d->fp->ColHidden(Inv::gCess));
     QVERIFY(!d->fg->ColHidden(Inv::sCess));
+}
+
+// ---- header keys and focus ----
+
+void TestInvoiceWindow::headerKeysAndFocus()
+{
+    auto f = openInvoice(7, -1, 1);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    basQeGlobal::SelectComboByItemData(f->cboPartyName, 101);
+    f->txtVDate->setFocus();
+    QApplication::processEvents();
+    auto enterOn = [](QWidget *w) {
+        QTest::keyClick(w, Qt::Key_Return);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    // A credit sale: date, pay mode, party, financed-sale box, challan number and date, goods.
+    QCOMPARE(enterOn(f->txtVDate), static_cast<QWidget *>(f->optPayMode[1]));
+    QCOMPARE(enterOn(f->optPayMode[1]), static_cast<QWidget *>(f->cboPartyName));
+    QCOMPARE(f->cboPartyName->palette().color(QPalette::Base), QColor(191, 191, 191));
+    QCOMPARE(f->lbAdd1->text(), QString());
+    QCOMPARE(enterOn(f->cboPartyName), static_cast<QWidget *>(f->chkIsFinance));
+    // Leaving the party combo turns it white and brings in the party's details.
+    QCOMPARE(f->cboPartyName->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(f->lbAdd1->text(), QStringLiteral("12 Brigade Rd Bengaluru"));
+    QCOMPARE(f->cboInterstate->currentText(), QStringLiteral("Out of State"));
+    QVERIFY(f->fp->ColHidden(Inv::gSGSTPct));
+    QCOMPARE(f->chkIsFinance->palette().color(QPalette::WindowText), QColor(255, 0, 255));
+    QCOMPARE(enterOn(f->chkIsFinance), static_cast<QWidget *>(f->txtChalanNo));
+    QCOMPARE(f->chkIsFinance->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    QCOMPARE(f->txtChalanNo->palette().color(QPalette::Base), QColor(191, 191, 191));
+    QCOMPARE(enterOn(f->txtChalanNo), static_cast<QWidget *>(f->txtChalanDt));
+    QCOMPARE(f->txtChalanNo->palette().color(QPalette::Base), QColor(Qt::white));
+    QCOMPARE(enterOn(f->txtChalanDt), static_cast<QWidget *>(f->fp));
+    // The goods grid shows its focus in its fixed cells and starts on the first product cell.
+    QCOMPARE(f->fp->BackColorFixed(), quint32(0x00C0C0));
+    QCOMPARE(f->fp->Row(), 1);
+    QCOMPARE(f->fp->Col(), 1);
+    f->txtDiscount->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(f->fp->BackColorFixed(), quint32(0x8000000F));
+    QCOMPARE(enterOn(f->txtDiscount), static_cast<QWidget *>(f->cmdSave));
+
+    // Ctrl+E with no party chosen does nothing; the "Within State" box takes no choice.
+    f->cboPartyName->setCurrentIndex(-1);
+    ScriptedBoxes boxes;
+    f->cboPartyName->setFocus();
+    QTest::keyClick(f->cboPartyName, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(boxes.calls.size(), 0);
+    QCOMPARE(f->cboPartyName->currentIndex(), -1);
+    f->cboInterstate->setFocus();
+    QTest::keyClick(f->cboInterstate, Qt::Key_Down);
+    QCOMPARE(f->cboInterstate->currentText(), QStringLiteral("Out of State"));
+    QTest::keyClick(f->cboInterstate, Qt::Key_Up);
+    QCOMPARE(f->cboInterstate->currentText(), QStringLiteral("Out of State"));
+
+    // View mode locks the party combo against typing but keeps it in the tab order.
+    const int id = saveSimple(7, false, vb::MakeDate(2024, 5, 10));
+    auto v = openInvoice(7, id, 3);
+    v->show();
+    v->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(v.get()));
+    v->cboPartyName->setFocus();
+    const int chosen = v->cboPartyName->currentIndex();
+    QTest::keyClick(v->cboPartyName, Qt::Key_Down);
+    QCOMPARE(v->cboPartyName->currentIndex(), chosen);
+    QCOMPARE(enterOn(v->cboPartyName), static_cast<QWidget *>(v->chkIsFinance));
 }
 
 // ---- lines ----
