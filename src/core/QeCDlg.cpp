@@ -79,11 +79,9 @@ bool QeCDlg::runFileDialog(QFileDialog &dlg)
     return dlg.exec() == QDialog::Accepted;
 }
 
-bool QeCDlg::VBGetOpenFileName(int myDlgTypeEnum, QString &fileName, QString &fileTitle,
-                               bool fileMustExist, bool multiSelect, bool &readOnly,
-                               bool hideReadOnly, QString &filter, int &filterIndex,
-                               const QString &initDir, QString dlgTitle, QString defaultExt,
-                               QWidget *owner, long &flags)
+bool QeCDlg::runFileRequest(const FileRequest &req, int myDlgTypeEnum, QString &fileName, QString &fileTitle,
+                            bool *readOnly, QString &filter, int &filterIndex, const QString &initDir,
+                            QString dlgTitle, QString defaultExt, QWidget *owner, long &flags)
 {
     if (myDlgTypeEnum != 0) {
         const Preset p = GetDialogPreset(myDlgTypeEnum);
@@ -98,71 +96,16 @@ bool QeCDlg::VBGetOpenFileName(int myDlgTypeEnum, QString &fileName, QString &fi
     }
     QFileDialog dlg(owner, dlgTitle, initDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(fileMustExist ? (multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
-                                  : QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::ReadOnly, readOnly && !hideReadOnly);
-    const QStringList filters = FilterToNameFilters(filter);
-    dlg.setNameFilters(filters);
-    if (filterIndex >= 1 && filterIndex <= filters.size()) { dlg.selectNameFilter(filters[filterIndex - 1]); }
-    dlg.setDefaultSuffix(defaultExt);
-    if (!fileName.isEmpty()) { dlg.selectFile(fileName); }
-
-    const bool accepted = runFileDialog(dlg);
-    QStringList chosen = accepted ? dlg.selectedFiles() : QStringList();
-    QString path = chosen.isEmpty() ? QString() : chosen.first();
-    if (accepted && !path.isEmpty() && !defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()
-        && !QFileInfo::exists(path)) {
-        path += QLatin1Char('.') + defaultExt;
+    if (req.save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, !req.overWritePrompt);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(req.fileMustExist ? (req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile)
+                                          : QFileDialog::AnyFile);
+        dlg.setOption(QFileDialog::ReadOnly, req.readOnlyBox);
     }
-    const bool ok = accepted && !path.isEmpty() && path.size() < MaxPath
-                 && (!fileMustExist || QFileInfo(path).isFile());
-    m_apiReturn = ok ? 1 : 0;
-    if (ok) {
-        fileName = path;
-        fileTitle = QFileInfo(path).fileName();
-        flags = 0;
-        const QString sel = dlg.selectedNameFilter();
-        filterIndex = int(filters.indexOf(sel)) + 1;
-        if (filterIndex < 1) { filterIndex = 1; }
-        // The chosen pair, in the caller's own form.
-        QString f = filter;
-        f.replace(QLatin1Char(':'), QLatin1Char('|'));
-        const QStringList parts = f.split(QLatin1Char('|'));
-        const int k = (filterIndex - 1) * 2;
-        filter = (k + 1 < parts.size()) ? parts[k] + QLatin1Char('|') + parts[k + 1] : filter;
-        readOnly = dlg.testOption(QFileDialog::ReadOnly);
-        return true;
-    }
-    fileName.clear();
-    fileTitle.clear();
-    filter.clear();
-    flags = 0;
-    filterIndex = -1;
-    return false;
-}
-
-bool QeCDlg::VBGetSaveFileName(int myDlgTypeEnum, QString &fileName, QString &fileTitle,
-                               bool overWritePrompt, QString &filter, int &filterIndex,
-                               const QString &initDir, QString dlgTitle, QString defaultExt,
-                               QWidget *owner, long &flags)
-{
-    if (myDlgTypeEnum != 0) {
-        const Preset p = GetDialogPreset(myDlgTypeEnum);
-        dlgTitle = p.title;
-        filter = p.filter;
-        defaultExt = p.defaultExt;
-    }
-    m_apiReturn = 0;
-    m_extendedError = 0;
-    if (fileName.size() > MaxPath || fileTitle.size() > MaxPath) {
-        throw std::invalid_argument("Invalid procedure call or argument");
-    }
-    QFileDialog dlg(owner, dlgTitle, initDir);
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !overWritePrompt);
     const QStringList filters = FilterToNameFilters(filter);
     dlg.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) { dlg.selectNameFilter(filters[filterIndex - 1]); }
@@ -172,30 +115,59 @@ bool QeCDlg::VBGetSaveFileName(int myDlgTypeEnum, QString &fileName, QString &fi
     const bool accepted = runFileDialog(dlg);
     const QStringList chosen = accepted ? dlg.selectedFiles() : QStringList();
     QString path = chosen.isEmpty() ? QString() : chosen.first();
-    if (accepted && !path.isEmpty() && !defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+    // A typed name without an extension gets the default one (an existing file is taken as it is).
+    if (accepted && !path.isEmpty() && !defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty()
+        && (req.save || !QFileInfo::exists(path))) {
         path += QLatin1Char('.') + defaultExt;
     }
-    const bool ok = accepted && !path.isEmpty() && path.size() < MaxPath;
+    const bool ok = accepted && !path.isEmpty() && path.size() < MaxPath
+                 && (!req.fileMustExist || QFileInfo(path).isFile());
     m_apiReturn = ok ? 1 : 0;
-    if (ok) {
-        fileName = path;
-        fileTitle = QFileInfo(path).fileName();
-        flags = 0;
-        filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
-        if (filterIndex < 1) { filterIndex = 1; }
-        QString f = filter;
-        f.replace(QLatin1Char(':'), QLatin1Char('|'));
-        const QStringList parts = f.split(QLatin1Char('|'));
-        const int k = (filterIndex - 1) * 2;
-        filter = (k + 1 < parts.size()) ? parts[k] + QLatin1Char('|') + parts[k + 1] : filter;
-        return true;
-    }
-    fileName.clear();
-    fileTitle.clear();
-    filter.clear();
     flags = 0;
-    filterIndex = 0;
-    return false;
+    if (!ok) {
+        fileName.clear();
+        fileTitle.clear();
+        filter.clear();
+        filterIndex = req.save ? 0 : -1;
+        return false;
+    }
+    fileName = path;
+    fileTitle = QFileInfo(path).fileName();
+    filterIndex = std::max(1, int(filters.indexOf(dlg.selectedNameFilter())) + 1);
+    // The chosen pair, in the caller's own form.
+    QString f = filter;
+    f.replace(QLatin1Char(':'), QLatin1Char('|'));
+    const QStringList parts = f.split(QLatin1Char('|'));
+    const int k = (filterIndex - 1) * 2;
+    if (k + 1 < parts.size()) { filter = parts[k] + QLatin1Char('|') + parts[k + 1]; }
+    if (readOnly) { *readOnly = dlg.testOption(QFileDialog::ReadOnly); }
+    return true;
+}
+
+bool QeCDlg::VBGetOpenFileName(int myDlgTypeEnum, QString &fileName, QString &fileTitle,
+                               bool fileMustExist, bool multiSelect, bool &readOnly,
+                               bool hideReadOnly, QString &filter, int &filterIndex,
+                               const QString &initDir, QString dlgTitle, QString defaultExt,
+                               QWidget *owner, long &flags)
+{
+    FileRequest req;
+    req.fileMustExist = fileMustExist;
+    req.multiSelect = multiSelect;
+    req.readOnlyBox = readOnly && !hideReadOnly;
+    return runFileRequest(req, myDlgTypeEnum, fileName, fileTitle, &readOnly, filter, filterIndex, initDir,
+                          dlgTitle, defaultExt, owner, flags);
+}
+
+bool QeCDlg::VBGetSaveFileName(int myDlgTypeEnum, QString &fileName, QString &fileTitle,
+                               bool overWritePrompt, QString &filter, int &filterIndex,
+                               const QString &initDir, QString dlgTitle, QString defaultExt,
+                               QWidget *owner, long &flags)
+{
+    FileRequest req;
+    req.save = true;
+    req.overWritePrompt = overWritePrompt;
+    return runFileRequest(req, myDlgTypeEnum, fileName, fileTitle, nullptr, filter, filterIndex, initDir,
+                          dlgTitle, defaultExt, owner, flags);
 }
 
 QString QeCDlg::VBGetFileTitle(const QString &file) const

@@ -54,7 +54,18 @@ public:
     static void SetFileDialogDriver(FileDialogDriver driver);
 
 private:
+    // What the open and save dialogs share: the preset, the dialog's set-up and the results.
+    struct FileRequest {
+        bool save = false;
+        bool fileMustExist = false;
+        bool multiSelect = false;
+        bool readOnlyBox = false;
+        bool overWritePrompt = false;
+    };
     bool runFileDialog(QFileDialog &dlg);
+    bool runFileRequest(const FileRequest &req, int myDlgTypeEnum, QString &fileName, QString &fileTitle,
+                        bool *readOnly, QString &filter, int &filterIndex, const QString &initDir,
+                        QString dlgTitle, QString defaultExt, QWidget *owner, long &flags);
     long m_apiReturn = 0;
     long m_extendedError = 0;
     QColor m_custom[16];

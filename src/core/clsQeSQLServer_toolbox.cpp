@@ -493,5 +493,5 @@ QString clsQeSQLServer::SQL_GetQry_TableWithRowCounts()
         parts << QStringLiteral("select '%1' as name, (select count(*) from %2) as rows")
                      .arg(QString(t).replace(QLatin1Char('\''), QLatin1String("''")), quoteIdent(t));
     }
-    return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" Order By name");
+    return parts.join(QStringLiteral(" union all ")) + QStringLiteral(" Order By name COLLATE NOCASE");
 }

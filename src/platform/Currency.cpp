@@ -46,6 +46,15 @@ Currency Currency::fromDouble(double v)
     if (!std::isfinite(v)) {
         return Currency();
     }
+    // Values stored with four decimals or fewer (all money the program writes) sit within a
+    // hair of a whole number of ten-thousandths: take that number straight away.
+    if (std::fabs(v) < 9.0e11) {
+        const double scaled = v * double(Scale);
+        const double nearest = std::nearbyint(scaled);
+        if (std::fabs(scaled - nearest) < 1e-6) {
+            return fromRaw(int64_t(nearest));
+        }
+    }
     // Go through the shortest decimal text of the double, so that 0.1 + 0.2 style noise
     // (0.30000000000000004) and values like 2.675 (stored as 2.67499999...) round as their
     // decimal form reads.

@@ -205,8 +205,40 @@ QString SqlDate(const QDateTime &dt)
     return QLatin1Char('\'') + SqlDateText(dt) + QLatin1Char('\'');
 }
 
+namespace {
+// The stored form "yyyy-MM-dd HH:mm:ss" read without a regular expression: lists read it for
+// every row they show.
+bool parseCanonicalDate(const QString &t, QDateTime *out)
+{
+    if (t.size() != 19 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-') || t[10] != QLatin1Char(' ')
+        || t[13] != QLatin1Char(':') || t[16] != QLatin1Char(':')) {
+        return false;
+    }
+    auto num = [&t](int at, int len, int *value) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9') { return false; }
+            v = v * 10 + (c - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    int y, mo, d, h, mi, se;
+    if (!num(0, 4, &y) || !num(5, 2, &mo) || !num(8, 2, &d) || !num(11, 2, &h) || !num(14, 2, &mi) || !num(17, 2, &se)) {
+        return false;
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se);
+    *out = (date.isValid() && time.isValid()) ? QDateTime(date, time, Qt::UTC) : QDateTime();
+    return true;
+}
+} // namespace
+
 QDateTime FromSqlDateText(const QString &text)
 {
+    QDateTime fast;
+    if (parseCanonicalDate(text, &fast)) { return fast; }
     const QString t = text.trimmed();
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.\\d+)?)?)?$"));
@@ -541,6 +573,8 @@ QString FormatVariant(const QVariant &value, const QString &pattern)
         return Format(value.toDouble(), pattern);
     }
     const QString s = value.toString();
+    QDateTime stored;
+    if (parseCanonicalDate(s, &stored)) { return stored.isValid() ? Format(stored, pattern) : s; }
     if (IsNumeric(s)) { return Format(ValCur(s), pattern); }
     if (const QDateTime d = CDate(s); d.isValid()) { return Format(d, pattern); }
     return s;

@@ -6,8 +6,10 @@
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
+#include "shell/frmFeedback.h"
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
+#include "shell/frmSupport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -179,9 +181,15 @@ void QeMainMDI::buildMenus()
     tools->addSeparator();
     addEntry(tools, QStringLiteral("Create Support Ticket"), {}, [] {});
     tools->addSeparator();
-    addEntry(tools, QStringLiteral("Send Feedback"), {}, [] { ShowNotAvailable(); });
+    addEntry(tools, QStringLiteral("Send Feedback"), {}, [this] {
+        frmFeedback frm(this);
+        ThisApp::ShowModal(&frm);
+    });
     tools->addSeparator();
-    addEntry(tools, QStringLiteral("Ask Support"), {}, [] { ShowNotAvailable(); });
+    addEntry(tools, QStringLiteral("Ask Support"), {}, [this] {
+        frmSupport frm(this);
+        ThisApp::ShowModal(&frm);
+    });
 
     QMenu *win = mb->addMenu(QStringLiteral("Windows"));
     win->setObjectName(QStringLiteral("mnuWindows"));

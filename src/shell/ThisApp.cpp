@@ -2,14 +2,24 @@
 
 #include "core/QeMain.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "masters/frmAddEdit_AccountGroups.h"
+#include "masters/frmAddEdit_Accounts.h"
+#include "masters/frmAddEdit_Company.h"
+#include "masters/frmAddEdit_Party.h"
+#include "masters/frmAddEdit_Products.h"
+#include "masters/frmAddEdit_USers.h"
 #include "platform/MsgBox.h"
 #include "shell/frmChild_Master.h"
+#include "shell/frmPopup_New.h"
+#include "shell/frmSetup.h"
 
 #include <QDialog>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+
+#include <memory>
 
 namespace ThisApp {
 
@@ -66,28 +76,67 @@ void ShowNotAvailable()
 
 // ---- entry windows ----
 
+// Each entry window lives for one opening: made, connected, shown modally, its results read,
+// then destroyed, so the next opening starts from a fresh window.
+
 void OpenCompanyForm(int DataID, int enmMode)
 {
-    Q_UNUSED(DataID);
-    ShowNotAvailable();
+    {
+        auto frm = std::make_unique<frmAddEdit_Company>();
+        frm->Connect_Company(DataID, enmMode);
+        ShowModal(frm.get());
+    }
+    // Whatever happened in the window, the program's company record is read again.
     if (enmMode == 2) { QeMain::LoadCompanyRecord(); }
 }
 
-void OpenAccountGroupForm(int, int) { ShowNotAvailable(); }
-void OpenUserForm(int, int) { ShowNotAvailable(); }
-int OpenProductForm(int, int, bool) { ShowNotAvailable(); return 0; }
-int OpenPartyForm(int, int, int) { ShowNotAvailable(); return -1; }
+void OpenAccountGroupForm(int DataID, int enmMode)
+{
+    auto frm = std::make_unique<frmAddEdit_AccountGroups>();
+    frm->Connect_AccGrp(DataID, enmMode);
+    ShowModal(frm.get());
+}
+
+void OpenUserForm(int DataID, int enmMode)
+{
+    auto frm = std::make_unique<frmAddEdit_USers>();
+    frm->Connect_Users(DataID, enmMode);
+    ShowModal(frm.get());
+}
+
+int OpenProductForm(int DataID, int nMode, bool IsService)
+{
+    auto frm = std::make_unique<frmAddEdit_Products>();
+    frm->Connect_Product(DataID, nMode, IsService ? -1 : 0);
+    ShowModal(frm.get());
+    return frm->ThisFormReturnID;
+}
+
+int OpenPartyForm(int nID, int nGrpID, int nMode)
+{
+    auto frm = std::make_unique<frmAddEdit_Party>();
+    frm->Connect_Accounts(nID, nGrpID, nMode);
+    ShowModal(frm.get());
+    return frm->ThisFormReturnID;
+}
+
 int OpenCustomerForm(int id, int mode) { return OpenPartyForm(id, 27, mode); }
 int OpenSupplierForm(int id, int mode) { return OpenPartyForm(id, 26, mode); }
 int OpenTransporterForm(int id, int mode) { return OpenPartyForm(id, 29, mode); }
 int OpenFinanceCompanyForm(int id, int mode) { return OpenPartyForm(id, 32, mode); }
-int OpenAccountForm(int, int) { ShowNotAvailable(); return -1; }
+int OpenAccountForm(int DataID, int enmMode)
+{
+    auto frm = std::make_unique<frmAddEdit_Accounts>();
+    frm->Connect_AddEditAccount(DataID, enmMode);
+    ShowModal(frm.get());
+    return frm->ThisFormReturnID;
+}
+
 void OpenInvoiceForm(int nVTypeID, int nID, int nDataMode)
 {
-    auto *f = new frmAddEdit_Invoice;
+    auto f = std::make_unique<frmAddEdit_Invoice>();
     f->Connect_Invoice(nVTypeID, nID, nDataMode);
-    ShowModal(f);
-    delete f;
+    ShowModal(f.get());
 }
 void OpenSalesInvoice(int id, int mode) { OpenInvoiceForm(7, id, mode); }
 void OpenPurchaseInvoice(int id, int mode) { OpenInvoiceForm(6, id, mode); }
@@ -101,15 +150,32 @@ void OpenStockTransferForm(int, int) { ShowNotAvailable(); }
 
 void OpenInvoicePrint(int, int) { ShowNotAvailable(); }
 
-bool PickFromPopup(int, int &, QString &, const QString &, const QString &, const QString &, const QString &)
+bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt, const QString &ThisQry,
+                   const QString &thisIDFld, const QString &thisSearchFld)
 {
-    ShowNotAvailable();
-    return false;
+    auto pop = std::make_unique<frmPopup_New>();
+    pop->Connect_PopupNew(TypeID, SelID, SelName, Crt, ThisQry, thisIDFld, thisSearchFld);
+    ShowModal(pop.get());
+    // Only a taken row (its id above 0) counts as a pick; a cancelled or otherwise closed
+    // list leaves the caller's id and name as they were.
+    const bool picked = !pop->pCancelled && pop->pSelID > 0;
+    if (picked) {
+        SelID = pop->pSelID;
+        SelName = pop->pSelName;
+    }
+    return picked;
 }
 
 void OpenListingReport(int) { ShowNotAvailable(); }
 void OpenQuickLedger(int) { ShowNotAvailable(); }
-void OpenSetupList(int) { ShowNotAvailable(); }
+void OpenSetupList(int setupKind)
+{
+    frmSetup::Kind kind;
+    if (!frmSetup::SetupKind(setupKind, kind)) { return; }
+    auto w = std::make_unique<frmSetup>();
+    w->Connect(kind.table, kind.keyColumn, kind.sql, kind.caption, kind.deleteAfter, kind.editAfter);
+    ShowModal(w.get());
+}
 
 // ---- list windows ----
 

@@ -297,3 +297,15 @@ QString QeRecord::GetIdentityInsertQry(bool IsON) const
     return QStringLiteral("Set Identity_Insert ") + m_def->table
            + (IsON ? QStringLiteral(" ON") : QStringLiteral(" OFF"));
 }
+
+void QeRecord::QuoteStoredTexts()
+{
+    const auto &columns = tableDef().columns;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        if (columns[size_t(i)].kind != QeColKind::Text) { continue; }
+        QString text = std::get<QString>(valueAt(i));
+        if (!text.contains(QLatin1Char('\''))) { continue; }
+        text.replace(QLatin1Char('\''), QLatin1String("''"));
+        setValueAt(i, text);
+    }
+}

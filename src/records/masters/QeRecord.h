@@ -88,6 +88,12 @@ public:
     // The SQL literal of a column's current value.
     QString literalAt(int column) const;
 
+    // A row read back with GetRec holds its texts as stored. Before it goes into an update
+    // again, the texts a window does not replace are quoted for the SQL text (each apostrophe
+    // doubled), just as a window's own texts are cleaned: every text reaches a statement
+    // escaped exactly once.
+    void QuoteStoredTexts();
+
 protected:
     explicit QeRecord(const QeTableDef &def);
     QeRecord(const QeRecord &) = default;

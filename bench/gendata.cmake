@@ -1,0 +1,16 @@
+# The data generator: a library part the benchmarks share, and the ornivex-gendata tool.
+add_library(ornivexbenchdata STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/BenchData.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchData.h)
+target_include_directories(ornivexbenchdata PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_options(ornivexbenchdata PRIVATE -Wall -Wextra -Wno-unused-parameter)
+# Where the db/ scripts are when the tool does not run from an installed folder.
+target_compile_definitions(ornivexbenchdata PRIVATE ORNIVEX_DB_DIR="${CMAKE_SOURCE_DIR}/db")
+target_link_libraries(ornivexbenchdata PUBLIC ornivexlib)
+
+add_executable(ornivex-gendata ${CMAKE_CURRENT_LIST_DIR}/gen_data.cpp)
+target_link_libraries(ornivex-gendata PRIVATE ornivexbenchdata)
+
+# The generator's test (tests/bench/tst_gendata.cpp) runs the library part.
+if(TARGET tst_gendata)
+  target_link_libraries(tst_gendata PRIVATE ornivexbenchdata)
+endif()

@@ -1,0 +1,140 @@
+#include "masters/QeEntryHabits.h"
+
+#include "core/basQeGlobal.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QObject>
+#include <QPalette>
+#include <QWidget>
+
+namespace QeEntryHabits {
+
+namespace {
+
+const char *kFilterName = "QeEntryHabitsFilter";
+
+class HabitFilter : public QObject {
+public:
+    HabitFilter(QWidget *control, int habits) : QObject(control), m_control(control), m_habits(habits)
+    {
+        setObjectName(QLatin1String(kFilterName));
+    }
+    void setHabits(int habits) { m_habits = habits; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_control) { return false; }
+        switch (event->type()) {
+        case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            // A combo's own list opening and closing is no change of focus.
+            if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) { return false; }
+            break;
+        default: break;
+        }
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            if (m_habits & FocusColour) { PaintFocused(m_control, true); }
+            if (m_habits & CheckFocusColour) { paintCheck(true); }
+            break;
+        case QEvent::FocusOut:
+            if (m_habits & FocusColour) { PaintFocused(m_control, false); }
+            if (m_habits & CheckFocusColour) { paintCheck(false); }
+            break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool keyPress(QKeyEvent *k)
+    {
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter) {
+            if (!(m_habits & EnterMovesOn)) { return false; }
+            // A combo whose list is open takes the Enter for its choice.
+            if (auto *c = qobject_cast<QComboBox *>(m_control); c && c->view() && c->view()->isVisible()) {
+                return false;
+            }
+            FocusNext(m_control);
+            return true;
+        }
+        const int filters = m_habits & (Digits | DigitsAndPoint | AlphaNumeric);
+        if (!filters) { return false; }
+        const QString text = k->text();
+        if (text.size() != 1) { return false; }
+        int code = text.at(0).unicode();
+        if (code < 32 && code != 8) { return false; }   // shortcuts and other control keys
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
+        bool ok = false;
+        if (filters & AlphaNumeric) {
+            ok = basQeGlobal::IsAlphaNumericKey(code);
+        } else {
+            ok = basQeGlobal::IsNumericKey(code, (filters & DigitsAndPoint) != 0, false);
+        }
+        return !ok;   // a refused key is dropped
+    }
+
+    void paintCheck(bool focused)
+    {
+        QPalette p = m_control->palette();
+        p.setColor(QPalette::WindowText, focused ? QColor(255, 0, 255) : QColor(Qt::black));
+        p.setColor(QPalette::ButtonText, focused ? QColor(255, 0, 255) : QColor(Qt::black));
+        m_control->setPalette(p);
+    }
+
+    QWidget *m_control;
+    int m_habits;
+};
+
+bool canTakeFocus(QWidget *w)
+{
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+           && !w->focusProxy();
+}
+
+} // namespace
+
+void Apply(QWidget *control, int habits)
+{
+    if (!control) { return; }
+    auto *existing = control->findChild<HabitFilter *>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly);
+    if (existing) {
+        existing->setHabits(habits);
+        return;
+    }
+    control->installEventFilter(new HabitFilter(control, habits));
+}
+
+QWidget *FocusNext(QWidget *from)
+{
+    if (!from) { return nullptr; }
+    QWidget *window = from->window();
+    QWidget *w = from->nextInFocusChain();
+    while (w && w != from) {
+        if (window->isAncestorOf(w) && canTakeFocus(w)) {
+            w->setFocus(Qt::TabFocusReason);
+            return w;
+        }
+        w = w->nextInFocusChain();
+    }
+    return from;
+}
+
+void PaintFocused(QWidget *control, bool focused)
+{
+    if (!control) { return; }
+    const QColor c = focused ? QColor(191, 191, 191) : QColor(Qt::white);
+    QPalette p = control->palette();
+    p.setColor(QPalette::Base, c);
+    if (qobject_cast<QComboBox *>(control)) { p.setColor(QPalette::Button, c); }
+    control->setPalette(p);
+}
+
+} // namespace QeEntryHabits

@@ -1,0 +1,32 @@
+#pragma once
+// The entry habits of the program's entry windows, given to a control in one call:
+// Enter moves on to the next control in the tab order (as a Tab would, skipping hidden and
+// disabled controls), boxes turn grey while they have the focus and white again afterwards,
+// check boxes show the focus by a magenta caption, and key filters drop the characters a
+// box does not take. Only typed characters are filtered; editing keys (arrows, Delete,
+// shortcuts) pass, as they always have.
+
+class QWidget;
+
+namespace QeEntryHabits {
+
+enum Habit : int {
+    EnterMovesOn = 0x01,     // Enter goes to the next control and is not typed
+    FocusColour = 0x02,      // grey (191, 191, 191) while focused, white after
+    CheckFocusColour = 0x04, // check boxes: magenta caption while focused, black after
+    Digits = 0x08,           // digits and backspace only
+    DigitsAndPoint = 0x10,   // digits, backspace and "."
+    AlphaNumeric = 0x20,     // letters, digits, blank and backspace
+};
+
+// Gives the control the habits (an OR of Habit values). Calling again replaces them.
+void Apply(QWidget *control, int habits);
+
+// Moves the focus from the control to the next one in its window's tab order that can take
+// it (visible, enabled, taking focus by Tab). Returns the control that got the focus.
+QWidget *FocusNext(QWidget *from);
+
+// The grey and white of the focus colours.
+void PaintFocused(QWidget *control, bool focused);
+
+} // namespace QeEntryHabits

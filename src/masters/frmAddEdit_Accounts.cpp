@@ -1,0 +1,238 @@
+#include "masters/frmAddEdit_Accounts.h"
+
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/QeEntryHabits.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "records/masters/Accounts_class.h"
+#include "records/masters/Companies_class.h"
+#include "shell/ThisApp.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
+{
+    using namespace QeEntryHabits;
+    setObjectName(QStringLiteral("frmAddEdit_Accounts"));
+    setWindowTitle(QStringLiteral("Add Edit Accounts"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Calibri"), 10));
+    basQeGlobal::RegisterForm(this);
+
+    LBHdr = new QLabel(this);
+    LBHdr->setObjectName(QStringLiteral("LBHdr"));
+    LBHdr->setAlignment(Qt::AlignCenter);
+    LBHdr->setAutoFillBackground(true);
+    QPalette hp = LBHdr->palette();
+    hp.setColor(QPalette::Window, QColor(255, 255, 192));
+    LBHdr->setPalette(hp);
+    QFont hf = LBHdr->font();
+    hf.setPointSize(12);
+    hf.setBold(true);
+    LBHdr->setFont(hf);
+    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
+
+    txtAccName = new QLineEdit(this);
+    txtAccName->setObjectName(QStringLiteral("txtAccName"));
+    txtAccName->setMaxLength(50);
+    Apply(txtAccName, EnterMovesOn);
+    cboAccGroup = new QComboBox(this);
+    cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
+    Apply(cboAccGroup, EnterMovesOn);
+    txtOBal = new QLineEdit(this);
+    txtOBal->setObjectName(QStringLiteral("txtOBal"));
+    txtOBal->setMaxLength(10);
+    Apply(txtOBal, EnterMovesOn | DigitsAndPoint);
+    cboAccStatus = new QComboBox(this);
+    cboAccStatus->setObjectName(QStringLiteral("cboAccStatus"));
+    chkIsDisabled = new QCheckBox(QStringLiteral("IsDisabled"), this);
+    chkIsDisabled->setObjectName(QStringLiteral("chkIsDisabled"));
+    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
+    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Accounts::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *grid = new QGridLayout;
+    auto *lName = new QLabel(QStringLiteral("Account Name"), this);
+    lName->setBuddy(txtAccName);
+    auto *lGroup = new QLabel(QStringLiteral("Account Group"), this);
+    lGroup->setBuddy(cboAccGroup);
+    auto *lBal = new QLabel(QStringLiteral("Opening Balance"), this);
+    lBal->setBuddy(txtOBal);
+    grid->addWidget(lName, 0, 0);
+    grid->addWidget(txtAccName, 0, 1, 1, 2);
+    grid->addWidget(lGroup, 1, 0);
+    grid->addWidget(cboAccGroup, 1, 1, 1, 2);
+    grid->addWidget(lBal, 2, 0);
+    grid->addWidget(txtOBal, 2, 1);
+    grid->addWidget(cboAccStatus, 2, 2);
+    grid->addWidget(chkIsDisabled, 3, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->addWidget(LBHdr);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(10, 6, 10, 0);
+    inner->addLayout(grid);
+    inner->addStretch();
+    inner->addLayout(buttons);
+    outer->addLayout(inner);
+
+    const QList<QWidget *> order = {txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose};
+    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+
+    // Load
+    resize(vb::TwipsToPixels(6600), vb::TwipsToPixels(3600));
+    basQeGlobal::CenterForm(this);
+}
+
+void frmAddEdit_Accounts::Connect_AddEditAccount(int DataID, int enmMode)
+{
+    m_dataID = DataID;
+    m_mode = enmMode;
+    ThisFormReturnID = -1;
+    ThisApp::FillAccountGroupCombo(cboAccGroup, QStringLiteral(" Where AccountGroupID > -1"), false, 5);
+    ThisApp::FillAccountStatusCombo(cboAccStatus, true, -1);
+    switch (enmMode) {
+    case 1:
+        cmdSave->setEnabled(true);
+        m_dataID = 0;
+        LBHdr->setText(QStringLiteral("Add New Accounts"));
+        break;
+    case 2:
+        cmdSave->setEnabled(true);
+        LoadAccount();
+        LBHdr->setText(QStringLiteral("Edit Accounts"));
+        break;
+    case 3:
+        cmdSave->setEnabled(false);
+        LoadAccount();
+        LBHdr->setText(QStringLiteral("View Accounts"));
+        break;
+    default:
+        cmdSave->setEnabled(false);
+        break;
+    }
+    chkIsDisabled->setVisible(CurUserIsAdmin);
+}
+
+void frmAddEdit_Accounts::LoadAccount()
+{
+    Accounts_class rs;
+    if (!rs.GetRec(QStringLiteral("AccountID=") + QString::number(m_dataID))) { return; }
+    txtAccName->setText(rs.AccountName());
+    basQeGlobal::SelectComboByItemData(cboAccGroup, rs.AccountGroupID());
+    chkIsDisabled->setChecked(rs.IsDisabled() != 0);
+    txtOBal->setText(rs.OpeningBalance().toPlainText());
+    basQeGlobal::SelectComboByItemData(cboAccStatus, rs.AccountStatusID());
+    // A built-in account keeps its name and group; its balance stays editable.
+    m_isSystem = rs.IsSystem() != 0;
+    txtAccName->setReadOnly(m_isSystem);
+    cboAccGroup->setEnabled(!m_isSystem);
+}
+
+bool frmAddEdit_Accounts::SaveAccount()
+{
+    const QString name = basQeGlobal::GetCleanText(txtAccName->text(), 0, true, false);
+    const int groupID = basQeGlobal::GetComboItemData(cboAccGroup);
+    const Currency openingBalance = vb::ValCur(txtOBal->text());
+    const int statusID = basQeGlobal::GetComboItemData(cboAccStatus);
+    const int userID = CurUserID;
+    const QDateTime now = vb::Now();
+    const int stateID = cCompany ? cCompany->StateID() : 0;
+    const int baseGroupID = ThisApp::GetGroupBaseGroupID(groupID);
+    const int isDisabled = chkIsDisabled->isChecked() ? -1 : 0;
+
+    if (name.isEmpty()) {
+        vb::MsgBox(QStringLiteral("Missing/Invalid  Account Name"));
+        txtAccName->setFocus();
+        return false;
+    }
+
+    Accounts_class rs;
+    int id = 0;
+    try {
+        if (m_mode == 1) {
+            id = rs.NextAvailableID();
+            rs.setAccountID(id);
+            rs.setCreatedByID(userID);
+            rs.setCreatedOn(now);
+            rs.setIsSystem(0);
+            rs.setStateID(stateID);
+            rs.setCompanyID(1);
+            rs.setPLGID(0);
+            rs.setRegTypeID(0);
+            rs.setTransporterID(0);
+            rs.setIsECom(0);
+        } else if (m_mode == 2) {
+            id = m_dataID;
+            if (!rs.GetRec(QStringLiteral("AccountID=") + QString::number(id))) {
+                vb::MsgBox(QStringLiteral("Unable To Fetch Info"));
+                return false;
+            }
+            // Address, tax numbers and every other column keep their stored values.
+            rs.QuoteStoredTexts();
+        } else {
+            return false;
+        }
+    } catch (const std::exception &) {
+        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+        return false;
+    }
+    if (!(m_mode == 2 && rs.IsSystem() != 0)) {
+        rs.setAccountName(name);
+        rs.setBaseGroupID(baseGroupID);
+        rs.setAccountGroupID(groupID);
+    }
+    rs.setOpeningBalance(openingBalance);
+    rs.setAccountStatusID(statusID);
+    rs.setIsDisabled(isDisabled);
+
+    const QStringList queries = {m_mode == 1 ? rs.GetInsertQry()
+                                             : rs.GetUpdateQry(QStringLiteral("AccountID=") + QString::number(id))};
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+        return false;
+    }
+    if (IsDevMode) { vb::MsgBox(QString::number(id)); }
+    ThisFormReturnID = id;
+    return true;
+}
+
+void frmAddEdit_Accounts::cmdSave_Click()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    cmdSave->setEnabled(false);
+    const bool ok = SaveAccount();
+    QApplication::restoreOverrideCursor();
+    if (ok) {
+        accept();
+        return;
+    }
+    cmdSave->setEnabled(true);
+}

@@ -1,0 +1,376 @@
+#include "masters/frmAddEdit_Company.h"
+
+#include "core/QeGlobals.h"
+#include "core/QeServer.h"
+#include "core/basQeFSO.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/QeEntryHabits.h"
+#include "masters/basQe_Pictures.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "records/masters/Companies_class.h"
+#include "shell/ThisApp.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace QeEntryHabits;
+
+constexpr int kHabits = EnterMovesOn | FocusColour;
+
+QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    QeEntryHabits::Apply(e, habits);
+    return e;
+}
+
+QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+int px(int twips) { return vb::TwipsToPixels(twips); }
+
+} // namespace
+
+frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddEdit_Company"));
+    setWindowTitle(QStringLiteral("Company"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Trebuchet MS"), 10));
+    basQeGlobal::RegisterForm(this);
+
+    txtCompanyName = box(this, "txtCompanyName", 50, kHabits);
+    txtShortCode = box(this, "txtShortCode", 3, kHabits);
+    txtAddressLine1 = box(this, "txtAddressLine1", 100, kHabits);
+    txtAddressLine2 = box(this, "txtAddressLine2", 100, kHabits);
+    txtCity = box(this, "txtCity", 25, kHabits);
+    txtPin = box(this, "txtPin", 8, kHabits | DigitsAndPoint);
+    cboState = new QComboBox(this);
+    cboState->setObjectName(QStringLiteral("cboState"));
+    cboState->setEditable(false);
+    txtPhone1 = box(this, "txtPhone1", 12, kHabits | DigitsAndPoint);
+    txtPhone2 = box(this, "txtPhone2", 12, kHabits | DigitsAndPoint);
+    txtGST = box(this, "txtGST", 30, kHabits);
+    txtEmail = box(this, "txtEmail", 50, kHabits);
+    txtPAN = box(this, "txtPAN", 20, kHabits);
+    txtEmailPW = box(this, "txtEmailPW", 20, kHabits);
+    // The mail password is kept so that mail can be sent, but never shown.
+    txtEmailPW->setEchoMode(QLineEdit::Password);
+    txtTIN = box(this, "txtTIN", 30, kHabits);
+    txtECC = box(this, "txtECC", 39, kHabits);
+    txtSMTP = box(this, "txtSMTP", 30, kHabits);
+    txtPort = box(this, "txtPort", 0, kHabits | DigitsAndPoint);
+    txtCIN = box(this, "txtCIN", 30, kHabits);
+    txtServTax = box(this, "txtServTax", 30, kHabits);
+    txtWebSite = box(this, "txtWebSite", 50, kHabits);
+    txtCST = box(this, "txtCST", 30, kHabits);
+    txtTANNo = box(this, "txtTANNo", 30, kHabits);
+    txtBankName = box(this, "txtBankName", 25, kHabits);
+    txtBranch = box(this, "txtBranch", 25, kHabits);
+    txtACcNo = box(this, "txtACcNo", 25, kHabits | DigitsAndPoint);
+    txtIFSC = box(this, "txtIFSC", 25, kHabits);
+    txtAPIKey = box(this, "txtAPIKey", 200, 0);
+    txtAccessCode = box(this, "txtAccessCode", 100, 0);
+
+    static const char *const labels[2] = {"Header Image  (740 x 120) Pixel", "Footer Image (740 x 40) Pixel"};
+    static const int heights[2] = {1695, 615};
+    for (int i = 0; i < 2; ++i) {
+        picImage[i] = new QePictureBox(this);
+        picImage[i]->setObjectName(QStringLiteral("picImage(%1)").arg(i));
+        picImage[i]->setFixedSize(px(11055), px(heights[i]));
+        cmdGetImage[i] = new QPushButton(QStringLiteral("..."), this);
+        cmdGetImage[i]->setObjectName(QStringLiteral("cmdGetImage(%1)").arg(i));
+        cmdGetImage[i]->setAutoDefault(false);
+        cmdGetImage[i]->setFixedWidth(px(495));
+        connect(cmdGetImage[i], &QPushButton::clicked, this, [this, i] { cmdGetImage_Click(i); });
+        picImage[i]->setProperty("caption", QLatin1String(labels[i]));
+    }
+
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setAutoDefault(false);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Company::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // ---- layout: rows from the top, labels before their boxes ----
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    int r = 0;
+    auto row = [&](std::initializer_list<std::pair<QString, QWidget *>> cells, bool stretchLast = false) {
+        int c = 0;
+        const int n = int(cells.size());
+        int i = 0;
+        for (const auto &cell : cells) {
+            ++i;
+            if (!cell.first.isNull()) {
+                grid->addWidget(caption(this, cell.first, cell.second), r, c++);
+            } else {
+                ++c;
+            }
+            const int span = (stretchLast && i == n) ? 8 - c : 1;
+            grid->addWidget(cell.second, r, c, 1, span);
+            c += span;
+        }
+        ++r;
+    };
+    row({{QStringLiteral("Company Name"), txtCompanyName}}, true);
+    lblShortCode = caption(this, QStringLiteral("Short Code"), txtShortCode);
+    lblShortCode->setVisible(false);
+    txtShortCode->setVisible(false);
+    row({{QStringLiteral("Address"), txtAddressLine1}}, true);
+    row({{QString(), txtAddressLine2}}, true);
+    row({{QStringLiteral("City"), txtCity}, {QStringLiteral("Pin"), txtPin}, {QStringLiteral("State"), cboState}}, true);
+    {
+        auto *phones = new QWidget(this);
+        auto *h = new QHBoxLayout(phones);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(txtPhone1);
+        h->addWidget(txtPhone2);
+        grid->addWidget(caption(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
+        grid->addWidget(phones, r, 1, 1, 3);
+        grid->addWidget(caption(this, QStringLiteral("GST No"), txtGST), r, 4);
+        grid->addWidget(txtGST, r, 5, 1, 3);
+        ++r;
+    }
+    row({{QStringLiteral("Email"), txtEmail}, {QStringLiteral("PAN No"), txtPAN}});
+    row({{QStringLiteral("Email Password"), txtEmailPW}, {QStringLiteral("TIN No"), txtTIN}, {QStringLiteral("ECC No"), txtECC}});
+    row({{QStringLiteral("SMTP Server"), txtSMTP}, {QStringLiteral("Port"), txtPort}, {QStringLiteral("CIN No"), txtCIN},
+         {QStringLiteral("Srv Tax No"), txtServTax}});
+    row({{QStringLiteral("Website"), txtWebSite}, {QStringLiteral("CST No"), txtCST}, {QStringLiteral("TAN no"), txtTANNo}});
+    row({{QStringLiteral("Bank Name"), txtBankName}, {QStringLiteral("Branch"), txtBranch}, {QStringLiteral("Acc No"), txtACcNo},
+         {QStringLiteral("IFSCode"), txtIFSC}});
+    row({{QStringLiteral("GST Portal Key"), txtAPIKey}, {QStringLiteral("GST Access Code"), txtAccessCode}}, true);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(grid);
+    for (int i = 0; i < 2; ++i) {
+        auto *h = new QHBoxLayout;
+        h->addWidget(new QLabel(picImage[i]->property("caption").toString(), this));
+        h->addStretch();
+        h->addWidget(cmdGetImage[i]);
+        outer->addLayout(h);
+        outer->addWidget(picImage[i]);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    outer->addLayout(buttons);
+
+    // Tab order, which Enter follows; the state list comes last of all.
+    const QList<QWidget *> order = {txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin,
+                                    txtPhone1, txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite,
+                                    txtBankName, txtBranch, txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax,
+                                    txtCST, txtTANNo, txtACcNo, txtIFSC, txtAPIKey, txtAccessCode,
+                                    cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState};
+    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+
+    // Load
+    resize(px(11580), px(10275));
+    basQeGlobal::CenterForm(this);
+}
+
+void frmAddEdit_Company::Connect_Company(int DataID, int enmMode)
+{
+    m_dataID = DataID;
+    m_mode = enmMode;
+    ThisApp::FillStateCombo(cboState, QString(), false, -1);
+    switch (enmMode) {
+    case 1:
+        cmdSave->setEnabled(true);
+        break;
+    case 2:
+        LoadCompany();
+        cmdSave->setEnabled(true);
+        break;
+    case 3:
+        LoadCompany();
+        cmdSave->setEnabled(false);
+        break;
+    default:
+        cmdSave->setEnabled(false);
+        break;
+    }
+}
+
+void frmAddEdit_Company::LoadCompany()
+{
+    Companies_class rs;
+    if (!rs.GetRec(QStringLiteral("CompanyID=") + QString::number(m_dataID))) { return; }
+    txtCompanyName->setText(rs.CompanyName());
+    txtShortCode->setText(rs.ShortCode());
+    txtAddressLine1->setText(rs.AddressLine1());
+    txtAddressLine2->setText(rs.AddressLine2());
+    txtCity->setText(rs.City());
+    txtPin->setText(rs.PinCode());
+    basQeGlobal::SelectComboByItemData(cboState, rs.StateID());
+    txtPhone1->setText(rs.Phone1());
+    txtPhone2->setText(rs.Phone2());
+    txtGST->setText(rs.GSTNo());
+    txtEmail->setText(rs.Email());
+    txtPAN->setText(rs.PANNo());
+    txtEmailPW->setText(rs.EmailPassword());
+    txtTIN->setText(rs.TINNo());
+    txtECC->setText(rs.ECCNo());
+    txtSMTP->setText(rs.SMTPServer());
+    txtPort->setText(QString::number(rs.SMTPPort()));
+    txtCIN->setText(rs.CINNo());
+    txtServTax->setText(rs.ServiceTaxNo());
+    txtWebSite->setText(rs.WEB());
+    txtCST->setText(rs.CSTNo());
+    txtTANNo->setText(rs.TANNo());
+    txtBankName->setText(rs.BankName());
+    txtBranch->setText(rs.BankBranch());
+    txtACcNo->setText(rs.BankAccNo());
+    txtIFSC->setText(rs.IFSC());
+    // The two portal texts sit crosswise in their columns, the same way on load and on save.
+    txtAPIKey->setText(rs.GSTAccessCode());
+    txtAccessCode->setText(rs.GSTAPI());
+    // The pictures shown are always those of company 1.
+    for (int i = 0; i < 2; ++i) {
+        const QString file = QeServer::GetPictureFileName(202, 1, i);
+        if (basQeFSO::FileExists(file)) { picImage[i]->LoadPicture(file); }
+    }
+}
+
+void frmAddEdit_Company::ClearCompany()
+{
+    for (QLineEdit *e : findChildren<QLineEdit *>()) { e->clear(); }
+    for (QePictureBox *p : picImage) { p->setTag(QString()); }
+}
+
+bool frmAddEdit_Company::SaveCompany()
+{
+    if (m_mode != 1 && m_mode != 2) { return false; }
+    auto clean = [](QLineEdit *e) { return basQeGlobal::GetCleanText(e->text(), 0, true, false); };
+    const QString shortCode = clean(txtShortCode), name = clean(txtCompanyName), add1 = clean(txtAddressLine1),
+                  add2 = clean(txtAddressLine2), city = clean(txtCity), pin = clean(txtPin),
+                  phone1 = clean(txtPhone1), phone2 = clean(txtPhone2), gst = clean(txtGST), email = clean(txtEmail),
+                  pan = clean(txtPAN), emailPW = clean(txtEmailPW), tin = clean(txtTIN), ecc = clean(txtECC),
+                  smtp = clean(txtSMTP), cin = clean(txtCIN), servTax = clean(txtServTax), web = clean(txtWebSite),
+                  cst = clean(txtCST), tan = clean(txtTANNo), bank = clean(txtBankName), branch = clean(txtBranch),
+                  accNo = clean(txtACcNo), ifsc = clean(txtIFSC), apiKey = clean(txtAPIKey),
+                  accessCode = clean(txtAccessCode);
+    const int stateID = basQeGlobal::GetComboItemData(cboState);
+    // The number at the start of the port text, halves to even.
+    const double port = std::nearbyint(vb::Val(txtPort->text()));
+
+    if (stateID <= 0) {
+        vb::MsgBox(QStringLiteral("Select State"));
+        return false;
+    }
+    if (name.isEmpty()) {
+        vb::MsgBox(QStringLiteral("Invalid Company Name"));
+        txtCompanyName->setFocus();
+        return false;
+    }
+    if (!(port >= double(std::numeric_limits<int>::min()) && port <= double(std::numeric_limits<int>::max()))) {
+        vb::MsgBox(QStringLiteral("Invalid Port"));
+        txtPort->setFocus();
+        return false;
+    }
+
+    Companies_class rs;
+    int id = m_dataID;
+    QStringList queries;
+    try {
+        if (m_mode == 1) {
+            id = rs.NextAvailableID();
+        } else {
+            // Every column the window does not show keeps its stored value.
+            rs.GetRec(QStringLiteral("CompanyID=") + QString::number(id));
+        }
+    } catch (const std::exception &) {
+        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        return false;
+    }
+    rs.setCompanyID(id);
+    rs.setShortCode(shortCode);
+    rs.setCompanyName(name);
+    rs.setAddressLine1(add1);
+    rs.setAddressLine2(add2);
+    rs.setCity(city);
+    rs.setStateID(stateID);
+    rs.setPinCode(pin);
+    rs.setEmail(email);
+    rs.setPhone1(phone1);
+    rs.setPhone2(phone2);
+    rs.setWEB(web);
+    rs.setSMTPPort(int(port));
+    rs.setSMTPServer(smtp);
+    rs.setEmailPassword(emailPW);
+    rs.setPANNo(pan);
+    rs.setTINNo(tin);
+    rs.setCINNo(cin);
+    rs.setCSTNo(cst);
+    rs.setECCNo(ecc);
+    rs.setGSTNo(gst);
+    rs.setServiceTaxNo(servTax);
+    rs.setTANNo(tan);
+    rs.setBankName(bank);
+    rs.setBankAccNo(accNo);
+    rs.setBankBranch(branch);
+    rs.setIFSC(ifsc);
+    rs.setGSTAccessCode(apiKey);
+    rs.setGSTAPI(accessCode);
+    queries << (m_mode == 1 ? rs.GetInsertQry() : rs.GetUpdateQry(QStringLiteral("CompanyID=") + QString::number(id)));
+
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        return false;
+    }
+    // The record is stored; now the pictures chosen in this window.
+    for (int i = 0; i < 2; ++i) {
+        if (!picImage[i]->Tag().isEmpty()) {
+            basQe_Pictures::SaveImageAsJPEG_FromPictureBox(QeServer::GetPictureFileName(202, id, i), picImage[i], true, 90);
+        }
+    }
+    return true;
+}
+
+void frmAddEdit_Company::cmdGetImage_Click(int Index)
+{
+    const QString file = basQeGlobal::ShowOpenDialog(4);
+    if (file.isEmpty()) { return; }
+    if (!picImage[Index]->LoadPicture(file)) {
+        // The box keeps the picture it had.
+        vb::MsgBox(QStringLiteral("Invalid Picture File"));
+        return;
+    }
+    QCoreApplication::processEvents();
+    picImage[Index]->setTag(QStringLiteral("c"));
+}
+
+void frmAddEdit_Company::cmdSave_Click()
+{
+    if (!SaveCompany()) { return; }
+    if (m_mode == 1) {
+        ClearCompany();
+        txtCompanyName->setFocus();
+        return;
+    }
+    accept();
+}

@@ -1,0 +1,305 @@
+#include "masters/frmAddEdit_USers.h"
+
+#include "core/QeGlobals.h"
+#include "core/QePassword.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/QeEntryHabits.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "records/masters/Users_class.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QLineEdit *box(QWidget *parent, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    e->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    QeEntryHabits::Apply(e, QeEntryHabits::EnterMovesOn);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const QString &text, const char *name)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddEdit_USers"));
+    setWindowTitle(QStringLiteral("Add/Edit USers"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Calibri"), 10);
+    f.setBold(true);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    LBHdr = new QLabel(this);
+    LBHdr->setObjectName(QStringLiteral("LBHdr"));
+    LBHdr->setAlignment(Qt::AlignCenter);
+    LBHdr->setAutoFillBackground(true);
+    QPalette hp = LBHdr->palette();
+    hp.setColor(QPalette::Window, QColor(255, 255, 192));
+    LBHdr->setPalette(hp);
+    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
+
+    txtUser = box(this, "txtUser", 25);
+    txtPW = box(this, "txtPW", 12);
+    txtPW->setEchoMode(QLineEdit::Password);
+    txtSplPW = box(this, "txtSplPW", 12);
+    txtSplPW->setEchoMode(QLineEdit::Password);
+    chkIsAdmin = new QCheckBox(QStringLiteral("Is Admin"), this);
+    chkIsAdmin->setObjectName(QStringLiteral("chkIsAdmin"));
+    chkIsAdmin->setLayoutDirection(Qt::RightToLeft);
+    chkIsAdmin->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(255, 0, 0); }"));
+    chkIsDisabled = new QCheckBox(QStringLiteral("Is Disabled"), this);
+    chkIsDisabled->setObjectName(QStringLiteral("chkIsDisabled"));
+    chkIsDisabled->setLayoutDirection(Qt::RightToLeft);
+    chkIsDisabled->setStyleSheet(QStringLiteral("QCheckBox { color: rgb(0, 0, 255); }"));
+    QeEntryHabits::Apply(chkIsAdmin, QeEntryHabits::EnterMovesOn);
+    QeEntryHabits::Apply(chkIsDisabled, QeEntryHabits::EnterMovesOn);
+
+    fraEmail = new QGroupBox(QStringLiteral("Email Details"), this);
+    fraEmail->setObjectName(QStringLiteral("fraEmail"));
+    txtEmailID = box(fraEmail, "txtEmailID", 50);
+    txtEmailPW = box(fraEmail, "txtEmailPW", 30);
+    // Kept so that mail can be sent, never shown.
+    txtEmailPW->setEchoMode(QLineEdit::Password);
+    txtSMTP = box(fraEmail, "txtSMTP", 30);
+    txtPort = box(fraEmail, "txtPort", 5);
+
+    cmdShowPW = button(this, QStringLiteral("Show PW"), "cmdShowPW");
+    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
+    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_USers::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdShowPW, &QPushButton::clicked, this, &frmAddEdit_USers::cmdShowPW_Click);
+
+    // ---- layout ----
+    auto *left = new QGridLayout;
+    auto addRow = [left](int r, const QString &text, QWidget *w) {
+        auto *l = new QLabel(text, w->parentWidget());
+        l->setBuddy(w);
+        left->addWidget(l, r, 0);
+        left->addWidget(w, r, 1);
+    };
+    addRow(0, QStringLiteral("User Name"), txtUser);
+    addRow(1, QStringLiteral("Password"), txtPW);
+    addRow(2, QStringLiteral("Re Password"), txtSplPW);
+    left->addWidget(chkIsAdmin, 3, 0, 1, 2, Qt::AlignLeft);
+    left->addWidget(chkIsDisabled, 4, 0, 1, 2, Qt::AlignLeft);
+    left->setRowStretch(5, 1);
+
+    auto *mail = new QGridLayout(fraEmail);
+    auto addMail = [mail](int r, const QString &text, QWidget *w) {
+        auto *l = new QLabel(text, w->parentWidget());
+        l->setBuddy(w);
+        mail->addWidget(l, r, 0);
+        mail->addWidget(w, r, 1);
+    };
+    addMail(0, QStringLiteral("ID"), txtEmailID);
+    addMail(1, QStringLiteral("Password"), txtEmailPW);
+    addMail(2, QStringLiteral("SMTP Server"), txtSMTP);
+    addMail(3, QStringLiteral("Port"), txtPort);
+
+    auto *middle = new QHBoxLayout;
+    middle->addLayout(left);
+    middle->addWidget(fraEmail);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdShowPW);
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdClose);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->addWidget(LBHdr);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(10, 4, 10, 0);
+    inner->addLayout(middle);
+    inner->addLayout(buttons);
+    outer->addLayout(inner);
+
+    const QList<QWidget *> order = {txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort,
+                                    chkIsAdmin, chkIsDisabled, cmdSave, cmdClose, cmdShowPW};
+    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+
+    // Load
+    resize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250));
+    basQeGlobal::CenterForm(this);
+}
+
+void frmAddEdit_USers::Connect_Users(int DataID, int enmMode)
+{
+    m_dataID = DataID;
+    m_mode = enmMode;
+    QString header;
+    switch (enmMode) {
+    case 1:
+        cmdSave->setEnabled(true);
+        header = QStringLiteral("Add New User");
+        break;
+    case 2:
+        LoadUser();
+        cmdSave->setEnabled(true);
+        header = QStringLiteral("Edit User");
+        // The stored password is never shown: empty boxes keep it.
+        txtPW->setPlaceholderText(QStringLiteral("(unchanged)"));
+        txtSplPW->setPlaceholderText(QStringLiteral("(unchanged)"));
+        break;
+    case 3:
+        LoadUser();
+        cmdSave->setEnabled(false);
+        header = QStringLiteral("View User");
+        break;
+    default:
+        cmdSave->setEnabled(false);
+        break;
+    }
+    chkIsDisabled->setVisible(CurUserIsAdmin);
+    chkIsAdmin->setVisible(CurUserIsAdmin);
+    txtUser->setReadOnly(!CurUserIsAdmin);
+    LBHdr->setText(header);
+}
+
+void frmAddEdit_USers::LoadUser()
+{
+    Users_class rs;
+    if (!rs.GetRec(QStringLiteral("UserID=") + QString::number(m_dataID))) {
+        vb::MsgBox(QStringLiteral("No Such User Found"));
+        return;
+    }
+    txtUser->setText(rs.UserName());
+    // The password boxes stay empty: the row holds only a hash, and it is never shown.
+    txtPW->clear();
+    txtSplPW->clear();
+    txtEmailID->setText(rs.EmailID());
+    txtEmailPW->setText(rs.EmailPassword());
+    txtSMTP->setText(rs.SMTP());
+    txtPort->setText(QString::number(rs.SMTPPort()));
+    chkIsDisabled->setChecked(rs.IsDisabled() != 0);
+    chkIsAdmin->setChecked(rs.IsAdmin() != 0);
+}
+
+void frmAddEdit_USers::ClearUser()
+{
+    txtPort->clear();
+    txtSMTP->clear();
+    txtEmailPW->clear();
+    txtEmailID->clear();
+    txtSplPW->clear();
+    txtUser->clear();
+    txtPW->clear();
+}
+
+bool frmAddEdit_USers::SaveUser()
+{
+    if (m_mode != 1 && m_mode != 2) { return false; }
+    const int isAdmin = chkIsAdmin->isChecked() ? -1 : 0;
+    const int isDisabled = chkIsDisabled->isChecked() ? -1 : 0;
+    // Name and password are only trimmed, as the login trims them.
+    const QString name = vb::Trim(txtUser->text());
+    const QString password = vb::Trim(txtPW->text());
+    const QString repeat = vb::Trim(txtSplPW->text());
+    const bool editing = m_dataID >= 1;
+
+    if (name.isEmpty()) {
+        vb::MsgBox(QStringLiteral("Invalid User Name"));
+        txtUser->setFocus();
+        return false;
+    }
+    // Editing with empty password boxes keeps the stored password.
+    if (password.isEmpty() && !editing) {
+        vb::MsgBox(QStringLiteral("Invalid Password"));
+        txtPW->setFocus();
+        return false;
+    }
+    if (repeat != password) {
+        vb::MsgBox(QStringLiteral("Please Enter Proper Repeat Password"));
+        txtSplPW->setFocus();
+        return false;
+    }
+    const double port = std::nearbyint(vb::Val(txtPort->text()));
+    if (!(port >= double(std::numeric_limits<int>::min()) && port <= double(std::numeric_limits<int>::max()))) {
+        vb::MsgBox(QStringLiteral("Invalid Port"));
+        txtPort->setFocus();
+        return false;
+    }
+
+    Users_class rs;
+    int id = m_dataID;
+    try {
+        if (editing) {
+            if (!rs.GetRec(QStringLiteral("UserID=") + QString::number(id))) {
+                vb::MsgBox(QStringLiteral("No Such User Found"));
+                return false;
+            }
+            // SMTPHost and, with empty boxes, the password hash travel back as stored.
+            rs.QuoteStoredTexts();
+        } else {
+            id = rs.NextAvailableID();
+            rs.setUserID(id);
+        }
+    } catch (const std::exception &) {
+        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        return false;
+    }
+    if (!password.isEmpty()) {
+        const QString hash = QePassword::HashPassword(password);
+        if (hash.isEmpty()) {
+            vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+            return false;
+        }
+        rs.setPassword(basQeGlobal::GetCleanText(hash, 0, true, false));
+    }
+    rs.setUserName(basQeGlobal::GetCleanText(name, 0, true, false));
+    rs.setIsDisabled(isDisabled);
+    rs.setIsAdmin(isAdmin);
+    rs.setEmailID(basQeGlobal::GetCleanText(txtEmailID->text(), 0, true, false));
+    rs.setEmailPassword(basQeGlobal::GetCleanText(txtEmailPW->text(), 0, true, false));
+    rs.setSMTP(basQeGlobal::GetCleanText(txtSMTP->text(), 0, true, false));
+    rs.setSMTPPort(int(port));
+
+    const QStringList queries = {editing ? rs.GetUpdateQry(QStringLiteral("UserID=") + QString::number(id))
+                                         : rs.GetInsertQry()};
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        return false;
+    }
+    return true;
+}
+
+void frmAddEdit_USers::cmdSave_Click()
+{
+    if (!SaveUser()) { return; }
+    if (m_dataID < 0) {
+        ClearUser();
+        txtUser->setFocus();
+        return;
+    }
+    accept();
+}
+
+void frmAddEdit_USers::cmdShowPW_Click()
+{
+    txtPW->setEchoMode(QLineEdit::Normal);
+    txtSplPW->setEchoMode(QLineEdit::Normal);
+}
