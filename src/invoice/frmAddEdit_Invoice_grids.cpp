@@ -12,12 +12,15 @@
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "shell/frmPopup_SelProd.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -202,10 +205,23 @@ void frmAddEdit_Invoice::EditGoodsLine()
         unitID = cellInt(fp, row, gSelUnitID);
         desc = fp->TextMatrix(row, gDescription);
     }
-    Q_UNUSED(qty);
-    Q_UNUSED(unitID);
-    Q_UNUSED(desc);
-    ThisApp::ShowNotAvailable();
+    // A fresh pop-up for every use, gone again afterwards.
+    auto pop = std::make_unique<frmPopup_SelProd>(this);
+    pop->Connect_SelProd(ThisVTypeID, ThisDataMode, prodID, qty, unitID, desc);
+    ThisApp::ShowModal(pop.get());
+    if (!pop->popup_IsDataSaved) { return; }
+    GoodsLinePick pick;
+    pick.ProdID = pop->popup_ProdID;
+    pick.Qty_SelectedUnit = pop->popup_Qty_SelectedUnit;
+    pick.SelUnitID = pop->popup_SelUnitID;
+    pick.Qty_MasterUnit = pop->popup_Qty_MasterUnit;
+    pick.MasterUnitID = pop->popup_MasterUnitID;
+    pick.Qty_AltUnit = pop->popup_Qty_AltUnit;
+    pick.AltUnitID = pop->popup_AltUnitID;
+    pick.Reln = pop->popup_Reln;
+    pick.Description = pop->popup_Description;
+    pop.reset();
+    TakeGoodsLine(row, pick);
 }
 
 void frmAddEdit_Invoice::TakeGoodsLine(int row, const GoodsLinePick &pick)

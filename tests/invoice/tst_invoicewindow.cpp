@@ -11,6 +11,9 @@
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
+#include "shell/frmPopup_New.h"
+#include "shell/frmPopup_SelProd.h"
+#include "masters/frmAddEdit_Party.h"
 
 #include "TestSupport.h"
 
@@ -72,16 +75,8 @@ Inv::GoodsLinePick pickFor(int prodID, const QString &qty, int unit, const QStri
     if (p.Reln.isZero()) { p.Reln = Currency(1); }
     // Left alone, the pop-up's description box holds the product's description.
     if (desc.isNull()) { p.Description = cSQL->GetText(QStringLiteral("Select Description From Products Where ProductId=") + n(prodID)); }
+    frmPopup_SelProd::ConvertQty(p.Qty_SelectedUnit, unit, p.MasterUnitID, p.AltUnitID, p.Reln, p.Qty_MasterUnit, p.Qty_AltUnit);
     if (p.AltUnitID == 0) { p.AltUnitID = p.MasterUnitID; }
-    if (p.Reln == Currency(1) && p.AltUnitID == p.MasterUnitID) {
-        p.Qty_MasterUnit = p.Qty_AltUnit = p.Qty_SelectedUnit;
-    } else if (unit == p.AltUnitID) {
-        p.Qty_MasterUnit = p.Qty_SelectedUnit * p.Reln;
-        p.Qty_AltUnit = p.Qty_SelectedUnit;
-    } else {
-        p.Qty_MasterUnit = p.Qty_SelectedUnit;
-        p.Qty_AltUnit = Currency::mulDiv(p.Qty_SelectedUnit, Currency(1), p.Reln, 2);
-    }
     return p;
 }
 
@@ -191,6 +186,8 @@ private slots:
     void partyInformation();
     void headerKeysAndFocus();
     void goodsLineEntry();
+    void goodsLineThroughPopup();
+    void partyKeys();
     void goodsCellEdits_data();
     void goodsCellEdits();
     void serviceLineEntry();
@@ -520,6 +517,145 @@ void TestInvoiceWindow::goodsLineEntry()
     QCOMPARE(f->fp->TextMatrix(1, Inv::gProductName), QStringLiteral("Paint Can"));
     QCOMPARE(f->fp->Row(), 2);
     QCOMPARE(f->fp->Rows(), 4);
+}
+
+void TestInvoiceWindow::goodsLineThroughPopup()
+{
+    auto f = openInvoice(7, -1, 1);
+    chooseParty(f.get(), 100);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->fp->setFocus();
+    f->fp->setRow(1);
+    f->fp->setCol(Inv::gProductName);
+    QStringList seen;
+    // Enter on the empty row's product cell opens an empty pop-up; Done fills the row.
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *pop = qobject_cast<frmPopup_SelProd *>(d);
+        QVERIFY(pop);
+        seen << n(pop->popup_ProdID) << pop->txtQty->text();
+        basQeGlobal::SelectComboByItemData(pop->cboProduct, 10);
+        pop->FillUnits();
+        pop->txtQty->setText(QStringLiteral("3"));
+        basQeGlobal::SelectComboByItemData(pop->cboUnit, 10);
+        pop->txtDesc->setText(QStringLiteral("Box of 12, can't bend"));
+        pop->cmdDone->click();
+    });
+    QTest::keyClick(f->fp, Qt::Key_Return);
+    QCOMPARE(seen, (QStringList{QStringLiteral("0"), QString()}));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gProductName), QStringLiteral("Steel Bolt"));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gUnit), QStringLiteral("Box"));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gMQty), QStringLiteral("36"));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gRate), QStringLiteral("120"));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gDescription), QStringLiteral("Box of 12, can't bend"));
+    QCOMPARE(f->fp->Row(), 2);
+    QCOMPARE(f->fp->Col(), int(Inv::gProductName));
+    QCOMPARE(f->fp->Rows(), 3);
+
+    // Reopened by a letter key: the line's product, quantity, unit and description go in;
+    // Cancel leaves the row as it was.
+    f->fp->setRow(1);
+    f->fp->setCol(Inv::gProductName);
+    seen.clear();
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *pop = qobject_cast<frmPopup_SelProd *>(d);
+        QVERIFY(pop);
+        seen << n(basQeGlobal::GetComboItemData(pop->cboProduct)) << pop->txtQty->text()
+             << n(basQeGlobal::GetComboItemData(pop->cboUnit)) << pop->txtDesc->text();
+        pop->txtQty->setText(QStringLiteral("9"));
+        pop->cmdClose->click();
+    });
+    QTest::keyClick(f->fp, Qt::Key_K);
+    QCOMPARE(seen, (QStringList{QStringLiteral("10"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("Box of 12, can't bend")}));
+    QCOMPARE(f->fp->TextMatrix(1, Inv::gQty), QStringLiteral("3"));
+    QCOMPARE(f->fp->Row(), 1);
+
+    // Other columns open nothing.
+    f->fp->setCol(Inv::gDescription);
+    QTest::keyClick(f->fp, Qt::Key_Return);
+    QTest::mouseDClick(f->fp->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+
+    // The description is escaped once, at the save.
+    ScriptedBoxes boxes;
+    QVERIFY(save(f.get(), boxes));
+    QCOMPARE(text(QStringLiteral("Select Description From VoucherDetails")), QStringLiteral("Box of 12, can't bend"));
+}
+
+void TestInvoiceWindow::partyKeys()
+{
+    exec({QStringLiteral("Update Accounts Set IsDisabled = -1 Where AccountID = 103")});
+    auto f = openInvoice(7, -1, 1);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->cboPartyName->setFocus();
+    // F7: the pick list of customers and suppliers; the picked party is chosen.
+    int kind = -1;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *pop = qobject_cast<frmPopup_New *>(d);
+        QVERIFY(pop);
+        kind = pop->ListSQL().contains(QLatin1String("in (27,26)")) ? 5 : 0;
+        pop->txtName->setText(QStringLiteral("Delta"));
+        pop->UpdateAndClose(false);
+    });
+    QTest::keyClick(f->cboPartyName, Qt::Key_F7, Qt::ShiftModifier);
+    QCOMPARE(kind, 5);
+    QCOMPARE(basQeGlobal::GetComboItemData(f->cboPartyName), 101);
+    // A disabled party picked there leaves the combo without a choice.
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *pop = qobject_cast<frmPopup_New *>(d);
+        pop->txtName->setText(QStringLiteral("Walkin"));
+        pop->UpdateAndClose(false);
+    });
+    QTest::keyClick(f->cboPartyName, Qt::Key_F7);
+    QCOMPARE(f->cboPartyName->currentIndex(), -1);
+
+    // Ctrl+A: a new customer; cancelled, nothing changes.
+    int group = -1;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *party = qobject_cast<frmAddEdit_Party *>(d);
+        QVERIFY(party);
+        group = party->ThisGroupID();
+        d->reject();
+    });
+    basQeGlobal::SelectComboByItemData(f->cboPartyName, 100);
+    QTest::keyClick(f->cboPartyName, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(group, 27);
+    QCOMPARE(basQeGlobal::GetComboItemData(f->cboPartyName), 100);
+    // Ctrl+Shift+A is no quick-add key.
+    QTest::keyClick(f->cboPartyName, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+
+    // Ctrl+E on a chosen party opens it; a save refills the combo with it chosen.
+    ScriptedBoxes boxes;
+    QString shown;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *party = qobject_cast<frmAddEdit_Party *>(d);
+        QVERIFY(party);
+        shown = party->txtAccName->text();
+        party->txtAccName->setText(QStringLiteral("Alpha Traders Pvt Ltd"));
+        party->cmdSave->click();
+        if (party->isVisible()) { d->reject(); }
+    });
+    QTest::keyClick(f->cboPartyName, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(shown, QStringLiteral("Alpha Traders"));
+    QCOMPARE(basQeGlobal::GetComboItemData(f->cboPartyName), 100);
+    QCOMPARE(f->cboPartyName->currentText(), QStringLiteral("Alpha Traders Pvt Ltd"));
+
+    // A purchase asks for suppliers.
+    auto p = openInvoice(6, -1, 1);
+    p->show();
+    p->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.get()));
+    p->cboPartyName->setFocus();
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        group = qobject_cast<frmAddEdit_Party *>(d)->ThisGroupID();
+        d->reject();
+    });
+    QTest::keyClick(p->cboPartyName, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(group, 26);
 }
 
 void TestInvoiceWindow::goodsCellEdits_data()
