@@ -5,13 +5,13 @@
 //
 //   ornivex-invoicebench [db] [rounds]
 //
-// <db> may be a database made by the data generator; it is copied first, so the file itself
-// is not changed. Without one (or when the file does not exist) a database is made here: the
-// shipped database from db/*.sql plus five years of 100,000 sales invoices with three lines
-// each, their postings, 400,000 receipts and payments, about 1,000,000 ledger lines in all.
+// <db> is a database made by the data generator (ornivex-gendata); it is copied first, so the
+// file itself is not changed. When it is not given or does not exist, the generator makes one
+// with its default five years (and keeps it under that name when one was given).
+
+#include "BenchData.h"
 
 #include "core/QeConfig.h"
-#include "core/QeDbBuilder.h"
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
@@ -28,11 +28,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -42,43 +40,6 @@
 
 namespace {
 
-bool run(const QString &sql)
-{
-    if (cSQL->ExecuteQuery(sql) < 0) {
-        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(sql.left(300)), qPrintable(cSQL->LastError()));
-        return false;
-    }
-    return true;
-}
-
-// Collects rows of one table and writes them in one statement; the caller flushes parents
-// before their children.
-class Batch {
-public:
-    Batch(QString head) : m_head(std::move(head)) {}
-    bool add(const QString &values)
-    {
-        m_rows << values;
-        return true;
-    }
-    bool flush()
-    {
-        if (m_rows.isEmpty()) { return true; }
-        const bool ok = run(m_head + QStringLiteral(" Values ") + m_rows.join(QLatin1Char(',')));
-        m_rows.clear();
-        return ok;
-    }
-
-private:
-    QString m_head;
-    QStringList m_rows;
-};
-
-QString money(qint64 paise)
-{
-    return QString::number(paise / 100) + QLatin1Char('.') + QStringLiteral("%1").arg(paise % 100, 2, 10, QLatin1Char('0'));
-}
-
 bool connectTo(const QString &path)
 {
     cSQL = std::make_shared<clsQeSQLServer>();
@@ -86,117 +47,16 @@ bool connectTo(const QString &path)
     return cSQL->ConnectDatabase() == QLatin1String("success");
 }
 
+// Five years of books ending today, made by the data generator.
 bool generate(const QString &path)
 {
+    BenchData::Summary summary;
     QString error;
-    if (!QeDbBuilder::BuildDatabase(QStringLiteral(ORNIVEX_SOURCE_DIR "/db"), path, QeConfig::DatabaseKey(), &error)) {
-        std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(error));
+    if (!BenchData::Generate(path, BenchData::Options(), &summary, &error)) {
+        std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(path), qPrintable(error));
         return false;
     }
-    if (!connectTo(path)) { return false; }
-    QRandomGenerator rng(20250401);
-    const QDateTime last = vb::Today();
-    const QDateTime first = vb::AddDays(vb::AddMonths(last, -60), 1);
-    const qint64 days = vb::DaysBetween(first, last) + 1;
-    auto dayOf = [&](qint64 i, qint64 n) { return vb::AddDays(first, i * days / n); };
-
-    QElapsedTimer t;
-    t.start();
-    cSQL->Begin_Transaction();
-    bool ok = run(QStringLiteral("Update Companies Set StateID = 27 Where CompanyID = 1"));
-    Batch accounts(QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, StateID, RegTypeID, "
-                                  "GSTNo, City, CreatedByID)"));
-    for (int i = 0; i < 2300 && ok; ++i) {
-        const bool customer = i < 2000;
-        const int state = i % 5 == 0 ? 29 : 27;
-        ok = accounts.add(QStringLiteral("(%1, '%2 %3', %4, %4, %5, 2, '%5AAAPA%6A1Z5', 'Pune', 1)")
-                              .arg(1000 + i).arg(customer ? QStringLiteral("Customer") : QStringLiteral("Supplier"))
-                              .arg(i + 1).arg(customer ? 27 : 26).arg(state).arg(1000 + i));
-    }
-    ok = ok && accounts.flush();
-    Batch products(QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, Description, HSNCode, IsService, "
-                                  "IsDisabled, GSTGroupID, ProdUnitID, AltUnitID, UnitRelation, MRP, PurRate, CreatedByID)"));
-    for (int i = 0; i < 1550 && ok; ++i) {
-        const bool service = i >= 1500;
-        ok = products.add(QStringLiteral("(%1, 'P%2', '%3 %2', 'Grade A', '%4', %5, 0, %6, 2, %7, %8, %9, %10, 1)")
-                              .arg(10 + i).arg(i + 1).arg(service ? QStringLiteral("Service") : QStringLiteral("Steel Item"))
-                              .arg(service ? QStringLiteral("9987") : QStringLiteral("7214")).arg(service ? -1 : 0)
-                              .arg(5 + i % 4).arg(i % 3 == 0 ? 10 : 2).arg(i % 3 == 0 ? 12 : 1)
-                              .arg(100 + i % 900).arg(80 + i % 700));
-    }
-    ok = ok && products.flush();
-
-    Batch vouchers(QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, "
-                                  "FinYear, AccountID, InvAccID, PayModeID, TotalAmount, NetAmount, Total_Taxable, Total_CGST, "
-                                  "Total_SGST, Total_Tax, CancelStatus, CreatedByID)"));
-    Batch lines(QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, Description, HSNCode, Qty_Selected, "
-                               "Qty_MasterUnit, Qty_AltUnit, SelectedUnitID, MasterUnitID, AltUnitID, UnitRelation, MRP_Selected, "
-                               "TaxableAmount, SGSTRate, CGSTRate, IGSTRate, SGST, CGST, IGST, Amount, NetRate_Selected)"));
-    Batch trans(QStringLiteral("Insert Into Trans (TransID, VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, "
-                               "FinYear, FirstTrans_AccountID, Amount, CancelStatus, CreatedByID)"));
-    Batch details(QStringLiteral("Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DrCrID, "
-                                 "DebitAmount, CreditAmount)"));
-    const int invoices = 100000;
-    QHash<QString, int> serials;
-    int transId = 0;
-    for (int i = 0; i < invoices && ok; ++i) {
-        const int vid = i + 1;
-        const QDateTime d = dayOf(i, invoices);
-        const QString date = vb::SqlDate(d);
-        const QString fy = basQeGlobal::GetFinYearLabel(d, true);
-        const int no = ++serials[fy];
-        const int party = 1000 + int(rng.bounded(2000));
-        qint64 total = 0, taxable = 0, tax = 0;
-        for (int l = 0; l < 3 && ok; ++l) {
-            const int prod = 10 + int(rng.bounded(1500));
-            const qint64 qty = 1 + rng.bounded(20);
-            const qint64 rate = 10000 + rng.bounded(90000);   // paise
-            const qint64 value = qty * rate;
-            const qint64 half = value * 9 / 100;
-            taxable += value;
-            tax += 2 * half;
-            total += value + 2 * half;
-            ok = lines.add(QStringLiteral("(%1, %2, 'Grade A', '7214', %3, %3, %3, 2, 2, 2, 1, %4, %5, 9, 9, 18, %6, %6, %7, %8, %9)")
-                               .arg(vid).arg(prod).arg(qty).arg(money(rate)).arg(money(value)).arg(money(half))
-                               .arg(money(2 * half)).arg(money(value + 2 * half)).arg(money((value + 2 * half) / qty)));
-        }
-        const QString net = money((total + 50) / 100 * 100);
-        const int cancel = i % 97 == 0 ? -1 : 0;
-        ok = ok && vouchers.add(QStringLiteral("(%1, 7, %2, 'SL/%3', %4, '%5', %6, 2, 2, %7, %8, %9, %10, %10, %11, %12, 1)")
-                                    .arg(vid).arg(no).arg(no, 4, 10, QLatin1Char('0')).arg(date).arg(fy).arg(party)
-                                    .arg(money(total)).arg(net).arg(money(taxable)).arg(money(tax / 2)).arg(money(tax)).arg(cancel));
-        ++transId;
-        ok = ok && trans.add(QStringLiteral("(%1, %2, 7, %3, 'SL/%4', %5, '%6', %7, %8, %9, 1)")
-                                 .arg(transId).arg(vid).arg(no).arg(no, 4, 10, QLatin1Char('0')).arg(date).arg(fy).arg(party)
-                                 .arg(net).arg(cancel))
-            && details.add(QStringLiteral("(%1, %2, 7, %3, 2, 1, %4, 0)").arg(transId).arg(vid).arg(party).arg(net))
-            && details.add(QStringLiteral("(%1, %2, 7, 2, %3, 2, 0, %4)").arg(transId).arg(vid).arg(party).arg(net));
-        if (vid % 80 == 0) { ok = ok && vouchers.flush() && lines.flush() && trans.flush() && details.flush(); }
-    }
-    ok = ok && vouchers.flush() && lines.flush() && trans.flush() && details.flush();
-    // Receipts and payments: the rest of the ledger lines.
-    const int vouchersCount = 400000;
-    for (int i = 0; i < vouchersCount && ok; ++i) {
-        ++transId;
-        const QDateTime d = dayOf(i, vouchersCount);
-        const int type = i % 3 == 0 ? 2 : 3;
-        const int party = 1000 + int(rng.bounded(2300));
-        const QString amount = QString::number(500 + rng.bounded(200000));
-        ok = trans.add(QStringLiteral("(%1, %1, %2, %3, '', %4, '%5', %6, %7, 0, 1)")
-                           .arg(transId).arg(type).arg(i + 1).arg(vb::SqlDate(d)).arg(basQeGlobal::GetFinYearLabel(d, true))
-                           .arg(party).arg(amount))
-            && details.add(QStringLiteral("(%1, %1, %2, 1, 0, 1, %3, 0)").arg(transId).arg(type).arg(amount))
-            && details.add(QStringLiteral("(%1, %1, %2, %3, 0, 2, 0, %4)").arg(transId).arg(type).arg(party).arg(amount));
-        if (i % 120 == 119) { ok = ok && trans.flush() && details.flush(); }
-    }
-    ok = ok && trans.flush() && details.flush();
-    if (!ok) {
-        cSQL->Rollback_Transaction();
-        return false;
-    }
-    cSQL->Commit_Transaction();
-    std::printf("made %s: %d invoices (%d lines), %d books rows, %d ledger lines, in %lld ms\n", qPrintable(path), invoices,
-                3 * invoices, transId, 2 * transId, static_cast<long long>(t.elapsed()));
+    std::printf("%s\n", qPrintable(BenchData::SummaryText(summary)));
     return true;
 }
 
