@@ -368,6 +368,8 @@ void frmAddEdit_Invoice::buildControls()
     txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
     txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
     txtCreditDays->setAlignment(Qt::AlignCenter);
+    txtPkgs->setFixedWidth(tw(735));
+    txtCreditDays->setFixedWidth(tw(735));
     mid->addWidget(caption(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
     mid->addWidget(cboTransporter, 0, 1, 1, 2);
     mid->addWidget(caption(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
@@ -387,6 +389,7 @@ void frmAddEdit_Invoice::buildControls()
     pkgRow->addWidget(txtPkgs);
     pkgRow->addWidget(caption(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
     pkgRow->addWidget(txtCreditDays);
+    pkgRow->addStretch(1);
     mid->addLayout(pkgRow, 6, 0, 1, 3);
     lbNPRemarks->hide();
     txtNPRemarks->hide();

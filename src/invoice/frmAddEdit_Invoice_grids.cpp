@@ -102,6 +102,7 @@ void frmAddEdit_Invoice::layOutGrids()
     fs->setFixedRows(1);
     fs->setFormatString(QStringLiteral("Description|Value"));
     fs->setColWidth(0, 1500);
+    fs->setColWidth(1, 1300);
     basQeFlexGrid::FormatHeaderRow(fs);
     fs->setEditable(QeFlexGrid::flexEDNone);
     const QStringList captions = {QStringLiteral("Total Qty"), QStringLiteral("Total Disc"),
