@@ -196,6 +196,7 @@ private slots:
     void checkOrder_data();
     void checkOrder();
     void categoryShownInDeveloperMode();
+    void printAnswerDoesNotUndoTheSave();
     void posting_data();
     void posting();
     void savedPartySnapshot_data();
@@ -897,6 +898,19 @@ void TestInvoiceWindow::categoryShownInDeveloperMode()
     // Zero tax: category 5, shown before the amount check stops the save.
     QCOMPARE(boxes.prompts(), (QStringList{QStringLiteral("Missing Invoice Product Details. Sure To Proceed ?"), QStringLiteral("5"),
                                            QStringLiteral("Invalid Amount")}));
+}
+
+void TestInvoiceWindow::printAnswerDoesNotUndoTheSave()
+{
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, -1, 1);
+    chooseParty(f.get(), 100);
+    addGoods(f.get(), 10, QStringLiteral("1"), 2);
+    boxes.queueButton(vb::vbYes);   // print it
+    QVERIFY(f->SaveInvoice());
+    QCOMPARE(boxes.prompts().value(0), QStringLiteral("Would you like to Print this Voucher ?"));
+    QCOMPARE(count(QStringLiteral("Vouchers")), 1);
+    QCOMPARE(count(QStringLiteral("TransDetails")), 2);
 }
 
 // ---- posting ----
