@@ -1,6 +1,7 @@
 #include "shell/ThisApp.h"
 
 #include "core/QeMain.h"
+#include "invoice/frmAddEdit_Invoice.h"
 #include "masters/frmAddEdit_AccountGroups.h"
 #include "masters/frmAddEdit_Accounts.h"
 #include "masters/frmAddEdit_Company.h"
@@ -131,7 +132,12 @@ int OpenAccountForm(int DataID, int enmMode)
     return frm->ThisFormReturnID;
 }
 
-void OpenInvoiceForm(int, int, int) { ShowNotAvailable(); }
+void OpenInvoiceForm(int nVTypeID, int nID, int nDataMode)
+{
+    auto f = std::make_unique<frmAddEdit_Invoice>();
+    f->Connect_Invoice(nVTypeID, nID, nDataMode);
+    ShowModal(f.get());
+}
 void OpenSalesInvoice(int id, int mode) { OpenInvoiceForm(7, id, mode); }
 void OpenPurchaseInvoice(int id, int mode) { OpenInvoiceForm(6, id, mode); }
 void OpenSalesReturn(int id, int mode) { OpenInvoiceForm(9, id, mode); }

@@ -1,0 +1,99 @@
+#pragma once
+// The arithmetic and the rules of an invoice, apart from its window: one goods or service
+// line's discount, taxable value, GST, cess, amount and net rate; the net amount and its
+// round-off; the split of an IGST rate; the invoice number text; the inter-state decisions;
+// the invoice category; and the accounts an invoice posts between. Every figure is Currency
+// and every rounding is half to even.
+
+#include "platform/Currency.h"
+
+#include <QString>
+
+namespace InvoiceCompute {
+
+// pct(x, r): the product x * r at four decimals, divided by 100 and rounded to 2 decimals.
+Currency Pct(Currency amount, Currency rate);
+
+struct GoodsLineIn {
+    Currency Qty, Rate, DisPct, SGSTPct, CGSTPct, CessPct;
+};
+struct GoodsLineOut {
+    Currency IGSTPct, Gross, Discount, Taxable, CGST, SGST, IGST, Cess, Amount, NetRate;
+};
+// gross = Qty x Rate to 2 decimals; discount = pct(gross, Dis%); taxable = gross - discount;
+// each tax = pct(taxable, its rate); amount = taxable + CGST + SGST + cess; net rate =
+// amount / Qty to 2 decimals (0 when Qty is 0).
+GoodsLineOut ComputeGoodsLine(const GoodsLineIn &in);
+
+struct ServiceLineIn {
+    Currency Taxable, SGSTPct, CGSTPct, CessPct;
+};
+struct ServiceLineOut {
+    bool Counts = false;   // adds to the invoice's totals
+    Currency SGST, CGST, IGST, Cess, Amount;
+};
+// A service with a taxable value above 0 is charged at its rates; a rate not above 0 counts
+// as zero-rated, so a zero-rated service keeps its value with no tax. Without a taxable value
+// everything is 0 and the line does not count.
+ServiceLineOut ComputeServiceLine(const ServiceLineIn &in);
+
+struct NetAmountOut {
+    bool Applies = false;   // false when the total is not above 0 (the labels keep their texts)
+    Currency Before;        // total - discount, to 2 decimals
+    Currency Net;           // Before to whole rupees
+    Currency Roundup;       // Net - Before
+};
+NetAmountOut ComputeNetAmount(Currency total, Currency discount);
+
+// An IGST rate typed in the goods grid becomes two equal halves, exactly (0.25 gives 0.125
+// each); a rate not above 0 clears all three.
+struct RateSplit {
+    Currency SGSTPct, CGSTPct;
+};
+RateSplit SplitIGSTRate(Currency igstPct);
+
+// Rate of one alternate unit: relation x base rate, to 2 decimals.
+Currency AlternateUnitRate(Currency baseRate, Currency relation);
+
+// ---- voucher types and numbers ----
+QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others
+QString VoucherPrefix(int voucherTypeId);      // "SL", "PUR", "SRtn", "PRtn"; "" for others
+// Prefix + "/" + the serial with at least four digits: SL/0001, SL/10234.
+QString VoucherNoString(const QString &prefix, int serial);
+
+// ---- inter-state decisions ----
+// The window's choice: out of state when the party's state is not the company's, or when the
+// party is registered as type 3 or 4 (SEZ), whatever its state.
+bool WindowOutOfState(int partyStateId, int companyStateId, int partyRegTypeId);
+// The flag the save stores (0 within the state, -1 out of it): for a credit party with a GSTIN
+// the two states alone decide; otherwise the window's flag stands.
+int SavedInterstateFlag(bool creditPartyHasGSTIN, int partyStateId, int companyStateId, int windowFlag);
+
+// ---- invoice category ----
+struct CategoryIn {
+    int VoucherTypeID = 7;
+    int PayModeID = 2;             // 1 cash, 2 credit
+    bool PartyHasGSTIN = false;    // credit party with a GSTIN
+    bool PartyIsECom = false;
+    int PartyRegTypeID = 0;
+    Currency NetAmount;
+    Currency TotalTax;
+};
+int InvoiceCategory(const CategoryIn &in);
+
+// ---- posting ----
+struct PostingSides {
+    bool Valid = false;            // false for a voucher type that is not an invoice
+    int InvAccID = 0;              // the type's fixed invoice account
+    int DebitAccID = 0;
+    int CreditAccID = 0;
+};
+PostingSides GetPostingSides(int voucherTypeId, int partyAccountId);
+
+// ---- texts ----
+// Money as the window shows and reads back its amounts: "#.00", no grouping, "" for 0.
+QString MoneyText(Currency amount);
+// The number a label or box text begins with ("" and non-numbers read 0).
+Currency ReadAmount(const QString &text);
+
+} // namespace InvoiceCompute

@@ -1,0 +1,738 @@
+// The invoice window: controls and their layout, opening, the party, pay-mode and finance
+// panels, the header keys and focus colours, Save, Close and the remembered invoice date.
+#include "invoice/frmAddEdit_Invoice.h"
+
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "invoice/InvoiceCompute.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/masters/Accounts_class.h"
+#include "records/masters/Companies_class.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int tw(int twips) { return twips / 15; }
+
+const QColor kFocusGrey(191, 191, 191);
+const QColor kFrameBack(255, 255, 192);
+
+void setBack(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+}
+
+void setFore(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+QWidget *band(QWidget *parent, const QColor &back)
+{
+    auto *w = new QWidget(parent);
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, back);
+    w->setPalette(p);
+    return w;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *g = new QGroupBox(caption, parent);
+    g->setObjectName(name);
+    g->setAutoFillBackground(true);
+    QPalette p = g->palette();
+    p.setColor(QPalette::Window, kFrameBack);
+    g->setPalette(p);
+    return g;
+}
+
+QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(name);
+    if (maxLength > 0) { t->setMaxLength(maxLength); }
+    return t;
+}
+
+QComboBox *dropDown(QWidget *parent, const QString &name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    return c;
+}
+
+QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &format)
+{
+    auto *d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setLocale(QLocale::c());
+    d->setDisplayFormat(format);
+    d->setCalendarPopup(true);
+    d->setMinimumDate(QDate(1753, 1, 1));
+    d->setDate(QDate::currentDate());
+    return d;
+}
+
+QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    if (buddy) { l->setBuddy(buddy); }
+    return l;
+}
+
+QLabel *amountLabel(QWidget *parent, const QString &name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::Box);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(tw(1815));
+    return l;
+}
+
+} // namespace
+
+frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddEdit_Invoice"));
+    setWindowTitle(QStringLiteral("Sales Invoice"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    buildControls();
+    setTabOrderChain();
+    connectEvents();
+    layOutGrids();
+
+    // Load: the credit-party panel shares the cash-party panel's place and the supplier-invoice
+    // panel the finance panel's (the layout puts each pair in one place), then centre.
+    setFixedSize(tw(15210), tw(9270));
+    basQeGlobal::CenterForm(this);
+}
+
+frmAddEdit_Invoice::~frmAddEdit_Invoice() = default;
+
+void frmAddEdit_Invoice::buildControls()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // ---- header band ----
+    QWidget *head = band(this, QColor(255, 192, 192));
+    head->setFixedHeight(tw(855));
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    cboInterstate = dropDown(head, QStringLiteral("cboInterstate"));
+    cboInterstate->setFixedWidth(tw(2175));
+    auto *lbInvType = caption(head, QStringLiteral("Inv Type"), cboInterstate);
+    cboGodown = dropDown(head, QStringLiteral("cboGodown"));
+    lbGodown = caption(head, QStringLiteral("Godown"), cboGodown);
+    lbGodown->setObjectName(QStringLiteral("lbGodown"));
+    lbGodown->hide();
+    cboGodown->hide();
+    lbHeader = new QLabel(head);
+    lbHeader->setObjectName(QStringLiteral("lbHeader"));
+    lbHeader->setAlignment(Qt::AlignCenter);
+    QFont hf(QStringLiteral("Calibri"));
+    hf.setPointSizeF(14.25);
+    lbHeader->setFont(hf);
+    cmdSave = new QPushButton(QStringLiteral("&Save"), head);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setFixedSize(tw(1200), tw(615));
+    cmdSave->setAutoDefault(false);
+    cmdClose = new QPushButton(QStringLiteral("&Close"), head);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setFixedSize(tw(1200), tw(615));
+    cmdClose->setAutoDefault(false);
+    headRow->addWidget(lbInvType);
+    headRow->addWidget(cboInterstate);
+    headRow->addWidget(lbGodown);
+    headRow->addWidget(cboGodown);
+    headRow->addWidget(lbHeader, 1);
+    headRow->addWidget(cmdSave);
+    headRow->addWidget(cmdClose);
+    outer->addWidget(head);
+
+    // ---- header panels ----
+    QWidget *panels = band(this, kFrameBack);
+    panels->setFixedHeight(tw(2055));
+    auto *panelRow = new QHBoxLayout(panels);
+    panelRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    panelRow->setSpacing(tw(105));
+
+    frPayMode = frame(panels, QStringLiteral("frPayMode"), QStringLiteral("PayMode"));
+    frPayMode->setFixedWidth(tw(1215));
+    auto *payCol = new QVBoxLayout(frPayMode);
+    for (int i = 0; i < 2; ++i) {
+        optPayMode[i] = new QRadioButton(i == 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"), frPayMode);
+        optPayMode[i]->setObjectName(QStringLiteral("optPayMode"));
+        optPayMode[i]->setProperty("Index", i);
+        optPayMode[i]->setMinimumHeight(tw(495));
+        payCol->addWidget(optPayMode[i]);
+    }
+    optPayMode[1]->setChecked(true);
+    panelRow->addWidget(frPayMode);
+
+    frAcc[0] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Cash Party &Name"));
+    frAcc[0]->setProperty("Index", 0);
+    frAcc[0]->setFixedWidth(tw(4215));
+    auto *cashForm = new QFormLayout(frAcc[0]);
+    cashForm->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    cashForm->setVerticalSpacing(1);
+    cboCashLgr = dropDown(frAcc[0], QStringLiteral("cboCashLgr"));
+    txtWCName = textBox(frAcc[0], QStringLiteral("txtWCName"), 50);
+    txtWCAdd = textBox(frAcc[0], QStringLiteral("txtWCAdd"), 100);
+    txtWCMobile = textBox(frAcc[0], QStringLiteral("txtWCMobile"), 10);
+    txtWCEmail = textBox(frAcc[0], QStringLiteral("txtWCEmail"), 50);
+    cashForm->addRow(caption(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
+    cashForm->addRow(caption(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
+    cashForm->addRow(caption(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
+    cashForm->addRow(caption(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
+    cashForm->addRow(caption(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
+    panelRow->addWidget(frAcc[0]);
+
+    frAcc[1] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Party Name &Address"));
+    frAcc[1]->setProperty("Index", 1);
+    frAcc[1]->setFixedWidth(tw(4215));
+    auto *partyCol = new QVBoxLayout(frAcc[1]);
+    cboPartyName = dropDown(frAcc[1], QStringLiteral("cboPartyName"));
+    lbAdd1 = new QLabel(frAcc[1]);
+    lbAdd1->setObjectName(QStringLiteral("lbAdd1"));
+    lbAdd1->setAutoFillBackground(true);
+    lbAdd1->setWordWrap(true);
+    lbAdd1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    {
+        QPalette p = lbAdd1->palette();
+        p.setColor(QPalette::Window, Qt::white);
+        lbAdd1->setPalette(p);
+    }
+    lbAdd1->setFixedHeight(tw(855));
+    partyCol->addWidget(cboPartyName);
+    partyCol->addWidget(lbAdd1);
+    partyCol->addStretch();
+    panelRow->addWidget(frAcc[1]);
+
+    frConsignee = frame(panels, QStringLiteral("frConsignee"), QStringLiteral("Consignee"));
+    auto *consCol = new QGridLayout(frConsignee);
+    cboConsignee = dropDown(frConsignee, QStringLiteral("cboConsignee"));
+    txtShippingAdd = new QPlainTextEdit(frConsignee);
+    txtShippingAdd->setObjectName(QStringLiteral("txtShippingAdd"));
+    txtShippingAdd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtShippingAdd->setTabChangesFocus(true);
+    cmdX = new QPushButton(QStringLiteral("x"), frConsignee);
+    cmdX->setObjectName(QStringLiteral("cmdX"));
+    cmdX->setAutoDefault(false);
+    consCol->addWidget(cboConsignee, 0, 0);
+    consCol->addWidget(cmdX, 0, 1);
+    consCol->addWidget(txtShippingAdd, 1, 0, 1, 2);
+    frConsignee->hide();
+    panelRow->addWidget(frConsignee);
+
+    frFinance = frame(panels, QStringLiteral("frFinance"), QStringLiteral("Finance Details"));
+    frFinance->setFixedWidth(tw(2415));
+    auto *finCol = new QVBoxLayout(frFinance);
+    chkIsFinance = new QCheckBox(QStringLiteral("Is Financed Sale ?"), frFinance);
+    chkIsFinance->setObjectName(QStringLiteral("chkIsFinance"));
+    {
+        QFont cf(QStringLiteral("Calibri"));
+        cf.setPointSizeF(12);
+        cf.setBold(true);
+        chkIsFinance->setFont(cf);
+        setFore(chkIsFinance, QColor(255, 0, 0));
+    }
+    cboFinComp = dropDown(frFinance, QStringLiteral("cboFinComp"));
+    lbFin = caption(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
+    lbFin->setObjectName(QStringLiteral("lbFin"));
+    finCol->addWidget(chkIsFinance);
+    finCol->addWidget(lbFin);
+    finCol->addWidget(cboFinComp);
+    finCol->addStretch();
+    lbFin->hide();
+    cboFinComp->hide();
+    panelRow->addWidget(frFinance);
+
+    frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
+    frPurchase->setFixedWidth(tw(2415));
+    auto *purForm = new QFormLayout(frPurchase);
+    txtPInvNo = textBox(frPurchase, QStringLiteral("txtPInvNo"), 50);
+    txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
+    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
+    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
+    panelRow->addWidget(frPurchase);
+
+    panelRow->addStretch(1);
+
+    frInvoice = frame(panels, QStringLiteral("frInvoice"), QStringLiteral("Invoice"));
+    frInvoice->setFixedWidth(tw(3375));
+    auto *invForm = new QFormLayout(frInvoice);
+    txtVNo = textBox(frInvoice, QStringLiteral("txtVNo"), 0);
+    txtVNo->setReadOnly(true);
+    txtVDate = datePicker(frInvoice, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
+    txtChalanNo = textBox(frInvoice, QStringLiteral("txtChalanNo"), 50);
+    txtChalanDt = datePicker(frInvoice, QStringLiteral("txtChalanDt"), QStringLiteral("dd/MM/yyyy"));
+    invForm->addRow(caption(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
+    invForm->addRow(caption(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
+    invForm->addRow(caption(frInvoice, QStringLiteral("Ch No"), txtChalanNo), txtChalanNo);
+    invForm->addRow(caption(frInvoice, QStringLiteral("Dt"), txtChalanDt), txtChalanDt);
+    panelRow->addWidget(frInvoice);
+    outer->addWidget(panels);
+
+    // ---- items ----
+    QWidget *itemsHead = band(this, QColor(192, 255, 255));
+    itemsHead->setFixedHeight(tw(360));
+    auto *itemsRow = new QHBoxLayout(itemsHead);
+    itemsRow->setContentsMargins(tw(120), 0, tw(120), 0);
+    auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
+    cmdDelRow = new QPushButton(itemsHead);
+    cmdDelRow->setObjectName(QStringLiteral("cmdDelRow"));
+    cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
+    cmdDelRow->setAutoDefault(false);
+    cmdDelRow->setFixedSize(tw(375), tw(330));
+    itemsRow->addWidget(lbItems);
+    itemsRow->addStretch(1);
+    itemsRow->addWidget(cmdDelRow);
+    outer->addWidget(itemsHead);
+
+    QWidget *gridsBand = band(this, QColor(192, 192, 255));
+    auto *gridsCol = new QVBoxLayout(gridsBand);
+    gridsCol->setContentsMargins(tw(60), 0, tw(60), 0);
+    gridsCol->setSpacing(0);
+    fp = new QeFlexGrid(gridsBand);
+    fp->setObjectName(QStringLiteral("fp"));
+    fp->setFixedSize(tw(15075), tw(1935));
+    fg = new QeFlexGrid(gridsBand);
+    fg->setObjectName(QStringLiteral("fg"));
+    fg->setFixedSize(tw(15075), tw(1335));
+    lbItems->setBuddy(fp);
+    gridsCol->addWidget(fp);
+    gridsCol->addWidget(fg);
+    outer->addWidget(gridsBand);
+
+    // ---- footer ----
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("frFooter"));
+    auto *footRow = new QHBoxLayout(footer);
+    footRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    fs = new QeFlexGrid(footer);
+    fs->setObjectName(QStringLiteral("fs"));
+    fs->setFixedSize(tw(2955), tw(2175));
+    footRow->addWidget(fs);
+
+    auto *mid = new QGridLayout;
+    mid->setVerticalSpacing(2);
+    cboTransporter = dropDown(footer, QStringLiteral("cboTransporter"));
+    txtVehNo = textBox(footer, QStringLiteral("txtVehNo"), 15);
+    txtBiltyDate = datePicker(footer, QStringLiteral("txtBiltyDate"), QStringLiteral("dd/MMM/yyyy"));
+    txtBiltyNo = textBox(footer, QStringLiteral("txtBiltyNo"), 25);
+    txtWBillRefNo = textBox(footer, QStringLiteral("txtWBillRefNo"), 25);
+    txtWBillRefDt = datePicker(footer, QStringLiteral("txtWBillRefDt"), QStringLiteral("dd/MMM/yyyy"));
+    txtRemark = textBox(footer, QStringLiteral("txtRemark"), 200);
+    txtNPRemarks = textBox(footer, QStringLiteral("txtNPRemarks"), 200);
+    lbNPRemarks = caption(footer, QStringLiteral("NP Remark"), txtNPRemarks);
+    lbNPRemarks->setObjectName(QStringLiteral("lbNPRemarks"));
+    txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
+    txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
+    txtCreditDays->setAlignment(Qt::AlignCenter);
+    txtPkgs->setFixedWidth(tw(735));
+    txtCreditDays->setFixedWidth(tw(735));
+    mid->addWidget(caption(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
+    mid->addWidget(cboTransporter, 0, 1, 1, 2);
+    mid->addWidget(caption(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
+    mid->addWidget(txtVehNo, 1, 1);
+    mid->addWidget(txtBiltyDate, 1, 2);
+    mid->addWidget(caption(footer, QStringLiteral("Bilty No /Dt"), txtBiltyNo), 2, 0);
+    mid->addWidget(txtBiltyNo, 2, 1, 1, 2);
+    mid->addWidget(caption(footer, QStringLiteral("Way Bill /Dt"), txtWBillRefNo), 3, 0);
+    mid->addWidget(txtWBillRefNo, 3, 1);
+    mid->addWidget(txtWBillRefDt, 3, 2);
+    mid->addWidget(caption(footer, QStringLiteral("&Remarks"), txtRemark), 4, 0);
+    mid->addWidget(txtRemark, 4, 1, 1, 2);
+    mid->addWidget(lbNPRemarks, 5, 0);
+    mid->addWidget(txtNPRemarks, 5, 1, 1, 2);
+    auto *pkgRow = new QHBoxLayout;
+    pkgRow->addWidget(caption(footer, QStringLiteral("No of Pkgs"), txtPkgs));
+    pkgRow->addWidget(txtPkgs);
+    pkgRow->addWidget(caption(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
+    pkgRow->addWidget(txtCreditDays);
+    pkgRow->addStretch(1);
+    mid->addLayout(pkgRow, 6, 0, 1, 3);
+    lbNPRemarks->hide();
+    txtNPRemarks->hide();
+    footRow->addLayout(mid, 1);
+
+    auto *totals = new QGridLayout;
+    lbTotalAmt = amountLabel(footer, QStringLiteral("lbTotalAmt"));
+    txtDiscount = textBox(footer, QStringLiteral("txtDiscount"), 10);
+    txtDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbRoundup = amountLabel(footer, QStringLiteral("lbRoundup"));
+    lbNetAmt = amountLabel(footer, QStringLiteral("lbNetAmt"));
+    lbCreateBy = new QLabel(footer);
+    lbCreateBy->setObjectName(QStringLiteral("lbCreateBy"));
+    lbLastAlter = new QLabel(footer);
+    lbLastAlter->setObjectName(QStringLiteral("lbLastAlter"));
+    totals->addWidget(caption(footer, QStringLiteral("Total Amount")), 0, 0);
+    totals->addWidget(lbTotalAmt, 0, 1);
+    totals->addWidget(caption(footer, QStringLiteral("&Discount"), txtDiscount), 1, 0);
+    totals->addWidget(txtDiscount, 1, 1);
+    totals->addWidget(caption(footer, QStringLiteral("Roundup")), 2, 0);
+    totals->addWidget(lbRoundup, 2, 1);
+    totals->addWidget(caption(footer, QStringLiteral("Net Amount")), 3, 0);
+    totals->addWidget(lbNetAmt, 3, 1);
+    totals->addWidget(caption(footer, QStringLiteral("CrtdBy")), 4, 0);
+    totals->addWidget(lbCreateBy, 4, 1);
+    totals->addWidget(caption(footer, QStringLiteral("AltdBy")), 5, 0);
+    totals->addWidget(lbLastAlter, 5, 1);
+    totals->setRowStretch(6, 1);
+    footRow->addLayout(totals);
+    outer->addWidget(footer, 1);
+}
+
+void frmAddEdit_Invoice::setTabOrderChain()
+{
+    const QList<QWidget *> order = {
+        txtVDate, cboGodown, optPayMode[0], optPayMode[1], cboCashLgr, txtWCName, txtWCAdd,
+        txtWCMobile, txtWCEmail, cboPartyName, cboConsignee, txtShippingAdd, chkIsFinance,
+        cboFinComp, txtPInvNo, txtPInvDate, txtChalanNo, txtChalanDt, fp, fg, fs,
+        cboTransporter, txtVehNo, txtBiltyDate, txtBiltyNo, txtWBillRefNo, txtWBillRefDt,
+        txtRemark, txtNPRemarks, txtPkgs, txtCreditDays, txtDiscount, cmdSave, cmdClose,
+        cmdX, cmdDelRow, txtVNo, cboInterstate,
+    };
+    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    payModeTabStops();
+}
+
+void frmAddEdit_Invoice::payModeTabStops()
+{
+    // Like any group of option buttons, the pay mode is one stop for Tab and Enter: the chosen
+    // button; the arrow keys move between the two.
+    for (QRadioButton *o : optPayMode) { o->setFocusPolicy(o->isChecked() ? Qt::StrongFocus : Qt::ClickFocus); }
+}
+
+void frmAddEdit_Invoice::connectEvents()
+{
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Invoice::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmAddEdit_Invoice::cmdClose_Click);
+    connect(cmdX, &QPushButton::clicked, this, &frmAddEdit_Invoice::cmdX_Click);
+    connect(cmdDelRow, &QPushButton::clicked, this, &frmAddEdit_Invoice::DeleteGoodsRow);
+    for (QRadioButton *o : optPayMode) {
+        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+            payModeTabStops();
+            if (on) { ShowPayModePanels(); }
+        });
+    }
+    connect(chkIsFinance, &QCheckBox::toggled, this, [this] { ShowFinanceCompany(); });
+    connect(txtDiscount, &QLineEdit::textChanged, this, [this] { CalculateNetAmount(); });
+    connect(txtShippingAdd, &QPlainTextEdit::textChanged, this, [this] {
+        // The box holds at most 150 characters.
+        const QString t = txtShippingAdd->toPlainText();
+        if (t.size() > 150) { txtShippingAdd->setPlainText(t.left(150)); }
+    });
+
+    connect(fp, &QeFlexGrid::DblClick, this, &frmAddEdit_Invoice::fp_DblClick);
+    connect(fp, &QeFlexGrid::KeyDown, this, &frmAddEdit_Invoice::fp_KeyDown);
+    connect(fp, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_Invoice::fp_BeforeEdit);
+    connect(fp, &QeFlexGrid::AfterEdit, this, &frmAddEdit_Invoice::fp_AfterEdit);
+    connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_Invoice::fg_BeforeEdit);
+    connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_Invoice::fg_AfterEdit);
+    for (QeFlexGrid *g : {fp, fg, fs}) {
+        connect(g, &QeFlexGrid::GotFocus, this, [this, g] { grid_GotFocus(g); });
+        connect(g, &QeFlexGrid::LostFocus, this, [this, g] { grid_LostFocus(g); });
+    }
+
+    // Header fields: Enter moves on, focus colours, party keys, renumbering on the date.
+    const QList<QWidget *> watched = {
+        cboInterstate, cboPartyName, cboFinComp, cboCashLgr, cboTransporter, cboConsignee, cboGodown,
+        txtPInvNo, txtWCName, txtWCAdd, txtWCMobile, txtWCEmail, txtCreditDays, txtPkgs,
+        txtWBillRefNo, txtDiscount, txtRemark, txtNPRemarks, txtBiltyNo, txtVehNo, txtChalanNo,
+        txtVNo, txtShippingAdd, chkIsFinance, txtVDate, txtPInvDate, txtBiltyDate, txtWBillRefDt,
+        txtChalanDt, optPayMode[0], optPayMode[1],
+    };
+    for (QWidget *w : watched) { w->installEventFilter(this); }
+}
+
+// ---- opening ----
+
+void frmAddEdit_Invoice::Connect_Invoice(int nVTypeID, int nID, int nDataMode)
+{
+    ThisVID = nID;
+    ThisDataMode = nDataMode;
+    ThisVTypeID = nVTypeID;
+    // The type's word and prefix are known before the entry is cleared, so that the number
+    // a new invoice gets there carries its prefix.
+    ThisVTypeName = InvoiceCompute::VoucherTypeWord(ThisVTypeID);
+    ThisVPrefix = InvoiceCompute::VoucherPrefix(ThisVTypeID);
+    if (ThisDataMode == 1) {
+        const QString remembered = basQeGlobal::GetControlSetting(txtVDate, vb::Today(), QString::number(ThisVTypeID));
+        const QDateTime d = vb::CDate(remembered);
+        SetPickerDate(txtVDate, d.isValid() ? d : vb::Today());
+    }
+    const QDateTime vdate = PickerDate(txtVDate);
+    for (QDateEdit *d : {txtBiltyDate, txtChalanDt, txtWBillRefDt, txtPInvDate}) { SetPickerDate(d, vdate); }
+
+    IsSalesSide = ThisVTypeID == 7 || ThisVTypeID == 9;
+    QCoreApplication::processEvents();
+    ClearInvoice();
+
+    cboInterstate->clear();
+    basQeGlobal::AddComboItem(cboInterstate, QStringLiteral("Within State"), 0);
+    basQeGlobal::AddComboItem(cboInterstate, QStringLiteral("Out of State"), -1);
+    cboInterstate->setCurrentIndex(0);
+    cboInterstate->setProperty("Locked", true);
+
+    ThisApp::FillPartyCombo(cboPartyName, QString(), false, -1);
+    ThisApp::FillCashLedgerCombo(cboCashLgr, QString(), false, -1);
+    ThisApp::FillTransporterCombo(cboTransporter, QString(), false, -1);
+    ThisApp::FillGodownCombo(cboGodown, QString(), true, -1);
+
+    IsLocked = false;
+    if (IsDevMode) { setWindowTitle(QString::number(ThisVID)); }
+
+    frFinance->hide();
+    frPurchase->hide();
+    frConsignee->hide();
+    switch (ThisVTypeID) {
+    case 6:
+        frPurchase->show();
+        ThisApp::FillPartyCombo(cboConsignee, QString(), false, -1);
+        break;
+    case 7:
+        frFinance->show();
+        ThisApp::FillFinanceCompanyCombo(cboFinComp, QString(), false, -1);
+        ThisApp::FillPartyCombo(cboConsignee, QString(), false, -1);
+        break;
+    default:
+        break;
+    }
+    frConsignee->hide();
+
+    switch (ThisDataMode) {
+    case 1: lbHeader->setText(QStringLiteral("Add ") + ThisVTypeName); break;
+    case 2: lbHeader->setText(QStringLiteral("Edit ") + ThisVTypeName); break;
+    case 3: lbHeader->setText(QStringLiteral("View ") + ThisVTypeName); break;
+    case 4: lbHeader->setText(QStringLiteral("Delete ") + ThisVTypeName); break;
+    case 5: lbHeader->setText(QStringLiteral("Convert ") + ThisVTypeName); break;
+    default: lbHeader->setText(ThisVTypeName); break;
+    }
+    if (ThisDataMode >= 3) { IsLocked = true; }
+
+    cmdSave->setVisible(ThisDataMode == 1 || ThisDataMode == 2);
+    if (ThisDataMode == 2 || ThisDataMode == 3 || ThisDataMode == 4) {
+        const bool loaded = LoadInvoice();
+        if (ThisDataMode == 2) { cmdSave->setVisible(loaded); }
+    }
+
+    ShowPayModePanels();
+    ShowFinanceCompany();
+    cboPartyName->setProperty("Locked", IsLocked);
+    cboConsignee->setProperty("Locked", IsLocked);
+
+    CalculateInvoice();
+
+    if ((ThisDataMode == 1 || ThisDataMode == 2) && !IsLocked) {
+        for (QeFlexGrid *g : {fp, fg}) { basQeFlexGrid::AddGridRow(g, true, false); }
+    }
+    ShowTaxColumns();
+}
+
+// ---- party, pay mode and finance ----
+
+void frmAddEdit_Invoice::UpdatePartyInfo()
+{
+    const int id = basQeGlobal::GetComboItemData(cboPartyName);
+    if (id <= 0) { return; }
+    Accounts_class acc;
+    if (!acc.GetRec(QStringLiteral("AccountID=") + QString::number(id))) { return; }
+    lbAdd1->setText(acc.AddressLine1() + QLatin1Char(' ') + acc.City());
+    if (acc.TransporterID() > 0) { basQeGlobal::SelectComboByItemData(cboTransporter, acc.TransporterID()); }
+    const int companyState = cCompany ? cCompany->StateID() : 0;
+    const bool out = InvoiceCompute::WindowOutOfState(acc.StateID(), companyState, acc.RegTypeID());
+    basQeGlobal::SelectComboByItemData(cboInterstate, out ? -1 : 0);
+    ShowTaxColumns();
+}
+
+void frmAddEdit_Invoice::ShowPayModePanels()
+{
+    const bool cash = optPayMode[0]->isChecked();
+    frAcc[0]->setVisible(cash);
+    frAcc[1]->setVisible(!cash && optPayMode[1]->isChecked());
+    if (cash) { basQeGlobal::SelectComboByItemData(cboInterstate, 0); }
+}
+
+void frmAddEdit_Invoice::ShowFinanceCompany()
+{
+    const bool on = chkIsFinance->isChecked();
+    lbFin->setVisible(on);
+    cboFinComp->setVisible(on);
+    if (!on) { cboFinComp->setCurrentIndex(-1); }
+}
+
+void frmAddEdit_Invoice::PickAccount(int kind)
+{
+    if (kind != 1) { return; }
+    int id = basDBCombo::GetBoundValue(cboPartyName);
+    QString name = cboPartyName->currentText();
+    if (ThisApp::PickFromPopup(IsSalesSide ? 5 : 6, id, name)) {
+        basDBCombo::SelectBoundItem(cboPartyName, id);
+    }
+}
+
+void frmAddEdit_Invoice::partyComboKey(QKeyEvent *event, bool *handled)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int group = IsSalesSide ? 27 : 26;
+    if (key == Qt::Key_F7) {
+        *handled = true;
+        PickAccount(1);
+    } else if (key == Qt::Key_A && mods == Qt::ControlModifier) {
+        *handled = true;
+        const int r = ThisApp::OpenPartyForm(-1, group, 1);
+        if (r >= 0) { ThisApp::FillPartyCombo(cboPartyName, QString(), false, r); }
+    } else if (key == Qt::Key_E && mods == Qt::ControlModifier) {
+        *handled = true;
+        const int id = basDBCombo::GetBoundValue(cboPartyName);
+        if (id > 0) {
+            const int r = ThisApp::OpenPartyForm(id, group, 2);
+            if (r >= 0) { ThisApp::FillPartyCombo(cboPartyName, QString(), false, r); }
+        }
+    }
+}
+
+bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w) { return QDialog::eventFilter(watched, event); }
+    // A locked combo keeps the focus and its keys but takes no choice from the user.
+    const bool locked = w->property("Locked").toBool();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        if (locked) { return true; }
+        break;
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (w == cboPartyName) {
+            bool handled = false;
+            partyComboKey(k, &handled);
+            if (handled) { return true; }
+        }
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && !w->inherits("QPlainTextEdit")) {
+            // A combo with its list open takes Enter as the choice.
+            if (auto *c = qobject_cast<QComboBox *>(w); c && c->view() && c->view()->isVisible()) { break; }
+            focusNextChild();
+            return true;
+        }
+        if (locked && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) { return true; }
+        break;
+    }
+    case QEvent::FocusIn:
+        if (w == chkIsFinance) {
+            setFore(chkIsFinance, QColor(255, 0, 255));
+        } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
+            setBack(w, kFocusGrey);
+        }
+        break;
+    case QEvent::FocusOut:
+        if (w == chkIsFinance) {
+            setFore(chkIsFinance, QColor(0, 0, 0));
+        } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
+            setBack(w, Qt::white);
+            if (w == cboPartyName) { UpdatePartyInfo(); }
+        } else if (w == txtVDate) {
+            SetNextInvoiceNo();
+        }
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- buttons and closing ----
+
+void frmAddEdit_Invoice::cmdSave_Click()
+{
+    basQeGlobal::SetBusy(this, true);
+    QCoreApplication::processEvents();
+    const bool saved = SaveInvoice();
+    basQeGlobal::SetBusy(this, false);
+    if (!saved) { return; }
+    if (ThisDataMode == 2) {
+        cmdClose_Click();
+        return;
+    }
+    ClearInvoice();
+    txtVDate->setFocus();
+    for (QeFlexGrid *g : {fp, fg}) { basQeFlexGrid::AddGridRow(g, true, false); }
+    // The fresh grids follow the within/out-of-state choice that the entry keeps.
+    ShowTaxColumns();
+}
+
+// Closes without a question; what is not saved is dropped.
+void frmAddEdit_Invoice::cmdClose_Click() { reject(); }
+
+void frmAddEdit_Invoice::cmdX_Click()
+{
+    cboConsignee->setCurrentIndex(-1);
+    txtShippingAdd->clear();
+}
+
+void frmAddEdit_Invoice::done(int result)
+{
+    if (ThisDataMode == 1 && !m_dateStored && ThisVTypeID > 0) {
+        m_dateStored = true;
+        basQeGlobal::SaveControlSetting(txtVDate, PickerDate(txtVDate), QString::number(ThisVTypeID));
+    }
+    QDialog::done(result);
+}
+
+// ---- date pickers ----
+
+QDateTime frmAddEdit_Invoice::PickerDate(const QDateEdit *picker)
+{
+    const QDate d = picker->date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+void frmAddEdit_Invoice::SetPickerDate(QDateEdit *picker, const QDateTime &date)
+{
+    if (!date.isValid()) { return; }
+    picker->setDate(date.date());
+}
