@@ -395,6 +395,13 @@ int QeRecordset::FieldIndex(const QString &name) const
     for (size_t i = 0; i < m_data.fields.size(); ++i) {
         if (m_data.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) { return int(i); }
     }
+    // Columns of a join in parentheses can come back named "Table.Column": the column's own
+    // name finds them as well.
+    for (size_t i = 0; i < m_data.fields.size(); ++i) {
+        const QString &f = m_data.fields[i].name;
+        const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && QStringView(f).mid(dot + 1).compare(name, Qt::CaseInsensitive) == 0) { return int(i); }
+    }
     return -1;
 }
 
