@@ -98,15 +98,32 @@ struct VoucherKind {
 };
 
 const VoucherKind kVoucherKinds[] = {
-    {1, "Journal", " Order By TransDetails.DrCrID Asc"},
-    {2, "Payment", " Order By TransDetails.DrCrID Asc"},
-    {3, "Receipt", " Order By TransDetails.DrCrID Desc"},
-    {10, "Contra", " Order By TransDetails.DrCrID Desc"},
-    {11, "Debit Note", " Order By TransDetails.DrCrID Asc"},
-    {12, "Credit Note", " Order By TransDetails.DrCrID Desc"},
+    {1, "Journal", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {2, "Payment", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {3, "Receipt", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
+    {10, "Contra", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
+    {11, "Debit Note", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {12, "Credit Note", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
 };
 
 QString flagOf(bool negative) { return negative ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+// A field of the current row by its column name; the database may report a column of a
+// nested join with its table in front ("VoucherDetails.SGST").
+QVariant field(const QeRecordset &rs, const QString &name)
+{
+    int index = rs.FieldIndex(name);
+    for (int i = 0; index < 0 && i < rs.FieldCount(); ++i) {
+        if (rs.FieldName(i).endsWith(QLatin1Char('.') + name, Qt::CaseInsensitive)) { index = i; }
+    }
+    return index >= 0 ? rs.Value(index) : rs.Value(name);
+}
+
+QString fieldText(const QeRecordset &rs, const QString &name)
+{
+    const QVariant v = field(rs, name);
+    return QeRecordset::isNullValue(v) ? QString() : v.toString();
+}
 
 } // namespace
 
@@ -284,8 +301,9 @@ bool QeTally::TransferInvoiceToTally(int VID)
     return false;
 }
 
+// A line that cannot be read ends the build like a missing invoice does.
 QString QeTally::GetInvoiceXML(int VID)
-{
+try {
     Vouchers_class invoice;
     if (!invoice.GetRec(QStringLiteral("VoucherID=") + QString::number(VID))) {
         vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
@@ -307,7 +325,7 @@ QString QeTally::GetInvoiceXML(int VID)
         "ProdUnits.ProdUnit, VoucherDetails.NetRate_Selected as [Rate], VoucherDetails.SGST, VoucherDetails.CGST, "
         "VoucherDetails.Amount FROM ProdUnits INNER JOIN (Products INNER JOIN VoucherDetails ON Products.ProductID = "
         "VoucherDetails.ProductID) ON ProdUnits.ProdUnitID = VoucherDetails.SelectedUnitID Where VoucherDetails.VoucherID=")
-        + QString::number(VID);
+        + QString::number(VID) + QStringLiteral(" Order By VoucherDetails.VoucherDetailID");
     QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
     if (!rs->IsOpen() || rs->IsEOF()) {
         cSQL->DisconnectRecordset(rs);
@@ -324,20 +342,20 @@ QString QeTally::GetInvoiceXML(int VID)
     std::vector<Line> lines;
     Currency sgstTotal, cgstTotal;
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        if (!CreateStockItemInTally(int(rs->Value(QStringLiteral("ProductID")).toLongLong()))) {
+        if (!CreateStockItemInTally(int(field(*rs, QStringLiteral("ProductID")).toLongLong()))) {
             cSQL->DisconnectRecordset(rs);
             vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
             return QString();
         }
-        const Currency amount = Currency::fromVariant(rs->Value(QStringLiteral("Amount")));
-        const Currency sgst = Currency::fromVariant(rs->Value(QStringLiteral("SGST")));
-        const Currency cgst = Currency::fromVariant(rs->Value(QStringLiteral("CGST")));
-        const Currency qty = Currency::fromVariant(rs->Value(QStringLiteral("Qty")));
+        const Currency amount = Currency::fromVariant(field(*rs, QStringLiteral("Amount")));
+        const Currency sgst = Currency::fromVariant(field(*rs, QStringLiteral("SGST")));
+        const Currency cgst = Currency::fromVariant(field(*rs, QStringLiteral("CGST")));
+        const Currency qty = Currency::fromVariant(field(*rs, QStringLiteral("Qty")));
         Line line;
-        line.item = XMLEscape(rs->Text(QStringLiteral("ProductName")));
+        line.item = XMLEscape(fieldText(*rs, QStringLiteral("ProductName")));
         line.value = amount - sgst - cgst;
-        line.qtyText = TallyNumber(qty) + QLatin1Char(' ') + XMLEscapeAsStored(rs->Text(QStringLiteral("ProdUnit")));
-        line.rate = Currency::fromVariant(rs->Value(QStringLiteral("Rate")));
+        line.qtyText = TallyNumber(qty) + QLatin1Char(' ') + XMLEscapeAsStored(fieldText(*rs, QStringLiteral("ProdUnit")));
+        line.rate = Currency::fromVariant(field(*rs, QStringLiteral("Rate")));
         lines.push_back(line);
         sgstTotal += sgst;
         cgstTotal += cgst;
@@ -441,6 +459,9 @@ QString QeTally::GetInvoiceXML(int VID)
        + QStringLiteral(" </BODY>")
        + QStringLiteral(" </ENVELOPE>");
     return x;
+} catch (const QeSqlError &) {
+    vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
+    return QString();
 }
 
 // ---- accounting vouchers ---------------------------------------------------------------------
@@ -453,7 +474,7 @@ bool QeTally::TransferVoucherToTally(int TID)
 }
 
 QString QeTally::GetVoucherXML(int TID)
-{
+try {
     Trans_class voucher;
     if (!voucher.GetRec(QStringLiteral("TransID=") + QString::number(TID))) {
         vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
@@ -505,16 +526,16 @@ QString QeTally::GetVoucherXML(int TID)
               + QStringLiteral(" <VOUCHERNUMBER>") + XMLEscapeAsStored(voucher.VoucherNoString()) + QStringLiteral("</VOUCHERNUMBER>");
 
     for (; !rs->IsEOF(); rs->MoveNext()) {
-        const QString account = XMLEscape(rs->Text(QStringLiteral("AccountName")));
-        const QString group = XMLEscape(rs->Text(QStringLiteral("AccountGroup")));
+        const QString account = XMLEscape(fieldText(*rs, QStringLiteral("AccountName")));
+        const QString group = XMLEscape(fieldText(*rs, QStringLiteral("AccountGroup")));
         if (!CreateLedgerInTally(account, group)) {
             cSQL->DisconnectRecordset(rs);
             vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
             return QString();
         }
-        const bool debit = rs->Value(QStringLiteral("DrCrID")).toLongLong() == 1;
-        const Currency amount = debit ? -Currency::fromVariant(rs->Value(QStringLiteral("DebitAmount")))
-                                      : Currency::fromVariant(rs->Value(QStringLiteral("CreditAmount")));
+        const bool debit = field(*rs, QStringLiteral("DrCrID")).toLongLong() == 1;
+        const Currency amount = debit ? -Currency::fromVariant(field(*rs, QStringLiteral("DebitAmount")))
+                                      : Currency::fromVariant(field(*rs, QStringLiteral("CreditAmount")));
         x += QStringLiteral(" <ALLLEDGERENTRIES.LIST>")
            + QStringLiteral(" <NARRATION>qe nar 1</NARRATION>")
            + QStringLiteral(" <LEDGERNAME>") + account + QStringLiteral("</LEDGERNAME>")
@@ -531,4 +552,7 @@ QString QeTally::GetVoucherXML(int TID)
        + QStringLiteral(" </BODY>")
        + QStringLiteral(" </ENVELOPE>");
     return x;
+} catch (const QeSqlError &) {
+    vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
+    return QString();
 }

@@ -37,6 +37,13 @@ inline int addUnit(const QString &name)
     return lastId(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"));
 }
 
+// The unit of that name, added when the database has none.
+inline int unitId(const QString &name)
+{
+    const int id = cSQL->GetValue_Long(QStringLiteral("Select ProdUnitID From ProdUnits Where ProdUnit=%1").arg(q(name)));
+    return id >= 0 ? id : addUnit(name);
+}
+
 inline int addProduct(const QString &name, int unitId, int altUnitId = 0, const QString &relation = QStringLiteral("1"))
 {
     run(QStringLiteral("Insert Into Products (ProductName, ProductCode, ProdUnitID, AltUnitID, UnitRelation, CreatedByID) "
