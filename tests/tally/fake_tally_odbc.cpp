@@ -4,6 +4,7 @@
 //
 //   $QE_FAKE_TALLY_DIR/<port>/StockItem.tsv and Ledger.tsv
 //
+// A file "Refuse<Table>" beside them makes the server refuse queries on that table.
 // The first line of a file names the columns ($Name, $Parent, ...); "\N" stands for a Null.
 // A port without a folder refuses the connection, as a Tally that is not running does. Every
 // statement the driver is given is appended to $QE_FAKE_TALLY_DIR/statements.log.
@@ -231,6 +232,10 @@ SQLRETURN runQuery(Stmt *st, const std::string &sql)
     else if (lower(table) == "ledger") { file = "Ledger.tsv"; }
     else {
         addDiag(st, "42S02", "Table '" + table + "' not found");
+        return SQL_ERROR;
+    }
+    if (std::ifstream(st->dbc->folder + "/Refuse" + file.substr(0, file.size() - 4))) {
+        addDiag(st, "42000", "Tally could not answer the query on " + table);
         return SQL_ERROR;
     }
     std::vector<std::string> fileColumns;
