@@ -97,6 +97,7 @@ struct VoucherKind {
     const char *order;
 };
 
+// Within one side the lines keep the order they were entered.
 const VoucherKind kVoucherKinds[] = {
     {1, "Journal", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
     {2, "Payment", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
@@ -320,6 +321,7 @@ try {
     }
     const QString remoteId = GetRemoteID(invoice.VoucherID(), invoice.VoucherTypeID());
 
+    // The lines go in the order they were entered.
     const QString sql = QStringLiteral(
         "SELECT VoucherDetails.ProductID,VoucherDetails.VoucherID, Products.ProductName, VoucherDetails.Qty_Selected as [Qty], "
         "ProdUnits.ProdUnit, VoucherDetails.NetRate_Selected as [Rate], VoucherDetails.SGST, VoucherDetails.CGST, "
