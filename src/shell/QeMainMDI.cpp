@@ -10,6 +10,8 @@
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
 #include "shell/frmSupport.h"
+#include "tally/frmChild_Tally.h"
+#include "tally/frmImportTally.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -173,9 +175,12 @@ void QeMainMDI::buildMenus()
 
     QMenu *tools = mb->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
-    addEntry(tools, QStringLiteral("Transfer To Tally"), {}, [] { ShowNotAvailable(); });
+    addEntry(tools, QStringLiteral("Transfer To Tally"), {}, [] { frmChild_Tally::ShowTallyWindow(); });
     tools->addSeparator();
-    addEntry(tools, QStringLiteral("Import From Tally"), {}, [] { ShowNotAvailable(); });
+    addEntry(tools, QStringLiteral("Import From Tally"), {}, [this] {
+        frmImportTally frm(this);
+        ThisApp::ShowModal(&frm);
+    });
     tools->addSeparator();
     addEntry(tools, QStringLiteral("&Backup"), {}, [this] { BackupDatabase(true); });
     tools->addSeparator();

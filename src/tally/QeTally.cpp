@@ -1,0 +1,560 @@
+#include "tally/QeTally.h"
+
+#include "core/QeGlobals.h"
+#include "core/basQeFSO.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/HttpClient.h"
+#include "platform/MsgBox.h"
+#include "records/documents/Trans_class.h"
+#include "records/documents/Vouchers_class.h"
+#include "records/masters/Products_class.h"
+#include "shell/ThisApp.h"
+#include "tally/basQeTally.h"
+
+#include <QDomDocument>
+#include <QStringDecoder>
+#include <QUrl>
+
+using namespace basQeTally;
+
+namespace {
+
+// The reason phrase that goes with an HTTP error status.
+QString statusText(long status)
+{
+    switch (status) {
+    case 400: return QStringLiteral("Bad Request");
+    case 401: return QStringLiteral("Unauthorized");
+    case 402: return QStringLiteral("Payment Required");
+    case 403: return QStringLiteral("Forbidden");
+    case 404: return QStringLiteral("Not Found");
+    case 405: return QStringLiteral("Method Not Allowed");
+    case 406: return QStringLiteral("Not Acceptable");
+    case 407: return QStringLiteral("Proxy Authentication Required");
+    case 408: return QStringLiteral("Request Timeout");
+    case 409: return QStringLiteral("Conflict");
+    case 410: return QStringLiteral("Gone");
+    case 411: return QStringLiteral("Length Required");
+    case 412: return QStringLiteral("Precondition Failed");
+    case 413: return QStringLiteral("Payload Too Large");
+    case 414: return QStringLiteral("URI Too Long");
+    case 415: return QStringLiteral("Unsupported Media Type");
+    case 416: return QStringLiteral("Range Not Satisfiable");
+    case 417: return QStringLiteral("Expectation Failed");
+    case 421: return QStringLiteral("Misdirected Request");
+    case 422: return QStringLiteral("Unprocessable Entity");
+    case 423: return QStringLiteral("Locked");
+    case 424: return QStringLiteral("Failed Dependency");
+    case 426: return QStringLiteral("Upgrade Required");
+    case 428: return QStringLiteral("Precondition Required");
+    case 429: return QStringLiteral("Too Many Requests");
+    case 431: return QStringLiteral("Request Header Fields Too Large");
+    case 451: return QStringLiteral("Unavailable For Legal Reasons");
+    case 500: return QStringLiteral("Internal Server Error");
+    case 501: return QStringLiteral("Not Implemented");
+    case 502: return QStringLiteral("Bad Gateway");
+    case 503: return QStringLiteral("Service Unavailable");
+    case 504: return QStringLiteral("Gateway Timeout");
+    case 505: return QStringLiteral("HTTP Version Not Supported");
+    case 507: return QStringLiteral("Insufficient Storage");
+    case 508: return QStringLiteral("Loop Detected");
+    case 511: return QStringLiteral("Network Authentication Required");
+    default: return QString();
+    }
+}
+
+// A reply body as text: UTF-16 when it starts with a byte-order mark saying so, else UTF-8.
+QString replyText(const QByteArray &body)
+{
+    const auto encoding = QStringConverter::encodingForData(body);
+    QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
+    return decode(body);
+}
+
+Currency withSign(int sign, Currency value) { return sign < 0 ? -value : value; }
+
+struct InvoiceKind {
+    int typeId;
+    const char *name;
+    const char *partyGroup;
+    int partySign;
+    int taxSign;
+    const char *taxFlag;
+    const char *itemLedger;
+};
+
+const InvoiceKind kInvoiceKinds[] = {
+    {7, "Sales", "Sundry Debtors", -1, 1, "No", "Sales"},
+    {6, "Purchase", "Sundry Creditors", 1, -1, "Yes", "Purchase"},
+    {9, "Sales Return", "Sundry Debtors", 1, -1, "Yes", "Sales"},
+    {8, "Purchase Return", "Sundry Creditors", -1, 1, "No", "Purchase"},
+};
+
+struct VoucherKind {
+    int typeId;
+    const char *name;
+    const char *order;
+};
+
+// Within one side the lines keep the order they were entered.
+const VoucherKind kVoucherKinds[] = {
+    {1, "Journal", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {2, "Payment", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {3, "Receipt", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
+    {10, "Contra", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
+    {11, "Debit Note", " Order By TransDetails.DrCrID Asc, TransDetails.TransDetailID"},
+    {12, "Credit Note", " Order By TransDetails.DrCrID Desc, TransDetails.TransDetailID"},
+};
+
+QString flagOf(bool negative) { return negative ? QStringLiteral("Yes") : QStringLiteral("No"); }
+
+// A field of the current row by its column name; the database may report a column of a
+// nested join with its table in front ("VoucherDetails.SGST").
+QVariant field(const QeRecordset &rs, const QString &name)
+{
+    int index = rs.FieldIndex(name);
+    for (int i = 0; index < 0 && i < rs.FieldCount(); ++i) {
+        if (rs.FieldName(i).endsWith(QLatin1Char('.') + name, Qt::CaseInsensitive)) { index = i; }
+    }
+    return index >= 0 ? rs.Value(index) : rs.Value(name);
+}
+
+QString fieldText(const QeRecordset &rs, const QString &name)
+{
+    const QVariant v = field(rs, name);
+    return QeRecordset::isNullValue(v) ? QString() : v.toString();
+}
+
+} // namespace
+
+QeTally::QeTally() : m_host(LocalHostName())
+{
+    BuildHTTPAddress();
+}
+
+QString QeTally::LocalHostName() { return QStringLiteral("localhost"); }
+
+void QeTally::setTimeouts(int connectSeconds, int totalSeconds)
+{
+    m_connectTimeout = qMax(1, connectSeconds);
+    m_totalTimeout = qMax(1, totalSeconds);
+}
+
+void QeTally::BuildHTTPAddress()
+{
+    const QString host = m_host.contains(QLatin1Char(':')) && !m_host.startsWith(QLatin1Char('['))
+                             ? QLatin1Char('[') + m_host + QLatin1Char(']')
+                             : m_host;
+    m_httpAddress = QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(m_port);
+}
+
+QString QeTally::PostXMLToTally(const QString &request)
+{
+    const QUrl url(m_httpAddress, QUrl::StrictMode);
+    const int port = url.port();
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || port < 1
+        || port > 65535 || !url.userInfo().isEmpty()) {
+        vb::MsgBox(QStringLiteral("Can Not Connect Tally"));
+        return QString();
+    }
+    const http::Result r = http::Post(m_httpAddress, request.toUtf8(), QStringLiteral("text/xml; charset=utf-8"),
+                                      m_connectTimeout, m_totalTimeout);
+    if (!r.ok) { return QString(); }
+    if (r.status >= 400 && r.status <= 599) {
+        return QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ")
+             + statusText(r.status);
+    }
+    return replyText(r.body);
+}
+
+bool QeTally::IsTallyReplyOK(const QString &reply)
+{
+    return reply.contains(QLatin1String("<ERRORS>0</ERRORS>"), Qt::CaseSensitive);
+}
+
+bool QeTally::PingTally()
+{
+    const QString reply = PostXMLToTally(QString());
+    if (reply.isEmpty()) { return false; }
+    const QString msg = basQeGlobal::GetTextBetween(reply.toUpper(), QStringLiteral("<RESPONSE>"),
+                                                    QStringLiteral("</RESPONSE>"));
+    if (msg.isEmpty()) { return false; }
+    m_pingMsg = msg;
+    m_activeComp = GetActiveCompany();
+    return true;
+}
+
+QString QeTally::GetActiveCompany()
+{
+    const QString request =
+        QStringLiteral("<ENVELOPE><HEADER><TALLYREQUEST>Export Data</TALLYREQUEST></HEADER><BODY><EXPORTDATA><REQUESTDESC>")
+        + QStringLiteral(" <REPORTNAME>List of Companies</REPORTNAME>")
+        + QStringLiteral(" <STATICVARIABLES>")
+        + QStringLiteral(" <SVEXPORTFORMAT>$$SysName:XML</SVEXPORTFORMAT>")
+        + QStringLiteral(" <SVSINGLEENTRY>No</SVSINGLEENTRY>")
+        + QStringLiteral(" <USEDRCRTABLE>No</USEDRCRTABLE>")
+        + QStringLiteral(" </STATICVARIABLES>")
+        + QStringLiteral(" </REQUESTDESC></EXPORTDATA></BODY></ENVELOPE>");
+    QString failure;
+    const QString name = ParseCompanyList(PostXMLToTally(request), &failure);
+    if (!failure.isEmpty()) { vb::MsgBox(failure); }
+    return name;
+}
+
+QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
+{
+    if (reply.isEmpty()) { return QString(); }
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    if (!doc.setContent(reply, &error, &line, &column)) {
+        *failure = error.isEmpty() ? QStringLiteral("The reply is not well-formed XML") : error;
+        return QString();
+    }
+    QString name;
+    const QDomNodeList lists = doc.elementsByTagName(QStringLiteral("COMPANYNAME.LIST"));
+    for (int i = 0; i < lists.count(); ++i) {
+        const QDomElement company = lists.at(i).toElement().firstChildElement(QStringLiteral("COMPANYNAME"));
+        if (company.isNull()) {
+            vb::MsgBox(QStringLiteral("Object variable or With block variable not set"));
+            return QString();
+        }
+        name = company.text();
+    }
+    return name;
+}
+
+bool QeTally::ConnectTally()
+{
+    BuildHTTPAddress();
+    if (PingTally()) { m_isConnected = CreateDefaultMasters(); }
+    return m_isConnected;
+}
+
+// ---- masters ---------------------------------------------------------------------------------
+
+bool QeTally::CreateLedgerInTally(const QString &ledgerName, const QString &parentGroupName)
+{
+    const QString request = GetMastersEnvelopeHead() + GetLedgerXML(ledgerName, parentGroupName) + GetMastersEnvelopeTail();
+    return IsTallyReplyOK(PostXMLToTally(request));
+}
+
+bool QeTally::CreateStockItemInTally(int productId)
+{
+    Products_class product;
+    if (!product.GetRec(QStringLiteral("ProductID=") + QString::number(productId))) { return false; }
+    const QString baseUnit = XMLEscapeAsStored(ThisApp::GetProdUnitName(product.ProdUnitID()));
+    const QString altUnit = XMLEscapeAsStored(ThisApp::GetProdUnitName(product.AltUnitID()));
+    const QString name = XMLEscape(product.ProductName());
+    QString request = GetMastersEnvelopeHead() + GetUnitXML(baseUnit);
+    if (product.AltUnitID() <= 0 || product.AltUnitID() == product.ProdUnitID()) {
+        request += GetStockItemXML(name, baseUnit, QString(), QString(), QString(), QString(), QString(), Currency(-1));
+    } else {
+        request += GetUnitXML(altUnit);
+        request += GetStockItemXML(name, baseUnit, QString(), QString(), QString(), QString(), altUnit,
+                                   product.UnitRelation());
+    }
+    request += GetMastersEnvelopeTail();
+    return IsTallyReplyOK(PostXMLToTally(request));
+}
+
+bool QeTally::CreateDefaultMasters()
+{
+    const QString taxes = XMLEscape(QStringLiteral("Duties & Taxes"));
+    QString request = GetMastersEnvelopeHead();
+    for (const char *type : {"Journal", "Contra", "Payment", "Receipt", "Purchase", "Sales", "Debit Note", "Credit Note"}) {
+        request += GetVoucherTypeAlterXML(QString::fromLatin1(type), QString());
+    }
+    request += GetVoucherTypeCreateXML(QStringLiteral("Sales Return"), QStringLiteral("Credit Note"));
+    request += GetVoucherTypeCreateXML(QStringLiteral("Purchase Return"), QStringLiteral("Debit Note"));
+    request += GetLedgerXML(QStringLiteral("Sales"), QStringLiteral("Sales Accounts"));
+    request += GetLedgerXML(QStringLiteral("Purchase"), QStringLiteral("Purchase Accounts"));
+    request += GetLedgerXML(QStringLiteral("RoundOff"), QStringLiteral("Direct Expenses"));
+    request += GetLedgerXML(QStringLiteral("Freight"), QStringLiteral("Direct Expenses"));
+    request += GetLedgerXML(QStringLiteral("Packing"), QStringLiteral("Direct Expenses"));
+    request += GetLedgerXML(QStringLiteral("SGST On Product"), taxes);
+    request += GetLedgerXML(QStringLiteral("SGST On Service"), taxes);
+    request += GetLedgerXML(QStringLiteral("CGST On Product"), taxes);
+    request += GetLedgerXML(QStringLiteral("CGST On Service"), taxes);
+    request += GetLedgerXML(QStringLiteral("Discount"), QStringLiteral("Direct Expenses"));
+    request += GetGroupXML(QStringLiteral("Transporter"), QStringLiteral("Direct Expenses"));
+    request += GetGroupXML(QStringLiteral("Employees"), QStringLiteral("Direct Expenses"));
+    request += GetGroupXML(QStringLiteral("Contractor"), QStringLiteral("Current Liabilities"));
+    request += GetGroupXML(QStringLiteral("Finance Company"), QStringLiteral("Current Assets"));
+    request += GetMastersEnvelopeTail();
+    return IsTallyReplyOK(PostXMLToTally(request));
+}
+
+// ---- invoices --------------------------------------------------------------------------------
+
+bool QeTally::TransferInvoiceToTally(int VID)
+{
+    const QString request = GetInvoiceXML(VID);
+    // A request that could not be built has already been reported; nothing goes to Tally.
+    if (request.isEmpty()) { return false; }
+    if (IsTallyReplyOK(PostXMLToTally(request))) { return true; }
+    if (IsDevMode) {
+        vb::MsgBox(QStringLiteral("False"));
+        bool open = true;
+        basQeFSO::ShowTextInNotepad(request, open);
+    }
+    return false;
+}
+
+// A line that cannot be read ends the build like a missing invoice does.
+QString QeTally::GetInvoiceXML(int VID)
+try {
+    Vouchers_class invoice;
+    if (!invoice.GetRec(QStringLiteral("VoucherID=") + QString::number(VID))) {
+        vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
+        return QString();
+    }
+    const InvoiceKind *kind = nullptr;
+    for (const InvoiceKind &k : kInvoiceKinds) {
+        if (k.typeId == invoice.VoucherTypeID()) { kind = &k; }
+    }
+    if (!kind) {
+        // Only sales, purchase and their returns go to Tally as invoices.
+        vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
+        return QString();
+    }
+    const QString remoteId = GetRemoteID(invoice.VoucherID(), invoice.VoucherTypeID());
+
+    // The lines go in the order they were entered.
+    const QString sql = QStringLiteral(
+        "SELECT VoucherDetails.ProductID,VoucherDetails.VoucherID, Products.ProductName, VoucherDetails.Qty_Selected as [Qty], "
+        "ProdUnits.ProdUnit, VoucherDetails.NetRate_Selected as [Rate], VoucherDetails.SGST, VoucherDetails.CGST, "
+        "VoucherDetails.Amount FROM ProdUnits INNER JOIN (Products INNER JOIN VoucherDetails ON Products.ProductID = "
+        "VoucherDetails.ProductID) ON ProdUnits.ProdUnitID = VoucherDetails.SelectedUnitID Where VoucherDetails.VoucherID=")
+        + QString::number(VID) + QStringLiteral(" Order By VoucherDetails.VoucherDetailID");
+    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
+    if (!rs->IsOpen() || rs->IsEOF()) {
+        cSQL->DisconnectRecordset(rs);
+        vb::MsgBox(QStringLiteral("No Record Found (Product Details)"));
+        return QString();
+    }
+
+    struct Line {
+        QString item;
+        Currency value;
+        QString qtyText;
+        Currency rate;
+    };
+    std::vector<Line> lines;
+    Currency sgstTotal, cgstTotal;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        if (!CreateStockItemInTally(int(field(*rs, QStringLiteral("ProductID")).toLongLong()))) {
+            cSQL->DisconnectRecordset(rs);
+            vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+            return QString();
+        }
+        const Currency amount = Currency::fromVariant(field(*rs, QStringLiteral("Amount")));
+        const Currency sgst = Currency::fromVariant(field(*rs, QStringLiteral("SGST")));
+        const Currency cgst = Currency::fromVariant(field(*rs, QStringLiteral("CGST")));
+        const Currency qty = Currency::fromVariant(field(*rs, QStringLiteral("Qty")));
+        Line line;
+        line.item = XMLEscape(fieldText(*rs, QStringLiteral("ProductName")));
+        line.value = amount - sgst - cgst;
+        line.qtyText = TallyNumber(qty) + QLatin1Char(' ') + XMLEscapeAsStored(fieldText(*rs, QStringLiteral("ProdUnit")));
+        line.rate = Currency::fromVariant(field(*rs, QStringLiteral("Rate")));
+        lines.push_back(line);
+        sgstTotal += sgst;
+        cgstTotal += cgst;
+    }
+    cSQL->DisconnectRecordset(rs);
+
+    const QString party = XMLEscape(ThisApp::GetAccountName(invoice.AccountID()));
+    if (!CreateLedgerInTally(party, QString::fromLatin1(kind->partyGroup))) {
+        vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+        return QString();
+    }
+
+    const QString typeName = QString::fromLatin1(kind->name);
+    const QString date = TallyDate(invoice.VoucherDate());
+    const QString taxFlag = QString::fromLatin1(kind->taxFlag);
+    const QString partyFlag = flagOf(kind->partySign < 0);
+    const QString itemLedger = QString::fromLatin1(kind->itemLedger);
+
+    auto ledgerEntry = [](const QString &flag, const QString &ledger, Currency amount, bool roundOff) {
+        return QStringLiteral(" <LEDGERENTRIES.LIST>")
+             + QStringLiteral(" <REMOVEZEROENTRIES>No</REMOVEZEROENTRIES>")
+             + QStringLiteral(" <ISDEEMEDPOSITIVE>") + flag + QStringLiteral("</ISDEEMEDPOSITIVE>")
+             + QStringLiteral(" <LEDGERFROMITEM>No</LEDGERFROMITEM>")
+             + QStringLiteral(" <LEDGERNAME>") + ledger + QStringLiteral("</LEDGERNAME>")
+             + QStringLiteral(" <AMOUNT>") + TallyNumber(amount)
+             + (roundOff ? QStringLiteral(" </AMOUNT>") : QStringLiteral("</AMOUNT>"))
+             + QStringLiteral(" </LEDGERENTRIES.LIST>");
+    };
+
+    QString x = QStringLiteral("<ENVELOPE>")
+              + QStringLiteral(" <HEADER>")
+              + QStringLiteral(" <TALLYREQUEST>Import Data</TALLYREQUEST>")
+              + QStringLiteral(" </HEADER>")
+              + QStringLiteral(" <BODY>")
+              + QStringLiteral(" <IMPORTDATA>")
+              + QStringLiteral(" <REQUESTDESC>")
+              + QStringLiteral(" <REPORTNAME>Vouchers</REPORTNAME>")
+              + QStringLiteral(" <STATICVARIABLES>")
+              + QStringLiteral(" </STATICVARIABLES>")
+              + QStringLiteral(" </REQUESTDESC>")
+              + QStringLiteral(" <REQUESTDATA>")
+              + QStringLiteral(" <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">")
+              + QStringLiteral(" <VOUCHER REMOTEID=\"") + remoteId + QStringLiteral("\" VCHTYPE=\"") + typeName
+              + QStringLiteral("\" ACTION=\"Create\">")
+              + QStringLiteral(" <ISOPTIONAL>No</ISOPTIONAL>")
+              + QStringLiteral(" <VOUCHERTYPENAME>") + typeName + QStringLiteral("</VOUCHERTYPENAME>")
+              + QStringLiteral(" <DATE>") + date + QStringLiteral("</DATE>")
+              + QStringLiteral(" <EFFECTIVEDATE>") + date + QStringLiteral("</EFFECTIVEDATE>")
+              + QStringLiteral(" <ISCANCELLED>No</ISCANCELLED>")
+              + QStringLiteral(" <USETRACKINGNUMBER>No</USETRACKINGNUMBER>")
+              + QStringLiteral(" <ISPOSTDATED>No</ISPOSTDATED>")
+              + QStringLiteral(" <ISINVOICE>Yes</ISINVOICE>")
+              + QStringLiteral(" <DIFFACTUALQTY>No</DIFFACTUALQTY>")
+              + QStringLiteral(" <VOUCHERNUMBER>") + XMLEscapeAsStored(invoice.VoucherNoString()) + QStringLiteral("</VOUCHERNUMBER>")
+              + QStringLiteral(" <PARTYNAME>") + party + QStringLiteral("</PARTYNAME>")
+              + QStringLiteral(" <PARTYLEDGERNAME>") + party + QStringLiteral("</PARTYLEDGERNAME>")
+              + QStringLiteral(" <NARRATION>") + XMLEscape(invoice.Remarks()) + QStringLiteral("</NARRATION>")
+              + QStringLiteral(" <ASPAYSLIP>No</ASPAYSLIP>")
+              + QStringLiteral(" <GUID>") + remoteId + QStringLiteral("</GUID>");
+
+    // Every entry whose amount is negative (a debit in Tally) carries "Yes", every other "No".
+    x += ledgerEntry(partyFlag, party, withSign(kind->partySign, invoice.NetAmount()), false);
+    if (sgstTotal > Currency()) {
+        x += ledgerEntry(taxFlag, QStringLiteral("SGST On Product"), withSign(kind->taxSign, sgstTotal), false);
+    }
+    if (cgstTotal > Currency()) {
+        x += ledgerEntry(taxFlag, QStringLiteral("CGST On Product"), withSign(kind->taxSign, cgstTotal), false);
+    }
+    if (invoice.Discount() > Currency()) {
+        x += ledgerEntry(partyFlag, QStringLiteral("Discount"), withSign(kind->partySign, invoice.Discount()), false);
+    }
+    if (!invoice.Roundup().isZero()) {
+        const Currency roundOff = withSign(kind->taxSign, invoice.Roundup());
+        x += ledgerEntry(flagOf(roundOff < Currency()), QStringLiteral("RoundOff"), roundOff, true);
+    }
+
+    for (const Line &line : lines) {
+        if (line.item.isEmpty()) { continue; }
+        const QString value = TallyNumber(withSign(kind->taxSign, line.value));
+        x += QStringLiteral(" <ALLINVENTORYENTRIES.LIST>")
+           + QStringLiteral(" <ISDEEMEDPOSITIVE>") + taxFlag + QStringLiteral("</ISDEEMEDPOSITIVE>")
+           + QStringLiteral(" <STOCKITEMNAME>") + line.item + QStringLiteral("</STOCKITEMNAME>")
+           + QStringLiteral(" <AMOUNT>") + value + QStringLiteral("</AMOUNT>")
+           + QStringLiteral(" <ACTUALQTY>") + line.qtyText + QStringLiteral("</ACTUALQTY>")
+           + QStringLiteral(" <BILLEDQTY>") + line.qtyText + QStringLiteral("</BILLEDQTY>")
+           + QStringLiteral(" <RATE>") + TallyNumber(withSign(kind->taxSign, line.rate)) + QStringLiteral("</RATE>")
+           + QStringLiteral(" <ACCOUNTINGALLOCATIONS.LIST>")
+           + QStringLiteral(" <REMOVEZEROENTRIES>No</REMOVEZEROENTRIES>")
+           + QStringLiteral(" <ISDEEMEDPOSITIVE>") + taxFlag + QStringLiteral("</ISDEEMEDPOSITIVE>")
+           + QStringLiteral(" <LEDGERFROMITEM>No</LEDGERFROMITEM>")
+           + QStringLiteral(" <LEDGERNAME>") + itemLedger + QStringLiteral("</LEDGERNAME>")
+           + QStringLiteral(" <AMOUNT>") + value + QStringLiteral("</AMOUNT>")
+           + QStringLiteral(" </ACCOUNTINGALLOCATIONS.LIST>")
+           + QStringLiteral(" </ALLINVENTORYENTRIES.LIST>");
+    }
+
+    x += QStringLiteral(" </VOUCHER>")
+       + QStringLiteral(" </TALLYMESSAGE>")
+       + QStringLiteral(" </REQUESTDATA>")
+       + QStringLiteral(" </IMPORTDATA>")
+       + QStringLiteral(" </BODY>")
+       + QStringLiteral(" </ENVELOPE>");
+    return x;
+} catch (const QeSqlError &) {
+    vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
+    return QString();
+}
+
+// ---- accounting vouchers ---------------------------------------------------------------------
+
+bool QeTally::TransferVoucherToTally(int TID)
+{
+    const QString request = GetVoucherXML(TID);
+    if (request.isEmpty()) { return false; }
+    return IsTallyReplyOK(PostXMLToTally(request));
+}
+
+QString QeTally::GetVoucherXML(int TID)
+try {
+    Trans_class voucher;
+    if (!voucher.GetRec(QStringLiteral("TransID=") + QString::number(TID))) {
+        vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
+        return QString();
+    }
+    const VoucherKind *kind = nullptr;
+    for (const VoucherKind &k : kVoucherKinds) {
+        if (k.typeId == voucher.VoucherTypeID()) { kind = &k; }
+    }
+    if (!kind) {
+        // Only journals, payments, receipts, contras and the two notes go as vouchers.
+        vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
+        return QString();
+    }
+    const QString remoteId = GetRemoteID(voucher.VoucherID(), voucher.VoucherTypeID());
+    const QString typeName = QString::fromLatin1(kind->name);
+
+    const QString sql = QStringLiteral(
+        "SELECT AccountGroups.AccountGroup, Accounts.AccountName, TransDetails.DrCrID, TransDetails.AccountID, "
+        "TransDetails.DebitAmount, TransDetails.CreditAmount, TransDetails.Remarks, TransDetails.AmtAdjusted, "
+        "TransDetails.ChqNo, TransDetails.ChqDate, TransDetails.BankName FROM (Accounts INNER JOIN TransDetails ON "
+        "Accounts.AccountID = TransDetails.AccountID) INNER JOIN AccountGroups ON Accounts.BaseGroupID = "
+        "AccountGroups.AccountGroupID Where TransDetails.TransID=")
+        + QString::number(TID) + QString::fromLatin1(kind->order);
+    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
+    if (!rs->IsOpen() || rs->IsEOF()) {
+        cSQL->DisconnectRecordset(rs);
+        vb::MsgBox(QStringLiteral("No Record Found (Trans Details)"));
+        return QString();
+    }
+
+    QString x = QStringLiteral(" <ENVELOPE>")
+              + QStringLiteral(" <HEADER>")
+              + QStringLiteral(" <TALLYREQUEST>Import Data</TALLYREQUEST>")
+              + QStringLiteral(" </HEADER>")
+              + QStringLiteral(" <BODY>")
+              + QStringLiteral(" <IMPORTDATA>")
+              + QStringLiteral(" <REQUESTDESC>")
+              + QStringLiteral(" <REPORTNAME>Vouchers</REPORTNAME>")
+              + QStringLiteral(" </REQUESTDESC>")
+              + QStringLiteral(" <REQUESTDATA>")
+              + QStringLiteral(" <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">")
+              + QStringLiteral(" <VOUCHER REMOTEID=\"") + remoteId + QStringLiteral("\"  VCHTYPE=\"") + typeName
+              + QStringLiteral("\" ACTION=\"Create\">")
+              + QStringLiteral(" <DATE>") + TallyDate(voucher.VoucherDate()) + QStringLiteral("</DATE>")
+              + QStringLiteral(" <GUID>") + remoteId + QStringLiteral("</GUID>")
+              + QStringLiteral(" <NARRATION>") + XMLEscape(voucher.Narration()) + QStringLiteral("</NARRATION>")
+              + QStringLiteral(" <VOUCHERTYPENAME>") + typeName + QStringLiteral("</VOUCHERTYPENAME>")
+              + QStringLiteral(" <VOUCHERNUMBER>") + XMLEscapeAsStored(voucher.VoucherNoString()) + QStringLiteral("</VOUCHERNUMBER>");
+
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        const QString account = XMLEscape(fieldText(*rs, QStringLiteral("AccountName")));
+        const QString group = XMLEscape(fieldText(*rs, QStringLiteral("AccountGroup")));
+        if (!CreateLedgerInTally(account, group)) {
+            cSQL->DisconnectRecordset(rs);
+            vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+            return QString();
+        }
+        const bool debit = field(*rs, QStringLiteral("DrCrID")).toLongLong() == 1;
+        const Currency amount = debit ? -Currency::fromVariant(field(*rs, QStringLiteral("DebitAmount")))
+                                      : Currency::fromVariant(field(*rs, QStringLiteral("CreditAmount")));
+        x += QStringLiteral(" <ALLLEDGERENTRIES.LIST>")
+           + QStringLiteral(" <NARRATION>qe nar 1</NARRATION>")
+           + QStringLiteral(" <LEDGERNAME>") + account + QStringLiteral("</LEDGERNAME>")
+           + QStringLiteral(" <ISDEEMEDPOSITIVE>") + flagOf(debit) + QStringLiteral("</ISDEEMEDPOSITIVE>")
+           + QStringLiteral(" <AMOUNT>") + TallyNumber(amount) + QStringLiteral("</AMOUNT>")
+           + QStringLiteral(" </ALLLEDGERENTRIES.LIST>");
+    }
+    cSQL->DisconnectRecordset(rs);
+
+    x += QStringLiteral(" </VOUCHER>")
+       + QStringLiteral(" </TALLYMESSAGE>")
+       + QStringLiteral(" </REQUESTDATA>")
+       + QStringLiteral(" </IMPORTDATA>")
+       + QStringLiteral(" </BODY>")
+       + QStringLiteral(" </ENVELOPE>");
+    return x;
+} catch (const QeSqlError &) {
+    vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
+    return QString();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The program's client of a Tally server: it posts XML requests to Tally's HTTP port, judges
+// Tally's replies, creates the masters that documents name, and sends invoices and accounting
+// vouchers. One object remembers what its last connection learnt: Tally's ping text, the name
+// of the company open in Tally and whether the default masters were accepted.
+//
+// Every request is one synchronous HTTP POST with connect and total time-outs; a request
+// counts as accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
+
+#include <QString>
+
+class QeTally {
+public:
+    QeTally();
+
+    // Rebuilds the address from Host and Port, pings Tally, reads the open company and sends
+    // the default masters. Returns IsConnected.
+    bool ConnectTally();
+    // Sends one invoice (types 6 to 9) by its VoucherID, after its stock items and party
+    // ledger; True when Tally accepted the voucher.
+    bool TransferInvoiceToTally(int VID);
+    // Sends one accounting voucher by its TransID, after the ledgers of its lines; True when
+    // Tally accepted the voucher.
+    bool TransferVoucherToTally(int TID);
+
+    bool IsConnected() const { return m_isConnected; }
+    QString HTTPAddress() const { return m_httpAddress; }
+    QString HTTPAddressPingMsg() const { return m_pingMsg; }
+    QString ActiveComp() const { return m_activeComp; }
+    // Host and port take effect at the next ConnectTally. A host that is an IPv6 address is
+    // written in brackets in the address.
+    QString Host() const { return m_host; }
+    void setHost(const QString &host) { m_host = host; }
+    int Port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+
+    // Seconds allowed to reach Tally and for a whole request.
+    void setTimeouts(int connectSeconds, int totalSeconds);
+    int ConnectTimeout() const { return m_connectTimeout; }
+    int TotalTimeout() const { return m_totalTimeout; }
+
+    // ---- the requests the transfers are made of ----
+    // Posts the text as it stands; Tally's reply, "Error Occurred : " + status + " - " +
+    // status text for an HTTP error status, or the empty text when no reply came. Shows "Can
+    // Not Connect Tally" only when the address cannot be used at all.
+    QString PostXMLToTally(const QString &request);
+    static bool IsTallyReplyOK(const QString &reply);
+    // One LEDGER master; both texts go in as given (callers escape them).
+    bool CreateLedgerInTally(const QString &ledgerName, const QString &parentGroupName);
+    // The product's unit or units and its STOCKITEM master in one request; False without
+    // sending anything when the product does not exist.
+    bool CreateStockItemInTally(int productId);
+    // The voucher types, ledgers and groups the documents use, in one request.
+    bool CreateDefaultMasters();
+
+    // The default host: the loopback name of the local computer.
+    static QString LocalHostName();
+
+private:
+    void BuildHTTPAddress();
+    bool PingTally();
+    QString GetActiveCompany();
+    // The last company named in a "List of Companies" reply; a reason text in *failure when
+    // the reply is not XML.
+    QString ParseCompanyList(const QString &reply, QString *failure);
+    QString GetInvoiceXML(int VID);
+    QString GetVoucherXML(int TID);
+
+    QString m_activeComp;
+    int m_port = 9000;
+    QString m_host;
+    QString m_httpAddress;
+    QString m_pingMsg;
+    bool m_isConnected = false;
+    int m_connectTimeout = 10;
+    int m_totalTimeout = 120;
+};

@@ -1,0 +1,642 @@
+#include "tally/frmChild_Tally.h"
+
+#include "core/QeGlobals.h"
+#include "core/basQeFSO.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "shell/ThisApp.h"
+#include "tally/QeTally.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<frmChild_Tally> g_instance;
+std::shared_ptr<QeTally> g_client;
+
+int px(int twips) { return vb::TwipsToPixels(twips); }
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const char *name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
+{
+    auto *b = makeButton(parent, QString(), name);
+    b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
+    b->setToolTip(tip);
+    return b;
+}
+
+QLabel *makeLabel(QWidget *parent, const QString &caption, const char *name)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QDateTime dateOf(const QDateEdit *edit)
+{
+    const QDate d = edit->date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+QWidget *borderlessGroup(QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setFixedWidth(px(4215));
+    return w;
+}
+
+} // namespace
+
+frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmChild_Tally"));
+    setWindowTitle(QStringLiteral("Tally Synch"));
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(11.25);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    // ---- top bar ----
+    auto *topBar = new QWidget(this);
+    topBar->setObjectName(QStringLiteral("picTop"));
+    topBar->setFixedHeight(px(975));
+    cmdRefresh = makeButton(topBar, QStringLiteral("&Refresh"), "cmdRefresh");
+    cmdFilter = makeButton(topBar, QStringLiteral("&Filter"), "cmdFilter");
+    cmdPrintList = makeButton(topBar, QStringLiteral("Print List"), "cmdPrintList");
+    cmdExpList = makeButton(topBar, QStringLiteral("Expor&t Excel"), "cmdExpList");
+    for (QPushButton *b : {cmdRefresh, cmdFilter, cmdPrintList, cmdExpList}) { b->setFixedSize(px(1455), px(615)); }
+    const QString videoTip = QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)");
+    cmdHelp = makeHelpButton(topBar, "cmdHelp", videoTip);
+    cmdHelp->setFixedSize(px(615), px(615));
+    cmdClose = makeButton(topBar, QStringLiteral("&Close"), "cmdClose");
+    cmdClose->setFixedSize(px(1455), px(615));
+    auto *top = new QHBoxLayout(topBar);
+    top->setContentsMargins(px(120), px(120), px(120), px(240));
+    top->setSpacing(px(105));
+    for (QPushButton *b : {cmdRefresh, cmdFilter, cmdPrintList, cmdExpList, cmdHelp}) { top->addWidget(b); }
+    top->addStretch();
+    top->addWidget(cmdClose);
+
+    // ---- right panel ----
+    auto *right = new QWidget(this);
+    right->setObjectName(QStringLiteral("picRight"));
+    right->setFixedWidth(px(4575));
+
+    auto *grpConnect = borderlessGroup(right);
+    lblServer = makeLabel(grpConnect, QStringLiteral("Tally Server"), "lblServer");
+    txtServer = new QLineEdit(QStringLiteral("http://") + QeTally::LocalHostName(), grpConnect);
+    txtServer->setObjectName(QStringLiteral("txtServer"));
+    lblPort = makeLabel(grpConnect, QStringLiteral("Port"), "lblPort");
+    txtPort = new QLineEdit(QStringLiteral("9000"), grpConnect);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setMaxLength(5);
+    cmdConnectTally = makeButton(grpConnect, QStringLiteral("Connect To Tally"), "cmdConnectTally");
+    lblActiveCompany = makeLabel(grpConnect, QStringLiteral("Current Active Company In Tally"), "lblActiveCompany");
+    lblActiveCompany->setAlignment(Qt::AlignCenter);
+    lblActiveCompany->setAutoFillBackground(true);
+    lblActiveCompany->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
+    lbCompanyName = makeLabel(grpConnect, QString(), "lbCompanyName");
+    lbCompanyName->setAlignment(Qt::AlignCenter);
+    lbCompanyName->setFixedHeight(px(495));
+    lbCompanyName->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(192, 192, 255); font-weight: bold; }"));
+    {
+        auto *g = new QGridLayout(grpConnect);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(lblServer, 0, 0);
+        g->addWidget(txtServer, 0, 1);
+        g->addWidget(lblPort, 1, 0);
+        g->addWidget(txtPort, 1, 1);
+        g->addWidget(cmdConnectTally, 2, 0, 1, 2);
+        g->addWidget(lblActiveCompany, 3, 0, 1, 2);
+        g->addWidget(lbCompanyName, 4, 0, 1, 2);
+    }
+
+    auto *grpRange = borderlessGroup(right);
+    txtDT1 = new QDateEdit(grpRange);
+    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    lblTo = makeLabel(grpRange, QStringLiteral("To"), "lblTo");
+    lblTo->setAlignment(Qt::AlignCenter);
+    txtDT2 = new QDateEdit(grpRange);
+    txtDT2->setObjectName(QStringLiteral("txtDT2"));
+    for (QDateEdit *d : {txtDT1, txtDT2}) {
+        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+        d->setCalendarPopup(true);
+    }
+    lblVType = makeLabel(grpRange, QStringLiteral("Vou/Type"), "lblVType");
+    cboVType = new QComboBox(grpRange);
+    cboVType->setObjectName(QStringLiteral("cboVType"));
+    cmdX_VType = makeButton(grpRange, QStringLiteral("x"), "cmdX_VType");
+    cmdX_VType->setFixedWidth(px(375));
+    {
+        auto *g = new QGridLayout(grpRange);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(txtDT1, 0, 0, 1, 2);
+        g->addWidget(lblTo, 0, 2);
+        g->addWidget(txtDT2, 0, 3, 1, 2);
+        g->addWidget(lblVType, 1, 0);
+        g->addWidget(cboVType, 1, 1, 1, 3);
+        g->addWidget(cmdX_VType, 1, 4);
+    }
+
+    auto *grpSend = borderlessGroup(right);
+    cmdList = makeButton(grpSend, QStringLiteral("List Vouchers"), "cmdList");
+    cmdSelAll = makeButton(grpSend, QStringLiteral("Sel All"), "cmdSelAll");
+    cmdUnSelAll = makeButton(grpSend, QStringLiteral("Unsel All"), "cmdUnSelAll");
+    for (QPushButton *b : {cmdSelAll, cmdUnSelAll}) {
+        QFont small(QStringLiteral("Calibri"));
+        small.setPointSizeF(8.25);
+        b->setFont(small);
+    }
+    cmdSynch = makeButton(grpSend, QStringLiteral("Synchronise"), "cmdSynch");
+    cmdHelp1 = makeHelpButton(grpSend, "cmdHelp1", videoTip);
+    {
+        auto *g = new QGridLayout(grpSend);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(cmdList, 0, 0);
+        g->addWidget(cmdSelAll, 0, 1);
+        g->addWidget(cmdUnSelAll, 0, 2);
+        g->addWidget(cmdSynch, 1, 0, 1, 2);
+        g->addWidget(cmdHelp1, 1, 2);
+    }
+
+    auto *grpReset = borderlessGroup(right);
+    chkDateRange = new QCheckBox(QStringLiteral("Use Selected Date Range"), grpReset);
+    chkDateRange->setObjectName(QStringLiteral("chkDateRange"));
+    chkDateRange->setChecked(true);
+    chkVoucherType = new QCheckBox(QStringLiteral("Use Selected Voucher Only"), grpReset);
+    chkVoucherType->setObjectName(QStringLiteral("chkVoucherType"));
+    chkVoucherType->setChecked(true);
+    cmdResetVTSts = makeButton(grpReset, QStringLiteral("Reset Vouchers"), "cmdResetVTSts");
+    cmdHelp_Small = makeHelpButton(grpReset, "cmdHelp_Small", QStringLiteral("View Video : How To Reset"));
+    cmdHelp_Small->setFixedSize(px(375), px(375));
+    {
+        auto *g = new QGridLayout(grpReset);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(chkDateRange, 0, 0, 1, 2);
+        g->addWidget(chkVoucherType, 1, 0, 1, 2);
+        g->addWidget(cmdResetVTSts, 2, 0);
+        g->addWidget(cmdHelp_Small, 2, 1);
+    }
+
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(px(120), 0, px(240), 0);
+    rightLayout->setSpacing(px(240));
+    for (QWidget *g : {grpConnect, grpRange, grpSend, grpReset}) { rightLayout->addWidget(g); }
+    rightLayout->addStretch();
+
+    // ---- header, progress and list ----
+    lbHdr = makeLabel(this, QString(), "lbHdr");
+    QFont hdr(QStringLiteral("Calibri"));
+    hdr.setPointSizeF(14.25);
+    lbHdr->setFont(hdr);
+    lbHdr->setFixedHeight(px(495));
+    pBar = new QProgressBar(this);
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    pBar->setFixedSize(px(2415), px(195));
+    fg = new QeFlexGrid(this);
+    fg->setObjectName(QStringLiteral("fg"));
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(lbHdr, 1);
+    header->addWidget(pBar, 0, Qt::AlignBottom);
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(px(60), px(60), px(60), 0);
+    left->setSpacing(0);
+    left->addLayout(header);
+    left->addWidget(fg, 1);
+
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->addLayout(left, 1);
+    middle->addWidget(right);
+
+    auto *bottomBar = new QWidget(this);
+    bottomBar->setObjectName(QStringLiteral("picBottom"));
+    bottomBar->setFixedHeight(px(615));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(topBar);
+    outer->addLayout(middle, 1);
+    outer->addWidget(bottomBar);
+
+    // ---- commands ----
+    connect(cmdRefresh, &QPushButton::clicked, this, &frmChild_Tally::RefreshList);
+    connect(cmdFilter, &QPushButton::clicked, this, &frmChild_Tally::FilterRows);
+    // The list prints and exports through the shared grid print and spreadsheet services.
+    connect(cmdPrintList, &QPushButton::clicked, this, [] { ThisApp::ShowNotAvailable(); });
+    connect(cmdExpList, &QPushButton::clicked, this, [] { ThisApp::ShowNotAvailable(); });
+    connect(cmdClose, &QPushButton::clicked, this, &frmChild_Tally::CloseWindow);
+    connect(cmdHelp, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(0)); });
+    connect(cmdHelp1, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(1)); });
+    connect(cmdHelp_Small, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(2)); });
+    connect(cmdConnectTally, &QPushButton::clicked, this, &frmChild_Tally::ConnectToTally);
+    connect(cmdX_VType, &QPushButton::clicked, this, [this] {
+        cboVType->setCurrentIndex(-1);
+        RefreshList();
+    });
+    connect(cmdList, &QPushButton::clicked, this, &frmChild_Tally::LoadVoucherList);
+    connect(cmdSelAll, &QPushButton::clicked, this, [this] { SetSelectColumn(-1); });
+    connect(cmdUnSelAll, &QPushButton::clicked, this, [this] { SetSelectColumn(0); });
+    connect(cmdSynch, &QPushButton::clicked, this, &frmChild_Tally::cmdSynch_Click);
+    connect(cmdResetVTSts, &QPushButton::clicked, this, &frmChild_Tally::cmdResetVTSts_Click);
+
+    // Only the tick boxes can be changed.
+    connect(fg, &QeFlexGrid::BeforeEdit, this, [](int, int col, bool *cancel) {
+        if (col != 2) { *cancel = true; }
+    });
+    connect(fg, &QeFlexGrid::AfterSort, this, [this](int, int) { RenumberRows(true); });
+
+    InitWindow();
+}
+
+frmChild_Tally::~frmChild_Tally() = default;
+
+QString frmChild_Tally::HelpVideoAddress(int which)
+{
+    switch (which) {
+    case 1: return QStringLiteral("https://www.youtube.com/results?search_query=Ornivex+Synchronise+Vouchers+With+Tally");
+    case 2: return QStringLiteral("https://www.youtube.com/results?search_query=Ornivex+Reset+Tally+Vouchers");
+    default: return QStringLiteral("https://www.youtube.com/results?search_query=Ornivex+Transfer+To+Tally");
+    }
+}
+
+frmChild_Tally *frmChild_Tally::Instance() { return g_instance.data(); }
+
+frmChild_Tally *frmChild_Tally::ShowTallyWindow()
+{
+    if (!g_instance) {
+        auto *frm = new frmChild_Tally;
+        g_instance = frm;
+        ThisApp::ShowMdiChild(frm);
+        // Shown on its own (no main window around it), the window goes away when closed.
+        if (!frm->parentWidget()) { frm->setAttribute(Qt::WA_DeleteOnClose); }
+    }
+    frmChild_Tally *frm = g_instance.data();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frm->parentWidget())) {
+        if (QMdiArea *area = sub->mdiArea()) { area->setActiveSubWindow(sub); }
+        sub->showMaximized();
+        sub->raise();
+    } else {
+        frm->showMaximized();
+        frm->raise();
+        frm->activateWindow();
+    }
+    frm->setFocus();
+    return frm;
+}
+
+bool frmChild_Tally::IsThisInventoryVoucher(int VTid) { return VTid >= 6 && VTid <= 9; }
+
+std::shared_ptr<QeTally> frmChild_Tally::TallyClient() { return g_client; }
+
+void frmChild_Tally::ResetTallyClient() { g_client.reset(); }
+
+// ---- load and close --------------------------------------------------------------------------
+
+void frmChild_Tally::InitWindow()
+{
+    using namespace basQeGlobal;
+    ClearVoucherList();
+    txtServer->setText(GetControlSetting(txtServer, QStringLiteral("http://") + QeTally::LocalHostName()));
+    txtPort->setText(GetControlSetting(txtPort, QStringLiteral("9000")));
+    auto rememberedDate = [](QDateEdit *edit, const QDateTime &fallback) {
+        QDateTime d = vb::CDate(GetControlSetting(edit, fallback));
+        if (!d.isValid()) { d = fallback; }
+        edit->setDate(d.date());
+    };
+    rememberedDate(txtDT1, vb::MakeDate(2016, 4, 1));
+    rememberedDate(txtDT2, vb::MakeDate(2016, 4, 30));
+
+    cboVType->clear();
+    const std::pair<const char *, int> types[] = {
+        {"Sales", 7}, {"Purchase", 6}, {"Sales Return", 9}, {"Purchase Return", 8}, {"Journal", 1},
+        {"Receipt", 3}, {"Payment", 2}, {"Contra", 10}, {"Debit Note", 11}, {"Credit Note", 12},
+    };
+    for (const auto &t : types) { AddComboItem(cboVType, QString::fromLatin1(t.first), t.second); }
+    SelectComboByItemData(cboVType, int(vb::Val(GetControlSetting(cboVType, 7))));
+    lbCompanyName->clear();
+}
+
+void frmChild_Tally::SaveRemembered()
+{
+    using namespace basQeGlobal;
+    SaveControlSetting(txtServer, txtServer->text());
+    SaveControlSetting(txtPort, txtPort->text());
+    SaveControlSetting(txtDT1, dateOf(txtDT1));
+    SaveControlSetting(txtDT2, dateOf(txtDT2));
+    SaveControlSetting(cboVType, GetComboItemData(cboVType));
+}
+
+void frmChild_Tally::closeEvent(QCloseEvent *event)
+{
+    if (!m_saved) {
+        SaveRemembered();
+        m_saved = true;
+    }
+    event->accept();
+}
+
+void frmChild_Tally::CloseWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sub->close();
+    } else {
+        close();
+    }
+}
+
+// ---- the list --------------------------------------------------------------------------------
+
+void frmChild_Tally::ClearVoucherList()
+{
+    fg->setRedraw(false);
+    fg->setRows(1);
+    fg->setCols(1);
+    fg->setTextMatrix(0, 0, QString());
+    fg->setRedraw(true);
+    lbHdr->setText(QStringLiteral("Click Refresh Button"));
+}
+
+void frmChild_Tally::RefreshList()
+{
+    basQeGlobal::SetBusy(this, true);
+    LoadVoucherList();
+    basQeGlobal::SetBusy(this, false);
+}
+
+void frmChild_Tally::LoadVoucherList()
+{
+    ClearVoucherList();
+    lbHdr->setText(QStringLiteral("List Of Vouchers"));
+    const QDateTime from = dateOf(txtDT1);
+    const QDateTime to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+    QString qry = QStringLiteral("SELECT TransID,0 as [Select],VoucherTypes.VoucherType,VoucherNo,Format(VoucherDate,'dd/MM/yyyy') as [VDate],")
+                + QStringLiteral(" Amount,Narration,CancelStatus,VoucherTypes.VoucherTypeID,VoucherID")
+                + QStringLiteral(" From Trans")
+                + QStringLiteral(" Inner Join VoucherTypes On VoucherTypes.VoucherTypeID=Trans.VoucherTypeID Where Trans.CancelStatus=0 ")
+                + QStringLiteral(" and  (VoucherDate Between ") + vb::SqlDate(from) + QStringLiteral(" and ") + vb::SqlDate(to)
+                + QLatin1Char(')');
+    const int type = basQeGlobal::GetComboItemData(cboVType);
+    if (type > 0) { qry += QStringLiteral(" and (Trans.VoucherTypeID=") + QString::number(type) + QLatin1Char(')'); }
+    qry += QStringLiteral(" and Amount > 0");
+    qry += QStringLiteral(" and (TallyStatusID1 = 0)");
+    qry += QStringLiteral(" Order By ") + QStringLiteral(" VoucherTypes.OrderSerial");
+    fg->setEditable(QeFlexGrid::flexEDKbdMouse);
+    FillVoucherGrid(qry);
+}
+
+void frmChild_Tally::FillVoucherGrid(const QString &qry)
+{
+    pBar->setRange(0, 100);
+    pBar->setValue(0);
+    m_progress = 0;
+
+    QeRecordsetPtr rs = cSQL->GetRecordset(qry, true, 3, 3, 3, true);
+    if (!rs->IsOpen()) {
+        vb::MsgBox(QStringLiteral("Invalid Opertaion"));
+        return;
+    }
+    const int fields = rs->FieldCount();
+    const int total = rs->RecordCount();
+    int cancelCol = -1;
+
+    fg->setRedraw(false);
+    fg->setFixedRows(1);
+    fg->setFixedCols(1);
+    fg->setCols(fields + 1);
+    fg->setRows(1);
+    fg->setTextMatrix(0, 0, QStringLiteral("SN"));
+    fg->setColKey(0, QStringLiteral("SN"));
+    for (int i = 0; i < fields; ++i) {
+        const QString name = rs->FieldName(i);
+        fg->setTextMatrix(0, i + 1, name);
+        fg->setColKey(i + 1, name);
+        if (name.compare(QLatin1String("CancelStatus"), Qt::CaseInsensitive) == 0) { cancelCol = i + 1; }
+    }
+    int row = 0;
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        ++row;
+        cData_CurProgress(total, row);
+        fg->setRows(row + 1);
+        fg->setTextMatrix(row, 0, QString::number(row));
+        for (int i = 0; i < fields; ++i) {
+            QString text;
+            if (rs->FieldType(i) == adCurrency && !rs->IsNull(i)) {
+                text = vb::Format(Currency::fromVariant(rs->Value(i)), QStringLiteral("##,##,###.00"));
+            } else {
+                text = rs->Text(i);
+            }
+            fg->setTextMatrix(row, i + 1, text);
+        }
+        if (cancelCol > 0 && vb::Val(fg->TextMatrix(row, cancelCol)) != 0) {
+            fg->setCell(QeFlexGrid::flexcpForeColor, row, 0, row, fields, QVariant(0x0000FF));
+            fg->setCell(QeFlexGrid::flexcpFontStrikethru, row, 0, row, fields, QVariant(true));
+        }
+    }
+    cSQL->DisconnectRecordset(rs);
+
+    if (cancelCol > 0) { fg->setColHidden(cancelCol, true); }
+    fg->setColHidden(1, !IsDevMode);
+    fg->setAutoSearch(QeFlexGrid::flexSearchFromTop);
+    fg->setExplorerBar(QeFlexGrid::flexExSort);
+    if (fg->Cols() >= 3) {
+        fg->setColHidden(fg->Cols() - 1, !IsDevMode);
+        fg->setColHidden(fg->Cols() - 2, !IsDevMode);
+        fg->setColDataType(2, QeFlexGrid::flexDTBoolean);
+    }
+    fg->AutoSize(0, fg->Cols() - 1);
+    fg->setRedraw(true);
+}
+
+void frmChild_Tally::cData_CurProgress(int TotalRecords, int CurRecord)
+{
+    if (TotalRecords <= 0) { return; }
+    m_progress = double(CurRecord) * 100.0 / double(TotalRecords);
+    pBar->setValue(int(m_progress));
+}
+
+void frmChild_Tally::RenumberRows(bool allRows)
+{
+    if (fg->Rows() < 2 || fg->Cols() < 2) { return; }
+    int n = 0;
+    for (int r = 1; r < fg->Rows(); ++r) {
+        if (allRows) {
+            fg->setTextMatrix(r, 0, QString::number(r));
+        } else if (!fg->RowHidden(r)) {
+            fg->setTextMatrix(r, 0, QString::number(++n));
+        }
+    }
+}
+
+void frmChild_Tally::SetSelectColumn(int value)
+{
+    if (fg->Cols() < 3) { return; }
+    for (int r = 1; r < fg->Rows(); ++r) {
+        if (!fg->RowHidden(r)) { fg->setTextMatrix(r, 2, QString::number(value)); }
+    }
+}
+
+void frmChild_Tally::FilterRows()
+{
+    if (fg->Cols() <= 1) { return; }
+    const int col = fg->Col() <= 0 ? 1 : fg->Col();
+    const QString prompt = QStringLiteral("Filter ") + fg->TextMatrix(0, col) + QStringLiteral("  Entry. ");
+    const QString current = fg->Row() >= 0 && fg->Row() < fg->Rows() ? fg->TextMatrix(fg->Row(), col) : QString();
+    const QString answer = vb::InputBox(prompt, QStringLiteral("QE"), current).trimmed();
+    fg->setRedraw(false);
+    for (int r = 1; r < fg->Rows(); ++r) {
+        const bool hide = !answer.isEmpty() && !fg->TextMatrix(r, col).contains(answer, Qt::CaseInsensitive);
+        fg->setRowHidden(r, hide);
+    }
+    RenumberRows(false);
+    fg->setRedraw(true);
+}
+
+// ---- connect, send and reset -----------------------------------------------------------------
+
+bool frmChild_Tally::ReadServerAddress(QString &host, int &port)
+{
+    QString server = txtServer->text().trimmed();
+    if (server.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) { server = server.mid(7); }
+    while (server.endsWith(QLatin1Char('/'))) { server.chop(1); }
+    const QUrl url(QStringLiteral("http://") + server, QUrl::StrictMode);
+    if (server.isEmpty() || !url.isValid() || url.host().isEmpty() || url.port() != -1 || !url.path().isEmpty()
+        || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
+        vb::MsgBox(QStringLiteral("Invalid Tally Server"));
+        txtServer->setFocus();
+        return false;
+    }
+    const QString portText = txtPort->text().trimmed();
+    bool digitsOnly = !portText.isEmpty();
+    for (const QChar c : portText) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) { digitsOnly = false; }
+    }
+    const int value = digitsOnly ? portText.toInt() : 0;
+    if (!digitsOnly || value < 1 || value > 65535) {
+        vb::MsgBox(QStringLiteral("Tally Port Must Be From 1 To 65535"));
+        txtPort->setFocus();
+        return false;
+    }
+    host = url.host();
+    port = value;
+    return true;
+}
+
+void frmChild_Tally::ConnectToTally()
+{
+    lbCompanyName->clear();
+    QString host;
+    int port = 0;
+    if (!ReadServerAddress(host, port)) { return; }
+    basQeGlobal::SetBusy(this, true);
+    g_client.reset();
+    g_client = std::make_shared<QeTally>();
+    g_client->setHost(host);
+    g_client->setPort(port);
+    g_client->ConnectTally();
+    lbCompanyName->setText(g_client->ActiveComp());
+    QApplication::processEvents();
+    basQeGlobal::SetBusy(this, false);
+    if (vb::Trim(g_client->ActiveComp()).isEmpty()) {
+        vb::MsgBox(QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally"));
+    }
+}
+
+void frmChild_Tally::cmdSynch_Click()
+{
+    const std::shared_ptr<QeTally> client = g_client;
+    if (!client || !client->IsConnected()) {
+        vb::MsgBox(QStringLiteral("First You Need To Connect Tally"));
+        return;
+    }
+    auto ticked = [this](int r) { return fg->Cols() > 2 && fg->ValueMatrix(r, 2) == -1; };
+    bool any = false;
+    for (int r = 1; r < fg->Rows() && !any; ++r) { any = ticked(r); }
+    if (!any) {
+        vb::MsgBox(QStringLiteral("No Data Found To Transfer"));
+        return;
+    }
+    // A run looks at no more rows than this, which bounds how long the window stays blocked.
+    const int n = std::min(fg->Rows() - 1, IsDevMode ? 20000 : 2000);
+    pBar->setRange(0, n);
+    pBar->setValue(0);
+    basQeGlobal::SetBusy(this, true);
+    int successes = 0, failures = 0;
+    const int lastCol = fg->Cols() - 1;
+    for (int i = 1; i <= n; ++i) {
+        pBar->setValue(i);
+        if (ticked(i)) {
+            const int transId = int(vb::Val(fg->TextMatrix(i, 1)));
+            const int voucherId = int(vb::Val(fg->TextMatrix(i, lastCol)));
+            const int typeId = int(vb::Val(fg->TextMatrix(i, lastCol - 1)));
+            const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
+                                                             : client->TransferVoucherToTally(transId);
+            // A document counts as sent only once its mark is written: an unmarked one is
+            // listed again.
+            if (sent && cSQL->ExecuteQuery(QStringLiteral("Update Trans Set TallyStatusID1=-1 Where TransID=")
+                                           + QString::number(transId)) == 1) {
+                ++successes;
+            } else {
+                ++failures;
+            }
+        }
+        fg->setTopRow(i);
+    }
+    pBar->setValue(pBar->maximum());
+    basQeGlobal::SetBusy(this, false);
+    vb::MsgBox(QStringLiteral("Suceess = ") + QString::number(successes) + QStringLiteral("\r\n") + QStringLiteral("Failed:=")
+               + QString::number(failures));
+    RefreshList();
+}
+
+void frmChild_Tally::cmdResetVTSts_Click()
+{
+    QString dateCond;
+    if (chkDateRange->isChecked()) {
+        dateCond = QStringLiteral(" and VoucherDate Between ") + vb::SqlDate(dateOf(txtDT1)) + QStringLiteral(" and ")
+                 + vb::SqlDate(dateOf(txtDT2));
+    }
+    QString typeCond;
+    if (chkVoucherType->isChecked()) {
+        const int id = basQeGlobal::GetComboItemData(cboVType);
+        if (id <= 0) {
+            vb::MsgBox(QStringLiteral("Select Voucher Type"));
+            return;
+        }
+        typeCond = QStringLiteral(" and VoucherTypeID =") + QString::number(id);
+    }
+    if (vb::MsgBox(QStringLiteral("Sure To Reset ?"), vb::vbYesNo | vb::vbDefaultButton1) != vb::vbYes) { return; }
+    const int count = cSQL->ExecuteQuery(QStringLiteral("Update Trans Set TallyStatusID1=0,TallyStatusID2=0") + QStringLiteral(" Where ")
+                                         + QStringLiteral(" CancelStatus = 0 ") + dateCond + typeCond);
+    vb::MsgBox(QStringLiteral("Total ") + QString::number(count) + QStringLiteral(" Vouchers Made Reset"));
+    RefreshList();
+}

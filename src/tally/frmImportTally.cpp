@@ -1,0 +1,617 @@
+#include "tally/frmImportTally.h"
+
+#include "core/QeConfig.h"
+#include "core/QeGlobals.h"
+#include "core/basQeFSO.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "records/masters/Accounts_class.h"
+#include "records/masters/Products_class.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <QXmlStreamReader>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <vector>
+
+namespace {
+
+int px(int twips) { return vb::TwipsToPixels(twips); }
+
+// Widths of the text columns a new row fills (longer names are not imported).
+constexpr int kNameWidth = 100;
+constexpr int kProductCodeWidth = 50;
+
+const QString kStockItemQuery = QStringLiteral(
+    "Select $Name,$Parent,$Category,$BaseUnits,$AdditionalUnits,$Denominator,$Description,$Narration,$Conversion,"
+    "$RateofVAT,$ReOrderRoundLimit,$OpeningBalance,$_ClosingBalance From StockItem");
+const QString kLedgerQuery =
+    QStringLiteral("Select $Name,$_PrimaryGroup,$PINCode,$Parent,$Narration,$BankDetails,$BankBranchName,")
+    + QStringLiteral(" $BankBSRCode,$LedgerPhone,$LedgerFax,$LedgerContact,$LedgerMobile,$OpeningBalance,$CreditLimit,"
+                     "$_ClosingBalance,$_Address1,$_Address2,$_Address3,$_Address4,$_Address5 ,$EMail,$StateName,"
+                     "$IncomeTaxNumber,$SalesTaxNumber,$InterStateSTNumber,$VATTINNumber,$PriceLevel From Ledger");
+
+// A name from Tally as the books keep it: tabs and line breaks dropped, blanks at both ends
+// removed.
+QString tallyName(const QString &text)
+{
+    QString s = text;
+    s.remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    return vb::Trim(s);
+}
+
+// A name made safe for an SQL text (its apostrophes doubled), the one escaping it gets.
+QString sqlText(const QString &name) { return basQeGlobal::GetCleanText(name, 0, true, false); }
+
+QString productInsert(const QString &name, const QString &code, int groupId, int categoryId, int unitId)
+{
+    Products_class p;
+    p.setAltUnitID(unitId);
+    p.setCessRate(Currency());
+    p.setCreatedByID(CurUserID);
+    p.setCreatedOn(vb::Now());
+    p.setDescription(QString());
+    p.setGSTGroupID(0);
+    p.setHSNCode(QString());
+    p.setIsDisabled(0);
+    p.setIsNoGST(0);
+    p.setIsService(0);
+    p.setMRP(Currency());
+    p.setOpeningStock(Currency());
+    p.setOpeningValue(Currency());
+    p.setPrintName(sqlText(name));
+    p.setProdCatID(categoryId);
+    p.setProdGroupID(groupId);
+    p.setProductCode(sqlText(code));
+    p.setProductName(sqlText(name));
+    p.setProdUnitID(unitId);
+    p.setPurRate(Currency());
+    p.setUnitRelation(Currency(1));
+    return p.GetInsertQry_NoPKey();
+}
+
+QString accountInsert(const QString &name, int groupId)
+{
+    Accounts_class a;
+    a.setAccountGroupID(groupId);
+    a.setAccountName(sqlText(name));
+    a.setAccountStatusID(1);
+    a.setAddressLine1(QString());
+    a.setAddressLine2(QString());
+    a.setAddressLine3(QString());
+    a.setBaseGroupID(groupId);
+    a.setCity(QString());
+    a.setCompanyID(1);
+    a.setCreatedByID(CurUserID);
+    a.setCreatedOn(vb::Now());
+    a.setEmailID(QString());
+    a.setFCMID(QString());
+    a.setGSTNo(QString());
+    a.setIsDisabled(0);
+    a.setIsECom(0);
+    a.setIsSystem(0);
+    a.setMobileNo(QString());
+    a.setOpeningBalance(Currency());
+    a.setPANNo(QString());
+    a.setPassword(sqlText(QeConfig::DefaultAdminPassword()));
+    a.setPhoneNo(QString());
+    a.setPLGID(0);
+    a.setRegTypeID(0);
+    a.setStateID(0);
+    a.setTransporterID(0);
+    return a.GetInsertQry_NoPKey();
+}
+
+bool productExists(const QString &name)
+{
+    Products_class p;
+    return p.GetRec(QStringLiteral("Ucase(ProductName)='") + sqlText(name).toUpper() + QLatin1Char('\''));
+}
+
+bool accountExists(const QString &name)
+{
+    Accounts_class a;
+    return a.GetRec(QStringLiteral("Ucase(AccountNAme)='") + sqlText(name).toUpper() + QLatin1Char('\''));
+}
+
+int accountGroupId(const QString &group)
+{
+    return cSQL->GetValue_Long(QStringLiteral("Select AccountGroupID From AccountGroups Where ucase(AccountGroup) = '")
+                               + sqlText(group).toUpper() + QLatin1Char('\''));
+}
+
+QString fromWide(const SQLWCHAR *p, SQLSMALLINT chars)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
+}
+
+// One element of the master file as the import reads it.
+struct MasterElement {
+    QString name;                        // its first attribute, trimmed
+    std::vector<std::pair<QString, QString>> children;   // direct child elements: local name, text
+    QString child(const QString &localName) const
+    {
+        QString value;
+        for (const auto &c : children) {
+            if (c.first == localName) { value = c.second; }   // the last one counts
+        }
+        return value;
+    }
+};
+
+} // namespace
+
+frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmImportTally"));
+    setWindowTitle(QStringLiteral("Import From Tally"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    auto button = [](QWidget *parent, const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, parent);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto label = [](QWidget *parent, const QString &caption, const char *name) {
+        auto *l = new QLabel(caption, parent);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+
+    Label4 = label(this, QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "), "Label4");
+    cmdClose = button(this, QStringLiteral("Close"), "cmdClose");
+    cmdClose->setFixedSize(px(1335), px(495));
+
+    frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
+    frODBC->setObjectName(QStringLiteral("frODBC"));
+    Label1_0 = label(frODBC, QStringLiteral("Driver"), "Label1(0)");
+    cboODBCDriver = new QComboBox(frODBC);
+    cboODBCDriver->setObjectName(QStringLiteral("cboODBCDriver"));
+    cboODBCDriver->setEditable(false);
+    cboODBCDriver->setFixedWidth(px(3375));
+    Label1_1 = label(frODBC, QStringLiteral("Port"), "Label1(1)");
+    txtPort = new QLineEdit(QStringLiteral("9000"), frODBC);
+    txtPort->setObjectName(QStringLiteral("txtPort"));
+    txtPort->setFixedWidth(px(1095));
+    cmdImport = button(frODBC, QStringLiteral("Import"), "cmdImport");
+    cmdImport->setFixedWidth(px(1335));
+    cmdHelp_Small = button(frODBC, QString(), "cmdHelp_Small");
+    cmdHelp_Small->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    cmdHelp_Small->setToolTip(QStringLiteral("View Video : How To Do"));
+    cmdHelp_Small->setFixedSize(px(375), px(375));
+    cmdHelp_Small->hide();
+    Label2 = label(frODBC, QString(), "Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setMinimumHeight(px(495));
+    pBar = new QProgressBar(frODBC);
+    pBar->setObjectName(QStringLiteral("pBar"));
+    pBar->setTextVisible(false);
+    pBar->setFixedHeight(px(255));
+    {
+        auto *row = new QHBoxLayout;
+        row->addWidget(Label1_0);
+        row->addWidget(cboODBCDriver);
+        row->addSpacing(px(105));
+        row->addWidget(Label1_1);
+        row->addWidget(txtPort);
+        row->addSpacing(px(105));
+        row->addWidget(cmdImport);
+        row->addWidget(cmdHelp_Small);
+        row->addStretch();
+        auto *v = new QVBoxLayout(frODBC);
+        v->addLayout(row);
+        v->addWidget(Label2);
+        v->addWidget(pBar);
+    }
+
+    Frame1 = new QGroupBox(QStringLiteral("Export Master File From Tally And Use That File To Import Master"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Label3 = label(Frame1, QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"), "Label3");
+    lbFileName = label(Frame1, QString(), "lbFileName");
+    lbFileName->setAutoFillBackground(true);
+    lbFileName->setBackgroundRole(QPalette::Window);
+    lbFileName->setFrameShape(QFrame::Panel);
+    lbFileName->setFrameShadow(QFrame::Sunken);
+    lbFileName->setFixedHeight(px(375));
+    cmdGetFile = button(Frame1, QStringLiteral("..."), "cmdGetFile");
+    cmdGetFile->setFixedSize(px(495), px(375));
+    Command1 = button(Frame1, QString(), "Command1");
+    Command1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    Command1->setToolTip(QStringLiteral("View Video : How To Do"));
+    Command1->setFixedSize(px(375), px(375));
+    Command1->hide();
+    cmdImpFromExcel = button(Frame1, QStringLiteral("Import From Tally XML File"), "cmdImpFromExcel");
+    cmdImpFromExcel->setFixedSize(px(2895), px(495));
+    {
+        auto *file = new QHBoxLayout;
+        file->addWidget(lbFileName, 1);
+        file->addWidget(cmdGetFile);
+        file->addWidget(Command1);
+        auto *go = new QHBoxLayout;
+        go->addStretch();
+        go->addWidget(cmdImpFromExcel);
+        go->addStretch();
+        auto *v = new QVBoxLayout(Frame1);
+        v->addWidget(Label3);
+        v->addLayout(file);
+        v->addLayout(go);
+    }
+
+    auto *head = new QHBoxLayout;
+    head->addWidget(Label4, 1);
+    head->addWidget(cmdClose);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(px(120), px(120), px(120), px(120));
+    outer->addLayout(head);
+    outer->addWidget(frODBC);
+    outer->addWidget(Frame1);
+    outer->addStretch();
+    setFixedSize(px(9150), px(5790));
+
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdImport, &QPushButton::clicked, this, &frmImportTally::Do_Import);
+    connect(cmdGetFile, &QPushButton::clicked, this, &frmImportTally::cmdGetFile_Click);
+    connect(cmdImpFromExcel, &QPushButton::clicked, this, &frmImportTally::Do_ImportXMLFile);
+    connect(cmdHelp_Small, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress()); });
+    connect(Command1, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress()); });
+
+    Form_Load();
+}
+
+frmImportTally::~frmImportTally() = default;
+
+QString frmImportTally::HelpVideoAddress()
+{
+    return QStringLiteral("https://www.youtube.com/results?search_query=Ornivex+Import+Masters+From+Tally");
+}
+
+void frmImportTally::trapReport(const QString &procedure, int number, const QString &description) const
+{
+    if (!IsDevMode) { return; }
+    vb::MsgBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description
+               + QStringLiteral(") in procedure ") + procedure + QStringLiteral(" of Form frmImportTally"));
+}
+
+void frmImportTally::Form_Load()
+{
+    basQeGlobal::CenterForm(this);
+    Label2->setText(QStringLiteral("This Will Import Ledger And Stock Item Master from Tally.") + QStringLiteral("\r\n")
+                    + QStringLiteral("* Make Sure Tally Is Running  At ODBC Port As Specified Above *"));
+    ChkAndListODBCDriver(QStringLiteral("Tally"));
+    frODBC->setVisible(cboODBCDriver->count() > 0);
+}
+
+// The installed ODBC drivers, as the driver manager lists them.
+void frmImportTally::ChkAndListODBCDriver(const QString &lookFor)
+{
+    cboODBCDriver->clear();
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) {
+        vb::MsgBox(QStringLiteral("Unable to read ODBC driver list"), vb::vbOKOnly | vb::vbExclamation);
+        return;
+    }
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    QStringList names;
+    SQLWCHAR description[512];
+    SQLWCHAR attributes[4096];
+    SQLSMALLINT descriptionLength = 0, attributesLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLDriversW(env, direction, description, 511, &descriptionLength, attributes, 4095,
+                                          &attributesLength))) {
+        names << fromWide(description, qMin<SQLSMALLINT>(descriptionLength, 511));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (rc != SQL_NO_DATA) {
+        vb::MsgBox(QStringLiteral("Unable to read ODBC driver list"), vb::vbOKOnly | vb::vbExclamation);
+        return;
+    }
+    for (const QString &name : names) {
+        if (lookFor.isEmpty() || name.contains(lookFor, Qt::CaseSensitive)) { cboODBCDriver->addItem(name); }
+    }
+    if (cboODBCDriver->count() > 0) { cboODBCDriver->setCurrentIndex(0); }
+}
+
+bool frmImportTally::ConnectTally()
+{
+    cTallySQL.reset();
+    int port = int(vb::ValCur(txtPort->text()).toLongHalfEven());
+    if (port == 0) { port = 9000; }
+    const QString driver = cboODBCDriver->currentText();
+    if (driver.isEmpty()) {
+        vb::MsgBox(QStringLiteral("May Be Tally Is Not Running Or Its ODBC Interface is Not Configured"));
+        return false;
+    }
+    const QString connectString = QStringLiteral("DRIVER=") + driver + QStringLiteral(";SERVER=(local);PORT=")
+                                + QString::number(port) + QLatin1Char(';');
+    cTallySQL = std::make_unique<clsQeSQLServer>();
+    cTallySQL->setConnectString(connectString);
+    const QString answer = cTallySQL->ConnectDatabase();
+    if (answer != QLatin1String("success")) {
+        vb::MsgBox(QStringLiteral("Error ") + answer);
+        setWindowTitle(QStringLiteral("Error While Connection"));
+        cTallySQL.reset();
+        return false;
+    }
+    setWindowTitle(QStringLiteral("Tally Is Connected Now"));
+    return true;
+}
+
+int frmImportTally::EnsureIDExists(const QString &tblName, const QString &IDFld, const QString &NameFld,
+                                   const QString &ChkData)
+{
+    const QString name = tallyName(ChkData);
+    if (name == QLatin1String("Primary") || name.isEmpty()) { return 0; }
+    try {
+        QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select * from ") + tblName + QStringLiteral(" Where UCase(")
+                                                   + NameFld + QStringLiteral(") = '") + sqlText(name).toUpper()
+                                                   + QLatin1Char('\''),
+                                               false, 3, 3, 3, false);
+        if (!rs->IsOpen()) { throw QeSqlError(-1, cSQL->LastError()); }
+        int id = 0;
+        if (rs->IsEOF()) {
+            id = cSQL->GetNextID(QStringLiteral("Select Max(") + IDFld + QStringLiteral(") From ") + tblName);
+            rs->AddNew();
+            rs->SetValue(IDFld, id);
+            rs->SetValue(NameFld, name);
+            rs->Update();
+        } else {
+            id = int(rs->Value(IDFld).toLongLong());
+        }
+        cSQL->DisconnectRecordset(rs);
+        return id;
+    } catch (const QeSqlError &e) {
+        trapReport(QStringLiteral("EnsureIDExists"), e.number(), e.description());
+        return -1;
+    }
+}
+
+// ---- the ODBC route --------------------------------------------------------------------------
+
+void frmImportTally::Do_Import()
+{
+    basQeGlobal::SetBusy(this, true);
+    if (ConnectTally()) {
+        try {
+            QStringList queries;
+            auto step = [this] {
+                if (pBar->value() < pBar->maximum()) { pBar->setValue(pBar->value() + 1); }
+            };
+
+            QeRecordsetPtr rs = cTallySQL->GetRecordset(kStockItemQuery, true, 3, 3, 4, true);
+            if (!rs->IsOpen()) { throw QeSqlError(-1, cTallySQL->LastError()); }
+            if (rs->RecordCount() > 0) {
+                int counter = cSQL->GetNextID(QStringLiteral("Select Max(ProductID) From products"));
+                pBar->setRange(0, rs->RecordCount());
+                pBar->setValue(0);
+                for (; !rs->IsEOF(); rs->MoveNext()) {
+                    step();
+                    // A stock item without a name has nothing to be known by.
+                    if (rs->IsNull(QStringLiteral("$Name"))) { continue; }
+                    const QString name = tallyName(rs->Text(QStringLiteral("$Name")));
+                    if (name.isEmpty() || productExists(name)) { continue; }
+                    ++counter;
+                    const int groupId = EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
+                                                       QStringLiteral("ProdGroup"), rs->Text(QStringLiteral("$Parent")));
+                    const int categoryId = EnsureIDExists(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
+                                                          QStringLiteral("ProdCat"), rs->Text(QStringLiteral("$Category")));
+                    const int unitId = EnsureIDExists(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
+                                                      QStringLiteral("ProdUnit"), rs->Text(QStringLiteral("$BaseUnits")));
+                    if (groupId >= 0 && categoryId >= 0 && unitId > 0 && name.size() <= kNameWidth) {
+                        const QString code = QStringLiteral("P") + QString::number(counter).rightJustified(5, QLatin1Char('0'));
+                        queries << productInsert(name, code, groupId, categoryId, unitId);
+                    }
+                }
+                pBar->setValue(pBar->maximum());
+            }
+            cTallySQL->DisconnectRecordset(rs);
+
+            rs = cTallySQL->GetRecordset(kLedgerQuery, true, 3, 3, 4, true);
+            if (!rs->IsOpen()) { throw QeSqlError(-1, cTallySQL->LastError()); }
+            if (rs->RecordCount() > 0) {
+                pBar->setRange(0, rs->RecordCount());
+                pBar->setValue(0);
+                for (; !rs->IsEOF(); rs->MoveNext()) {
+                    step();
+                    if (rs->IsNull(QStringLiteral("$Name"))) { continue; }
+                    const QString name = tallyName(rs->Text(QStringLiteral("$Name")));
+                    const QString group = tallyName(rs->Text(QStringLiteral("$_PrimaryGroup")));
+                    if (name.isEmpty() || group.isEmpty() || accountExists(name)) { continue; }
+                    const int groupId = accountGroupId(group);
+                    if (groupId > 0 && name.size() <= kNameWidth) { queries << accountInsert(name, groupId); }
+                }
+                pBar->setValue(pBar->maximum());
+            }
+            cTallySQL->DisconnectRecordset(rs);
+
+            if (queries.isEmpty()) {
+                vb::MsgBox(QStringLiteral("Nothing Found to import"));
+            } else if (cSQL->Execute_TransactionQueries(queries)) {
+                vb::MsgBox(QStringLiteral("Done."));
+            } else {
+                vb::MsgBox(QStringLiteral("Error !"));
+            }
+        } catch (const QeSqlError &e) {
+            trapReport(QStringLiteral("Do_Import"), e.number(), e.description());
+            // Nothing was imported: say so also outside developer mode.
+            if (!IsDevMode) { vb::MsgBox(QStringLiteral("Error !")); }
+        }
+    }
+    basQeGlobal::SetBusy(this, false);
+}
+
+// ---- the XML file route ----------------------------------------------------------------------
+
+void frmImportTally::cmdGetFile_Click()
+{
+    lbFileName->setText(basQeGlobal::ShowOpenDialog(21));
+}
+
+void frmImportTally::Do_ImportXMLFile()
+{
+    const QString path = lbFileName->text();
+    if (!basQeFSO::FileExists(path)) { return; }
+    basQeGlobal::SetBusy(this, true);
+    ParseTallyLedgers(path);
+    basQeGlobal::SetBusy(this, false);
+}
+
+void frmImportTally::ParseTallyLedgers(const QString &path)
+{
+    // Tally writes its master files in UTF-16 (little-endian); a byte-order mark, when there
+    // is one, says which encoding the file has.
+    QByteArray bytes;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) { bytes = file.readAll(); }
+    }
+    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        skip = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = QStringConverter::Utf8;
+        skip = 3;
+    }
+    QStringDecoder decode(encoding);
+    const QString content = decode(QByteArrayView(bytes).sliced(skip));
+
+    QString text;
+    for (QString line : content.split(QLatin1Char('\n'))) {
+        line = vb::Trim(line);
+        if (line.isEmpty()) { continue; }
+        line.remove(QStringLiteral("&#4;"));
+        text += line;
+    }
+
+    // The whole file is read before anything is imported; a file that is not well-formed XML
+    // imports nothing.
+    std::vector<MasterElement> ledgers, items;
+    struct Frame {
+        int kind = 0;            // 1 a LEDGER, 2 a STOCKITEM, 0 any other element
+        size_t index = 0;        // its place in ledgers or items
+        bool childOfMaster = false;
+        QString localName;
+        QString text;
+    };
+    std::vector<Frame> stack;
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            Frame frame;
+            frame.localName = xml.name().toString();
+            frame.childOfMaster = !stack.empty() && stack.back().kind != 0;
+            const QString qualified = xml.qualifiedName().toString();
+            const QXmlStreamAttributes attributes = xml.attributes();
+            MasterElement element;
+            element.name = attributes.isEmpty() ? QString() : vb::Trim(attributes.first().value().toString());
+            if (qualified == QLatin1String("LEDGER")) {
+                frame.kind = 1;
+                frame.index = ledgers.size();
+                ledgers.push_back(element);
+            } else if (qualified == QLatin1String("STOCKITEM")) {
+                frame.kind = 2;
+                frame.index = items.size();
+                items.push_back(element);
+            }
+            stack.push_back(frame);
+        } else if (token == QXmlStreamReader::Characters) {
+            for (Frame &f : stack) {
+                if (f.childOfMaster) { f.text += xml.text(); }
+            }
+        } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
+            const Frame done = stack.back();
+            stack.pop_back();
+            if (done.childOfMaster && !stack.empty()) {
+                const Frame &master = stack.back();
+                MasterElement &owner = master.kind == 1 ? ledgers[master.index] : items[master.index];
+                owner.children.emplace_back(done.localName, vb::Trim(done.text));
+            }
+        }
+    }
+    if (xml.hasError()) {
+        if (IsDevMode && xml.lineNumber() > 0) {
+            vb::MsgBox(text.split(QLatin1Char('\n')).value(int(xml.lineNumber() - 1)));
+        }
+        vb::MsgBox(QStringLiteral("Invalid XML Data"));
+        return;
+    }
+
+    for (const MasterElement &ledger : ledgers) {
+        const QString lower = ledger.name.toLower();
+        if (lower == QLatin1String("cash") || lower == QLatin1String("purchase") || lower == QLatin1String("sales")) {
+            continue;
+        }
+        Do_ImportAccounts(ledger.name, ledger.child(QStringLiteral("PARENT")));
+    }
+    for (const MasterElement &item : items) {
+        Do_ImportProducts(item.name, item.child(QStringLiteral("PARENT")), item.child(QStringLiteral("CATEGORY")),
+                          item.child(QStringLiteral("BASEUNITS")));
+    }
+    vb::MsgBox(QStringLiteral("Done"));
+}
+
+bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString &parentGroup)
+{
+    try {
+        const QString name = tallyName(ledgerName);
+        const QString group = tallyName(parentGroup);
+        if (name.isEmpty() || group.isEmpty() || accountExists(name)) { return false; }
+        const int groupId = accountGroupId(group);
+        if (groupId <= 0 || name.size() > kNameWidth) { return false; }
+        return cSQL->ExecuteQuery(accountInsert(name, groupId)) != -1;
+    } catch (const QeSqlError &e) {
+        trapReport(QStringLiteral("Do_ImportAccounts"), e.number(), e.description());
+        return false;
+    }
+}
+
+bool frmImportTally::Do_ImportProducts(const QString &itemName, const QString &parentGroup, const QString &category,
+                                       const QString &baseUnit)
+{
+    try {
+        const QString name = tallyName(itemName);
+        if (name.isEmpty() || productExists(name)) { return false; }
+        const int groupId = EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
+                                           QStringLiteral("ProdGroup"), parentGroup);
+        const int categoryId = EnsureIDExists(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
+                                              QStringLiteral("ProdCat"), category);
+        const int unitId = EnsureIDExists(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
+                                          QStringLiteral("ProdUnit"), baseUnit);
+        if (groupId < 0 || categoryId < 0 || unitId <= 0) { return false; }
+        // The name is also the product's code on this route; a name too long for the code is
+        // not imported.
+        if (name.size() > kProductCodeWidth) { return false; }
+        return cSQL->ExecuteQuery(productInsert(name, name, groupId, categoryId, unitId)) != -1;
+    } catch (const QeSqlError &e) {
+        trapReport(QStringLiteral("Do_ImportProducts"), e.number(), e.description());
+        return false;
+    }
+}

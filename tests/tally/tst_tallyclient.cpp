@@ -1,0 +1,332 @@
+// The Tally client's HTTP exchange against a loopback server: what a post returns for each
+// kind of answer, the accept rule, the ping, the company list, the connection and the address.
+#include "core/QeGlobals.h"
+#include "tally/QeTally.h"
+
+#include "LoopbackHttpServer.h"
+#include "TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kTallyHome = "<RESPONSE>TallyPrime Server is Running</RESPONSE>";
+
+// One reply that serves a whole connection: the ping's RESPONSE text, a company list and an
+// accepted import.
+QByteArray connectionReply(const QByteArray &companies)
+{
+    return "<ENVELOPE><RESPONSE>TallyPrime Server is Running</RESPONSE><BODY><DATA>" + companies
+           + "</DATA></BODY><ERRORS>0</ERRORS></ENVELOPE>";
+}
+
+void pointAt(QeTally &t, int port)
+{
+    t.setHost(QStringLiteral("127.0.0.1"));
+    t.setPort(port);
+    t.setTimeouts(2, 5);
+}
+
+} // namespace
+
+class TestTallyClient : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void newObject();
+    void replyRule_data();
+    void replyRule();
+    void postResults_data();
+    void postResults();
+    void postSendsTextUnchanged();
+    void closedPort();
+    void timeOut();
+    void unusableAddress_data();
+    void unusableAddress();
+    void ping_data();
+    void ping();
+    void companyList_data();
+    void companyList();
+    void connectSendsDefaultMasters();
+    void connectRefusedMasters();
+    void addressTakesEffectAtConnect();
+
+private:
+    std::unique_ptr<LoopbackHttpServer> m_server;
+};
+
+void TestTallyClient::initTestCase()
+{
+    isolateSettings();
+    m_server = std::make_unique<LoopbackHttpServer>();
+    QVERIFY(m_server->port() > 0);
+}
+
+void TestTallyClient::init()
+{
+    IsDevMode = false;
+    m_server->setDelayMs(0);
+    m_server->setReply(200, kTallyHome, "text/xml");
+}
+
+void TestTallyClient::newObject()
+{
+    QeTally t;
+    QCOMPARE(t.Host(), QStringLiteral("localhost"));
+    QCOMPARE(t.Port(), 9000);
+    QCOMPARE(t.HTTPAddress(), QStringLiteral("http://localhost:9000"));
+    QVERIFY(t.ActiveComp().isEmpty());
+    QVERIFY(t.HTTPAddressPingMsg().isEmpty());
+    QVERIFY(!t.IsConnected());
+}
+
+void TestTallyClient::replyRule_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("plain") << "<ERRORS>0</ERRORS>" << true;
+    QTest::newRow("inside a reply") << "<RESPONSE><CREATED>3</CREATED><ERRORS>0</ERRORS></RESPONSE>" << true;
+    QTest::newRow("beside other errors") << "<LINEERROR>x</LINEERROR><ERRORS>0</ERRORS><ERRORS>2</ERRORS>" << true;
+    QTest::newRow("ten errors") << "<ERRORS>10</ERRORS>" << false;
+    QTest::newRow("lower case") << "<errors>0</errors>" << false;
+    QTest::newRow("blanks around") << "<ERRORS> 0 </ERRORS>" << false;
+    QTest::newRow("one error") << "<ERRORS>1</ERRORS>" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("http error text") << "Error Occurred : 500 - Internal Server Error" << false;
+}
+
+void TestTallyClient::replyRule()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, ok);
+    QCOMPARE(QeTally::IsTallyReplyOK(reply), ok);
+}
+
+void TestTallyClient::postResults_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("200") << 200 << QByteArray("<ERRORS>0</ERRORS>") << "<ERRORS>0</ERRORS>";
+    QTest::newRow("399 gives the body") << 399 << QByteArray("moved") << "moved";
+    QTest::newRow("400") << 400 << QByteArray("x") << "Error Occurred : 400 - Bad Request";
+    QTest::newRow("404") << 404 << QByteArray("<html>no</html>") << "Error Occurred : 404 - Not Found";
+    QTest::newRow("500") << 500 << QByteArray("boom") << "Error Occurred : 500 - Internal Server Error";
+    QTest::newRow("599") << 599 << QByteArray("x") << "Error Occurred : 599 - ";
+    QTest::newRow("600 gives the body") << 600 << QByteArray("odd") << "odd";
+    QTest::newRow("utf-8 body") << 200 << QByteArray("Sharma \xe0\xa4\xb6 & Sons") << QString::fromUtf8("Sharma \xe0\xa4\xb6 & Sons");
+    QTest::newRow("utf-16 body with mark") << 200 << QByteArray("\xff\xfeO\0K\0", 6) << "OK";
+}
+
+void TestTallyClient::postResults()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, result);
+    ScriptedBoxes boxes;
+    m_server->setReply(status, body, "text/xml");
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.ConnectTally();   // the address is built at a connection
+    QCOMPARE(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")), result);
+    QCOMPARE(boxes.prompts(), QStringList());
+}
+
+void TestTallyClient::postSendsTextUnchanged()
+{
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.ConnectTally();
+    const int before = int(m_server->requests().size());
+    const QString request = QStringLiteral(" <ENVELOPE> <HEADER>x</HEADER></ENVELOPE>");
+    t.PostXMLToTally(request);
+    const auto requests = m_server->requests();
+    QCOMPARE(int(requests.size()), before + 1);
+    QCOMPARE(requests.last().method, QByteArray("POST"));
+    QCOMPARE(requests.last().body, request.toUtf8());
+    // No "Expect: 100-continue" round trip.
+    QVERIFY(requests.last().header("Expect").isEmpty());
+}
+
+void TestTallyClient::closedPort()
+{
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, LoopbackHttpServer::closedPort());
+    QVERIFY(!t.ConnectTally());
+    QVERIFY(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")).isEmpty());
+    QVERIFY(t.ActiveComp().isEmpty());
+    QVERIFY(!t.IsConnected());
+    // Nothing listening is not a message of the client's.
+    QCOMPARE(boxes.prompts(), QStringList());
+}
+
+void TestTallyClient::timeOut()
+{
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.ConnectTally();
+    m_server->setDelayMs(4000);
+    t.setTimeouts(1, 1);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")).isEmpty());
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(boxes.prompts(), QStringList());
+    m_server->setDelayMs(0);
+}
+
+void TestTallyClient::unusableAddress_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("blank in the host") << "tally server" << 9000;
+    QTest::newRow("empty host") << "" << 9000;
+    QTest::newRow("port 0") << "127.0.0.1" << 0;
+    QTest::newRow("port above 65535") << "127.0.0.1" << 70000;
+    QTest::newRow("negative port") << "127.0.0.1" << -5;
+}
+
+void TestTallyClient::unusableAddress()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    ScriptedBoxes boxes;
+    const int before = int(m_server->requests().size());
+    QeTally t;
+    t.setHost(host);
+    t.setPort(port);
+    QVERIFY(!t.ConnectTally());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Can Not Connect Tally")});
+    QCOMPARE(int(m_server->requests().size()), before);
+}
+
+void TestTallyClient::ping_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tally") << 200 << kTallyHome << true << "TALLYPRIME SERVER IS RUNNING";
+    QTest::newRow("lower-case tags") << 200 << QByteArray("<response>Server Up</response>") << true << "SERVER UP";
+    QTest::newRow("after a declaration") << 200 << QByteArray("<?xml version=\"1.0\"?>\n  <RESPONSE>Up</RESPONSE> trailing</RESPONSE>")
+                                         << true << "UP";
+    QTest::newRow("no tags") << 200 << QByteArray("<html><body>Some other server</body></html>") << false << "";
+    QTest::newRow("nothing between") << 200 << QByteArray("<RESPONSE></RESPONSE>") << false << "";
+    QTest::newRow("status 404") << 404 << QByteArray("<RESPONSE>x</RESPONSE>") << false << "";
+}
+
+void TestTallyClient::ping()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    ScriptedBoxes boxes;
+    m_server->setReply(status, reply, "text/xml");
+    const int before = int(m_server->requests().size());
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.ConnectTally();
+    QCOMPARE(t.HTTPAddressPingMsg(), message);
+    const auto requests = m_server->requests();
+    // The ping is an empty POST; a successful one is followed by the company list and the
+    // default masters.
+    QVERIFY(int(requests.size()) > before);
+    QVERIFY(requests.at(before).body.isEmpty());
+    QCOMPARE(int(requests.size()) - before, ok ? 3 : 1);
+    if (!ok) { QVERIFY(!t.IsConnected()); }
+}
+
+void TestTallyClient::companyList_data()
+{
+    QTest::addColumn<QByteArray>("companies");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("one") << QByteArray("<COMPANYNAME.LIST><COMPANYNAME>Sharma &amp; Sons</COMPANYNAME></COMPANYNAME.LIST>")
+                         << "Sharma & Sons" << QStringList();
+    QTest::newRow("the last wins") << QByteArray("<COMPANYNAME.LIST><COMPANYNAME>First</COMPANYNAME></COMPANYNAME.LIST>"
+                                                 "<X><COMPANYNAME.LIST><COMPANYNAME>Second</COMPANYNAME></COMPANYNAME.LIST></X>")
+                                   << "Second" << QStringList();
+    QTest::newRow("none open") << QByteArray("<NOTHING/>") << "" << QStringList();
+    QTest::newRow("list without a name") << QByteArray("<COMPANYNAME.LIST><OTHER>x</OTHER></COMPANYNAME.LIST>") << ""
+                                         << QStringList{QStringLiteral("Object variable or With block variable not set")};
+    QTest::newRow("names are case-sensitive") << QByteArray("<companyname.list><companyname>x</companyname></companyname.list>")
+                                              << "" << QStringList();
+}
+
+void TestTallyClient::companyList()
+{
+    QFETCH(QByteArray, companies);
+    QFETCH(QString, company);
+    QFETCH(QStringList, messages);
+    ScriptedBoxes boxes;
+    m_server->setReply(200, connectionReply(companies), "text/xml");
+    QeTally t;
+    pointAt(t, m_server->port());
+    QVERIFY(t.ConnectTally());
+    QCOMPARE(t.ActiveComp(), company);
+    QCOMPARE(boxes.prompts(), messages);
+}
+
+void TestTallyClient::connectSendsDefaultMasters()
+{
+    m_server->setReply(200, connectionReply("<COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST>"), "text/xml");
+    const int before = int(m_server->requests().size());
+    QeTally t;
+    pointAt(t, m_server->port());
+    QVERIFY(t.ConnectTally());
+    QVERIFY(t.IsConnected());
+    QCOMPARE(t.ActiveComp(), QStringLiteral("Acme"));
+    QCOMPARE(t.HTTPAddress(), QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+    const auto requests = m_server->requests().mid(before);
+    QCOMPARE(int(requests.size()), 3);
+    QCOMPARE(requests.at(1).body,
+             QByteArray("<ENVELOPE><HEADER><TALLYREQUEST>Export Data</TALLYREQUEST></HEADER><BODY><EXPORTDATA><REQUESTDESC>"
+                        " <REPORTNAME>List of Companies</REPORTNAME> <STATICVARIABLES> <SVEXPORTFORMAT>$$SysName:XML"
+                        "</SVEXPORTFORMAT> <SVSINGLEENTRY>No</SVSINGLEENTRY> <USEDRCRTABLE>No</USEDRCRTABLE>"
+                        " </STATICVARIABLES> </REQUESTDESC></EXPORTDATA></BODY></ENVELOPE>"));
+    QVERIFY(requests.at(2).body.startsWith("<ENVELOPE> <HEADER>     <TALLYREQUEST>Import Data</TALLYREQUEST>"));
+    QCOMPARE(int(requests.at(2).body.count("<TALLYMESSAGE")), 24);
+}
+
+void TestTallyClient::connectRefusedMasters()
+{
+    ScriptedBoxes boxes;
+    // The company list is answered with an error page: the parser's reason shows and the
+    // company stays empty, yet the ping counts; the refused masters leave it unconnected.
+    m_server->setReply(200, "<RESPONSE>Running</RESPONSE> <ERRORS>1</ERRORS> <broken", "text/xml");
+    QeTally t;
+    pointAt(t, m_server->port());
+    QVERIFY(!t.ConnectTally());
+    QCOMPARE(t.HTTPAddressPingMsg(), QStringLiteral("RUNNING"));
+    QVERIFY(t.ActiveComp().isEmpty());
+    QCOMPARE(boxes.calls.size(), 1);   // the XML parser's reason text
+    QVERIFY(!boxes.prompts().first().isEmpty());
+}
+
+void TestTallyClient::addressTakesEffectAtConnect()
+{
+    QeTally t;
+    t.setPort(m_server->port());
+    t.setHost(QStringLiteral("127.0.0.1"));
+    QCOMPARE(t.HTTPAddress(), QStringLiteral("http://localhost:9000"));
+    t.ConnectTally();
+    QCOMPARE(t.HTTPAddress(), QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+    t.setPort(1);
+    QCOMPARE(t.HTTPAddress(), QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+    QeTally v6;
+    v6.setHost(QStringLiteral("::1"));
+    v6.setPort(9000);
+    ScriptedBoxes boxes;
+    v6.setTimeouts(1, 1);
+    v6.ConnectTally();
+    QCOMPARE(v6.HTTPAddress(), QStringLiteral("http://[::1]:9000"));
+}
+
+QTEST_MAIN(TestTallyClient)
+#include "tst_tallyclient.moc"

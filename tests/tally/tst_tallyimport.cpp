@@ -1,0 +1,574 @@
+// The import from Tally: through Tally's ODBC server (a stand-in ODBC driver registered in a
+// private odbcinst.ini, serving canned ledgers and stock items) and from a master file that
+// Tally exported as XML. Names with apostrophes and other characters are stored intact; new
+// product groups, categories and units are added once; existing names are skipped.
+#include "core/QeCDlg.h"
+#include "core/QeConfig.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "tally/frmImportTally.h"
+
+#include "TallyTestData.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tallytest;
+
+namespace {
+
+const QString kStockQuery = QStringLiteral(
+    "Select $Name,$Parent,$Category,$BaseUnits,$AdditionalUnits,$Denominator,$Description,$Narration,$Conversion,"
+    "$RateofVAT,$ReOrderRoundLimit,$OpeningBalance,$_ClosingBalance From StockItem");
+const QString kLedgerQuery = QStringLiteral(
+    "Select $Name,$_PrimaryGroup,$PINCode,$Parent,$Narration,$BankDetails,$BankBranchName, $BankBSRCode,$LedgerPhone,"
+    "$LedgerFax,$LedgerContact,$LedgerMobile,$OpeningBalance,$CreditLimit,$_ClosingBalance,$_Address1,$_Address2,"
+    "$_Address3,$_Address4,$_Address5 ,$EMail,$StateName,$IncomeTaxNumber,$SalesTaxNumber,$InterStateSTNumber,"
+    "$VATTINNumber,$PriceLevel From Ledger");
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A company served at a port: rows of "$Name\t$Parent\t$Category\t$BaseUnits" and of
+// "$Name\t$_PrimaryGroup"; "\N" is a Null.
+void serveCompany(const QString &root, int port, const QStringList &stockItems, const QStringList &ledgers)
+{
+    const QString dir = root + QLatin1Char('/') + QString::number(port);
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/StockItem.tsv"),
+              (QStringList{QStringLiteral("$Name\t$Parent\t$Category\t$BaseUnits\t$Denominator")} + stockItems).join('\n').toUtf8() + '\n');
+    writeFile(dir + QStringLiteral("/Ledger.tsv"),
+              (QStringList{QStringLiteral("$Name\t$_PrimaryGroup\t$Parent")} + ledgers).join('\n').toUtf8() + '\n');
+}
+
+QByteArray utf16File(const QString &text)
+{
+    QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encode(text);
+}
+
+int count(const QString &sql) { return cSQL->GetValue_Long(sql); }
+
+QString text(const QString &sql) { return cSQL->GetValue(sql); }
+
+} // namespace
+
+class TestTallyImport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowOnLoad();
+    void driverListWithoutTally();
+    void odbcImport();
+    void odbcImportTwiceFindsNothing();
+    void odbcPort_data();
+    void odbcPort();
+    void odbcRefusedConnection();
+    void odbcRefusedQuery_data();
+    void odbcRefusedQuery();
+    void odbcTransactionFails();
+    void ensureIdExists_data();
+    void ensureIdExists();
+
+    void xmlImport();
+    void xmlFileChoice();
+    void xmlUnreadable_data();
+    void xmlUnreadable();
+
+private:
+    frmImportTally *openWindow();
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_odbc;      // odbcinst.ini
+    QTemporaryDir m_tally;     // the served companies
+    QTemporaryDir m_files;     // master files
+    std::unique_ptr<frmImportTally> m_window;
+};
+
+void TestTallyImport::initTestCase()
+{
+    QVERIFY(m_odbc.isValid() && m_tally.isValid() && m_files.isValid());
+    const QString driver = QStringLiteral(QE_FAKE_TALLY_ODBC_DRIVER);
+    QVERIFY2(QFile::exists(driver), qPrintable(driver));
+    const QByteArray ini = "[PostgreSQL Unicode]\nDescription=Not Tally\nDriver=/nonexistent/psqlodbcw.so\n\n"
+                           "[Tally ODBC Driver64]\nDescription=Tally stand-in\nDriver=" + driver.toUtf8() + "\n\n"
+                           "[tally lower case]\nDriver=" + driver.toUtf8() + "\n\n"
+                           "[Old Tally ODBC]\nDriver=" + driver.toUtf8() + "\n";
+    writeFile(m_odbc.filePath(QStringLiteral("odbcinst.ini")), ini);
+    writeFile(m_odbc.filePath(QStringLiteral("odbc.ini")), QByteArray());
+    qputenv("ODBCSYSINI", QFile::encodeName(m_odbc.path()));
+    qputenv("ODBCINSTINI", "odbcinst.ini");
+    qputenv("QE_FAKE_TALLY_DIR", QFile::encodeName(m_tally.path()));
+
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+
+    serveCompany(m_tally.path(), 9000,
+                 {"Steel Rod 8mm\tSteel\tLong Products\tKg\t1",
+                  "O'Brien's Bolt\tHardware\tPrimary\tPcs\t1",
+                  "freight charges\tServices\t\\N\tNos\t1",
+                  "  Nuts  \tPrimary\t\\N\tBox\t1",
+                  "Blank Unit Item\tPaints\tLiquid\t \t1",
+                  "\\N\tHardware\t\\N\tNos\t1",
+                  QString::fromUtf8("Tile हल्दी ₹\tHardware\t\tSq Ft\t1"),
+                  "Hex Key\tprimary\t\tNos\t1",
+                  "Grease\tHARDWARE\tlong products\tltr\t1"},
+                 {"Sharma & Sons\tSundry Debtors\tBombay Debtors",
+                  "D'Souza Traders\tsundry creditors\tGoa",
+                  "Cash\tCash-in-Hand\t",
+                  "Mystery\tUnknown Group\t",
+                  "\tSundry Debtors\t",
+                  "No Group\t\\N\t",
+                  "\\N\tSundry Debtors\t"});
+}
+
+void TestTallyImport::init()
+{
+    IsDevMode = false;
+    m_db->reset();
+    QFile::remove(m_tally.filePath(QStringLiteral("statements.log")));
+}
+
+void TestTallyImport::cleanup()
+{
+    m_window.reset();
+    QeCDlg::SetFileDialogDriver({});
+    IsDevMode = false;
+}
+
+frmImportTally *TestTallyImport::openWindow()
+{
+    m_window = std::make_unique<frmImportTally>();
+    return m_window.get();
+}
+
+void TestTallyImport::windowOnLoad()
+{
+    frmImportTally *w = openWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Import From Tally"));
+    QStringList drivers;
+    for (int i = 0; i < w->cboODBCDriver->count(); ++i) { drivers << w->cboODBCDriver->itemText(i); }
+    // Names holding "Tally" in exactly that case, in the driver manager's order.
+    QCOMPARE(drivers, (QStringList{"Tally ODBC Driver64", "Old Tally ODBC"}));
+    QCOMPARE(w->cboODBCDriver->currentIndex(), 0);
+    QVERIFY(!w->frODBC->isHidden());
+    QCOMPARE(w->txtPort->text(), QStringLiteral("9000"));
+    QCOMPARE(w->Label2->text(), QStringLiteral("This Will Import Ledger And Stock Item Master from Tally.\r\n"
+                                               "* Make Sure Tally Is Running  At ODBC Port As Specified Above *"));
+    QCOMPARE(w->Label4->text(), QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "));
+    QCOMPARE(w->Label3->text(), QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"));
+    QVERIFY(w->cmdHelp_Small->isHidden());
+    QVERIFY(w->Command1->isHidden());
+    QVERIFY(w->lbFileName->text().isEmpty());
+}
+
+void TestTallyImport::driverListWithoutTally()
+{
+    // The driver manager reads where its odbcinst.ini lives once per process, so a system
+    // without a Tally driver is looked at from a process of its own (see main below).
+    QTemporaryDir other;
+    writeFile(other.filePath(QStringLiteral("odbcinst.ini")), "[PostgreSQL Unicode]\nDriver=/nonexistent/psqlodbcw.so\n");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ODBCSYSINI"), other.path());
+    env.insert(QStringLiteral("QE_DRIVER_LIST_ONLY"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 1);   // no driver listed, the ODBC frame hidden
+}
+
+void TestTallyImport::odbcImport()
+{
+    ScriptedBoxes boxes;
+    const int groupsBefore = count(QStringLiteral("Select Count(*) From ProdGroups"));
+    frmImportTally *w = openWindow();
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done.")});
+    QCOMPARE(w->windowTitle(), QStringLiteral("Tally Is Connected Now"));
+    QVERIFY(w->TallyConnection() && w->TallyConnection()->IsConnected());
+    QCOMPARE(w->TallyConnection()->ConnectString(), QStringLiteral("DRIVER=Tally ODBC Driver64;SERVER=(local);PORT=9000;"));
+    QCOMPARE(w->pBar->value(), w->pBar->maximum());
+    for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+
+    // The two queries went to Tally exactly as written.
+    QFile log(m_tally.filePath(QStringLiteral("statements.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), (QStringList{kStockQuery, kLedgerQuery}));
+
+    // Groups, categories and units: each new one added once, existing ones (any letter case) used.
+    const int steel = count(QStringLiteral("Select ProdGroupID From ProdGroups Where ProdGroup='Steel'"));
+    const int hardware = count(QStringLiteral("Select ProdGroupID From ProdGroups Where ProdGroup='Hardware'"));
+    QVERIFY(steel > 0 && hardware > 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")) - groupsBefore, 4);   // Steel, Hardware, Paints, primary
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups Where ProdGroup='primary'")), 1);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups Where ucase(ProdGroup)='PRIMARY'")), 1);
+    const int longProducts = count(QStringLiteral("Select ProdCatID From ProdCat Where ProdCat='Long Products'"));
+    QVERIFY(longProducts > 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdCat")), 2);                     // Long Products, Liquid
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdUnits Where ProdUnit='Kg'")), 1);
+    const int sqFt = count(QStringLiteral("Select ProdUnitID From ProdUnits Where ProdUnit='Sq Ft'"));
+    QVERIFY(sqFt > 0);
+
+    // Products: the code counter starts at the largest ProductID + 1 and every new name
+    // raises it before it is used, also one skipped for its blank unit.
+    const QString products = QStringLiteral("Select ProductCode || '|' || ProductName || '|' || PrintName || '|' || ProdGroupID "
+                                            "|| '|' || ProdCatID || '|' || (Select ProdUnit From ProdUnits Where ProdUnitID=Products.ProdUnitID) "
+                                            "|| '|' || (AltUnitID=ProdUnitID) || '|' || UnitRelation || '|' || IsService || '|' || CreatedByID "
+                                            "From Products Where ProductID > 3 Order By ProductID");
+    QStringList rows;
+    QeRecordsetPtr rs = cSQL->GetRecordset(products);
+    for (; !rs->IsEOF(); rs->MoveNext()) { rows << rs->Text(0); }
+    const QString g = QString::number(steel), h = QString::number(hardware), c = QString::number(longProducts);
+    QCOMPARE(rows, (QStringList{
+                       "P00005|Steel Rod 8mm|Steel Rod 8mm|" + g + "|" + c + "|Kg|1|1.0|0|1",
+                       "P00006|O'Brien's Bolt|O'Brien's Bolt|" + h + "|0|Pcs|1|1.0|0|1",
+                       "P00007|Nuts|Nuts|0|0|Box|1|1.0|0|1",
+                       QString::fromUtf8("P00009|Tile हल्दी ₹|Tile हल्दी ₹|") + h + "|0|Sq Ft|1|1.0|0|1",
+                       "P00010|Hex Key|Hex Key|" + QString::number(count(QStringLiteral("Select ProdGroupID From ProdGroups Where ProdGroup='primary'"))) + "|0|Nos|1|1.0|0|1",
+                       "P00011|Grease|Grease|" + h + "|" + c + "|Ltr|1|1.0|0|1",
+                   }));
+    // The blank-unit item added its group and category all the same.
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups Where ProdGroup='Paints'")), 1);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdCat Where ProdCat='Liquid'")), 1);
+
+    // Accounts: by primary group, ignoring case; existing and group-less ledgers skipped.
+    QStringList accounts;
+    rs = cSQL->GetRecordset(QStringLiteral("Select AccountName || '|' || AccountGroupID || '|' || BaseGroupID || '|' || "
+                                           "AccountStatusID || '|' || CompanyID || '|' || Password || '|' || IsSystem From Accounts "
+                                           "Where AccountID > 5 Order By AccountID"));
+    for (; !rs->IsEOF(); rs->MoveNext()) { accounts << rs->Text(0); }
+    const QString pw = QeConfig::DefaultAdminPassword();
+    QCOMPARE(accounts, (QStringList{"Sharma & Sons|27|27|1|1|" + pw + "|0", "D'Souza Traders|26|26|1|1|" + pw + "|0"}));
+}
+
+void TestTallyImport::odbcImportTwiceFindsNothing()
+{
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->cmdImport->click();
+    const int groups = count(QStringLiteral("Select Count(*) From ProdGroups"));
+    const int products = count(QStringLiteral("Select Count(*) From Products"));
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), (QStringList{"Done.", "Nothing Found to import"}));
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groups);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), products);
+}
+
+void TestTallyImport::odbcPort_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("used");
+    QTest::newRow("empty") << "" << 9000;
+    QTest::newRow("zero") << "0" << 9000;
+    QTest::newRow("no number") << "abc" << 9000;
+    QTest::newRow("half rounds to even") << "9100.5" << 9100;
+    QTest::newRow("another port") << "9300" << 9300;
+}
+
+void TestTallyImport::odbcPort()
+{
+    QFETCH(QString, port);
+    QFETCH(int, used);
+    serveCompany(m_tally.path(), 9100, {}, {});
+    serveCompany(m_tally.path(), 9300, {}, {});
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->txtPort->setText(port);
+    w->cmdImport->click();
+    QVERIFY(w->TallyConnection());
+    QVERIFY(w->TallyConnection()->ConnectString().endsWith(QStringLiteral(";PORT=%1;").arg(used)));
+}
+
+void TestTallyImport::odbcRefusedConnection()
+{
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->txtPort->setText(QStringLiteral("9555"));
+    w->cmdImport->click();
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY(boxes.prompts().first().startsWith(QLatin1String("Error ")));
+    QVERIFY2(boxes.prompts().first().contains(QLatin1String("Tally is not running at port 9555")), qPrintable(boxes.prompts().first()));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Error While Connection"));
+    QVERIFY(!w->TallyConnection());
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), 3);
+
+    // No driver chosen.
+    boxes.clear();
+    w->cboODBCDriver->setCurrentIndex(-1);
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("May Be Tally Is Not Running Or Its ODBC Interface is Not Configured")});
+}
+
+void TestTallyImport::odbcRefusedQuery_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("devMode");
+    QTest::newRow("stock items") << "StockItem" << false;
+    QTest::newRow("ledgers") << "Ledger" << false;
+    QTest::newRow("ledgers, developer mode") << "Ledger" << true;
+}
+
+void TestTallyImport::odbcRefusedQuery()
+{
+    QFETCH(QString, table);
+    QFETCH(bool, devMode);
+    serveCompany(m_tally.path(), 9400, {"Refused Item\tRefused Group\t\tNos\t1"}, {"Refused Ledger\tSundry Debtors\t"});
+    writeFile(m_tally.filePath(QStringLiteral("9400/Refuse") + table), "x");
+    IsDevMode = devMode;
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->txtPort->setText(QStringLiteral("9400"));
+    w->cmdImport->click();
+    // Nothing is saved but the look-up rows, and the user is told.
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products Where ProductName='Refused Item'")), 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Refused Ledger'")), 0);
+    QVERIFY(!boxes.prompts().isEmpty());
+    if (devMode) {
+        QVERIFY(boxes.prompts().last().endsWith(QLatin1String(") in procedure Do_Import of Form frmImportTally")));
+    } else {
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Error !")});
+    }
+    for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+}
+
+void TestTallyImport::odbcTransactionFails()
+{
+    // Two stock items whose names differ only in letter case: the second insert breaks the
+    // unique product name, and the whole list is rolled back.
+    serveCompany(m_tally.path(), 9500, {"Widget\tGadgets\tFancy\tNos\t1", "WIDGET\tGadgets\tFancy\tNos\t1"},
+                 {"New Party\tSundry Debtors\t"});
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->txtPort->setText(QStringLiteral("9500"));
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Error !")});
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products Where ucase(ProductName)='WIDGET'")), 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='New Party'")), 0);
+    // The look-up rows added on the way stay.
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups Where ProdGroup='Gadgets'")), 1);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdCat Where ProdCat='Fancy'")), 1);
+}
+
+void TestTallyImport::ensureIdExists_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");     // empty: nothing stored, result 0
+    QTest::newRow("Primary means none") << "Primary" << "";
+    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("new") << "Fasteners" << "Fasteners";
+    QTest::newRow("apostrophe") << "Men's Wear" << "Men's Wear";
+    QTest::newRow("quotes and percent") << "50% \"Off\" ''Sale''" << "50% \"Off\" ''Sale''";
+    QTest::newRow("blanks trimmed") << "  Tools  " << "Tools";
+    QTest::newRow("lower-case primary is a name") << "primary" << "primary";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("मसाले") << QString::fromUtf8("मसाले");
+}
+
+void TestTallyImport::ensureIdExists()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    frmImportTally *w = openWindow();
+    const int before = count(QStringLiteral("Select Count(*) From ProdGroups"));
+    const int id = w->EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"), QStringLiteral("ProdGroup"), name);
+    if (stored.isEmpty()) {
+        QCOMPARE(id, 0);
+        QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), before);
+        return;
+    }
+    QVERIFY(id > 0);
+    QCOMPARE(text(QStringLiteral("Select ProdGroup From ProdGroups Where ProdGroupID=%1").arg(id)), stored);
+    // Found again, whatever the letter case; never added twice.
+    QCOMPARE(w->EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"), QStringLiteral("ProdGroup"), name.toUpper()), id);
+    QCOMPARE(w->EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"), QStringLiteral("ProdGroup"), name), id);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), before + 1);
+}
+
+// ---- the XML route ---------------------------------------------------------------------------
+
+void TestTallyImport::xmlImport()
+{
+    const QString xml = QString::fromUtf8(
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+        "<ENVELOPE>\r\n"
+        " <HEADER>\r\n  <TALLYREQUEST>Import Data</TALLYREQUEST>\r\n </HEADER>\r\n"
+        " <BODY>\r\n  <IMPORTDATA>\r\n   <REQUESTDATA>\r\n\r\n"
+        "    <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\r\n"
+        "     <LEDGER NAME=\" O'Neil &amp; Sons \" RESERVEDNAME=\"\">\r\n"
+        "      <ADDRESS.LIST TYPE=\"String\">\r\n       <ADDRESS>12 &#4; MG Road</ADDRESS>\r\n      </ADDRESS.LIST>\r\n"
+        "      <PARENT>Bombay Debtors</PARENT>\r\n"
+        "      <PARENT> Sundry Debtors </PARENT>\r\n"
+        "      <UDF:GSTREGNO.LIST DESC=\"x\"><UDF:GSTREGNO>27AAAAA0000A1Z5</UDF:GSTREGNO></UDF:GSTREGNO.LIST>\r\n"
+        "     </LEDGER>\r\n"
+        "    </TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"Cash\"><PARENT>Cash-in-Hand</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"SALES\"><PARENT>Sales Accounts</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"purchase\"><PARENT>Purchase Accounts</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"Sales Commission\"><PARENT>Indirect Expenses</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"No Parent Ledger\"><OPENINGBALANCE>5</OPENINGBALANCE></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"Unknown Group Ledger\"><PARENT>Nowhere</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER NAME=\"Split Parent\"><PARENT>Sundry Cred\r\n"
+        "        itors</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><LEDGER><PARENT>Sundry Debtors</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE>\r\n"
+        "     <STOCKITEM NAME=\"Widget &quot;Pro&quot;\" RESERVEDNAME=\"\">\r\n"
+        "      <PARENT>Gadgets</PARENT>\r\n      <CATEGORY>Premium</CATEGORY>\r\n      <BASEUNITS>Nos</BASEUNITS>\r\n"
+        "     </STOCKITEM>\r\n"
+        "    </TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"Gizmo\"><BASEUNITS>Kg</BASEUNITS></STOCKITEM></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"Unitless\"><PARENT>Gadgets</PARENT></STOCKITEM></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"Haldi हल्दी\"><PARENT>gadgets</PARENT><BASEUNITS>Pkt</BASEUNITS></STOCKITEM></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"Chilli's\"><CATEGORY>premium</CATEGORY><BASEUNITS>PKT</BASEUNITS></STOCKITEM></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"A stock item name that is longer than the fifty characters of a code\">"
+        "<BASEUNITS>Nos</BASEUNITS></STOCKITEM></TALLYMESSAGE>\r\n"
+        "    <TALLYMESSAGE><STOCKITEM NAME=\"Primary Item\"><PARENT>Primary</PARENT><BASEUNITS>Nos</BASEUNITS></STOCKITEM></TALLYMESSAGE>\r\n"
+        "   </REQUESTDATA>\r\n  </IMPORTDATA>\r\n </BODY>\r\n</ENVELOPE>\r\n");
+    const QString path = m_files.filePath(QStringLiteral("Master.xml"));
+    writeFile(path, utf16File(xml));
+    const int groupsBefore = count(QStringLiteral("Select Count(*) From ProdGroups"));
+    const int unitsBefore = count(QStringLiteral("Select Count(*) From ProdUnits"));
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->lbFileName->setText(path);
+    w->cmdImpFromExcel->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+
+    QStringList accounts;
+    QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select AccountName || '|' || AccountGroupID || '|' || BaseGroupID "
+                                                          "From Accounts Where AccountID > 5 Order By AccountID"));
+    for (; !rs->IsEOF(); rs->MoveNext()) { accounts << rs->Text(0); }
+    // The immediate parent decides the group (the last PARENT counts); the apostrophe stays.
+    QCOMPARE(accounts, (QStringList{"O'Neil & Sons|27|27", "Sales Commission|5|5", "Split Parent|26|26"}));
+
+    const int gadgets = count(QStringLiteral("Select ProdGroupID From ProdGroups Where ProdGroup='Gadgets'"));
+    const int premium = count(QStringLiteral("Select ProdCatID From ProdCat Where ProdCat='Premium'"));
+    const int pkt = count(QStringLiteral("Select ProdUnitID From ProdUnits Where ProdUnit='Pkt'"));
+    QVERIFY(gadgets > 0 && premium > 0 && pkt > 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groupsBefore + 1);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdUnits")), unitsBefore + 1);
+    QStringList products;
+    rs = cSQL->GetRecordset(QStringLiteral("Select ProductCode || '|' || ProductName || '|' || ProdGroupID || '|' || ProdCatID "
+                                           "|| '|' || ProdUnitID || '|' || AltUnitID From Products Where ProductID > 3 Order By ProductID"));
+    for (; !rs->IsEOF(); rs->MoveNext()) { products << rs->Text(0); }
+    const QString g = QString::number(gadgets), c = QString::number(premium), u = QString::number(pkt);
+    QCOMPARE(products, (QStringList{
+                           "Widget \"Pro\"|Widget \"Pro\"|" + g + "|" + c + "|1|1",
+                           "Gizmo|Gizmo|0|0|3|3",
+                           QString::fromUtf8("Haldi हल्दी|Haldi हल्दी|") + g + "|0|" + u + "|" + u,
+                           "Chilli's|Chilli's|0|" + c + "|" + u + "|" + u,
+                           "Primary Item|Primary Item|0|0|1|1",
+                       }));
+
+    // The same file again adds nothing and still says "Done".
+    boxes.clear();
+    w->cmdImpFromExcel->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), 3 + products.size());
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts")), 5 + accounts.size());
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groupsBefore + 1);
+}
+
+void TestTallyImport::xmlFileChoice()
+{
+    ScriptedBoxes boxes;
+    const QString path = m_files.filePath(QStringLiteral("Chosen.xml"));
+    writeFile(path, utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Chosen\"><PARENT>Sundry Debtors</PARENT></LEDGER></ENVELOPE>")));
+    frmImportTally *w = openWindow();
+    // Nothing chosen: the button does nothing.
+    w->cmdImpFromExcel->click();
+    QVERIFY(boxes.calls.isEmpty());
+    QString title;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        title = dlg.windowTitle();
+        dlg.setDirectory(m_files.path());
+        dlg.selectFile(path);
+        return true;
+    });
+    w->cmdGetFile->click();
+    QCOMPARE(title, QStringLiteral("Select XML File"));
+    QCOMPARE(w->lbFileName->text(), path);
+    QeCDlg::SetFileDialogDriver([](QFileDialog &) { return false; });
+    w->cmdGetFile->click();
+    QVERIFY(w->lbFileName->text().isEmpty());
+    // A file deleted after it was chosen: nothing happens.
+    w->lbFileName->setText(m_files.filePath(QStringLiteral("Gone.xml")));
+    w->cmdImpFromExcel->click();
+    QVERIFY(boxes.calls.isEmpty());
+    w->lbFileName->setText(path);
+    w->cmdImpFromExcel->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(count(QStringLiteral("Select AccountGroupID From Accounts Where AccountName='Chosen'")), 27);
+}
+
+void TestTallyImport::xmlUnreadable_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("devMode");
+    QTest::addColumn<QStringList>("messages");
+    const QString good = QStringLiteral("<ENVELOPE><LEDGER NAME=\"Readable\"><PARENT>Sundry Debtors</PARENT></LEDGER></ENVELOPE>");
+    QTest::newRow("UTF-8 without a mark") << good.toUtf8() << false << QStringList{"Invalid XML Data"};
+    QTest::newRow("broken XML") << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << false
+                                << QStringList{"Invalid XML Data"};
+    QTest::newRow("broken XML, developer mode")
+        << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << true
+        << QStringList{"<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", "Invalid XML Data"};
+    QTest::newRow("empty file") << QByteArray() << false << QStringList{"Invalid XML Data"};
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + good.toUtf8() << false << QStringList{"Done"};
+    QTest::newRow("UTF-16 without a mark") << QByteArray(reinterpret_cast<const char *>(good.utf16()), good.size() * 2) << false
+                                           << QStringList{"Done"};
+}
+
+void TestTallyImport::xmlUnreadable()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, devMode);
+    QFETCH(QStringList, messages);
+    IsDevMode = devMode;
+    const QString path = m_files.filePath(QStringLiteral("Other.xml"));
+    writeFile(path, bytes);
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->lbFileName->setText(path);
+    w->cmdImpFromExcel->click();
+    QCOMPARE(boxes.prompts(), messages);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Broken'")), 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Readable'")), messages.last() == QLatin1String("Done") ? 1 : 0);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("QE_DRIVER_LIST_ONLY")) {
+        // The child of driverListWithoutTally: what the window offers on this system.
+        isolateSettings();
+        frmImportTally w;
+        return w.cboODBCDriver->count() * 10 + (w.frODBC->isHidden() ? 1 : 0);
+    }
+    TestTallyImport test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tallyimport.moc"

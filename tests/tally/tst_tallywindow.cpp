@@ -1,0 +1,576 @@
+// The Tally transfer window: its first opening and remembered values, the server and port
+// boxes, the list of unsent vouchers, sending with sent marks set only for what Tally
+// accepted, the send limit, resetting the marks, and the main window's two Tally entries.
+#include "core/QeGlobals.h"
+#include "core/basQeFSO.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/Settings.h"
+#include "shell/QeMainMDI.h"
+#include "shell/ThisApp.h"
+#include "tally/QeTally.h"
+#include "tally/frmChild_Tally.h"
+#include "tally/frmImportTally.h"
+
+#include "TallyStandIn.h"
+#include "TallyTestData.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tallytest;
+
+namespace {
+
+const QByteArray kTallyReply = "<ENVELOPE><RESPONSE>TallyPrime Server is Running</RESPONSE><BODY><DATA><COMPANYNAME.LIST>"
+                               "<COMPANYNAME>Acme Traders</COMPANYNAME></COMPANYNAME.LIST></DATA></BODY><ERRORS>0</ERRORS></ENVELOPE>";
+
+void forgetRemembered()
+{
+    for (const char *control : {"txtServer", "txtPort", "txtDT1", "txtDT2", "cboVType"}) {
+        vb::DeleteSetting(vb::AppName(), QString::fromLatin1(control), QStringLiteral("frmChild_Tally"));
+    }
+}
+
+// The TransIDs of the listed rows, in grid order.
+QList<int> listed(const frmChild_Tally &w)
+{
+    QList<int> out;
+    for (int r = 1; r < w.fg->Rows(); ++r) { out << w.fg->TextMatrix(r, 1).toInt(); }
+    return out;
+}
+
+int rowOf(const frmChild_Tally &w, int transId)
+{
+    for (int r = 1; r < w.fg->Rows(); ++r) {
+        if (w.fg->TextMatrix(r, 1).toInt() == transId) { return r; }
+    }
+    return -1;
+}
+
+QStringList g_opened;
+void recordOpen(const QString &target) { g_opened << target; }
+
+} // namespace
+
+class TestTallyWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstOpening();
+    void rememberedValues();
+    void addressBoxes_data();
+    void addressBoxes();
+    void connectShowsCompany();
+    void listing();
+    void listingInDeveloperMode();
+    void onlyTicksEditable();
+    void sortRenumbers();
+    void filterAndSelectAll();
+    void synchroniseRefused();
+    void synchroniseMarksOnlyAccepted();
+    void synchroniseWhenMarkFails();
+    void sendLimit_data();
+    void sendLimit();
+    void reset_data();
+    void reset();
+    void resetNeedsType();
+    void helpVideos();
+    void mainWindowEntries();
+
+private:
+    void seedList();
+    void connectWindow(frmChild_Tally &w);
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TallyStandIn> m_tally;
+};
+
+void TestTallyWindow::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_tally = std::make_unique<TallyStandIn>();
+    basQeFSO::SetOpenHook(recordOpen);
+}
+
+void TestTallyWindow::init()
+{
+    IsDevMode = false;
+    m_db->reset();
+    forgetRemembered();
+    frmChild_Tally::ResetTallyClient();
+    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, kTallyReply}; });
+    m_tally->clear();
+    g_opened.clear();
+}
+
+void TestTallyWindow::cleanup()
+{
+    IsDevMode = false;
+    ThisApp::ClearModalDrivers();
+}
+
+// Sales 1 and 5 and payment 7 are listed for April 2016; the rest are not.
+void TestTallyWindow::seedList()
+{
+    const int party = addAccount(QStringLiteral("Sharma & Sons"), 27);
+    const int bank = addAccount(QStringLiteral("HDFC Bank"), 16);
+    const int rod = addProduct(QStringLiteral("Steel Rod"), 3);
+    const QList<InvoiceLine> line = {{rod, 3, "1", "100", "0", "0", "100"}};
+    QVERIFY(addInvoice(11, 7, party, "2016-04-05 00:00:00", "SL/1", "first", "100", "0", "0", line, 1));
+    QVERIFY(addInvoice(12, 7, party, "2016-04-06 00:00:00", "SL/2", "cancelled", "100", "0", "0", line, 2, -1));
+    QVERIFY(addInvoice(13, 7, party, "2016-04-07 00:00:00", "SL/3", "zero", "0", "0", "0", line, 3));
+    QVERIFY(addInvoice(14, 7, party, "2016-04-08 00:00:00", "SL/4", "sent", "100", "0", "0", line, 4, 0, -1));
+    QVERIFY(addInvoice(15, 7, party, "2016-04-30 15:30:00", "SL/5", "late on the last day", "2500.5", "0", "0", line, 5));
+    QVERIFY(addInvoice(16, 7, party, "2016-05-01 00:00:00", "SL/6", "next month", "100", "0", "0", line, 6));
+    QVERIFY(addVoucher(7, 2, 3, "2016-04-10 00:00:00", "PY/3", "rent", {{party, 1, "40"}, {bank, 2, "40"}}));
+}
+
+void TestTallyWindow::connectWindow(frmChild_Tally &w)
+{
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(m_tally->port()));
+    w.cmdConnectTally->click();
+    QVERIFY(frmChild_Tally::TallyClient() && frmChild_Tally::TallyClient()->IsConnected());
+    m_tally->clear();
+}
+
+void TestTallyWindow::firstOpening()
+{
+    frmChild_Tally w;
+    QCOMPARE(w.objectName(), QStringLiteral("frmChild_Tally"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tally Synch"));
+    QCOMPARE(w.txtServer->text(), QStringLiteral("http://localhost"));
+    QCOMPARE(w.txtPort->text(), QStringLiteral("9000"));
+    QCOMPARE(w.txtDT1->date(), QDate(2016, 4, 1));
+    QCOMPARE(w.txtDT2->date(), QDate(2016, 4, 30));
+    QCOMPARE(w.txtDT1->displayFormat(), QStringLiteral("dd-MM-yyyy"));
+    QStringList items;
+    QList<int> ids;
+    for (int i = 0; i < w.cboVType->count(); ++i) {
+        items << w.cboVType->itemText(i);
+        ids << w.cboVType->itemData(i).toInt();
+    }
+    QCOMPARE(items, (QStringList{"Sales", "Purchase", "Sales Return", "Purchase Return", "Journal", "Receipt", "Payment",
+                                 "Contra", "Debit Note", "Credit Note"}));
+    QCOMPARE(ids, (QList<int>{7, 6, 9, 8, 1, 3, 2, 10, 11, 12}));
+    QCOMPARE(w.cboVType->currentText(), QStringLiteral("Sales"));
+    QCOMPARE(w.lbHdr->text(), QStringLiteral("Click Refresh Button"));
+    QCOMPARE(w.fg->Rows(), 1);
+    QCOMPARE(w.fg->Cols(), 1);
+    QVERIFY(w.lbCompanyName->text().isEmpty());
+    QVERIFY(w.chkDateRange->isChecked());
+    QVERIFY(w.chkVoucherType->isChecked());
+    for (QPushButton *b : {w.cmdHelp, w.cmdHelp1}) {
+        QCOMPARE(b->toolTip(), QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
+    }
+    QCOMPARE(w.cmdHelp_Small->toolTip(), QStringLiteral("View Video : How To Reset"));
+}
+
+void TestTallyWindow::rememberedValues()
+{
+    {
+        frmChild_Tally w;
+        w.txtServer->setText(QStringLiteral("http://192.0.2.7"));
+        w.txtPort->setText(QStringLiteral("9100"));
+        w.txtDT1->setDate(QDate(2023, 4, 1));
+        w.txtDT2->setDate(QDate(2024, 3, 31));
+        basQeGlobal::SelectComboByItemData(w.cboVType, 3);
+        w.close();
+    }
+    QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("txtPort"), QStringLiteral("frmChild_Tally")), QStringLiteral("9100"));
+    QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("cboVType"), QStringLiteral("frmChild_Tally")), QStringLiteral("3"));
+    {
+        frmChild_Tally w;
+        QCOMPARE(w.txtServer->text(), QStringLiteral("http://192.0.2.7"));
+        QCOMPARE(w.txtPort->text(), QStringLiteral("9100"));
+        QCOMPARE(w.txtDT1->date(), QDate(2023, 4, 1));
+        QCOMPARE(w.txtDT2->date(), QDate(2024, 3, 31));
+        QCOMPARE(w.cboVType->currentText(), QStringLiteral("Receipt"));
+        w.cmdX_VType->click();
+        QCOMPARE(w.cboVType->currentIndex(), -1);
+        w.cmdClose->click();
+    }
+    QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("cboVType"), QStringLiteral("frmChild_Tally")), QStringLiteral("-1"));
+    frmChild_Tally w;
+    QCOMPARE(w.cboVType->currentIndex(), -1);
+}
+
+void TestTallyWindow::addressBoxes_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("port");      // "*": the stand-in's port
+    QTest::addColumn<QString>("message");   // empty: connected
+    QTest::addColumn<int>("clientPort");    // the client's port, 0 when no client was made
+    QTest::newRow("with scheme") << "http://127.0.0.1" << "*" << "" << -1;
+    QTest::newRow("without scheme") << "127.0.0.1" << "*" << "" << -1;
+    QTest::newRow("trailing slash, blanks") << "  HTTP://127.0.0.1/ " << "*" << "" << -1;
+    QTest::newRow("port 0") << "http://127.0.0.1" << "0" << "Tally Port Must Be From 1 To 65535" << 0;
+    QTest::newRow("port 65536") << "http://127.0.0.1" << "65536" << "Tally Port Must Be From 1 To 65535" << 0;
+    QTest::newRow("negative port") << "http://127.0.0.1" << "-1" << "Tally Port Must Be From 1 To 65535" << 0;
+    QTest::newRow("port with letters") << "http://127.0.0.1" << "90a0" << "Tally Port Must Be From 1 To 65535" << 0;
+    QTest::newRow("empty port") << "http://127.0.0.1" << "" << "Tally Port Must Be From 1 To 65535" << 0;
+    QTest::newRow("empty server") << "" << "9000" << "Invalid Tally Server" << 0;
+    QTest::newRow("blank in server") << "http://tally pc" << "9000" << "Invalid Tally Server" << 0;
+    QTest::newRow("port in server") << "http://127.0.0.1:9000" << "9000" << "Invalid Tally Server" << 0;
+    QTest::newRow("path in server") << "http://127.0.0.1/tally" << "9000" << "Invalid Tally Server" << 0;
+    QTest::newRow("port 65535, nobody there") << "http://127.0.0.1" << "65535"
+                                              << "Tally Is Not Running Or No Comapny Is Selected In Tally" << 65535;
+    QTest::newRow("port 1, nobody there") << "http://127.0.0.1" << "1"
+                                          << "Tally Is Not Running Or No Comapny Is Selected In Tally" << 1;
+}
+
+void TestTallyWindow::addressBoxes()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, port);
+    QFETCH(QString, message);
+    QFETCH(int, clientPort);
+    ScriptedBoxes boxes;
+    frmChild_Tally w;
+    w.txtServer->setText(server);
+    w.txtPort->setText(port == QLatin1String("*") ? QString::number(m_tally->port()) : port);
+    w.cmdConnectTally->click();
+    QCOMPARE(boxes.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const auto client = frmChild_Tally::TallyClient();
+    if (clientPort == 0) {
+        QVERIFY(!client);
+        QVERIFY(m_tally->bodies().isEmpty());
+        return;
+    }
+    QVERIFY(client);
+    QCOMPARE(client->Host(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(client->Port(), clientPort < 0 ? m_tally->port() : clientPort);
+    QCOMPARE(client->HTTPAddress(), QStringLiteral("http://127.0.0.1:%1").arg(client->Port()));
+    QCOMPARE(client->IsConnected(), message.isEmpty());
+}
+
+void TestTallyWindow::connectShowsCompany()
+{
+    ScriptedBoxes boxes;
+    frmChild_Tally w;
+    connectWindow(w);
+    QCOMPARE(w.lbCompanyName->text(), QStringLiteral("Acme Traders"));
+    QCOMPARE(boxes.prompts(), QStringList());
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+
+    // Each press makes a new client; one whose ping fails leaves the window unconnected.
+    const auto first = frmChild_Tally::TallyClient();
+    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{404, "no"}; });
+    w.cmdConnectTally->click();
+    QVERIFY(frmChild_Tally::TallyClient() != first);
+    QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
+    QVERIFY(w.lbCompanyName->text().isEmpty());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally")});
+}
+
+void TestTallyWindow::listing()
+{
+    seedList();
+    frmChild_Tally w;
+    w.cmdRefresh->click();
+    QCOMPARE(w.lbHdr->text(), QStringLiteral("List Of Vouchers"));
+    QCOMPARE(listed(w), (QList<int>{1, 5}));
+    QStringList headers;
+    for (int c = 0; c < w.fg->Cols(); ++c) { headers << w.fg->TextMatrix(0, c); }
+    QCOMPARE(headers, (QStringList{"SN", "TransID", "Select", "VoucherType", "VoucherNo", "VDate", "Amount", "Narration",
+                                   "CancelStatus", "VoucherTypeID", "VoucherID"}));
+    const int r = rowOf(w, 5);
+    QCOMPARE(w.fg->TextMatrix(r, 0), QString::number(r));
+    QCOMPARE(w.fg->TextMatrix(r, 2), QStringLiteral("0"));
+    QCOMPARE(w.fg->TextMatrix(r, 3), QStringLiteral("Sales"));
+    QCOMPARE(w.fg->TextMatrix(r, 5), QStringLiteral("30/04/2016"));
+    QCOMPARE(w.fg->TextMatrix(r, 6), QStringLiteral("2,500.50"));
+    QCOMPARE(w.fg->TextMatrix(r, 10), QStringLiteral("15"));
+    QList<int> hidden;
+    for (int c = 0; c < w.fg->Cols(); ++c) {
+        if (w.fg->ColHidden(c)) { hidden << c; }
+    }
+    QCOMPARE(hidden, (QList<int>{1, 8, 9, 10}));
+    QCOMPARE(w.fg->ColDataType(2), int(QeFlexGrid::flexDTBoolean));
+    QCOMPARE(w.ProgressValue(), 100.0);
+
+    // "x": every type, in the types' list order.
+    w.cmdX_VType->click();
+    QCOMPARE(listed(w), (QList<int>{1, 5, 7}));
+    // Another range.
+    w.txtDT1->setDate(QDate(2016, 5, 1));
+    w.txtDT2->setDate(QDate(2016, 5, 1));
+    w.cmdList->click();
+    QCOMPARE(listed(w), (QList<int>{6}));
+}
+
+void TestTallyWindow::listingInDeveloperMode()
+{
+    IsDevMode = true;
+    seedList();
+    frmChild_Tally w;
+    w.cmdRefresh->click();
+    QList<int> hidden;
+    for (int c = 0; c < w.fg->Cols(); ++c) {
+        if (w.fg->ColHidden(c)) { hidden << c; }
+    }
+    QCOMPARE(hidden, (QList<int>{8}));
+}
+
+void TestTallyWindow::onlyTicksEditable()
+{
+    seedList();
+    frmChild_Tally w;
+    w.cmdRefresh->click();
+    QVERIFY(!w.fg->EditCellText(1, 7, QStringLiteral("changed")));
+    QCOMPARE(w.fg->TextMatrix(1, 7), QStringLiteral("first"));
+    QVERIFY(w.fg->ToggleCheck(1, 2));
+    QCOMPARE(w.fg->ValueMatrix(1, 2), -1.0);
+}
+
+void TestTallyWindow::sortRenumbers()
+{
+    seedList();
+    frmChild_Tally w;
+    w.cmdX_VType->click();
+    w.fg->SortByColumn(6, QeFlexGrid::flexSortNumericDescending);
+    emit w.fg->AfterSort(6, QeFlexGrid::flexSortNumericDescending);
+    QCOMPARE(listed(w).first(), 5);
+    for (int r = 1; r < w.fg->Rows(); ++r) { QCOMPARE(w.fg->TextMatrix(r, 0), QString::number(r)); }
+}
+
+void TestTallyWindow::filterAndSelectAll()
+{
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    w.cmdX_VType->click();
+    w.fg->setRow(1);
+    w.fg->setCol(7);
+    boxes.queueText(QStringLiteral("RENT"));
+    w.cmdFilter->click();
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(boxes.calls.first().title, QStringLiteral("QE"));
+    QCOMPARE(boxes.calls.first().prompt, QStringLiteral("Filter Narration  Entry. "));
+    QCOMPARE(boxes.calls.first().defaultText, QStringLiteral("first"));
+    const int rent = rowOf(w, 7);
+    for (int r = 1; r < w.fg->Rows(); ++r) { QCOMPARE(w.fg->RowHidden(r), r != rent); }
+    QCOMPARE(w.fg->TextMatrix(rent, 0), QStringLiteral("1"));
+    w.cmdSelAll->click();
+    for (int r = 1; r < w.fg->Rows(); ++r) { QCOMPARE(w.fg->ValueMatrix(r, 2), r == rent ? -1.0 : 0.0); }
+    w.cmdUnSelAll->click();
+    QCOMPARE(w.fg->ValueMatrix(rent, 2), 0.0);
+    // An empty answer shows every row again.
+    boxes.queueText(QString());
+    w.cmdFilter->click();
+    for (int r = 1; r < w.fg->Rows(); ++r) { QVERIFY(!w.fg->RowHidden(r)); }
+}
+
+void TestTallyWindow::synchroniseRefused()
+{
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    w.cmdRefresh->click();
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("First You Need To Connect Tally")});
+    boxes.clear();
+    connectWindow(w);
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("No Data Found To Transfer")});
+    QVERIFY(m_tally->bodies().isEmpty());
+}
+
+void TestTallyWindow::synchroniseMarksOnlyAccepted()
+{
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    w.cmdX_VType->click();
+    // A ticked row that Filter hid is sent all the same.
+    w.fg->setTextMatrix(rowOf(w, 1), 2, QStringLiteral("-1"));
+    w.fg->setTextMatrix(rowOf(w, 5), 2, QStringLiteral("-1"));
+    w.fg->setTextMatrix(rowOf(w, 7), 2, QStringLiteral("-1"));
+    w.fg->setRowHidden(rowOf(w, 7), true);
+    // Tally refuses the second invoice (VoucherID 15) and accepts the rest.
+    m_tally->refuseWhenBodyHas({"<VOUCHER REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00015007\""});
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = 2\r\nFailed:=1")});
+    QCOMPARE(sentMark(1), -1);
+    QCOMPARE(sentMark(5), 0);
+    QCOMPARE(sentMark(7), -1);
+    QCOMPARE(sentMark(6), 0);
+    // The invoice went by its VoucherID, the payment by its TransID (VoucherID 3, type 2).
+    const QByteArray all = m_tally->bodies().join("\n");
+    QVERIFY(all.contains("REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00011007\""));
+    QVERIFY(all.contains("REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00003002\""));
+    for (const QByteArray &b : m_tally->bodies()) { QVERIFY(!b.isEmpty()); }
+    // The refreshed list holds the refused one only, unticked.
+    QCOMPARE(listed(w), (QList<int>{5}));
+    QCOMPARE(w.fg->ValueMatrix(1, 2), 0.0);
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+}
+
+void TestTallyWindow::synchroniseWhenMarkFails()
+{
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    w.cmdRefresh->click();
+    w.fg->setTextMatrix(rowOf(w, 1), 2, QStringLiteral("-1"));
+    // The row disappears from the books while it is being sent: its mark cannot be written.
+    QVERIFY(run(QStringLiteral("Update Trans Set TransID=901 Where TransID=1")));
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts().last(), QStringLiteral("Suceess = 0\r\nFailed:=1"));
+}
+
+void TestTallyWindow::sendLimit_data()
+{
+    QTest::addColumn<bool>("devMode");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("2000 rows looked at") << false << QStringList{"Suceess = 0\r\nFailed:=0"} << 0;
+    // In developer mode the row is reached; this journal has no lines, so it fails to build.
+    QTest::newRow("20000 in developer mode") << true
+                                             << QStringList{"No Record Found (Trans Details)", "Suceess = 0\r\nFailed:=1"} << 0;
+}
+
+void TestTallyWindow::sendLimit()
+{
+    QFETCH(bool, devMode);
+    QFETCH(QStringList, messages);
+    QFETCH(int, requests);
+    ScriptedBoxes boxes;
+    IsDevMode = devMode;
+    QVERIFY(run(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+        "INSERT INTO Trans (TransID, Amount, CreatedByID, Narration, VoucherDate, VoucherID, VoucherNo, VoucherTypeID) "
+        "SELECT 1000 + i, 10, 1, 'bulk', '2016-04-02 00:00:00', i, i, 1 FROM n")));
+    frmChild_Tally w;
+    connectWindow(w);
+    basQeGlobal::SelectComboByItemData(w.cboVType, 1);
+    w.cmdRefresh->click();
+    QCOMPARE(w.fg->Rows(), 2501);
+    w.fg->setTextMatrix(2400, 2, QStringLiteral("-1"));
+    boxes.clear();
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), messages);
+    QCOMPARE(int(m_tally->bodies().size()), requests);
+    QCOMPARE(w.fg->ValueMatrix(2400, 2), 0.0);
+}
+
+void TestTallyWindow::reset_data()
+{
+    QTest::addColumn<bool>("useDates");
+    QTest::addColumn<bool>("useType");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("reset");
+    // Marked: 11 sales 2016-04-05, 12 sales 2016-05-05, 13 payment 2016-04-05, 14 cancelled
+    // sales 2016-04-05.
+    QTest::newRow("dates and type") << true << true << int(vb::vbYes) << QList<int>{11};
+    QTest::newRow("dates only") << true << false << int(vb::vbYes) << QList<int>{11, 13};
+    QTest::newRow("type only") << false << true << int(vb::vbYes) << QList<int>{11, 12};
+    QTest::newRow("every live row") << false << false << int(vb::vbYes) << QList<int>{11, 12, 13};
+    QTest::newRow("answered No") << false << false << int(vb::vbNo) << QList<int>{};
+}
+
+void TestTallyWindow::reset()
+{
+    QFETCH(bool, useDates);
+    QFETCH(bool, useType);
+    QFETCH(int, answer);
+    QFETCH(QList<int>, reset);
+    ScriptedBoxes boxes;
+    const int party = addAccount(QStringLiteral("Party"), 27);
+    QVERIFY(addVoucher(11, 7, 1, "2016-04-05 00:00:00", "S1", "", {{party, 1, "5"}}, "5", 0, -1));
+    QVERIFY(addVoucher(12, 7, 2, "2016-05-05 00:00:00", "S2", "", {{party, 1, "5"}}, "5", 0, -1));
+    QVERIFY(addVoucher(13, 2, 3, "2016-04-05 00:00:00", "P3", "", {{party, 1, "5"}}, "5", 0, -1));
+    QVERIFY(addVoucher(14, 7, 4, "2016-04-05 00:00:00", "S4", "", {{party, 1, "5"}}, "5", -1, -1));
+    frmChild_Tally w;
+    w.chkDateRange->setChecked(useDates);
+    w.chkVoucherType->setChecked(useType);
+    boxes.queueButton(answer);
+    w.cmdResetVTSts->click();
+    QCOMPARE(boxes.calls.first().prompt, QStringLiteral("Sure To Reset ?"));
+    QCOMPARE(boxes.calls.first().style & 0x307, int(vb::vbYesNo | vb::vbDefaultButton1));
+    if (answer == vb::vbYes) {
+        QCOMPARE(boxes.prompts().value(1), QStringLiteral("Total %1 Vouchers Made Reset").arg(reset.size()));
+        QCOMPARE(w.lbHdr->text(), QStringLiteral("List Of Vouchers"));
+    } else {
+        QCOMPARE(boxes.calls.size(), 1);
+    }
+    for (int id : {11, 12, 13, 14}) { QCOMPARE(sentMark(id), reset.contains(id) ? 0 : -1); }
+}
+
+void TestTallyWindow::resetNeedsType()
+{
+    ScriptedBoxes boxes;
+    const int party = addAccount(QStringLiteral("Party"), 27);
+    QVERIFY(addVoucher(11, 7, 1, "2016-04-05 00:00:00", "S1", "", {{party, 1, "5"}}, "5", 0, -1));
+    frmChild_Tally w;
+    w.cboVType->setCurrentIndex(-1);
+    w.cmdResetVTSts->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Select Voucher Type")});
+    QCOMPARE(sentMark(11), -1);
+}
+
+void TestTallyWindow::helpVideos()
+{
+    frmChild_Tally w;
+    w.cmdHelp->click();
+    w.cmdHelp1->click();
+    w.cmdHelp_Small->click();
+    QCOMPARE(g_opened, (QStringList{frmChild_Tally::HelpVideoAddress(0), frmChild_Tally::HelpVideoAddress(1),
+                                    frmChild_Tally::HelpVideoAddress(2)}));
+    for (const QString &a : g_opened) { QVERIFY(a.startsWith(QLatin1String("https://"))); }
+}
+
+void TestTallyWindow::mainWindowEntries()
+{
+    QeMainMDI main;
+    auto *area = main.findChild<QMdiArea *>(QStringLiteral("mdiArea"));
+    QVERIFY(area);
+    main.menuAction(QStringLiteral("Tools"), QStringLiteral("Transfer To Tally"))->trigger();
+    frmChild_Tally *first = frmChild_Tally::Instance();
+    QVERIFY(first);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QVERIFY(area->subWindowList().first()->isMaximized());
+    // Shown again: the same window, brought to the front.
+    first->txtPort->setText(QStringLiteral("9123"));
+    main.menuAction(QStringLiteral("Tools"), QStringLiteral("Transfer To Tally"))->trigger();
+    QCOMPARE(frmChild_Tally::Instance(), first);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QCOMPARE(area->activeSubWindow(), area->subWindowList().first());
+    QCOMPARE(first->txtPort->text(), QStringLiteral("9123"));
+    // Closed, it saves its values and goes away; the next opening makes a new one.
+    first->cmdClose->click();
+    QTRY_VERIFY(!frmChild_Tally::Instance());
+    QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("txtPort"), QStringLiteral("frmChild_Tally")), QStringLiteral("9123"));
+    main.menuAction(QStringLiteral("Tools"), QStringLiteral("Transfer To Tally"))->trigger();
+    QVERIFY(frmChild_Tally::Instance());
+    QCOMPARE(frmChild_Tally::Instance()->txtPort->text(), QStringLiteral("9123"));
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    area->closeAllSubWindows();
+
+    // The import window opens modally.
+    QString seen;
+    ThisApp::PushModalDriver([&seen](QDialog *d) {
+        seen = d->objectName() + QLatin1Char('|') + d->windowTitle();
+        d->reject();
+    });
+    main.menuAction(QStringLiteral("Tools"), QStringLiteral("Import From Tally"))->trigger();
+    QCOMPARE(seen, QStringLiteral("frmImportTally|Import From Tally"));
+}
+
+QTEST_MAIN(TestTallyWindow)
+#include "tst_tallywindow.moc"
