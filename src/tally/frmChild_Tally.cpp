@@ -8,6 +8,8 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+#include "shell/clsQeFillDataInGrid.h"
 #include "tally/QeTally.h"
 
 #include <QApplication>
@@ -250,10 +252,10 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
 
     // ---- commands ----
     connect(cmdRefresh, &QPushButton::clicked, this, &frmChild_Tally::RefreshList);
-    connect(cmdFilter, &QPushButton::clicked, this, &frmChild_Tally::FilterRows);
+    connect(cmdFilter, &QPushButton::clicked, this, [this] { basQeFlexGrid::FilterGridRows(fg, true); });
     // The list prints and exports through the shared grid print and spreadsheet services.
-    connect(cmdPrintList, &QPushButton::clicked, this, [] { ThisApp::ShowNotAvailable(); });
-    connect(cmdExpList, &QPushButton::clicked, this, [] { ThisApp::ShowNotAvailable(); });
+    connect(cmdPrintList, &QPushButton::clicked, this, [this] { basQeFlexGrid::PrintGrid(fg, lbHdr->text(), 330, 0, false, 0, 0); });
+    connect(cmdExpList, &QPushButton::clicked, this, [this] { basQeFlexGrid::ExportGridToCSV(fg, QString(), true); });
     connect(cmdClose, &QPushButton::clicked, this, &frmChild_Tally::CloseWindow);
     connect(cmdHelp, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(0)); });
     connect(cmdHelp1, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(1)); });
@@ -264,8 +266,8 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
         RefreshList();
     });
     connect(cmdList, &QPushButton::clicked, this, &frmChild_Tally::LoadVoucherList);
-    connect(cmdSelAll, &QPushButton::clicked, this, [this] { SetSelectColumn(-1); });
-    connect(cmdUnSelAll, &QPushButton::clicked, this, [this] { SetSelectColumn(0); });
+    connect(cmdSelAll, &QPushButton::clicked, this, [this] { basQeFlexGrid::SetColumnValue(fg, 2, -1); });
+    connect(cmdUnSelAll, &QPushButton::clicked, this, [this] { basQeFlexGrid::SetColumnValue(fg, 2, 0); });
     connect(cmdSynch, &QPushButton::clicked, this, &frmChild_Tally::cmdSynch_Click);
     connect(cmdResetVTSts, &QPushButton::clicked, this, &frmChild_Tally::cmdResetVTSts_Click);
 
@@ -273,7 +275,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     connect(fg, &QeFlexGrid::BeforeEdit, this, [](int, int col, bool *cancel) {
         if (col != 2) { *cancel = true; }
     });
-    connect(fg, &QeFlexGrid::AfterSort, this, [this](int, int) { RenumberRows(true); });
+    connect(fg, &QeFlexGrid::AfterSort, this, [this](int, int) { basQeFlexGrid::RenumberSerialColumn(fg, true); });
 
     InitWindow();
 }
@@ -419,62 +421,21 @@ void frmChild_Tally::FillVoucherGrid(const QString &qry)
     pBar->setRange(0, 100);
     pBar->setValue(0);
     m_progress = 0;
-
-    QeRecordsetPtr rs = cSQL->GetRecordset(qry, true, 3, 3, 3, true);
-    if (!rs->IsOpen()) {
-        vb::MsgBox(QStringLiteral("Invalid Opertaion"));
-        return;
-    }
-    const int fields = rs->FieldCount();
-    const int total = rs->RecordCount();
-    int cancelCol = -1;
-
-    fg->setRedraw(false);
-    fg->setFixedRows(1);
-    fg->setFixedCols(1);
-    fg->setCols(fields + 1);
-    fg->setRows(1);
-    fg->setTextMatrix(0, 0, QStringLiteral("SN"));
-    fg->setColKey(0, QStringLiteral("SN"));
-    for (int i = 0; i < fields; ++i) {
-        const QString name = rs->FieldName(i);
-        fg->setTextMatrix(0, i + 1, name);
-        fg->setColKey(i + 1, name);
-        if (name.compare(QLatin1String("CancelStatus"), Qt::CaseInsensitive) == 0) { cancelCol = i + 1; }
-    }
-    int row = 0;
-    for (; !rs->IsEOF(); rs->MoveNext()) {
-        ++row;
-        cData_CurProgress(total, row);
-        fg->setRows(row + 1);
-        fg->setTextMatrix(row, 0, QString::number(row));
-        for (int i = 0; i < fields; ++i) {
-            QString text;
-            if (rs->FieldType(i) == adCurrency && !rs->IsNull(i)) {
-                text = vb::Format(Currency::fromVariant(rs->Value(i)), QStringLiteral("##,##,###.00"));
-            } else {
-                text = rs->Text(i);
-            }
-            fg->setTextMatrix(row, i + 1, text);
-        }
-        if (cancelCol > 0 && vb::Val(fg->TextMatrix(row, cancelCol)) != 0) {
-            fg->setCell(QeFlexGrid::flexcpForeColor, row, 0, row, fields, QVariant(0x0000FF));
-            fg->setCell(QeFlexGrid::flexcpFontStrikethru, row, 0, row, fields, QVariant(true));
-        }
-    }
-    cSQL->DisconnectRecordset(rs);
-
-    if (cancelCol > 0) { fg->setColHidden(cancelCol, true); }
-    fg->setColHidden(1, !IsDevMode);
-    fg->setAutoSearch(QeFlexGrid::flexSearchFromTop);
-    fg->setExplorerBar(QeFlexGrid::flexExSort);
+    auto cData = std::make_unique<clsQeFillDataInGrid>();
+    cData->setAutoSearchSetting(1);
+    cData->setColSortSetting(1);
+    cData->setDontAddSrNoCol(false);
+    cData->setHideFirstCol(!IsDevMode);
+    cData->setListSelectionStyle(0);
+    cData->setUpdateRowColor(true);
+    cData->setQry(qry);
+    connect(cData.get(), &clsQeFillDataInGrid::CurProgress, this, &frmChild_Tally::cData_CurProgress);
+    cData->SetDataInGrid(fg);
     if (fg->Cols() >= 3) {
         fg->setColHidden(fg->Cols() - 1, !IsDevMode);
         fg->setColHidden(fg->Cols() - 2, !IsDevMode);
         fg->setColDataType(2, QeFlexGrid::flexDTBoolean);
     }
-    fg->AutoSize(0, fg->Cols() - 1);
-    fg->setRedraw(true);
 }
 
 void frmChild_Tally::cData_CurProgress(int TotalRecords, int CurRecord)
@@ -482,43 +443,6 @@ void frmChild_Tally::cData_CurProgress(int TotalRecords, int CurRecord)
     if (TotalRecords <= 0) { return; }
     m_progress = double(CurRecord) * 100.0 / double(TotalRecords);
     pBar->setValue(int(m_progress));
-}
-
-void frmChild_Tally::RenumberRows(bool allRows)
-{
-    if (fg->Rows() < 2 || fg->Cols() < 2) { return; }
-    int n = 0;
-    for (int r = 1; r < fg->Rows(); ++r) {
-        if (allRows) {
-            fg->setTextMatrix(r, 0, QString::number(r));
-        } else if (!fg->RowHidden(r)) {
-            fg->setTextMatrix(r, 0, QString::number(++n));
-        }
-    }
-}
-
-void frmChild_Tally::SetSelectColumn(int value)
-{
-    if (fg->Cols() < 3) { return; }
-    for (int r = 1; r < fg->Rows(); ++r) {
-        if (!fg->RowHidden(r)) { fg->setTextMatrix(r, 2, QString::number(value)); }
-    }
-}
-
-void frmChild_Tally::FilterRows()
-{
-    if (fg->Cols() <= 1) { return; }
-    const int col = fg->Col() <= 0 ? 1 : fg->Col();
-    const QString prompt = QStringLiteral("Filter ") + fg->TextMatrix(0, col) + QStringLiteral("  Entry. ");
-    const QString current = fg->Row() >= 0 && fg->Row() < fg->Rows() ? fg->TextMatrix(fg->Row(), col) : QString();
-    const QString answer = vb::InputBox(prompt, QStringLiteral("QE"), current).trimmed();
-    fg->setRedraw(false);
-    for (int r = 1; r < fg->Rows(); ++r) {
-        const bool hide = !answer.isEmpty() && !fg->TextMatrix(r, col).contains(answer, Qt::CaseInsensitive);
-        fg->setRowHidden(r, hide);
-    }
-    RenumberRows(false);
-    fg->setRedraw(true);
 }
 
 // ---- connect, send and reset -----------------------------------------------------------------

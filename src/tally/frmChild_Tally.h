@@ -94,9 +94,6 @@ private:
     void ConnectToTally();
     void cmdSynch_Click();
     void cmdResetVTSts_Click();
-    void FilterRows();
-    void SetSelectColumn(int value);
-    void RenumberRows(bool allRows);
     void CloseWindow();
     void SaveRemembered();
     // The server and port boxes as the client's host and port; false (after a message) when

@@ -292,7 +292,7 @@ void TestTallyWindow::listing()
     QCOMPARE(w.fg->TextMatrix(r, 2), QStringLiteral("0"));
     QCOMPARE(w.fg->TextMatrix(r, 3), QStringLiteral("Sales"));
     QCOMPARE(w.fg->TextMatrix(r, 5), QStringLiteral("30/04/2016"));
-    QCOMPARE(w.fg->TextMatrix(r, 6), QStringLiteral("2,500.50"));
+    QCOMPARE(w.fg->TextDisplay(r, 6), QStringLiteral("2,500.50"));
     QCOMPARE(w.fg->TextMatrix(r, 10), QStringLiteral("15"));
     QList<int> hidden;
     for (int c = 0; c < w.fg->Cols(); ++c) {
