@@ -8,6 +8,7 @@
 #include "masters/frmAddEdit_Products.h"
 #include "masters/frmAddEdit_USers.h"
 #include "platform/MsgBox.h"
+#include "shell/frmPopup_New.h"
 
 #include <QDialog>
 #include <QList>
@@ -140,10 +141,20 @@ void OpenStockTransferForm(int, int) { ShowNotAvailable(); }
 
 void OpenInvoicePrint(int, int) { ShowNotAvailable(); }
 
-bool PickFromPopup(int, int &, QString &, const QString &, const QString &, const QString &, const QString &)
+bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt, const QString &ThisQry,
+                   const QString &thisIDFld, const QString &thisSearchFld)
 {
-    ShowNotAvailable();
-    return false;
+    auto pop = std::make_unique<frmPopup_New>();
+    pop->Connect_PopupNew(TypeID, SelID, SelName, Crt, ThisQry, thisIDFld, thisSearchFld);
+    ShowModal(pop.get());
+    // Only a taken row (its id above 0) counts as a pick; a cancelled or otherwise closed
+    // list leaves the caller's id and name as they were.
+    const bool picked = !pop->pCancelled && pop->pSelID > 0;
+    if (picked) {
+        SelID = pop->pSelID;
+        SelName = pop->pSelName;
+    }
+    return picked;
 }
 
 void OpenListingReport(int) { ShowNotAvailable(); }

@@ -1,0 +1,855 @@
+// Grid helpers: serial numbers, rows, cell looks, the chosen row, totals, resetting and copying,
+// filling from SQL, filtering, the spreadsheet export read back, and printing.
+#include "core/QeCDlg.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "shell/basQeFlexGrid.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+using namespace basQeFlexGrid;
+
+namespace {
+
+// A grid of `rows` rows (header included) and `cols` columns; header "H<c>", cells "r.c".
+void shape(QeFlexGrid &g, int rows, int cols)
+{
+    g.setRows(rows);
+    g.setCols(cols);
+    for (int c = 0; c < cols; ++c)
+        if (rows > 0)
+            g.setTextMatrix(0, c, QStringLiteral("H%1").arg(c));
+    for (int r = 1; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            g.setTextMatrix(r, c, QStringLiteral("%1.%2").arg(r).arg(c));
+}
+
+QStringList column(const QeFlexGrid &g, int col)
+{
+    QStringList out;
+    for (int r = 0; r < g.Rows(); ++r)
+        out << g.TextMatrix(r, col);
+    return out;
+}
+
+QList<int> ints(const QString &text)
+{
+    QList<int> out;
+    for (const QString &s : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << s.toInt();
+    return out;
+}
+
+// The cells of the first sheet of an .xlsx file: "A1" -> text or number text.
+QMap<QString, QString> readSheet(const QString &path)
+{
+    QMap<QString, QString> cells;
+    auto part = [&](const QString &name) {
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\n"
+                                "sys.stdout.buffer.write(z.read(sys.argv[2]) if sys.argv[2] in z.namelist() else b'')"),
+                 path, name});
+        p.waitForFinished(30000);
+        return p.readAllStandardOutput();
+    };
+    QStringList shared;
+    {
+        QXmlStreamReader x(part(QStringLiteral("xl/sharedStrings.xml")));
+        while (!x.atEnd()) {
+            if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("t"))
+                shared << x.readElementText();
+        }
+    }
+    QXmlStreamReader x(part(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QString ref, type;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("c")) {
+            ref = x.attributes().value(QLatin1String("r")).toString();
+            type = x.attributes().value(QLatin1String("t")).toString();
+        } else if (x.name() == QLatin1String("v")) {
+            const QString v = x.readElementText();
+            cells[ref] = type == QLatin1String("s") ? shared.value(v.toInt()) : v;
+        } else if (x.name() == QLatin1String("t") && type == QLatin1String("inlineStr")) {
+            cells[ref] = x.readElementText();
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
+class TestGridHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void gridHasData_data();
+    void gridHasData();
+    void renumber_data();
+    void renumber();
+    void moveToNextCell_data();
+    void moveToNextCell();
+    void addGridRow_data();
+    void addGridRow();
+    void setCellFormat();
+    void selectedRowValue_data();
+    void selectedRowValue();
+    void headerRowsAndColumnValues();
+    void resetGrid();
+    void subtotals_data();
+    void subtotals();
+    void totalsRow_data();
+    void totalsRow();
+    void totalsRowForRange();
+    void copyVisibleCells_data();
+    void copyVisibleCells();
+
+    void fillFromQuery();
+    void fillFromQueryEmptyAndBad();
+    void filter_data();
+    void filter();
+    void filterOnHeaderOnlyGrid();
+    void exportNames_data();
+    void exportNames();
+    void exportReadBack();
+    void exportFailureIsTold();
+    void print();
+};
+
+void TestGridHelpers::initTestCase()
+{
+    isolateSettings();
+}
+
+void TestGridHelpers::cleanup()
+{
+    QeCDlg::SetFileDialogDriver({});
+    SetPrintWindowOpener({});
+}
+
+void TestGridHelpers::gridHasData_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("fixedCols");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("1 fixed cols") << 2 << 2 << 1 << 1 << true;
+    QTest::newRow("1 no fixed cols") << 2 << 2 << 0 << 1 << false;
+    QTest::newRow("2 fixed rows") << 1 << 1 << 0 << 2 << true;
+    QTest::newRow("4 two cols") << 1 << 2 << 0 << 4 << true;
+    QTest::newRow("4 one col") << 5 << 1 << 0 << 4 << false;
+    QTest::newRow("8 two rows") << 2 << 1 << 0 << 8 << true;
+    QTest::newRow("8 header only") << 1 << 5 << 0 << 8 << false;
+    QTest::newRow("9 rows and fixed col") << 2 << 3 << 1 << 9 << true;
+    QTest::newRow("9 no fixed col") << 2 << 3 << 0 << 9 << false;
+    QTest::newRow("3 rows and cols") << 2 << 2 << 0 << 3 << true;
+    QTest::newRow("3 one col") << 4 << 1 << 0 << 3 << false;
+    QTest::newRow("3 header only") << 1 << 4 << 0 << 3 << false;
+}
+
+void TestGridHelpers::gridHasData()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(int, fixedCols);
+    QFETCH(int, kind);
+    QFETCH(bool, expected);
+    QeFlexGrid g;
+    g.setCols(cols);
+    g.setRows(rows);
+    g.setFixedCols(fixedCols);
+    QCOMPARE(GridHasData(&g, kind), expected);
+}
+
+void TestGridHelpers::renumber_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QString>("hidden");
+    QTest::addColumn<bool>("allRows");
+    QTest::addColumn<QStringList>("expected");   // column 0 from row 1 on; empty: untouched
+    QTest::newRow("all rows, hidden counted") << 6 << 3 << "2" << true
+                                              << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("visible rows, row 2 hidden") << 6 << 3 << "2" << false
+                                                << QStringList{"1", "2.0", "2", "3", "4"};
+    QTest::newRow("visible rows, none hidden") << 4 << 2 << "" << false << QStringList{"1", "2", "3"};
+    QTest::newRow("header only") << 1 << 3 << "" << true << QStringList{};
+    QTest::newRow("one column") << 5 << 1 << "" << true << QStringList{"1.0", "2.0", "3.0", "4.0"};
+}
+
+void TestGridHelpers::renumber()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(QString, hidden);
+    QFETCH(bool, allRows);
+    QFETCH(QStringList, expected);
+    QeFlexGrid g;
+    shape(g, rows, cols);
+    for (int r : ints(hidden))
+        g.setRowHidden(r, true);
+    g.setColWidth(0, 1234);
+    const bool changes = rows > 1 && cols >= 2;
+    RenumberSerialColumn(&g, allRows);
+    QCOMPARE(column(g, 0).mid(1), expected);
+    QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("H0"));
+    QCOMPARE(g.ColWidth(0), changes ? 500 : 1234);
+}
+
+void TestGridHelpers::moveToNextCell_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<int>("expRow");
+    QTest::addColumn<int>("expCol");
+    // A grid of 5 rows and 4 columns, one fixed column.
+    QTest::newRow("middle cell: column only") << 2 << 1 << 3 << 3 << 2;
+    QTest::newRow("last column: next row, first free column") << 2 << 3 << 2 << 3 << 1;
+    QTest::newRow("last cell of last row: row kept") << 4 << 3 << 4 << 4 << 1;
+    QTest::newRow("column outside: nothing") << 2 << 7 << 2 << 2 << 2;
+}
+
+void TestGridHelpers::moveToNextCell()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, startRow);
+    QFETCH(int, expRow);
+    QFETCH(int, expCol);
+    QeFlexGrid g;
+    shape(g, 5, 4);
+    g.setRow(startRow);
+    g.setCol(2);
+    MoveToNextCell(&g, row, col);
+    QCOMPARE(g.Row(), expRow);
+    QCOMPARE(g.Col(), expCol);
+}
+
+void TestGridHelpers::addGridRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QVariant>("rowData");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("expIndex");
+    QTest::addColumn<QString>("expText");
+    QTest::addColumn<QString>("expData");
+    QTest::newRow("append numbered") << 5 << true << false << QVariant(-1) << -1 << 5 << "5" << "-1";
+    QTest::newRow("insert numbered at 2") << 5 << true << false << QVariant(-1) << 2 << 2 << "5" << "-1";
+    QTest::newRow("append plain, selected, data 42") << 3 << false << true << QVariant(42) << -1 << 3 << "" << "42";
+    QTest::newRow("insert at 1 with text data") << 3 << false << true << QVariant(QStringLiteral("x")) << 1 << 1 << "" << "x";
+}
+
+void TestGridHelpers::addGridRow()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, numbered);
+    QFETCH(bool, select);
+    QFETCH(QVariant, rowData);
+    QFETCH(int, position);
+    QFETCH(int, expIndex);
+    QFETCH(QString, expText);
+    QFETCH(QString, expData);
+    QeFlexGrid g;
+    shape(g, rows, 3);
+    g.setRow(1);
+    g.setCol(2);
+    const int index = AddGridRow(&g, numbered, select, rowData, position);
+    QCOMPARE(index, expIndex);
+    QCOMPARE(g.Rows(), rows + 1);
+    QCOMPARE(g.TextMatrix(index, 0), expText);
+    QCOMPARE(g.RowData(index).toString(), expData);
+    if (position >= 0)   // the rows from there moved down one
+        QCOMPARE(g.TextMatrix(index + 1, 1), QStringLiteral("%1.1").arg(position));
+    QCOMPARE(g.Row(), select ? index : 1);
+    QCOMPARE(g.Col(), select ? 1 : 2);
+}
+
+void TestGridHelpers::setCellFormat()
+{
+    QeFlexGrid g;
+    shape(g, 4, 4);
+    g.setCell(QeFlexGrid::flexcpFontBold, 1, 1, 2, 2, true);
+    g.setCell(QeFlexGrid::flexcpBackColor, 1, 1, 2, 2, 0x123456u);
+    const double size = g.Cell(QeFlexGrid::flexcpFontSize, 1, 1).toDouble();
+    // Size 5 is left alone, bold off is written, colours -1 leave the back colour.
+    SetCellFormat(&g, 1, 1, QStringLiteral("Cap"), 2, 2, -1, 255, QString(), 5, false, QVariant(), 1);
+    for (int r = 1; r <= 2; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            QCOMPARE(g.TextMatrix(r, c), QStringLiteral("Cap"));
+            QCOMPARE(g.Cell(QeFlexGrid::flexcpFontBold, r, c).toBool(), false);
+            QCOMPARE(g.Cell(QeFlexGrid::flexcpFontSize, r, c).toDouble(), size);
+            QCOMPARE(g.Cell(QeFlexGrid::flexcpBackColor, r, c).toUInt(), 0x123456u);
+            QCOMPARE(g.Cell(QeFlexGrid::flexcpForeColor, r, c).toUInt(), 255u);
+            QCOMPARE(g.Cell(QeFlexGrid::flexcpAlignment, r, c).toInt(), 1);
+        }
+    }
+    QCOMPARE(g.TextMatrix(3, 3), QStringLiteral("3.3"));
+    // One cell, the GSTR-1 caption way: red, size 11, bold, with a format and data.
+    SetCellFormat(&g, 3, 1, QStringLiteral("B2B"), -1, -1, -1, 255, QStringLiteral("Arial"), 11, true,
+                  QStringLiteral("k"), 7, QStringLiteral("#.00"), true, true);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontSize, 3, 1).toDouble(), 11.0);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontBold, 3, 1).toBool(), true);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontUnderline, 3, 1).toBool(), true);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontName, 3, 1).toString(), QStringLiteral("Arial"));
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpData, 3, 1).toString(), QStringLiteral("k"));
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpAlignment, 3, 1).toInt(), 7);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpCustomFormat, 3, 1).toString(), QStringLiteral("#.00"));
+    QCOMPARE(g.TextMatrix(3, 2), QStringLiteral("3.2"));
+}
+
+void TestGridHelpers::selectedRowValue_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("row");       // current row; 0: none chosen
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("id") << "17" << 1 << 1 << true << 17 << false;
+    QTest::newRow("half to even down") << "2.5" << 1 << 1 << true << 2 << false;
+    QTest::newRow("half to even up") << "3.5" << 1 << 1 << true << 4 << false;
+    QTest::newRow("not a number") << "abc" << 1 << 1 << true << 0 << false;
+    QTest::newRow("column outside, silent") << "17" << 1 << 9 << true << -100 << false;
+    QTest::newRow("no row, message") << "17" << 0 << 1 << true << -100 << true;
+    QTest::newRow("no row, silent") << "17" << 0 << 1 << false << -100 << false;
+}
+
+void TestGridHelpers::selectedRowValue()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(bool, show);
+    QFETCH(int, expected);
+    QFETCH(bool, message);
+    ScriptedBoxes boxes;
+    QeFlexGrid g;
+    if (row == 0) {
+        shape(g, 1, 3);          // header only: no current row
+    } else {
+        shape(g, 3, 3);
+        g.setTextMatrix(row, 1, cell);
+        g.setRow(row);
+    }
+    QCOMPARE(GetSelectedRowValue(&g, col, show), expected);
+    QCOMPARE(boxes.prompts(), message ? QStringList{QStringLiteral("Please Select Row In List.")} : QStringList{});
+    if (message)
+        QCOMPARE(boxes.calls.first().title, vb::AppTitle());
+}
+
+void TestGridHelpers::headerRowsAndColumnValues()
+{
+    QeFlexGrid g;
+    shape(g, 5, 4);
+    AlignGridRow(&g, 2);
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpAlignment, 2, c).toInt(), 3);
+    FormatHeaderRow(&g, QStringLiteral("Arial"), 12);
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpAlignment, 0, c).toInt(), 3);
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpFontName, 0, c).toString(), QStringLiteral("Arial"));
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpFontSize, 0, c).toDouble(), 12.0);
+    }
+    const double before = g.Cell(QeFlexGrid::flexcpFontSize, 1, 1).toDouble();
+    FormatHeaderRow(&g, QString(), 0);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontSize, 0, 1).toDouble(), 12.0);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontSize, 1, 1).toDouble(), before);
+
+    g.setRowHidden(3, true);
+    SetColumnValue(&g, 2, -1);
+    QCOMPARE(column(g, 2), (QStringList{"H2", "-1", "-1", "3.2", "-1"}));
+    SetColumnValue(&g, 2, 0);
+    QCOMPARE(column(g, 2), (QStringList{"H2", "0", "0", "3.2", "0"}));
+
+    SetColKeysFromHeader(&g);
+    for (int c = 0; c < 4; ++c)
+        QCOMPARE(g.ColKey(c), QStringLiteral("H%1").arg(c));
+}
+
+void TestGridHelpers::resetGrid()
+{
+    QeFlexGrid g;
+    shape(g, 50, 6);
+    ResetGrid(&g, QStringLiteral("DejaVu Sans"), 13);
+    QCOMPARE(g.Rows(), 1);
+    QCOMPARE(g.Cols(), 1);
+    QCOMPARE(g.TextMatrix(0, 0), QString());
+    QCOMPARE(g.FontName(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(g.FontSize(), 13.0);
+    QVERIFY(g.Redraw() != QeFlexGrid::flexRDNone);
+    ResetGrid(&g);
+    QCOMPARE(g.FontSize(), 13.0);
+}
+
+void TestGridHelpers::subtotals_data()
+{
+    QTest::addColumn<QString>("cols");
+    QTest::addColumn<int>("captionCol");
+    QTest::addColumn<bool>("decimals");
+    QTest::addColumn<QStringList>("expected");   // the total row, columns 0..3
+    QTest::newRow("whole numbers") << "2,3" << -1 << false << QStringList{"", "", "60", "8"};
+    QTest::newRow("decimals and caption") << "2,3" << 1 << true << QStringList{"", "Total", "60.00", "7.50"};
+    QTest::newRow("numbers outside skipped") << "-1,4,3" << -1 << false << QStringList{"", "", "", "8"};
+}
+
+void TestGridHelpers::subtotals()
+{
+    QFETCH(QString, cols);
+    QFETCH(int, captionCol);
+    QFETCH(bool, decimals);
+    QFETCH(QStringList, expected);
+    QeFlexGrid g;
+    shape(g, 4, 4);
+    const char *amounts[][2] = {{"10", "2.25"}, {"20", "2.25"}, {"30", "3"}};
+    for (int r = 1; r <= 3; ++r) {
+        g.setTextMatrix(r, 2, QString::fromLatin1(amounts[r - 1][0]));
+        g.setTextMatrix(r, 3, QString::fromLatin1(amounts[r - 1][1]));
+    }
+    AddSubtotals(&g, ints(cols), captionCol, 1, decimals);
+    QCOMPARE(g.Rows(), 5);
+    int t = -1;
+    for (int r = 1; r < g.Rows(); ++r)
+        if (g.IsSubtotal(r))
+            t = r;
+    QVERIFY(t > 0);
+    QStringList shown;
+    for (int c = 0; c < 4; ++c)
+        shown << g.TextDisplay(t, c);
+    QCOMPARE(shown, expected);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpBackColor, t, 3).toUInt(), 0xDFDFDFu);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpFontBold, t, 3).toBool(), true);
+
+    QeFlexGrid one;
+    shape(one, 1, 4);
+    AddSubtotals(&one, {2}, 1, 1, true);
+    QCOMPARE(one.Rows(), 1);
+}
+
+void TestGridHelpers::totalsRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("cols");
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QStringList>("expected");   // the new row, columns 0..5
+    QTest::newRow("two columns") << 4 << "2|5" << true << QStringList{"", "", "6.6", "", "", "15"};
+    QTest::newRow("column 0 and 99: no sums") << 4 << "0|99" << true << QStringList{"", "", "", "", "", ""};
+    QTest::newRow("empty text") << 4 << "" << false << QStringList{};
+    QTest::newRow("one row") << 1 << "2" << false << QStringList{};
+}
+
+void TestGridHelpers::totalsRow()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, cols);
+    QFETCH(bool, added);
+    QFETCH(QStringList, expected);
+    QeFlexGrid g;
+    shape(g, rows, 6);
+    for (int r = 1; r < rows; ++r) {
+        g.setTextMatrix(r, 2, QStringLiteral("2.2"));
+        g.setTextMatrix(r, 5, QString::number(r * 2.5));
+    }
+    AddTotalsRow(&g, cols, false, 0);
+    QCOMPARE(g.Rows(), added ? rows + 1 : rows);
+    if (!added)
+        return;
+    const int t = g.Rows() - 1;
+    QStringList got;
+    for (int c = 0; c < 6; ++c)
+        got << g.TextMatrix(t, c);
+    QCOMPARE(got, expected);
+    for (int c = 1; c < 6; ++c) {
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpBackColor, t, c).toUInt(), 255u);
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpForeColor, t, c).toUInt(), 0xFFFFFFu);
+        QCOMPARE(g.Cell(QeFlexGrid::flexcpFontBold, t, c).toBool(), true);
+    }
+}
+
+void TestGridHelpers::totalsRowForRange()
+{
+    QeFlexGrid g;
+    shape(g, 4, 5);
+    for (int r = 1; r < 4; ++r) {
+        g.setTextMatrix(r, 3, QStringLiteral("0.1"));
+        g.setTextMatrix(r, 4, QStringLiteral("100"));
+    }
+    AddTotalsRowForRange(&g, 3, 0, true);
+    QCOMPARE(g.Rows(), 5);
+    QCOMPARE(g.TextMatrix(4, 3), QStringLiteral("0.3"));   // summed as money, not in double
+    QCOMPARE(g.TextMatrix(4, 4), QString());
+    AddTotalsRowForRange(&g, 3, 4, false);
+    QCOMPARE(g.TextMatrix(5, 3), QStringLiteral("0.6"));   // the earlier total row counts too
+    QCOMPARE(g.TextMatrix(5, 4), QStringLiteral("300"));
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpBackColor, 5, 1).toUInt(), 255u);
+}
+
+void TestGridHelpers::copyVisibleCells_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<QString>("hiddenRows");
+    QTest::addColumn<QString>("hiddenCols");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("firstColumn");
+    QTest::addColumn<int>("targetCols");
+    QTest::newRow("hidden row and column left out") << 5 << 4 << "2" << "2" << true
+                                                    << QStringList{"H1", "1.1", "3.1", "4.1"} << 2;
+    QTest::newRow("all rows hidden but the header") << 4 << 3 << "1,2,3" << "" << true << QStringList{"H1"} << 2;
+    QTest::newRow("one column") << 4 << 1 << "" << "" << false << QStringList{"keep"} << 1;
+    QTest::newRow("header only") << 1 << 4 << "" << "" << false << QStringList{"keep"} << 1;
+}
+
+void TestGridHelpers::copyVisibleCells()
+{
+    QFETCH(int, rows);
+    QFETCH(int, cols);
+    QFETCH(QString, hiddenRows);
+    QFETCH(QString, hiddenCols);
+    QFETCH(bool, result);
+    QFETCH(QStringList, firstColumn);
+    QFETCH(int, targetCols);
+    QeFlexGrid src, dst;
+    shape(src, rows, cols);
+    for (int r : ints(hiddenRows))
+        src.setRowHidden(r, true);
+    for (int c : ints(hiddenCols))
+        src.setColHidden(c, true);
+    dst.setRows(1);
+    dst.setCols(1);
+    dst.setTextMatrix(0, 0, QStringLiteral("keep"));
+    QCOMPARE(CopyVisibleCells(&src, &dst), result);
+    QCOMPARE(dst.Cols(), targetCols);
+    QCOMPARE(column(dst, 0), firstColumn);
+    if (result) {
+        QCOMPARE(dst.FixedRows(), 1);
+        QCOMPARE(dst.FixedCols(), 0);
+        QCOMPARE(dst.TextMatrix(0, dst.Cols() - 1), QStringLiteral("H%1").arg(cols - 1));
+    }
+}
+
+void TestGridHelpers::fillFromQuery()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QVERIFY(cSQL->Execute_TransactionQueries({
+        QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, OpeningBalance, CreatedByID, CreatedOn) "
+                       "Values (200, 'Alpha Traders', 27, 27, 1234.5, 1, '2024-04-01 00:00:00')"),
+        QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, OpeningBalance, CreatedByID, CreatedOn) "
+                       "Values (201, 'Beta Stores', 27, 27, -50, 1, '2024-05-02 00:00:00')"),
+    }));
+    QeFlexGrid g;
+    FillGridFromQuery(&g, QStringLiteral("Select AccountID, AccountName, OpeningBalance as Bal, CreatedOn From Accounts "
+                                         "Where AccountID >= 200 Order By AccountID"),
+                      true, 0, 1, 5, false, QStringLiteral("Bal"), false);
+    QCOMPARE(g.Rows(), 3);
+    QCOMPARE(g.Cols(), 5);
+    QCOMPARE(column(g, 0), (QStringList{"SN", "1", "2"}));
+    QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("AccountName"));
+    QCOMPARE(g.ColKey(3), QStringLiteral("Bal"));
+    QVERIFY(g.ColHidden(1));
+    QCOMPARE(g.TextDisplay(1, 3), QStringLiteral("1,234.50"));
+    QCOMPARE(g.ColDataType(3), int(QeFlexGrid::flexDTCurrency));
+    QCOMPARE(g.ColAlignment(3), int(QeFlexGrid::flexAlignRightTop));
+    QCOMPARE(g.ColAlignment(2), int(QeFlexGrid::flexAlignLeftTop));
+    QCOMPARE(g.ColFormat(4), QStringLiteral("dd/MMM/yyyy. "));
+    QCOMPARE(g.TextDisplay(2, 4), QStringLiteral("02/May/2024. "));
+    // The negative balance row is red from column 1 on; the other keeps its colour.
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpForeColor, 2, 2).toUInt(), 255u);
+    QVERIFY(g.Cell(QeFlexGrid::flexcpForeColor, 1, 2).toUInt() != 255u);
+    QVERIFY(g.Cell(QeFlexGrid::flexcpForeColor, 2, 0).toUInt() != 255u);
+    QCOMPARE(g.Row(), 1);
+    QCOMPARE(g.Col(), 2);
+    QCOMPARE(g.AutoSearch(), 1);
+    QCOMPARE(g.ExplorerBar(), 5);
+    QCOMPARE(g.Cell(QeFlexGrid::flexcpAlignment, 0, 2).toInt(), int(QeFlexGrid::flexAlignCenterCenter));
+    QVERIFY(g.Redraw() != QeFlexGrid::flexRDNone);
+}
+
+void TestGridHelpers::fillFromQueryEmptyAndBad()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QeFlexGrid g;
+    shape(g, 4, 3);
+    FillGridFromQuery(&g, QStringLiteral("Select UserID, UserName From Users Where UserID < 0"));
+    QCOMPARE(g.Rows(), 1);
+    QCOMPARE(column(g, 0), QStringList{"SN"});
+    QCOMPARE(g.TextMatrix(0, 2), QStringLiteral("UserName"));
+    QVERIFY(g.Row() < 1);
+
+    // A text that does not open leaves the grid as it was.
+    shape(g, 4, 3);
+    FillGridFromQuery(&g, QStringLiteral("Select Nothing From Nowhere"));
+    QCOMPARE(g.Rows(), 4);
+    QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("2.2"));
+}
+
+void TestGridHelpers::filter_data()
+{
+    QTest::addColumn<int>("col");          // current column
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<bool>("renumber");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("shownRows");
+    QTest::addColumn<QStringList>("serials");
+    QTest::newRow("part of the text, any case, blanks around") << 2 << "  ABC " << false << true
+        << "Filter Name  Entry. " << "1,3,5" << QStringList{"1", "5", "2", "8", "3"};
+    QTest::newRow("without renumbering") << 2 << "abc" << false << false
+        << "Filter Name  Entry. " << "1,3,5" << QStringList{"9", "5", "7", "8", "6"};
+    QTest::newRow("column 0 filters column 1") << 0 << "x2" << false << true
+        << "Filter Code  Entry. " << "2" << QStringList{"9", "1", "7", "8", "6"};
+    QTest::newRow("empty answer shows all") << 2 << "" << false << true
+        << "Filter Name  Entry. " << "1,2,3,4,5" << QStringList{"1", "2", "3", "4", "5"};
+    QTest::newRow("cancelled shows all") << 2 << "abc" << true << true
+        << "Filter Name  Entry. " << "1,2,3,4,5" << QStringList{"1", "2", "3", "4", "5"};
+}
+
+void TestGridHelpers::filter()
+{
+    QFETCH(int, col);
+    QFETCH(QString, answer);
+    QFETCH(bool, cancel);
+    QFETCH(bool, renumber);
+    QFETCH(QString, prompt);
+    QFETCH(QString, shownRows);
+    QFETCH(QStringList, serials);
+    QeFlexGrid g;
+    g.setCols(3);
+    g.setRows(6);
+    g.setTextMatrix(0, 1, QStringLiteral("Code"));
+    g.setTextMatrix(0, 2, QStringLiteral("Name"));
+    const char *names[] = {"abc traders", "Xyz", "The ABC Store", "nothing", "xAbCx"};
+    const char *serial[] = {"9", "5", "7", "8", "6"};
+    for (int r = 1; r <= 5; ++r) {
+        g.setTextMatrix(r, 0, QString::fromLatin1(serial[r - 1]));
+        g.setTextMatrix(r, 1, QStringLiteral("X%1").arg(r));
+        g.setTextMatrix(r, 2, QString::fromLatin1(names[r - 1]));
+    }
+    g.setRowHidden(4, true);   // hidden by an earlier filter: shown again first
+    g.setRow(1);
+    g.setCol(col);
+    ScriptedBoxes boxes;
+    if (cancel)
+        boxes.queueCancel();
+    else
+        boxes.queueText(answer);
+    FilterGridRows(&g, renumber);
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(boxes.calls[0].kind, vb::BoxCall::Input);
+    QCOMPARE(boxes.calls[0].prompt, prompt);
+    QCOMPARE(boxes.calls[0].title, QStringLiteral("QE"));
+    QCOMPARE(boxes.calls[0].defaultText, g.TextMatrix(1, col));
+    const QList<int> shown = ints(shownRows);
+    for (int r = 1; r <= 5; ++r)
+        QCOMPARE(g.RowHidden(r), !shown.contains(r));
+    QCOMPARE(column(g, 0).mid(1), serials);
+}
+
+void TestGridHelpers::filterOnHeaderOnlyGrid()
+{
+    QeFlexGrid g;
+    shape(g, 1, 3);
+    ScriptedBoxes boxes;
+    boxes.queueText(QStringLiteral("abc"));
+    FilterGridRows(&g, true);
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(g.Rows(), 1);
+    QCOMPARE(column(g, 0), QStringList{"H0"});
+
+    QeFlexGrid narrow;
+    shape(narrow, 3, 1);
+    FilterGridRows(&narrow, true);
+    QCOMPARE(boxes.calls.size(), 1);   // one column: nothing asked
+}
+
+void TestGridHelpers::exportNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("written");     // file name written; empty: nothing
+    QTest::newRow("unsafe characters mended") << "Sales 01/04/2023 10:30" << true << "Sales 01-04-2023 10 30"
+                                              << "Sales 01-04-2023 10 30.xlsx";
+    QTest::newRow("backslash") << "a\\b" << true << "a-b" << "a-b.xlsx";
+    QTest::newRow(".xls saves without asking") << "list.xls" << false << "" << "list.xlsx";
+    QTest::newRow(".XLS too") << "LIST.XLS" << false << "" << "LIST.xlsx";
+    QTest::newRow(".xlsx saves as it is") << "list.xlsx" << false << "" << "list.xlsx";
+    QTest::newRow(".xls followed by a blank asks") << "list.xls " << true << "list.xls " << "list.xls .xlsx";
+    QTest::newRow("empty name, cancelled") << "" << true << "" << "";
+}
+
+void TestGridHelpers::exportNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dialog);
+    QFETCH(QString, proposed);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    bool asked = false;
+    QString seenName, seenTitle;
+    QStringList seenFilters;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        asked = true;
+        seenTitle = dlg.windowTitle();
+        seenFilters = dlg.nameFilters();
+        seenName = QFileInfo(dlg.selectedFiles().value(0)).fileName();
+        if (written.isEmpty())
+            return false;
+        dlg.setDirectory(dir.path());
+        dlg.selectFile(dir.filePath(proposed));
+        return true;
+    });
+    // A name given by the caller is a plain file name ("/" is no folder separator in it), so
+    // a direct save lands in the current folder.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, name, true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(asked, dialog);
+    if (dialog) {
+        QCOMPARE(seenTitle, QStringLiteral("Select XLS File"));
+        QVERIFY2(seenFilters.join(QLatin1Char(';')).contains(QLatin1String("*.xlsx")), qPrintable(seenFilters.join(';')));
+        if (!proposed.isEmpty())   // the dialog shows it with the default extension added
+            QVERIFY2(seenName.startsWith(proposed), qPrintable(seenName));
+    }
+    if (written.isEmpty()) {
+        QCOMPARE(result, QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QCOMPARE(QFileInfo(result).fileName(), written);
+    const QString file = QFileInfo(result).isAbsolute() ? result : dir.filePath(result);
+    QVERIFY(QFileInfo::exists(file));
+    QCOMPARE(readSheet(file).value(QStringLiteral("B1")), QStringLiteral("H1"));
+}
+
+void TestGridHelpers::exportReadBack()
+{
+    QTemporaryDir dir;
+    QeFlexGrid g;
+    g.setCols(5);
+    g.setRows(4);
+    const QStringList header{"SN", "VoucherID", "Party", "NetAmount", "Code"};
+    for (int c = 0; c < 5; ++c)
+        g.setTextMatrix(0, c, header[c]);
+    const char *rows[][5] = {
+        {"1", "11", "Sharma & Sons", "1234.5", "007"},
+        {"2", "12", "Gupta \"Bros\" <Delhi>", "-20", "A-1"},
+        {"3", "13", "Zed", "0", ""},
+    };
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            g.setTextMatrix(r, c, QString::fromUtf8(rows[r - 1][c]));
+    g.setColDataType(3, QeFlexGrid::flexDTCurrency);
+    g.setColFormat(3, QStringLiteral("##,##,###.00"));
+    g.setColHidden(1, true);
+    g.setRowHidden(3, true);
+
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString path = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    const QString bare = ExportGridToCSV(&g, QStringLiteral("bare.xlsx"), false);
+    QDir::setCurrent(cwd);
+    QCOMPARE(path, QStringLiteral("list.xlsx"));
+    const auto cells = readSheet(dir.filePath(path));
+    QCOMPARE(cells.value("A1"), QStringLiteral("SN"));
+    QCOMPARE(cells.value("D1"), QStringLiteral("NetAmount"));
+    QCOMPARE(cells.value("A2").toDouble(), 1.0);
+    QCOMPARE(cells.value("B2").toDouble(), 11.0);          // the hidden id column is there, hidden
+    QCOMPARE(cells.value("C2"), QStringLiteral("Sharma & Sons"));
+    QCOMPARE(cells.value("D2").toDouble(), 1234.5);        // money as a number
+    QCOMPARE(cells.value("E2"), QStringLiteral("007"));    // a code keeps its zeros
+    QCOMPARE(cells.value("C3"), QStringLiteral("Gupta \"Bros\" <Delhi>"));
+    QCOMPARE(cells.value("D3").toDouble(), -20.0);
+    QCOMPARE(cells.value("C4"), QStringLiteral("Zed"));    // a filtered-out row is kept, hidden
+    QVERIFY(!cells.contains("E4"));
+
+    // Without the fixed cells the sheet starts at the first data cell.
+    const auto bareCells = readSheet(dir.filePath(bare));
+    QCOMPARE(bareCells.value("A1").toDouble(), 11.0);
+    QCOMPARE(bareCells.value("B1"), QStringLiteral("Sharma & Sons"));
+}
+
+void TestGridHelpers::exportFailureIsTold()
+{
+    QTemporaryDir dir;
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    ScriptedBoxes boxes;
+    // A name longer than the file system takes cannot be written.
+    const QString bad = QString(300, QLatin1Char('a')) + QStringLiteral(".xlsx");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, bad, true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY(boxes.calls[0].prompt.startsWith(QStringLiteral("Could not export the list to ")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestGridHelpers::print()
+{
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    g.setBackColor(0x00C0FFFF);
+    g.setGridColor(0x00808080);
+    g.setForeColorFixed(0x00FF0000);
+    {
+        ScriptedBoxes boxes;
+        PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 0, true, 0, 0);
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Printing is not available yet.")});
+        QCOMPARE(g.BackColor(), 0x00C0FFFFu);
+    }
+    struct Seen { QString heading; int orientation = -1; quint32 back = 0, grid = 0, foreFixed = 0; int border = -1, focus = -1; };
+    Seen seen;
+    SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int, int) {
+        seen = {heading, orientation, grid->BackColor(), grid->GridColor(), grid->ForeColorFixed(),
+                grid->BorderStyle(), grid->FocusRect()};
+    });
+    const int border = g.BorderStyle();
+    const int focus = g.FocusRect();
+    PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 1, true, 0, 0);
+    QCOMPARE(seen.heading, QStringLiteral("&List Of Sales"));
+    QCOMPARE(seen.orientation, 1);
+    QCOMPARE(seen.back, 0xFFFFFFu);
+    QCOMPARE(seen.grid, 0u);
+    QCOMPARE(seen.foreFixed, 0u);
+    QCOMPARE(seen.border, 0);
+    QCOMPARE(seen.focus, 0);
+    // Looks exactly as before once the window closed.
+    QCOMPARE(g.BackColor(), 0x00C0FFFFu);
+    QCOMPARE(g.GridColor(), 0x00808080u);
+    QCOMPARE(g.ForeColorFixed(), 0x00FF0000u);
+    QCOMPARE(g.BorderStyle(), border);
+    QCOMPARE(g.FocusRect(), focus);
+    // Without plain looks the grid prints as it looks on the screen.
+    PrintGrid(&g, QStringLiteral("x"), 330, 0, false, 0, 0);
+    QCOMPARE(seen.back, 0x00C0FFFFu);
+    QCOMPARE(seen.grid, 0x00808080u);
+}
+
+QTEST_MAIN(TestGridHelpers)
+#include "tst_gridhelpers.moc"
