@@ -8,10 +8,12 @@
 #include "masters/frmAddEdit_Products.h"
 #include "masters/frmAddEdit_USers.h"
 #include "platform/MsgBox.h"
+#include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 
 #include <QDialog>
 #include <QList>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -163,7 +165,17 @@ void OpenSetupList(int) { ShowNotAvailable(); }
 
 // ---- list windows ----
 
-void OpenListWindow(int) { ShowNotAvailable(); }
+void OpenListWindow(int nChildID)
+{
+    // A new window for every call, also for a kind already open.
+    auto *w = new frmChild_Master();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Connect_Child(nChildID);
+    ShowMdiChild(w);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        sub->showMaximized();
+    w->setFocus();
+}
 void OpenCompanyList() { OpenListWindow(1); }
 void OpenUserList() { OpenListWindow(2); }
 void OpenAccountGroupList() { OpenListWindow(11); }

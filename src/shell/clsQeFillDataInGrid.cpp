@@ -1,0 +1,348 @@
+#include "shell/clsQeFillDataInGrid.h"
+
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/Currency.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "shell/basQeFlexGrid.h"
+
+#include <exception>
+
+namespace {
+
+constexpr quint32 Red = 0x0000FF;
+constexpr quint32 AlternateBack = 0xC0FFFF;
+
+// The text a record-set value shows in the grid: null gives "", numbers their plain decimal
+// text, dates the program's short date with the time of day when there is one.
+QString valueText(const QVariant &v)
+{
+    if (QeRecordset::isNullValue(v))
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::Int: return QString::number(v.toInt());
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().toPlainText();
+    return vb::CStr(v);
+}
+
+// A value read as a whole number, the way the fill reads ColorID and CancelStatus.
+long long valueNumber(const QVariant &v)
+{
+    if (QeRecordset::isNullValue(v))
+        return 0;
+    if (v.metaType().id() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().toLongHalfEven();
+    return static_cast<long long>(vb::Val(valueText(v)));
+}
+
+// Collects the first error of a run that goes on past failing steps.
+struct ErrorTrap {
+    int number = 0;
+    QString description;
+    template <typename F>
+    void step(F &&f)
+    {
+        try {
+            f();
+        } catch (const QeSqlError &e) {
+            if (description.isEmpty()) { number = e.number(); description = e.description(); }
+        } catch (const std::exception &e) {
+            if (description.isEmpty()) { number = 5; description = QString::fromUtf8(e.what()); }
+        }
+    }
+    void report(const char *procedure)
+    {
+        if (!description.isEmpty() && IsDevMode) {
+            vb::MsgBox(QStringLiteral("Error %1 (%2) in procedure %3 of Class Module clsQeFillDataInGrid")
+                           .arg(number).arg(description, QString::fromLatin1(procedure)));
+        }
+        number = 0;
+        description.clear();
+    }
+};
+
+struct FieldPlan {
+    int colorField = -1;
+    int cancelField = -1;
+    int languageField = -1;
+    int languageCol = -1;
+};
+
+} // namespace
+
+clsQeFillDataInGrid::clsQeFillDataInGrid(QObject *parent) : QObject(parent) {}
+
+qint64 clsQeFillDataInGrid::ColorOfColorID(int colorId)
+{
+    switch (colorId) {
+    case 1: return 0xFF00FF;
+    case 2: return 0xFF0000;
+    case 3: return 0xB1B1B1;
+    case -1: return 0x0000FF;
+    default: return -1;
+    }
+}
+
+void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
+{
+    if (!fg)
+        return;
+    ErrorTrap trap;
+    QeRecordsetPtr rs;
+    trap.step([&] {
+        if (!cSQL)
+            throw QeSqlError(3709, QStringLiteral("The connection cannot be used to perform this operation."));
+        rs = cSQL->GetRecordset(m_qry, true, 3, 3, 3, false);
+    });
+    if (!rs || !rs->IsOpen()) {
+        vb::MsgBox(QStringLiteral("Invalid Opertaion"));
+        rs.reset();
+        trap.report("SetDataInGrid");
+        return;
+    }
+
+    int total = 0;
+    trap.step([&] {
+        if (!rs->IsEOF() && !rs->IsBOF()) {
+            rs->MoveLast();
+            total = rs->RecordCount();
+            rs->MoveFirst();
+        }
+    });
+    const int fieldCount = rs->FieldCount();
+    const int firstCol = m_dontAddSrNoCol ? 0 : 1;
+
+    // The grid: drawing suspended, emptied, one column per field (plus the serial column).
+    trap.step([&] {
+        fg->setRedraw(false);
+        fg->setRows(1);
+        fg->setCols(1);
+        fg->Clear();
+        fg->setColHidden(0, false);
+        fg->setColFormat(0, QString());
+        fg->setColDataType(0, 0);
+        fg->setCols(fieldCount + firstCol);
+        fg->setAutoSearch(m_autoSearchSetting);
+        fg->setSelectionMode(m_listSelectionStyle);
+        fg->setExplorerBar(m_colSortSetting);
+        if (m_useAlternateRowColor)
+            fg->setBackColorAlternate(AlternateBack);
+        fg->setAppearance(QeFlexGrid::flexFlat);
+        fg->setGridLines(QeFlexGrid::flexGridFlat);
+        fg->setGridLinesFixed(QeFlexGrid::flexGridFlat);
+        fg->setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+    });
+    if (!m_dontAddSrNoCol)
+        trap.step([&] { fg->setTextMatrix(0, 0, QStringLiteral("SN")); });
+
+    FieldPlan plan;
+    for (int i = 0; i < fieldCount; ++i) {
+        const int c = i + firstCol;
+        trap.step([&] {
+            const QString name = rs->FieldName(i);
+            fg->setTextMatrix(0, c, name);
+            fg->setColKey(c, name);
+            switch (rs->FieldType(i)) {
+            case adDate:
+            case adDBTimeStamp:
+                if (m_dontUseDateFormat) {
+                    if (!m_customDateFormat.isEmpty())
+                        fg->setColFormat(c, m_customDateFormat);
+                    fg->setColDataType(c, QeFlexGrid::flexDTString);
+                }
+                break;
+            case adCurrency:
+                if (!m_dontUseCurrencyFormat) {
+                    fg->setColFormat(c, QStringLiteral("##,##,###.00"));
+                    fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
+                }
+                break;
+            case adBoolean:
+                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+                break;
+            case 200:
+            case adVarWChar:
+                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
+                break;
+            default:
+                break;
+            }
+            const QString lower = name.toLower();
+            if (lower == QLatin1String("sel"))
+                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
+                fg->setColHidden(c, m_updateRowColor);
+                if (m_updateRowColor)
+                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
+            }
+            if (lower == QLatin1String("languageid")) {
+                plan.languageField = i;
+                plan.languageCol = c;
+            }
+        });
+    }
+    trap.step([&] {
+        if (fg->Cols() > 0)
+            fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
+        if (plan.languageCol >= 0)
+            fg->setColHidden(plan.languageCol, true);
+    });
+
+    // The rows, straight from the record set; the row count is set once.
+    int n = 0;
+    trap.step([&] {
+        fg->setRows(1 + total);
+        const int lastCol = fg->Cols() - 1;
+        while (n < total && !rs->IsEOF()) {
+            ++n;
+            emit CurProgress(total, n);
+            if (!m_dontAddSrNoCol)
+                fg->setTextMatrix(n, 0, QString::number(n));
+            for (int i = 0; i < fieldCount; ++i)
+                fg->setTextMatrix(n, i + firstCol, valueText(rs->Value(i)));
+            if (plan.colorField >= 0 && lastCol >= 1) {
+                const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
+                if (colour > 0)
+                    fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, quint32(colour));
+            }
+            if (plan.cancelField >= 0 && lastCol >= 1 && valueNumber(rs->Value(plan.cancelField)) != 0) {
+                fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, Red);
+                fg->setCell(QeFlexGrid::flexcpFontStrikethru, n, 1, n, lastCol, true);
+            }
+            if (m_useHindiFont && plan.languageField >= 0 && valueNumber(rs->Value(plan.languageField)) == 1
+                && m_hindiStartCol <= m_hindiEndCol && m_hindiStartCol >= 0 && m_hindiEndCol <= lastCol) {
+                fg->setCell(QeFlexGrid::flexcpFontName, n, m_hindiStartCol, n, m_hindiEndCol,
+                            QStringLiteral("Kruti Dev 010"));
+            }
+            rs->MoveNext();
+        }
+    });
+    trap.step([&] {
+        if (fg->Rows() != n + 1)
+            fg->setRows(n + 1);
+    });
+
+    trap.step([&] {
+        if (m_hideFirstCol && fg->Cols() > 1)
+            fg->setColHidden(1, true);
+        if (fg->Rows() > 1)
+            fg->setRow(1);
+        if (fg->Cols() > 2)
+            fg->setCol(2);
+        fg->AutoSize(0, fg->Cols() - 1);
+    });
+    trap.step([&] { fg->setRedraw(int(QeFlexGrid::flexRDBuffered)); });
+    trap.step([&] { rs->Close(); });
+    rs.reset();
+    trap.report("SetDataInGrid");
+}
+
+QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
+{
+    if (!fg)
+        return QVariant();
+    ErrorTrap trap;
+    QeRecordsetPtr rs;
+    trap.step([&] {
+        if (cSQL)
+            rs = cSQL->GetRecordset(m_qry, true, 3, 3, 3, true);
+    });
+    if (!rs || !rs->IsOpen()) {
+        trap.report("CreateOutlineTree");
+        return QVariant();
+    }
+    int total = 0;
+    trap.step([&] { total = (rs->IsEOF() && rs->IsBOF()) ? 0 : rs->RecordCount(); });
+    const int fieldCount = rs->FieldCount();
+    const int cols = std::max(1, fieldCount - 1);
+    FieldPlan plan;
+    trap.step([&] {
+        fg->setRedraw(false);
+        fg->setRows(1);
+        fg->setCols(1);
+        fg->Clear();
+        fg->setCols(cols);
+        fg->setFixedCols(0);
+        fg->setAutoSearch(m_autoSearchSetting);
+        fg->setSelectionMode(m_listSelectionStyle);
+        fg->setExplorerBar(m_colSortSetting);
+        for (int i = 1; i < fieldCount; ++i) {
+            const int c = i - 1;
+            const QString name = rs->FieldName(i);
+            fg->setTextMatrix(0, c, name);
+            fg->setColKey(c, name);
+            const int type = rs->FieldType(i);
+            if (type == adCurrency && !m_dontUseCurrencyFormat) {
+                fg->setColFormat(c, QStringLiteral("##,##,###.00"));
+                fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
+            } else if (type == adBoolean) {
+                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+            } else if (type == adVarWChar || type == 200) {
+                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
+            }
+            const QString lower = name.toLower();
+            if (lower == QLatin1String("sel"))
+                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
+                fg->setColHidden(c, m_updateRowColor);
+                if (m_updateRowColor)
+                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
+            }
+        }
+    });
+    trap.step([&] {
+        int n = 0;
+        while (!rs->IsEOF()) {
+            ++n;
+            emit CurProgress(total, n);
+            const int r = basQeFlexGrid::AddGridRow(fg, false, false, valueText(rs->Value(0)), -1);
+            for (int i = 1; i < fieldCount; ++i)
+                fg->setTextMatrix(r, i - 1, valueText(rs->Value(i)));
+            if (plan.colorField >= 0) {
+                const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
+                if (colour > 0)
+                    fg->setCell(QeFlexGrid::flexcpForeColor, r, 0, r, fg->Cols() - 1, quint32(colour));
+            }
+            if (plan.cancelField >= 0 && valueNumber(rs->Value(plan.cancelField)) != 0)
+                fg->setCell(QeFlexGrid::flexcpForeColor, r, 0, r, fg->Cols() - 1, Red);
+            fg->setRowOutlineLevel(r, 1);
+            rs->MoveNext();
+        }
+    });
+    trap.step([&] {
+        fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
+        // Node rows above each run of rows equal in column 0, from the bottom up.
+        int r = fg->Rows() - 1;
+        while (r >= 1) {
+            const QString key = fg->TextMatrix(r, 0);
+            int first = r;
+            while (first - 1 >= 1 && !fg->IsSubtotal(first - 1) && fg->TextMatrix(first - 1, 0) == key)
+                --first;
+            fg->AddItem(key, first);
+            fg->setIsSubtotal(first, true);
+            fg->setRowOutlineLevel(first, 0);
+            fg->setCell(QeFlexGrid::flexcpBackColor, first, 0, first, fg->Cols() - 1, quint32(0xFFFFDC));
+            fg->setCell(QeFlexGrid::flexcpForeColor, first, 0, first, fg->Cols() - 1, quint32(0xFF0000));
+            fg->setCell(QeFlexGrid::flexcpFontBold, first, 0, first, fg->Cols() - 1, true);
+            r = first - 1;
+        }
+        fg->setOutlineCol(0);
+        fg->setOutlineBar(QeFlexGrid::flexOutlineBarComplete);
+        if (fg->Cols() > 1)
+            fg->AutoSize(1, fg->Cols() - 1);
+        fg->Outline(0);
+    });
+    trap.step([&] { fg->setRedraw(int(QeFlexGrid::flexRDBuffered)); });
+    trap.step([&] { rs->Close(); });
+    trap.report("CreateOutlineTree");
+    return QVariant();
+}
