@@ -357,15 +357,15 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
     case colDebit:
         if (side == 0) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colDrCr);
+            moveTo(row, colDrCr);
             *cancel = true;
         } else if (!hasAccount(row)) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colAccountName);
+            moveTo(row, colAccountName);
             *cancel = true;
         } else if (side == 2) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colCredit);
+            moveTo(row, colCredit);
             *cancel = true;
         } else {
             fg->setTextMatrix(row, colCredit, QString());
@@ -374,24 +374,24 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
     case colCredit:
         if (side == 0) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colDrCr);
+            moveTo(row, colDrCr);
             *cancel = true;
         } else if (!hasAccount(row)) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colAccountName);
+            moveTo(row, colAccountName);
             *cancel = true;
         } else if (side == 2) {
             fg->setTextMatrix(row, colDebit, QString());
         } else {
             fg->setTextMatrix(row, colCredit, QString());
-            fg->setCol(colDebit);
+            moveTo(row, colDebit);
             *cancel = true;
         }
         break;
     case colRemarks:
         if (side == 0) {
             fg->setTextMatrix(row, colRemarks, QString());
-            fg->setCol(colDrCr);
+            moveTo(row, colDrCr);
             *cancel = true;
         }
         break;
@@ -412,24 +412,24 @@ void frmAddEdit_MultiV::fg_AfterEdit(int row, int col)
     case colDrCr:
         if (side == 1) {
             fg->setTextMatrix(row, colCredit, QString());
-            fg->setCol(colAccountName);
+            moveTo(row, colAccountName);
         } else if (side == 2) {
             fg->setTextMatrix(row, colDebit, QString());
-            fg->setCol(colAccountName);
+            moveTo(row, colAccountName);
         } else {
-            fg->setCol(colDrCr);
+            moveTo(row, colDrCr);
         }
         break;
     case colDebit:
     case colCredit:
         if ((col == colDebit && side == 1) || (col == colCredit && side == 2)) {
             fg->setTextMatrix(row, col == colDebit ? colCredit : colDebit, QString());
-            fg->setCol(colRemarks);
+            moveTo(row, colRemarks);
         }
         break;
     case colRemarks:
         if (!hasAccount(row)) {
-            fg->setCol(colAccountName);
+            moveTo(row, colAccountName);
         } else if (side != 0) {
             int next = -1;
             for (int n = row + 1; n < fg->Rows(); ++n) {
@@ -439,8 +439,7 @@ void frmAddEdit_MultiV::fg_AfterEdit(int row, int col)
                 }
             }
             if (next < 0) { next = basQeFlexGrid::AddGridRow(fg, true, false, -1); }
-            fg->setRow(next);
-            fg->setCol(colDrCr);
+            moveTo(next, colDrCr);
         }
         break;
     default:
@@ -469,8 +468,7 @@ void frmAddEdit_MultiV::PickAccount(int row)
     fg->setTextMatrix(row, colAccID, QString::number(id));
     fg->setTextMatrix(row, colAccountName, name);
     fg->setTextMatrix(row, colBaseGrpID, QString::number(ThisApp::GetAccountBaseGroupID(id)));
-    fg->setRow(row);
-    fg->setCol(side == 1 ? colDebit : (side == 2 ? colCredit : colDrCr));
+    moveTo(row, side == 1 ? colDebit : (side == 2 ? colCredit : colDrCr));
 }
 
 void frmAddEdit_MultiV::fg_KeyDown(int *keyCode, int)
@@ -489,6 +487,12 @@ void frmAddEdit_MultiV::fg_GotFocus()
 }
 
 void frmAddEdit_MultiV::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+
+void frmAddEdit_MultiV::moveTo(int row, int col)
+{
+    fg->setRow(row);
+    fg->setCol(col);
+}
 
 void frmAddEdit_MultiV::appendEmptyRow(bool select)
 {

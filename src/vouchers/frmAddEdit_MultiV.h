@@ -80,6 +80,8 @@ private:
     bool hasAccount(int row) const;
     int pickKind(int side) const;
     void appendEmptyRow(bool select);
+    // Makes the cell current: the cursor moves within the row being edited.
+    void moveTo(int row, int col);
 
     int m_vTypeID = 0;
     int m_vID = -1;
