@@ -13,7 +13,6 @@
 #include "vouchers/QeVoucherCommon.h"
 
 #include <QCoreApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,17 +105,22 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     cmdDone->setFixedSize(px(1215), px(435));
     for (QPushButton *b : {cmdCleanRef, cmdCancel, cmdDone}) { b->setAutoDefault(false); }
 
-    auto *head = new QGridLayout;
-    head->addWidget(new QLabel(QStringLiteral("Account"), this), 0, 0);
-    head->addWidget(lbAccName, 0, 1, 1, 2);
-    head->addWidget(cmdCleanRef, 0, 4, Qt::AlignRight);
-    head->addWidget(new QLabel(QStringLiteral("Amount To Settle"), this), 1, 0);
-    head->addWidget(lbAmtToSettle, 1, 1);
+    auto *head = new QVBoxLayout;
+    auto *accountRow = new QHBoxLayout;
+    accountRow->addWidget(new QLabel(QStringLiteral("Account"), this));
+    accountRow->addWidget(lbAccName);
+    accountRow->addStretch();
+    accountRow->addWidget(cmdCleanRef);
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(new QLabel(QStringLiteral("Amount To Settle"), this));
+    amountRow->addWidget(lbAmtToSettle);
+    amountRow->addStretch();
     auto *lAdv = new QLabel(QStringLiteral("Amount To Adjust As An ADVANCE"), this);
     lAdv->setBuddy(txtAdvance);
-    head->addWidget(lAdv, 1, 3, Qt::AlignRight);
-    head->addWidget(txtAdvance, 1, 4);
-    head->setColumnStretch(2, 1);
+    amountRow->addWidget(lAdv);
+    amountRow->addWidget(txtAdvance);
+    head->addLayout(accountRow);
+    head->addLayout(amountRow);
 
     auto *foot = new QHBoxLayout;
     foot->addWidget(new QLabel(QStringLiteral("Balance To Adjust"), this));
@@ -403,7 +407,8 @@ void frmAddEdit_AgainstRef::fg_GotFocus()
             if (top < 1) { top = 1; }
             fg->setRow(top);
         }
-        if (fg->Col() < 1) { fg->setCol(colAmtToAdj); }
+        // SrNo and the hidden ids are no place to stand.
+        if (fg->Col() < colVType) { fg->setCol(colAmtToAdj); }
     } catch (const std::exception &e) {
         if (IsDevMode) {
             vb::MsgBox(QStringLiteral("Error 0 (") + QString::fromUtf8(e.what())

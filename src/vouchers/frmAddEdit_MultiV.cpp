@@ -17,6 +17,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -511,4 +512,13 @@ bool frmAddEdit_MultiV::eventFilter(QObject *watched, QEvent *event)
         ShowNextVoucherNo();
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void frmAddEdit_MultiV::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -74,6 +74,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Esc does not close the window: only Close does, so typed entries are not lost by a key.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int sideOf(int row) const;

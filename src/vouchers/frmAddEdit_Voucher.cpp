@@ -138,7 +138,7 @@ void frmAddEdit_Voucher::buildWindow()
     // Header band: key help on the left, number and date on the right.
     shpHeader = new QFrame(this);
     shpHeader->setObjectName(QStringLiteral("shpHeader"));
-    shpHeader->setFixedHeight(px(1215));
+    shpHeader->setFixedHeight(px(1455));
     lbHelp = label(shpHeader, QString(), "lbHelp");
     lbHelp->setFont(QFont(QStringLiteral("Courier New"), 8));
     lbHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -156,7 +156,7 @@ void frmAddEdit_Voucher::buildWindow()
     numberGrid->addWidget(lVDate, 1, 0);
     numberGrid->addWidget(txtVDate, 1, 1);
     auto *headerRow = new QHBoxLayout(shpHeader);
-    headerRow->setContentsMargins(px(120), px(60), px(90), px(60));
+    headerRow->setContentsMargins(px(120), px(30), px(90), px(30));
     headerRow->addWidget(lbHelp, 1);
     headerRow->addLayout(numberGrid);
 
@@ -771,4 +771,13 @@ int frmAddEdit_Voucher::rowOfCombo(const QObject *o) const
     if (o == cbo2) { return 2; }
     if (o == cbo3) { return 3; }
     return 0;
+}
+
+void frmAddEdit_Voucher::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

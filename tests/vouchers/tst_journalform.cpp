@@ -350,6 +350,9 @@ void TestJournalForm::pickAccountWithEnter()
     QTest::keyClick(fg, Qt::Key_Return);
     QCOMPARE(fg->TextMatrix(1, J::colAccID), QString::number(Bank));
     QCOMPARE(fg->Col(), int(J::colAccountName));
+    // Esc, which the grid passes on, does not close the window.
+    QTest::keyClick(fg, Qt::Key_Escape);
+    QVERIFY(f->isVisible());
     f->reject();
 }
 

@@ -377,6 +377,9 @@ void TestVoucherForm::amountsFollowFocus()
     QCOMPARE(f->txtAmt3->palette().color(QPalette::Base), QColor(Qt::white));
     QCOMPARE(f->txtAmt2->text(), QStringLiteral("100.5"));
     QCOMPARE(f->lbTotal->text(), QStringLiteral("120.50"));
+    // Esc does not throw the entries away.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(f->isVisible());
     f->reject();
 }
 
@@ -832,6 +835,18 @@ void TestVoucherForm::loadFailures()
         QCOMPARE(basDBCombo::GetBoundValue(f->cbo1), Party);
         QVERIFY(!f->cmdSave->isEnabled());
         QVERIFY(boxes.calls.isEmpty());
+    }
+    {
+        // Developer mode keeps Save on, but a save would leave the fourth line behind
+        // unchanged: it writes nothing.
+        IsDevMode = true;
+        auto f = open(2, id, 2);
+        QVERIFY(f->cmdSave->isEnabled());
+        f->txtAmt2->setText(QStringLiteral("5"));
+        const QString before = text(QStringLiteral("Select group_concat(TransDetailID || ':' || DebitAmount || ':' || CreditAmount) From TransDetails"));
+        f->cmdSave_Click();
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Detail")});
+        QCOMPARE(text(QStringLiteral("Select group_concat(TransDetailID || ':' || DebitAmount || ':' || CreditAmount) From TransDetails")), before);
     }
 }
 
