@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
+#include "shell/frmSetup.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
@@ -174,7 +175,14 @@ bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt,
 
 void OpenListingReport(int) { ShowNotAvailable(); }
 void OpenQuickLedger(int) { ShowNotAvailable(); }
-void OpenSetupList(int) { ShowNotAvailable(); }
+void OpenSetupList(int setupKind)
+{
+    frmSetup::Kind kind;
+    if (!frmSetup::SetupKind(setupKind, kind)) { return; }
+    auto w = std::make_unique<frmSetup>();
+    w->Connect(kind.table, kind.keyColumn, kind.sql, kind.caption, kind.deleteAfter, kind.editAfter);
+    ShowModal(w.get());
+}
 
 // ---- list windows ----
 

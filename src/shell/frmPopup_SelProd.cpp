@@ -288,6 +288,8 @@ void frmPopup_SelProd::search(int kind)
     if (ThisApp::PickFromPopup(kind, id, name)) {
         basDBCombo::SelectBoundItem(cboProduct, id);
     }
+    // Back from another window of ours: the dialog is active again.
+    Form_Activate();
 }
 
 void frmPopup_SelProd::SearchByName() { search(103); }
@@ -297,6 +299,7 @@ void frmPopup_SelProd::openProductForm(int id, int mode)
 {
     const int saved = ThisApp::OpenProductForm(id, mode, false);
     if (saved > 0) { FillProducts(saved); }
+    Form_Activate();
 }
 
 void frmPopup_SelProd::cmdDone_Click()
@@ -336,12 +339,6 @@ void frmPopup_SelProd::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     Form_Activate();
-}
-
-void frmPopup_SelProd::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) { Form_Activate(); }
 }
 
 void frmPopup_SelProd::productKeyDown(QKeyEvent *event, bool *handled)

@@ -80,11 +80,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void cmdDone_Click();
     void cmdClose_Click();
+    // Where the focus starts whenever the dialog shows or our pick list or product form
+    // returns to it (message boxes leave the focus where it was).
     void Form_Activate();
     void productKeyDown(QKeyEvent *event, bool *handled);
     void openProductForm(int id, int mode);
