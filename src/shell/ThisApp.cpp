@@ -12,6 +12,8 @@
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 #include "shell/frmSetup.h"
+#include "vouchers/frmAddEdit_MultiV.h"
+#include "vouchers/frmAddEdit_Voucher.h"
 
 #include <QDialog>
 #include <QList>
@@ -142,7 +144,18 @@ void OpenSalesInvoice(int id, int mode) { OpenInvoiceForm(7, id, mode); }
 void OpenPurchaseInvoice(int id, int mode) { OpenInvoiceForm(6, id, mode); }
 void OpenSalesReturn(int id, int mode) { OpenInvoiceForm(9, id, mode); }
 void OpenPurchaseReturn(int id, int mode) { OpenInvoiceForm(8, id, mode); }
-void OpenVoucherForm(int, int, int) { ShowNotAvailable(); }
+void OpenVoucherForm(int vTypeID, int id, int mode)
+{
+    if (vTypeID == 1) {
+        auto frm = std::make_unique<frmAddEdit_MultiV>();
+        frm->Connect_MultiV(vTypeID, id, mode);
+        ShowModal(frm.get());
+        return;
+    }
+    auto frm = std::make_unique<frmAddEdit_Voucher>();
+    frm->Connect_AddEditAdvVoucher(vTypeID, id, mode, -1, -1);
+    ShowModal(frm.get());
+}
 void OpenStockJournalForm(int, int) { ShowNotAvailable(); }
 void OpenStockTransferForm(int, int) { ShowNotAvailable(); }
 

@@ -1,0 +1,524 @@
+#include "vouchers/frmAddEdit_MultiV.h"
+
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/QeEntryHabits.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/documents/Trans_class.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+#include "vouchers/QeVoucherCommon.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace QeVoucherCommon;
+
+namespace {
+
+int px(double twips) { return vb::TwipsToPixels(twips); }
+
+constexpr int kGridWidthTwips = 10455;
+constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
+constexpr quint32 kButtonFace = 0x8000000F;
+
+const QString &headerText()
+{
+    static const QString t = QStringLiteral("SrNo|TDtlID|AccID|DrCr|AccountName|Debit|Credit|Remarks|BaseGrpID|AgRefType|AgRefStr");
+    return t;
+}
+
+} // namespace
+
+frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
+{
+    using namespace QeEntryHabits;
+    setObjectName(QStringLiteral("frmAddEdit_MultiV"));
+    setWindowTitle(QStringLiteral("Vouchers"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(QFont(QStringLiteral("Calibri"), 10));
+    basQeGlobal::RegisterForm(this);
+    setFixedSize(px(10770), px(9015));
+
+    lbVType = new QLabel(this);
+    lbVType->setObjectName(QStringLiteral("lbVType"));
+    lbVType->setFont(QFont(QStringLiteral("Calibri"), 20));
+    lbVType->setFixedSize(px(5415), px(735));
+
+    txtDT = MakeDatePicker(this, QStringLiteral("txtDT"), QStringLiteral("dd-MMM-yyyy"));
+    txtDT->setFixedSize(px(1575), px(375));
+    txtVNo = new QLineEdit(this);
+    txtVNo->setObjectName(QStringLiteral("txtVNo"));
+    txtVNo->setReadOnly(true);
+    txtVNo->setFixedSize(px(1575), px(375));
+
+    fg = new QeFlexGrid(this);
+    fg->setObjectName(QStringLiteral("fg"));
+    fg->setFixedSize(px(kGridWidthTwips), px(6375));
+    fs = new QeFlexGrid(this);
+    fs->setObjectName(QStringLiteral("fs"));
+    fs->setFixedSize(px(kGridWidthTwips), px(375));
+    fs->setFocusPolicy(Qt::NoFocus);
+
+    cmdDelselRow = new QPushButton(QStringLiteral("Delete Sel Row"), fs);
+    cmdDelselRow->setObjectName(QStringLiteral("cmdDelselRow"));
+    cmdDelselRow->setAutoDefault(false);
+    cmdDelselRow->setGeometry(0, 0, px(1575), px(375));
+
+    txtNarration = new QLineEdit(this);
+    txtNarration->setObjectName(QStringLiteral("txtNarration"));
+    txtNarration->setMaxLength(200);
+    txtNarration->setFixedSize(px(6255), px(495));
+    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdClose = new QPushButton(QStringLiteral("&Cancel / Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton *b : {cmdSave, cmdClose}) {
+        b->setAutoDefault(false);
+        b->setFixedSize(px(1575), px(495));
+    }
+
+    Apply(txtNarration, EnterMovesOn | FocusColour);
+    Apply(txtVNo, EnterMovesOn | FocusColour);
+    Apply(txtDT, EnterMovesOn);
+    txtDT->installEventFilter(this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(lbVType, 0, Qt::AlignTop);
+    top->addStretch();
+    auto *numbers = new QGridLayout;
+    auto *lDate = new QLabel(QStringLiteral("Date"), this);
+    lDate->setBuddy(txtDT);
+    auto *lNo = new QLabel(QStringLiteral("Voucher No"), this);
+    lNo->setBuddy(txtVNo);
+    numbers->addWidget(lDate, 0, 0);
+    numbers->addWidget(txtDT, 0, 1);
+    numbers->addWidget(lNo, 1, 0);
+    numbers->addWidget(txtVNo, 1, 1);
+    top->addLayout(numbers);
+
+    auto *bottom = new QGridLayout;
+    auto *lNarr = new QLabel(QStringLiteral("Narration"), this);
+    lNarr->setBuddy(txtNarration);
+    bottom->addWidget(lNarr, 0, 0);
+    bottom->addWidget(txtNarration, 1, 0);
+    bottom->setColumnStretch(1, 1);
+    bottom->addWidget(cmdSave, 1, 2);
+    bottom->addWidget(cmdClose, 1, 3);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(px(120), px(120), px(120), px(120));
+    outer->setSpacing(px(60));
+    outer->addLayout(top);
+    outer->addWidget(fg);
+    outer->addWidget(fs);
+    outer->addLayout(bottom);
+    outer->addStretch();
+
+    setTabOrder(txtDT, fg);
+    setTabOrder(fg, txtNarration);
+    setTabOrder(txtNarration, cmdSave);
+    setTabOrder(cmdSave, cmdClose);
+    setTabOrder(cmdClose, cmdDelselRow);
+
+    connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_MultiV::fg_BeforeEdit);
+    connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_MultiV::fg_AfterEdit);
+    connect(fg, &QeFlexGrid::KeyDown, this, &frmAddEdit_MultiV::fg_KeyDown);
+    connect(fg, &QeFlexGrid::GotFocus, this, &frmAddEdit_MultiV::fg_GotFocus);
+    connect(fg, &QeFlexGrid::LostFocus, this, &frmAddEdit_MultiV::fg_LostFocus);
+    connect(cmdDelselRow, &QPushButton::clicked, this, &frmAddEdit_MultiV::cmdDelselRow_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_MultiV::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    basQeGlobal::CenterForm(this);
+}
+
+frmAddEdit_MultiV::~frmAddEdit_MultiV() = default;
+
+// ---- opening ---------------------------------------------------------------------------------
+
+void frmAddEdit_MultiV::Connect_MultiV(int nVTypeID, int nVID, int nMode)
+{
+    m_vTypeID = nVTypeID;
+    m_vID = nVID;
+    m_mode = nMode;
+    SetDate(txtDT, vb::Today());
+    const QString name = ThisApp::GetVoucherTypeName(nVTypeID);
+
+    ResetForm();
+
+    cmdSave->setEnabled(true);
+    cmdSave->setText(QStringLiteral("&Save"));
+    cmdSave->setVisible(nMode == 1 || nMode == 2);
+
+    QString title;
+    switch (nMode) {
+    case 1:
+        title = QStringLiteral("New ") + name;
+        break;
+    case 2:
+    case 3: {
+        const bool loaded = LoadVoucher();
+        cmdSave->setEnabled(loaded);
+        // LoadVoucher turns a locked voucher's edit into a view.
+        cmdSave->setVisible(m_mode == 1 || m_mode == 2);
+        title = (m_mode == 2 ? QStringLiteral("Edit ") : QStringLiteral("View ")) + name;
+        break;
+    }
+    default:
+        vb::MsgBox(QStringLiteral("Invalid Mode Requested"));
+        return;
+    }
+    lbVType->setText(title);
+    appendEmptyRow(true);
+    RefreshTotals();
+}
+
+void frmAddEdit_MultiV::ResetForm()
+{
+    txtNarration->clear();
+    txtVNo->clear();
+    txtVNo->setProperty("Tag", QString());
+    ShowNextVoucherNo();
+
+    fg->setRedraw(false);
+    fg->Clear();
+    fg->setRows(1);
+    fg->setCols(1);
+    fg->setFormatString(headerText());
+    for (int c : {int(colTDtlID), int(colAccID), int(colBaseGrpID), int(colAgRefStr), int(colAgRefType)}) {
+        fg->setColHidden(c, true);
+    }
+    struct { int col; int width; int align; } const shown[] = {
+        {colSrNo, 500, QeFlexGrid::flexAlignLeftTop},
+        {colDrCr, 600, QeFlexGrid::flexAlignLeftTop},
+        {colAccountName, 3000, QeFlexGrid::flexAlignLeftTop},
+        {colDebit, 1200, QeFlexGrid::flexAlignRightTop},
+        {colCredit, 1200, QeFlexGrid::flexAlignRightTop},
+        {colRemarks, kGridWidthTwips - 6700, QeFlexGrid::flexAlignLeftTop},
+    };
+    for (const auto &s : shown) {
+        fg->setColWidth(s.col, s.width);
+        fg->setColAlignment(s.col, s.align);
+    }
+    basQeFlexGrid::FormatHeaderRow(fg);
+    fg->setColComboList(colDrCr, QStringLiteral("#1;Dr|#2;Cr"));
+    fg->setEditable(QeFlexGrid::flexEDKbdMouse);
+    fg->setRedraw(true);
+
+    fs->Clear();
+    fs->setRows(1);
+    fs->setFixedRows(0);
+    fs->setFixedCols(0);
+    fs->setCols(fg->Cols());
+    for (int c = 0; c < fg->Cols(); ++c) {
+        fs->setColHidden(c, fg->ColHidden(c));
+        fs->setColWidth(c, fg->ColWidth(c));
+        fs->setColAlignment(c, fg->ColAlignment(c));
+    }
+    fs->setEditable(QeFlexGrid::flexEDNone);
+}
+
+void frmAddEdit_MultiV::ShowNextVoucherNo()
+{
+    if (m_mode != 1) { return; }
+    const int n = ThisApp::GetNextVoucherNo(DateOf(txtDT), m_vTypeID, 0);
+    txtVNo->setProperty("Tag", QString::number(n));
+    txtVNo->setText(VoucherNoText(m_vTypeID, n));
+}
+
+bool frmAddEdit_MultiV::LoadVoucher()
+{
+    const QString criteria = QStringLiteral(" VoucherTypeID=") + QString::number(m_vTypeID)
+                             + QStringLiteral(" and TransID=") + QString::number(m_vID);
+    Trans_class rs;
+    if (!rs.GetRec(criteria)) {
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Info"));
+        return false;
+    }
+    SetDate(txtDT, rs.VoucherDate());
+    txtVNo->setProperty("Tag", QString::number(rs.VoucherNo()));
+    txtVNo->setText(rs.VoucherNoString());
+    txtNarration->setText(rs.Narration());
+
+    QeRecordsetPtr lines = cSQL->GetRecordset(
+        QStringLiteral("SELECT TransDetails.TransDetailID, TransDetails.DrCrID, TransDetails.AccountID, ")
+            + QStringLiteral(" TransDetails.DebitAmount, TransDetails.CreditAmount, TransDetails.Remarks,Accounts.AccountName ")
+            + QStringLiteral(" FROM TransDetails INNER JOIN Accounts ON TransDetails.AccountID = Accounts.AccountID")
+            + QStringLiteral(" where ") + criteria + QStringLiteral(" Order By TransDetails.TransDetailID"),
+        true, 3);
+    if (!lines->IsOpen()) {
+        // Without its lines the voucher cannot be shown soundly, so it cannot be changed either.
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Info"));
+        return false;
+    }
+    while (!lines->IsEOF()) {
+        const int r = basQeFlexGrid::AddGridRow(fg, true, false, -1);
+        fg->setTextMatrix(r, colTDtlID, lines->Text(QStringLiteral("TransDetailID")));
+        fg->setTextMatrix(r, colAccID, lines->Text(QStringLiteral("AccountID")));
+        fg->setTextMatrix(r, colDrCr, lines->Text(QStringLiteral("DrCrID")));
+        fg->setTextMatrix(r, colAccountName, lines->Text(QStringLiteral("AccountName")));
+        fg->setTextMatrix(r, colDebit, Currency::fromVariant(lines->Value(QStringLiteral("DebitAmount"))).toPlainText());
+        fg->setTextMatrix(r, colCredit, Currency::fromVariant(lines->Value(QStringLiteral("CreditAmount"))).toPlainText());
+        fg->setTextMatrix(r, colRemarks, lines->Text(QStringLiteral("Remarks")));
+        lines->MoveNext();
+    }
+    cSQL->DisconnectRecordset(lines);
+
+    if (rs.IsLocked() != 0 && m_mode == 2 && !MayChangeLockedVoucher()) { m_mode = 3; }
+    return true;
+}
+
+void frmAddEdit_MultiV::RefreshTotals()
+{
+    Currency debit, credit;
+    for (int r = 1; r < fg->Rows(); ++r) {
+        if (fg->RowHidden(r)) { continue; }
+        debit += CellMoney(fg, r, colDebit);
+        credit += CellMoney(fg, r, colCredit);
+    }
+    if (fs->Rows() < 1) { fs->setRows(1); }
+    fs->setTextMatrix(0, colDebit, debit.toPlainText());
+    fs->setTextMatrix(0, colCredit, credit.toPlainText());
+}
+
+// ---- buttons ----------------------------------------------------------------------------------
+
+void frmAddEdit_MultiV::cmdSave_Click()
+{
+    // One save at a time: Save stays disabled until it has finished.
+    if (m_saving) { return; }
+    m_saving = true;
+    // The save lets window events run between its lines; the buttons wait for it.
+    QPushButton *const buttons[] = {cmdSave, cmdClose, cmdDelselRow};
+    bool wasEnabled[3];
+    for (int i = 0; i < 3; ++i) {
+        wasEnabled[i] = buttons[i]->isEnabled();
+        buttons[i]->setEnabled(false);
+    }
+    const bool ok = SaveVoucher();
+    for (int i = 0; i < 3; ++i) { buttons[i]->setEnabled(wasEnabled[i]); }
+    m_saving = false;
+    if (!ok) { return; }
+    if (m_mode == 1) {
+        ResetForm();
+        appendEmptyRow(true);
+        RefreshTotals();
+    } else {
+        accept();
+    }
+}
+
+void frmAddEdit_MultiV::cmdDelselRow_Click()
+{
+    const int r = fg->Row();
+    if (r < 1 || r >= fg->Rows() - 1 || fg->RowHidden(r)) { return; }
+    if (vb::MsgBox(QStringLiteral("Sure To Remove Row?"), vb::vbYesNo | vb::vbDefaultButton2) != vb::vbYes) { return; }
+    fg->setRowHidden(r, true);
+    basQeFlexGrid::RenumberSerialColumn(fg, false);
+    RefreshTotals();
+    // The cursor goes on to the next row still shown (the last row always is).
+    for (int n = r + 1; n < fg->Rows(); ++n) {
+        if (!fg->RowHidden(n)) {
+            fg->setRow(n);
+            break;
+        }
+    }
+}
+
+// ---- the grid ---------------------------------------------------------------------------------
+
+int frmAddEdit_MultiV::sideOf(int row) const
+{
+    const int side = int(fg->ValueMatrix(row, colDrCr));
+    return side == 1 || side == 2 ? side : 0;
+}
+
+bool frmAddEdit_MultiV::hasAccount(int row) const { return fg->ValueMatrix(row, colAccID) > 0; }
+
+void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
+{
+    if (row < 1) { return; }
+    const int side = sideOf(row);
+    switch (col) {
+    case colAccountName:
+        *cancel = true;
+        break;
+    case colDebit:
+        if (side == 0) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colDrCr);
+            *cancel = true;
+        } else if (!hasAccount(row)) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colAccountName);
+            *cancel = true;
+        } else if (side == 2) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colCredit);
+            *cancel = true;
+        } else {
+            fg->setTextMatrix(row, colCredit, QString());
+        }
+        break;
+    case colCredit:
+        if (side == 0) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colDrCr);
+            *cancel = true;
+        } else if (!hasAccount(row)) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colAccountName);
+            *cancel = true;
+        } else if (side == 2) {
+            fg->setTextMatrix(row, colDebit, QString());
+        } else {
+            fg->setTextMatrix(row, colCredit, QString());
+            moveTo(row, colDebit);
+            *cancel = true;
+        }
+        break;
+    case colRemarks:
+        if (side == 0) {
+            fg->setTextMatrix(row, colRemarks, QString());
+            moveTo(row, colDrCr);
+            *cancel = true;
+        }
+        break;
+    case colSrNo:
+    case colDrCr:
+        break;
+    default:
+        // The hidden columns are the window's own.
+        *cancel = true;
+        break;
+    }
+}
+
+void frmAddEdit_MultiV::fg_AfterEdit(int row, int col)
+{
+    const int side = row >= 1 ? sideOf(row) : 0;
+    switch (col) {
+    case colDrCr:
+        if (side == 1) {
+            fg->setTextMatrix(row, colCredit, QString());
+            moveTo(row, colAccountName);
+        } else if (side == 2) {
+            fg->setTextMatrix(row, colDebit, QString());
+            moveTo(row, colAccountName);
+        } else {
+            moveTo(row, colDrCr);
+        }
+        break;
+    case colDebit:
+    case colCredit:
+        if ((col == colDebit && side == 1) || (col == colCredit && side == 2)) {
+            fg->setTextMatrix(row, col == colDebit ? colCredit : colDebit, QString());
+            moveTo(row, colRemarks);
+        }
+        break;
+    case colRemarks:
+        if (!hasAccount(row)) {
+            moveTo(row, colAccountName);
+        } else if (side != 0) {
+            int next = -1;
+            for (int n = row + 1; n < fg->Rows(); ++n) {
+                if (!fg->RowHidden(n)) {
+                    next = n;
+                    break;
+                }
+            }
+            if (next < 0) { next = basQeFlexGrid::AddGridRow(fg, true, false, -1); }
+            moveTo(next, colDrCr);
+        }
+        break;
+    default:
+        break;
+    }
+    RefreshTotals();
+}
+
+int frmAddEdit_MultiV::pickKind(int side) const
+{
+    switch (m_vTypeID) {
+    case 2: return side == 1 ? 115 : (side == 2 ? 16 : 105);
+    case 3: return side == 1 ? 16 : (side == 2 ? 114 : 105);
+    case 10: return 16;
+    default: return 105;
+    }
+}
+
+void frmAddEdit_MultiV::PickAccount(int row)
+{
+    if (row < 1 || row >= fg->Rows()) { return; }
+    int id = hasAccount(row) ? int(fg->ValueMatrix(row, colAccID)) : -1;
+    QString name = fg->TextMatrix(row, colAccountName);
+    const int side = sideOf(row);
+    if (!ThisApp::PickFromPopup(pickKind(side), id, name, QString()) || id <= 0) { return; }
+    fg->setTextMatrix(row, colAccID, QString::number(id));
+    fg->setTextMatrix(row, colAccountName, name);
+    fg->setTextMatrix(row, colBaseGrpID, QString::number(ThisApp::GetAccountBaseGroupID(id)));
+    moveTo(row, side == 1 ? colDebit : (side == 2 ? colCredit : colDrCr));
+}
+
+void frmAddEdit_MultiV::fg_KeyDown(int *keyCode, int)
+{
+    if (*keyCode == 13 && fg->Col() == colAccountName && fg->Row() >= 1 && !fg->IsEditing()) {
+        *keyCode = 0;
+        PickAccount(fg->Row());
+    }
+}
+
+void frmAddEdit_MultiV::fg_GotFocus()
+{
+    fg->setBackColorFixed(kFocusFixedColour);
+    if (fg->Col() < colDrCr) { fg->setCol(colDrCr); }
+    if (fg->Row() < 1 && fg->Rows() > 1) { fg->setRow(1); }
+}
+
+void frmAddEdit_MultiV::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+
+void frmAddEdit_MultiV::moveTo(int row, int col)
+{
+    fg->setRow(row);
+    fg->setCol(col);
+}
+
+void frmAddEdit_MultiV::appendEmptyRow(bool select)
+{
+    basQeFlexGrid::AddGridRow(fg, true, select, QString());
+}
+
+int frmAddEdit_MultiV::VoucherNoTag() const
+{
+    return int(vb::ValCur(txtVNo->property("Tag").toString()).toLongHalfEven());
+}
+
+bool frmAddEdit_MultiV::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtDT && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        ShowNextVoucherNo();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmAddEdit_MultiV::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
