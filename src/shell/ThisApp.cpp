@@ -11,6 +11,8 @@
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 #include "shell/frmSetup.h"
+#include "stock/frmAE_StkJornal.h"
+#include "stock/frmAE_StkTransfer.h"
 
 #include <QDialog>
 #include <QList>
@@ -137,8 +139,19 @@ void OpenPurchaseInvoice(int id, int mode) { OpenInvoiceForm(6, id, mode); }
 void OpenSalesReturn(int id, int mode) { OpenInvoiceForm(9, id, mode); }
 void OpenPurchaseReturn(int id, int mode) { OpenInvoiceForm(8, id, mode); }
 void OpenVoucherForm(int, int, int) { ShowNotAvailable(); }
-void OpenStockJournalForm(int, int) { ShowNotAvailable(); }
-void OpenStockTransferForm(int, int) { ShowNotAvailable(); }
+void OpenStockJournalForm(int nStkJornalID, int nMode)
+{
+    auto frm = std::make_unique<frmAE_StkJornal>();
+    frm->Connect_AddEditStkJournal(nStkJornalID, nMode);
+    ShowModal(frm.get());
+}
+
+void OpenStockTransferForm(int nID, int nMode)
+{
+    auto frm = std::make_unique<frmAE_StkTransfer>();
+    frm->Connect_StkTransfer(nID, nMode);
+    ShowModal(frm.get());
+}
 
 // ---- print, pick-list and report windows ----
 

@@ -429,6 +429,10 @@ void frmAE_StkJornal::cmdSave_Click()
 
 bool frmAE_StkJornal::SaveStkJornal()
 {
+    // Nothing is written in view mode, nor for a journal that could not be opened for editing
+    // (Save is hidden then).
+    if (m_mode != 1 && !(m_mode == 2 && m_loaded)) { return false; }
+
     const int companyID = basQeGlobal::GetComboItemData(cboComp);
     const int godownID = basQeGlobal::GetComboItemData(cboGodown);
     const QDateTime journalDate = dateOf(txtDT);
@@ -444,9 +448,6 @@ bool frmAE_StkJornal::SaveStkJornal()
         vb::MsgBox(QStringLiteral("Select Godown"));
         return false;
     }
-    if (m_mode != 1 && m_mode != 2) { return false; }
-    // A journal that could not be opened for editing is never written.
-    if (m_mode == 2 && !m_loaded) { return false; }
 
     // Every amount is worked out again from what the rows hold now.
     CalcStkJornalAmounts();

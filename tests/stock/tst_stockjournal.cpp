@@ -101,6 +101,7 @@ private slots:
     void productPick();
     void remarksCleaned();
     void outOfRangeRefused();
+    void developerModeShowsIds();
     void stockFiguresAfterJournal();
     void openers_data();
     void openers();
@@ -638,6 +639,7 @@ void TestStockJournal::cancelledOrMissing()
     }
     // Nothing is written, whatever is pressed.
     w.cmdSave->click();
+    QCOMPARE(formPrompts(), QStringList{"Cant Extract Data. Or Voucher May Be Cancelled"});
     QCOMPARE(value(QStringLiteral("Select count(*) From StkJornal Where LastAlteredOn='1900-01-01 00:00:00'")), 1);
     QCOMPARE(count(QStringLiteral("StkJornal")), 1);
 }
@@ -797,6 +799,20 @@ void TestStockJournal::outOfRangeRefused()
     w.fg1->setTextMatrix(2, J::colPID, QString());
     QVERIFY(saveCallsPrint(w));
     QCOMPARE(count(QStringLiteral("StkJornalDetails")), 1);
+}
+
+void TestStockJournal::developerModeShowsIds()
+{
+    IsDevMode = true;
+    frmAE_StkJornal w;
+    w.Connect_AddEditStkJournal(-1, 1);
+    for (const QeFlexGrid *fg : {w.fg1, w.fg2}) {
+        for (int c = J::colDID; c <= J::colUID; ++c) { QVERIFY(!fg->ColHidden(c)); }
+    }
+    IsDevMode = false;
+    frmAE_StkJornal v;
+    v.Connect_AddEditStkJournal(-1, 1);
+    QVERIFY(v.fg1->ColHidden(J::colPID));
 }
 
 void TestStockJournal::stockFiguresAfterJournal()
