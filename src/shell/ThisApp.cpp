@@ -12,6 +12,8 @@
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 #include "shell/frmSetup.h"
+#include "stock/frmAE_StkJornal.h"
+#include "stock/frmAE_StkTransfer.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
@@ -156,8 +158,19 @@ void OpenVoucherForm(int vTypeID, int id, int mode)
     frm->Connect_AddEditAdvVoucher(vTypeID, id, mode, -1, -1);
     ShowModal(frm.get());
 }
-void OpenStockJournalForm(int, int) { ShowNotAvailable(); }
-void OpenStockTransferForm(int, int) { ShowNotAvailable(); }
+void OpenStockJournalForm(int nStkJornalID, int nMode)
+{
+    auto frm = std::make_unique<frmAE_StkJornal>();
+    frm->Connect_AddEditStkJournal(nStkJornalID, nMode);
+    ShowModal(frm.get());
+}
+
+void OpenStockTransferForm(int nID, int nMode)
+{
+    auto frm = std::make_unique<frmAE_StkTransfer>();
+    frm->Connect_StkTransfer(nID, nMode);
+    ShowModal(frm.get());
+}
 
 // ---- print, pick-list and report windows ----
 

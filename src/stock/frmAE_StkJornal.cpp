@@ -1,0 +1,529 @@
+#include "stock/frmAE_StkJornal.h"
+
+#include "core/QeGlobals.h"
+#include "core/QeRecordset.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/stock/StkJornalDetails_class.h"
+#include "records/stock/StkJornal_class.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kVoucherType = 51;
+
+int px(double twips) { return vb::TwipsToPixels(twips); }
+
+// Magnitudes a 4-decimal money value holds with room to spare.
+constexpr double kMoneyLimit = 9.0e14;
+
+QString n(int v) { return QString::number(v); }
+
+// A cell's text read as a whole number (ids, numbers), kept inside the 32-bit range.
+int wholeOf(const QString &text)
+{
+    const int64_t v = vb::ValCur(text).toLongHalfEven();
+    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
+    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
+    return int(v);
+}
+
+bool inMoneyRange(const QString &text) { return std::fabs(vb::Val(text)) < kMoneyLimit; }
+
+void paintBand(QFrame *f, int r, int g, int b)
+{
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, QColor(r, g, b));
+    f->setPalette(p);
+    f->setAutoFillBackground(true);
+}
+
+QDateTime dateOf(const QDateEdit *e)
+{
+    const QDate d = e->date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+// Qty x PRate of one line as the Amount cell shows it; false when either value or their
+// product lies outside the range of money values (the cell then shows 0).
+bool lineAmount(const QString &qtyText, const QString &rateText, Currency &amount)
+{
+    amount = Currency();
+    if (!inMoneyRange(qtyText) || !inMoneyRange(rateText)) { return false; }
+    const Currency qty = vb::ValCur(qtyText);
+    const Currency rate = vb::ValCur(rateText);
+    // The range test only: the amount itself is worked out in fixed point.
+    if (std::fabs(qty.toDouble() * rate.toDouble()) >= kMoneyLimit) { return false; }
+    amount = qty * rate;
+    return true;
+}
+
+} // namespace
+
+frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAE_StkJornal"));
+    setWindowTitle(QStringLiteral("Stock Journal"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    auto band = [this](const char *name) {
+        auto *fr = new QFrame(this);
+        fr->setObjectName(QString::fromLatin1(name));
+        return fr;
+    };
+    auto label = [](QWidget *parent, const char *name, const QString &text) {
+        auto *l = new QLabel(text, parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+
+    // ---- header band ----
+    picHdr = band("picHdr");
+    paintBand(picHdr, 255, 224, 192);
+    lblComp = label(picHdr, "lblComp", QStringLiteral("Company"));
+    cboComp = new QComboBox(picHdr);
+    cboComp->setObjectName(QStringLiteral("cboComp"));
+    cboComp->setFixedWidth(px(2895));
+    lblGodown = label(picHdr, "lblGodown", QStringLiteral("Godown"));
+    cboGodown = new QComboBox(picHdr);
+    cboGodown->setObjectName(QStringLiteral("cboGodown"));
+    cboGodown->setFixedWidth(px(2895));
+    lblVNo = label(picHdr, "lblVNo", QStringLiteral("No"));
+    txtVNo = new QLineEdit(picHdr);
+    txtVNo->setObjectName(QStringLiteral("txtVNo"));
+    txtVNo->setReadOnly(true);
+    txtVNo->setFixedWidth(px(1695));
+    lblDT = label(picHdr, "lblDT", QStringLiteral("Date"));
+    txtDT = new QDateEdit(picHdr);
+    txtDT->setObjectName(QStringLiteral("txtDT"));
+    txtDT->setLocale(QLocale::c());
+    txtDT->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    txtDT->setCalendarPopup(true);
+    txtDT->setFixedWidth(px(1695));
+    cmdSave = new QPushButton(QStringLiteral("&Save"), picHdr);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave->setAutoDefault(false);
+    cmdSave->setFixedSize(px(1215), px(735));
+    cmdClose = new QPushButton(QStringLiteral("&Close"), picHdr);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    cmdClose->setFixedSize(px(1215), px(735));
+    lblComp->setBuddy(cboComp);
+    lblGodown->setBuddy(cboGodown);
+    lblDT->setBuddy(txtDT);
+
+    auto *hdr = new QGridLayout(picHdr);
+    hdr->setContentsMargins(px(120), px(120), px(120), px(120));
+    hdr->setHorizontalSpacing(px(120));
+    hdr->addWidget(lblComp, 0, 0);
+    hdr->addWidget(cboComp, 0, 1);
+    hdr->addWidget(lblGodown, 1, 0);
+    hdr->addWidget(cboGodown, 1, 1);
+    hdr->setColumnStretch(2, 1);
+    hdr->addWidget(lblVNo, 0, 3);
+    hdr->addWidget(txtVNo, 0, 4);
+    hdr->addWidget(lblDT, 1, 3);
+    hdr->addWidget(txtDT, 1, 4);
+    hdr->setColumnStretch(5, 1);
+    hdr->addWidget(cmdSave, 0, 6, 2, 1, Qt::AlignTop);
+    hdr->addWidget(cmdClose, 0, 7, 2, 1, Qt::AlignTop);
+
+    // ---- IN and OUT bands ----
+    picIn = band("picIn");
+    paintBand(picIn, 192, 255, 192);
+    lblIn = label(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
+    fg1 = new QeFlexGrid(picIn);
+    fg1->setObjectName(QStringLiteral("fg1"));
+    fg1->setMinimumSize(px(7095), px(6255));
+    lblIn->setBuddy(fg1);
+    auto *in = new QVBoxLayout(picIn);
+    in->setContentsMargins(px(120), px(120), px(120), px(120));
+    in->addWidget(lblIn);
+    in->addWidget(fg1, 1);
+
+    picOut = band("picOut");
+    paintBand(picOut, 192, 255, 255);
+    lblOut = label(picOut, "lblOut",
+                   QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
+    fg2 = new QeFlexGrid(picOut);
+    fg2->setObjectName(QStringLiteral("fg2"));
+    fg2->setMinimumSize(px(7095), px(6255));
+    lblOut->setBuddy(fg2);
+    auto *out = new QVBoxLayout(picOut);
+    out->setContentsMargins(px(120), px(120), px(120), px(120));
+    out->addWidget(lblOut);
+    out->addWidget(fg2, 1);
+
+    // ---- footer band ----
+    picFtr = band("picFtr");
+    paintBand(picFtr, 255, 192, 192);
+    lblRemarks = label(picFtr, "lblRemarks", QStringLiteral("Remarks"));
+    txtRemarks = new QLineEdit(picFtr);
+    txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
+    txtRemarks->setMaxLength(200);
+    lblRemarks->setBuddy(txtRemarks);
+    auto *ftr = new QHBoxLayout(picFtr);
+    ftr->setContentsMargins(px(120), px(120), px(120), px(120));
+    ftr->addWidget(lblRemarks);
+    ftr->addWidget(txtRemarks, 1);
+
+    auto *mid = new QHBoxLayout;
+    mid->setContentsMargins(0, 0, 0, 0);
+    mid->setSpacing(0);
+    mid->addWidget(picIn, 1);
+    mid->addWidget(picOut, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(picHdr);
+    outer->addLayout(mid, 1);
+    outer->addWidget(picFtr);
+
+    setTabOrder(cboComp, cboGodown);
+    setTabOrder(cboGodown, txtDT);
+    setTabOrder(txtDT, fg1);
+    setTabOrder(fg1, fg2);
+    setTabOrder(fg2, txtRemarks);
+    setTabOrder(txtRemarks, cmdSave);
+    setTabOrder(cmdSave, cmdClose);
+    setTabOrder(cmdClose, txtVNo);
+
+    // ---- events ----
+    cboComp->installEventFilter(this);
+    txtDT->installEventFilter(this);
+    connect(cmdSave, &QPushButton::clicked, this, &frmAE_StkJornal::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    for (QeFlexGrid *fg : {fg1, fg2}) {
+        connect(fg, &QeFlexGrid::DblClick, this, [this, fg] { pickProduct(fg); });
+        connect(fg, &QeFlexGrid::KeyDown, this, [this, fg](int *keyCode, int) { grid_KeyDown(fg, keyCode); });
+        connect(fg, &QeFlexGrid::BeforeEdit, this, [this](int, int col, bool *cancel) { grid_BeforeEdit(col, cancel); });
+        connect(fg, &QeFlexGrid::AfterEdit, this, [this, fg](int row, int col) { grid_AfterEdit(fg, row, col); });
+    }
+
+    setFixedSize(px(14745), px(8610));
+    // Load
+    basQeGlobal::CenterForm(this);
+}
+
+frmAE_StkJornal::~frmAE_StkJornal()
+{
+    // Focus moves while the children go; the number is not looked up then.
+    cboComp->removeEventFilter(this);
+    txtDT->removeEventFilter(this);
+}
+
+// ---- opening ------------------------------------------------------------------------------------
+
+void frmAE_StkJornal::Connect_AddEditStkJournal(int nStkJornalID, int nMode)
+{
+    m_mode = nMode;
+    m_dataID = nStkJornalID;
+    txtDT->setDate(vb::Today().date());
+    ThisApp::FillCompanyCombo(cboComp, QString(), true, -1);
+    InitStkJornalGrids();
+    cboComp->setFocusPolicy(m_mode == 1 ? Qt::StrongFocus : Qt::ClickFocus);
+    RefillGodownCombo();
+    QCoreApplication::processEvents();
+    m_loaded = false;
+    if (m_mode == 2 || m_mode == 3) { m_loaded = LoadStkJornal(); }
+    if (m_mode == 1 || m_mode == 2) { addBlankRows(); }
+    cmdSave->setVisible(m_mode == 1 || (m_mode == 2 && m_loaded));
+}
+
+void frmAE_StkJornal::SetNextStkJornalNo()
+{
+    if (m_mode != 1) { return; }
+    const int number = ThisApp::GetNextVoucherNo(dateOf(txtDT), kVoucherType, basQeGlobal::GetComboItemData(cboComp));
+    txtVNo->setText(n(number));
+}
+
+void frmAE_StkJornal::setUpGrid(QeFlexGrid *fg)
+{
+    basQeFlexGrid::ResetGrid(fg);
+    fg->setFixedRows(1);
+    fg->setFixedCols(1);
+    fg->setFormatString(QStringLiteral("SrNo|DID|PID|UID|ProdName/Code|Qty|Unit|PRate|Amount"));
+    for (int c = colDID; c <= colUID; ++c) { fg->setColHidden(c, !IsDevMode); }
+    fg->setColWidth(colSrNo, 600);
+    fg->setColWidth(colProd, 2800);
+    fg->setColWidth(colQty, 1000);
+    fg->setColWidth(colUnit, 1000);
+    fg->setEditable(QeFlexGrid::flexEDKbdMouse);
+}
+
+void frmAE_StkJornal::InitStkJornalGrids()
+{
+    SetNextStkJornalNo();
+    setUpGrid(fg1);
+    setUpGrid(fg2);
+}
+
+void frmAE_StkJornal::addBlankRows()
+{
+    basQeFlexGrid::AddGridRow(fg1, true, false);
+    basQeFlexGrid::AddGridRow(fg2, true, false);
+}
+
+void frmAE_StkJornal::RefillGodownCombo()
+{
+    const int selected = basQeGlobal::GetComboItemData(cboGodown);
+    ThisApp::FillGodownCombo(cboGodown, QString(), true, -1);
+    basQeGlobal::SelectComboByItemData(cboGodown, selected);
+    QCoreApplication::processEvents();
+}
+
+bool frmAE_StkJornal::LoadStkJornal()
+{
+    const QString id = n(m_dataID);
+    StkJornal_class rs;
+    bool live = false;
+    if (rs.GetRec(QStringLiteral("StkJornalID=") + id)) {
+        basQeGlobal::SelectComboByItemData(cboComp, rs.CompanyID());
+        txtDT->setDate(rs.StkJornalDate().date());
+        txtVNo->setText(n(rs.StkJornalNo()));
+        live = rs.CancelStatus() == 0;
+        RefillGodownCombo();
+        QCoreApplication::processEvents();
+        basQeGlobal::SelectComboByItemData(cboGodown, rs.GodownID());
+        txtRemarks->setText(rs.Remarks());
+
+        QeRecordsetPtr lines = cSQL->GetRecordset(QStringLiteral("Select * From StkJornalDetails Where StkJornalID=") + id,
+                                                  true, 3, 3, 3, false);
+        try {
+            if (lines && lines->IsOpen()) {
+                while (!lines->IsEOF()) {
+                    const Currency qty = Currency::fromVariant(lines->Value(QStringLiteral("Qty")));
+                    const Currency amount = Currency::fromVariant(lines->Value(QStringLiteral("Amount")));
+                    const bool out = qty < Currency();
+                    QeFlexGrid *fg = out ? fg2 : fg1;
+                    const int productID = lines->Value(QStringLiteral("ProductID")).toInt();
+                    const int unitID = lines->Value(QStringLiteral("ProdUnitID")).toInt();
+                    const int r = basQeFlexGrid::AddGridRow(fg, true, false);
+                    fg->setTextMatrix(r, colDID, lines->Text(QStringLiteral("StkJornalDetailID")));
+                    fg->setTextMatrix(r, colPID, n(productID));
+                    fg->setTextMatrix(r, colUID, n(unitID));
+                    fg->setTextMatrix(r, colProd, ThisApp::GetProductName(productID));
+                    fg->setTextMatrix(r, colQty, qty.abs().toPlainText());
+                    fg->setTextMatrix(r, colUnit, ThisApp::GetProdUnitName(unitID));
+                    fg->setTextMatrix(r, colRate, Currency::fromVariant(lines->Value(QStringLiteral("PurRate"))).toPlainText());
+                    fg->setTextMatrix(r, colAmount, (out ? amount.abs() : amount).toPlainText());
+                    lines->MoveNext();
+                }
+            }
+        } catch (const std::exception &) {
+            // The lines read so far stay on the screen.
+        }
+        cSQL->DisconnectRecordset(lines);
+        if (live) { return true; }
+    }
+    vb::MsgBox(QStringLiteral("Cant Extract Data. Or Voucher May Be Cancelled"));
+    return false;
+}
+
+// ---- grids --------------------------------------------------------------------------------------
+
+void frmAE_StkJornal::CalcStkJornalAmounts()
+{
+    for (QeFlexGrid *fg : {fg1, fg2}) {
+        for (int r = 1; r < fg->Rows(); ++r) {
+            Currency amount;
+            lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount);
+            fg->setTextMatrix(r, colAmount, amount.toPlainText());
+        }
+    }
+}
+
+void frmAE_StkJornal::pickProduct(QeFlexGrid *fg)
+{
+    const int row = fg->Row();
+    if (row < 1 || row >= fg->Rows()) { return; }
+    int productID = wholeOf(fg->TextMatrix(row, colPID));
+    QString name = fg->TextMatrix(row, colProd);
+    if (!ThisApp::PickFromPopup(103, productID, name)) { return; }
+    const int unitID = ThisApp::GetProductUnitID(productID);
+    fg->setTextMatrix(row, colPID, n(productID));
+    fg->setTextMatrix(row, colProd, name);
+    fg->setTextMatrix(row, colQty, QStringLiteral("0"));
+    fg->setTextMatrix(row, colUID, n(unitID));
+    fg->setTextMatrix(row, colUnit, ThisApp::GetProdUnitName(unitID));
+    fg->setTextMatrix(row, colRate, ThisApp::GetProductPurRate(productID).toPlainText());
+    fg->setCol(colQty);
+}
+
+void frmAE_StkJornal::grid_KeyDown(QeFlexGrid *fg, int *keyCode)
+{
+    if (*keyCode != 13 || fg->Col() != colProd || fg->Row() < 1) { return; }
+    *keyCode = 0;
+    pickProduct(fg);
+}
+
+void frmAE_StkJornal::grid_BeforeEdit(int col, bool *cancel)
+{
+    if (col != colQty && col != colRate) { *cancel = true; }
+}
+
+void frmAE_StkJornal::grid_AfterEdit(QeFlexGrid *fg, int row, int col)
+{
+    if (col == colQty && row == fg->Rows() - 1) {
+        const int added = basQeFlexGrid::AddGridRow(fg, true, false);
+        fg->setRow(added);
+        fg->setCol(colProd);
+    }
+    CalcStkJornalAmounts();
+}
+
+// ---- events -------------------------------------------------------------------------------------
+
+bool frmAE_StkJornal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == cboComp || watched == txtDT)) {
+        // A list or calendar dropping down is no leaving of the box.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) { SetNextStkJornalNo(); }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- save ---------------------------------------------------------------------------------------
+
+void frmAE_StkJornal::cmdSave_Click()
+{
+    if (!cmdSave->isEnabled()) { return; }
+    basQeGlobal::SetBusy(this, true);
+    const bool saved = SaveStkJornal();
+    basQeGlobal::SetBusy(this, false);
+    if (!saved) { return; }
+    if (m_mode == 1) {
+        // Ready for the next journal: company, godown, date and remarks stay.
+        InitStkJornalGrids();
+        addBlankRows();
+        return;
+    }
+    accept();
+}
+
+bool frmAE_StkJornal::SaveStkJornal()
+{
+    // Nothing is written in view mode, nor for a journal that could not be opened for editing
+    // (Save is hidden then).
+    if (m_mode != 1 && !(m_mode == 2 && m_loaded)) { return false; }
+
+    const int companyID = basQeGlobal::GetComboItemData(cboComp);
+    const int godownID = basQeGlobal::GetComboItemData(cboGodown);
+    const QDateTime journalDate = dateOf(txtDT);
+    const QString finYear = basQeGlobal::GetFinYearLabel(journalDate, true);
+    const QDateTime now = vb::Now();
+    const QString remarks = basQeGlobal::GetCleanText(txtRemarks->text(), 0, true, false);
+
+    if (companyID <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid Company"));
+        return false;
+    }
+    if (godownID < 0) {
+        vb::MsgBox(QStringLiteral("Select Godown"));
+        return false;
+    }
+
+    // Every amount is worked out again from what the rows hold now.
+    CalcStkJornalAmounts();
+    auto stored = [](const QeFlexGrid *fg, int r) {
+        return !(vb::ValCur(fg->TextMatrix(r, colQty)) < Currency()) && wholeOf(fg->TextMatrix(r, colPID)) >= 1;
+    };
+    for (const QeFlexGrid *fg : {fg1, fg2}) {
+        for (int r = 1; r < fg->Rows(); ++r) {
+            Currency amount;
+            if (stored(fg, r) && !lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount)) {
+                vb::MsgBox(QStringLiteral("Qty Or Rate Too Large In Row ") + n(r));
+                return false;
+            }
+        }
+    }
+
+    StkJornal_class rs;
+    int key = 0;
+    if (m_mode == 2) {
+        key = m_dataID;
+        if (!rs.GetRec(QStringLiteral("StkJornalID=") + n(key))) {
+            vb::MsgBox(QStringLiteral("Unable To Fetch Rec"));
+            return false;
+        }
+        rs.QuoteStoredTexts();
+    } else {
+        // The number free at this moment, for the company and date as they stand now.
+        SetNextStkJornalNo();
+        try {
+            key = rs.NextAvailableID();
+        } catch (const std::exception &) {
+            vb::MsgBox(QStringLiteral("Cant Save"));
+            return false;
+        }
+        rs.setStkJornalID(key);
+        rs.setCreatedByID(CurUserID);
+        rs.setCreatedOn(now);
+        rs.setCancelStatus(0);
+    }
+    const int number = wholeOf(txtVNo->text());
+    rs.setStkJornalDate(journalDate);
+    rs.setCompanyID(companyID);
+    rs.setGodownID(godownID);
+    rs.setRemarks(remarks);
+    rs.setVoucherTypeID(kVoucherType);
+    rs.setFinYear(finYear);
+    rs.setStkJornalNo(number);
+    rs.setTallyStatusID(0);
+    rs.setLastAlteredByID(CurUserID);
+    rs.setLastAlteredOn(now);
+
+    QStringList queries;
+    queries << (m_mode == 1 ? rs.GetInsertQry() : rs.GetUpdateQry(QStringLiteral("StkJornalID=") + n(key)));
+
+    for (QeFlexGrid *fg : {fg1, fg2}) {
+        const Currency sign = fg == fg2 ? Currency(-1) : Currency(1);
+        for (int r = 1; r < fg->Rows(); ++r) {
+            if (!stored(fg, r)) { continue; }
+            const int detailID = wholeOf(fg->TextMatrix(r, colDID));
+            StkJornalDetails_class line;
+            line.setStkJornalDetailID(detailID);
+            line.setStkJornalID(key);
+            line.setProductID(wholeOf(fg->TextMatrix(r, colPID)));
+            line.setProdUnitID(wholeOf(fg->TextMatrix(r, colUID)));
+            line.setPurRate(vb::ValCur(fg->TextMatrix(r, colRate)));
+            line.setQty(vb::ValCur(fg->TextMatrix(r, colQty)) * sign);
+            line.setAmount(vb::ValCur(fg->TextMatrix(r, colAmount)) * sign);
+            queries << (detailID < 1 ? line.GetInsertQry_NoPKey()
+                                     : line.GetUpdateQry(QStringLiteral("StkJornalDetailID=") + n(detailID)));
+        }
+    }
+
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(QStringLiteral("Cant Save"));
+        return false;
+    }
+    ThisApp::OpenInvoicePrint(key, kVoucherType);
+    return true;
+}

@@ -1,0 +1,654 @@
+#include "stock/frmAE_StkTransfer.h"
+
+#include "core/QeGlobals.h"
+#include "core/QeRecordset.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/QeEntryHabits.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/stock/StkTransferDetails_class.h"
+#include "records/stock/StkTransfer_class.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+#include "shell/frmPopup_SelProd.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kVoucherType = 52;
+constexpr int kCompanyID = 1;
+constexpr quint32 kFixedFocused = 49344;        // RGB 192, 192, 0
+constexpr quint32 kButtonFace = 0x8000000F;
+
+int px(double twips) { return vb::TwipsToPixels(twips); }
+QString n(int v) { return QString::number(v); }
+
+// A text read as a whole number (ids, counts), kept inside the 32-bit range.
+int wholeOf(const QString &text)
+{
+    const int64_t v = vb::ValCur(text).toLongHalfEven();
+    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
+    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
+    return int(v);
+}
+
+void paintBand(QFrame *f, int r, int g, int b)
+{
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, QColor(r, g, b));
+    f->setPalette(p);
+    f->setAutoFillBackground(true);
+}
+
+QDateTime dateOf(const QDateEdit *e)
+{
+    const QDate d = e->date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+QDateEdit *dateBox(QWidget *parent, const char *name, const QString &format)
+{
+    auto *e = new QDateEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setLocale(QLocale::c());
+    e->setDisplayFormat(format);
+    e->setCalendarPopup(true);
+    return e;
+}
+
+QLineEdit *textBox(QWidget *parent, const char *name, int maxLength)
+{
+    auto *t = new QLineEdit(parent);
+    t->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) { t->setMaxLength(maxLength); }
+    return t;
+}
+
+QComboBox *listBox(QWidget *parent, const char *name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text, parent);
+    if (buddy) { l->setBuddy(buddy); }
+    return l;
+}
+
+} // namespace
+
+frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
+{
+    using namespace QeEntryHabits;
+    setObjectName(QStringLiteral("frmAE_StkTransfer"));
+    setWindowTitle(QStringLiteral("Stock Transfer"));
+    QFont f(QStringLiteral("Calibri"));
+    f.setPointSizeF(9.75);
+    setFont(f);
+    basQeGlobal::RegisterForm(this);
+
+    // ---- top band: godowns, number and date ----
+    picTop = new QFrame(this);
+    picTop->setObjectName(QStringLiteral("picTop"));
+    paintBand(picTop, 255, 192, 192);
+    cboFromGodown = listBox(picTop, "cboFromGodown");
+    cboToGodown = listBox(picTop, "cboToGodown");
+    txtVNo = textBox(picTop, "txtVNo", 0);
+    txtVDate = dateBox(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
+    auto *top = new QGridLayout(picTop);
+    top->setContentsMargins(px(120), px(120), px(120), px(120));
+    top->addWidget(label(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
+    top->addWidget(cboFromGodown, 0, 1);
+    top->addWidget(label(picTop, QStringLiteral("To Godown"), cboToGodown), 1, 0);
+    top->addWidget(cboToGodown, 1, 1);
+    top->setColumnStretch(1, 3);
+    top->setColumnStretch(2, 1);
+    top->addWidget(label(picTop, QStringLiteral("Voucher No"), txtVNo), 0, 3);
+    top->addWidget(txtVNo, 0, 4);
+    top->addWidget(label(picTop, QStringLiteral("Date"), txtVDate), 1, 3);
+    top->addWidget(txtVDate, 1, 4);
+
+    // ---- second band: challan, way bill and the lines ----
+    picLines = new QFrame(this);
+    picLines->setObjectName(QStringLiteral("picLines"));
+    paintBand(picLines, 255, 224, 192);
+    txtChalanNo = textBox(picLines, "txtChalanNo", 50);
+    txtWBillRefNo = textBox(picLines, "txtWBillRefNo", 25);
+    txtWBillRefDt = dateBox(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
+    txtWBillRefDt->setMinimumWidth(px(1700));
+    fs = new QeFlexGrid(picLines);
+    fs->setObjectName(QStringLiteral("fs"));
+    fs->setMinimumHeight(px(2400));
+    lblGrid = label(picLines, QStringLiteral("List Of Products To Transfer"), fs);
+    lblGrid->setObjectName(QStringLiteral("lblGrid"));
+    cmdX = button(picLines, "cmdX", QStringLiteral("x"));
+    cmdX->setFixedWidth(px(375));
+    auto *lines = new QVBoxLayout(picLines);
+    lines->setContentsMargins(px(120), px(120), px(120), px(120));
+    auto *challan = new QHBoxLayout;
+    challan->addWidget(label(picLines, QStringLiteral("Chalan No"), txtChalanNo));
+    challan->addWidget(txtChalanNo, 2);
+    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref"), txtWBillRefNo));
+    challan->addWidget(txtWBillRefNo, 2);
+    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref Date"), txtWBillRefDt));
+    challan->addWidget(txtWBillRefDt);
+    lines->addLayout(challan);
+    auto *caption = new QHBoxLayout;
+    caption->addWidget(lblGrid, 1);
+    caption->addWidget(cmdX);
+    lines->addLayout(caption);
+    lines->addWidget(fs, 1);
+
+    // ---- third band: transport ----
+    picTransport = new QFrame(this);
+    picTransport->setObjectName(QStringLiteral("picTransport"));
+    paintBand(picTransport, 192, 255, 192);
+    cboTransp = listBox(picTransport, "cboTransp");
+    cmdX_Transp = button(picTransport, "cmdX_Transp", QStringLiteral("x"));
+    cmdX_Transp->setFixedWidth(px(375));
+    txtVehNo = textBox(picTransport, "txtVehNo", 50);
+    txtPkgs = textBox(picTransport, "txtPkgs", 0);
+    txtBiltyNo = textBox(picTransport, "txtBiltyNo", 50);
+    txtCourier = textBox(picTransport, "txtCourier", 50);
+    txtBiltyDt = dateBox(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
+    txtNPRmk = textBox(picTransport, "txtNPRmk", 200);
+    txtRmk = textBox(picTransport, "txtRmk", 200);
+    auto *tr = new QGridLayout(picTransport);
+    tr->setContentsMargins(px(120), px(120), px(120), px(120));
+    tr->addWidget(label(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);
+    auto *transp = new QHBoxLayout;
+    transp->addWidget(cboTransp, 1);
+    transp->addWidget(cmdX_Transp);
+    tr->addLayout(transp, 0, 1);
+    tr->addWidget(label(picTransport, QStringLiteral("Vehicle No"), txtVehNo), 0, 2);
+    tr->addWidget(txtVehNo, 0, 3);
+    tr->addWidget(label(picTransport, QStringLiteral("No Of Pkgs (Out)"), txtPkgs), 0, 4);
+    tr->addWidget(txtPkgs, 0, 5);
+    tr->addWidget(label(picTransport, QStringLiteral("Bilty No"), txtBiltyNo), 1, 0);
+    tr->addWidget(txtBiltyNo, 1, 1);
+    tr->addWidget(label(picTransport, QStringLiteral("Courier Person"), txtCourier), 1, 2);
+    tr->addWidget(txtCourier, 1, 3);
+    tr->addWidget(label(picTransport, QStringLiteral("Bilty Date"), txtBiltyDt), 2, 0);
+    tr->addWidget(txtBiltyDt, 2, 1);
+    tr->addWidget(label(picTransport, QStringLiteral("NP Remark"), txtNPRmk), 2, 2);
+    tr->addWidget(txtNPRmk, 2, 3, 1, 3);
+    tr->addWidget(label(picTransport, QStringLiteral("Remark"), txtRmk), 3, 0);
+    tr->addWidget(txtRmk, 3, 1, 1, 5);
+    tr->setColumnStretch(1, 2);
+    tr->setColumnStretch(3, 2);
+    tr->setColumnStretch(5, 1);
+
+    // ---- bottom band: commands ----
+    picButtons = new QFrame(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    paintBand(picButtons, 128, 0, 0);
+    cmdSave = button(picButtons, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = button(picButtons, "cmdClose", QStringLiteral("&Close"));
+    auto *bottom = new QHBoxLayout(picButtons);
+    bottom->setContentsMargins(px(120), px(120), px(120), px(120));
+    bottom->addStretch();
+    bottom->addWidget(cmdSave);
+    bottom->addWidget(cmdClose);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(picTop);
+    outer->addWidget(picLines, 1);
+    outer->addWidget(picTransport);
+    outer->addWidget(picButtons);
+
+    const QList<QWidget *> order = {txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo,
+                                    txtBiltyDt, txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave,
+                                    cmdClose, txtVNo, cmdX_Transp, cmdX, txtWBillRefNo, txtWBillRefDt};
+    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+
+    // ---- entry habits ----
+    for (QWidget *w : {static_cast<QWidget *>(txtVNo), static_cast<QWidget *>(txtBiltyNo),
+                       static_cast<QWidget *>(txtVehNo), static_cast<QWidget *>(txtCourier),
+                       static_cast<QWidget *>(txtNPRmk), static_cast<QWidget *>(txtRmk),
+                       static_cast<QWidget *>(cboFromGodown), static_cast<QWidget *>(cboToGodown),
+                       static_cast<QWidget *>(cboTransp)}) {
+        Apply(w, EnterMovesOn | FocusColour);
+    }
+    Apply(txtPkgs, EnterMovesOn | FocusColour | Digits);
+    Apply(txtVDate, EnterMovesOn);
+    Apply(txtBiltyDt, EnterMovesOn);
+
+    // ---- events ----
+    txtVDate->installEventFilter(this);
+    connect(fs, &QeFlexGrid::GotFocus, this, &frmAE_StkTransfer::fs_GotFocus);
+    connect(fs, &QeFlexGrid::LostFocus, this, &frmAE_StkTransfer::fs_LostFocus);
+    connect(fs, &QeFlexGrid::DblClick, this, [this] {
+        if (fs->Row() >= 1) { EditStkTransferLine(); }
+    });
+    connect(fs, &QeFlexGrid::KeyDown, this, [this](int *keyCode, int) { fs_KeyDown(keyCode); });
+    connect(cmdX, &QPushButton::clicked, this, &frmAE_StkTransfer::cmdX_Click);
+    connect(cmdX_Transp, &QPushButton::clicked, this, [this] { cboTransp->setCurrentIndex(-1); });
+    connect(cmdSave, &QPushButton::clicked, this, &frmAE_StkTransfer::cmdSave_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    resize(px(10965), px(7920));
+    // Load
+    basQeGlobal::CenterForm(this);
+}
+
+frmAE_StkTransfer::~frmAE_StkTransfer()
+{
+    // Focus moves while the children go; the number is not looked up then.
+    txtVDate->removeEventFilter(this);
+    disconnect(fs, nullptr, this, nullptr);
+}
+
+int frmAE_StkTransfer::VNoTag() const { return wholeOf(txtVNo->property("Tag").toString()); }
+
+// ---- opening ------------------------------------------------------------------------------------
+
+void frmAE_StkTransfer::Connect_StkTransfer(int nID, int nMode)
+{
+    m_dataID = nID;
+    m_mode = nMode;
+    m_editable = true;
+    const QDate today = vb::Today().date();
+    txtVDate->setDate(today);
+    txtBiltyDt->setDate(today);
+    ThisApp::FillTransporterCombo(cboTransp, QString(), false, -1);
+    QCoreApplication::processEvents();
+    FillGodownCombos();
+    SetNextStkTransferNo();
+    if (IsDevMode) { setWindowTitle(n(m_dataID)); }
+    ClearStkTransferForm();
+    cmdSave->setVisible(m_mode != 3);
+    if (m_mode != 1) { LoadStkTransfer(); }
+    txtVDate->setEnabled(m_mode == 1);
+    if (m_mode != 3) { basQeFlexGrid::AddGridRow(fs, true, false); }
+    if (m_mode == 2 && !m_editable) { cmdSave->setVisible(false); }
+}
+
+void frmAE_StkTransfer::FillGodownCombos()
+{
+    ThisApp::FillGodownCombo(cboFromGodown, QString(), false, -1);
+    ThisApp::FillGodownCombo(cboToGodown, QString(), false, -1);
+}
+
+void frmAE_StkTransfer::SetNextStkTransferNo()
+{
+    if (m_mode != 1) { return; }
+    const int number = ThisApp::GetNextVoucherNo(dateOf(txtVDate), kVoucherType, kCompanyID);
+    txtVNo->setProperty("Tag", n(number));
+    txtVNo->setText(ThisApp::GetVoucherTypeAbbr(kVoucherType) + QLatin1Char('-')
+                    + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
+}
+
+void frmAE_StkTransfer::ClearStkTransferForm()
+{
+    cboTransp->setCurrentIndex(-1);
+    for (QLineEdit *t : {txtBiltyNo, txtRmk, txtNPRmk, txtCourier, txtVehNo, txtWBillRefNo}) { t->clear(); }
+    txtWBillRefDt->setDate(vb::Today().date());
+    cboFromGodown->setCurrentIndex(-1);
+    txtVNo->clear();
+    cboToGodown->setCurrentIndex(-1);
+    txtPkgs->clear();
+    txtChalanNo->clear();
+    SetNextStkTransferNo();
+
+    basQeFlexGrid::ResetGrid(fs);
+    fs->setFixedRows(1);
+    fs->setFixedCols(1);
+    fs->setFormatString(QStringLiteral("SrNo|Product Name|Qty|Unit|Desc|DetailID|ProdID|MQty|MUnitID|AQty|AUnitID|SelUnitID|UR"));
+    for (int c = colDetailID; c <= colUR; ++c) { fs->setColHidden(c, !IsDevMode); }
+    fs->setColWidth(colSrNo, 600);
+    fs->setColWidth(colProd, 4000);
+    fs->setColWidth(colQty, 1000);
+    fs->setColWidth(colUnit, 1000);
+    fs->setColWidth(colDesc, 2000);
+    fs->setEditable(QeFlexGrid::flexEDNone);
+}
+
+void frmAE_StkTransfer::LoadStkTransfer()
+{
+    const QString id = n(m_dataID);
+    StkTransfer_class rs;
+    if (!rs.GetRec(QStringLiteral("StkTransferID=") + id)) {
+        vb::MsgBox(QStringLiteral("No Such Voucher Found"));
+        m_editable = false;
+        return;
+    }
+    FillGodownCombos();
+    basQeGlobal::SelectComboByItemData(cboFromGodown, rs.FromGodownID());
+    basQeGlobal::SelectComboByItemData(cboToGodown, rs.ToGodownID());
+    basQeGlobal::SelectComboByItemData(cboTransp, rs.TransporterID());
+    txtVNo->setProperty("Tag", n(rs.StkTransferNo()));
+    txtVNo->setText(rs.StkTransferNoString());
+    txtVDate->setDate(rs.StkTransferDate().date());
+    txtPkgs->setText(n(rs.Pkgs()));
+    txtChalanNo->setText(rs.ChalanNo());
+    txtRmk->setText(rs.Remarks());
+    txtNPRmk->setText(rs.NPRemarks());
+    txtBiltyDt->setDate(rs.BiltyDate().date());
+    txtBiltyNo->setText(rs.BiltyNo());
+    txtVehNo->setText(rs.Vehicleno());
+    txtCourier->setText(rs.CourierName());
+    txtWBillRefNo->setText(rs.WayBillRefNo());
+    const QDateTime wayBillDate = rs.WayBillRefDate();
+    if (!vb::IsDayZero(wayBillDate) && wayBillDate != vb::NoDate()) { txtWBillRefDt->setDate(wayBillDate.date()); }
+    m_editable = rs.RcvdByID() < 1 && rs.ExecutionStatusID() < 2;
+
+    fs->setRedraw(false);
+    fs->setRows(1);
+    QeRecordsetPtr lines = cSQL->GetRecordset(QStringLiteral("Select * from  StkTransferDetails Where StkTransferID=") + id,
+                                              true, 3, 3, 3, false);
+    try {
+        if (lines && lines->IsOpen()) {
+            while (!lines->IsEOF()) {
+                auto money = [&](const char *field) {
+                    return Currency::fromVariant(lines->Value(QString::fromLatin1(field))).toPlainText();
+                };
+                const int productID = lines->Value(QStringLiteral("ProductID")).toInt();
+                const int selUnitID = lines->Value(QStringLiteral("SelectedUnitID")).toInt();
+                const int r = basQeFlexGrid::AddGridRow(fs, true, false);
+                fs->setTextMatrix(r, colDetailID, lines->Text(QStringLiteral("StkTransferDetailID")));
+                fs->setTextMatrix(r, colProdID, n(productID));
+                fs->setTextMatrix(r, colProd, ThisApp::GetProductName(productID));
+                fs->setTextMatrix(r, colUnit, ThisApp::GetProdUnitName(selUnitID));
+                fs->setTextMatrix(r, colDesc, lines->Text(QStringLiteral("Description")));
+                fs->setTextMatrix(r, colQty, money("Qty_Selected"));
+                fs->setTextMatrix(r, colMQty, money("Qty_MasterUnit"));
+                fs->setTextMatrix(r, colAQty, money("Qty_AltUnit"));
+                fs->setTextMatrix(r, colSelUnitID, n(selUnitID));
+                fs->setTextMatrix(r, colMUnitID, lines->Text(QStringLiteral("MasterUnitID")));
+                fs->setTextMatrix(r, colAUnitID, lines->Text(QStringLiteral("AltUnitID")));
+                fs->setTextMatrix(r, colUR, money("UnitRelation"));
+                lines->MoveNext();
+            }
+        }
+    } catch (const std::exception &) {
+        // The lines read so far stay on the screen.
+    }
+    cSQL->DisconnectRecordset(lines);
+    fs->setRedraw(int(QeFlexGrid::flexRDBuffered));
+}
+
+void frmAE_StkTransfer::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_focusSet) { return; }
+    m_focusSet = true;
+    if (txtVDate->isEnabled()) {
+        txtVDate->setFocus(Qt::OtherFocusReason);
+    } else {
+        cboFromGodown->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// ---- lines --------------------------------------------------------------------------------------
+
+bool frmAE_StkTransfer::lastRowIsEmpty() const
+{
+    const int last = fs->Rows() - 1;
+    return last >= 1 && wholeOf(fs->TextMatrix(last, colProdID)) < 1;
+}
+
+void frmAE_StkTransfer::EditStkTransferLine()
+{
+    const int row = fs->Row();
+    if (row < 1 || row >= fs->Rows()) { return; }
+    const int productID = wholeOf(fs->TextMatrix(row, colProdID));
+    Currency qty;
+    int unitID = 0;
+    QString desc;
+    if (productID >= 1) {
+        qty = vb::ValCur(fs->TextMatrix(row, colQty));
+        unitID = wholeOf(fs->TextMatrix(row, colSelUnitID));
+        desc = fs->TextMatrix(row, colDesc);
+    }
+    frmPopup_SelProd pop(this);
+    pop.Connect_SelProd(kVoucherType, m_mode, productID, qty, unitID, desc);
+    ThisApp::ShowModal(&pop);
+    if (!pop.popup_IsDataSaved) { return; }
+    fs->setTextMatrix(row, colProd, ThisApp::GetProductName(pop.popup_ProdID));
+    fs->setTextMatrix(row, colQty, pop.popup_Qty_SelectedUnit.toPlainText());
+    fs->setTextMatrix(row, colUnit, ThisApp::GetProdUnitName(pop.popup_SelUnitID));
+    fs->setTextMatrix(row, colDesc, pop.popup_Description);
+    fs->setTextMatrix(row, colProdID, n(pop.popup_ProdID));
+    fs->setTextMatrix(row, colMQty, pop.popup_Qty_MasterUnit.toPlainText());
+    fs->setTextMatrix(row, colMUnitID, n(pop.popup_MasterUnitID));
+    fs->setTextMatrix(row, colAQty, pop.popup_Qty_AltUnit.toPlainText());
+    fs->setTextMatrix(row, colAUnitID, n(pop.popup_AltUnitID));
+    fs->setTextMatrix(row, colSelUnitID, n(pop.popup_SelUnitID));
+    fs->setTextMatrix(row, colUR, pop.popup_Reln.toPlainText());
+    if (m_mode == 3) { return; }
+    if (row == fs->Rows() - 1) {
+        fs->setRow(basQeFlexGrid::AddGridRow(fs, true, false));
+    } else {
+        fs->setRow(row + 1);
+    }
+    fs->setCol(colProd);
+}
+
+void frmAE_StkTransfer::cmdX_Click()
+{
+    const int row = fs->Row();
+    if (row < 1 || row >= fs->Rows()) { return; }
+    if (vb::MsgBox(QStringLiteral("Sure To Delete Selected Row?"), vb::vbYesNo | vb::vbDefaultButton2) != vb::vbYes) {
+        return;
+    }
+    fs->RemoveItem(row);
+    // There is always an empty row to enter the next line in.
+    if (m_mode != 3 && !lastRowIsEmpty()) { basQeFlexGrid::AddGridRow(fs, true, false); }
+}
+
+void frmAE_StkTransfer::fs_GotFocus()
+{
+    fs->setBackColorFixed(kFixedFocused);
+    if (fs->Rows() > fs->FixedRows() && fs->Row() <= 0) {
+        for (int r = fs->FixedRows(); r < fs->Rows(); ++r) {
+            if (!fs->RowHidden(r)) {
+                fs->setRow(r);
+                break;
+            }
+        }
+    }
+    if (fs->Cols() > fs->FixedCols() && fs->Col() <= 0) {
+        for (int c = fs->FixedCols(); c < fs->Cols(); ++c) {
+            if (!fs->ColHidden(c)) {
+                fs->setCol(c);
+                break;
+            }
+        }
+    }
+}
+
+void frmAE_StkTransfer::fs_LostFocus() { fs->setBackColorFixed(kButtonFace); }
+
+void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
+{
+    if (*keyCode != 13 || fs->Row() < 1) { return; }
+    *keyCode = 0;
+    EditStkTransferLine();
+}
+
+bool frmAE_StkTransfer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtVDate && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        SetNextStkTransferNo();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- save ---------------------------------------------------------------------------------------
+
+void frmAE_StkTransfer::cmdSave_Click()
+{
+    if (!cmdSave->isEnabled()) { return; }
+    basQeGlobal::SetBusy(this, true);
+    const bool saved = SaveStkTransfer();
+    QCoreApplication::processEvents();
+    basQeGlobal::SetBusy(this, false);
+    if (!saved) { return; }
+    if (m_mode == 1) {
+        // Ready for the next transfer, with an empty line to start from.
+        ClearStkTransferForm();
+        basQeFlexGrid::AddGridRow(fs, true, false);
+        cboFromGodown->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    accept();
+}
+
+bool frmAE_StkTransfer::SaveStkTransfer()
+{
+    // Nothing is written in view mode, nor for a transfer that cannot be edited.
+    if (m_mode != 1 && !(m_mode == 2 && m_editable)) { return false; }
+    SetNextStkTransferNo();
+
+    auto clean = [](const QLineEdit *t) { return basQeGlobal::GetCleanText(t->text(), 0, true, false); };
+    const int number = VNoTag();
+    const QDateTime transferDate = dateOf(txtVDate);
+    const QString finYear = basQeGlobal::GetFinYearLabel(transferDate, true);
+    const QString numberString = clean(txtVNo);
+    const int fromGodownID = basQeGlobal::GetComboItemData(cboFromGodown);
+    const int toGodownID = basQeGlobal::GetComboItemData(cboToGodown);
+    // A count beyond what the column holds is no count.
+    const int pkgs = vb::Val(txtPkgs->text()) > double(std::numeric_limits<int>::max()) ? 0 : wholeOf(txtPkgs->text());
+    const int transporterID = basQeGlobal::GetComboItemData(cboTransp);
+    const QString vehicleNo = clean(txtVehNo);
+    const QString courier = clean(txtCourier);
+    const QString biltyNo = clean(txtBiltyNo);
+    const QString remarks = clean(txtRmk);
+    const QString npRemarks = clean(txtNPRmk);
+    const QDateTime biltyDate = dateOf(txtBiltyDt);
+    const QString chalanNo = clean(txtChalanNo);
+    const QString wayBillNo = clean(txtWBillRefNo);
+    const QDateTime createdOn = vb::Now();
+    const QDateTime alteredOn = vb::Now();
+
+    if (fromGodownID < 0) {
+        vb::MsgBox(QStringLiteral("Select From Godown"));
+        return false;
+    }
+    if (toGodownID < 0) {
+        vb::MsgBox(QStringLiteral("Select To Godown"));
+        return false;
+    }
+    if (pkgs <= 0) {
+        vb::MsgBox(QStringLiteral("Enter No of Pkgs"));
+        return false;
+    }
+    if (fromGodownID == toGodownID) {
+        vb::MsgBox(QStringLiteral("Both Godowns Are Same"));
+        return false;
+    }
+
+    StkTransfer_class rs;
+    int key = 0;
+    if (m_mode == 1) {
+        try {
+            key = rs.NextAvailableID();
+        } catch (const std::exception &) {
+            vb::MsgBox(QStringLiteral("Cant Save"));
+            return false;
+        }
+        rs.setCreatedByID(CurUserID);
+        rs.setCreatedOn(createdOn);
+        rs.setCancelStatus(0);
+        rs.setStkTransferID(key);
+        rs.setRcvdByID(0);
+        rs.setRcvdOn(vb::NoDate());
+        rs.setExecutionStatusID(0);
+    } else {
+        key = m_dataID;
+        if (!rs.GetRec(QStringLiteral("StkTransferID=") + n(key))) {
+            vb::MsgBox(QStringLiteral("Unable To fetch Record"));
+            return false;
+        }
+        rs.QuoteStoredTexts();
+    }
+    rs.setCompanyID(kCompanyID);
+    rs.setVoucherTypeID(kVoucherType);
+    rs.setStkTransferNo(number);
+    rs.setFinYear(finYear);
+    rs.setStkTransferNoString(numberString);
+    rs.setStkTransferDate(transferDate);
+    rs.setFromGodownID(fromGodownID);
+    rs.setToGodownID(toGodownID);
+    rs.setVehicleno(vehicleNo);
+    rs.setCourierName(courier);
+    rs.setInstByID(0);
+    rs.setTransporterID(transporterID);
+    rs.setBiltyNo(biltyNo);
+    rs.setBiltyDate(biltyDate);
+    rs.setPkgs(pkgs);
+    rs.setRemarks(remarks);
+    rs.setNPRemarks(npRemarks);
+    rs.setTallyStatusID(0);
+    rs.setLastAlteredByID(CurUserID);
+    rs.setLastAlteredOn(alteredOn);
+    rs.setChalanNo(chalanNo);
+    // The way bill's date counts only together with its reference.
+    rs.setWayBillRefNo(wayBillNo);
+    rs.setWayBillRefDate(wayBillNo.isEmpty() ? vb::DayZero() : dateOf(txtWBillRefDt));
+
+    QStringList queries;
+    if (m_mode == 1) {
+        queries << rs.GetInsertQry();
+    } else {
+        queries << rs.GetUpdateQry(QStringLiteral("StkTransferID=") + n(key));
+        queries << QStringLiteral("Delete From StkTransferdetails Where StkTransferID=") + n(key);
+    }
+    for (int r = 1; r < fs->Rows(); ++r) {
+        const int productID = wholeOf(fs->TextMatrix(r, colProdID));
+        const Currency qty = vb::ValCur(fs->TextMatrix(r, colQty));
+        if (!(qty > Currency()) || productID <= 0) { continue; }
+        StkTransferDetails_class line;
+        line.setStkTransferDetailID(wholeOf(fs->TextMatrix(r, colDetailID)));
+        line.setStkTransferID(key);
+        line.setProductID(productID);
+        line.setQty_Selected(qty);
+        line.setQty_MasterUnit(vb::ValCur(fs->TextMatrix(r, colMQty)));
+        line.setQty_AltUnit(vb::ValCur(fs->TextMatrix(r, colAQty)));
+        line.setSelectedUnitID(wholeOf(fs->TextMatrix(r, colSelUnitID)));
+        line.setMasterUnitID(wholeOf(fs->TextMatrix(r, colMUnitID)));
+        line.setAltUnitID(wholeOf(fs->TextMatrix(r, colAUnitID)));
+        line.setUnitRelation(vb::ValCur(fs->TextMatrix(r, colUR)));
+        line.setDescription(basQeGlobal::GetCleanText(fs->TextMatrix(r, colDesc), 100, true, false));
+        queries << line.GetInsertQry_NoPKey();
+    }
+
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(QStringLiteral("Cant Save"));
+        return false;
+    }
+    ThisApp::OpenInvoicePrint(key, kVoucherType);
+    if (IsDevMode) { vb::MsgBox(n(key)); }
+    return true;
+}
