@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -162,6 +163,8 @@ QeGroupGrid::QeGroupGrid(QWidget *parent) : QWidget(parent)
 
     connect(fg, &QeFlexGrid::BeforeMouseDown, this,
             [this](int button, int shift, double x, double y, bool *cancel) { fg_BeforeMouseDown(button, shift, x, y, cancel); });
+    fg->horizontalHeader()->viewport()->installEventFilter(this);
+    fg->viewport()->installEventFilter(this);
     connect(cmdExpand, &QPushButton::clicked, this, [this] { cmdExpand_Click(); });
     connect(cmdCollapse, &QPushButton::clicked, this, [this] { cmdCollapse_Click(); });
     ArrangeGroupBar(false);
@@ -247,10 +250,39 @@ double QeGroupGrid::textWidthTwips(const QFont &font, const QString &text) const
     return tw(QFontMetrics(font).horizontalAdvance(text));
 }
 
+void QeGroupGrid::setCapture(QeGroupBox *box)
+{
+    m_capture = box;
+}
+
 void QeGroupGrid::releaseCapture(QeGroupBox *box)
 {
-    if (box && QWidget::mouseGrabber() == box)
-        box->releaseMouse();
+    if (box && m_capture == box)
+        m_capture = nullptr;
+}
+
+bool QeGroupGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type t = event->type();
+    if (m_capture && (t == QEvent::MouseMove || t == QEvent::MouseButtonRelease)) {
+        auto *from = qobject_cast<QWidget *>(watched);
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (from) {
+            QPointer<QeGroupBox> box = m_capture;
+            const QPointF at = box->mapFromGlobal(from->mapToGlobal(me->position()));
+            const int shift = QeFlexGrid::ShiftOf(me->modifiers());
+            if (t == QEvent::MouseMove) {
+                picGroup_MouseMove(box, buttonsOf(me->buttons()), shift, tw(at.x()), tw(at.y()));
+            } else {
+                const int button = buttonOf(me->button());
+                picGroup_MouseUp(box, button, shift, tw(at.x()), tw(at.y()));
+                if (button == 1 && box)
+                    picGroup_Click(box);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- making a group from a column header ----
@@ -298,7 +330,7 @@ void QeGroupGrid::fg_BeforeMouseDown(int button, int shift, double x, double y, 
     box->show();
     box->setFocus();
     // The same press goes on as a drag of the new box.
-    box->grabMouse();
+    setCapture(box);
 }
 
 // ---- pressing, dragging, dropping and clicking a box ----
@@ -505,7 +537,12 @@ void QeGroupGrid::ApplyGrouping()
         fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
         return;
     }
-    fg->Select(fg->Row(), 0, fg->Row(), fg->Cols() - 1);
+    // One row selected across every column: the whole grid sorts on all columns. The
+    // current row may be folded away (no current row then); any valid row does.
+    int row = fg->Row();
+    if (row < 0 || row >= fg->Rows())
+        row = fg->FixedRows() < fg->Rows() ? fg->FixedRows() : 0;
+    fg->Select(row, 0, row, fg->Cols() - 1);
     fg->setSort(QeFlexGrid::flexSortUseColSort);
     fg->Subtotal(QeFlexGrid::flexSTClear);
     if (n > 0) {

@@ -120,6 +120,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // While a box made from a header is dragged, the grid's header (which holds the press)
+    // hands the pointer's moves and the button up on to the box.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct GroupEntry {
@@ -132,6 +135,7 @@ private:
     int gridColumnAt(double x) const;
     double textWidthTwips(const QFont &font, const QString &text) const;
     void releaseCapture(QeGroupBox *box);
+    void setCapture(QeGroupBox *box);
 
     QList<GroupEntry> m_groups;
     QeGroupBox *m_template = nullptr;
@@ -145,4 +149,5 @@ private:
     double m_barHeight = 0;
     bool m_headerShown = false;
     QImage m_bar;
+    QPointer<QeGroupBox> m_capture;   // the box the pointer is captured to
 };
