@@ -60,6 +60,7 @@ void frmPrint_GSTR::BuildGSTRPage()
     vp->setColWidth(1, std::max(0.0, m_printWidth - 3000));
     vp->setColWidth(2, 1000);
     vp->setColWidth(3, 2000);
+    m_colWidths = {vp->ColWidth(1), vp->ColWidth(2), vp->ColWidth(3)};
     vp->EndTable();
     vp->EndDoc();
 }

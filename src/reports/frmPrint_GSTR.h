@@ -3,6 +3,7 @@
 // borderless table of two rows below them.
 
 #include <QDialog>
+#include <QList>
 
 class QeVSPrinter;
 
@@ -17,6 +18,8 @@ public:
 
     // The printable width of the page (page width less both margins) of the last build.
     double PrintWidth() const { return m_printWidth; }
+    // The widths the page's table columns were laid out with, as the print control held them.
+    QList<double> TableColWidths() const { return m_colWidths; }
 
     QeVSPrinter *vp = nullptr;
 
@@ -27,5 +30,6 @@ private:
     void BuildGSTRPage();
 
     double m_printWidth = 0;
+    QList<double> m_colWidths;
     bool m_loaded = false;
 };

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 int px(double twips) { return vb::TwipsToPixels(twips); }
@@ -89,8 +90,19 @@ void frmRpt_QueryBased::Connect_QBReports(int nType, const QString &sQry, const 
         lbFooter->setText(QStringLiteral("The report could not be read from the database."));
         return;
     }
-    if (!CommaSepColsToSum.isEmpty() && fg->Rows() > 1)
-        basQeFlexGrid::AddTotalsRow(fg, CommaSepColsToSum, true, 0);
+    if (!CommaSepColsToSum.isEmpty() && fg->Rows() > 1) {
+        // Each element names one column by its number; an element that is no whole number
+        // (a list written with commas, say) names none.
+        QStringList cols;
+        for (const QString &item : CommaSepColsToSum.split(QLatin1Char('|'))) {
+            const QString t = item.trimmed();
+            bool whole = !t.isEmpty();
+            for (const QChar ch : t)
+                whole = whole && ch.isDigit() && ch.unicode() < 128;
+            cols << (whole ? t : QStringLiteral("0"));
+        }
+        basQeFlexGrid::AddTotalsRow(fg, cols.join(QLatin1Char('|')), true, 0);
+    }
 }
 
 void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QString &filter)
@@ -115,7 +127,9 @@ void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QStri
                 rs->MoveNext();
             }
         } catch (const QeSqlError &) {
+            // A query without the listing's fields (or a filter it cannot apply): no half rows.
             read = false;
+            fg->setRows(1);
         }
         cSQL->DisconnectRecordset(rs);
     }
