@@ -566,6 +566,12 @@ void QeGroupGrid::ApplyGrouping()
             fg->setTextMatrix(r, n, fg->TextDisplay(r, 0));
             fg->setTextMatrix(r, 0, QString());
         }
+        // The grid shows a caption within its own cell (it does not spill into the empty
+        // cells beside it), so the caption column is made wide enough for the captions and
+        // the node marker the outline bar puts before them.
+        QFont bold = fg->font();
+        bold.setBold(true);
+        fg->AutoSize(n, n, false, int(tw(QFontMetrics(bold).horizontalAdvance(QStringLiteral("[+] ")))));
     }
     fg->setMergeCells(QeFlexGrid::flexMergeSpill);
     fg->setRedraw(true);

@@ -321,6 +321,10 @@ void TestGroupGrid::oneGroup()
     QVERIFY(g->Cell(QeFlexGrid::flexcpFontBold, 4, 1).toBool());
     QCOMPARE(g->OutlineCol(), 1);
     QCOMPARE(g->MergeCells(), int(QeFlexGrid::flexMergeSpill));
+    // The caption column is wide enough for its bold captions behind the node marker.
+    QFont bold = g->font();
+    bold.setBold(true);
+    QVERIFY(g->ColWidth(1) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("[-] Mumbai")) * 15);
     // Shown folded to the group rows.
     QCOMPARE(g->IsCollapsed(1), int(QeFlexGrid::flexOutlineCollapsed));
     QCOMPARE(g->IsCollapsed(4), int(QeFlexGrid::flexOutlineCollapsed));
