@@ -75,24 +75,24 @@ QString QePrintEngine::ResolveFamily(const QString &name)
     return result;
 }
 
-QFont QePrintEngine::Impl::qfontOf(const FontSpec &spec)
+QFont QePrintEngine::Impl::qfontOf(const PrintFont &font)
 {
-    QFont f(QePrintEngine::ResolveFamily(spec.name));
+    QFont f(QePrintEngine::ResolveFamily(font.name));
     // Pixel size in twips: measuring and painting both work in twips.
-    f.setPixelSize(std::max(1, int(std::lround((spec.size > 0 ? spec.size : 10.0) * 20.0))));
-    f.setBold(spec.bold);
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
+    f.setPixelSize(std::max(1, int(std::lround((font.size > 0 ? font.size : 10.0) * 20.0))));
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
     return f;
 }
 
-int QePrintEngine::Impl::fontIndex(const FontSpec &spec)
+int QePrintEngine::Impl::fontIndex(const PrintFont &wanted)
 {
     for (size_t i = 0; i < fonts.size(); ++i)
-        if (fonts[i] == spec) return int(i);
-    fonts.push_back(spec);
+        if (fonts[i] == wanted) return int(i);
+    fonts.push_back(wanted);
     return int(fonts.size() - 1);
 }
 
@@ -324,8 +324,8 @@ void QePrintEngine::setSpaceAfter(double t) { d->spaceAfter = std::max(0.0, t); 
 
 // ---- font and text style ----------------------------------------------------------------------
 
-QePrintEngine::FontSpec QePrintEngine::Font() const { return d->font; }
-void QePrintEngine::setFont(const FontSpec &font) { d->font = font; }
+QePrintEngine::PrintFont QePrintEngine::Font() const { return d->font; }
+void QePrintEngine::setFont(const PrintFont &font) { d->font = font; }
 QString QePrintEngine::FontName() const { return d->font.name; }
 void QePrintEngine::setFontName(const QString &name) { d->font.name = name; }
 double QePrintEngine::FontSize() const { return d->font.size; }
@@ -451,8 +451,8 @@ QString QePrintEngine::Header() const { return d->header; }
 void QePrintEngine::setHeader(const QString &text) { d->header = text; }
 QString QePrintEngine::Footer() const { return d->footer; }
 void QePrintEngine::setFooter(const QString &text) { d->footer = text; }
-QePrintEngine::FontSpec QePrintEngine::HeaderFont() const { return d->hdrFont; }
-void QePrintEngine::setHeaderFont(const FontSpec &font) { d->hdrFont = font; }
+QePrintEngine::PrintFont QePrintEngine::HeaderFont() const { return d->hdrFont; }
+void QePrintEngine::setHeaderFont(const PrintFont &font) { d->hdrFont = font; }
 
 // ---- drawing -------------------------------------------------------------------------------------
 
@@ -504,7 +504,7 @@ void QePrintEngine::removePageHandler(int id)
 // ---- the recorded document ------------------------------------------------------------------
 
 const std::vector<QePrintEngine::Page> &QePrintEngine::Pages() const { return d->pages; }
-const std::vector<QePrintEngine::FontSpec> &QePrintEngine::Fonts() const { return d->fonts; }
+const std::vector<QePrintEngine::PrintFont> &QePrintEngine::Fonts() const { return d->fonts; }
 const std::vector<QImage> &QePrintEngine::Pictures() const { return d->pictures; }
 
 QStringList QePrintEngine::PageTexts(int page) const

@@ -62,13 +62,13 @@ public:
     enum PrintResult { prPrinted = 0, prCancelled = 1, prFailed = 2 };
 
     // The font of the control: what "the current font" means when it is read and put back.
-    struct FontSpec {
+    struct PrintFont {
         QString name = QStringLiteral("Arial");
         double size = 10;          // points
         bool bold = false;
         bool italic = false;
         bool underline = false;
-        bool operator==(const FontSpec &) const = default;
+        bool operator==(const PrintFont &) const = default;
     };
 
     // One recorded drawing operation; lengths in twips from the page's top-left corner.
@@ -144,8 +144,8 @@ public:
     void setSpaceAfter(double twips);
 
     // ---- font and text style ------------------------------------------------------------------
-    FontSpec Font() const;
-    void setFont(const FontSpec &font);
+    PrintFont Font() const;
+    void setFont(const PrintFont &font);
     QString FontName() const;
     void setFontName(const QString &name);
     double FontSize() const;
@@ -182,8 +182,8 @@ public:
     void setHeader(const QString &text);
     QString Footer() const;
     void setFooter(const QString &text);
-    FontSpec HeaderFont() const;
-    void setHeaderFont(const FontSpec &font);
+    PrintFont HeaderFont() const;
+    void setHeaderFont(const PrintFont &font);
 
     // ---- drawing ---------------------------------------------------------------------------
     // Draws a picture into a box on the current page; with fit it keeps its proportions and is
@@ -263,7 +263,7 @@ public:
 
     // ---- the recorded document -------------------------------------------------------------
     const std::vector<Page> &Pages() const;
-    const std::vector<FontSpec> &Fonts() const;
+    const std::vector<PrintFont> &Fonts() const;
     const std::vector<QImage> &Pictures() const;
     // The texts of a page (1-based) in drawing order.
     QStringList PageTexts(int page) const;

@@ -56,8 +56,8 @@ struct QePrintEngine::Impl {
     double penWidth = 10;
 
     // style
-    FontSpec font;
-    FontSpec hdrFont{QStringLiteral("Arial"), 8, false, false, false};
+    PrintFont font;
+    PrintFont hdrFont{QStringLiteral("Arial"), 8, false, false, false};
     quint32 textColor = 0;
     int textAlign = 0;
     QString header, footer;
@@ -69,7 +69,7 @@ struct QePrintEngine::Impl {
     bool docOpen = false;
     bool docEnded = false;
     std::vector<Page> pages;
-    std::vector<FontSpec> fonts;
+    std::vector<PrintFont> fonts;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
@@ -81,8 +81,8 @@ struct QePrintEngine::Impl {
     static constexpr double PadX = 72;    // room between a cell's edge and its text
     static constexpr double PadY = 36;
 
-    static QFont qfontOf(const FontSpec &spec);
-    int fontIndex(const FontSpec &spec);
+    static QFont qfontOf(const PrintFont &font);
+    int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     double lineHeight(int index) const;
     QStringList wrapText(const QString &text, int index, double width, bool wrap) const;

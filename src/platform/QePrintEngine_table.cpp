@@ -248,7 +248,7 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
             for (int rr = r; rr < r + a.rs; ++rr)
                 for (int cc = c; cc < c + a.cs; ++cc)
                     if (rr != r || cc != c) isCovered(rr, cc) = 1;
-            FontSpec fs = font;
+            PrintFont fs = font;
             if (!cell.fontName.isEmpty()) fs.name = cell.fontName;
             if (cell.fontSize > 0) fs.size = cell.fontSize;
             if (cell.bold >= 0) fs.bold = cell.bold;

@@ -31,7 +31,7 @@ void StartTable(QePrintEngine *vp, int rows, int cols)
 void PrintStyledText(QePrintEngine *vp, const QString &text, int align, const QString &fontName,
                      int fontSize, quint32 textColor, bool bold, bool italic, bool underline)
 {
-    const QePrintEngine::FontSpec kept = vp->Font();
+    const QePrintEngine::PrintFont kept = vp->Font();
     vp->setFontName(fontName);
     vp->setFontSize(fontSize);
     vp->setTextAlign(align);

@@ -121,7 +121,7 @@ void TestPrintTableHelpers::startTable()
 void TestPrintTableHelpers::styledTextKeepsFont()
 {
     QePrintEngine vp;
-    QePrintEngine::FontSpec before{QStringLiteral("Calibri"), 9.75, false, false, false};
+    QePrintEngine::PrintFont before{QStringLiteral("Calibri"), 9.75, false, false, false};
     vp.setFont(before);
     vp.StartDoc();
     basVP::PrintStyledText(&vp, QStringLiteral("Forms GSTR-1"), 7, QStringLiteral("Arial"), 14, 255, true, true, true);
@@ -131,8 +131,8 @@ void TestPrintTableHelpers::styledTextKeepsFont()
     vp.Paragraph(QStringLiteral("next"));
     const auto t = ops(vp, 1, Op::Text);
     QCOMPARE(t.size(), size_t(2));
-    const QePrintEngine::FontSpec styled = vp.Fonts()[size_t(t[0]->font)];
-    QCOMPARE(styled, (QePrintEngine::FontSpec{QStringLiteral("Arial"), 14, true, true, true}));
+    const QePrintEngine::PrintFont styled = vp.Fonts()[size_t(t[0]->font)];
+    QCOMPARE(styled, (QePrintEngine::PrintFont{QStringLiteral("Arial"), 14, true, true, true}));
     QCOMPARE(int(t[0]->align), 1);
     QCOMPARE(QColor::fromRgba(t[0]->color), QColor(255, 0, 0));
     // The caller's next paragraph: still centred and red, in the font from before.
@@ -181,7 +181,7 @@ void TestPrintTableHelpers::tableCellStyle()
     vp.EndTable();
     const auto t = cellTexts(vp, 1, 1, 1, 2);
     QCOMPARE(t.size(), size_t(1));
-    const QePrintEngine::FontSpec f = vp.Fonts()[size_t(t[0]->font)];
+    const QePrintEngine::PrintFont f = vp.Fonts()[size_t(t[0]->font)];
     QCOMPARE(f.name, expectedName);
     QCOMPARE(f.size, expectedSize);
     QVERIFY(f.bold);
@@ -299,7 +299,7 @@ void TestPrintTableHelpers::companyBlock()
     QCOMPARE(name[0]->text, QStringLiteral("Shree Ganesh Traders"));
     QCOMPARE(address[0]->text, QStringLiteral("12 Market Road Near Bus Stand Pune  411001 ") + state);
     QCOMPARE(phones[0]->text, QStringLiteral("Phone No. 9822012345,02024451234  Email : sales@ganesh.in"));
-    QCOMPARE(vp.Fonts()[size_t(name[0]->font)], (QePrintEngine::FontSpec{QStringLiteral("Calibri"), 30, false, false, false}));
+    QCOMPARE(vp.Fonts()[size_t(name[0]->font)], (QePrintEngine::PrintFont{QStringLiteral("Calibri"), 30, false, false, false}));
     QCOMPARE(vp.Fonts()[size_t(address[0]->font)].size, 16.0);
     QCOMPARE(vp.Fonts()[size_t(phones[0]->font)].size, 12.0);
     QCOMPARE(int(name[0]->align), 1);
