@@ -33,7 +33,7 @@ void TestGstrPrint::titleLines()
     for (const auto &op : vp->Pages()[0].ops) {
         if (op.kind != QePrintEngine::PageOp::Text)
             continue;
-        const QePrintEngine::FontSpec &f = vp->Fonts()[size_t(op.font)];
+        const QePrintEngine::PrintFont &f = vp->Fonts()[size_t(op.font)];
         QVERIFY(!f.bold && !f.italic && !f.underline);
         QCOMPARE(QColor::fromRgba(op.color), QColor(Qt::black));
         QCOMPARE(op.align % 3, 1);
