@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
+#include "reports/frmChild_Reports.h"
 #include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "shell/frmOneShow.h"
@@ -171,7 +172,7 @@ void QeMainMDI::buildMenus()
         });
     }
     gst->addSeparator();
-    addEntry(gst, QStringLiteral("GST Suvidha Provider Updates/Exports"), {}, [] { ShowNotAvailable(); });
+    addEntry(gst, QStringLiteral("GST Suvidha Provider Updates/Exports"), {}, [] { frmChild_Reports::ShowInstance(); });
 
     QMenu *tools = mb->addMenu(QStringLiteral("Tools"));
     tools->setObjectName(QStringLiteral("mnuTools"));
