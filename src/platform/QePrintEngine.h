@@ -1,0 +1,295 @@
+#pragma once
+// QePrintEngine: the print-preview document every printed page of the program is built on.
+// It speaks the vocabulary of the VSPrinter control the documents were written against:
+// StartDoc / NewPage / EndDoc, margins and page size in twips (1440 to the inch), a current
+// font, text colour and text alignment, paragraphs and free text at the current position
+// (CurrentX, CurrentY), tables (StartTable, rows and columns, column widths, fixed or
+// automatic row heights, cell texts and styles, column and row spans, rules above rows, border
+// codes, header rows repeated on every page), pictures drawn into a box, a page event raised
+// for every new page, and header and footer texts with page numbers.
+//
+// Everything is laid out as it is added and recorded as a list of drawing operations per page
+// (twips from the page's top-left corner). The same operations are painted with QPainter into
+// the preview (QeVSPrinter), onto a printer, or into a PDF file, so all three show the same
+// pages; tests read the recorded operations.
+//
+// Codes:
+// - alignment 0..8, horizontal position fastest: 0 left-top, 1 centre-top, 2 right-top,
+//   3 left-middle, 4 centre-middle, 5 right-middle, 6 left-bottom, 7 centre-bottom,
+//   8 right-bottom. Paragraphs use the horizontal part only.
+// - table borders: 0 none, 1 a line below, 2 a line above, 3 above and below, 4 frame,
+//   5 frame and row lines, 6 row and column lines without frame, 7 every line,
+//   8 column lines without frame, 9 frame and column lines.
+// - colours are stored values 0x00BBGGRR (red in the low byte); a back colour below 0 is no fill.
+// - table rows and columns count from 1.
+
+#include <QImage>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+class QeFlexGrid;
+
+class QePrintEngine {
+public:
+    enum AlignSettings {
+        alLeftTop = 0, alCenterTop = 1, alRightTop = 2,
+        alLeftMiddle = 3, alCenterMiddle = 4, alRightMiddle = 5,
+        alLeftBottom = 6, alCenterBottom = 7, alRightBottom = 8,
+    };
+    enum TableBorderSettings {
+        tbNone = 0, tbBottom = 1, tbTop = 2, tbTopBottom = 3, tbBox = 4, tbBoxRows = 5,
+        tbInner = 6, tbAll = 7, tbColumns = 8, tbBoxColumns = 9,
+    };
+    enum OrientationSettings { orPortrait = 0, orLandscape = 1 };
+    // Settings of TableCell / setTableCell (the generic form of the typed table members).
+    enum TableCellSettings {
+        tcRows = 1, tcCols = 2, tcText = 3, tcAlign = 4, tcColWidth = 5, tcRowHeight = 6,
+        tcRowHeightMin = 7, tcFontName = 8, tcFontSize = 9, tcFontBold = 10, tcFontItalic = 11,
+        tcFontUnderline = 12, tcForeColor = 13, tcBackColor = 14, tcColSpan = 15, tcRowSpan = 16,
+        tcRowRule = 17, tcColAlign = 18, tcColFormat = 19, tcChecked = 20, tcHeaderRows = 21,
+    };
+    enum PrintResult { prPrinted = 0, prCancelled = 1, prFailed = 2 };
+
+    // The font of the control: what "the current font" means when it is read and put back.
+    struct FontSpec {
+        QString name = QStringLiteral("Arial");
+        double size = 10;          // points
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool operator==(const FontSpec &) const = default;
+    };
+
+    // One recorded drawing operation; lengths in twips from the page's top-left corner.
+    struct PageOp {
+        enum Kind : quint8 { Text, Fill, Line, Picture, Box };
+        Kind kind = Text;
+        quint8 align = 0;          // Text: alignment code inside rect (one line of text)
+        bool fields = false;       // Text: "%d" (page) and "%t" (pages) are replaced at EndDoc
+        QRectF rect;               // Line: from rect.topLeft() to rect.bottomRight()
+        QString text;
+        int font = -1;             // index into Fonts()
+        QRgb color = 0xff000000;
+        double penWidth = 0;       // Line and Box
+        int picture = -1;          // index into Pictures()
+        int table = -1;            // the table it belongs to (numbered from 1 per document)
+        int row = 0, col = 0;      // the table cell (1-based), 0 for lines of the table
+        bool repeated = false;     // a header row printed again on a further page
+    };
+    struct Page {
+        double width = 0;
+        double height = 0;
+        std::vector<PageOp> ops;
+    };
+
+    using PageHandler = std::function<void(QePrintEngine &engine, int page)>;
+    // Tests stand in for the person at the printer dialog: accept (true) after setting up the
+    // printer (a PDF output file, say), or cancel (false).
+    using PrintDialogDriver = std::function<bool(QPrinter &printer)>;
+
+    QePrintEngine();
+    QePrintEngine(const QePrintEngine &) = delete;
+    QePrintEngine &operator=(const QePrintEngine &) = delete;
+    virtual ~QePrintEngine();
+
+    // ---- document -------------------------------------------------------------------------
+    // Discards the previous document and starts page 1 (its page event is raised).
+    void StartDoc();
+    // Ends an open table, writes header and footer, resolves page numbers.
+    void EndDoc();
+    // Starts a new page: CurrentX/CurrentY go to the top-left margin corner; the page event is raised.
+    void NewPage();
+    // Drops the document.
+    void KillDoc();
+    bool IsDocOpen() const;
+    bool IsDocEnded() const;
+    int PageCount() const;
+    int CurrentPage() const;                 // 1-based; 0 without a document
+
+    // ---- page set-up (twips) ----------------------------------------------------------------
+    int Orientation() const;
+    void setOrientation(int orientation);    // 0 portrait, any other value landscape
+    // Paper in portrait terms; the default is A4 (11906 x 16838).
+    void setPaperSize(double widthTwips, double heightTwips);
+    void setPaperSize(QPageSize::PageSizeId id);
+    double PageWidth() const;                // as oriented
+    double PageHeight() const;
+    double MarginLeft() const;
+    void setMarginLeft(double twips);
+    double MarginRight() const;
+    void setMarginRight(double twips);
+    double MarginTop() const;
+    void setMarginTop(double twips);
+    double MarginBottom() const;
+    void setMarginBottom(double twips);
+    double CurrentX() const;
+    void setCurrentX(double twips);
+    double CurrentY() const;
+    void setCurrentY(double twips);
+    // Space above and below each paragraph.
+    double SpaceBefore() const;
+    void setSpaceBefore(double twips);
+    double SpaceAfter() const;
+    void setSpaceAfter(double twips);
+
+    // ---- font and text style ------------------------------------------------------------------
+    FontSpec Font() const;
+    void setFont(const FontSpec &font);
+    QString FontName() const;
+    void setFontName(const QString &name);
+    double FontSize() const;
+    void setFontSize(double points);
+    bool FontBold() const;
+    void setFontBold(bool on);
+    bool FontItalic() const;
+    void setFontItalic(bool on);
+    bool FontUnderline() const;
+    void setFontUnderline(bool on);
+    quint32 TextColor() const;
+    void setTextColor(quint32 color);
+    int TextAlign() const;
+    void setTextAlign(int code);
+
+    // ---- text ------------------------------------------------------------------------------
+    // One paragraph across the printable width in the current font, colour and alignment,
+    // wrapped, continued on a new page when it runs past the bottom margin. It ends the line;
+    // an empty text gives an empty line.
+    void Paragraph(const QString &text);
+    // Text at the current position, left to right; each line break ("\r\n", "\n" or "\r") goes
+    // to the next line at the left margin. CurrentX ends after the last piece.
+    void Text(const QString &text);
+    // Text in a box anywhere on the current page (header, footer, page events); the current
+    // position does not move. With pageFields "%d" becomes the page number and "%t" the
+    // number of pages once the document ends.
+    void TextBox(const QString &text, double left, double top, double width, double height,
+                 int align = alLeftTop, bool pageFields = false);
+    // Width of the longest line and height of all lines of a text in the current font.
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+    // Header and footer on every page: "left|centre|right"; "%d" page number, "%t" pages.
+    QString Header() const;
+    void setHeader(const QString &text);
+    QString Footer() const;
+    void setFooter(const QString &text);
+    FontSpec HeaderFont() const;
+    void setHeaderFont(const FontSpec &font);
+
+    // ---- drawing ---------------------------------------------------------------------------
+    // Draws a picture into a box on the current page; with fit it keeps its proportions and is
+    // centred in the box. False (nothing drawn) for an empty picture or a box without area.
+    bool DrawPicture(const QImage &picture, double left, double top, double width, double height,
+                     bool fit = true);
+    void DrawLine(double x1, double y1, double x2, double y2);
+    double PenWidth() const;
+    void setPenWidth(double twips);
+
+    // ---- tables ----------------------------------------------------------------------------
+    // A table is built between StartTable and EndTable and laid out at EndTable at the current
+    // position, below what stands above it; CurrentY then stands below its last row.
+    void StartTable();
+    void EndTable();
+    bool InTable() const;
+    // Border code of the tables; it stays as set for the following tables.
+    int TableBorder() const;
+    void setTableBorder(int code);
+    quint32 TableBorderColor() const;
+    void setTableBorderColor(quint32 color);
+    double TableBorderWidth() const;
+    void setTableBorderWidth(double twips);
+    int TableRows() const;
+    void setTableRows(int rows);
+    int TableCols() const;
+    void setTableCols(int cols);
+    // A column without a width of its own shares the room the set columns leave (1440 twips
+    // each when that room is too small).
+    double ColWidth(int col) const;
+    void setColWidth(int col, double twips);
+    // 0: the row's height follows its text; above 0: the row is that high (text that does not
+    // fit is cut).
+    double RowHeight(int row) const;
+    void setRowHeight(int row, double twips);
+    // Automatic rows are at least this high.
+    void setRowHeightMin(int row, double twips);
+    // No row grows beyond this (0: no limit).
+    void setTableMaxRowHeight(double twips);
+    // Rows 1..n are printed again at the top of every further page the table runs onto.
+    void setTableHeaderRows(int rows);
+    // Off: every line of a cell text stays one line (cut at the cell's edge).
+    void setTableWordWrap(bool on);
+    QString CellText(int row, int col) const;
+    void setCellText(int row, int col, const QString &text);
+    void setCellAlign(int row, int col, int code);
+    void setCellFontName(int row, int col, const QString &name);   // empty: the table's font
+    void setCellFontSize(int row, int col, double points);         // 0: the table's size
+    void setCellFontBold(int row, int col, bool on);
+    void setCellFontItalic(int row, int col, bool on);
+    void setCellFontUnderline(int row, int col, bool on);
+    void setCellForeColor(int row, int col, quint32 color);
+    void setCellBackColor(int row, int col, qint64 color);         // below 0: no fill
+    // A check box in the cell: 0 none, 1 ticked, 2 not ticked.
+    void setCellChecked(int row, int col, int state);
+    void setCellColSpan(int row, int col, int span);
+    void setCellRowSpan(int row, int col, int span);
+    // A rule along the top edge of a row, across the whole table.
+    void setRowRule(int row, bool on);
+    // Alignment and number/date format of a whole column (a cell's own alignment wins).
+    void setColAlign(int col, int code);
+    void setColFormat(int col, const QString &format);
+    // The generic form: row and col as the setting needs them (0 where not used).
+    QVariant TableCell(int setting, int row = 0, int col = 0) const;
+    void setTableCell(int setting, int row, int col, const QVariant &value);
+
+    // Lays out a grid as a table at the current position: its shown rows and columns, widths,
+    // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
+    // every page; a grid wider than the printable width is scaled down to fit it.
+    void RenderControl(const QeFlexGrid *grid);
+
+    // ---- events ----------------------------------------------------------------------------
+    // Handlers run for every new page, after CurrentX/CurrentY have moved to its top; they may
+    // draw with TextBox, DrawPicture and DrawLine. Returns an id for removePageHandler.
+    int addPageHandler(PageHandler handler);
+    void removePageHandler(int id);
+
+    // ---- the recorded document -------------------------------------------------------------
+    const std::vector<Page> &Pages() const;
+    const std::vector<FontSpec> &Fonts() const;
+    const std::vector<QImage> &Pictures() const;
+    // The texts of a page (1-based) in drawing order.
+    QStringList PageTexts(int page) const;
+    // The first page (1-based) that shows a text containing `text`; 0 when none does.
+    int FindPage(const QString &text) const;
+
+    // ---- output ----------------------------------------------------------------------------
+    // Paints one page (1-based) with the painter set to twips (callers scale it).
+    void RenderPage(QPainter &painter, int page) const;
+    // Writes the document as a PDF file. False with a reason when the file cannot be written
+    // (nothing is left behind then); an existing file is replaced only on success.
+    bool ExportPDF(const QString &path, QString *error = nullptr) const;
+    // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing.
+    PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
+                         QString *error = nullptr) const;
+    static void SetPrintDialogDriver(PrintDialogDriver driver);
+
+    // Font family used for a requested name (Calibri, Arial, Courier New and Times map to the
+    // metric-compatible Carlito and Liberation faces when the original is not installed).
+    static QString ResolveFamily(const QString &name);
+
+protected:
+    // Called when a document starts, gains a page, or ends (the preview repaints).
+    virtual void documentChanged() {}
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

@@ -1,0 +1,127 @@
+// Printing a grid through the print engine: the grid becomes a table with its shown rows and
+// columns, laid out across as many pages as it needs, its fixed rows on top of every page.
+
+#include "platform/QePrintEngine.h"
+#include "platform/QePrintEngine_p.h"
+
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+
+#include <algorithm>
+
+namespace {
+
+// The rows the grid shows, in order: fixed rows, then the data rows that are neither hidden
+// nor folded under a collapsed outline node.
+std::vector<int> shownRows(const QeFlexGrid &g, int *fixedShown)
+{
+    std::vector<int> out;
+    const int n = g.Rows();
+    const int first = std::min(g.FixedRows(), n);
+    for (int r = 0; r < first; ++r)
+        if (!g.RowHidden(r)) out.push_back(r);
+    *fixedShown = int(out.size());
+    bool anyCollapsed = false;
+    for (int r = first; r < n && !anyCollapsed; ++r)
+        anyCollapsed = g.IsSubtotal(r) && g.IsCollapsed(r) == QeFlexGrid::flexOutlineCollapsed;
+    if (!anyCollapsed) {
+        for (int r = first; r < n; ++r)
+            if (!g.RowHidden(r)) out.push_back(r);
+        return out;
+    }
+    std::vector<char> folded(size_t(std::max(0, n - first)), 0);
+    std::vector<int> open;
+    auto visit = [&](int r) {
+        if (g.IsSubtotal(r)) {
+            while (!open.empty() && open.back() >= g.RowOutlineLevel(r)) open.pop_back();
+            folded[size_t(r - first)] = !open.empty();
+            if (g.IsCollapsed(r) == QeFlexGrid::flexOutlineCollapsed) open.push_back(g.RowOutlineLevel(r));
+        } else {
+            folded[size_t(r - first)] = !open.empty();
+        }
+    };
+    if (g.SubtotalPosition() == QeFlexGrid::flexSTAbove)
+        for (int r = first; r < n; ++r) visit(r);
+    else
+        for (int r = n - 1; r >= first; --r) visit(r);
+    for (int r = first; r < n; ++r)
+        if (!g.RowHidden(r) && !folded[size_t(r - first)]) out.push_back(r);
+    return out;
+}
+
+// The grid's alignment (vertical position fastest) as the engine's code (horizontal fastest).
+int engineAlign(int flexAlign)
+{
+    if (flexAlign < 0 || flexAlign > 8) return QePrintEngine::alLeftMiddle;
+    const int horizontal = flexAlign / 3;
+    const int vertical = flexAlign % 3;
+    return vertical * 3 + horizontal;
+}
+
+} // namespace
+
+void QePrintEngine::RenderControl(const QeFlexGrid *grid)
+{
+    if (!grid) return;
+    d->ensureDoc(this);
+    std::vector<int> cols;
+    double total = 0;
+    for (int c = 0; c < grid->Cols(); ++c) {
+        if (grid->ColHidden(c) || grid->ColWidth(c) <= 0) continue;
+        cols.push_back(c);
+        total += grid->ColWidth(c);
+    }
+    int fixedShown = 0;
+    const std::vector<int> rows = shownRows(*grid, &fixedShown);
+    if (cols.empty() || rows.empty()) return;
+
+    const double printable = std::max(1.0, PageWidth() - d->ml - d->mr);
+    const double scale = total > printable ? printable / total : 1.0;
+
+    const int savedBorder = d->tableBorder;
+    const quint32 savedColor = d->tableBorderColor;
+    StartTable();
+    setTableCols(int(cols.size()));
+    setTableRows(int(rows.size()));
+    setTableHeaderRows(fixedShown);
+    setTableWordWrap(grid->WordWrap());
+    if (grid->GridLines() != QeFlexGrid::flexGridNone) {
+        d->tableBorder = tbAll;
+        d->tableBorderColor = vb::FromQColor(vb::ToQColor(grid->GridColor()));
+    } else {
+        d->tableBorder = tbNone;
+    }
+    for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, grid->ColWidth(cols[i]) * scale);
+
+    const QRgb white = QColor(Qt::white).rgba();
+    int bodyIndex = 0;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const int r = rows[j];
+        const int tr = int(j) + 1;
+        const bool fixedRow = int(j) < fixedShown;
+        const bool alternate = !fixedRow && (bodyIndex++ % 2 == 1);
+        setRowHeightMin(tr, grid->RowHeight(r) * scale);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const int tc = int(i) + 1;
+            const QeFlexGrid::CellLook lk = grid->look(r, cols[i], alternate);
+            setCellText(tr, tc, lk.text);
+            setCellAlign(tr, tc, engineAlign(lk.alignment));
+            setCellFontName(tr, tc, lk.font.family());
+            double pts = lk.font.pointSizeF();
+            if (pts <= 0 && lk.font.pixelSize() > 0) pts = lk.font.pixelSize() * 0.75;
+            if (pts <= 0) pts = 8;
+            setCellFontSize(tr, tc, pts * scale);
+            setCellFontBold(tr, tc, lk.font.bold());
+            setCellFontItalic(tr, tc, lk.font.italic());
+            setCellFontUnderline(tr, tc, lk.font.underline());
+            setCellForeColor(tr, tc, vb::FromQColor(lk.fore));
+            if (lk.back.isValid() && lk.back.alpha() > 0 && lk.back.rgba() != white)
+                setCellBackColor(tr, tc, vb::FromQColor(lk.back));
+            if (lk.checked == QeFlexGrid::flexChecked) setCellChecked(tr, tc, 1);
+            else if (lk.checked == QeFlexGrid::flexUnchecked) setCellChecked(tr, tc, 2);
+        }
+    }
+    EndTable();
+    d->tableBorder = savedBorder;
+    d->tableBorderColor = savedColor;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Inside of QePrintEngine: the state the engine files share.
+
+#include "platform/QePrintEngine.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct QePrintEngine::Impl {
+    // One cell of the table being built; -1 / empty / 0 mean "as the table".
+    struct Cell {
+        QString text;
+        QString fontName;
+        double fontSize = 0;
+        qint64 fore = -1;
+        qint64 back = -1;
+        int colSpan = 1;
+        int rowSpan = 1;
+        qint8 align = -1;
+        qint8 bold = -1;
+        qint8 italic = -1;
+        qint8 underline = -1;
+        qint8 checked = 0;
+    };
+    struct Table {
+        int rows = 0;
+        int cols = 0;
+        std::vector<double> colW;       // 0: not set
+        std::vector<double> rowH;       // 0: automatic
+        std::vector<double> rowMin;
+        std::vector<char> rule;
+        std::vector<qint8> colAlign;    // -1: not set
+        std::vector<QString> colFormat;
+        std::vector<Cell> cells;        // row-major, rows x cols
+        int headerRows = 0;
+        bool wrap = true;
+        double maxRowH = 0;
+
+        bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
+        Cell &at(int r, int c) { return cells[size_t((r - 1) * cols + (c - 1))]; }
+        const Cell &at(int r, int c) const { return cells[size_t((r - 1) * cols + (c - 1))]; }
+        void resize(int newRows, int newCols);
+    };
+
+    // page set-up
+    double paperW = 11906;   // A4, portrait
+    double paperH = 16838;
+    int orientation = QePrintEngine::orPortrait;
+    double ml = 1440, mr = 1440, mt = 1440, mb = 1440;
+    double curX = 1440, curY = 1440;
+    double spaceBefore = 0, spaceAfter = 0;
+    double penWidth = 10;
+
+    // style
+    FontSpec font;
+    FontSpec hdrFont{QStringLiteral("Arial"), 8, false, false, false};
+    quint32 textColor = 0;
+    int textAlign = 0;
+    QString header, footer;
+    int tableBorder = QePrintEngine::tbNone;
+    quint32 tableBorderColor = 0;
+    double tableBorderWidth = 10;
+
+    // document
+    bool docOpen = false;
+    bool docEnded = false;
+    std::vector<Page> pages;
+    std::vector<FontSpec> fonts;
+    mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
+    std::vector<QImage> pictures;
+    std::unique_ptr<Table> table;
+    int tableSerial = 0;
+    std::vector<std::pair<int, PageHandler>> handlers;
+    int nextHandlerId = 0;
+    bool inPageEvent = false;
+
+    static constexpr double PadX = 72;    // room between a cell's edge and its text
+    static constexpr double PadY = 36;
+
+    static QFont qfontOf(const FontSpec &spec);
+    int fontIndex(const FontSpec &spec);
+    const QFontMetricsF &metrics(int index) const;
+    double lineHeight(int index) const;
+    QStringList wrapText(const QString &text, int index, double width, bool wrap) const;
+
+    void ensureDoc(QePrintEngine *q);
+    double pageBottom() const;
+    void breakIfNeeded(QePrintEngine *q, double height);
+    PageOp &addOp(PageOp::Kind kind, const QRectF &rect);
+    void addTextOp(const QRectF &rect, const QString &text, int font, QRgb color, int align,
+                   bool fields = false);
+    void addLineOp(double x1, double y1, double x2, double y2, double width, QRgb color);
+
+    void layoutTable(QePrintEngine *q, const Table &t);
+};

@@ -1,0 +1,506 @@
+// Tables of the print engine: building them cell by cell and laying them out across pages.
+
+#include "platform/QePrintEngine.h"
+#include "platform/QePrintEngine_p.h"
+
+#include "platform/VB.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+constexpr double Eps = 0.01;
+
+QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
+
+} // namespace
+
+void QePrintEngine::Impl::Table::resize(int newRows, int newCols)
+{
+    newRows = std::max(0, newRows);
+    newCols = std::max(0, newCols);
+    if (newRows == rows && newCols == cols) return;
+    std::vector<Cell> next(size_t(newRows) * size_t(newCols));
+    for (int r = 1; r <= std::min(rows, newRows); ++r)
+        for (int c = 1; c <= std::min(cols, newCols); ++c)
+            next[size_t((r - 1) * newCols + (c - 1))] = std::move(at(r, c));
+    cells = std::move(next);
+    colW.resize(size_t(newCols) + 1, 0);
+    colAlign.resize(size_t(newCols) + 1, -1);
+    colFormat.resize(size_t(newCols) + 1);
+    rowH.resize(size_t(newRows) + 1, 0);
+    rowMin.resize(size_t(newRows) + 1, 0);
+    rule.resize(size_t(newRows) + 1, 0);
+    rows = newRows;
+    cols = newCols;
+}
+
+// ---- building ----------------------------------------------------------------------------------
+
+void QePrintEngine::StartTable()
+{
+    d->ensureDoc(this);
+    if (d->table) EndTable();
+    d->table = std::make_unique<Impl::Table>();
+    d->table->resize(0, 0);
+}
+
+void QePrintEngine::EndTable()
+{
+    if (!d->table) return;
+    std::unique_ptr<Impl::Table> t = std::move(d->table);
+    d->layoutTable(this, *t);
+    documentChanged();
+}
+
+bool QePrintEngine::InTable() const { return bool(d->table); }
+int QePrintEngine::TableBorder() const { return d->tableBorder; }
+void QePrintEngine::setTableBorder(int code) { d->tableBorder = std::clamp(code, 0, 9); }
+quint32 QePrintEngine::TableBorderColor() const { return d->tableBorderColor; }
+void QePrintEngine::setTableBorderColor(quint32 color) { d->tableBorderColor = color; }
+double QePrintEngine::TableBorderWidth() const { return d->tableBorderWidth; }
+void QePrintEngine::setTableBorderWidth(double t) { d->tableBorderWidth = std::max(0.0, t); }
+int QePrintEngine::TableRows() const { return d->table ? d->table->rows : 0; }
+void QePrintEngine::setTableRows(int rows) { if (d->table) d->table->resize(rows, d->table->cols); }
+int QePrintEngine::TableCols() const { return d->table ? d->table->cols : 0; }
+void QePrintEngine::setTableCols(int cols) { if (d->table) d->table->resize(d->table->rows, cols); }
+
+double QePrintEngine::ColWidth(int col) const
+{
+    return (d->table && col >= 1 && col <= d->table->cols) ? d->table->colW[size_t(col)] : 0;
+}
+void QePrintEngine::setColWidth(int col, double twips)
+{
+    if (d->table && col >= 1 && col <= d->table->cols) d->table->colW[size_t(col)] = std::max(0.0, twips);
+}
+double QePrintEngine::RowHeight(int row) const
+{
+    return (d->table && row >= 1 && row <= d->table->rows) ? d->table->rowH[size_t(row)] : 0;
+}
+void QePrintEngine::setRowHeight(int row, double twips)
+{
+    if (d->table && row >= 1 && row <= d->table->rows) d->table->rowH[size_t(row)] = std::max(0.0, twips);
+}
+void QePrintEngine::setRowHeightMin(int row, double twips)
+{
+    if (d->table && row >= 1 && row <= d->table->rows) d->table->rowMin[size_t(row)] = std::max(0.0, twips);
+}
+void QePrintEngine::setTableMaxRowHeight(double twips) { if (d->table) d->table->maxRowH = std::max(0.0, twips); }
+void QePrintEngine::setTableHeaderRows(int rows) { if (d->table) d->table->headerRows = std::max(0, rows); }
+void QePrintEngine::setTableWordWrap(bool on) { if (d->table) d->table->wrap = on; }
+
+QString QePrintEngine::CellText(int row, int col) const
+{
+    return (d->table && d->table->valid(row, col)) ? d->table->at(row, col).text : QString();
+}
+
+#define QE_CELL(row, col)                                    \
+    if (!d->table || !d->table->valid(row, col)) return;     \
+    Impl::Cell &cell = d->table->at(row, col)
+
+void QePrintEngine::setCellText(int row, int col, const QString &text) { QE_CELL(row, col); cell.text = text; }
+void QePrintEngine::setCellAlign(int row, int col, int code) { QE_CELL(row, col); cell.align = qint8(std::clamp(code, 0, 8)); }
+void QePrintEngine::setCellFontName(int row, int col, const QString &name) { QE_CELL(row, col); cell.fontName = name; }
+void QePrintEngine::setCellFontSize(int row, int col, double points) { QE_CELL(row, col); cell.fontSize = std::max(0.0, points); }
+void QePrintEngine::setCellFontBold(int row, int col, bool on) { QE_CELL(row, col); cell.bold = on; }
+void QePrintEngine::setCellFontItalic(int row, int col, bool on) { QE_CELL(row, col); cell.italic = on; }
+void QePrintEngine::setCellFontUnderline(int row, int col, bool on) { QE_CELL(row, col); cell.underline = on; }
+void QePrintEngine::setCellForeColor(int row, int col, quint32 color) { QE_CELL(row, col); cell.fore = color; }
+void QePrintEngine::setCellBackColor(int row, int col, qint64 color) { QE_CELL(row, col); cell.back = color < 0 ? -1 : color; }
+void QePrintEngine::setCellChecked(int row, int col, int state) { QE_CELL(row, col); cell.checked = qint8(std::clamp(state, 0, 2)); }
+void QePrintEngine::setCellColSpan(int row, int col, int span) { QE_CELL(row, col); cell.colSpan = std::max(1, span); }
+void QePrintEngine::setCellRowSpan(int row, int col, int span) { QE_CELL(row, col); cell.rowSpan = std::max(1, span); }
+
+#undef QE_CELL
+
+void QePrintEngine::setRowRule(int row, bool on)
+{
+    if (d->table && row >= 1 && row <= d->table->rows) d->table->rule[size_t(row)] = on;
+}
+void QePrintEngine::setColAlign(int col, int code)
+{
+    if (d->table && col >= 1 && col <= d->table->cols) d->table->colAlign[size_t(col)] = qint8(std::clamp(code, 0, 8));
+}
+void QePrintEngine::setColFormat(int col, const QString &format)
+{
+    if (d->table && col >= 1 && col <= d->table->cols) d->table->colFormat[size_t(col)] = format;
+}
+
+QVariant QePrintEngine::TableCell(int setting, int row, int col) const
+{
+    if (!d->table) return QVariant();
+    const Impl::Table &t = *d->table;
+    switch (setting) {
+    case tcRows: return t.rows;
+    case tcCols: return t.cols;
+    case tcColWidth: return ColWidth(col);
+    case tcRowHeight: return RowHeight(row);
+    case tcHeaderRows: return t.headerRows;
+    case tcRowRule: return (row >= 1 && row <= t.rows) ? QVariant(bool(t.rule[size_t(row)])) : QVariant();
+    case tcColAlign: return (col >= 1 && col <= t.cols) ? QVariant(int(t.colAlign[size_t(col)])) : QVariant();
+    case tcColFormat: return (col >= 1 && col <= t.cols) ? QVariant(t.colFormat[size_t(col)]) : QVariant();
+    default: break;
+    }
+    if (!t.valid(row, col)) return QVariant();
+    const Impl::Cell &c = t.at(row, col);
+    switch (setting) {
+    case tcText: return c.text;
+    case tcAlign: return int(c.align);
+    case tcFontName: return c.fontName;
+    case tcFontSize: return c.fontSize;
+    case tcFontBold: return int(c.bold);
+    case tcFontItalic: return int(c.italic);
+    case tcFontUnderline: return int(c.underline);
+    case tcForeColor: return c.fore;
+    case tcBackColor: return c.back;
+    case tcColSpan: return c.colSpan;
+    case tcRowSpan: return c.rowSpan;
+    case tcChecked: return int(c.checked);
+    default: return QVariant();
+    }
+}
+
+void QePrintEngine::setTableCell(int setting, int row, int col, const QVariant &value)
+{
+    switch (setting) {
+    case tcRows: setTableRows(value.toInt()); break;
+    case tcCols: setTableCols(value.toInt()); break;
+    case tcText: setCellText(row, col, vb::CStr(value)); break;
+    case tcAlign: setCellAlign(row, col, value.toInt()); break;
+    case tcColWidth: setColWidth(col, value.toDouble()); break;
+    case tcRowHeight: setRowHeight(row, value.toDouble()); break;
+    case tcRowHeightMin: setRowHeightMin(row, value.toDouble()); break;
+    case tcFontName: setCellFontName(row, col, value.toString()); break;
+    case tcFontSize: setCellFontSize(row, col, value.toDouble()); break;
+    case tcFontBold: setCellFontBold(row, col, value.toBool()); break;
+    case tcFontItalic: setCellFontItalic(row, col, value.toBool()); break;
+    case tcFontUnderline: setCellFontUnderline(row, col, value.toBool()); break;
+    case tcForeColor: setCellForeColor(row, col, quint32(value.toLongLong())); break;
+    case tcBackColor: setCellBackColor(row, col, value.toLongLong()); break;
+    case tcColSpan: setCellColSpan(row, col, value.toInt()); break;
+    case tcRowSpan: setCellRowSpan(row, col, value.toInt()); break;
+    case tcRowRule: setRowRule(row, value.toBool()); break;
+    case tcColAlign: setColAlign(col, value.toInt()); break;
+    case tcColFormat: setColFormat(col, value.toString()); break;
+    case tcChecked: setCellChecked(row, col, value.toInt()); break;
+    case tcHeaderRows: setTableHeaderRows(value.toInt()); break;
+    default: break;
+    }
+}
+
+// ---- layout ------------------------------------------------------------------------------------
+
+void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
+{
+    const int tableId = ++tableSerial;
+    curX = ml;
+    if (t.rows <= 0 || t.cols <= 0) return;
+    const int rows = t.rows;
+    const int cols = t.cols;
+    const int border = tableBorder;
+    const QRgb lineColor = rgbOf(tableBorderColor);
+    const double lineWidth = tableBorderWidth;
+    const int baseFont = fontIndex(font);
+    const QRgb baseColor = rgbOf(textColor);
+
+    // Column edges.
+    const double printable = std::max(0.0, q->PageWidth() - ml - mr);
+    double setSum = 0;
+    int unset = 0;
+    for (int c = 1; c <= cols; ++c) {
+        if (t.colW[size_t(c)] > 0) setSum += t.colW[size_t(c)];
+        else ++unset;
+    }
+    double dflt = 1440;
+    if (unset > 0 && (printable - setSum) / unset >= 720) dflt = (printable - setSum) / unset;
+    std::vector<double> x(size_t(cols) + 2, ml);
+    for (int c = 1; c <= cols; ++c)
+        x[size_t(c) + 1] = x[size_t(c)] + (t.colW[size_t(c)] > 0 ? t.colW[size_t(c)] : dflt);
+    const double x0 = ml;
+    const double x1 = x[size_t(cols) + 1];
+
+    // Cells that stand for themselves (anchors) and the cells their spans cover.
+    struct Anchor {
+        int r, c, rs, cs, font, align;
+        QRgb fore;
+        qint64 back;
+        int checked;
+        QStringList lines;
+        double textH;
+    };
+    std::vector<Anchor> anchors;
+    std::vector<int> firstAnchor(size_t(rows) + 2, 0);
+    std::vector<char> covered(size_t(rows) * size_t(cols), 0);
+    auto isCovered = [&](int r, int c) -> char & { return covered[size_t((r - 1) * cols + (c - 1))]; };
+    std::vector<int> fontOfSpec;
+    for (int r = 1; r <= rows; ++r) {
+        firstAnchor[size_t(r)] = int(anchors.size());
+        for (int c = 1; c <= cols; ++c) {
+            if (isCovered(r, c)) continue;
+            const Cell &cell = t.at(r, c);
+            Anchor a;
+            a.r = r;
+            a.c = c;
+            a.cs = std::clamp(cell.colSpan, 1, cols - c + 1);
+            a.rs = std::clamp(cell.rowSpan, 1, rows - r + 1);
+            for (int rr = r; rr < r + a.rs; ++rr)
+                for (int cc = c; cc < c + a.cs; ++cc)
+                    if (rr != r || cc != c) isCovered(rr, cc) = 1;
+            FontSpec fs = font;
+            if (!cell.fontName.isEmpty()) fs.name = cell.fontName;
+            if (cell.fontSize > 0) fs.size = cell.fontSize;
+            if (cell.bold >= 0) fs.bold = cell.bold;
+            if (cell.italic >= 0) fs.italic = cell.italic;
+            if (cell.underline >= 0) fs.underline = cell.underline;
+            a.font = (fs == font) ? baseFont : fontIndex(fs);
+            a.align = cell.align >= 0 ? int(cell.align) : (t.colAlign[size_t(c)] >= 0 ? int(t.colAlign[size_t(c)]) : int(alLeftTop));
+            a.fore = cell.fore >= 0 ? rgbOf(cell.fore) : baseColor;
+            a.back = cell.back;
+            a.checked = cell.checked;
+            QString text = cell.text;
+            if (!text.isEmpty() && !t.colFormat[size_t(c)].isEmpty())
+                text = vb::FormatVariant(text, t.colFormat[size_t(c)]);
+            const double inner = x[size_t(c + a.cs)] - x[size_t(c)] - 2 * PadX;
+            if (!text.isEmpty()) a.lines = wrapText(text, a.font, inner, t.wrap);
+            const double lh = lineHeight(a.font);
+            a.textH = lh * double(a.lines.size());
+            if (a.checked) a.textH = std::max(a.textH, lh);
+            anchors.push_back(std::move(a));
+        }
+    }
+    firstAnchor[size_t(rows) + 1] = int(anchors.size());
+
+    // Row heights: fixed, or as high as their texts.
+    const double emptyH = lineHeight(baseFont) + 2 * PadY;
+    std::vector<double> h(size_t(rows) + 1, 0);
+    for (int r = 1; r <= rows; ++r) {
+        if (t.rowH[size_t(r)] > 0) {
+            h[size_t(r)] = t.rowH[size_t(r)];
+        } else {
+            double need = 0;
+            bool any = false;
+            for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
+                const Anchor &a = anchors[size_t(i)];
+                if (a.rs != 1 || a.textH <= 0) continue;
+                need = std::max(need, a.textH + 2 * PadY);
+                any = true;
+            }
+            h[size_t(r)] = std::max(any ? need : emptyH, t.rowMin[size_t(r)]);
+        }
+        if (t.maxRowH > 0) h[size_t(r)] = std::min(h[size_t(r)], t.maxRowH);
+    }
+    // A text spanning rows makes the last automatic row of its span taller when it needs room.
+    for (const Anchor &a : anchors) {
+        if (a.rs == 1 || a.textH <= 0) continue;
+        double have = 0;
+        int lastAuto = 0;
+        for (int r = a.r; r < a.r + a.rs; ++r) {
+            have += h[size_t(r)];
+            if (t.rowH[size_t(r)] <= 0) lastAuto = r;
+        }
+        const double need = a.textH + 2 * PadY;
+        if (need > have + Eps && lastAuto > 0) {
+            double grown = h[size_t(lastAuto)] + need - have;
+            if (t.maxRowH > 0) grown = std::min(grown, t.maxRowH);
+            h[size_t(lastAuto)] = std::max(h[size_t(lastAuto)], grown);
+        }
+    }
+
+    // Rows joined by row spans stay together on one page.
+    std::vector<int> reach(size_t(rows) + 1);
+    for (int r = 1; r <= rows; ++r) reach[size_t(r)] = r;
+    for (const Anchor &a : anchors) reach[size_t(a.r)] = std::max(reach[size_t(a.r)], a.r + a.rs - 1);
+    std::vector<std::pair<int, int>> blocks;
+    for (int i = 1; i <= rows;) {
+        int end = reach[size_t(i)];
+        for (int k = i; k <= end; ++k) end = std::max(end, reach[size_t(k)]);
+        blocks.emplace_back(i, end);
+        i = end + 1;
+    }
+    int headerRows = std::clamp(t.headerRows, 0, rows);
+    for (const auto &b : blocks)
+        if (b.first <= headerRows && b.second > headerRows) headerRows = b.second;
+    if (headerRows >= rows) headerRows = 0;     // nothing but header: no repeating
+    auto blockHeight = [&](const std::pair<int, int> &b) {
+        double s = 0;
+        for (int r = b.first; r <= b.second; ++r) s += h[size_t(r)];
+        return s;
+    };
+
+    struct Placed { int r; double y; bool repeated; };
+    std::vector<Placed> placed;
+    double y = curY;
+
+    auto drawRow = [&](int r, double top, bool repeated) {
+        for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
+            const Anchor &a = anchors[size_t(i)];
+            double ah = 0;
+            for (int rr = a.r; rr < a.r + a.rs; ++rr) ah += h[size_t(rr)];
+            const QRectF rect(x[size_t(a.c)], top, x[size_t(a.c + a.cs)] - x[size_t(a.c)], ah);
+            if (a.back >= 0) {
+                PageOp &op = addOp(PageOp::Fill, rect);
+                op.color = rgbOf(a.back);
+                op.table = tableId;
+                op.row = a.r;
+                op.col = a.c;
+                op.repeated = repeated;
+            }
+            const QRectF inner = rect.adjusted(PadX, PadY, -PadX, -PadY);
+            const double lh = lineHeight(a.font);
+            const int v = a.align / 3;
+            double ty = inner.top();
+            if (a.textH <= inner.height()) {
+                if (v == 1) ty = inner.top() + (inner.height() - a.textH) / 2;
+                else if (v == 2) ty = inner.bottom() - a.textH;
+            } else {
+                // Too little room for the padding: the text takes the room there is.
+                ty = rect.top() + std::max(0.0, (rect.height() - std::min(a.textH, rect.height())) / 2);
+            }
+            for (qsizetype k = 0; k < a.lines.size(); ++k) {
+                const double ly = ty + double(k) * lh;
+                if (k > 0 && ly + lh > rect.bottom() + Eps) break;    // cut at a fixed height
+                if (a.lines[k].isEmpty()) continue;
+                addTextOp(QRectF(inner.left(), ly, std::max(0.0, inner.width()), lh), a.lines[k], a.font,
+                          a.fore, a.align % 3);
+                PageOp &op = pages.back().ops.back();
+                op.table = tableId;
+                op.row = a.r;
+                op.col = a.c;
+                op.repeated = repeated;
+            }
+            if (a.checked) {
+                const double s = std::min(lh * 0.75, 200.0);
+                double bx = inner.left();
+                if (a.align % 3 == 1) bx = inner.left() + (inner.width() - s) / 2;
+                else if (a.align % 3 == 2) bx = inner.right() - s;
+                const double by = ty + (lh - s) / 2;
+                PageOp &box = addOp(PageOp::Box, QRectF(bx, by, s, s));
+                box.penWidth = 8;
+                box.color = a.fore;
+                box.table = tableId;
+                box.row = a.r;
+                box.col = a.c;
+                box.repeated = repeated;
+                if (a.checked == 1) {
+                    addLineOp(bx + s * 0.2, by + s * 0.55, bx + s * 0.42, by + s * 0.78, 12, a.fore);
+                    addLineOp(bx + s * 0.42, by + s * 0.78, bx + s * 0.82, by + s * 0.22, 12, a.fore);
+                }
+            }
+        }
+        placed.push_back({r, top, repeated});
+    };
+
+    // Lines of a page's part of the table, gathered so that pieces on one line join into one
+    // stroke (no seams where the cells of a column meet).
+    std::map<qint64, std::pair<double, std::vector<std::pair<double, double>>>> hLines, vLines;
+    auto key = [](double v) { return qint64(std::llround(v * 100.0)); };
+    auto line = [&](double ax, double ay, double bx, double by) {
+        auto &slot = std::abs(ay - by) < Eps ? hLines[key(ay)] : vLines[key(ax)];
+        if (slot.second.empty()) slot.first = std::abs(ay - by) < Eps ? ay : ax;
+        if (std::abs(ay - by) < Eps) slot.second.emplace_back(std::min(ax, bx), std::max(ax, bx));
+        else slot.second.emplace_back(std::min(ay, by), std::max(ay, by));
+    };
+    auto flushLines = [&]() {
+        auto flushOne = [&](auto &lines, bool horizontal) {
+            for (auto &[k, slot] : lines) {
+                auto &pieces = slot.second;
+                std::sort(pieces.begin(), pieces.end());
+                const double at = slot.first;
+                double from = pieces.front().first;
+                double to = pieces.front().second;
+                auto out = [&] {
+                    if (horizontal) addLineOp(from, at, to, at, lineWidth, lineColor);
+                    else addLineOp(at, from, at, to, lineWidth, lineColor);
+                    pages.back().ops.back().table = tableId;
+                };
+                for (size_t i = 1; i < pieces.size(); ++i) {
+                    if (pieces[i].first <= to + Eps) {
+                        to = std::max(to, pieces[i].second);
+                    } else {
+                        out();
+                        from = pieces[i].first;
+                        to = pieces[i].second;
+                    }
+                }
+                out();
+            }
+            lines.clear();
+        };
+        flushOne(hLines, true);
+        flushOne(vLines, false);
+    };
+
+    auto closeSegment = [&]() {
+        if (placed.empty()) return;
+        const double top = placed.front().y;
+        const double bottom = placed.back().y + h[size_t(placed.back().r)];
+        const bool frameTop = border == tbTop || border == tbTopBottom || border == tbBox ||
+                              border == tbBoxRows || border == tbAll || border == tbBoxColumns;
+        const bool frameBottom = border == tbBottom || border == tbTopBottom || border == tbBox ||
+                                 border == tbBoxRows || border == tbAll || border == tbBoxColumns;
+        const bool sides = border == tbBox || border == tbBoxRows || border == tbAll || border == tbBoxColumns;
+        const bool rowLines = border == tbBoxRows || border == tbInner || border == tbAll;
+        const bool colLines = border == tbInner || border == tbAll || border == tbColumns || border == tbBoxColumns;
+        const int lastRow = placed.back().r;
+        for (const Placed &p : placed) {
+            if (t.rule[size_t(p.r)]) line(x0, p.y, x1, p.y);
+            if (!rowLines && !colLines) continue;
+            for (int i = firstAnchor[size_t(p.r)]; i < firstAnchor[size_t(p.r) + 1]; ++i) {
+                const Anchor &a = anchors[size_t(i)];
+                double ah = 0;
+                for (int rr = a.r; rr < a.r + a.rs; ++rr) ah += h[size_t(rr)];
+                const double right = x[size_t(a.c + a.cs)];
+                if (colLines && a.c + a.cs - 1 < cols) line(right, p.y, right, p.y + ah);
+                if (rowLines && a.r + a.rs - 1 < lastRow)
+                    line(x[size_t(a.c)], p.y + ah, right, p.y + ah);
+            }
+        }
+        if (frameTop) line(x0, top, x1, top);
+        if (frameBottom) line(x0, bottom, x1, bottom);
+        if (sides) {
+            line(x0, top, x0, bottom);
+            line(x1, top, x1, bottom);
+        }
+        flushLines();
+        placed.clear();
+    };
+
+    // Keep the header with the first rows below it.
+    double firstChunk = 0;
+    if (headerRows > 0) {
+        for (int r = 1; r <= headerRows; ++r) firstChunk += h[size_t(r)];
+        for (const auto &b : blocks)
+            if (b.first > headerRows) { firstChunk += blockHeight(b); break; }
+    } else {
+        firstChunk = blockHeight(blocks.front());
+    }
+    if (y + firstChunk > pageBottom() + Eps && y > mt + Eps) {
+        q->NewPage();
+        y = curY;
+    }
+
+    bool bodyOnPage = false;
+    for (const auto &b : blocks) {
+        const bool headerBlock = b.first <= headerRows;
+        if (!headerBlock && bodyOnPage && y + blockHeight(b) > pageBottom() + Eps) {
+            closeSegment();
+            q->NewPage();
+            y = curY;
+            for (int r = 1; r <= headerRows; ++r) {
+                drawRow(r, y, true);
+                y += h[size_t(r)];
+            }
+            bodyOnPage = false;
+        }
+        for (int r = b.first; r <= b.second; ++r) {
+            drawRow(r, y, false);
+            y += h[size_t(r)];
+        }
+        if (!headerBlock) bodyOnPage = true;
+    }
+    closeSegment();
+    curY = y;
+    curX = ml;
+}

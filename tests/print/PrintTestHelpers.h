@@ -1,0 +1,73 @@
+#pragma once
+// Helpers the print tests share: reading a PDF back as page texts and picking recorded
+// operations of the print engine.
+
+#include "platform/QePrintEngine.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <vector>
+
+namespace printtest {
+
+// The text of each page of a PDF file, read with pdftotext -layout; empty on failure.
+inline QStringList pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// "Page size: w x h pts" of the first page, from pdfinfo.
+inline QSizeF pdfPageSize(const QString &path, int page = 1)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                        QString::number(page), path});
+    if (!p.waitForFinished(60000)) return {};
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (!line.contains(QStringLiteral("size:"))) continue;
+        const QStringList parts = line.section(QLatin1Char(':'), 1).simplified().split(QLatin1Char(' '));
+        if (parts.size() >= 3) return QSizeF(parts[0].toDouble(), parts[2].toDouble());
+    }
+    return {};
+}
+
+using Op = QePrintEngine::PageOp;
+
+inline std::vector<const Op *> ops(const QePrintEngine &e, int page, Op::Kind kind)
+{
+    std::vector<const Op *> out;
+    if (page < 1 || page > e.PageCount()) return out;
+    for (const Op &op : e.Pages()[size_t(page - 1)].ops)
+        if (op.kind == kind) out.push_back(&op);
+    return out;
+}
+
+// Text operations of one table cell on a page.
+inline std::vector<const Op *> cellTexts(const QePrintEngine &e, int page, int table, int row, int col)
+{
+    std::vector<const Op *> out;
+    for (const Op *op : ops(e, page, Op::Text))
+        if (op->table == table && op->row == row && op->col == col) out.push_back(op);
+    return out;
+}
+
+// The table rows (distinct, in order of appearance) that have text on a page.
+inline std::vector<int> rowsOnPage(const QePrintEngine &e, int page, int table, bool repeated)
+{
+    std::vector<int> out;
+    for (const Op *op : ops(e, page, Op::Text)) {
+        if (op->table != table || op->repeated != repeated) continue;
+        if (out.empty() || out.back() != op->row) out.push_back(op->row);
+    }
+    return out;
+}
+
+inline bool isHorizontal(const Op *op) { return qFuzzyCompare(op->rect.top() + 1, op->rect.bottom() + 1); }
+
+} // namespace printtest

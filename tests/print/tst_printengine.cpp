@@ -1,0 +1,751 @@
+// The print engine: page set-up in twips, paragraphs and text, tables laid out across pages
+// (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
+// page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
+#include "platform/QePrintEngine.h"
+#include "platform/QeVSPrinter.h"
+
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace printtest;
+
+class TestPrintEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void pageSetup_data();
+    void pageSetup();
+    void paragraphAtMargins_data();
+    void paragraphAtMargins();
+    void paragraphsRunOntoNewPages();
+    void textAtCurrentPosition();
+    void fontsWithAssumedMetrics_data();
+    void fontsWithAssumedMetrics();
+    void tableRowsSplitAcrossPages_data();
+    void tableRowsSplitAcrossPages();
+    void tableStartsOnNewPageWhenHeaderWouldStandAlone();
+    void wrappedAndFixedRowHeights();
+    void columnWidthsAndAlignment();
+    void borderCodes_data();
+    void borderCodes();
+    void spansAndRules();
+    void tableBorderStaysForNextTable();
+    void rowSpansStayOnOnePage();
+    void pageEventsAndPageNumbers();
+    void pictures();
+    void pdfHasTextsOnTheirPages();
+    void pdfPageSizeFollowsOrientation();
+    void pdfFailuresReported_data();
+    void pdfFailuresReported();
+    void printDialogCancelHonoured();
+    void printToPdfPrinter();
+    void previewControl();
+};
+
+namespace {
+
+// A document of `rows` rows of fixed height with one header row, column texts "r<row>c<col>".
+void fixedTable(QePrintEngine &e, int rows, double height, int headerRows)
+{
+    e.StartTable();
+    e.setTableCols(2);
+    e.setTableRows(rows);
+    e.setTableHeaderRows(headerRows);
+    e.setColWidth(1, 3000);
+    e.setColWidth(2, 3000);
+    for (int r = 1; r <= rows; ++r) {
+        e.setRowHeight(r, height);
+        for (int c = 1; c <= 2; ++c)
+            e.setCellText(r, c, r <= headerRows ? QStringLiteral("Head%1").arg(c) : QStringLiteral("r%1c%2").arg(r).arg(c));
+    }
+    e.EndTable();
+}
+
+} // namespace
+
+void TestPrintEngine::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
+
+void TestPrintEngine::pageSetup_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("A4 portrait") << int(QPageSize::A4) << 0 << 11906.0 << 16838.0;
+    QTest::newRow("A4 landscape") << int(QPageSize::A4) << 1 << 16838.0 << 11906.0;
+    QTest::newRow("any other value is landscape") << int(QPageSize::A4) << 2 << 16838.0 << 11906.0;
+    QTest::newRow("Letter portrait") << int(QPageSize::Letter) << 0 << 12240.0 << 15840.0;
+    QTest::newRow("Legal landscape") << int(QPageSize::Legal) << 1 << 20160.0 << 12240.0;
+}
+
+void TestPrintEngine::pageSetup()
+{
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::PageSizeId(paper));
+    e.setOrientation(orientation);
+    QCOMPARE(e.PageWidth(), width);
+    QCOMPARE(e.PageHeight(), height);
+    e.StartDoc();
+    QCOMPARE(e.PageCount(), 1);
+    QCOMPARE(e.Pages()[0].width, width);
+    QCOMPARE(e.Pages()[0].height, height);
+}
+
+void TestPrintEngine::paragraphAtMargins_data()
+{
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("horizontal");
+    QTest::newRow("left") << 0 << 0;
+    QTest::newRow("centre bottom") << 7 << 1;
+    QTest::newRow("right middle") << 5 << 2;
+}
+
+void TestPrintEngine::paragraphAtMargins()
+{
+    QFETCH(int, align);
+    QFETCH(int, horizontal);
+    QePrintEngine e;
+    e.setMarginLeft(1000);
+    e.setMarginRight(800);
+    e.setMarginTop(1200);
+    e.setMarginBottom(900);
+    e.setTextAlign(align);
+    e.setTextColor(255);
+    e.StartDoc();
+    QCOMPARE(e.CurrentX(), 1000.0);
+    QCOMPARE(e.CurrentY(), 1200.0);
+    e.Paragraph(QStringLiteral("Hello"));
+    const auto texts = ops(e, 1, Op::Text);
+    QCOMPARE(texts.size(), size_t(1));
+    QCOMPARE(texts[0]->rect.left(), 1000.0);
+    QCOMPARE(texts[0]->rect.top(), 1200.0);
+    QCOMPARE(texts[0]->rect.width(), e.PageWidth() - 1000 - 800);
+    QCOMPARE(int(texts[0]->align), horizontal);
+    QCOMPARE(QColor::fromRgba(texts[0]->color), QColor(255, 0, 0));
+    QCOMPARE(e.CurrentY(), 1200.0 + texts[0]->rect.height());
+    QCOMPARE(e.CurrentX(), 1000.0);
+    // An empty paragraph is an empty line.
+    const double y = e.CurrentY();
+    e.Paragraph(QString());
+    QCOMPARE(e.CurrentY(), y + texts[0]->rect.height());
+    QCOMPARE(ops(e, 1, Op::Text).size(), size_t(1));
+}
+
+void TestPrintEngine::paragraphsRunOntoNewPages()
+{
+    QePrintEngine e;
+    e.setMarginTop(1000);
+    e.setMarginBottom(1000);
+    e.StartDoc();
+    // A long paragraph wraps within the printable width.
+    QString words;
+    for (int i = 0; i < 60; ++i) words += QStringLiteral("word%1 ").arg(i);
+    e.Paragraph(words);
+    const auto lines = ops(e, 1, Op::Text);
+    QVERIFY(lines.size() > 2);
+    QStringList joined;
+    for (const Op *op : lines) {
+        QVERIFY(e.TextWidth(op->text) <= op->rect.width() + 0.5);
+        joined << op->text;
+    }
+    QCOMPARE(joined.join(QLatin1Char(' ')), words.trimmed());
+    for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
+    e.EndDoc();
+    QVERIFY(e.PageCount() >= 3);
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const auto t = ops(e, p, Op::Text);
+        QVERIFY(!t.empty());
+        if (p > 1) QCOMPARE(t.front()->rect.top(), 1000.0);
+        for (const Op *op : t) QVERIFY(op->rect.bottom() <= e.PageHeight() - 1000 + 0.01);
+    }
+    QCOMPARE(e.FindPage(QStringLiteral("Line 199")), e.PageCount());
+}
+
+void TestPrintEngine::textAtCurrentPosition()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.Text(QStringLiteral("Sales Register\r\nPrinted On 01-04-2024 10:30\r\n"));
+    const auto t = ops(e, 1, Op::Text);
+    QCOMPARE(t.size(), size_t(2));
+    QCOMPARE(t[0]->text, QStringLiteral("Sales Register"));
+    QCOMPARE(t[0]->rect.left(), e.MarginLeft());
+    QCOMPARE(t[1]->rect.top(), t[0]->rect.bottom());
+    QCOMPARE(e.CurrentY(), t[1]->rect.bottom());
+    QCOMPARE(e.CurrentX(), e.MarginLeft());
+    e.Text(QStringLiteral("A"));
+    e.Text(QStringLiteral("B"));
+    const auto t2 = ops(e, 1, Op::Text);
+    QCOMPARE(t2[3]->rect.left(), t2[2]->rect.left() + e.TextWidth(QStringLiteral("A")));
+    QCOMPARE(t2[3]->rect.top(), t2[2]->rect.top());
+    // Text running past the right margin goes on at the left margin of the next line, every
+    // word once and in order.
+    QString words;
+    for (int i = 0; i < 40; ++i) words += QStringLiteral("  item%1").arg(i);
+    e.Text(words);
+    QStringList got;
+    double right = 0;
+    for (size_t i = 4; i < ops(e, 1, Op::Text).size(); ++i) {
+        const Op *op = ops(e, 1, Op::Text)[i];
+        got << op->text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        right = std::max(right, op->rect.left() + e.TextWidth(op->text));
+        if (i > 4) QCOMPARE(op->rect.left(), e.MarginLeft());
+    }
+    QCOMPARE(got, words.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    QVERIFY(right <= e.PageWidth() - e.MarginRight() + 0.5);
+}
+
+void TestPrintEngine::fontsWithAssumedMetrics_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("twin");
+    QTest::newRow("Calibri") << "Calibri" << "Carlito";
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+}
+
+void TestPrintEngine::fontsWithAssumedMetrics()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, twin);
+    const QString resolved = QePrintEngine::ResolveFamily(name);
+    QVERIFY2(resolved.compare(name, Qt::CaseInsensitive) == 0 || resolved == twin, qPrintable(resolved));
+    // The same text measures the same in the font and in its metric twin.
+    QePrintEngine a, b;
+    a.setFontName(name);
+    b.setFontName(twin);
+    a.setFontSize(12);
+    b.setFontSize(12);
+    QCOMPARE(a.TextWidth(QStringLiteral("Tax Invoice 12,34,567.00")), b.TextWidth(QStringLiteral("Tax Invoice 12,34,567.00")));
+    // Fixed pitch stays fixed pitch: the padded transport labels line up.
+    if (twin == QStringLiteral("Liberation Mono"))
+        QCOMPARE(a.TextWidth(QStringLiteral("Bilty No   :")), a.TextWidth(QStringLiteral("Transport  :")));
+    // Twelve points are 240 twips; a line is a little higher.
+    QVERIFY(a.TextHeight(QStringLiteral("X")) >= 240 && a.TextHeight(QStringLiteral("X")) < 360);
+}
+
+void TestPrintEngine::tableRowsSplitAcrossPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("headerRows");
+    QTest::addColumn<double>("startY");
+    QTest::newRow("one page") << 10 << 1 << 1440.0;
+    QTest::newRow("three pages with header") << 80 << 1 << 1440.0;
+    QTest::newRow("two header rows") << 80 << 2 << 1440.0;
+    QTest::newRow("no header") << 80 << 0 << 1440.0;
+    QTest::newRow("starting low on the page") << 40 << 1 << 12000.0;
+}
+
+void TestPrintEngine::tableRowsSplitAcrossPages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, headerRows);
+    QFETCH(double, startY);
+    QePrintEngine e;
+    e.StartDoc();
+    e.setCurrentY(startY);
+    fixedTable(e, rows, 400, headerRows);
+    e.EndDoc();
+
+    const double bottom = e.PageHeight() - e.MarginBottom();
+    std::vector<int> body;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const std::vector<int> own = rowsOnPage(e, p, 1, false);
+        const std::vector<int> again = rowsOnPage(e, p, 1, true);
+        if (p == 1) {
+            QVERIFY(again.empty());
+        } else {
+            // Every further page starts with the header rows at the top margin.
+            std::vector<int> expected;
+            for (int r = 1; r <= headerRows; ++r) expected.push_back(r);
+            QCOMPARE(again, expected);
+            if (headerRows > 0) {
+                const auto head = cellTexts(e, p, 1, 1, 1);
+                QCOMPARE(head.size(), size_t(1));
+                QVERIFY(head[0]->repeated);
+                QCOMPARE(head[0]->rect.top(), e.MarginTop() + 36);
+            }
+        }
+        for (int r : own) body.push_back(r);
+        // Rows never run past the bottom margin, and a page holds as many rows as fit.
+        double lowest = 0;
+        for (const Op *op : ops(e, p, Op::Text)) lowest = std::max(lowest, op->rect.bottom());
+        QVERIFY(lowest <= bottom);
+        if (p < e.PageCount()) {
+            const double top = p == 1 ? startY : e.MarginTop();
+            const int fit = int((bottom - top) / 400);
+            QCOMPARE(int(own.size() + again.size()), fit);
+        }
+    }
+    // Each row once, in order.
+    QCOMPARE(int(body.size()), rows);
+    for (int i = 0; i < rows; ++i) QCOMPARE(body[size_t(i)], i + 1);
+    QCOMPARE(e.CurrentY() > e.MarginTop(), true);
+}
+
+void TestPrintEngine::tableStartsOnNewPageWhenHeaderWouldStandAlone()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Above the table"));
+    // Room for the header row but not for the first row under it.
+    e.setCurrentY(e.PageHeight() - e.MarginBottom() - 500);
+    fixedTable(e, 5, 400, 1);
+    e.EndDoc();
+    QCOMPARE(e.PageCount(), 2);
+    QVERIFY(rowsOnPage(e, 1, 1, false).empty());
+    QCOMPARE(rowsOnPage(e, 2, 1, false), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+void TestPrintEngine::wrappedAndFixedRowHeights()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    const QString longText = QStringLiteral("Remarks/Narration : goods sent by road through the usual transporter, "
+                                            "payment within thirty days of the invoice date");
+    e.StartTable();
+    e.setTableCols(2);
+    e.setTableRows(4);
+    e.setColWidth(1, 2000);
+    e.setColWidth(2, 2000);
+    e.setCellText(1, 1, QStringLiteral("Short"));
+    e.setCellText(2, 1, longText);
+    e.setCellText(3, 1, longText);
+    e.setRowHeight(3, 300);
+    e.setCellText(4, 1, QStringLiteral("18 %\r\n9.00"));
+    e.EndTable();
+    e.EndDoc();
+
+    const auto r1 = cellTexts(e, 1, 1, 1, 1);
+    const auto r2 = cellTexts(e, 1, 1, 2, 1);
+    const auto r3 = cellTexts(e, 1, 1, 3, 1);
+    const auto r4 = cellTexts(e, 1, 1, 4, 1);
+    QCOMPARE(r1.size(), size_t(1));
+    QVERIFY(r2.size() >= 4);
+    // Wrapped lines stay inside their column and follow each other.
+    for (size_t i = 0; i < r2.size(); ++i) {
+        QVERIFY(e.TextWidth(r2[i]->text) <= 2000 - 2 * 72 + 0.5);
+        if (i > 0) QCOMPARE(r2[i]->rect.top(), r2[i - 1]->rect.bottom());
+    }
+    // A row of fixed height keeps its height and shows the lines that fit.
+    QCOMPARE(r3.size(), size_t(1));
+    QCOMPARE(r3[0]->text, r2[0]->text);
+    const double row3Top = r2.back()->rect.bottom() + 36;
+    QCOMPARE(r4[0]->rect.top() - 36, row3Top + 300);
+    // Line breaks inside a cell start new lines.
+    QCOMPARE(r4.size(), size_t(2));
+    QCOMPARE(r4[1]->text, QStringLiteral("9.00"));
+    QCOMPARE(e.CurrentY(), r4[1]->rect.bottom() + 36);
+}
+
+void TestPrintEngine::columnWidthsAndAlignment()
+{
+    QePrintEngine e;
+    e.setMarginLeft(1440);
+    e.setMarginRight(1440);
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(1);
+    e.setColWidth(1, 2000);
+    e.setColWidth(3, 2000);     // column 2 shares what is left of the printable width
+    e.setCellText(1, 1, QStringLiteral("L"));
+    e.setCellText(1, 2, QStringLiteral("C"));
+    e.setCellText(1, 3, QStringLiteral("R"));
+    e.setCellAlign(1, 1, 3);
+    e.setCellAlign(1, 2, 4);
+    e.setCellAlign(1, 3, 8);
+    e.EndTable();
+    const double printable = e.PageWidth() - 2880;
+    const auto l = cellTexts(e, 1, 1, 1, 1);
+    const auto c = cellTexts(e, 1, 1, 1, 2);
+    const auto r = cellTexts(e, 1, 1, 1, 3);
+    QCOMPARE(l[0]->rect.left(), 1440.0 + 72);
+    QCOMPARE(c[0]->rect.left(), 1440.0 + 2000 + 72);
+    QCOMPARE(c[0]->rect.width(), printable - 4000 - 144);
+    QCOMPARE(r[0]->rect.right(), 1440.0 + printable - 72);
+    QCOMPARE(int(l[0]->align), 0);
+    QCOMPARE(int(c[0]->align), 1);
+    QCOMPARE(int(r[0]->align), 2);
+}
+
+void TestPrintEngine::borderCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    // A 3 x 3 table on one page; pieces on one line are drawn as one stroke.
+    QTest::newRow("0 no lines") << 0 << 0 << 0;
+    QTest::newRow("1 below") << 1 << 1 << 0;
+    QTest::newRow("2 above") << 2 << 1 << 0;
+    QTest::newRow("3 above and below") << 3 << 2 << 0;
+    QTest::newRow("4 frame") << 4 << 2 << 2;
+    QTest::newRow("5 frame and rows") << 5 << 4 << 2;
+    QTest::newRow("6 inner lines") << 6 << 2 << 2;
+    QTest::newRow("7 every line") << 7 << 4 << 4;
+    QTest::newRow("8 columns") << 8 << 0 << 2;
+    QTest::newRow("9 frame and columns") << 9 << 2 << 4;
+}
+
+void TestPrintEngine::borderCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(3);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) e.setCellText(r, c, QStringLiteral("x"));
+    e.setTableBorder(code);
+    e.EndTable();
+    int h = 0, v = 0;
+    for (const Op *op : ops(e, 1, Op::Line)) (isHorizontal(op) ? h : v)++;
+    QCOMPARE(h, horizontal);
+    QCOMPARE(v, vertical);
+}
+
+void TestPrintEngine::spansAndRules()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(3);
+    e.setTableBorder(7);
+    e.setColWidth(1, 1000);
+    e.setColWidth(2, 1000);
+    e.setColWidth(3, 1000);
+    e.setCellColSpan(1, 1, 2);
+    e.setCellText(1, 1, QStringLiteral("Across two"));
+    e.setCellText(1, 2, QStringLiteral("hidden under the span"));
+    e.setCellText(1, 3, QStringLiteral("c"));
+    e.setCellRowSpan(2, 1, 2);
+    e.setCellText(2, 1, QStringLiteral("Down"));
+    e.setCellAlign(2, 1, 4);
+    e.setRowHeight(2, 300);
+    e.setRowHeight(3, 300);
+    e.EndTable();
+    QCOMPARE(e.FindPage(QStringLiteral("hidden")), 0);
+    const auto across = cellTexts(e, 1, 1, 1, 1);
+    QCOMPARE(across[0]->rect.width(), 2000.0 - 144);
+    // The row-spanning cell is centred over both rows.
+    const auto down = cellTexts(e, 1, 1, 2, 1);
+    const double row2Top = across[0]->rect.top() - 36 + (across[0]->rect.height() + 72);
+    QCOMPARE(down[0]->rect.center().y(), row2Top + 300);
+    // Lines: the frame, and inner lines only where cells meet: between columns 2 and 3 all the
+    // way down, between columns 1 and 2 below the first row; below row 1 across, below row 2
+    // only under columns 2 and 3.
+    std::vector<QRectF> vertical, horizontal;
+    for (const Op *op : ops(e, 1, Op::Line)) (isHorizontal(op) ? horizontal : vertical).push_back(op->rect);
+    QCOMPARE(vertical.size(), size_t(4));
+    QCOMPARE(horizontal.size(), size_t(4));
+    const double top = across[0]->rect.top() - 36;
+    const double bottom = row2Top + 600;
+    const double x0 = e.MarginLeft();
+    auto has = [](const std::vector<QRectF> &v, QRectF r) {
+        for (const QRectF &x : v)
+            if (std::abs(x.left() - r.left()) < 0.5 && std::abs(x.top() - r.top()) < 0.5 &&
+                std::abs(x.right() - r.right()) < 0.5 && std::abs(x.bottom() - r.bottom()) < 0.5)
+                return true;
+        return false;
+    };
+    QVERIFY(has(vertical, QRectF(QPointF(x0 + 2000, top), QPointF(x0 + 2000, bottom))));
+    QVERIFY(has(vertical, QRectF(QPointF(x0 + 1000, row2Top), QPointF(x0 + 1000, bottom))));
+    QVERIFY(has(horizontal, QRectF(QPointF(x0, row2Top), QPointF(x0 + 3000, row2Top))));
+    QVERIFY(has(horizontal, QRectF(QPointF(x0 + 1000, row2Top + 300), QPointF(x0 + 3000, row2Top + 300))));
+
+    // A rule along the top of a row of a borderless table runs across the whole table.
+    QePrintEngine f;
+    f.StartDoc();
+    f.StartTable();
+    f.setTableCols(2);
+    f.setTableRows(3);
+    f.setColWidth(1, 1500);
+    f.setColWidth(2, 2500);
+    f.setRowRule(2, true);
+    f.setCellText(2, 1, QStringLiteral("line"));
+    f.setTableBorder(0);
+    f.EndTable();
+    const auto rules = ops(f, 1, Op::Line);
+    QCOMPARE(rules.size(), size_t(1));
+    QVERIFY(isHorizontal(rules[0]));
+    QCOMPARE(rules[0]->rect.left(), f.MarginLeft());
+    QCOMPARE(rules[0]->rect.right(), f.MarginLeft() + 4000);
+    QCOMPARE(rules[0]->rect.top(), cellTexts(f, 1, 1, 2, 1)[0]->rect.top() - 36);
+}
+
+void TestPrintEngine::tableBorderStaysForNextTable()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(1);
+    e.setTableRows(1);
+    e.setTableBorder(7);
+    e.EndTable();
+    const size_t first = ops(e, 1, Op::Line).size();
+    e.StartTable();
+    e.setTableCols(1);
+    e.setTableRows(1);
+    e.EndTable();
+    QCOMPARE(ops(e, 1, Op::Line).size(), 2 * first);
+    QCOMPARE(e.TableBorder(), 7);
+}
+
+void TestPrintEngine::rowSpansStayOnOnePage()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(2);
+    const int rows = 40;
+    e.setTableRows(rows);
+    for (int r = 1; r <= rows; ++r) {
+        e.setRowHeight(r, 400);
+        e.setCellText(r, 2, QStringLiteral("row%1").arg(r));
+    }
+    // A four-row block (as the totals of an invoice) that would straddle the first page break.
+    const int fit = int((e.PageHeight() - e.MarginBottom() - e.MarginTop()) / 400);
+    const int start = fit - 1;
+    e.setCellRowSpan(start, 1, 4);
+    e.setCellText(start, 1, QStringLiteral("block"));
+    e.EndTable();
+    e.EndDoc();
+    QCOMPARE(e.FindPage(QStringLiteral("row%1").arg(start - 1)), 1);
+    QCOMPARE(e.FindPage(QStringLiteral("block")), 2);
+    QCOMPARE(e.FindPage(QStringLiteral("row%1").arg(start)), 2);
+    QCOMPARE(e.FindPage(QStringLiteral("row%1").arg(start + 3)), 2);
+}
+
+void TestPrintEngine::pageEventsAndPageNumbers()
+{
+    QePrintEngine e;
+    std::vector<int> seen;
+    e.addPageHandler([&](QePrintEngine &vp, int page) {
+        seen.push_back(page);
+        // Drawing in the event does not move the current position.
+        vp.TextBox(QStringLiteral("Page %d of %t"), vp.MarginLeft(), 300, 4000, 300, 2, true);
+    });
+    e.setFooter(QStringLiteral("Printed by Ornivex||Page %d"));
+    e.StartDoc();
+    QCOMPARE(e.CurrentY(), e.MarginTop());
+    for (int i = 0; i < 150; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Last page"));
+    e.EndDoc();
+    const int n = e.PageCount();
+    QVERIFY(n >= 3);
+    QCOMPARE(int(seen.size()), n);
+    for (int p = 1; p <= n; ++p) {
+        QCOMPARE(seen[size_t(p - 1)], p);
+        const QStringList t = e.PageTexts(p);
+        QVERIFY2(t.contains(QStringLiteral("Page %1 of %2").arg(p).arg(n)), qPrintable(t.join('|')));
+        QVERIFY(t.contains(QStringLiteral("Page %1").arg(p)));
+        QVERIFY(t.contains(QStringLiteral("Printed by Ornivex")));
+    }
+    QCOMPARE(e.FindPage(QStringLiteral("Last page")), n);
+    // The page event's text is the first thing on every page.
+    QCOMPARE(e.PageTexts(2).first(), QStringLiteral("Page 2 of %1").arg(n));
+}
+
+void TestPrintEngine::pictures()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QVERIFY(e.DrawPicture(wide, 1000, 2000, 1000, 1000, true));
+    QVERIFY(e.DrawPicture(wide, 0, 0, 3000, 500, false));
+    QVERIFY(!e.DrawPicture(QImage(), 0, 0, 100, 100));
+    QVERIFY(!e.DrawPicture(wide, 0, 0, 100, 0));
+    const auto p = ops(e, 1, Op::Picture);
+    QCOMPARE(p.size(), size_t(2));
+    QCOMPARE(p[0]->rect, QRectF(1000, 2250, 1000, 500));
+    QCOMPARE(p[1]->rect, QRectF(0, 0, 3000, 500));
+    QCOMPARE(e.Pictures().size(), size_t(2));
+}
+
+void TestPrintEngine::pdfHasTextsOnTheirPages()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Calibri"));
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("First page text"));
+    e.NewPage();
+    fixedTable(e, 60, 400, 1);
+    e.NewPage();
+    e.setFontName(QStringLiteral("Courier New"));
+    e.Paragraph(QStringLiteral("Closing page"));
+    e.setFooter(QStringLiteral("|Page %d of %t|"));
+    e.EndDoc();
+    QString why;
+    QVERIFY2(e.ExportPDF(path, &why), qPrintable(why));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), e.PageCount());
+    QVERIFY(pages[0].contains(QStringLiteral("First page text")));
+    QVERIFY(pages[1].contains(QStringLiteral("Head1")));
+    QVERIFY(pages[1].contains(QStringLiteral("r2c1")));
+    QVERIFY(pages[2].contains(QStringLiteral("Head1")));      // the header again
+    QVERIFY(pages.last().contains(QStringLiteral("Closing page")));
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY(pages[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size())));
+    // Cells of one row stand on one line of the page.
+    bool sameLine = false;
+    for (const QString &line : pages[1].split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("r5c1")) && line.contains(QStringLiteral("r5c2"))) sameLine = true;
+    QVERIFY(sameLine);
+}
+
+void TestPrintEngine::pdfPageSizeFollowsOrientation()
+{
+    QTemporaryDir dir;
+    QePrintEngine e;
+    e.setOrientation(1);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Landscape"));
+    e.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("wide.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const QSizeF s = pdfPageSize(path);
+    QVERIFY2(std::abs(s.width() - 841.9) < 1.0 && std::abs(s.height() - 595.3) < 1.0,
+             qPrintable(QStringLiteral("%1 x %2").arg(s.width()).arg(s.height())));
+}
+
+void TestPrintEngine::pdfFailuresReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a file where a folder should be") << "file-as-folder";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("empty name") << "empty";
+}
+
+void TestPrintEngine::pdfFailuresReported()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain.txt")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    QString path;
+    if (kind == QStringLiteral("missing")) path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
+    else if (kind == QStringLiteral("file-as-folder")) path = dir.filePath(QStringLiteral("plain.txt/out.pdf"));
+    else if (kind == QStringLiteral("folder")) { QDir(dir.path()).mkdir(QStringLiteral("out.pdf")); path = dir.filePath(QStringLiteral("out.pdf")); }
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Nothing reaches the disk"));
+    e.EndDoc();
+    QString why;
+    QVERIFY(!e.ExportPDF(path, &why));
+    QVERIFY(!why.isEmpty());
+    // Nothing half-written is left behind.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{QStringLiteral("plain.txt")});
+}
+
+void TestPrintEngine::printDialogCancelHonoured()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Not printed"));
+    e.EndDoc();
+    int asked = 0;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prCancelled);
+    QCOMPARE(asked, 1);
+}
+
+void TestPrintEngine::printToPdfPrinter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Printed page one"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page two"));
+    e.EndDoc();
+    int copiesSeen = 0;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &printer) {
+        copiesSeen = printer.copyCount();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 2, QStringLiteral("Test")), QePrintEngine::prPrinted);
+    QCOMPARE(copiesSeen, 2);
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 4);
+    QVERIFY(pages[0].contains(QStringLiteral("Printed page one")));
+    QVERIFY(pages[1].contains(QStringLiteral("Printed page two")));
+    QVERIFY(pages[2].contains(QStringLiteral("Printed page one")));
+
+    // A printer that cannot start is a failure, not a success.
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
+        return true;
+    });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QString(), &why), QePrintEngine::prFailed);
+    QVERIFY(!why.isEmpty());
+}
+
+void TestPrintEngine::previewControl()
+{
+    QeVSPrinter vp;
+    vp.resize(900, 700);
+    QSignalSpy pagesSeen(&vp, &QeVSPrinter::NewPageEvent);
+    vp.StartDoc();
+    vp.setFontSize(20);
+    vp.Paragraph(QStringLiteral("Preview of page one"));
+    vp.NewPage();
+    vp.EndDoc();
+    QCOMPARE(pagesSeen.count(), 2);
+    QCOMPARE(pagesSeen[0][0].toInt(), 1);
+    QCOMPARE(pagesSeen[1][0].toInt(), 2);
+    // Zoom 100 shows the paper at its real size on the screen.
+    vp.setZoom(100);
+    const double dpi = vp.logicalDpiX();
+    QCOMPARE(vp.pageRectInViewport(1).width(), int(std::ceil(vp.PageWidth() / 1440.0 * dpi)));
+    vp.setZoom(50);
+    QVERIFY(std::abs(vp.pageRectInViewport(1).width() - vp.PageWidth() / 1440.0 * dpi / 2) <= 1);
+    QVERIFY(vp.pageRectInViewport(2).top() > vp.pageRectInViewport(1).bottom());
+    vp.setZoom(1000);
+    QCOMPARE(vp.Zoom(), 400);
+    vp.setZoom(1);
+    QCOMPARE(vp.Zoom(), 10);
+    // The page is painted: white paper with dark text on it.
+    vp.setZoom(100);
+    const QImage shot = vp.viewport()->grab().toImage();
+    const QRect page = vp.pageRectInViewport(1).intersected(shot.rect());
+    QVERIFY(!page.isEmpty());
+    QCOMPARE(QColor(shot.pixel(page.left() + 2, page.bottom() - 2)), QColor(Qt::white));
+    int dark = 0;
+    for (int y = page.top(); y < page.bottom(); y += 1)
+        for (int x = page.left(); x < page.right(); x += 2)
+            if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    QVERIFY(dark > 20);
+    vp.setPreviewPage(2);
+    QCOMPARE(vp.PreviewPage(), 2);
+}
+
+QTEST_MAIN(TestPrintEngine)
+#include "tst_printengine.moc"

@@ -1,0 +1,498 @@
+// The grid print window: the preview of a grid below the letter block and heading, orientation
+// and left margin, pages with the grid's header on each, PDF export through the save dialog,
+// printing through the printer dialog, the modal opening, and the record-set table.
+#include "print/frmPrint_Grid.h"
+
+#include "core/QeCDlg.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/QeVSPrinter.h"
+#include "records/masters/Companies_class.h"
+#include "shell/ThisApp.h"
+
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+using namespace printtest;
+
+class TestPrintGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void windowLayout();
+    void previewOfGrid();
+    void headingForms_data();
+    void headingForms();
+    void orientation();
+    void leftMarginOnRefreshOrLostFocus();
+    void longGridRunsOverPages();
+    void gridLooksCarriedOver();
+    void wideGridScaledToPage();
+    void exportPdf();
+    void exportPdfCancelled();
+    void exportPdfFailureReported();
+    void printButton();
+    void mailButtonStandIn();
+    void shownModallyThroughOpener();
+    void renderRecordset();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+namespace {
+
+// A list grid as the list windows fill it: SN, party, date, amount.
+std::unique_ptr<QeFlexGrid> makeGrid(int rows)
+{
+    auto g = std::make_unique<QeFlexGrid>();
+    g->setCols(5);
+    g->setRows(rows + 1);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    const QStringList head = {QStringLiteral("SN"), QStringLiteral("ID"), QStringLiteral("Party"),
+                              QStringLiteral("Dated"), QStringLiteral("Amount")};
+    for (int c = 0; c < 5; ++c) g->setTextMatrix(0, c, head[c]);
+    g->setColWidth(0, 500);
+    g->setColWidth(1, 800);
+    g->setColWidth(2, 3000);
+    g->setColWidth(3, 1400);
+    g->setColWidth(4, 1600);
+    g->setColHidden(1, true);
+    g->setColFormat(4, QStringLiteral("##,##,###.00"));
+    g->setColAlignment(4, QeFlexGrid::flexAlignRightCenter);
+    for (int r = 1; r <= rows; ++r) {
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, QString::number(1000 + r));
+        g->setTextMatrix(r, 2, QStringLiteral("Party %1").arg(r));
+        g->setTextMatrix(r, 3, QStringLiteral("01/Apr/2024"));
+        g->setTextMatrix(r, 4, QString::number(1234567.5 + r, 'f', 2));
+    }
+    return g;
+}
+
+// The highest text of the grid's header row on a page (its top), -1 when absent.
+double topOf(const QePrintEngine &e, int page, const QString &text)
+{
+    for (const Op *op : ops(e, page, Op::Text))
+        if (op->text == text) return op->rect.top();
+    return -1;
+}
+
+} // namespace
+
+void TestPrintGrid::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    cCompany->setCompanyName(QStringLiteral("Shree Ganesh Traders"));
+    cCompany->setAddressLine1(QStringLiteral("12 Market Road"));
+    cCompany->setCity(QStringLiteral("Pune"));
+    cCompany->setPhone1(QStringLiteral("9822012345"));
+}
+
+void TestPrintGrid::cleanup()
+{
+    QeCDlg::SetFileDialogDriver({});
+    QePrintEngine::SetPrintDialogDriver({});
+    ThisApp::ClearModalDrivers();
+}
+
+void TestPrintGrid::windowLayout()
+{
+    frmPrint_Grid f;
+    QCOMPARE(f.objectName(), QStringLiteral("frmPrint_Grid"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Print"));
+    QCOMPARE(f.findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("Settings"));
+    QCOMPARE(f.findChild<QRadioButton *>(QStringLiteral("optPgOri(0)"))->text(), QStringLiteral("Portrait"));
+    QCOMPARE(f.findChild<QRadioButton *>(QStringLiteral("optPgOri(1)"))->text(), QStringLiteral("Landscape"));
+    QVERIFY(f.optPgOri[0]->isChecked());
+    QCOMPARE(f.cmdRefresh->text(), QStringLiteral("&Refresh/Recreate Preview"));
+    QCOMPARE(f.cmdExportAsPDF->text(), QStringLiteral("E&xport As PDF"));
+    QCOMPARE(f.cmdClose->text(), QStringLiteral("&Close"));
+    QCOMPARE(f.txtCopies->text(), QStringLiteral("1"));
+    QCOMPARE(f.hs_lm->minimum(), 200);
+    QCOMPARE(f.hs_lm->maximum(), 5000);
+    QCOMPARE(f.hs_lm->pageStep(), 500);
+    QCOMPARE(f.hs_lm->value(), 200);
+    QVERIFY(f.findChild<QeVSPrinter *>(QStringLiteral("vp")));
+    // The heading box holds at most 250 characters.
+    f.txtPrintHeading->setPlainText(QString(300, QLatin1Char('x')));
+    QCOMPARE(f.txtPrintHeading->toPlainText().size(), 250);
+}
+
+void TestPrintGrid::previewOfGrid()
+{
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("&Sales Register"), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    QVERIFY(vp.IsDocEnded());
+    QCOMPARE(vp.PageCount(), 1);
+    QCOMPARE(vp.MarginLeft(), 200.0);
+    QCOMPARE(vp.MarginRight(), 400.0);
+    const QStringList texts = vp.PageTexts(1);
+    QVERIFY(texts.contains(QStringLiteral("Shree Ganesh Traders")));
+    QVERIFY(texts.contains(QStringLiteral("Sales Register")));
+    for (const QString &t : {QStringLiteral("SN"), QStringLiteral("Party"), QStringLiteral("Dated"),
+                             QStringLiteral("Amount"), QStringLiteral("Party 3"), QStringLiteral("12,34,570.50")})
+        QVERIFY2(texts.contains(t), qPrintable(t));
+    // The hidden id column is not printed.
+    QVERIFY(!texts.contains(QStringLiteral("ID")));
+    QVERIFY(!texts.contains(QStringLiteral("1001")));
+    // Letter block, heading, grid: top to bottom.
+    const double company = topOf(vp, 1, QStringLiteral("Shree Ganesh Traders"));
+    const double heading = topOf(vp, 1, QStringLiteral("Sales Register"));
+    const double header = topOf(vp, 1, QStringLiteral("Party"));
+    QVERIFY(company < heading);
+    QVERIFY(heading < header);
+    QVERIFY(header < topOf(vp, 1, QStringLiteral("Party 1")));
+    // The letter block spans the width between the margins.
+    double rightmost = 0;
+    for (const Op *op : ops(vp, 1, Op::Line)) rightmost = std::max(rightmost, op->rect.right());
+    QCOMPARE(rightmost, vp.PageWidth() - 400);
+}
+
+void TestPrintGrid::headingForms_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("access-key mark dropped") << "&Sales Register" << "Sales Register" << QStringList{"Sales Register"};
+    QTest::newRow("two lines") << "Cash A/c\r\nPrinted On 01-04-2024 10:30\r\n" << "Cash A/c\nPrinted On 01-04-2024 10:30\n"
+                               << QStringList{"Cash A/c", "Printed On 01-04-2024 10:30"};
+    QTest::newRow("every mark") << "P&&L" << "PL" << QStringList{"PL"};
+    QTest::newRow("empty") << "" << "" << QStringList{};
+}
+
+void TestPrintGrid::headingForms()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, printed);
+    auto g = makeGrid(2);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), given, 0, 0, 0);
+    QCOMPARE(f.txtPrintHeading->toPlainText(), shown);
+    const QStringList texts = f.vp->PageTexts(1);
+    const int block = int(texts.indexOf(QStringLiteral("Shree Ganesh Traders")));
+    const int gridStart = int(texts.indexOf(QStringLiteral("SN")));
+    // What stands between the letter block's three lines and the grid is the heading.
+    QCOMPARE(texts.mid(block + 3, gridStart - block - 3), printed);
+    if (printed.isEmpty()) {
+        // The grid follows the letter block directly.
+        double blockBottom = 0;
+        for (const Op *op : ops(*f.vp, 1, Op::Line))
+            if (op->table == 1) blockBottom = std::max(blockBottom, op->rect.bottom());
+        const double sn = topOf(*f.vp, 1, QStringLiteral("SN"));
+        QVERIFY(sn >= blockBottom + 36 && sn < blockBottom + 100);
+    }
+}
+
+void TestPrintGrid::orientation()
+{
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("VAT CST"), 1, 0, 0);
+    QVERIFY(f.optPgOri[1]->isChecked());
+    QCOMPARE(f.vp->Orientation(), 1);
+    QVERIFY(f.vp->Pages()[0].width > f.vp->Pages()[0].height);
+    // A click on the other option rebuilds at once.
+    f.optPgOri[0]->click();
+    QCOMPARE(f.vp->Orientation(), 0);
+    QVERIFY(f.vp->Pages()[0].width < f.vp->Pages()[0].height);
+    f.optPgOri[1]->click();
+    QVERIFY(f.vp->Pages()[0].width > f.vp->Pages()[0].height);
+    QVERIFY(f.vp->PageTexts(1).contains(QStringLiteral("VAT CST")));
+}
+
+void TestPrintGrid::leftMarginOnRefreshOrLostFocus()
+{
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
+    const double before = topOf(*f.vp, 1, QStringLiteral("SN"));
+    QVERIFY(before > 0);
+    auto leftOfParty = [&] {
+        for (const Op *op : ops(*f.vp, 1, Op::Text))
+            if (op->text == QStringLiteral("Party 1")) return op->rect.left();
+        return -1.0;
+    };
+    const double left200 = leftOfParty();
+    // Moving the scroll bar alone changes nothing.
+    f.hs_lm->setValue(3000);
+    QCOMPARE(leftOfParty(), left200);
+    f.cmdRefresh->click();
+    QCOMPARE(f.vp->MarginLeft(), 3000.0);
+    QCOMPARE(leftOfParty(), left200 + 2800);
+    // Leaving the scroll bar rebuilds too.
+    f.hs_lm->setValue(5000);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(f.hs_lm, &out);
+    QCOMPARE(f.vp->MarginLeft(), 5000.0);
+    QCOMPARE(leftOfParty(), left200 + 4800);
+    // Another window coming to the front does not count as leaving the scroll bar.
+    f.hs_lm->setValue(1000);
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f.hs_lm, &away);
+    QCOMPARE(f.vp->MarginLeft(), 5000.0);
+    f.hs_lm->setValue(5000);
+    f.hs_lm->setValue(99999);
+    QCOMPARE(f.hs_lm->value(), 5000);
+    f.hs_lm->setValue(0);
+    QCOMPARE(f.hs_lm->value(), 200);
+}
+
+void TestPrintGrid::longGridRunsOverPages()
+{
+    auto g = makeGrid(150);
+    g->setRowHidden(7, true);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Customers"), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    QVERIFY(vp.PageCount() >= 3);
+    int seen = 0;
+    for (int p = 1; p <= vp.PageCount(); ++p) {
+        // The grid's header row heads every page.
+        QVERIFY2(vp.PageTexts(p).contains(QStringLiteral("Party")), qPrintable(QString::number(p)));
+        if (p > 1) {
+            const double top = topOf(vp, p, QStringLiteral("Party"));
+            QVERIFY(top >= vp.MarginTop() + 36 && top < vp.MarginTop() + 100);
+        }
+        for (const QString &t : vp.PageTexts(p))
+            if (t.startsWith(QStringLiteral("Party "))) ++seen;
+    }
+    QCOMPARE(seen, 149);     // one row hidden
+    for (int p = 1; p <= vp.PageCount(); ++p) QVERIFY(!vp.PageTexts(p).contains(QStringLiteral("Party 7")));
+    QCOMPARE(vp.FindPage(QStringLiteral("Party 150")), vp.PageCount());
+}
+
+void TestPrintGrid::gridLooksCarriedOver()
+{
+    auto g = makeGrid(3);
+    g->setCell(QeFlexGrid::flexcpForeColor, 2, 2, 2, 4, 255);
+    g->setCell(QeFlexGrid::flexcpFontBold, 3, 2, 3, 4, true);
+    g->setCell(QeFlexGrid::flexcpBackColor, 3, 2, 3, 4, 0x00FFFF);
+    g->setColDataType(3, QeFlexGrid::flexDTBoolean);
+    g->setTextMatrix(1, 3, QStringLiteral("-1"));
+    g->setTextMatrix(2, 3, QStringLiteral("0"));
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    const Op *amount = nullptr, *red = nullptr, *bold = nullptr;
+    for (const Op *op : ops(vp, 1, Op::Text)) {
+        if (op->text == QStringLiteral("12,34,568.50")) amount = op;
+        if (op->text == QStringLiteral("Party 2")) red = op;
+        if (op->text == QStringLiteral("Party 3")) bold = op;
+    }
+    QVERIFY(amount && red && bold);
+    QCOMPARE(int(amount->align), 2);                      // right-aligned column
+    QCOMPARE(QColor::fromRgba(red->color), QColor(255, 0, 0));
+    QVERIFY(vp.Fonts()[size_t(bold->font)].bold);
+    QVERIFY(!vp.Fonts()[size_t(red->font)].bold);
+    bool yellow = false;
+    for (const Op *op : ops(vp, 1, Op::Fill))
+        if (op->row == bold->row && QColor::fromRgba(op->color) == QColor(255, 255, 0)) yellow = true;
+    QVERIFY(yellow);
+    // Check boxes: every data row gets its box, the ticked one its tick.
+    QCOMPARE(ops(vp, 1, Op::Box).size(), size_t(3));
+}
+
+void TestPrintGrid::wideGridScaledToPage()
+{
+    auto g = makeGrid(5);
+    g->setColWidth(2, 20000);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    for (const Op *op : ops(vp, 1, Op::Text)) QVERIFY(op->rect.right() <= vp.PageWidth() - 400 + 0.5);
+    for (const Op *op : ops(vp, 1, Op::Line)) QVERIFY(op->rect.right() <= vp.PageWidth() - 400 + 0.5);
+    QVERIFY(vp.PageTexts(1).contains(QStringLiteral("12,34,568.50")));
+}
+
+void TestPrintGrid::exportPdf()
+{
+    QTemporaryDir dir;
+    auto g = makeGrid(120);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("&Outstanding"), 0, 0, 0);
+    QString title;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
+        title = d.windowTitle();
+        d.setDirectory(dir.path());
+        d.selectFile(dir.filePath(QStringLiteral("outstanding")));
+        return true;
+    });
+    ScriptedBoxes boxes;
+    f.cmdExportAsPDF->click();
+    QCOMPARE(title, QStringLiteral("Select PDF File"));
+    QVERIFY(boxes.calls.isEmpty());
+    const QString path = dir.filePath(QStringLiteral("outstanding.PDF"));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), f.vp->PageCount());
+    QVERIFY(pages.size() >= 2);
+    QVERIFY(pages[0].contains(QStringLiteral("Shree Ganesh Traders")));
+    QVERIFY(pages[0].contains(QStringLiteral("Outstanding")));
+    QVERIFY(pages[0].contains(QStringLiteral("Party 1 ")));
+    QVERIFY(pages[1].contains(QStringLiteral("Party")));
+    QVERIFY(!pages[1].contains(QStringLiteral("Shree Ganesh Traders")));
+    const int last = f.vp->FindPage(QStringLiteral("Party 120"));
+    QVERIFY(pages[last - 1].contains(QStringLiteral("Party 120")));
+    QVERIFY(pages[last - 1].contains(QStringLiteral("12,34,687.50")));
+}
+
+void TestPrintGrid::exportPdfCancelled()
+{
+    QTemporaryDir dir;
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
+    const int pages = f.vp->PageCount();
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
+        d.setDirectory(dir.path());
+        return false;
+    });
+    ScriptedBoxes boxes;
+    f.cmdExportAsPDF->click();
+    QVERIFY(boxes.calls.isEmpty());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(f.vp->PageCount(), pages);
+}
+
+void TestPrintGrid::exportPdfFailureReported()
+{
+    QTemporaryDir dir;
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
+    // A name whose folder is a file: nothing can be written there.
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString target = dir.filePath(QStringLiteral("plain/list.PDF"));
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
+        d.setDirectory(dir.path());
+        d.selectFile(target);
+        return true;
+    });
+    ScriptedBoxes boxes;
+    f.cmdExportAsPDF->click();
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY(boxes.calls[0].prompt.startsWith(QStringLiteral("The PDF file could not be written.")));
+    QVERIFY(boxes.calls[0].style & vb::vbCritical);
+    QVERIFY(!QFile::exists(target));
+    // The window stays usable.
+    f.cmdRefresh->click();
+    QVERIFY(f.vp->IsDocEnded());
+}
+
+void TestPrintGrid::printButton()
+{
+    QTemporaryDir dir;
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Stock"), 0, 0, 0);
+    ScriptedBoxes boxes;
+    // Cancel at the printer dialog prints nothing and says nothing.
+    int asked = 0;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    f.cmdPrint->click();
+    QCOMPARE(asked, 1);
+    QVERIFY(boxes.calls.isEmpty());
+    // The copies box gives the printer's copies.
+    f.txtCopies->setText(QStringLiteral("2"));
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    int copies = 0;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+        copies = p.copyCount();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        return true;
+    });
+    f.cmdPrint->click();
+    QCOMPARE(copies, 2);
+    QVERIFY(boxes.calls.isEmpty());
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 2 * f.vp->PageCount());
+    QVERIFY(pages[0].contains(QStringLiteral("Stock")));
+}
+
+void TestPrintGrid::mailButtonStandIn()
+{
+    frmPrint_Grid f;
+    ScriptedBoxes boxes;
+    f.cmdMailIt->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Mailing is not available in this version yet.")});
+}
+
+void TestPrintGrid::shownModallyThroughOpener()
+{
+    auto g = makeGrid(4);
+    QString heading;
+    bool landscape = false;
+    int pages = 0;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *f = qobject_cast<frmPrint_Grid *>(d);
+        QVERIFY(f);
+        QVERIFY(f->isModal());
+        heading = f->txtPrintHeading->toPlainText();
+        landscape = f->optPgOri[1]->isChecked();
+        pages = f->vp->PageCount();
+        // Closing with the focus on the margin scroll bar, as after a drag of it.
+        f->activateWindow();
+        f->hs_lm->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        f->cmdClose->click();
+    });
+    frmPrint_Grid::ShowPrintGrid(g.get(), QStringLiteral("&GSTR1"), 1, 0, 0);
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    QCOMPARE(heading, QStringLiteral("GSTR1"));
+    QVERIFY(landscape);
+    QCOMPARE(pages, 1);
+    // The window is gone once it has closed.
+    for (QWidget *w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<frmPrint_Grid *>(w));
+}
+
+void TestPrintGrid::renderRecordset()
+{
+    frmPrint_Grid f;
+    const int accounts = int(cSQL->GetValue_Long(QStringLiteral("Select Count(*) From Accounts")));
+    QVERIFY(accounts > 0);
+    f.RenderRecordset(QStringLiteral("Select AccountID, AccountName, OpeningBalance From Accounts Order By AccountID"), 0);
+    QePrintEngine &vp = *f.vp;
+    QVERIFY(vp.IsDocEnded());
+    // Header row: field names, bold on yellow.
+    const auto head = cellTexts(vp, 1, 1, 1, 2);
+    QCOMPARE(head.size(), size_t(1));
+    QCOMPARE(head[0]->text, QStringLiteral("AccountName"));
+    QVERIFY(vp.Fonts()[size_t(head[0]->font)].bold);
+    int yellow = 0;
+    for (const Op *op : ops(vp, 1, Op::Fill))
+        if (op->row == 1 && QColor::fromRgba(op->color) == QColor(255, 255, 0)) ++yellow;
+    QCOMPARE(yellow, 3);
+    // One table row per record, on as many pages as they take.
+    int rows = 0;
+    for (int p = 1; p <= vp.PageCount(); ++p) rows += int(rowsOnPage(vp, p, 1, false).size());
+    QCOMPARE(rows, accounts + 1);
+    // A query without rows leaves the preview as it was.
+    const int pages = vp.PageCount();
+    f.RenderRecordset(QStringLiteral("Select AccountID From Accounts Where AccountID < 0"));
+    QCOMPARE(vp.PageCount(), pages);
+}
+
+QTEST_MAIN(TestPrintGrid)
+#include "tst_printgrid.moc"
