@@ -17,6 +17,8 @@
 
 namespace {
 
+frmRpt_Listing::InvoicePrintProbe g_printProbe;
+
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -139,6 +141,8 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
 
 frmRpt_Listing::~frmRpt_Listing() = default;
 
+void frmRpt_Listing::SetInvoicePrintProbe(InvoicePrintProbe probe) { g_printProbe = std::move(probe); }
+
 void frmRpt_Listing::showDates(bool on)
 {
     txtDT1->setVisible(on);
@@ -213,13 +217,15 @@ void frmRpt_Listing::ShowReport()
 
 QString frmRpt_Listing::GetRegisterSQL(int voucherTypeId) const
 {
-    return QStringLiteral("SELECT Vouchers.VoucherID,Vouchers.VoucherNoString as [VNo], Format(Vouchers.VoucherDate,'dd-MMM-yyyy.') as [Dated],")
-           + QStringLiteral(" Accounts.AccountName, Accounts.GSTNo, Accounts.PANNo,")
-           + QStringLiteral(" Products.ProductCode, Products.ProductName,VoucherDetails.HSNCode,")
-           + QStringLiteral(" VoucherDetails.Qty_Selected as [Qty],ProdUnits.ProdUnit, VoucherDetails.MRP_Selected as [Rate/MRP],")
+    // Every column is named, as the nested joins would otherwise name some by their table too.
+    return QStringLiteral("SELECT Vouchers.VoucherID as [VoucherID],Vouchers.VoucherNoString as [VNo], Format(Vouchers.VoucherDate,'dd-MMM-yyyy.') as [Dated],")
+           + QStringLiteral(" Accounts.AccountName as [AccountName], Accounts.GSTNo as [GSTNo], Accounts.PANNo as [PANNo],")
+           + QStringLiteral(" Products.ProductCode as [ProductCode], Products.ProductName as [ProductName],VoucherDetails.HSNCode as [HSNCode],")
+           + QStringLiteral(" VoucherDetails.Qty_Selected as [Qty],ProdUnits.ProdUnit as [ProdUnit], VoucherDetails.MRP_Selected as [Rate/MRP],")
            + QStringLiteral(" VoucherDetails.ProdDiscRate as [Disc%], VoucherDetails.ProdDiscount as [Disc],")
-           + QStringLiteral(" VoucherDetails.SGSTRate, VoucherDetails.CGSTRate, VoucherDetails.SGST, VoucherDetails.CGST,")
-           + QStringLiteral(" VoucherDetails.NetRate_Selected as [NetRate], VoucherDetails.Amount")
+           + QStringLiteral(" VoucherDetails.SGSTRate as [SGSTRate], VoucherDetails.CGSTRate as [CGSTRate], VoucherDetails.SGST as [SGST],"
+                            " VoucherDetails.CGST as [CGST],")
+           + QStringLiteral(" VoucherDetails.NetRate_Selected as [NetRate], VoucherDetails.Amount as [Amount]")
            + QStringLiteral(" FROM (Products INNER JOIN (Accounts INNER JOIN (Vouchers INNER JOIN VoucherDetails ON Vouchers.VoucherID = VoucherDetails.VoucherID) "
                             "ON Accounts.AccountID = Vouchers.AccountID) ON Products.ProductID = VoucherDetails.ProductID) "
                             "INNER JOIN ProdUnits ON VoucherDetails.SelectedUnitID = ProdUnits.ProdUnitID")
@@ -265,6 +271,9 @@ void frmRpt_Listing::fg_DblClick()
     }
     if (id == 0)
         id = basQeFlexGrid::GetSelectedRowValue(fg, 1, true);
-    if (id > 0 && m_rptTypeID >= 6 && m_rptTypeID <= 9)
+    if (id > 0 && m_rptTypeID >= 6 && m_rptTypeID <= 9) {
+        if (g_printProbe)
+            g_printProbe(id, m_registerVTypeID);
         ThisApp::OpenInvoicePrint(id, m_registerVTypeID);
+    }
 }

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -46,6 +48,11 @@ public:
     void ShowSalesSummary();
     // The query of the B2B tax summary between two dates.
     static QString B2BSummarySQL(const QDateTime &from, const QDateTime &to);
+
+    // Tests watch the invoice print opener the double-click calls (id, voucher type); the
+    // opener still runs.
+    using InvoicePrintProbe = std::function<void(int id, int voucherTypeId)>;
+    static void SetInvoicePrintProbe(InvoicePrintProbe probe);
 
     int ReportKind() const { return m_rptTypeID; }
     QString ReportSQL() const { return m_reportSQL; }

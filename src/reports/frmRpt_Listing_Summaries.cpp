@@ -128,6 +128,7 @@ void frmRpt_Listing::ShowSalesSummary()
     fg->Clear();
     fg->setRows(1);
     fg->setCols(1);
+    fg->setFixedRows(1);
     fg->setFixedCols(0);
     fg->setFormatString(QStringLiteral("Type Of Sales|Customer Name|Sales Amount|Rcpt/DP Amount|Cash/Chq|Sales Vou No"));
 

@@ -279,6 +279,14 @@ void frmRpt_Outstanding::FillOutstanding()
             totals << c;
     }
     basQeFlexGrid::AddSubtotals(fg, totals, -1, 1, false);
+    // The grand total shows whole numbers, not in the columns' money format.
+    for (int r = fg->Rows() - 1; r >= 1; --r) {
+        if (!fg->IsSubtotal(r))
+            continue;
+        for (int c : totals)
+            fg->setCell(QeFlexGrid::flexcpCustomFormat, r, c, QStringLiteral("#"));
+        break;
+    }
 }
 
 void frmRpt_Outstanding::cDataFill_CurProgress(int TotalRecords, int CurRecord)
