@@ -6,6 +6,8 @@
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
 #include "reports/frmChild_Reports.h"
+#include "reports/frmRpt_Outstanding.h"
+#include "reports/frmRpt_QuickLedger.h"
 #include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "shell/frmOneShow.h"
@@ -155,11 +157,18 @@ void QeMainMDI::buildMenus()
 
     QMenu *rep = mb->addMenu(QStringLiteral("Reports"));
     rep->setObjectName(QStringLiteral("mnuReports"));
-    addEntry(rep, QStringLiteral("Ledger"), QKeySequence(Qt::CTRL | Qt::Key_L), [] { ShowNotAvailable(); });
+    addEntry(rep, QStringLiteral("Ledger"), QKeySequence(Qt::CTRL | Qt::Key_L), [this] {
+        // Without set-up: no account chosen until one is picked with F7.
+        frmRpt_QuickLedger frm(this);
+        ThisApp::ShowModal(&frm);
+    });
     rep->addSeparator();
     addEntry(rep, QStringLiteral("Stock"), {}, [] { OpenListingReport(1); });
     rep->addSeparator();
-    addEntry(rep, QStringLiteral("Outstanding"), {}, [] { ShowNotAvailable(); });
+    addEntry(rep, QStringLiteral("Outstanding"), {}, [this] {
+        frmRpt_Outstanding frm(this);
+        ThisApp::ShowModal(&frm);
+    });
 
     QMenu *gst = mb->addMenu(QStringLiteral("GST"));
     gst->setObjectName(QStringLiteral("mnuGST"));

@@ -9,6 +9,8 @@
 #include "masters/frmAddEdit_Products.h"
 #include "masters/frmAddEdit_USers.h"
 #include "platform/MsgBox.h"
+#include "reports/frmRpt_Listing.h"
+#include "reports/frmRpt_QuickLedger.h"
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 #include "shell/frmSetup.h"
@@ -192,8 +194,21 @@ bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt,
     return picked;
 }
 
-void OpenListingReport(int) { ShowNotAvailable(); }
-void OpenQuickLedger(int) { ShowNotAvailable(); }
+void OpenListingReport(int nRptTypeID)
+{
+    // A new window for every opening.
+    auto frm = std::make_unique<frmRpt_Listing>();
+    frm->Connect_ListingRpt(nRptTypeID);
+    ShowModal(frm.get());
+}
+
+void OpenQuickLedger(int accountId)
+{
+    auto frm = std::make_unique<frmRpt_QuickLedger>();
+    frm->Connect_QuickLedger(accountId, 0);
+    ShowModal(frm.get());
+}
+
 void OpenSetupList(int setupKind)
 {
     frmSetup::Kind kind;

@@ -1,0 +1,67 @@
+#include "reports/QeCheckDateEdit.h"
+
+#include "platform/VB.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
+
+QeCheckDateEdit::QeCheckDateEdit(QWidget *parent) : QDateEdit(parent)
+{
+    setLocale(QLocale::c());
+    setCalendarPopup(true);
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("chkValue"));
+    m_check->setFocusPolicy(Qt::NoFocus);
+    m_check->setChecked(true);
+    connect(m_check, &QCheckBox::toggled, this, [this] {
+        applyState();
+        emit Click();
+    });
+    applyState();
+}
+
+bool QeCheckDateEdit::HasValue() const { return m_check->isChecked(); }
+
+void QeCheckDateEdit::setHasValue(bool on)
+{
+    if (m_check->isChecked() == on)
+        return;
+    m_check->setChecked(on);
+}
+
+QDateTime QeCheckDateEdit::Value() const
+{
+    return HasValue() ? DateValue() : QDateTime();
+}
+
+QDateTime QeCheckDateEdit::DateValue() const
+{
+    const QDate d = date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+void QeCheckDateEdit::setDateValue(const QDateTime &dt)
+{
+    if (dt.isValid())
+        setDate(dt.date());
+}
+
+void QeCheckDateEdit::resizeEvent(QResizeEvent *event)
+{
+    QDateEdit::resizeEvent(event);
+    const QSize hint = m_check->sizeHint();
+    m_check->setGeometry(3, (height() - hint.height()) / 2, hint.width(), hint.height());
+    lineEdit()->setTextMargins(hint.width() + 2, 0, 0, 0);
+}
+
+void QeCheckDateEdit::applyState()
+{
+    // Without a value the date stays visible but greyed, and is not edited.
+    setReadOnly(!HasValue());
+    QPalette p = lineEdit()->palette();
+    p.setColor(QPalette::Text, HasValue() ? palette().color(QPalette::Active, QPalette::Text)
+                                          : palette().color(QPalette::Disabled, QPalette::Text));
+    lineEdit()->setPalette(p);
+}
