@@ -33,7 +33,7 @@ CREATE INDEX Vouchers_AccountID               ON Vouchers (AccountID);
 CREATE INDEX Vouchers_TransporterID           ON Vouchers (TransporterID);
 CREATE INDEX Vouchers_FinThrAccID             ON Vouchers (FinThrAccID);
 CREATE INDEX VoucherDetails_VoucherID         ON VoucherDetails (VoucherID);
-CREATE INDEX VoucherDetails_ProductID         ON VoucherDetails (ProductID);
+CREATE INDEX VoucherDetails_ProductID         ON VoucherDetails (ProductID, VoucherID, IsService, Qty_MasterUnit);
 
 -- Books: voucher lists by type and date, numbering by type, year and number, the invoice's
 -- Trans row by type and VoucherID (also the next voucher serial), the Tally window by date;
