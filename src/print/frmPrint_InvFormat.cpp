@@ -68,6 +68,11 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     vp = new QeVSPrinter(this);
     vp->setObjectName(QStringLiteral("vp"));
     vp->setMinimumSize(px(6000), px(6000));
+    // The control takes the window's font, as a control placed on it does.
+    QePrintEngine::PrintFont docFont;
+    docFont.name = QStringLiteral("Calibri");
+    docFont.size = 9.75;
+    vp->setFont(docFont);
 
     picRBar = new QWidget(this);
     picRBar->setObjectName(QStringLiteral("picRBar"));

@@ -86,7 +86,9 @@ void frmPrint_InvFormat::PrintInvoiceItems(Vouchers_class &invoice)
     basVP::StartTable(vp, n + 5, 12);
     vp->setTableBorder(QePrintEngine::tbBoxColumns);
     vp->setColWidth(1, 500);
-    if (PrintWidth > 10000) vp->setColWidth(2, PrintWidth - 9200);
+    // The description takes what the other columns leave; on a narrow page it keeps a little
+    // room rather than pushing the table past the right margin.
+    vp->setColWidth(2, std::max(PrintWidth - 9200, 500));
     vp->setColWidth(3, 1300);
     for (int c = 4; c <= 11; ++c) vp->setColWidth(c, 800);
     vp->setColWidth(12, 1000);

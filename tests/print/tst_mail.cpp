@@ -298,7 +298,7 @@ void TestMail::headers()
     m.setSenderName(senderName);
     m.setSubject(subject);
     m.setCCMailIDs(cc);
-    m.setSendToMailIDs({QStringLiteral("Kaveri Textiles <kaveri@textiles.in>")});
+    m.setSendToMailIDs({QStringLiteral("Kaveri Sarees <kaveri@textiles.in>")});
     m.setHTMLBodyText(QStringLiteral("<p>x</p>"));
     QVERIFY2(m.SendMail(), qPrintable(m.LastError()));
     if (subject.isEmpty()) QCOMPARE(m.Subject(), QStringLiteral("Mail From Dovivo"));
@@ -715,7 +715,7 @@ void TestMail::printWindowMailsTheInvoice()
     // A sale on account to a party with a mail address, straight into the database.
     QVERIFY(cSQL->ExecuteQuery(QStringLiteral(
                 "INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, EmailID, StateID)"
-                " VALUES (900, 27, 'Kaveri Textiles', 27, 1, 'kaveri@textiles.in', 27)")) > 0);
+                " VALUES (900, 27, 'Kaveri Sarees', 27, 1, 'kaveri@textiles.in', 27)")) > 0);
     QVERIFY(cSQL->ExecuteQuery(QStringLiteral(
                 "INSERT INTO Vouchers (VoucherID, AccountID, CreatedByID, InvAccID, VoucherDate, VoucherNoString,"
                 " VoucherTypeID, PayModeID, TotalAmount, NetAmount) VALUES (900, 900, 1, 2, '2024-07-01 00:00:00',"
@@ -762,7 +762,7 @@ void TestMail::printWindowMailsTheInvoice()
     writeFile(QStringLiteral("received.pdf"),
               QByteArray::fromBase64(atts[0].toObject().value(QStringLiteral("data")).toString().toLatin1()));
     const QString text = printtest::pdfPages(received).join(QStringLiteral("\n"));
-    QVERIFY2(text.contains(QStringLiteral("Kaveri Textiles")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Kaveri Sarees")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Inv No :SL/900")));
     setCompanyMail(QString(), QString(), QString(), 0);
 }
