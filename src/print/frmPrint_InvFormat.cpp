@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -41,14 +42,23 @@ QLabel *valueBox(const QString &name, QWidget *parent)
     return l;
 }
 
+// An up-down control: the two arrows alone; the label beside it shows the value.
+class UpDown : public QSpinBox {
+public:
+    explicit UpDown(QWidget *parent) : QSpinBox(parent)
+    {
+        lineEdit()->hide();
+        setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    }
+};
+
 QSpinBox *upDown(const QString &name, int min, int max, int step, QWidget *parent)
 {
-    auto *u = new QSpinBox(parent);
+    auto *u = new UpDown(parent);
     u->setObjectName(name);
     u->setRange(min, max);
     u->setSingleStep(step);
-    u->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    u->setFixedSize(px(1095), px(285));
+    u->setFixedSize(px(360), px(285));
     return u;
 }
 
@@ -132,7 +142,7 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
 
     auto *settings = new QGridLayout(frSetting);
     settings->setContentsMargins(0, 0, 0, 0);
-    settings->setColumnMinimumWidth(0, px(1320) - px(120));
+    settings->setColumnStretch(0, 1);
     auto row = [settings](int r, QLabel *cap, QWidget *value, QWidget *control) {
         settings->addWidget(cap, r, 0);
         settings->addWidget(value, r, 1);
@@ -142,9 +152,14 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     row(1, lbTMCaption, lbTM, udTM);
     row(2, lbPWCaption, lbPW, udPW);
     row(3, lbCopiesCaption, lbCopies, udCopies);
-    settings->addWidget(lbICountCaption, 4, 0);
-    settings->addWidget(hsICount, 4, 1, 1, 2, Qt::AlignLeft);
-    settings->addWidget(lbICount, 4, 2, Qt::AlignRight);
+    auto *rows = new QHBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    lbICountCaption->setFixedWidth(px(840) - rows->spacing());
+    rows->addWidget(lbICountCaption);
+    rows->addWidget(hsICount);
+    rows->addWidget(lbICount);
+    rows->addStretch(1);
+    settings->addLayout(rows, 4, 0, 1, 3);
     settings->addWidget(chkLetterHead, 5, 0, 1, 3);
     settings->addWidget(chkHideHEader, 6, 0, 1, 3);
     int r = 7;
