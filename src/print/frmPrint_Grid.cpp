@@ -2,6 +2,7 @@
 
 #include "core/QeGlobals.h"
 #include "core/QeRecordset.h"
+#include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
@@ -9,6 +10,8 @@
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
 #include "print/basVP.h"
+#include "print/frmMailIt.h"
+#include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
 
 #include <QApplication>
@@ -261,8 +264,25 @@ void frmPrint_Grid::cmdPrint_Click()
 
 void frmPrint_Grid::cmdMailIt_Click()
 {
-    // Sending a grid by mail comes with the mail window.
-    vb::MsgBox(QStringLiteral("Mailing is not available in this version yet."));
+    // The preview goes out as a PDF from a private temporary folder, removed when the mail
+    // window closes, whether or not a mail was sent.
+    const QString path = SaveTempPDF();
+    if (path.isEmpty()) {
+        vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written."), vb::vbCritical);
+        return;
+    }
+    const QString company = cCompany ? cCompany->CompanyName() : QString();
+    const QString heading = vb::Trim(txtPrintHeading->toPlainText()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString crlf = QStringLiteral("\r\n");
+    const QString body = QStringLiteral("Dear Sir ") + crlf + QStringLiteral("Please find the attached ") + heading +
+                         crlf + crlf + crlf + QStringLiteral("Regards") + crlf + QStringLiteral(" Team ,") + company;
+    {
+        auto mail = std::make_unique<frmMailIt>();
+        mail->Connect_mailIt(QString(), QStringLiteral("From ") + company, body, path, 1);
+        ThisApp::ShowModal(mail.get());
+    }
+    QApplication::processEvents();
+    basQeFSO::DeleteFileIfExists(path);
 }
 
 void frmPrint_Grid::cmdClose_Click() { close(); }

@@ -9,6 +9,7 @@
 #include "masters/frmAddEdit_Products.h"
 #include "masters/frmAddEdit_USers.h"
 #include "platform/MsgBox.h"
+#include "print/frmPrint_InvFormat.h"
 #include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_QuickLedger.h"
 #include "shell/frmChild_Master.h"
@@ -176,7 +177,12 @@ void OpenStockTransferForm(int nID, int nMode)
 
 // ---- print, pick-list and report windows ----
 
-void OpenInvoicePrint(int, int) { ShowNotAvailable(); }
+void OpenInvoicePrint(int nID, int nVTypeID)
+{
+    auto frm = std::make_unique<frmPrint_InvFormat>();
+    frm->Connect_PrintInvFormat(nID, nVTypeID);
+    ShowModal(frm.get());
+}
 
 bool PickFromPopup(int TypeID, int &SelID, QString &SelName, const QString &Crt, const QString &ThisQry,
                    const QString &thisIDFld, const QString &thisSearchFld)

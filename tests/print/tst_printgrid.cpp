@@ -2,6 +2,7 @@
 // and left margin, pages with the grid's header on each, PDF export through the save dialog,
 // printing through the printer dialog, the modal opening, and the record-set table.
 #include "print/frmPrint_Grid.h"
+#include "print/frmMailIt.h"
 
 #include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
@@ -15,6 +16,7 @@
 #include "TestSupport.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,7 +48,7 @@ private slots:
     void exportPdfCancelled();
     void exportPdfFailureReported();
     void printButton();
-    void mailButtonStandIn();
+    void mailButtonOpensMailWindow();
     void shownModallyThroughOpener();
     void renderRecordset();
 
@@ -431,12 +433,34 @@ void TestPrintGrid::printButton()
     QVERIFY(pages[0].contains(QStringLiteral("Stock")));
 }
 
-void TestPrintGrid::mailButtonStandIn()
+void TestPrintGrid::mailButtonOpensMailWindow()
 {
+    auto g = makeGrid(3);
     frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Sales Register"), 0, 0, 0);
     ScriptedBoxes boxes;
+    QString attachment, subject, body, pdfText;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *m = qobject_cast<frmMailIt *>(d);
+        QVERIFY(m);
+        attachment = m->lbAttach->text();
+        subject = m->txtSubject->text();
+        body = m->txtBody->toPlainText();
+        pdfText = pdfPages(attachment).join(QStringLiteral("\n"));
+        m->close();
+    });
     f.cmdMailIt->click();
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Mailing is not available in this version yet.")});
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    QVERIFY(boxes.calls.isEmpty());
+    // The preview went out as a PDF from a private temporary folder...
+    QVERIFY(!attachment.isEmpty());
+    QVERIFY(QFileInfo(attachment).absolutePath() + QLatin1Char('/') != AppFolder);
+    QVERIFY(pdfText.contains(QStringLiteral("Sales Register")));
+    QVERIFY(pdfText.contains(QStringLiteral("Party 3")));
+    QCOMPARE(subject, QStringLiteral("From Shree Ganesh Traders"));
+    QVERIFY(body.startsWith(QStringLiteral("Dear Sir \nPlease find the attached Sales Register")));
+    // ...which is gone once the mail window has closed.
+    QVERIFY(!QFileInfo::exists(attachment));
 }
 
 void TestPrintGrid::shownModallyThroughOpener()
