@@ -84,7 +84,8 @@ QFont QePrintEngine::Impl::qfontOf(const PrintFont &font)
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // No shaping: ligatures such as "fi" and "ti" would come out of a PDF as missing text.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 

@@ -587,6 +587,7 @@ void TestPrintEngine::pdfHasTextsOnTheirPages()
     e.setFontName(QStringLiteral("Calibri"));
     e.StartDoc();
     e.Paragraph(QStringLiteral("First page text"));
+    e.Paragraph(QStringLiteral("Station Fifty official office"));   // words Calibri would join into ligatures
     e.NewPage();
     fixedTable(e, 60, 400, 1);
     e.NewPage();
@@ -599,6 +600,7 @@ void TestPrintEngine::pdfHasTextsOnTheirPages()
     const QStringList pages = pdfPages(path);
     QCOMPARE(pages.size(), e.PageCount());
     QVERIFY(pages[0].contains(QStringLiteral("First page text")));
+    QVERIFY2(pages[0].contains(QStringLiteral("Station Fifty official office")), qPrintable(pages[0]));
     QVERIFY(pages[1].contains(QStringLiteral("Head1")));
     QVERIFY(pages[1].contains(QStringLiteral("r2c1")));
     QVERIFY(pages[2].contains(QStringLiteral("Head1")));      // the header again
