@@ -76,11 +76,6 @@ void ShowNotAuthorised()
     vb::MsgBox(QStringLiteral("You Are Not Authorised To Use This Feature"));
 }
 
-void ShowNotAvailable()
-{
-    vb::MsgBox(QStringLiteral("This window is not available in this version yet."));
-}
-
 // ---- entry windows ----
 
 // Each entry window lives for one opening: made, connected, shown modally, its results read,

@@ -120,7 +120,5 @@ Currency GetPercent(Currency whole, Currency part);
 Currency GetAccountBalance(int accountId, const QString &crt = QString(), int unused = 0);
 
 void ShowNotAuthorised();
-// Said by an entry point whose window this version does not have yet.
-void ShowNotAvailable();
 
 } // namespace ThisApp

@@ -802,10 +802,9 @@ void TestListWindow::openers()
     QList<int> viewArgs = editArgs;
     viewArgs[opener == QLatin1String("OpenVoucherForm") ? 2 : 1] = 3;
     QCOMPARE(m_calls[0].args, viewArgs);
-    // The list itself shows nothing: the only boxes are the opened windows' own (an opener whose
-    // window is missing says so; the voucher fixtures have no posting lines to load).
-    const QStringList windowMessages = {QStringLiteral("This window is not available in this version yet."),
-                                        QStringLiteral("Unable To Fetch Trans Details")};
+    // The list itself shows nothing: the only boxes are the opened windows' own (the voucher
+    // fixtures have no posting lines to load).
+    const QStringList windowMessages = {QStringLiteral("Unable To Fetch Trans Details")};
     for (const QString &p : m_boxes->prompts())
         QVERIFY2(windowMessages.contains(p), qPrintable(p));
 }

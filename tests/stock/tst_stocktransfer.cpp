@@ -29,7 +29,6 @@ using T = frmAE_StkTransfer;
 
 namespace {
 
-const QString kNotAvailable = QStringLiteral("This window is not available in this version yet.");
 
 int value(const QString &sql) { return cSQL->GetValue_Long(sql); }
 QString text(const QString &sql) { return cSQL->GetText(sql); }
@@ -243,24 +242,20 @@ void TestStockTransfer::fillHeader(T &w, int from, int to, const QString &pkgs)
 
 bool TestStockTransfer::saveCallsPrint(T &w)
 {
-    // Today the print opener says its window is not there yet; once it is, it opens modally.
-    bool opened = false;
+    // A save ends in the print window, shown modally.
+    QString opened;
     ThisApp::PushModalDriver([&opened](QDialog *d) {
-        opened = true;
+        opened = d->objectName();
         d->reject();
     });
-    const qsizetype before = m_boxes->prompts().count(kNotAvailable);
     w.cmdSave->click();
-    const bool said = m_boxes->prompts().count(kNotAvailable) > before;
     ThisApp::ClearModalDrivers();
-    return opened || said;
+    return opened == QLatin1String("frmPrint_InvFormat");
 }
 
 QStringList TestStockTransfer::formPrompts() const
 {
-    QStringList out = m_boxes->prompts();
-    out.removeAll(kNotAvailable);
-    return out;
+    return m_boxes->prompts();
 }
 
 // ---- opening ------------------------------------------------------------------------------------

@@ -43,7 +43,6 @@ Currency money(const QString &sql) { return cSQL->GetValue_Currency(sql); }
 
 QDateTime day(int y, int m, int d) { return vb::MakeDate(y, m, d); }
 
-const QString kNotAvailable = QStringLiteral("This window is not available in this version yet.");
 
 // One posted line as the tests compare it: account, side, debit, credit, account on the
 // other side.
@@ -693,7 +692,7 @@ void TestVoucherForm::printQuestion()
         boxes.queueButton(vb::vbYes);
         f->cmdSave_Click();
         QCOMPARE(boxes.prompts().value(0), QStringLiteral("Print Voucher"));
-        QVERIFY(printWindow == QLatin1String("frmPrint_InvFormat") || boxes.prompts().value(1) == kNotAvailable);
+        QCOMPARE(printWindow, QStringLiteral("frmPrint_InvFormat"));
         ThisApp::ClearModalDrivers();
         QCOMPARE(countOf(QStringLiteral("Trans")), 2);
     }
