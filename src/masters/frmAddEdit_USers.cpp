@@ -4,8 +4,8 @@
 #include "core/QePassword.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 

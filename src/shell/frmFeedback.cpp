@@ -2,8 +2,8 @@
 
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "shell/QeVendorRequest.h"
 
