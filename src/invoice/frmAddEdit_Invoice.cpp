@@ -5,6 +5,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "invoice/InvoiceCompute.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int tw(int twips) { return twips / 15; }
+using QeControls::px;
 
 const QColor kFocusGrey(191, 191, 191);
 const QColor kFrameBack(255, 255, 192);
@@ -116,7 +117,7 @@ QLabel *amountLabel(QWidget *parent, const QString &name)
     l->setObjectName(name);
     l->setFrameShape(QFrame::Box);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(tw(1815));
+    l->setMinimumWidth(px(1815));
     return l;
 }
 
@@ -139,7 +140,7 @@ frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
 
     // Load: the credit-party panel shares the cash-party panel's place and the supplier-invoice
     // panel the finance panel's (the layout puts each pair in one place), then centre.
-    setFixedSize(tw(15210), tw(9270));
+    setFixedSize(px(15210), px(9270));
     basQeGlobal::CenterForm(this);
 }
 
@@ -153,11 +154,11 @@ void frmAddEdit_Invoice::buildControls()
 
     // ---- header band ----
     QWidget *head = band(this, QColor(255, 192, 192));
-    head->setFixedHeight(tw(855));
+    head->setFixedHeight(px(855));
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    headRow->setContentsMargins(px(120), px(60), px(120), px(60));
     cboInterstate = dropDown(head, QStringLiteral("cboInterstate"));
-    cboInterstate->setFixedWidth(tw(2175));
+    cboInterstate->setFixedWidth(px(2175));
     auto *lbInvType = caption(head, QStringLiteral("Inv Type"), cboInterstate);
     cboGodown = dropDown(head, QStringLiteral("cboGodown"));
     lbGodown = caption(head, QStringLiteral("Godown"), cboGodown);
@@ -172,11 +173,11 @@ void frmAddEdit_Invoice::buildControls()
     lbHeader->setFont(hf);
     cmdSave = new QPushButton(QStringLiteral("&Save"), head);
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setFixedSize(tw(1200), tw(615));
+    cmdSave->setFixedSize(px(1200), px(615));
     cmdSave->setAutoDefault(false);
     cmdClose = new QPushButton(QStringLiteral("&Close"), head);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setFixedSize(tw(1200), tw(615));
+    cmdClose->setFixedSize(px(1200), px(615));
     cmdClose->setAutoDefault(false);
     headRow->addWidget(lbInvType);
     headRow->addWidget(cboInterstate);
@@ -189,19 +190,19 @@ void frmAddEdit_Invoice::buildControls()
 
     // ---- header panels ----
     QWidget *panels = band(this, kFrameBack);
-    panels->setFixedHeight(tw(2055));
+    panels->setFixedHeight(px(2055));
     auto *panelRow = new QHBoxLayout(panels);
-    panelRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
-    panelRow->setSpacing(tw(105));
+    panelRow->setContentsMargins(px(120), px(60), px(120), px(60));
+    panelRow->setSpacing(px(105));
 
     frPayMode = frame(panels, QStringLiteral("frPayMode"), QStringLiteral("PayMode"));
-    frPayMode->setFixedWidth(tw(1215));
+    frPayMode->setFixedWidth(px(1215));
     auto *payCol = new QVBoxLayout(frPayMode);
     for (int i = 0; i < 2; ++i) {
         optPayMode[i] = new QRadioButton(i == 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"), frPayMode);
         optPayMode[i]->setObjectName(QStringLiteral("optPayMode"));
         optPayMode[i]->setProperty("Index", i);
-        optPayMode[i]->setMinimumHeight(tw(495));
+        optPayMode[i]->setMinimumHeight(px(495));
         payCol->addWidget(optPayMode[i]);
     }
     optPayMode[1]->setChecked(true);
@@ -209,9 +210,9 @@ void frmAddEdit_Invoice::buildControls()
 
     frAcc[0] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Cash Party &Name"));
     frAcc[0]->setProperty("Index", 0);
-    frAcc[0]->setFixedWidth(tw(4215));
+    frAcc[0]->setFixedWidth(px(4215));
     auto *cashForm = new QFormLayout(frAcc[0]);
-    cashForm->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    cashForm->setContentsMargins(px(120), px(60), px(120), px(60));
     cashForm->setVerticalSpacing(1);
     cboCashLgr = dropDown(frAcc[0], QStringLiteral("cboCashLgr"));
     txtWCName = textBox(frAcc[0], QStringLiteral("txtWCName"), 50);
@@ -227,7 +228,7 @@ void frmAddEdit_Invoice::buildControls()
 
     frAcc[1] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Party Name &Address"));
     frAcc[1]->setProperty("Index", 1);
-    frAcc[1]->setFixedWidth(tw(4215));
+    frAcc[1]->setFixedWidth(px(4215));
     auto *partyCol = new QVBoxLayout(frAcc[1]);
     cboPartyName = dropDown(frAcc[1], QStringLiteral("cboPartyName"));
     lbAdd1 = new QLabel(frAcc[1]);
@@ -240,7 +241,7 @@ void frmAddEdit_Invoice::buildControls()
         p.setColor(QPalette::Window, Qt::white);
         lbAdd1->setPalette(p);
     }
-    lbAdd1->setFixedHeight(tw(855));
+    lbAdd1->setFixedHeight(px(855));
     partyCol->addWidget(cboPartyName);
     partyCol->addWidget(lbAdd1);
     partyCol->addStretch();
@@ -263,7 +264,7 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frConsignee);
 
     frFinance = frame(panels, QStringLiteral("frFinance"), QStringLiteral("Finance Details"));
-    frFinance->setFixedWidth(tw(2415));
+    frFinance->setFixedWidth(px(2415));
     auto *finCol = new QVBoxLayout(frFinance);
     chkIsFinance = new QCheckBox(QStringLiteral("Is Financed Sale ?"), frFinance);
     chkIsFinance->setObjectName(QStringLiteral("chkIsFinance"));
@@ -286,7 +287,7 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frFinance);
 
     frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
-    frPurchase->setFixedWidth(tw(2415));
+    frPurchase->setFixedWidth(px(2415));
     auto *purForm = new QFormLayout(frPurchase);
     txtPInvNo = textBox(frPurchase, QStringLiteral("txtPInvNo"), 50);
     txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
@@ -297,7 +298,7 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addStretch(1);
 
     frInvoice = frame(panels, QStringLiteral("frInvoice"), QStringLiteral("Invoice"));
-    frInvoice->setFixedWidth(tw(3375));
+    frInvoice->setFixedWidth(px(3375));
     auto *invForm = new QFormLayout(frInvoice);
     txtVNo = textBox(frInvoice, QStringLiteral("txtVNo"), 0);
     txtVNo->setReadOnly(true);
@@ -313,16 +314,16 @@ void frmAddEdit_Invoice::buildControls()
 
     // ---- items ----
     QWidget *itemsHead = band(this, QColor(192, 255, 255));
-    itemsHead->setFixedHeight(tw(360));
+    itemsHead->setFixedHeight(px(360));
     auto *itemsRow = new QHBoxLayout(itemsHead);
-    itemsRow->setContentsMargins(tw(120), 0, tw(120), 0);
+    itemsRow->setContentsMargins(px(120), 0, px(120), 0);
     auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
     cmdDelRow = new QPushButton(itemsHead);
     cmdDelRow->setObjectName(QStringLiteral("cmdDelRow"));
     cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
     cmdDelRow->setAutoDefault(false);
-    cmdDelRow->setFixedSize(tw(375), tw(330));
+    cmdDelRow->setFixedSize(px(375), px(330));
     itemsRow->addWidget(lbItems);
     itemsRow->addStretch(1);
     itemsRow->addWidget(cmdDelRow);
@@ -330,14 +331,14 @@ void frmAddEdit_Invoice::buildControls()
 
     QWidget *gridsBand = band(this, QColor(192, 192, 255));
     auto *gridsCol = new QVBoxLayout(gridsBand);
-    gridsCol->setContentsMargins(tw(60), 0, tw(60), 0);
+    gridsCol->setContentsMargins(px(60), 0, px(60), 0);
     gridsCol->setSpacing(0);
     fp = new QeFlexGrid(gridsBand);
     fp->setObjectName(QStringLiteral("fp"));
-    fp->setFixedSize(tw(15075), tw(1935));
+    fp->setFixedSize(px(15075), px(1935));
     fg = new QeFlexGrid(gridsBand);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setFixedSize(tw(15075), tw(1335));
+    fg->setFixedSize(px(15075), px(1335));
     lbItems->setBuddy(fp);
     gridsCol->addWidget(fp);
     gridsCol->addWidget(fg);
@@ -347,10 +348,10 @@ void frmAddEdit_Invoice::buildControls()
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("frFooter"));
     auto *footRow = new QHBoxLayout(footer);
-    footRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    footRow->setContentsMargins(px(120), px(60), px(120), px(60));
     fs = new QeFlexGrid(footer);
     fs->setObjectName(QStringLiteral("fs"));
-    fs->setFixedSize(tw(2955), tw(2175));
+    fs->setFixedSize(px(2955), px(2175));
     footRow->addWidget(fs);
 
     auto *mid = new QGridLayout;
@@ -368,8 +369,8 @@ void frmAddEdit_Invoice::buildControls()
     txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
     txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
     txtCreditDays->setAlignment(Qt::AlignCenter);
-    txtPkgs->setFixedWidth(tw(735));
-    txtCreditDays->setFixedWidth(tw(735));
+    txtPkgs->setFixedWidth(px(735));
+    txtCreditDays->setFixedWidth(px(735));
     mid->addWidget(caption(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
     mid->addWidget(cboTransporter, 0, 1, 1, 2);
     mid->addWidget(caption(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);

@@ -7,6 +7,7 @@
 #include "core/clsQeSQLServer.h"
 #include "masters/basQe_Pictures.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
@@ -46,7 +47,7 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
     return l;
 }
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 } // namespace
 

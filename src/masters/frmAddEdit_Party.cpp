@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -59,7 +60,7 @@ QLabel *caption(const QString &text, QWidget *buddy)
     return l;
 }
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QString groupWord(int group)
 {

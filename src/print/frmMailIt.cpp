@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "print/QeSendMail.h"
 #include "records/masters/Companies_class.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {

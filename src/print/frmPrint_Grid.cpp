@@ -6,6 +6,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 constexpr int HeadingMaxLength = 250;
 

@@ -4,6 +4,7 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
 #include "print/basVP.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QLabel *valueBox(const QString &name, QWidget *parent)
 {

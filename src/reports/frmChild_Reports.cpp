@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -27,7 +28,8 @@ namespace {
 
 QPointer<frmChild_Reports> g_instance;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 // Colours as stored values (0x00BBGGRR).
 constexpr quint32 CaptionRed = 0x0000FF;        // red 255, green 0, blue 0
@@ -72,7 +74,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, doub
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(px(left), px(top), px(width), px(height));
+    b->setGeometry(TwipsRect(left, top, width, height));
     return b;
 }
 
@@ -166,7 +168,7 @@ void frmChild_Reports::buildControls()
     auto frame = [this](const char *name, const char *caption, double height) {
         auto *g = new QGroupBox(QString::fromLatin1(caption), picRBar);
         g->setObjectName(QString::fromLatin1(name));
-        g->setGeometry(px(120), px(120), px(4095), px(height));
+        g->setGeometry(TwipsRect(120, 120, 4095, height));
         g->setVisible(false);
         return g;
     };
@@ -183,24 +185,24 @@ void frmChild_Reports::buildControls()
         e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
         e->setCalendarPopup(true);
     }
-    txtDT1->setGeometry(px(120), px(360), px(1575), px(435));
-    lblTo->setGeometry(px(1680), px(360), px(255), px(375));
-    txtDT2->setGeometry(px(2040), px(360), px(1575), px(435));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1575, 435));
+    lblTo->setGeometry(TwipsRect(1680, 360, 255, 375));
+    txtDT2->setGeometry(TwipsRect(2040, 360, 1575, 435));
 
     frOpt1 = frame("frOpt1", "Opt1", FrameHeights[FrOpt1]);
     frOpt2 = frame("frOpt2", "Opt2", FrameHeights[FrOpt2]);
     for (int i = 0; i < 3; ++i) {
         opt1[i] = new QRadioButton(QStringLiteral("Option1"), frOpt1);
         opt1[i]->setObjectName(QStringLiteral("opt1_%1").arg(i));
-        opt1[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt1[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
         opt2[i] = new QRadioButton(QStringLiteral("Option1"), frOpt2);
         opt2[i]->setObjectName(QStringLiteral("opt2_%1").arg(i));
-        opt2[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt2[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
     }
     frChk = frame("frChk", "Chk1", FrameHeights[FrChk]);
     chk1 = new QCheckBox(frChk);
     chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setGeometry(px(120), px(400), px(3800), px(375));
+    chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", "Action", FrameHeights[FrAction]);
     cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
@@ -221,7 +223,7 @@ void frmChild_Reports::buildControls()
 
     lbHdr = new QLabel(QStringLiteral("Label2"), this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setGeometry(px(120), px(960), px(2055), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 960, 2055, 615));
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
@@ -512,7 +514,7 @@ void frmChild_Reports::ArrangeRightPanel()
             continue;
         QGroupBox *g = frames[i];
         g->setVisible(true);
-        g->setGeometry(px(120), px(top), px(4095), px(FrameHeights[i]));
+        g->setGeometry(TwipsRect(120, top, 4095, FrameHeights[i]));
         g->setTitle(m_caption[i]);
         top = top + FrameHeights[i] + 60;
     }

@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 const char *const SalesHeader = "SrNo|PartyName|Tin No|Bill No|Inv Date|AssValue(5)|AssValue(14)|VAT5%|VAT14%|CST|Freight|RoundOff |Total";
 const char *const PurchaseHeader =
@@ -56,16 +58,16 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
 
     Frame1[1] = new QGroupBox(QStringLiteral("Date Range"), this);
     Frame1[1]->setObjectName(QStringLiteral("Frame1_1"));
-    Frame1[1]->setGeometry(px(2640), px(120), px(3375), px(855));
+    Frame1[1]->setGeometry(TwipsRect(2640, 120, 3375, 855));
     txtDT1 = new QDateEdit(Frame1[1]);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
-    txtDT1->setGeometry(px(120), px(360), px(1455), px(315));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1455, 315));
     Label1 = new QLabel(QStringLiteral("To"), Frame1[1]);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(px(1560), px(360), px(255), px(375));
+    Label1->setGeometry(TwipsRect(1560, 360, 255, 375));
     txtDt2 = new QDateEdit(Frame1[1]);
     txtDt2->setObjectName(QStringLiteral("txtDt2"));
-    txtDt2->setGeometry(px(1800), px(360), px(1455), px(315));
+    txtDt2->setGeometry(TwipsRect(1800, 360, 1455, 315));
     for (QDateEdit *e : {txtDT1, txtDt2}) {
         e->setLocale(QLocale::c());
         e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
@@ -74,7 +76,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
 
     Frame1[2] = new QGroupBox(QStringLiteral("Voucher Type"), this);
     Frame1[2]->setObjectName(QStringLiteral("Frame1_2"));
-    Frame1[2]->setGeometry(px(6120), px(120), px(4095), px(855));
+    Frame1[2]->setGeometry(TwipsRect(6120, 120, 4095, 855));
     const struct { const char *text; double left, width; } options[] = {
         {"Sales", 120, 735}, {"Purchase", 960, 975}, {"Sales Rtn", 2040, 975}, {"Pur Rtn", 3120, 735},
     };
@@ -83,7 +85,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
         Option1[i]->setCheckable(true);
         Option1[i]->setAutoExclusive(true);
-        Option1[i]->setGeometry(px(options[i].left), px(360), px(options[i].width), px(375));
+        Option1[i]->setGeometry(TwipsRect(options[i].left, 360, options[i].width, 375));
         connect(Option1[i], &QPushButton::clicked, this, [this] { RefreshReport(); });
     }
     Option1[0]->setChecked(true);
@@ -97,13 +99,13 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         cmdDo[i] = new QPushButton(QString::fromLatin1(commands[i].text), this);
         cmdDo[i]->setObjectName(QStringLiteral("cmdDo_%1").arg(i));
         cmdDo[i]->setFont(bf);
-        cmdDo[i]->setGeometry(px(commands[i].left), px(480), px(960), px(495));
+        cmdDo[i]->setGeometry(TwipsRect(commands[i].left, 480, 960, 495));
         connect(cmdDo[i], &QPushButton::clicked, this, [this, i] { cmdDo_Click(i); });
     }
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setGeometry(px(120), px(1080), px(14535), px(7815));
+    fg->setGeometry(TwipsRect(120, 1080, 14535, 7815));
 
     // Load: the last thirty days; nothing is listed until a kind or Refresh is chosen.
     txtDT1->setDate(vb::AddDays(vb::Today(), -30).date());

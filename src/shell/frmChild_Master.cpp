@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -28,7 +29,8 @@ namespace {
 
 frmChild_Master::OpenerProbe g_openerProbe;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 // What each list kind shows: window caption, header text and the frames of its panel.
 struct KindInfo {
@@ -109,7 +111,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, doub
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(px(left), px(top), px(width), px(height));
+    b->setGeometry(TwipsRect(left, top, width, height));
     return b;
 }
 
@@ -169,7 +171,7 @@ void frmChild_Master::buildControls()
 
     lbHdr = new QLabel(this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setGeometry(px(120), px(960), px(2055), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 960, 2055, 615));
     QFont hf = lbHdr->font();
     hf.setBold(true);
     hf.setPointSizeF(14);
@@ -177,14 +179,14 @@ void frmChild_Master::buildControls()
 
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
-    pBar->setGeometry(px(1800), px(1320), px(2175), px(255));
+    pBar->setGeometry(TwipsRect(1800, 1320, 2175, 255));
     pBar->setTextVisible(false);
     pBar->setRange(0, 100);
     pBar->setValue(0);
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setGeometry(px(360), px(2640), px(3615), px(1815));
+    fg->setGeometry(TwipsRect(360, 2640, 3615, 1815));
     lbHdr->setBuddy(fg);
 
     picSBar = new QFrame(this);
@@ -198,7 +200,7 @@ void frmChild_Master::buildControls()
     auto frame = [this](const char *name, double height) {
         auto *g = new QGroupBox(picRBar);
         g->setObjectName(QString::fromLatin1(name));
-        g->setGeometry(px(120), px(120), px(4095), px(height));
+        g->setGeometry(TwipsRect(120, 120, 4095, height));
         g->setVisible(false);
         return g;
     };
@@ -214,16 +216,16 @@ void frmChild_Master::buildControls()
         e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
         e->setCalendarPopup(true);
     }
-    txtDT1->setGeometry(px(120), px(360), px(1695), px(435));
-    lblTo->setGeometry(px(1860), px(400), px(400), px(375));
-    txtDT2->setGeometry(px(2280), px(360), px(1695), px(435));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1695, 435));
+    lblTo->setGeometry(TwipsRect(1860, 400, 400, 375));
+    txtDT2->setGeometry(TwipsRect(2280, 360, 1695, 435));
 
     frOpt1 = frame("frOpt1", FrameHeights[FrOpt1]);
     const char *optText[] = {"All", "Active", "Cancelled"};
     for (int i = 0; i < 3; ++i) {
         opt1[i] = new QRadioButton(QString::fromLatin1(optText[i]), frOpt1);
         opt1[i]->setObjectName(QStringLiteral("opt1_%1").arg(i));
-        opt1[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt1[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
         connect(opt1[i], &QRadioButton::clicked, this, [this] { cmdRefresh_Click(); });
     }
     opt1[1]->setChecked(true);
@@ -232,12 +234,12 @@ void frmChild_Master::buildControls()
     for (int i = 0; i < 3; ++i) {
         opt2[i] = new QRadioButton(frOpt2);
         opt2[i]->setObjectName(QStringLiteral("opt2_%1").arg(i));
-        opt2[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt2[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
     }
     frChk = frame("frChk", FrameHeights[FrChk]);
     chk1 = new QCheckBox(frChk);
     chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setGeometry(px(120), px(400), px(3800), px(375));
+    chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", FrameHeights[FrAction]);
     cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
@@ -328,7 +330,7 @@ void frmChild_Master::ArrangePanel()
             continue;
         QGroupBox *g = frames[i];
         g->setVisible(true);
-        g->setGeometry(px(120), px(top), px(4095), px(FrameHeights[i]));
+        g->setGeometry(TwipsRect(120, top, 4095, FrameHeights[i]));
         g->setTitle(m_caption[i]);
         top = top + FrameHeights[i] + 60;
     }

@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/basQeFlexGrid.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 bool isSecretName(const QString &name)
 {

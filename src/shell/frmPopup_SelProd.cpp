@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 void setBack(QWidget *w, const QColor &c)
 {

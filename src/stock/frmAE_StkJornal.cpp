@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/stock/StkJornalDetails_class.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int kVoucherType = 51;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 // Magnitudes a 4-decimal money value holds with room to spare.
 constexpr double kMoneyLimit = 9.0e14;

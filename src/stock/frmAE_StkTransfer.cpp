@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
@@ -37,7 +38,7 @@ constexpr int kCompanyID = 1;
 constexpr quint32 kFixedFocused = 49344;        // RGB 192, 192, 0
 constexpr quint32 kButtonFace = 0x8000000F;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 QString n(int v) { return QString::number(v); }
 
 // A text read as a whole number (ids, counts), kept inside the 32-bit range.

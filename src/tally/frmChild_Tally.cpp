@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -35,7 +36,7 @@ namespace {
 QPointer<frmChild_Tally> g_instance;
 std::shared_ptr<QeTally> g_client;
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QPushButton *makeButton(QWidget *parent, const QString &caption, const char *name)
 {

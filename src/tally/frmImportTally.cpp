@@ -6,6 +6,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Products_class.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 // Widths of the text columns a new row fills (longer names are not imported).
 constexpr int kNameWidth = 100;

@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
@@ -24,7 +25,7 @@ using namespace QeVoucherCommon;
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
 constexpr quint32 kButtonFace = 0x8000000F;

@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
@@ -27,7 +28,7 @@ using namespace QeVoucherCommon;
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
 {
