@@ -171,14 +171,10 @@ void frmAddEdit_Invoice::buildControls()
     QFont hf(QStringLiteral("Calibri"));
     hf.setPointSizeF(14.25);
     lbHeader->setFont(hf);
-    cmdSave = new QPushButton(QStringLiteral("&Save"), head);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdSave = QeControls::MakeButton(head, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1200), px(615));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), head);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose = QeControls::MakeButton(head, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setFixedSize(px(1200), px(615));
-    cmdClose->setAutoDefault(false);
     headRow->addWidget(lbInvType);
     headRow->addWidget(cboInterstate);
     headRow->addWidget(lbGodown);
@@ -254,9 +250,7 @@ void frmAddEdit_Invoice::buildControls()
     txtShippingAdd->setObjectName(QStringLiteral("txtShippingAdd"));
     txtShippingAdd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtShippingAdd->setTabChangesFocus(true);
-    cmdX = new QPushButton(QStringLiteral("x"), frConsignee);
-    cmdX->setObjectName(QStringLiteral("cmdX"));
-    cmdX->setAutoDefault(false);
+    cmdX = QeControls::MakeButton(frConsignee, "cmdX", QStringLiteral("x"));
     consCol->addWidget(cboConsignee, 0, 0);
     consCol->addWidget(cmdX, 0, 1);
     consCol->addWidget(txtShippingAdd, 1, 0, 1, 2);

@@ -98,20 +98,14 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         picImage[i] = new QePictureBox(this);
         picImage[i]->setObjectName(QStringLiteral("picImage(%1)").arg(i));
         picImage[i]->setFixedSize(px(11055), px(heights[i]));
-        cmdGetImage[i] = new QPushButton(QStringLiteral("..."), this);
-        cmdGetImage[i]->setObjectName(QStringLiteral("cmdGetImage(%1)").arg(i));
-        cmdGetImage[i]->setAutoDefault(false);
+        cmdGetImage[i] = QeControls::MakeButton(this, QStringLiteral("cmdGetImage(%1)").arg(i), QStringLiteral("..."));
         cmdGetImage[i]->setFixedWidth(px(495));
         connect(cmdGetImage[i], &QPushButton::clicked, this, [this, i] { cmdGetImage_Click(i); });
         picImage[i]->setProperty("caption", QLatin1String(labels[i]));
     }
 
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Company::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -45,13 +45,7 @@ QComboBox *list(QWidget *parent, const char *name, int habits)
     return c;
 }
 
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
 
 QLabel *caption(const QString &text, QWidget *buddy)
 {
@@ -114,14 +108,14 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     cboTransp = list(this, "cboTransp", EnterMovesOn);
     lbTransp = caption(QStringLiteral("Default Transporter"), cboTransp);
     lbTransp->setObjectName(QStringLiteral("lbTransp"));
-    cmdX = button(this, QStringLiteral("x"), "cmdX");
+    cmdX = MakeButton(this, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(375), px(315));
     chkIsEComm = new QCheckBox(QStringLiteral("Is ECommerce"), this);
     chkIsEComm->setObjectName(QStringLiteral("chkIsEComm"));
     chkIsEComm->setLayoutDirection(Qt::RightToLeft);
     QeEntryHabits::Apply(chkIsEComm, EnterMovesOn);
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1695), px(735)); }
     lbTransp->setVisible(false);
     cboTransp->setVisible(false);

@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Products_class.h"
@@ -41,13 +42,7 @@ QComboBox *list(QWidget *parent, const char *name, int habits)
     return c;
 }
 
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
 
 QLabel *caption(const QString &text, QWidget *buddy, bool red = false)
 {
@@ -95,8 +90,8 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     LBHdr->setFont(hf);
     LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     chkIsDisc = new QCheckBox(QStringLiteral("IsDiscontinued"), this);
     chkIsDisc->setObjectName(QStringLiteral("chkIsDisc"));
     {
@@ -115,7 +110,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     lblClassification->setVisible(false);
 
     txtProdCode = box(this, "txtProdCode", 50, text);
-    cmdGetAutoCode = button(this, QStringLiteral("..."), "cmdGetAutoCode");
+    cmdGetAutoCode = MakeButton(this, "cmdGetAutoCode", QStringLiteral("..."));
     cmdGetAutoCode->setToolTip(QStringLiteral("Automatically Generate Product Code"));
     txtProdName = box(this, "txtProdName", 50, text);
     txtPrintName = box(this, "txtPrintName", 50, text);
@@ -131,9 +126,9 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     fraGoods->setObjectName(QStringLiteral("fraGoods"));
     fraGoods->setFrameShape(QFrame::NoFrame);
     cboProdGroup = list(fraGoods, "cboProdGroup", text);
-    cmdAdd_PGrp = button(fraGoods, QStringLiteral("..."), "cmdAdd_PGrp");
+    cmdAdd_PGrp = MakeButton(fraGoods, "cmdAdd_PGrp", QStringLiteral("..."));
     cboProdCat = list(fraGoods, "cboProdCat", text);
-    cmdAdd_PCat = button(fraGoods, QStringLiteral("..."), "cmdAdd_PCat");
+    cmdAdd_PCat = MakeButton(fraGoods, "cmdAdd_PCat", QStringLiteral("..."));
     cboUnits = list(fraGoods, "cboUnits", text);
     cboAltUnit = list(fraGoods, "cboAltUnit", text);
     txtUnitRelation = box(fraGoods, "txtUnitRelation", 5, number);

@@ -5,6 +5,10 @@
 #include "platform/VB.h"
 
 #include <QRect>
+#include <QString>
+
+class QPushButton;
+class QWidget;
 
 namespace QeControls {
 
@@ -13,5 +17,11 @@ inline int px(double twips) { return vb::TwipsToPixels(twips); }
 
 // A rectangle designed in twips, in pixels.
 QRect TwipsRect(double left, double top, double width, double height);
+
+// A push button with its object name. It never becomes the window's default button: Enter
+// in a box does not press it.
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
+// The same, placed at a rectangle in pixels (see TwipsRect).
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
 
 } // namespace QeControls

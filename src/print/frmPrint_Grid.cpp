@@ -120,10 +120,8 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     oriLayout->addWidget(optPgOri[1]);
 
     auto button = [&](const QString &name, const QString &caption) {
-        auto *b = new QPushButton(caption, Frame1);
-        b->setObjectName(name);
+        QPushButton *b = QeControls::MakeButton(Frame1, name, caption);
         b->setFixedSize(px(2895), px(615));
-        b->setAutoDefault(false);
         return b;
     };
     cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));

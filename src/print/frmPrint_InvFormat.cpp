@@ -129,10 +129,8 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     chkHideHEader->setObjectName(QStringLiteral("chkHideHEader"));
 
     auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, frSetting);
-        b->setObjectName(name);
+        QPushButton *b = QeControls::MakeButton(frSetting, name, text);
         b->setFixedSize(px(2775), px(375));
-        b->setAutoDefault(false);
         return b;
     };
     cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"));

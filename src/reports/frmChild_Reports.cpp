@@ -29,6 +29,7 @@ namespace {
 QPointer<frmChild_Reports> g_instance;
 
 using QeControls::px;
+using QeControls::MakeButton;
 using QeControls::TwipsRect;
 
 // Colours as stored values (0x00BBGGRR).
@@ -68,15 +69,6 @@ const char *const B2BHeader =
     "GSTIN/UIN|Invoice Number|Invoice date|Total Invoice Value|Place Of Supply|Reverse Charge|"
     "Provisional Assessment|E-Commerce GSTIN |Category|HSN/SAC of Supply|Total Taxable Value| IGST Rate|"
     "IGST Amount|CGST Rate|CGST Amount|SGST Rate|SGST Amount|CESS Rate|CESS Amount";
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, double left, double top,
-                    double width, double height)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(TwipsRect(left, top, width, height));
-    return b;
-}
 
 void paintBack(QWidget *w, quint32 colour)
 {
@@ -154,11 +146,11 @@ void frmChild_Reports::buildControls()
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
     paintBack(picTBar, 0xC0E0FF);   // red 255, green 224, blue 192
-    cmdRefresh = button(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), 120, 120, 1455, 615);
-    cmdFilter = button(picTBar, "cmdFilter", QStringLiteral("&Filter"), 1680, 120, 1455, 615);
-    cmdPrintList = button(picTBar, "cmdPrintList", QStringLiteral("Print List"), 3360, 120, 1455, 615);
-    cmdExpList = button(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), 4920, 120, 1455, 615);
-    cmdClose = button(picTBar, "cmdClose", QStringLiteral("&Close"), 6600, 120, 1455, 615);
+    cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
+    cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
+    cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
+    cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
+    cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(6600, 120, 1455, 615));
     picTBar->installEventFilter(this);
 
     picRBar = new QFrame(this);
@@ -205,15 +197,15 @@ void frmChild_Reports::buildControls()
     chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", "Action", FrameHeights[FrAction]);
-    cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
-    cmdEdit = button(frAction, "cmdEdit", QStringLiteral("&Edit"), 1080, 360, 855, 735);
-    cmdDelete = button(frAction, "cmdDelete", QStringLiteral("&Delete"), 2040, 360, 855, 735);
-    cmdPrint = button(frAction, "cmdPrint", QStringLiteral("&Print"), 3000, 360, 855, 735);
+    cmdAdd = MakeButton(frAction, "cmdAdd", QStringLiteral("&Add"), TwipsRect(120, 360, 855, 735));
+    cmdEdit = MakeButton(frAction, "cmdEdit", QStringLiteral("&Edit"), TwipsRect(1080, 360, 855, 735));
+    cmdDelete = MakeButton(frAction, "cmdDelete", QStringLiteral("&Delete"), TwipsRect(2040, 360, 855, 735));
+    cmdPrint = MakeButton(frAction, "cmdPrint", QStringLiteral("&Print"), TwipsRect(3000, 360, 855, 735));
 
     frTools = frame("frTools", "Tools", FrameHeights[FrTools]);
-    cmdRefresh2 = button(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), 120, 360, 3855, 375);
-    cmdDummy1 = button(frTools, "cmdDummy1", QStringLiteral("Dummy 1"), 120, 840, 3855, 375);
-    cmdDummy2 = button(frTools, "cmdDummy2", QStringLiteral("Dummy 2"), 120, 1320, 3855, 375);
+    cmdRefresh2 = MakeButton(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), TwipsRect(120, 360, 3855, 375));
+    cmdDummy1 = MakeButton(frTools, "cmdDummy1", QStringLiteral("Dummy 1"), TwipsRect(120, 840, 3855, 375));
+    cmdDummy2 = MakeButton(frTools, "cmdDummy2", QStringLiteral("Dummy 2"), TwipsRect(120, 1320, 3855, 375));
     cmdDummy1->setVisible(false);
     cmdDummy2->setVisible(false);
 

@@ -1,6 +1,7 @@
 #include "reports/frmRpt_Listing.h"
 
 #include "core/basQeGlobal.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -21,10 +22,8 @@ frmRpt_Listing::InvoicePrintProbe g_printProbe;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(615));
+    QPushButton *b = QeControls::MakeButton(parent, QString::fromLatin1(name), text);
+    b->setFixedSize(QeControls::px(1455), QeControls::px(615));
     return b;
 }
 

@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -74,9 +75,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
 
     const char *captions[4] = {"&Close", "&Print", "&Refresh", "&Export"};
     for (int i = 0; i < 4; ++i) {
-        cmdDo[i] = new QPushButton(QString::fromLatin1(captions[i]), Shape1);
-        cmdDo[i]->setObjectName(QStringLiteral("cmdDo_%1").arg(i));
-        cmdDo[i]->setAutoDefault(false);
+        cmdDo[i] = QeControls::MakeButton(Shape1, QStringLiteral("cmdDo_%1").arg(i), QString::fromLatin1(captions[i]));
         QFont f(QStringLiteral("Verdana"));
         f.setPointSizeF(8.25);
         cmdDo[i]->setFont(f);

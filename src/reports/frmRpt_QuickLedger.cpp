@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "reports/QeCheckDateEdit.h"
@@ -37,9 +38,7 @@ const char *const NoAccountText = "Press F7 To Select Account";
 QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &font, double size,
                     double widthTwips, double heightTwips)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = QeControls::MakeButton(parent, QString::fromLatin1(name), text);
     QFont f(font);
     f.setPointSizeF(size);
     b->setFont(f);

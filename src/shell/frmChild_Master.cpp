@@ -30,6 +30,7 @@ namespace {
 frmChild_Master::OpenerProbe g_openerProbe;
 
 using QeControls::px;
+using QeControls::MakeButton;
 using QeControls::TwipsRect;
 
 // What each list kind shows: window caption, header text and the frames of its panel.
@@ -106,15 +107,6 @@ void probe(const char *opener, const QList<int> &args)
         g_openerProbe(QString::fromLatin1(opener), args);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, double left, double top,
-                    double width, double height)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(TwipsRect(left, top, width, height));
-    return b;
-}
-
 void paintBack(QWidget *w, quint32 colour)
 {
     QPalette p = w->palette();
@@ -159,14 +151,14 @@ void frmChild_Master::buildControls()
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
     paintBack(picTBar, 0xC0E0FF);
-    cmdRefresh = button(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), 120, 120, 1455, 615);
-    cmdFilter = button(picTBar, "cmdFilter", QStringLiteral("&Filter"), 1680, 120, 1455, 615);
-    cmdPrintList = button(picTBar, "cmdPrintList", QStringLiteral("Print List"), 3360, 120, 1455, 615);
-    cmdExpList = button(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), 4920, 120, 1455, 615);
-    cmdHelp = button(picTBar, "cmdHelp", QString(), 6480, 120, 735, 615);
+    cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
+    cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
+    cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
+    cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
+    cmdHelp = MakeButton(picTBar, "cmdHelp", QString(), TwipsRect(6480, 120, 735, 615));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdHelp->setToolTip(QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
-    cmdClose = button(picTBar, "cmdClose", QStringLiteral("&Close"), 7320, 120, 1455, 615);
+    cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(7320, 120, 1455, 615));
     picTBar->installEventFilter(this);
 
     lbHdr = new QLabel(this);
@@ -242,15 +234,15 @@ void frmChild_Master::buildControls()
     chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", FrameHeights[FrAction]);
-    cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
-    cmdEdit = button(frAction, "cmdEdit", QStringLiteral("&Edit"), 1080, 360, 855, 735);
-    cmdDelete = button(frAction, "cmdDelete", QStringLiteral("&Delete"), 2040, 360, 855, 735);
-    cmdPrint = button(frAction, "cmdPrint", QStringLiteral("&Print"), 3000, 360, 855, 735);
+    cmdAdd = MakeButton(frAction, "cmdAdd", QStringLiteral("&Add"), TwipsRect(120, 360, 855, 735));
+    cmdEdit = MakeButton(frAction, "cmdEdit", QStringLiteral("&Edit"), TwipsRect(1080, 360, 855, 735));
+    cmdDelete = MakeButton(frAction, "cmdDelete", QStringLiteral("&Delete"), TwipsRect(2040, 360, 855, 735));
+    cmdPrint = MakeButton(frAction, "cmdPrint", QStringLiteral("&Print"), TwipsRect(3000, 360, 855, 735));
 
     frTools = frame("frTools", FrameHeights[FrTools]);
-    cmdRefresh2 = button(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), 120, 360, 3855, 375);
-    cmdDummy1 = button(frTools, "cmdDummy1", QString(), 120, 840, 3855, 375);
-    cmdDummy2 = button(frTools, "cmdDummy2", QString(), 120, 1320, 3855, 375);
+    cmdRefresh2 = MakeButton(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), TwipsRect(120, 360, 3855, 375));
+    cmdDummy1 = MakeButton(frTools, "cmdDummy1", QString(), TwipsRect(120, 840, 3855, 375));
+    cmdDummy2 = MakeButton(frTools, "cmdDummy2", QString(), TwipsRect(120, 1320, 3855, 375));
     cmdDummy1->setVisible(false);
     cmdDummy2->setVisible(false);
 

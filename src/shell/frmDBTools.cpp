@@ -67,10 +67,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     txtSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cmdClear = new QPushButton(QStringLiteral("&Clear"), frSQL);
-    cmdClear->setObjectName(QStringLiteral("cmdClear"));
-    cmdExecuteSQL = new QPushButton(QStringLiteral("Execute SQL"), frSQL);
-    cmdExecuteSQL->setObjectName(QStringLiteral("cmdExecuteSQL"));
+    cmdClear = QeControls::MakeButton(frSQL, "cmdClear", QStringLiteral("&Clear"));
+    cmdExecuteSQL = QeControls::MakeButton(frSQL, "cmdExecuteSQL", QStringLiteral("Execute SQL"));
     auto *sqlButtons = new QVBoxLayout;
     sqlButtons->addWidget(cmdClear);
     sqlButtons->addWidget(cmdExecuteSQL);
@@ -81,8 +79,7 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("List Tables"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cmdListTables = new QPushButton(QStringLiteral("List Tables"), this);
-    cmdListTables->setObjectName(QStringLiteral("cmdListTables"));
+    cmdListTables = QeControls::MakeButton(this, "cmdListTables", QStringLiteral("List Tables"));
     cmdListTables->setToolTip(QStringLiteral("Reload/Refresh Table List"));
     chkTop100 = new QCheckBox(QStringLiteral("Always Show Top 100 Records"), this);
     chkTop100->setObjectName(QStringLiteral("chkTop100"));
@@ -94,11 +91,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     fg->setObjectName(QStringLiteral("fg"));
     fg->setMinimumSize(px(10095), px(4575));
 
-    cmdResetAutoIncrSeed = new QPushButton(QStringLiteral("Reset Auto Incr Seed"), this);
-    cmdResetAutoIncrSeed->setObjectName(QStringLiteral("cmdResetAutoIncrSeed"));
-    cmdDelRec = new QPushButton(QStringLiteral("Del Records"), this);
-    cmdDelRec->setObjectName(QStringLiteral("cmdDelRec"));
-    for (QPushButton *b : {cmdClear, cmdExecuteSQL, cmdListTables, cmdResetAutoIncrSeed, cmdDelRec}) { b->setAutoDefault(false); }
+    cmdResetAutoIncrSeed = QeControls::MakeButton(this, "cmdResetAutoIncrSeed", QStringLiteral("Reset Auto Incr Seed"));
+    cmdDelRec = QeControls::MakeButton(this, "cmdDelRec", QStringLiteral("Del Records"));
 
     auto *grids = new QGridLayout;
     auto *listHead = new QHBoxLayout;

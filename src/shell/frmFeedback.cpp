@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "shell/QeVendorRequest.h"
@@ -51,9 +52,7 @@ frmFeedback::frmFeedback(QWidget *parent) : QDialog(parent)
     txtFeedback->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QeVendorRequest::LimitLength(txtFeedback, 200);
     Apply(txtFeedback, FocusColour);
-    cmdSubmit = new QPushButton(QStringLiteral("Submit"), this);
-    cmdSubmit->setObjectName(QStringLiteral("cmdSubmit"));
-    cmdSubmit->setAutoDefault(false);
+    cmdSubmit = QeControls::MakeButton(this, "cmdSubmit", QStringLiteral("Submit"));
     cmdSubmit->setFixedSize(vb::TwipsToPixels(1695), vb::TwipsToPixels(615));
     connect(cmdSubmit, &QPushButton::clicked, this, &frmFeedback::cmdSubmit_Click);
 

@@ -59,10 +59,8 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     LBTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto button = [this](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton *b = QeControls::MakeButton(this, QString::fromLatin1(name), QString::fromLatin1(caption));
         b->setFixedSize(px(1095), px(855));
-        b->setAutoDefault(false);
         return b;
     };
     cmdAdd = button("cmdAdd", "&Add");

@@ -53,10 +53,8 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     lblCompany->setObjectName(QStringLiteral("lblCompany"));
     lblCompany->setFont(QFont(QStringLiteral("Arial"), 8));
     lblCompany->setGeometry(TwipsRect(4560, 3750, 2415, 255));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setGeometry(TwipsRect(5880, 4920, 1335, 495));
-    cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     // Load

@@ -127,13 +127,9 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     txtDT->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
     txtDT->setCalendarPopup(true);
     txtDT->setFixedWidth(px(1695));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), picHdr);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
+    cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), picHdr);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    cmdClose = QeControls::MakeButton(picHdr, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setFixedSize(px(1215), px(735));
     lblComp->setBuddy(cboComp);
     lblGodown->setBuddy(cboGodown);

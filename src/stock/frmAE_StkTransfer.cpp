@@ -89,13 +89,7 @@ QComboBox *listBox(QWidget *parent, const char *name)
     return c;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
 
 QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
 {
@@ -150,7 +144,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     fs->setMinimumHeight(px(2400));
     lblGrid = label(picLines, QStringLiteral("List Of Products To Transfer"), fs);
     lblGrid->setObjectName(QStringLiteral("lblGrid"));
-    cmdX = button(picLines, "cmdX", QStringLiteral("x"));
+    cmdX = MakeButton(picLines, "cmdX", QStringLiteral("x"));
     cmdX->setFixedWidth(px(375));
     auto *lines = new QVBoxLayout(picLines);
     lines->setContentsMargins(px(120), px(120), px(120), px(120));
@@ -173,7 +167,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     picTransport->setObjectName(QStringLiteral("picTransport"));
     paintBand(picTransport, 192, 255, 192);
     cboTransp = listBox(picTransport, "cboTransp");
-    cmdX_Transp = button(picTransport, "cmdX_Transp", QStringLiteral("x"));
+    cmdX_Transp = MakeButton(picTransport, "cmdX_Transp", QStringLiteral("x"));
     cmdX_Transp->setFixedWidth(px(375));
     txtVehNo = textBox(picTransport, "txtVehNo", 50);
     txtPkgs = textBox(picTransport, "txtPkgs", 0);
@@ -211,8 +205,8 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     picButtons = new QFrame(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
     paintBand(picButtons, 128, 0, 0);
-    cmdSave = button(picButtons, "cmdSave", QStringLiteral("&Save"));
-    cmdClose = button(picButtons, "cmdClose", QStringLiteral("&Close"));
+    cmdSave = MakeButton(picButtons, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(picButtons, "cmdClose", QStringLiteral("&Close"));
     auto *bottom = new QHBoxLayout(picButtons);
     bottom->setContentsMargins(px(120), px(120), px(120), px(120));
     bottom->addStretch();

@@ -38,17 +38,11 @@ std::shared_ptr<QeTally> g_client;
 
 using QeControls::px;
 
-QPushButton *makeButton(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
 
 QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
 {
-    auto *b = makeButton(parent, QString(), name);
+    auto *b = MakeButton(parent, QLatin1String(name), QString());
     b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
     b->setToolTip(tip);
     return b;
@@ -89,15 +83,15 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     auto *topBar = new QWidget(this);
     topBar->setObjectName(QStringLiteral("picTop"));
     topBar->setFixedHeight(px(975));
-    cmdRefresh = makeButton(topBar, QStringLiteral("&Refresh"), "cmdRefresh");
-    cmdFilter = makeButton(topBar, QStringLiteral("&Filter"), "cmdFilter");
-    cmdPrintList = makeButton(topBar, QStringLiteral("Print List"), "cmdPrintList");
-    cmdExpList = makeButton(topBar, QStringLiteral("Expor&t Excel"), "cmdExpList");
+    cmdRefresh = MakeButton(topBar, "cmdRefresh", QStringLiteral("&Refresh"));
+    cmdFilter = MakeButton(topBar, "cmdFilter", QStringLiteral("&Filter"));
+    cmdPrintList = MakeButton(topBar, "cmdPrintList", QStringLiteral("Print List"));
+    cmdExpList = MakeButton(topBar, "cmdExpList", QStringLiteral("Expor&t Excel"));
     for (QPushButton *b : {cmdRefresh, cmdFilter, cmdPrintList, cmdExpList}) { b->setFixedSize(px(1455), px(615)); }
     const QString videoTip = QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)");
     cmdHelp = makeHelpButton(topBar, "cmdHelp", videoTip);
     cmdHelp->setFixedSize(px(615), px(615));
-    cmdClose = makeButton(topBar, QStringLiteral("&Close"), "cmdClose");
+    cmdClose = MakeButton(topBar, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setFixedSize(px(1455), px(615));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(px(120), px(120), px(120), px(240));
@@ -119,7 +113,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     txtPort = new QLineEdit(QStringLiteral("9000"), grpConnect);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setMaxLength(5);
-    cmdConnectTally = makeButton(grpConnect, QStringLiteral("Connect To Tally"), "cmdConnectTally");
+    cmdConnectTally = MakeButton(grpConnect, "cmdConnectTally", QStringLiteral("Connect To Tally"));
     lblActiveCompany = makeLabel(grpConnect, QStringLiteral("Current Active Company In Tally"), "lblActiveCompany");
     lblActiveCompany->setAlignment(Qt::AlignCenter);
     lblActiveCompany->setAutoFillBackground(true);
@@ -154,7 +148,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     lblVType = makeLabel(grpRange, QStringLiteral("Vou/Type"), "lblVType");
     cboVType = new QComboBox(grpRange);
     cboVType->setObjectName(QStringLiteral("cboVType"));
-    cmdX_VType = makeButton(grpRange, QStringLiteral("x"), "cmdX_VType");
+    cmdX_VType = MakeButton(grpRange, "cmdX_VType", QStringLiteral("x"));
     cmdX_VType->setFixedWidth(px(375));
     {
         auto *g = new QGridLayout(grpRange);
@@ -168,15 +162,15 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     }
 
     auto *grpSend = borderlessGroup(right);
-    cmdList = makeButton(grpSend, QStringLiteral("List Vouchers"), "cmdList");
-    cmdSelAll = makeButton(grpSend, QStringLiteral("Sel All"), "cmdSelAll");
-    cmdUnSelAll = makeButton(grpSend, QStringLiteral("Unsel All"), "cmdUnSelAll");
+    cmdList = MakeButton(grpSend, "cmdList", QStringLiteral("List Vouchers"));
+    cmdSelAll = MakeButton(grpSend, "cmdSelAll", QStringLiteral("Sel All"));
+    cmdUnSelAll = MakeButton(grpSend, "cmdUnSelAll", QStringLiteral("Unsel All"));
     for (QPushButton *b : {cmdSelAll, cmdUnSelAll}) {
         QFont small(QStringLiteral("Calibri"));
         small.setPointSizeF(8.25);
         b->setFont(small);
     }
-    cmdSynch = makeButton(grpSend, QStringLiteral("Synchronise"), "cmdSynch");
+    cmdSynch = MakeButton(grpSend, "cmdSynch", QStringLiteral("Synchronise"));
     cmdHelp1 = makeHelpButton(grpSend, "cmdHelp1", videoTip);
     {
         auto *g = new QGridLayout(grpSend);
@@ -195,7 +189,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     chkVoucherType = new QCheckBox(QStringLiteral("Use Selected Voucher Only"), grpReset);
     chkVoucherType->setObjectName(QStringLiteral("chkVoucherType"));
     chkVoucherType->setChecked(true);
-    cmdResetVTSts = makeButton(grpReset, QStringLiteral("Reset Vouchers"), "cmdResetVTSts");
+    cmdResetVTSts = MakeButton(grpReset, "cmdResetVTSts", QStringLiteral("Reset Vouchers"));
     cmdHelp_Small = makeHelpButton(grpReset, "cmdHelp_Small", QStringLiteral("View Video : How To Reset"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
     {

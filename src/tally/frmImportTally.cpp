@@ -169,12 +169,6 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    auto button = [](QWidget *parent, const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
     auto label = [](QWidget *parent, const QString &caption, const char *name) {
         auto *l = new QLabel(caption, parent);
         l->setObjectName(QLatin1String(name));
@@ -182,7 +176,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     };
 
     Label4 = label(this, QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "), "Label4");
-    cmdClose = button(this, QStringLiteral("Close"), "cmdClose");
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Close"));
     cmdClose->setFixedSize(px(1335), px(495));
 
     frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
@@ -196,9 +190,9 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     txtPort = new QLineEdit(QStringLiteral("9000"), frODBC);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setFixedWidth(px(1095));
-    cmdImport = button(frODBC, QStringLiteral("Import"), "cmdImport");
+    cmdImport = QeControls::MakeButton(frODBC, "cmdImport", QStringLiteral("Import"));
     cmdImport->setFixedWidth(px(1335));
-    cmdHelp_Small = button(frODBC, QString(), "cmdHelp_Small");
+    cmdHelp_Small = QeControls::MakeButton(frODBC, "cmdHelp_Small", QString());
     cmdHelp_Small->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     cmdHelp_Small->setToolTip(QStringLiteral("View Video : How To Do"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
@@ -236,14 +230,14 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     lbFileName->setFrameShape(QFrame::Panel);
     lbFileName->setFrameShadow(QFrame::Sunken);
     lbFileName->setFixedHeight(px(375));
-    cmdGetFile = button(Frame1, QStringLiteral("..."), "cmdGetFile");
+    cmdGetFile = QeControls::MakeButton(Frame1, "cmdGetFile", QStringLiteral("..."));
     cmdGetFile->setFixedSize(px(495), px(375));
-    Command1 = button(Frame1, QString(), "Command1");
+    Command1 = QeControls::MakeButton(Frame1, "Command1", QString());
     Command1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     Command1->setToolTip(QStringLiteral("View Video : How To Do"));
     Command1->setFixedSize(px(375), px(375));
     Command1->hide();
-    cmdImpFromExcel = button(Frame1, QStringLiteral("Import From Tally XML File"), "cmdImpFromExcel");
+    cmdImpFromExcel = QeControls::MakeButton(Frame1, "cmdImpFromExcel", QStringLiteral("Import From Tally XML File"));
     cmdImpFromExcel->setFixedSize(px(2895), px(495));
     {
         auto *file = new QHBoxLayout;

@@ -76,8 +76,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
 
     lbAccName = whiteLabel(this, "lbAccName", 5055);
     lbAmtToSettle = whiteLabel(this, "lbAmtToSettle", 1335);
-    cmdCleanRef = new QPushButton(QStringLiteral("&CleanRef"), this);
-    cmdCleanRef->setObjectName(QStringLiteral("cmdCleanRef"));
+    cmdCleanRef = QeControls::MakeButton(this, "cmdCleanRef", QStringLiteral("&CleanRef"));
     cmdCleanRef->setFixedSize(px(1215), px(375));
     txtAdvance = new QLineEdit(this);
     txtAdvance->setObjectName(QStringLiteral("txtAdvance"));
@@ -98,13 +97,10 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
         f.setBold(true);
         lbTotalAdjusted->setFont(f);
     }
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = QeControls::MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"));
     cmdCancel->setFixedSize(px(1455), px(435));
-    cmdDone = new QPushButton(QStringLiteral("&Done"), this);
-    cmdDone->setObjectName(QStringLiteral("cmdDone"));
+    cmdDone = QeControls::MakeButton(this, "cmdDone", QStringLiteral("&Done"));
     cmdDone->setFixedSize(px(1215), px(435));
-    for (QPushButton *b : {cmdCleanRef, cmdCancel, cmdDone}) { b->setAutoDefault(false); }
 
     auto *head = new QVBoxLayout;
     auto *accountRow = new QHBoxLayout;

@@ -72,23 +72,16 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     fs->setFixedSize(px(kGridWidthTwips), px(375));
     fs->setFocusPolicy(Qt::NoFocus);
 
-    cmdDelselRow = new QPushButton(QStringLiteral("Delete Sel Row"), fs);
-    cmdDelselRow->setObjectName(QStringLiteral("cmdDelselRow"));
-    cmdDelselRow->setAutoDefault(false);
+    cmdDelselRow = QeControls::MakeButton(fs, "cmdDelselRow", QStringLiteral("Delete Sel Row"));
     cmdDelselRow->setGeometry(0, 0, px(1575), px(375));
 
     txtNarration = new QLineEdit(this);
     txtNarration->setObjectName(QStringLiteral("txtNarration"));
     txtNarration->setMaxLength(200);
     txtNarration->setFixedSize(px(6255), px(495));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("&Cancel / Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdSave, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setFixedSize(px(1575), px(495));
-    }
+    cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Cancel / Close"));
+    for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1575), px(495)); }
 
     Apply(txtNarration, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);

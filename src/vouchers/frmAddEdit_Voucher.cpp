@@ -239,9 +239,7 @@ void frmAddEdit_Voucher::buildWindow()
         frBank[i] = f;
     }
 
-    cmdX = new QPushButton(QStringLiteral("x"), shpBody);
-    cmdX->setObjectName(QStringLiteral("cmdX"));
-    cmdX->setAutoDefault(false);
+    cmdX = QeControls::MakeButton(shpBody, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(255), px(330));
     cmdX->setFocusPolicy(Qt::ClickFocus);
     txtPerc = box(shpBody, QStringLiteral("txtPerc"), 5, 375);
@@ -329,14 +327,9 @@ void frmAddEdit_Voucher::buildWindow()
     lbCreateBy->setFixedSize(px(1815), px(375));
     lbLastAlter = label(shpFooter, QString(), "lbLastAlter");
     lbLastAlter->setFixedSize(px(3735), px(375));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), shpFooter);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), shpFooter);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdSave, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setFixedSize(px(1815), px(975));
-    }
+    cmdSave = QeControls::MakeButton(shpFooter, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(shpFooter, "cmdClose", QStringLiteral("&Close"));
+    for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1815), px(975)); }
     auto *footer = new QGridLayout(shpFooter);
     footer->setContentsMargins(px(120), px(120), px(120), px(120));
     footer->addWidget(label(shpFooter, QStringLiteral("Created By")), 0, 0);
