@@ -33,6 +33,7 @@
 
 namespace {
 
+using QeControls::BuddyLabel;
 using QeControls::px;
 
 const QColor kFocusGrey(191, 191, 191);
@@ -104,13 +105,6 @@ QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &forma
     return d;
 }
 
-QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy) { l->setBuddy(buddy); }
-    return l;
-}
-
 QLabel *amountLabel(QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(parent);
@@ -159,9 +153,9 @@ void frmAddEdit_Invoice::buildControls()
     headRow->setContentsMargins(px(120), px(60), px(120), px(60));
     cboInterstate = dropDown(head, QStringLiteral("cboInterstate"));
     cboInterstate->setFixedWidth(px(2175));
-    auto *lbInvType = caption(head, QStringLiteral("Inv Type"), cboInterstate);
+    auto *lbInvType = BuddyLabel(head, QStringLiteral("Inv Type"), cboInterstate);
     cboGodown = dropDown(head, QStringLiteral("cboGodown"));
-    lbGodown = caption(head, QStringLiteral("Godown"), cboGodown);
+    lbGodown = BuddyLabel(head, QStringLiteral("Godown"), cboGodown);
     lbGodown->setObjectName(QStringLiteral("lbGodown"));
     lbGodown->hide();
     cboGodown->hide();
@@ -215,11 +209,11 @@ void frmAddEdit_Invoice::buildControls()
     txtWCAdd = textBox(frAcc[0], QStringLiteral("txtWCAdd"), 100);
     txtWCMobile = textBox(frAcc[0], QStringLiteral("txtWCMobile"), 10);
     txtWCEmail = textBox(frAcc[0], QStringLiteral("txtWCEmail"), 50);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
     panelRow->addWidget(frAcc[0]);
 
     frAcc[1] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Party Name &Address"));
@@ -270,7 +264,7 @@ void frmAddEdit_Invoice::buildControls()
         setFore(chkIsFinance, QColor(255, 0, 0));
     }
     cboFinComp = dropDown(frFinance, QStringLiteral("cboFinComp"));
-    lbFin = caption(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
+    lbFin = BuddyLabel(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
     lbFin->setObjectName(QStringLiteral("lbFin"));
     finCol->addWidget(chkIsFinance);
     finCol->addWidget(lbFin);
@@ -285,8 +279,8 @@ void frmAddEdit_Invoice::buildControls()
     auto *purForm = new QFormLayout(frPurchase);
     txtPInvNo = textBox(frPurchase, QStringLiteral("txtPInvNo"), 50);
     txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
-    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
-    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
+    purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
+    purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
     panelRow->addWidget(frPurchase);
 
     panelRow->addStretch(1);
@@ -299,10 +293,10 @@ void frmAddEdit_Invoice::buildControls()
     txtVDate = datePicker(frInvoice, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
     txtChalanNo = textBox(frInvoice, QStringLiteral("txtChalanNo"), 50);
     txtChalanDt = datePicker(frInvoice, QStringLiteral("txtChalanDt"), QStringLiteral("dd/MM/yyyy"));
-    invForm->addRow(caption(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Ch No"), txtChalanNo), txtChalanNo);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Dt"), txtChalanDt), txtChalanDt);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Ch No"), txtChalanNo), txtChalanNo);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Dt"), txtChalanDt), txtChalanDt);
     panelRow->addWidget(frInvoice);
     outer->addWidget(panels);
 
@@ -358,31 +352,31 @@ void frmAddEdit_Invoice::buildControls()
     txtWBillRefDt = datePicker(footer, QStringLiteral("txtWBillRefDt"), QStringLiteral("dd/MMM/yyyy"));
     txtRemark = textBox(footer, QStringLiteral("txtRemark"), 200);
     txtNPRemarks = textBox(footer, QStringLiteral("txtNPRemarks"), 200);
-    lbNPRemarks = caption(footer, QStringLiteral("NP Remark"), txtNPRemarks);
+    lbNPRemarks = BuddyLabel(footer, QStringLiteral("NP Remark"), txtNPRemarks);
     lbNPRemarks->setObjectName(QStringLiteral("lbNPRemarks"));
     txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
     txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
     txtCreditDays->setAlignment(Qt::AlignCenter);
     txtPkgs->setFixedWidth(px(735));
     txtCreditDays->setFixedWidth(px(735));
-    mid->addWidget(caption(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
     mid->addWidget(cboTransporter, 0, 1, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
     mid->addWidget(txtVehNo, 1, 1);
     mid->addWidget(txtBiltyDate, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Bilty No /Dt"), txtBiltyNo), 2, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Bilty No /Dt"), txtBiltyNo), 2, 0);
     mid->addWidget(txtBiltyNo, 2, 1, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Way Bill /Dt"), txtWBillRefNo), 3, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Way Bill /Dt"), txtWBillRefNo), 3, 0);
     mid->addWidget(txtWBillRefNo, 3, 1);
     mid->addWidget(txtWBillRefDt, 3, 2);
-    mid->addWidget(caption(footer, QStringLiteral("&Remarks"), txtRemark), 4, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("&Remarks"), txtRemark), 4, 0);
     mid->addWidget(txtRemark, 4, 1, 1, 2);
     mid->addWidget(lbNPRemarks, 5, 0);
     mid->addWidget(txtNPRemarks, 5, 1, 1, 2);
     auto *pkgRow = new QHBoxLayout;
-    pkgRow->addWidget(caption(footer, QStringLiteral("No of Pkgs"), txtPkgs));
+    pkgRow->addWidget(BuddyLabel(footer, QStringLiteral("No of Pkgs"), txtPkgs));
     pkgRow->addWidget(txtPkgs);
-    pkgRow->addWidget(caption(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
+    pkgRow->addWidget(BuddyLabel(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
     pkgRow->addWidget(txtCreditDays);
     pkgRow->addStretch(1);
     mid->addLayout(pkgRow, 6, 0, 1, 3);
@@ -400,17 +394,17 @@ void frmAddEdit_Invoice::buildControls()
     lbCreateBy->setObjectName(QStringLiteral("lbCreateBy"));
     lbLastAlter = new QLabel(footer);
     lbLastAlter->setObjectName(QStringLiteral("lbLastAlter"));
-    totals->addWidget(caption(footer, QStringLiteral("Total Amount")), 0, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Total Amount")), 0, 0);
     totals->addWidget(lbTotalAmt, 0, 1);
-    totals->addWidget(caption(footer, QStringLiteral("&Discount"), txtDiscount), 1, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("&Discount"), txtDiscount), 1, 0);
     totals->addWidget(txtDiscount, 1, 1);
-    totals->addWidget(caption(footer, QStringLiteral("Roundup")), 2, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Roundup")), 2, 0);
     totals->addWidget(lbRoundup, 2, 1);
-    totals->addWidget(caption(footer, QStringLiteral("Net Amount")), 3, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Net Amount")), 3, 0);
     totals->addWidget(lbNetAmt, 3, 1);
-    totals->addWidget(caption(footer, QStringLiteral("CrtdBy")), 4, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("CrtdBy")), 4, 0);
     totals->addWidget(lbCreateBy, 4, 1);
-    totals->addWidget(caption(footer, QStringLiteral("AltdBy")), 5, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("AltdBy")), 5, 0);
     totals->addWidget(lbLastAlter, 5, 1);
     totals->setRowStretch(6, 1);
     footRow->addLayout(totals);

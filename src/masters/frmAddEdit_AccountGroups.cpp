@@ -53,10 +53,8 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout;
-    auto *lName = new QLabel(QStringLiteral("&Group Name"), this);
-    lName->setBuddy(txtName);
-    auto *lParent = new QLabel(QStringLiteral("&Parent"), this);
-    lParent->setBuddy(cboAccGroup);
+    auto *lName = QeControls::BuddyLabel(this, QStringLiteral("&Group Name"), txtName);
+    auto *lParent = QeControls::BuddyLabel(this, QStringLiteral("&Parent"), cboAccGroup);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(txtName, 0, 1);
     grid->addWidget(lParent, 1, 0);

@@ -66,12 +66,9 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout;
-    auto *lName = new QLabel(QStringLiteral("Account Name"), this);
-    lName->setBuddy(txtAccName);
-    auto *lGroup = new QLabel(QStringLiteral("Account Group"), this);
-    lGroup->setBuddy(cboAccGroup);
-    auto *lBal = new QLabel(QStringLiteral("Opening Balance"), this);
-    lBal->setBuddy(txtOBal);
+    auto *lName = QeControls::BuddyLabel(this, QStringLiteral("Account Name"), txtAccName);
+    auto *lGroup = QeControls::BuddyLabel(this, QStringLiteral("Account Group"), cboAccGroup);
+    auto *lBal = QeControls::BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(txtAccName, 0, 1, 1, 2);
     grid->addWidget(lGroup, 1, 0);

@@ -40,13 +40,7 @@ QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
     return e;
 }
 
-QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
+using QeControls::BuddyLabel;
 using QeControls::px;
 
 } // namespace
@@ -121,7 +115,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         for (const auto &cell : cells) {
             ++i;
             if (!cell.first.isNull()) {
-                grid->addWidget(caption(this, cell.first, cell.second), r, c++);
+                grid->addWidget(BuddyLabel(this, cell.first, cell.second), r, c++);
             } else {
                 ++c;
             }
@@ -132,7 +126,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         ++r;
     };
     row({{QStringLiteral("Company Name"), txtCompanyName}}, true);
-    lblShortCode = caption(this, QStringLiteral("Short Code"), txtShortCode);
+    lblShortCode = BuddyLabel(this, QStringLiteral("Short Code"), txtShortCode);
     lblShortCode->setVisible(false);
     txtShortCode->setVisible(false);
     row({{QStringLiteral("Address"), txtAddressLine1}}, true);
@@ -144,9 +138,9 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(txtPhone1);
         h->addWidget(txtPhone2);
-        grid->addWidget(caption(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
         grid->addWidget(phones, r, 1, 1, 3);
-        grid->addWidget(caption(this, QStringLiteral("GST No"), txtGST), r, 4);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("GST No"), txtGST), r, 4);
         grid->addWidget(txtGST, r, 5, 1, 3);
         ++r;
     }

@@ -45,14 +45,8 @@ QComboBox *list(QWidget *parent, const char *name, int habits)
     return c;
 }
 
+using QeControls::BuddyLabel;
 using QeControls::MakeButton;
-
-QLabel *caption(const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, buddy->parentWidget());
-    l->setBuddy(buddy);
-    return l;
-}
 
 using QeControls::px;
 
@@ -102,11 +96,11 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     txtOBal = box(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
     cboAccStatus = list(this, "cboAccStatus", EnterMovesOn);
     txtGST = box(this, "txtGST", 15, text | AlphaNumeric);
-    lbGST = caption(QStringLiteral("GST No"), txtGST);
+    lbGST = BuddyLabel(this, QStringLiteral("GST No"), txtGST);
     lbGST->setObjectName(QStringLiteral("lbGST"));
     txtPAN = box(this, "txtPAN", 10, text | AlphaNumeric);
     cboTransp = list(this, "cboTransp", EnterMovesOn);
-    lbTransp = caption(QStringLiteral("Default Transporter"), cboTransp);
+    lbTransp = BuddyLabel(this, QStringLiteral("Default Transporter"), cboTransp);
     lbTransp->setObjectName(QStringLiteral("lbTransp"));
     cmdX = MakeButton(this, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(375), px(315));
@@ -130,35 +124,35 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(0, px(1600));
-    grid->addWidget(caption(QStringLiteral("Name"), txtAccName), 0, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Name"), txtAccName), 0, 0);
     grid->addWidget(txtAccName, 0, 1, 1, 4);
-    grid->addWidget(caption(QStringLiteral("Mailing Addrees"), txtAddLine1), 1, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Mailing Addrees"), txtAddLine1), 1, 0);
     grid->addWidget(txtAddLine1, 1, 1, 1, 4);
     grid->addWidget(txtAddLine2, 2, 1, 1, 4);
     grid->addWidget(txtAddLine3, 3, 1, 1, 4);
-    grid->addWidget(caption(QStringLiteral("City"), txtCity), 4, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("City"), txtCity), 4, 0);
     grid->addWidget(txtCity, 4, 1);
-    grid->addWidget(caption(QStringLiteral("State"), cboState), 4, 2);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("State"), cboState), 4, 2);
     grid->addWidget(cboState, 4, 3, 1, 2);
-    grid->addWidget(caption(QStringLiteral("Phone No"), txtPhone), 5, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Phone No"), txtPhone), 5, 0);
     grid->addWidget(txtPhone, 5, 1);
-    grid->addWidget(caption(QStringLiteral("Mobile No"), txtMobNo), 5, 2);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Mobile No"), txtMobNo), 5, 2);
     grid->addWidget(txtMobNo, 5, 3);
-    grid->addWidget(caption(QStringLiteral("EmailID"), txtEmailID), 6, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("EmailID"), txtEmailID), 6, 0);
     grid->addWidget(txtEmailID, 6, 1, 1, 3);
-    grid->addWidget(caption(QStringLiteral("Reg Type"), cboRegType), 7, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Reg Type"), cboRegType), 7, 0);
     grid->addWidget(cboRegType, 7, 1);
     {
         auto *ob = new QHBoxLayout;
         ob->setContentsMargins(0, 0, 0, 0);
         ob->addWidget(txtOBal);
         ob->addWidget(cboAccStatus);
-        grid->addWidget(caption(QStringLiteral("Opening Balance"), txtOBal), 7, 2);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal), 7, 2);
         grid->addLayout(ob, 7, 3, 1, 2);
     }
     grid->addWidget(lbGST, 8, 0);
     grid->addWidget(txtGST, 8, 1);
-    grid->addWidget(caption(QStringLiteral("PAN No"), txtPAN), 9, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("PAN No"), txtPAN), 9, 0);
     grid->addWidget(txtPAN, 9, 1);
 
     auto *bottom = new QGridLayout;

@@ -46,8 +46,7 @@ using QeControls::MakeButton;
 
 QLabel *caption(const QString &text, QWidget *buddy, bool red = false)
 {
-    auto *l = new QLabel(text, buddy->parentWidget());
-    l->setBuddy(buddy);
+    QLabel *l = QeControls::BuddyLabel(buddy->parentWidget(), text, buddy);
     if (red) { l->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 0, 0); }")); }
     return l;
 }

@@ -92,9 +92,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     // ---- layout ----
     auto *left = new QGridLayout;
     auto addRow = [left](int r, const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, w->parentWidget());
-        l->setBuddy(w);
-        left->addWidget(l, r, 0);
+        left->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
         left->addWidget(w, r, 1);
     };
     addRow(0, QStringLiteral("User Name"), txtUser);
@@ -106,9 +104,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
 
     auto *mail = new QGridLayout(fraEmail);
     auto addMail = [mail](int r, const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, w->parentWidget());
-        l->setBuddy(w);
-        mail->addWidget(l, r, 0);
+        mail->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
         mail->addWidget(w, r, 1);
     };
     addMail(0, QStringLiteral("ID"), txtEmailID);

@@ -1,5 +1,6 @@
 #include "platform/QeControls.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace QeControls {
@@ -22,6 +23,20 @@ QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &tex
     QPushButton *b = MakeButton(parent, name, text);
     b->setGeometry(geometry);
     return b;
+}
+
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
+{
+    auto *l = new QLabel(text, parent);
+    if (buddy) { l->setBuddy(buddy); }
+    return l;
 }
 
 } // namespace QeControls

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QLabel;
 class QPushButton;
 class QWidget;
 
@@ -23,5 +24,11 @@ QRect TwipsRect(double left, double top, double width, double height);
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
 // The same, placed at a rectangle in pixels (see TwipsRect).
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+
+// A label with its object name.
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text);
+// The caption of a control: Alt and the caption's underlined letter move to the buddy. Without
+// a buddy, a plain caption.
+QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullptr);
 
 } // namespace QeControls

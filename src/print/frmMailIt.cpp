@@ -26,8 +26,7 @@ using QeControls::px;
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
+    QLabel *l = QeControls::MakeLabel(parent, name, text);
     l->setFixedWidth(px(1455));
     return l;
 }

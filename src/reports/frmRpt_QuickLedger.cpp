@@ -46,13 +46,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, cons
     return b;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
 void paint(QLabel *l, quint32 back, quint32 fore)
 {
     QPalette p = l->palette();
@@ -76,7 +69,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     basQeGlobal::RegisterForm(this);
 
-    Label1_1 = label(this, "Label1_1", QStringLiteral("&Name"));
+    Label1_1 = QeControls::MakeLabel(this, "Label1_1", QStringLiteral("&Name"));
     txtAccName = new QLineEdit(this);
     txtAccName->setObjectName(QStringLiteral("txtAccName"));
     txtAccName->setFixedWidth(vb::TwipsToPixels(3615));
@@ -87,13 +80,13 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), QStringLiteral("Verdana"), 8.25, 960, 615);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), QStringLiteral("Verdana"), 8.25, 960, 615);
 
-    Label1_2 = label(this, "Label1_2", QStringLiteral("Dt Range"));
+    Label1_2 = QeControls::MakeLabel(this, "Label1_2", QStringLiteral("Dt Range"));
     txtDT1 = new QeCheckDateEdit(this);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
     txtDT1->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     txtDT1->setFixedWidth(vb::TwipsToPixels(1695));
     Label1_2->setBuddy(txtDT1);
-    Label1_3 = label(this, "Label1_3", QStringLiteral("To"));
+    Label1_3 = QeControls::MakeLabel(this, "Label1_3", QStringLiteral("To"));
     Label1_3->setAlignment(Qt::AlignCenter);
     Label1_3->setFixedWidth(vb::TwipsToPixels(495));
     txtDT2 = new QDateEdit(this);
@@ -103,7 +96,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     txtDT2->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     txtDT2->setFixedWidth(vb::TwipsToPixels(1455));
 
-    lbAccName = label(this, "lbAccName", QString());
+    lbAccName = QeControls::MakeLabel(this, "lbAccName", QString());
     paint(lbAccName, HeadingBack, 0x000000);
     lbAccName->setFont(QFont(QStringLiteral("Calibri"), 12));
     lbAccName->setFixedHeight(vb::TwipsToPixels(495));
@@ -111,7 +104,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     fl = new QeFlexGrid(this);
     fl->setObjectName(QStringLiteral("fl"));
 
-    lbFooter = label(this, "lbFooter", QString());
+    lbFooter = QeControls::MakeLabel(this, "lbFooter", QString());
     paint(lbFooter, FooterBack, 0xFFFFFF);
     lbFooter->setAlignment(Qt::AlignCenter);
     QFont ff(QStringLiteral("Calibri"));

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kVoucherType = 51;
 
+using QeControls::MakeLabel;
 using QeControls::px;
 
 // Magnitudes a 4-decimal money value holds with room to spare.
@@ -98,29 +99,24 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
         fr->setObjectName(QString::fromLatin1(name));
         return fr;
     };
-    auto label = [](QWidget *parent, const char *name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
 
     // ---- header band ----
     picHdr = band("picHdr");
     paintBand(picHdr, 255, 224, 192);
-    lblComp = label(picHdr, "lblComp", QStringLiteral("Company"));
+    lblComp = MakeLabel(picHdr, "lblComp", QStringLiteral("Company"));
     cboComp = new QComboBox(picHdr);
     cboComp->setObjectName(QStringLiteral("cboComp"));
     cboComp->setFixedWidth(px(2895));
-    lblGodown = label(picHdr, "lblGodown", QStringLiteral("Godown"));
+    lblGodown = MakeLabel(picHdr, "lblGodown", QStringLiteral("Godown"));
     cboGodown = new QComboBox(picHdr);
     cboGodown->setObjectName(QStringLiteral("cboGodown"));
     cboGodown->setFixedWidth(px(2895));
-    lblVNo = label(picHdr, "lblVNo", QStringLiteral("No"));
+    lblVNo = MakeLabel(picHdr, "lblVNo", QStringLiteral("No"));
     txtVNo = new QLineEdit(picHdr);
     txtVNo->setObjectName(QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);
     txtVNo->setFixedWidth(px(1695));
-    lblDT = label(picHdr, "lblDT", QStringLiteral("Date"));
+    lblDT = MakeLabel(picHdr, "lblDT", QStringLiteral("Date"));
     txtDT = new QDateEdit(picHdr);
     txtDT->setObjectName(QStringLiteral("txtDT"));
     txtDT->setLocale(QLocale::c());
@@ -154,7 +150,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     // ---- IN and OUT bands ----
     picIn = band("picIn");
     paintBand(picIn, 192, 255, 192);
-    lblIn = label(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
+    lblIn = MakeLabel(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
     fg1 = new QeFlexGrid(picIn);
     fg1->setObjectName(QStringLiteral("fg1"));
     fg1->setMinimumSize(px(7095), px(6255));
@@ -166,8 +162,8 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     picOut = band("picOut");
     paintBand(picOut, 192, 255, 255);
-    lblOut = label(picOut, "lblOut",
-                   QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
+    lblOut = MakeLabel(picOut, "lblOut",
+                       QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
     fg2 = new QeFlexGrid(picOut);
     fg2->setObjectName(QStringLiteral("fg2"));
     fg2->setMinimumSize(px(7095), px(6255));
@@ -180,7 +176,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     // ---- footer band ----
     picFtr = band("picFtr");
     paintBand(picFtr, 255, 192, 192);
-    lblRemarks = label(picFtr, "lblRemarks", QStringLiteral("Remarks"));
+    lblRemarks = MakeLabel(picFtr, "lblRemarks", QStringLiteral("Remarks"));
     txtRemarks = new QLineEdit(picFtr);
     txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
     txtRemarks->setMaxLength(200);

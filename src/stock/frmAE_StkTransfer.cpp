@@ -89,14 +89,8 @@ QComboBox *listBox(QWidget *parent, const char *name)
     return c;
 }
 
+using QeControls::BuddyLabel;
 using QeControls::MakeButton;
-
-QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy) { l->setBuddy(buddy); }
-    return l;
-}
 
 } // namespace
 
@@ -120,15 +114,15 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     txtVDate = dateBox(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
     auto *top = new QGridLayout(picTop);
     top->setContentsMargins(px(120), px(120), px(120), px(120));
-    top->addWidget(label(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
     top->addWidget(cboFromGodown, 0, 1);
-    top->addWidget(label(picTop, QStringLiteral("To Godown"), cboToGodown), 1, 0);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("To Godown"), cboToGodown), 1, 0);
     top->addWidget(cboToGodown, 1, 1);
     top->setColumnStretch(1, 3);
     top->setColumnStretch(2, 1);
-    top->addWidget(label(picTop, QStringLiteral("Voucher No"), txtVNo), 0, 3);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("Voucher No"), txtVNo), 0, 3);
     top->addWidget(txtVNo, 0, 4);
-    top->addWidget(label(picTop, QStringLiteral("Date"), txtVDate), 1, 3);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("Date"), txtVDate), 1, 3);
     top->addWidget(txtVDate, 1, 4);
 
     // ---- second band: challan, way bill and the lines ----
@@ -142,18 +136,18 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     fs = new QeFlexGrid(picLines);
     fs->setObjectName(QStringLiteral("fs"));
     fs->setMinimumHeight(px(2400));
-    lblGrid = label(picLines, QStringLiteral("List Of Products To Transfer"), fs);
+    lblGrid = BuddyLabel(picLines, QStringLiteral("List Of Products To Transfer"), fs);
     lblGrid->setObjectName(QStringLiteral("lblGrid"));
     cmdX = MakeButton(picLines, "cmdX", QStringLiteral("x"));
     cmdX->setFixedWidth(px(375));
     auto *lines = new QVBoxLayout(picLines);
     lines->setContentsMargins(px(120), px(120), px(120), px(120));
     auto *challan = new QHBoxLayout;
-    challan->addWidget(label(picLines, QStringLiteral("Chalan No"), txtChalanNo));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Chalan No"), txtChalanNo));
     challan->addWidget(txtChalanNo, 2);
-    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref"), txtWBillRefNo));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Way Bill Ref"), txtWBillRefNo));
     challan->addWidget(txtWBillRefNo, 2);
-    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref Date"), txtWBillRefDt));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Way Bill Ref Date"), txtWBillRefDt));
     challan->addWidget(txtWBillRefDt);
     lines->addLayout(challan);
     auto *caption = new QHBoxLayout;
@@ -178,24 +172,24 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     txtRmk = textBox(picTransport, "txtRmk", 200);
     auto *tr = new QGridLayout(picTransport);
     tr->setContentsMargins(px(120), px(120), px(120), px(120));
-    tr->addWidget(label(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);
     auto *transp = new QHBoxLayout;
     transp->addWidget(cboTransp, 1);
     transp->addWidget(cmdX_Transp);
     tr->addLayout(transp, 0, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("Vehicle No"), txtVehNo), 0, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Vehicle No"), txtVehNo), 0, 2);
     tr->addWidget(txtVehNo, 0, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("No Of Pkgs (Out)"), txtPkgs), 0, 4);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("No Of Pkgs (Out)"), txtPkgs), 0, 4);
     tr->addWidget(txtPkgs, 0, 5);
-    tr->addWidget(label(picTransport, QStringLiteral("Bilty No"), txtBiltyNo), 1, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Bilty No"), txtBiltyNo), 1, 0);
     tr->addWidget(txtBiltyNo, 1, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("Courier Person"), txtCourier), 1, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Courier Person"), txtCourier), 1, 2);
     tr->addWidget(txtCourier, 1, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("Bilty Date"), txtBiltyDt), 2, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Bilty Date"), txtBiltyDt), 2, 0);
     tr->addWidget(txtBiltyDt, 2, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("NP Remark"), txtNPRmk), 2, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("NP Remark"), txtNPRmk), 2, 2);
     tr->addWidget(txtNPRmk, 2, 3, 1, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("Remark"), txtRmk), 3, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Remark"), txtRmk), 3, 0);
     tr->addWidget(txtRmk, 3, 1, 1, 5);
     tr->setColumnStretch(1, 2);
     tr->setColumnStretch(3, 2);

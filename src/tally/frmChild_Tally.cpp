@@ -39,6 +39,7 @@ std::shared_ptr<QeTally> g_client;
 using QeControls::px;
 
 using QeControls::MakeButton;
+using QeControls::MakeLabel;
 
 QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
 {
@@ -46,13 +47,6 @@ QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &ti
     b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
     b->setToolTip(tip);
     return b;
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
 }
 
 QDateTime dateOf(const QDateEdit *edit)
@@ -106,19 +100,19 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     right->setFixedWidth(px(4575));
 
     auto *grpConnect = borderlessGroup(right);
-    lblServer = makeLabel(grpConnect, QStringLiteral("Tally Server"), "lblServer");
+    lblServer = MakeLabel(grpConnect, "lblServer", QStringLiteral("Tally Server"));
     txtServer = new QLineEdit(QStringLiteral("http://") + QeTally::LocalHostName(), grpConnect);
     txtServer->setObjectName(QStringLiteral("txtServer"));
-    lblPort = makeLabel(grpConnect, QStringLiteral("Port"), "lblPort");
+    lblPort = MakeLabel(grpConnect, "lblPort", QStringLiteral("Port"));
     txtPort = new QLineEdit(QStringLiteral("9000"), grpConnect);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setMaxLength(5);
     cmdConnectTally = MakeButton(grpConnect, "cmdConnectTally", QStringLiteral("Connect To Tally"));
-    lblActiveCompany = makeLabel(grpConnect, QStringLiteral("Current Active Company In Tally"), "lblActiveCompany");
+    lblActiveCompany = MakeLabel(grpConnect, "lblActiveCompany", QStringLiteral("Current Active Company In Tally"));
     lblActiveCompany->setAlignment(Qt::AlignCenter);
     lblActiveCompany->setAutoFillBackground(true);
     lblActiveCompany->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
-    lbCompanyName = makeLabel(grpConnect, QString(), "lbCompanyName");
+    lbCompanyName = MakeLabel(grpConnect, "lbCompanyName", QString());
     lbCompanyName->setAlignment(Qt::AlignCenter);
     lbCompanyName->setFixedHeight(px(495));
     lbCompanyName->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(192, 192, 255); font-weight: bold; }"));
@@ -137,7 +131,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     auto *grpRange = borderlessGroup(right);
     txtDT1 = new QDateEdit(grpRange);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
-    lblTo = makeLabel(grpRange, QStringLiteral("To"), "lblTo");
+    lblTo = MakeLabel(grpRange, "lblTo", QStringLiteral("To"));
     lblTo->setAlignment(Qt::AlignCenter);
     txtDT2 = new QDateEdit(grpRange);
     txtDT2->setObjectName(QStringLiteral("txtDT2"));
@@ -145,7 +139,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
         d->setCalendarPopup(true);
     }
-    lblVType = makeLabel(grpRange, QStringLiteral("Vou/Type"), "lblVType");
+    lblVType = MakeLabel(grpRange, "lblVType", QStringLiteral("Vou/Type"));
     cboVType = new QComboBox(grpRange);
     cboVType->setObjectName(QStringLiteral("cboVType"));
     cmdX_VType = MakeButton(grpRange, "cmdX_VType", QStringLiteral("x"));
@@ -208,7 +202,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     rightLayout->addStretch();
 
     // ---- header, progress and list ----
-    lbHdr = makeLabel(this, QString(), "lbHdr");
+    lbHdr = MakeLabel(this, "lbHdr", QString());
     QFont hdr(QStringLiteral("Calibri"));
     hdr.setPointSizeF(14.25);
     lbHdr->setFont(hdr);

@@ -169,24 +169,19 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    auto label = [](QWidget *parent, const QString &caption, const char *name) {
-        auto *l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
 
-    Label4 = label(this, QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "), "Label4");
+    Label4 = QeControls::MakeLabel(this, "Label4", QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Close"));
     cmdClose->setFixedSize(px(1335), px(495));
 
     frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
     frODBC->setObjectName(QStringLiteral("frODBC"));
-    Label1_0 = label(frODBC, QStringLiteral("Driver"), "Label1(0)");
+    Label1_0 = QeControls::MakeLabel(frODBC, "Label1(0)", QStringLiteral("Driver"));
     cboODBCDriver = new QComboBox(frODBC);
     cboODBCDriver->setObjectName(QStringLiteral("cboODBCDriver"));
     cboODBCDriver->setEditable(false);
     cboODBCDriver->setFixedWidth(px(3375));
-    Label1_1 = label(frODBC, QStringLiteral("Port"), "Label1(1)");
+    Label1_1 = QeControls::MakeLabel(frODBC, "Label1(1)", QStringLiteral("Port"));
     txtPort = new QLineEdit(QStringLiteral("9000"), frODBC);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setFixedWidth(px(1095));
@@ -197,7 +192,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     cmdHelp_Small->setToolTip(QStringLiteral("View Video : How To Do"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
     cmdHelp_Small->hide();
-    Label2 = label(frODBC, QString(), "Label2");
+    Label2 = QeControls::MakeLabel(frODBC, "Label2", QString());
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setMinimumHeight(px(495));
     pBar = new QProgressBar(frODBC);
@@ -223,8 +218,8 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
 
     Frame1 = new QGroupBox(QStringLiteral("Export Master File From Tally And Use That File To Import Master"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label3 = label(Frame1, QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"), "Label3");
-    lbFileName = label(Frame1, QString(), "lbFileName");
+    Label3 = QeControls::MakeLabel(Frame1, "Label3", QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"));
+    lbFileName = QeControls::MakeLabel(Frame1, "lbFileName", QString());
     lbFileName->setAutoFillBackground(true);
     lbFileName->setBackgroundRole(QPalette::Window);
     lbFileName->setFrameShape(QFrame::Panel);

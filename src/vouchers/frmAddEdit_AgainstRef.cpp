@@ -112,8 +112,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     amountRow->addWidget(new QLabel(QStringLiteral("Amount To Settle"), this));
     amountRow->addWidget(lbAmtToSettle);
     amountRow->addStretch();
-    auto *lAdv = new QLabel(QStringLiteral("Amount To Adjust As An ADVANCE"), this);
-    lAdv->setBuddy(txtAdvance);
+    auto *lAdv = QeControls::BuddyLabel(this, QStringLiteral("Amount To Adjust As An ADVANCE"), txtAdvance);
     amountRow->addWidget(lAdv);
     amountRow->addWidget(txtAdvance);
     head->addLayout(accountRow);

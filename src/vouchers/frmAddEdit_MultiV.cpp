@@ -92,10 +92,8 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     top->addWidget(lbVType, 0, Qt::AlignTop);
     top->addStretch();
     auto *numbers = new QGridLayout;
-    auto *lDate = new QLabel(QStringLiteral("Date"), this);
-    lDate->setBuddy(txtDT);
-    auto *lNo = new QLabel(QStringLiteral("Voucher No"), this);
-    lNo->setBuddy(txtVNo);
+    auto *lDate = QeControls::BuddyLabel(this, QStringLiteral("Date"), txtDT);
+    auto *lNo = QeControls::BuddyLabel(this, QStringLiteral("Voucher No"), txtVNo);
     numbers->addWidget(lDate, 0, 0);
     numbers->addWidget(txtDT, 0, 1);
     numbers->addWidget(lNo, 1, 0);
@@ -103,8 +101,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     top->addLayout(numbers);
 
     auto *bottom = new QGridLayout;
-    auto *lNarr = new QLabel(QStringLiteral("Narration"), this);
-    lNarr->setBuddy(txtNarration);
+    auto *lNarr = QeControls::BuddyLabel(this, QStringLiteral("Narration"), txtNarration);
     bottom->addWidget(lNarr, 0, 0);
     bottom->addWidget(txtNarration, 1, 0);
     bottom->setColumnStretch(1, 1);
