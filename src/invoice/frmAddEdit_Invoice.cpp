@@ -34,6 +34,8 @@
 namespace {
 
 using QeControls::BuddyLabel;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 using QeControls::px;
 
 const QColor kFocusGrey(191, 191, 191);
@@ -75,22 +77,6 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
     p.setColor(QPalette::Window, kFrameBack);
     g->setPalette(p);
     return g;
-}
-
-QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(name);
-    if (maxLength > 0) { t->setMaxLength(maxLength); }
-    return t;
-}
-
-QComboBox *dropDown(QWidget *parent, const QString &name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(false);
-    return c;
 }
 
 QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &format)
@@ -151,10 +137,10 @@ void frmAddEdit_Invoice::buildControls()
     head->setFixedHeight(px(855));
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(px(120), px(60), px(120), px(60));
-    cboInterstate = dropDown(head, QStringLiteral("cboInterstate"));
+    cboInterstate = MakeComboBox(head, QStringLiteral("cboInterstate"));
     cboInterstate->setFixedWidth(px(2175));
     auto *lbInvType = BuddyLabel(head, QStringLiteral("Inv Type"), cboInterstate);
-    cboGodown = dropDown(head, QStringLiteral("cboGodown"));
+    cboGodown = MakeComboBox(head, QStringLiteral("cboGodown"));
     lbGodown = BuddyLabel(head, QStringLiteral("Godown"), cboGodown);
     lbGodown->setObjectName(QStringLiteral("lbGodown"));
     lbGodown->hide();
@@ -204,11 +190,11 @@ void frmAddEdit_Invoice::buildControls()
     auto *cashForm = new QFormLayout(frAcc[0]);
     cashForm->setContentsMargins(px(120), px(60), px(120), px(60));
     cashForm->setVerticalSpacing(1);
-    cboCashLgr = dropDown(frAcc[0], QStringLiteral("cboCashLgr"));
-    txtWCName = textBox(frAcc[0], QStringLiteral("txtWCName"), 50);
-    txtWCAdd = textBox(frAcc[0], QStringLiteral("txtWCAdd"), 100);
-    txtWCMobile = textBox(frAcc[0], QStringLiteral("txtWCMobile"), 10);
-    txtWCEmail = textBox(frAcc[0], QStringLiteral("txtWCEmail"), 50);
+    cboCashLgr = MakeComboBox(frAcc[0], QStringLiteral("cboCashLgr"));
+    txtWCName = MakeLineEdit(frAcc[0], QStringLiteral("txtWCName"), 50);
+    txtWCAdd = MakeLineEdit(frAcc[0], QStringLiteral("txtWCAdd"), 100);
+    txtWCMobile = MakeLineEdit(frAcc[0], QStringLiteral("txtWCMobile"), 10);
+    txtWCEmail = MakeLineEdit(frAcc[0], QStringLiteral("txtWCEmail"), 50);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
@@ -220,7 +206,7 @@ void frmAddEdit_Invoice::buildControls()
     frAcc[1]->setProperty("Index", 1);
     frAcc[1]->setFixedWidth(px(4215));
     auto *partyCol = new QVBoxLayout(frAcc[1]);
-    cboPartyName = dropDown(frAcc[1], QStringLiteral("cboPartyName"));
+    cboPartyName = MakeComboBox(frAcc[1], QStringLiteral("cboPartyName"));
     lbAdd1 = new QLabel(frAcc[1]);
     lbAdd1->setObjectName(QStringLiteral("lbAdd1"));
     lbAdd1->setAutoFillBackground(true);
@@ -239,7 +225,7 @@ void frmAddEdit_Invoice::buildControls()
 
     frConsignee = frame(panels, QStringLiteral("frConsignee"), QStringLiteral("Consignee"));
     auto *consCol = new QGridLayout(frConsignee);
-    cboConsignee = dropDown(frConsignee, QStringLiteral("cboConsignee"));
+    cboConsignee = MakeComboBox(frConsignee, QStringLiteral("cboConsignee"));
     txtShippingAdd = new QPlainTextEdit(frConsignee);
     txtShippingAdd->setObjectName(QStringLiteral("txtShippingAdd"));
     txtShippingAdd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -263,7 +249,7 @@ void frmAddEdit_Invoice::buildControls()
         chkIsFinance->setFont(cf);
         setFore(chkIsFinance, QColor(255, 0, 0));
     }
-    cboFinComp = dropDown(frFinance, QStringLiteral("cboFinComp"));
+    cboFinComp = MakeComboBox(frFinance, QStringLiteral("cboFinComp"));
     lbFin = BuddyLabel(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
     lbFin->setObjectName(QStringLiteral("lbFin"));
     finCol->addWidget(chkIsFinance);
@@ -277,7 +263,7 @@ void frmAddEdit_Invoice::buildControls()
     frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
     frPurchase->setFixedWidth(px(2415));
     auto *purForm = new QFormLayout(frPurchase);
-    txtPInvNo = textBox(frPurchase, QStringLiteral("txtPInvNo"), 50);
+    txtPInvNo = MakeLineEdit(frPurchase, QStringLiteral("txtPInvNo"), 50);
     txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
     purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
     purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
@@ -288,10 +274,10 @@ void frmAddEdit_Invoice::buildControls()
     frInvoice = frame(panels, QStringLiteral("frInvoice"), QStringLiteral("Invoice"));
     frInvoice->setFixedWidth(px(3375));
     auto *invForm = new QFormLayout(frInvoice);
-    txtVNo = textBox(frInvoice, QStringLiteral("txtVNo"), 0);
+    txtVNo = MakeLineEdit(frInvoice, QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);
     txtVDate = datePicker(frInvoice, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
-    txtChalanNo = textBox(frInvoice, QStringLiteral("txtChalanNo"), 50);
+    txtChalanNo = MakeLineEdit(frInvoice, QStringLiteral("txtChalanNo"), 50);
     txtChalanDt = datePicker(frInvoice, QStringLiteral("txtChalanDt"), QStringLiteral("dd/MM/yyyy"));
     invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
     invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
@@ -344,18 +330,18 @@ void frmAddEdit_Invoice::buildControls()
 
     auto *mid = new QGridLayout;
     mid->setVerticalSpacing(2);
-    cboTransporter = dropDown(footer, QStringLiteral("cboTransporter"));
-    txtVehNo = textBox(footer, QStringLiteral("txtVehNo"), 15);
+    cboTransporter = MakeComboBox(footer, QStringLiteral("cboTransporter"));
+    txtVehNo = MakeLineEdit(footer, QStringLiteral("txtVehNo"), 15);
     txtBiltyDate = datePicker(footer, QStringLiteral("txtBiltyDate"), QStringLiteral("dd/MMM/yyyy"));
-    txtBiltyNo = textBox(footer, QStringLiteral("txtBiltyNo"), 25);
-    txtWBillRefNo = textBox(footer, QStringLiteral("txtWBillRefNo"), 25);
+    txtBiltyNo = MakeLineEdit(footer, QStringLiteral("txtBiltyNo"), 25);
+    txtWBillRefNo = MakeLineEdit(footer, QStringLiteral("txtWBillRefNo"), 25);
     txtWBillRefDt = datePicker(footer, QStringLiteral("txtWBillRefDt"), QStringLiteral("dd/MMM/yyyy"));
-    txtRemark = textBox(footer, QStringLiteral("txtRemark"), 200);
-    txtNPRemarks = textBox(footer, QStringLiteral("txtNPRemarks"), 200);
+    txtRemark = MakeLineEdit(footer, QStringLiteral("txtRemark"), 200);
+    txtNPRemarks = MakeLineEdit(footer, QStringLiteral("txtNPRemarks"), 200);
     lbNPRemarks = BuddyLabel(footer, QStringLiteral("NP Remark"), txtNPRemarks);
     lbNPRemarks->setObjectName(QStringLiteral("lbNPRemarks"));
-    txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
-    txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
+    txtPkgs = MakeLineEdit(footer, QStringLiteral("txtPkgs"), 3);
+    txtCreditDays = MakeLineEdit(footer, QStringLiteral("txtCreditDays"), 3);
     txtCreditDays->setAlignment(Qt::AlignCenter);
     txtPkgs->setFixedWidth(px(735));
     txtCreditDays->setFixedWidth(px(735));
@@ -386,7 +372,7 @@ void frmAddEdit_Invoice::buildControls()
 
     auto *totals = new QGridLayout;
     lbTotalAmt = amountLabel(footer, QStringLiteral("lbTotalAmt"));
-    txtDiscount = textBox(footer, QStringLiteral("txtDiscount"), 10);
+    txtDiscount = MakeLineEdit(footer, QStringLiteral("txtDiscount"), 10);
     txtDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbRoundup = amountLabel(footer, QStringLiteral("lbRoundup"));
     lbNetAmt = amountLabel(footer, QStringLiteral("lbNetAmt"));

@@ -41,12 +41,8 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     LBHdr->setFont(hf);
     LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    txtName = new QLineEdit(this);
-    txtName->setObjectName(QStringLiteral("txtName"));
-    Apply(txtName, EnterMovesOn);
-    cboAccGroup = new QComboBox(this);
-    cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
-    Apply(cboAccGroup, EnterMovesOn);
+    txtName = QeControls::MakeLineEdit(this, "txtName", 0, EnterMovesOn);
+    cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
     cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_AccountGroups::cmdSave_Click);

@@ -45,17 +45,9 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     LBHdr->setFont(hf);
     LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    txtAccName = new QLineEdit(this);
-    txtAccName->setObjectName(QStringLiteral("txtAccName"));
-    txtAccName->setMaxLength(50);
-    Apply(txtAccName, EnterMovesOn);
-    cboAccGroup = new QComboBox(this);
-    cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
-    Apply(cboAccGroup, EnterMovesOn);
-    txtOBal = new QLineEdit(this);
-    txtOBal->setObjectName(QStringLiteral("txtOBal"));
-    txtOBal->setMaxLength(10);
-    Apply(txtOBal, EnterMovesOn | DigitsAndPoint);
+    txtAccName = QeControls::MakeLineEdit(this, "txtAccName", 50, EnterMovesOn);
+    cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
+    txtOBal = QeControls::MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
     cboAccStatus = new QComboBox(this);
     cboAccStatus->setObjectName(QStringLiteral("cboAccStatus"));
     chkIsDisabled = new QCheckBox(QStringLiteral("IsDisabled"), this);

@@ -31,16 +31,8 @@ using namespace QeEntryHabits;
 
 constexpr int kHabits = EnterMovesOn | FocusColour;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
-
 using QeControls::BuddyLabel;
+using QeControls::MakeLineEdit;
 using QeControls::px;
 
 } // namespace
@@ -53,38 +45,36 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Trebuchet MS"), 10));
     basQeGlobal::RegisterForm(this);
 
-    txtCompanyName = box(this, "txtCompanyName", 50, kHabits);
-    txtShortCode = box(this, "txtShortCode", 3, kHabits);
-    txtAddressLine1 = box(this, "txtAddressLine1", 100, kHabits);
-    txtAddressLine2 = box(this, "txtAddressLine2", 100, kHabits);
-    txtCity = box(this, "txtCity", 25, kHabits);
-    txtPin = box(this, "txtPin", 8, kHabits | DigitsAndPoint);
-    cboState = new QComboBox(this);
-    cboState->setObjectName(QStringLiteral("cboState"));
-    cboState->setEditable(false);
-    txtPhone1 = box(this, "txtPhone1", 12, kHabits | DigitsAndPoint);
-    txtPhone2 = box(this, "txtPhone2", 12, kHabits | DigitsAndPoint);
-    txtGST = box(this, "txtGST", 30, kHabits);
-    txtEmail = box(this, "txtEmail", 50, kHabits);
-    txtPAN = box(this, "txtPAN", 20, kHabits);
-    txtEmailPW = box(this, "txtEmailPW", 20, kHabits);
+    txtCompanyName = MakeLineEdit(this, "txtCompanyName", 50, kHabits);
+    txtShortCode = MakeLineEdit(this, "txtShortCode", 3, kHabits);
+    txtAddressLine1 = MakeLineEdit(this, "txtAddressLine1", 100, kHabits);
+    txtAddressLine2 = MakeLineEdit(this, "txtAddressLine2", 100, kHabits);
+    txtCity = MakeLineEdit(this, "txtCity", 25, kHabits);
+    txtPin = MakeLineEdit(this, "txtPin", 8, kHabits | DigitsAndPoint);
+    cboState = QeControls::MakeComboBox(this, "cboState");
+    txtPhone1 = MakeLineEdit(this, "txtPhone1", 12, kHabits | DigitsAndPoint);
+    txtPhone2 = MakeLineEdit(this, "txtPhone2", 12, kHabits | DigitsAndPoint);
+    txtGST = MakeLineEdit(this, "txtGST", 30, kHabits);
+    txtEmail = MakeLineEdit(this, "txtEmail", 50, kHabits);
+    txtPAN = MakeLineEdit(this, "txtPAN", 20, kHabits);
+    txtEmailPW = MakeLineEdit(this, "txtEmailPW", 20, kHabits);
     // The mail password is kept so that mail can be sent, but never shown.
     txtEmailPW->setEchoMode(QLineEdit::Password);
-    txtTIN = box(this, "txtTIN", 30, kHabits);
-    txtECC = box(this, "txtECC", 39, kHabits);
-    txtSMTP = box(this, "txtSMTP", 30, kHabits);
-    txtPort = box(this, "txtPort", 0, kHabits | DigitsAndPoint);
-    txtCIN = box(this, "txtCIN", 30, kHabits);
-    txtServTax = box(this, "txtServTax", 30, kHabits);
-    txtWebSite = box(this, "txtWebSite", 50, kHabits);
-    txtCST = box(this, "txtCST", 30, kHabits);
-    txtTANNo = box(this, "txtTANNo", 30, kHabits);
-    txtBankName = box(this, "txtBankName", 25, kHabits);
-    txtBranch = box(this, "txtBranch", 25, kHabits);
-    txtACcNo = box(this, "txtACcNo", 25, kHabits | DigitsAndPoint);
-    txtIFSC = box(this, "txtIFSC", 25, kHabits);
-    txtAPIKey = box(this, "txtAPIKey", 200, 0);
-    txtAccessCode = box(this, "txtAccessCode", 100, 0);
+    txtTIN = MakeLineEdit(this, "txtTIN", 30, kHabits);
+    txtECC = MakeLineEdit(this, "txtECC", 39, kHabits);
+    txtSMTP = MakeLineEdit(this, "txtSMTP", 30, kHabits);
+    txtPort = MakeLineEdit(this, "txtPort", 0, kHabits | DigitsAndPoint);
+    txtCIN = MakeLineEdit(this, "txtCIN", 30, kHabits);
+    txtServTax = MakeLineEdit(this, "txtServTax", 30, kHabits);
+    txtWebSite = MakeLineEdit(this, "txtWebSite", 50, kHabits);
+    txtCST = MakeLineEdit(this, "txtCST", 30, kHabits);
+    txtTANNo = MakeLineEdit(this, "txtTANNo", 30, kHabits);
+    txtBankName = MakeLineEdit(this, "txtBankName", 25, kHabits);
+    txtBranch = MakeLineEdit(this, "txtBranch", 25, kHabits);
+    txtACcNo = MakeLineEdit(this, "txtACcNo", 25, kHabits | DigitsAndPoint);
+    txtIFSC = MakeLineEdit(this, "txtIFSC", 25, kHabits);
+    txtAPIKey = MakeLineEdit(this, "txtAPIKey", 200);
+    txtAccessCode = MakeLineEdit(this, "txtAccessCode", 100);
 
     static const char *const labels[2] = {"Header Image  (740 x 120) Pixel", "Footer Image (740 x 40) Pixel"};
     static const int heights[2] = {1695, 615};

@@ -27,26 +27,10 @@ namespace {
 
 using namespace QeEntryHabits;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
-
-QComboBox *list(QWidget *parent, const char *name, int habits)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    QeEntryHabits::Apply(c, habits);
-    return c;
-}
-
 using QeControls::BuddyLabel;
 using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 
 using QeControls::px;
 
@@ -83,23 +67,23 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     lbHdr->setFont(QFont(QStringLiteral("Calibri"), 14));
     lbHdr->setFixedHeight(px(495));
 
-    txtAccName = box(this, "txtAccName", 100, text);
-    txtAddLine1 = box(this, "txtAddLine1", 200, text);
-    txtAddLine2 = box(this, "txtAddLine2", 200, text);
-    txtAddLine3 = box(this, "txtAddLine3", 200, text);
-    txtCity = box(this, "txtCity", 50, text);
-    cboState = list(this, "cboState", text);
-    txtPhone = box(this, "txtPhone", 10, text | Digits);
-    txtMobNo = box(this, "txtMobNo", 10, text | Digits);
-    txtEmailID = box(this, "txtEmailID", 50, text);
-    cboRegType = list(this, "cboRegType", EnterMovesOn);
-    txtOBal = box(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
-    cboAccStatus = list(this, "cboAccStatus", EnterMovesOn);
-    txtGST = box(this, "txtGST", 15, text | AlphaNumeric);
+    txtAccName = MakeLineEdit(this, "txtAccName", 100, text);
+    txtAddLine1 = MakeLineEdit(this, "txtAddLine1", 200, text);
+    txtAddLine2 = MakeLineEdit(this, "txtAddLine2", 200, text);
+    txtAddLine3 = MakeLineEdit(this, "txtAddLine3", 200, text);
+    txtCity = MakeLineEdit(this, "txtCity", 50, text);
+    cboState = MakeComboBox(this, "cboState", text);
+    txtPhone = MakeLineEdit(this, "txtPhone", 10, text | Digits);
+    txtMobNo = MakeLineEdit(this, "txtMobNo", 10, text | Digits);
+    txtEmailID = MakeLineEdit(this, "txtEmailID", 50, text);
+    cboRegType = MakeComboBox(this, "cboRegType", EnterMovesOn);
+    txtOBal = MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
+    cboAccStatus = MakeComboBox(this, "cboAccStatus", EnterMovesOn);
+    txtGST = MakeLineEdit(this, "txtGST", 15, text | AlphaNumeric);
     lbGST = BuddyLabel(this, QStringLiteral("GST No"), txtGST);
     lbGST->setObjectName(QStringLiteral("lbGST"));
-    txtPAN = box(this, "txtPAN", 10, text | AlphaNumeric);
-    cboTransp = list(this, "cboTransp", EnterMovesOn);
+    txtPAN = MakeLineEdit(this, "txtPAN", 10, text | AlphaNumeric);
+    cboTransp = MakeComboBox(this, "cboTransp", EnterMovesOn);
     lbTransp = BuddyLabel(this, QStringLiteral("Default Transporter"), cboTransp);
     lbTransp->setObjectName(QStringLiteral("lbTransp"));
     cmdX = MakeButton(this, "cmdX", QStringLiteral("x"));

@@ -24,25 +24,9 @@ namespace {
 
 using namespace QeEntryHabits;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
-
-QComboBox *list(QWidget *parent, const char *name, int habits)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    QeEntryHabits::Apply(c, habits);
-    return c;
-}
-
 using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 
 QLabel *caption(const QString &text, QWidget *buddy, bool red = false)
 {
@@ -103,38 +87,38 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     }
     QeEntryHabits::Apply(chkIsDisc, EnterMovesOn | CheckFocusColour);
 
-    cboClassification = list(this, "cboClassification", EnterMovesOn);
+    cboClassification = MakeComboBox(this, "cboClassification", EnterMovesOn);
     lblClassification = caption(QStringLiteral("Classification"), cboClassification);
     cboClassification->setVisible(false);
     lblClassification->setVisible(false);
 
-    txtProdCode = box(this, "txtProdCode", 50, text);
+    txtProdCode = MakeLineEdit(this, "txtProdCode", 50, text);
     cmdGetAutoCode = MakeButton(this, "cmdGetAutoCode", QStringLiteral("..."));
     cmdGetAutoCode->setToolTip(QStringLiteral("Automatically Generate Product Code"));
-    txtProdName = box(this, "txtProdName", 50, text);
-    txtPrintName = box(this, "txtPrintName", 50, text);
-    txtHSNCode = box(this, "txtHSNCode", 50, text);
-    txtDesc = box(this, "txtDesc", 250, text);
+    txtProdName = MakeLineEdit(this, "txtProdName", 50, text);
+    txtPrintName = MakeLineEdit(this, "txtPrintName", 50, text);
+    txtHSNCode = MakeLineEdit(this, "txtHSNCode", 50, text);
+    txtDesc = MakeLineEdit(this, "txtDesc", 250, text);
     chkNoGST = new QCheckBox(QStringLiteral("GST Not Applicable"), this);
     chkNoGST->setObjectName(QStringLiteral("chkNoGST"));
     QeEntryHabits::Apply(chkNoGST, EnterMovesOn);
-    cboGSTGroup = list(this, "cboGSTGroup", text);
-    txtCess = box(this, "txtCess", 5, plainNumber);
+    cboGSTGroup = MakeComboBox(this, "cboGSTGroup", text);
+    txtCess = MakeLineEdit(this, "txtCess", 5, plainNumber);
 
     fraGoods = new QFrame(this);
     fraGoods->setObjectName(QStringLiteral("fraGoods"));
     fraGoods->setFrameShape(QFrame::NoFrame);
-    cboProdGroup = list(fraGoods, "cboProdGroup", text);
+    cboProdGroup = MakeComboBox(fraGoods, "cboProdGroup", text);
     cmdAdd_PGrp = MakeButton(fraGoods, "cmdAdd_PGrp", QStringLiteral("..."));
-    cboProdCat = list(fraGoods, "cboProdCat", text);
+    cboProdCat = MakeComboBox(fraGoods, "cboProdCat", text);
     cmdAdd_PCat = MakeButton(fraGoods, "cmdAdd_PCat", QStringLiteral("..."));
-    cboUnits = list(fraGoods, "cboUnits", text);
-    cboAltUnit = list(fraGoods, "cboAltUnit", text);
-    txtUnitRelation = box(fraGoods, "txtUnitRelation", 5, number);
-    txtMRP = box(fraGoods, "txtMRP", 10, number);
-    txtPRate = box(fraGoods, "txtPRate", 10, number);
-    txtOpStk = box(fraGoods, "txtOpStk", 10, plainNumber);
-    txtOpValue = box(fraGoods, "txtOpValue", 50, plainNumber);
+    cboUnits = MakeComboBox(fraGoods, "cboUnits", text);
+    cboAltUnit = MakeComboBox(fraGoods, "cboAltUnit", text);
+    txtUnitRelation = MakeLineEdit(fraGoods, "txtUnitRelation", 5, number);
+    txtMRP = MakeLineEdit(fraGoods, "txtMRP", 10, number);
+    txtPRate = MakeLineEdit(fraGoods, "txtPRate", 10, number);
+    txtOpStk = MakeLineEdit(fraGoods, "txtOpStk", 10, plainNumber);
+    txtOpValue = MakeLineEdit(fraGoods, "txtOpValue", 50, plainNumber);
     lblOpValue = caption(QStringLiteral("Opening Value"), txtOpValue);
     txtOpValue->setVisible(false);
     lblOpValue->setVisible(false);

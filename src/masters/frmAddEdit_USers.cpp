@@ -26,11 +26,8 @@ namespace {
 
 QLineEdit *box(QWidget *parent, const char *name, int maxLength)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
+    QLineEdit *e = QeControls::MakeLineEdit(parent, QLatin1String(name), maxLength, QeEntryHabits::EnterMovesOn);
     e->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
-    QeEntryHabits::Apply(e, QeEntryHabits::EnterMovesOn);
     return e;
 }
 

@@ -1,6 +1,10 @@
 #include "platform/QeControls.h"
 
+#include "platform/QeEntryHabits.h"
+
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace QeControls {
@@ -37,6 +41,24 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
     auto *l = new QLabel(text, parent);
     if (buddy) { l->setBuddy(buddy); }
     return l;
+}
+
+QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int habits)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    if (habits) { QeEntryHabits::Apply(e, habits); }
+    return e;
+}
+
+QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    if (habits) { QeEntryHabits::Apply(c, habits); }
+    return c;
 }
 
 } // namespace QeControls

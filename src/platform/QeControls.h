@@ -7,7 +7,9 @@
 #include <QRect>
 #include <QString>
 
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,5 +32,11 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text);
 // The caption of a control: Alt and the caption's underlined letter move to the buddy. Without
 // a buddy, a plain caption.
 QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullptr);
+
+// A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
+// QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.
+QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
+// A drop-down list the user picks from (not editable), with its object name and habits.
+QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
 
 } // namespace QeControls

@@ -7,6 +7,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
@@ -31,15 +32,11 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 
     auto *lblUser = new QLabel(QStringLiteral("&User Name:"), this);
     lblUser->setObjectName(QStringLiteral("lblLabels"));
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setMaxLength(20);
+    txtUserName = QeControls::MakeLineEdit(this, "txtUserName", 20);
     lblUser->setBuddy(txtUserName);
     auto *lblPassword = new QLabel(QStringLiteral("&Password:"), this);
     lblPassword->setObjectName(QStringLiteral("lblLabels"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(15);
+    txtPassword = QeControls::MakeLineEdit(this, "txtPassword", 15);
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);

@@ -47,26 +47,18 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
 
     Label1_0 = new QLabel(QStringLiteral("&Product"), this);
     Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    cboProduct = new QComboBox(this);
-    cboProduct->setObjectName(QStringLiteral("cboProduct"));
-    cboProduct->setEditable(false);
+    cboProduct = QeControls::MakeComboBox(this, "cboProduct");
     Label1_0->setBuddy(cboProduct);
 
     Label1_3 = new QLabel(QStringLiteral("&Qty"), this);
     Label1_3->setObjectName(QStringLiteral("Label1_3"));
-    txtQty = new QLineEdit(this);
-    txtQty->setObjectName(QStringLiteral("txtQty"));
-    txtQty->setMaxLength(20);
+    txtQty = QeControls::MakeLineEdit(this, "txtQty", 20);
     Label1_3->setBuddy(txtQty);
-    cboUnit = new QComboBox(this);
-    cboUnit->setObjectName(QStringLiteral("cboUnit"));
-    cboUnit->setEditable(false);
+    cboUnit = QeControls::MakeComboBox(this, "cboUnit");
 
     Label1_9 = new QLabel(QStringLiteral("Descrip&tion"), this);
     Label1_9->setObjectName(QStringLiteral("Label1_9"));
-    txtDesc = new QLineEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setMaxLength(60);
+    txtDesc = QeControls::MakeLineEdit(this, "txtDesc", 60);
     Label1_9->setBuddy(txtDesc);
 
     lbHelp = new QLabel(this);

@@ -177,9 +177,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     picFtr = band("picFtr");
     paintBand(picFtr, 255, 192, 192);
     lblRemarks = MakeLabel(picFtr, "lblRemarks", QStringLiteral("Remarks"));
-    txtRemarks = new QLineEdit(picFtr);
-    txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
-    txtRemarks->setMaxLength(200);
+    txtRemarks = QeControls::MakeLineEdit(picFtr, "txtRemarks", 200);
     lblRemarks->setBuddy(txtRemarks);
     auto *ftr = new QHBoxLayout(picFtr);
     ftr->setContentsMargins(px(120), px(120), px(120), px(120));

@@ -74,23 +74,10 @@ QDateEdit *dateBox(QWidget *parent, const char *name, const QString &format)
     return e;
 }
 
-QLineEdit *textBox(QWidget *parent, const char *name, int maxLength)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) { t->setMaxLength(maxLength); }
-    return t;
-}
-
-QComboBox *listBox(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
 using QeControls::BuddyLabel;
 using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 
 } // namespace
 
@@ -108,9 +95,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     picTop = new QFrame(this);
     picTop->setObjectName(QStringLiteral("picTop"));
     paintBand(picTop, 255, 192, 192);
-    cboFromGodown = listBox(picTop, "cboFromGodown");
-    cboToGodown = listBox(picTop, "cboToGodown");
-    txtVNo = textBox(picTop, "txtVNo", 0);
+    cboFromGodown = MakeComboBox(picTop, "cboFromGodown");
+    cboToGodown = MakeComboBox(picTop, "cboToGodown");
+    txtVNo = MakeLineEdit(picTop, "txtVNo");
     txtVDate = dateBox(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
     auto *top = new QGridLayout(picTop);
     top->setContentsMargins(px(120), px(120), px(120), px(120));
@@ -129,8 +116,8 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     picLines = new QFrame(this);
     picLines->setObjectName(QStringLiteral("picLines"));
     paintBand(picLines, 255, 224, 192);
-    txtChalanNo = textBox(picLines, "txtChalanNo", 50);
-    txtWBillRefNo = textBox(picLines, "txtWBillRefNo", 25);
+    txtChalanNo = MakeLineEdit(picLines, "txtChalanNo", 50);
+    txtWBillRefNo = MakeLineEdit(picLines, "txtWBillRefNo", 25);
     txtWBillRefDt = dateBox(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
     txtWBillRefDt->setMinimumWidth(px(1700));
     fs = new QeFlexGrid(picLines);
@@ -160,16 +147,16 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     picTransport = new QFrame(this);
     picTransport->setObjectName(QStringLiteral("picTransport"));
     paintBand(picTransport, 192, 255, 192);
-    cboTransp = listBox(picTransport, "cboTransp");
+    cboTransp = MakeComboBox(picTransport, "cboTransp");
     cmdX_Transp = MakeButton(picTransport, "cmdX_Transp", QStringLiteral("x"));
     cmdX_Transp->setFixedWidth(px(375));
-    txtVehNo = textBox(picTransport, "txtVehNo", 50);
-    txtPkgs = textBox(picTransport, "txtPkgs", 0);
-    txtBiltyNo = textBox(picTransport, "txtBiltyNo", 50);
-    txtCourier = textBox(picTransport, "txtCourier", 50);
+    txtVehNo = MakeLineEdit(picTransport, "txtVehNo", 50);
+    txtPkgs = MakeLineEdit(picTransport, "txtPkgs");
+    txtBiltyNo = MakeLineEdit(picTransport, "txtBiltyNo", 50);
+    txtCourier = MakeLineEdit(picTransport, "txtCourier", 50);
     txtBiltyDt = dateBox(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
-    txtNPRmk = textBox(picTransport, "txtNPRmk", 200);
-    txtRmk = textBox(picTransport, "txtRmk", 200);
+    txtNPRmk = MakeLineEdit(picTransport, "txtNPRmk", 200);
+    txtRmk = MakeLineEdit(picTransport, "txtRmk", 200);
     auto *tr = new QGridLayout(picTransport);
     tr->setContentsMargins(px(120), px(120), px(120), px(120));
     tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);

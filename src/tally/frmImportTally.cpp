@@ -177,9 +177,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
     frODBC->setObjectName(QStringLiteral("frODBC"));
     Label1_0 = QeControls::MakeLabel(frODBC, "Label1(0)", QStringLiteral("Driver"));
-    cboODBCDriver = new QComboBox(frODBC);
-    cboODBCDriver->setObjectName(QStringLiteral("cboODBCDriver"));
-    cboODBCDriver->setEditable(false);
+    cboODBCDriver = QeControls::MakeComboBox(frODBC, "cboODBCDriver");
     cboODBCDriver->setFixedWidth(px(3375));
     Label1_1 = QeControls::MakeLabel(frODBC, "Label1(1)", QStringLiteral("Port"));
     txtPort = new QLineEdit(QStringLiteral("9000"), frODBC);

@@ -75,9 +75,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     cmdDelselRow = QeControls::MakeButton(fs, "cmdDelselRow", QStringLiteral("Delete Sel Row"));
     cmdDelselRow->setGeometry(0, 0, px(1575), px(375));
 
-    txtNarration = new QLineEdit(this);
-    txtNarration->setObjectName(QStringLiteral("txtNarration"));
-    txtNarration->setMaxLength(200);
+    txtNarration = QeControls::MakeLineEdit(this, "txtNarration", 200);
     txtNarration->setFixedSize(px(6255), px(495));
     cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Cancel / Close"));

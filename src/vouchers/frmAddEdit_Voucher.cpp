@@ -33,9 +33,7 @@ using QeControls::px;
 
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    QLineEdit *e = QeControls::MakeLineEdit(parent, name, maxLength);
     e->setFixedWidth(px(widthTwips));
     return e;
 }
@@ -245,9 +243,7 @@ void frmAddEdit_Voucher::buildWindow()
         txtPerc->setSizePolicy(sp);
     }
 
-    txtRemark = new QLineEdit(shpBody);
-    txtRemark->setObjectName(QStringLiteral("txtRemark"));
-    txtRemark->setMaxLength(200);
+    txtRemark = QeControls::MakeLineEdit(shpBody, "txtRemark", 200);
     txtRemark->setFixedWidth(px(7575));
     Apply(txtRemark, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);
