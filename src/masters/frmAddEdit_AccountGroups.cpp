@@ -28,18 +28,11 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
     QFont hf = LBHdr->font();
     hf.setPointSize(12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
     txtName = QeControls::MakeLineEdit(this, "txtName", 0, EnterMovesOn);
     cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);

@@ -32,18 +32,11 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
     QFont hf = LBHdr->font();
     hf.setPointSize(12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
     txtAccName = QeControls::MakeLineEdit(this, "txtAccName", 50, EnterMovesOn);
     cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);

@@ -57,13 +57,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
 
     const int text = EnterMovesOn | FocusColour;
 
-    lbHdr = new QLabel(this);
-    lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setAlignment(Qt::AlignCenter);
-    lbHdr->setAutoFillBackground(true);
-    QPalette hp = lbHdr->palette();
-    hp.setColor(QPalette::Window, QColor(192, 255, 255));
-    lbHdr->setPalette(hp);
+    lbHdr = QeControls::MakeHeaderLabel(this, "lbHdr", QColor(192, 255, 255));
     lbHdr->setFont(QFont(QStringLiteral("Calibri"), 14));
     lbHdr->setFixedHeight(px(495));
 

@@ -61,17 +61,10 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     const int number = EnterMovesOn | FocusColour | DigitsAndPoint;
     const int plainNumber = EnterMovesOn | DigitsAndPoint;
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
     QFont hf(QStringLiteral("Calibri"), 12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));

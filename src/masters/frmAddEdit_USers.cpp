@@ -45,14 +45,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
 
     txtUser = box(this, "txtUser", 25);
     txtPW = box(this, "txtPW", 12);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 
 namespace QeControls {
@@ -40,6 +41,18 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
 {
     auto *l = new QLabel(text, parent);
     if (buddy) { l->setBuddy(buddy); }
+    return l;
+}
+
+QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, const QColor &back)
+{
+    QLabel *l = MakeLabel(parent, name, QString());
+    l->setAlignment(Qt::AlignCenter);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, back);
+    l->setPalette(p);
+    l->setMinimumHeight(px(495));
     return l;
 }
 

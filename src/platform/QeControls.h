@@ -4,6 +4,7 @@
 
 #include "platform/VB.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -32,6 +33,9 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text);
 // The caption of a control: Alt and the caption's underlined letter move to the buddy. Without
 // a buddy, a plain caption.
 QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullptr);
+// A window's header band: a label with its object name, its text centred on a background
+// filled with the colour, at least 495 twips high.
+QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, const QColor &back);
 
 // A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
 // QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.
