@@ -81,11 +81,7 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
 
 QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &format)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(format);
-    d->setCalendarPopup(true);
+    QDateEdit *d = QeControls::MakeDateEdit(parent, name, format);
     d->setMinimumDate(QDate(1753, 1, 1));
     d->setDate(QDate::currentDate());
     return d;

@@ -3,8 +3,10 @@
 #include "platform/QeEntryHabits.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPalette>
 #include <QPushButton>
 
@@ -72,6 +74,27 @@ QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits)
     c->setEditable(false);
     if (habits) { QeEntryHabits::Apply(c, habits); }
     return c;
+}
+
+QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &format)
+{
+    auto *e = new QDateEdit(parent);
+    e->setObjectName(name);
+    e->setLocale(QLocale::c());
+    e->setDisplayFormat(format);
+    e->setCalendarPopup(true);
+    return e;
+}
+
+QDateTime DateOf(const QDateEdit *box)
+{
+    const QDate d = box->date();
+    return vb::MakeDate(d.year(), d.month(), d.day());
+}
+
+void SetDate(QDateEdit *box, const QDateTime &date)
+{
+    if (date.isValid()) { box->setDate(date.date()); }
 }
 
 } // namespace QeControls

@@ -5,10 +5,12 @@
 #include "platform/VB.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QRect>
 #include <QString>
 
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -42,5 +44,12 @@ QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, const QColor &back
 QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
 // A drop-down list the user picks from (not editable), with its object name and habits.
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
+
+// A date box with its object name and a calendar to pick from, showing the format in English
+// ("dd/MMM/yyyy" and the like) whatever the user's locale.
+QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &format);
+// The picked day (at midnight), and back; an invalid date leaves the box as it is.
+QDateTime DateOf(const QDateEdit *box);
+void SetDate(QDateEdit *box, const QDateTime &date);
 
 } // namespace QeControls

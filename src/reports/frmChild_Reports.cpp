@@ -28,8 +28,9 @@ namespace {
 
 QPointer<frmChild_Reports> g_instance;
 
-using QeControls::px;
+using QeControls::DateOf;
 using QeControls::MakeButton;
+using QeControls::px;
 using QeControls::TwipsRect;
 
 // Colours as stored values (0x00BBGGRR).
@@ -78,15 +79,9 @@ void paintBack(QWidget *w, quint32 colour)
     w->setAutoFillBackground(true);
 }
 
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
 // The range's bounds: the from-day at 00:00 and the to-day at 23:59.
-QDateTime lowerBound(const QDateEdit *e) { return dateOf(e); }
-QDateTime upperBound(const QDateEdit *e) { return dateOf(e).addSecs(23 * 3600 + 59 * 60); }
+QDateTime lowerBound(const QDateEdit *e) { return DateOf(e); }
+QDateTime upperBound(const QDateEdit *e) { return DateOf(e).addSecs(23 * 3600 + 59 * 60); }
 
 // A summed value as the summary shows it: plain number text, no grouping, no trailing zeros,
 // 0 for nothing.
@@ -165,18 +160,11 @@ void frmChild_Reports::buildControls()
         return g;
     };
     frDate = frame("frDate", "Set Date Range", FrameHeights[FrDate]);
-    txtDT1 = new QDateEdit(frDate);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(frDate, "txtDT1", QStringLiteral("dd/MMM/yyyy"));
     lblTo = new QLabel(QStringLiteral("To"), frDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
     lblTo->setAlignment(Qt::AlignCenter);
-    txtDT2 = new QDateEdit(frDate);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    for (QDateEdit *e : {txtDT1, txtDT2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
     txtDT1->setGeometry(TwipsRect(120, 360, 1575, 435));
     lblTo->setGeometry(TwipsRect(1680, 360, 255, 375));
     txtDT2->setGeometry(TwipsRect(2040, 360, 1575, 435));
@@ -297,8 +285,8 @@ void frmChild_Reports::ClearReport()
     lbHdr->setText(QStringLiteral("Select Action From Right Panel"));
 }
 
-QDateTime frmChild_Reports::FromDate() const { return dateOf(txtDT1); }
-QDateTime frmChild_Reports::ToDate() const { return dateOf(txtDT2); }
+QDateTime frmChild_Reports::FromDate() const { return DateOf(txtDT1); }
+QDateTime frmChild_Reports::ToDate() const { return DateOf(txtDT2); }
 
 // ---- the summary --------------------------------------------------------------------------------
 
@@ -487,7 +475,7 @@ void frmChild_Reports::Form_QueryUnload()
 {
     if (m_unloaded || m_rptTypeID == 0)
         return;
-    basQeGlobal::SaveControlSetting(txtDT1, dateOf(txtDT1), QString::number(m_rptTypeID));
+    basQeGlobal::SaveControlSetting(txtDT1, DateOf(txtDT1), QString::number(m_rptTypeID));
     m_unloaded = true;
 }
 

@@ -18,6 +18,8 @@
 
 namespace {
 
+using QeControls::DateOf;
+
 frmRpt_Listing::InvoicePrintProbe g_printProbe;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
@@ -29,19 +31,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setLocale(QLocale::c());
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    QDateEdit *e = QeControls::MakeDateEdit(parent, QString::fromLatin1(name), QStringLiteral("dd-MM-yyyy"));
     e->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(405));
     return e;
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
 }
 
 // The voucher type and heading of an item register kind; false for other kinds.
@@ -201,8 +193,8 @@ void frmRpt_Listing::ShowReport()
     } else if (registerOf(m_rptTypeID, voucherType, title)) {
         m_registerVTypeID = voucherType;
         m_reportSQL = GetRegisterSQL(voucherType);
-        heading = title + basQeGlobal::FormatDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-                  + basQeGlobal::FormatDate(dateOf(txtDT2));
+        heading = title + basQeGlobal::FormatDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+                  + basQeGlobal::FormatDate(DateOf(txtDT2));
     } else if (m_rptTypeID == 11) {
         ShowCashBook();
     } else if (m_rptTypeID == 21) {
@@ -229,8 +221,8 @@ QString frmRpt_Listing::GetRegisterSQL(int voucherTypeId) const
                             "ON Accounts.AccountID = Vouchers.AccountID) ON Products.ProductID = VoucherDetails.ProductID) "
                             "INNER JOIN ProdUnits ON VoucherDetails.SelectedUnitID = ProdUnits.ProdUnitID")
            + QStringLiteral(" Where Vouchers.CancelStatus=0 and Vouchers.VoucherTypeID=") + QString::number(voucherTypeId)
-           + QStringLiteral(" and Vouchers.VoucherDate Between ") + vb::SqlDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-           + vb::SqlDate(dateOf(txtDT2));
+           + QStringLiteral(" and Vouchers.VoucherDate Between ") + vb::SqlDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+           + vb::SqlDate(DateOf(txtDT2));
 }
 
 void frmRpt_Listing::FillReportGrid()

@@ -89,11 +89,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     Label1_3 = QeControls::MakeLabel(this, "Label1_3", QStringLiteral("To"));
     Label1_3->setAlignment(Qt::AlignCenter);
     Label1_3->setFixedWidth(vb::TwipsToPixels(495));
-    txtDT2 = new QDateEdit(this);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    txtDT2->setLocale(QLocale::c());
-    txtDT2->setCalendarPopup(true);
-    txtDT2->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
+    txtDT2 = QeControls::MakeDateEdit(this, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
     txtDT2->setFixedWidth(vb::TwipsToPixels(1455));
 
     lbAccName = QeControls::MakeLabel(this, "lbAccName", QString());

@@ -59,20 +59,13 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
     Frame1[1] = new QGroupBox(QStringLiteral("Date Range"), this);
     Frame1[1]->setObjectName(QStringLiteral("Frame1_1"));
     Frame1[1]->setGeometry(TwipsRect(2640, 120, 3375, 855));
-    txtDT1 = new QDateEdit(Frame1[1]);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(Frame1[1], "txtDT1", QStringLiteral("dd/MMM/yyyy"));
     txtDT1->setGeometry(TwipsRect(120, 360, 1455, 315));
     Label1 = new QLabel(QStringLiteral("To"), Frame1[1]);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(1560, 360, 255, 375));
-    txtDt2 = new QDateEdit(Frame1[1]);
-    txtDt2->setObjectName(QStringLiteral("txtDt2"));
+    txtDt2 = QeControls::MakeDateEdit(Frame1[1], "txtDt2", QStringLiteral("dd/MMM/yyyy"));
     txtDt2->setGeometry(TwipsRect(1800, 360, 1455, 315));
-    for (QDateEdit *e : {txtDT1, txtDt2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
 
     Frame1[2] = new QGroupBox(QStringLiteral("Voucher Type"), this);
     Frame1[2]->setObjectName(QStringLiteral("Frame1_2"));

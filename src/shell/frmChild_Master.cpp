@@ -29,8 +29,9 @@ namespace {
 
 frmChild_Master::OpenerProbe g_openerProbe;
 
-using QeControls::px;
+using QeControls::DateOf;
 using QeControls::MakeButton;
+using QeControls::px;
 using QeControls::TwipsRect;
 
 // What each list kind shows: window caption, header text and the frames of its panel.
@@ -115,12 +116,6 @@ void paintBack(QWidget *w, quint32 colour)
     w->setAutoFillBackground(true);
 }
 
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
 void setDate(QDateEdit *e, const QDateTime &dt)
 {
     e->setDate(dt.date());
@@ -197,17 +192,10 @@ void frmChild_Master::buildControls()
         return g;
     };
     frDate = frame("frDate", FrameHeights[FrDate]);
-    txtDT1 = new QDateEdit(frDate);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(frDate, "txtDT1", QStringLiteral("dd/MMM/yyyy"));
     lblTo = new QLabel(QStringLiteral("To"), frDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
-    txtDT2 = new QDateEdit(frDate);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    for (QDateEdit *e : {txtDT1, txtDT2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
     txtDT1->setGeometry(TwipsRect(120, 360, 1695, 435));
     lblTo->setGeometry(TwipsRect(1860, 400, 400, 375));
     txtDT2->setGeometry(TwipsRect(2280, 360, 1695, 435));
@@ -359,11 +347,11 @@ void frmChild_Master::BuildListQuery()
         return;
     }
     // The range runs from the from-day's midnight up to 23:59 of the to-day.
-    const QDateTime from = dateOf(txtDT1);
-    QDateTime to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+    const QDateTime from = DateOf(txtDT1);
+    QDateTime to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     if (to < from) {
         setDate(txtDT2, from);
-        to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+        to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     }
     const QString dFrom = vb::SqlDate(from);
     const QString dTo = vb::SqlDate(to);
@@ -772,7 +760,7 @@ void frmChild_Master::cmdClose_Click()
 void frmChild_Master::closeEvent(QCloseEvent *event)
 {
     if (m_listKind != 0 && !m_settingSaved) {
-        basQeGlobal::SaveControlSetting(txtDT1, dateOf(txtDT1), QString::number(m_listKind));
+        basQeGlobal::SaveControlSetting(txtDT1, DateOf(txtDT1), QString::number(m_listKind));
         m_settingSaved = true;
     }
     event->accept();

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kVoucherType = 51;
 
+using QeControls::DateOf;
 using QeControls::MakeLabel;
 using QeControls::px;
 
@@ -59,12 +60,6 @@ void paintBand(QFrame *f, int r, int g, int b)
     p.setColor(QPalette::Window, QColor(r, g, b));
     f->setPalette(p);
     f->setAutoFillBackground(true);
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
 }
 
 // Qty x PRate of one line as the Amount cell shows it; false when either value or their
@@ -117,11 +112,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     txtVNo->setReadOnly(true);
     txtVNo->setFixedWidth(px(1695));
     lblDT = MakeLabel(picHdr, "lblDT", QStringLiteral("Date"));
-    txtDT = new QDateEdit(picHdr);
-    txtDT->setObjectName(QStringLiteral("txtDT"));
-    txtDT->setLocale(QLocale::c());
-    txtDT->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setCalendarPopup(true);
+    txtDT = QeControls::MakeDateEdit(picHdr, "txtDT", QStringLiteral("dd-MMM-yyyy"));
     txtDT->setFixedWidth(px(1695));
     cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
@@ -250,7 +241,7 @@ void frmAE_StkJornal::Connect_AddEditStkJournal(int nStkJornalID, int nMode)
 void frmAE_StkJornal::SetNextStkJornalNo()
 {
     if (m_mode != 1) { return; }
-    const int number = ThisApp::GetNextVoucherNo(dateOf(txtDT), kVoucherType, basQeGlobal::GetComboItemData(cboComp));
+    const int number = ThisApp::GetNextVoucherNo(DateOf(txtDT), kVoucherType, basQeGlobal::GetComboItemData(cboComp));
     txtVNo->setText(n(number));
 }
 
@@ -426,7 +417,7 @@ bool frmAE_StkJornal::SaveStkJornal()
 
     const int companyID = basQeGlobal::GetComboItemData(cboComp);
     const int godownID = basQeGlobal::GetComboItemData(cboGodown);
-    const QDateTime journalDate = dateOf(txtDT);
+    const QDateTime journalDate = DateOf(txtDT);
     const QString finYear = basQeGlobal::GetFinYearLabel(journalDate, true);
     const QDateTime now = vb::Now();
     const QString remarks = basQeGlobal::GetCleanText(txtRemarks->text(), 0, true, false);

@@ -38,7 +38,14 @@ constexpr int kCompanyID = 1;
 constexpr quint32 kFixedFocused = 49344;        // RGB 192, 192, 0
 constexpr quint32 kButtonFace = 0x8000000F;
 
+using QeControls::BuddyLabel;
+using QeControls::DateOf;
+using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeDateEdit;
+using QeControls::MakeLineEdit;
 using QeControls::px;
+
 QString n(int v) { return QString::number(v); }
 
 // A text read as a whole number (ids, counts), kept inside the 32-bit range.
@@ -58,26 +65,6 @@ void paintBand(QFrame *f, int r, int g, int b)
     f->setAutoFillBackground(true);
 }
 
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
-QDateEdit *dateBox(QWidget *parent, const char *name, const QString &format)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setLocale(QLocale::c());
-    e->setDisplayFormat(format);
-    e->setCalendarPopup(true);
-    return e;
-}
-
-using QeControls::BuddyLabel;
-using QeControls::MakeButton;
-using QeControls::MakeComboBox;
-using QeControls::MakeLineEdit;
 
 } // namespace
 
@@ -98,7 +85,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     cboFromGodown = MakeComboBox(picTop, "cboFromGodown");
     cboToGodown = MakeComboBox(picTop, "cboToGodown");
     txtVNo = MakeLineEdit(picTop, "txtVNo");
-    txtVDate = dateBox(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
+    txtVDate = MakeDateEdit(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
     auto *top = new QGridLayout(picTop);
     top->setContentsMargins(px(120), px(120), px(120), px(120));
     top->addWidget(BuddyLabel(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
@@ -118,7 +105,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     paintBand(picLines, 255, 224, 192);
     txtChalanNo = MakeLineEdit(picLines, "txtChalanNo", 50);
     txtWBillRefNo = MakeLineEdit(picLines, "txtWBillRefNo", 25);
-    txtWBillRefDt = dateBox(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
+    txtWBillRefDt = MakeDateEdit(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
     txtWBillRefDt->setMinimumWidth(px(1700));
     fs = new QeFlexGrid(picLines);
     fs->setObjectName(QStringLiteral("fs"));
@@ -154,7 +141,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     txtPkgs = MakeLineEdit(picTransport, "txtPkgs");
     txtBiltyNo = MakeLineEdit(picTransport, "txtBiltyNo", 50);
     txtCourier = MakeLineEdit(picTransport, "txtCourier", 50);
-    txtBiltyDt = dateBox(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
+    txtBiltyDt = MakeDateEdit(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
     txtNPRmk = MakeLineEdit(picTransport, "txtNPRmk", 200);
     txtRmk = MakeLineEdit(picTransport, "txtRmk", 200);
     auto *tr = new QGridLayout(picTransport);
@@ -278,7 +265,7 @@ void frmAE_StkTransfer::FillGodownCombos()
 void frmAE_StkTransfer::SetNextStkTransferNo()
 {
     if (m_mode != 1) { return; }
-    const int number = ThisApp::GetNextVoucherNo(dateOf(txtVDate), kVoucherType, kCompanyID);
+    const int number = ThisApp::GetNextVoucherNo(DateOf(txtVDate), kVoucherType, kCompanyID);
     txtVNo->setProperty("Tag", n(number));
     txtVNo->setText(ThisApp::GetVoucherTypeAbbr(kVoucherType) + QLatin1Char('-')
                     + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
@@ -509,7 +496,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
 
     auto clean = [](const QLineEdit *t) { return basQeGlobal::GetCleanText(t->text(), 0, true, false); };
     const int number = VNoTag();
-    const QDateTime transferDate = dateOf(txtVDate);
+    const QDateTime transferDate = DateOf(txtVDate);
     const QString finYear = basQeGlobal::GetFinYearLabel(transferDate, true);
     const QString numberString = clean(txtVNo);
     const int fromGodownID = basQeGlobal::GetComboItemData(cboFromGodown);
@@ -522,7 +509,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     const QString biltyNo = clean(txtBiltyNo);
     const QString remarks = clean(txtRmk);
     const QString npRemarks = clean(txtNPRmk);
-    const QDateTime biltyDate = dateOf(txtBiltyDt);
+    const QDateTime biltyDate = DateOf(txtBiltyDt);
     const QString chalanNo = clean(txtChalanNo);
     const QString wayBillNo = clean(txtWBillRefNo);
     const QDateTime createdOn = vb::Now();
@@ -592,7 +579,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     rs.setChalanNo(chalanNo);
     // The way bill's date counts only together with its reference.
     rs.setWayBillRefNo(wayBillNo);
-    rs.setWayBillRefDate(wayBillNo.isEmpty() ? vb::DayZero() : dateOf(txtWBillRefDt));
+    rs.setWayBillRefDate(wayBillNo.isEmpty() ? vb::DayZero() : DateOf(txtWBillRefDt));
 
     QStringList queries;
     if (m_mode == 1) {

@@ -36,10 +36,10 @@ namespace {
 QPointer<frmChild_Tally> g_instance;
 std::shared_ptr<QeTally> g_client;
 
-using QeControls::px;
-
+using QeControls::DateOf;
 using QeControls::MakeButton;
 using QeControls::MakeLabel;
+using QeControls::px;
 
 QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
 {
@@ -47,12 +47,6 @@ QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &ti
     b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
     b->setToolTip(tip);
     return b;
-}
-
-QDateTime dateOf(const QDateEdit *edit)
-{
-    const QDate d = edit->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
 }
 
 QWidget *borderlessGroup(QWidget *parent)
@@ -342,8 +336,8 @@ void frmChild_Tally::SaveRemembered()
     using namespace basQeGlobal;
     SaveControlSetting(txtServer, txtServer->text());
     SaveControlSetting(txtPort, txtPort->text());
-    SaveControlSetting(txtDT1, dateOf(txtDT1));
-    SaveControlSetting(txtDT2, dateOf(txtDT2));
+    SaveControlSetting(txtDT1, DateOf(txtDT1));
+    SaveControlSetting(txtDT2, DateOf(txtDT2));
     SaveControlSetting(cboVType, GetComboItemData(cboVType));
 }
 
@@ -388,8 +382,8 @@ void frmChild_Tally::LoadVoucherList()
 {
     ClearVoucherList();
     lbHdr->setText(QStringLiteral("List Of Vouchers"));
-    const QDateTime from = dateOf(txtDT1);
-    const QDateTime to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+    const QDateTime from = DateOf(txtDT1);
+    const QDateTime to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     QString qry = QStringLiteral("SELECT TransID,0 as [Select],VoucherTypes.VoucherType,VoucherNo,Format(VoucherDate,'dd/MM/yyyy') as [VDate],")
                 + QStringLiteral(" Amount,Narration,CancelStatus,VoucherTypes.VoucherTypeID,VoucherID")
                 + QStringLiteral(" From Trans")
@@ -535,8 +529,8 @@ void frmChild_Tally::cmdResetVTSts_Click()
 {
     QString dateCond;
     if (chkDateRange->isChecked()) {
-        dateCond = QStringLiteral(" and VoucherDate Between ") + vb::SqlDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-                 + vb::SqlDate(dateOf(txtDT2));
+        dateCond = QStringLiteral(" and VoucherDate Between ") + vb::SqlDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+                 + vb::SqlDate(DateOf(txtDT2));
     }
     QString typeCond;
     if (chkVoucherType->isChecked()) {

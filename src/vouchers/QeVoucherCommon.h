@@ -16,9 +16,6 @@ namespace QeVoucherCommon {
 // A date picker with an English month display ("dd/MMM/yyyy" and the like), whatever the
 // user's locale, set to today.
 QDateEdit *MakeDatePicker(QWidget *parent, const QString &name, const QString &format);
-// The picked day (midnight) and back.
-QDateTime DateOf(const QDateEdit *picker);
-void SetDate(QDateEdit *picker, const QDateTime &date);
 
 // The money value of a grid cell: its text read as a plain number to four decimals; a text
 // that is no number counts 0.

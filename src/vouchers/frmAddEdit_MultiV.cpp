@@ -28,7 +28,9 @@ using namespace QeVoucherCommon;
 
 namespace {
 
+using QeControls::DateOf;
 using QeControls::px;
+using QeControls::SetDate;
 
 constexpr int kGridWidthTwips = 10455;
 constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0

@@ -28,8 +28,10 @@ using namespace QeVoucherCommon;
 
 namespace {
 
+using QeControls::DateOf;
 using QeControls::MakeLabel;
 using QeControls::px;
+using QeControls::SetDate;
 
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
