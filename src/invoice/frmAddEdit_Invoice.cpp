@@ -39,7 +39,7 @@ using QeControls::MakeLineEdit;
 using QeControls::px;
 
 const QColor kFocusGrey(191, 191, 191);
-const QColor kFrameBack(255, 255, 192);
+constexpr quint32 kFrameBack = 0xC0FFFF;   // red 255, green 255, blue 192
 
 void setBack(QWidget *w, const QColor &c)
 {
@@ -58,13 +58,10 @@ void setFore(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-QWidget *band(QWidget *parent, const QColor &back)
+QWidget *band(QWidget *parent, quint32 back)
 {
     auto *w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
+    QeControls::PaintBack(w, back);
     return w;
 }
 
@@ -72,10 +69,7 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *g = new QGroupBox(caption, parent);
     g->setObjectName(name);
-    g->setAutoFillBackground(true);
-    QPalette p = g->palette();
-    p.setColor(QPalette::Window, kFrameBack);
-    g->setPalette(p);
+    QeControls::PaintBack(g, kFrameBack);
     return g;
 }
 
@@ -129,7 +123,7 @@ void frmAddEdit_Invoice::buildControls()
     outer->setSpacing(0);
 
     // ---- header band ----
-    QWidget *head = band(this, QColor(255, 192, 192));
+    QWidget *head = band(this, 0xC0C0FF);   // red 255, green 192, blue 192
     head->setFixedHeight(px(855));
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(px(120), px(60), px(120), px(60));
@@ -283,7 +277,7 @@ void frmAddEdit_Invoice::buildControls()
     outer->addWidget(panels);
 
     // ---- items ----
-    QWidget *itemsHead = band(this, QColor(192, 255, 255));
+    QWidget *itemsHead = band(this, 0xFFFFC0);   // red 192, green 255, blue 255
     itemsHead->setFixedHeight(px(360));
     auto *itemsRow = new QHBoxLayout(itemsHead);
     itemsRow->setContentsMargins(px(120), 0, px(120), 0);
@@ -299,7 +293,7 @@ void frmAddEdit_Invoice::buildControls()
     itemsRow->addWidget(cmdDelRow);
     outer->addWidget(itemsHead);
 
-    QWidget *gridsBand = band(this, QColor(192, 192, 255));
+    QWidget *gridsBand = band(this, 0xFFC0C0);   // red 192, green 192, blue 255
     auto *gridsCol = new QVBoxLayout(gridsBand);
     gridsCol->setContentsMargins(px(60), 0, px(60), 0);
     gridsCol->setSpacing(0);

@@ -28,7 +28,7 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
     QFont hf = LBHdr->font();
     hf.setPointSize(12);
     hf.setBold(true);

@@ -57,7 +57,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
 
     const int text = EnterMovesOn | FocusColour;
 
-    lbHdr = QeControls::MakeHeaderLabel(this, "lbHdr", QColor(192, 255, 255));
+    lbHdr = QeControls::MakeHeaderLabel(this, "lbHdr", 0xFFFFC0);   // red 192, green 255, blue 255
     lbHdr->setFont(QFont(QStringLiteral("Calibri"), 14));
     lbHdr->setFixedHeight(px(495));
 

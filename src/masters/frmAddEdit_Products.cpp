@@ -61,7 +61,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     const int number = EnterMovesOn | FocusColour | DigitsAndPoint;
     const int plainNumber = EnterMovesOn | DigitsAndPoint;
 
-    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
     QFont hf(QStringLiteral("Calibri"), 12);
     hf.setBold(true);
     LBHdr->setFont(hf);

@@ -45,7 +45,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", QColor(255, 255, 192));
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
 
     txtUser = box(this, "txtUser", 25);
     txtPW = box(this, "txtPW", 12);

@@ -17,6 +17,14 @@ QRect TwipsRect(double left, double top, double width, double height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
+void PaintBack(QWidget *w, quint32 colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, vb::ToQColor(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -46,14 +54,11 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy)
     return l;
 }
 
-QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, const QColor &back)
+QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back)
 {
     QLabel *l = MakeLabel(parent, name, QString());
     l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, back);
-    l->setPalette(p);
+    PaintBack(l, back);
     l->setMinimumHeight(px(495));
     return l;
 }

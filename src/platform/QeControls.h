@@ -4,7 +4,6 @@
 
 #include "platform/VB.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QRect>
 #include <QString>
@@ -24,6 +23,9 @@ inline int px(double twips) { return vb::TwipsToPixels(twips); }
 // A rectangle designed in twips, in pixels.
 QRect TwipsRect(double left, double top, double width, double height);
 
+// Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
+void PaintBack(QWidget *w, quint32 colour);
+
 // A push button with its object name. It never becomes the window's default button: Enter
 // in a box does not press it.
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
@@ -36,8 +38,8 @@ QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text);
 // a buddy, a plain caption.
 QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullptr);
 // A window's header band: a label with its object name, its text centred on a background
-// filled with the colour, at least 495 twips high.
-QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, const QColor &back);
+// filled with the colour (a stored colour value), at least 495 twips high.
+QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
 
 // A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
 // QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.

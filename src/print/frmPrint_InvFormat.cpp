@@ -35,10 +35,7 @@ QLabel *valueBox(const QString &name, QWidget *parent)
     l->setObjectName(name);
     l->setFrameShape(QFrame::Box);
     l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
+    QeControls::PaintBack(l, 0xFFFFFF);
     l->setFixedSize(px(705), px(285));
     return l;
 }

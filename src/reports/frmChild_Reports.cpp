@@ -30,6 +30,7 @@ QPointer<frmChild_Reports> g_instance;
 
 using QeControls::DateOf;
 using QeControls::MakeButton;
+using QeControls::PaintBack;
 using QeControls::px;
 using QeControls::TwipsRect;
 
@@ -70,14 +71,6 @@ const char *const B2BHeader =
     "GSTIN/UIN|Invoice Number|Invoice date|Total Invoice Value|Place Of Supply|Reverse Charge|"
     "Provisional Assessment|E-Commerce GSTIN |Category|HSN/SAC of Supply|Total Taxable Value| IGST Rate|"
     "IGST Amount|CGST Rate|CGST Amount|SGST Rate|SGST Amount|CESS Rate|CESS Amount";
-
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 // The range's bounds: the from-day at 00:00 and the to-day at 23:59.
 QDateTime lowerBound(const QDateEdit *e) { return DateOf(e); }
@@ -140,7 +133,7 @@ void frmChild_Reports::buildControls()
 {
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
-    paintBack(picTBar, 0xC0E0FF);   // red 255, green 224, blue 192
+    PaintBack(picTBar, 0xC0E0FF);   // red 255, green 224, blue 192
     cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
     cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
     cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
@@ -150,7 +143,7 @@ void frmChild_Reports::buildControls()
 
     picRBar = new QFrame(this);
     picRBar->setObjectName(QStringLiteral("picRBar"));
-    paintBack(picRBar, 0xC0FFC0);   // red 192, green 255, blue 192
+    PaintBack(picRBar, 0xC0FFC0);   // red 192, green 255, blue 192
 
     auto frame = [this](const char *name, const char *caption, double height) {
         auto *g = new QGroupBox(QString::fromLatin1(caption), picRBar);
@@ -199,7 +192,7 @@ void frmChild_Reports::buildControls()
 
     picSBar = new QFrame(this);
     picSBar->setObjectName(QStringLiteral("picSBar"));
-    paintBack(picSBar, 0x404080);   // red 128, green 64, blue 64
+    PaintBack(picSBar, 0x404080);   // red 128, green 64, blue 64
 
     lbHdr = new QLabel(QStringLiteral("Label2"), this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));

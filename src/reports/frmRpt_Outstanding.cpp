@@ -30,19 +30,13 @@ constexpr quint32 BandBack = 0xC0FFC0;     // RGB(192, 255, 192)
 constexpr quint32 HintBack = 0xC0E0FF;     // RGB(255, 224, 192)
 constexpr int DefaultGroup = 27;
 
+using QeControls::PaintBack;
+
 QFont sansSerif()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
     return f;
-}
-
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -57,7 +51,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::NoFrame);
-    paintBack(Shape1, BandBack);
+    PaintBack(Shape1, BandBack);
     Shape1->setFixedHeight(vb::TwipsToPixels(975));
 
     Label1_0 = new QLabel(QStringLiteral("Select Group"), Shape1);
@@ -71,7 +65,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     chkDontShowZero = new QCheckBox(QStringLiteral("Dont Show 0 Bal"), Shape1);
     chkDontShowZero->setObjectName(QStringLiteral("chkDontShowZero"));
     chkDontShowZero->setFont(sansSerif());
-    paintBack(chkDontShowZero, BandBack);
+    PaintBack(chkDontShowZero, BandBack);
 
     const char *captions[4] = {"&Close", "&Print", "&Refresh", "&Export"};
     for (int i = 0; i < 4; ++i) {
@@ -109,7 +103,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(sansSerif());
-    paintBack(Label2, HintBack);
+    PaintBack(Label2, HintBack);
     Label2->setFixedHeight(vb::TwipsToPixels(495));
 
     auto *outer = new QVBoxLayout(this);

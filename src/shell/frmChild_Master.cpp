@@ -31,6 +31,7 @@ frmChild_Master::OpenerProbe g_openerProbe;
 
 using QeControls::DateOf;
 using QeControls::MakeButton;
+using QeControls::PaintBack;
 using QeControls::px;
 using QeControls::TwipsRect;
 
@@ -108,14 +109,6 @@ void probe(const char *opener, const QList<int> &args)
         g_openerProbe(QString::fromLatin1(opener), args);
 }
 
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 void setDate(QDateEdit *e, const QDateTime &dt)
 {
     e->setDate(dt.date());
@@ -145,7 +138,7 @@ void frmChild_Master::buildControls()
 {
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
-    paintBack(picTBar, 0xC0E0FF);
+    PaintBack(picTBar, 0xC0E0FF);
     cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
     cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
     cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
@@ -178,11 +171,11 @@ void frmChild_Master::buildControls()
 
     picSBar = new QFrame(this);
     picSBar->setObjectName(QStringLiteral("picSBar"));
-    paintBack(picSBar, 0x404080);
+    PaintBack(picSBar, 0x404080);
 
     picRBar = new QFrame(this);
     picRBar->setObjectName(QStringLiteral("picRBar"));
-    paintBack(picRBar, 0xC0FFC0);
+    PaintBack(picRBar, 0xC0FFC0);
 
     auto frame = [this](const char *name, double height) {
         auto *g = new QGroupBox(picRBar);

@@ -36,6 +36,7 @@ constexpr int kVoucherType = 51;
 
 using QeControls::DateOf;
 using QeControls::MakeLabel;
+using QeControls::PaintBack;
 using QeControls::px;
 
 // Magnitudes a 4-decimal money value holds with room to spare.
@@ -53,14 +54,6 @@ int wholeOf(const QString &text)
 }
 
 bool inMoneyRange(const QString &text) { return std::fabs(vb::Val(text)) < kMoneyLimit; }
-
-void paintBand(QFrame *f, int r, int g, int b)
-{
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, QColor(r, g, b));
-    f->setPalette(p);
-    f->setAutoFillBackground(true);
-}
 
 // Qty x PRate of one line as the Amount cell shows it; false when either value or their
 // product lies outside the range of money values (the cell then shows 0).
@@ -97,7 +90,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- header band ----
     picHdr = band("picHdr");
-    paintBand(picHdr, 255, 224, 192);
+    PaintBack(picHdr, 0xC0E0FF);   // red 255, green 224, blue 192
     lblComp = MakeLabel(picHdr, "lblComp", QStringLiteral("Company"));
     cboComp = new QComboBox(picHdr);
     cboComp->setObjectName(QStringLiteral("cboComp"));
@@ -140,7 +133,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- IN and OUT bands ----
     picIn = band("picIn");
-    paintBand(picIn, 192, 255, 192);
+    PaintBack(picIn, 0xC0FFC0);   // red 192, green 255, blue 192
     lblIn = MakeLabel(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
     fg1 = new QeFlexGrid(picIn);
     fg1->setObjectName(QStringLiteral("fg1"));
@@ -152,7 +145,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     in->addWidget(fg1, 1);
 
     picOut = band("picOut");
-    paintBand(picOut, 192, 255, 255);
+    PaintBack(picOut, 0xFFFFC0);   // red 192, green 255, blue 255
     lblOut = MakeLabel(picOut, "lblOut",
                        QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
     fg2 = new QeFlexGrid(picOut);
@@ -166,7 +159,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- footer band ----
     picFtr = band("picFtr");
-    paintBand(picFtr, 255, 192, 192);
+    PaintBack(picFtr, 0xC0C0FF);   // red 255, green 192, blue 192
     lblRemarks = MakeLabel(picFtr, "lblRemarks", QStringLiteral("Remarks"));
     txtRemarks = QeControls::MakeLineEdit(picFtr, "txtRemarks", 200);
     lblRemarks->setBuddy(txtRemarks);

@@ -44,6 +44,7 @@ using QeControls::MakeButton;
 using QeControls::MakeComboBox;
 using QeControls::MakeDateEdit;
 using QeControls::MakeLineEdit;
+using QeControls::PaintBack;
 using QeControls::px;
 
 QString n(int v) { return QString::number(v); }
@@ -55,14 +56,6 @@ int wholeOf(const QString &text)
     if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
     if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
     return int(v);
-}
-
-void paintBand(QFrame *f, int r, int g, int b)
-{
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, QColor(r, g, b));
-    f->setPalette(p);
-    f->setAutoFillBackground(true);
 }
 
 
@@ -81,7 +74,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- top band: godowns, number and date ----
     picTop = new QFrame(this);
     picTop->setObjectName(QStringLiteral("picTop"));
-    paintBand(picTop, 255, 192, 192);
+    PaintBack(picTop, 0xC0C0FF);   // red 255, green 192, blue 192
     cboFromGodown = MakeComboBox(picTop, "cboFromGodown");
     cboToGodown = MakeComboBox(picTop, "cboToGodown");
     txtVNo = MakeLineEdit(picTop, "txtVNo");
@@ -102,7 +95,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- second band: challan, way bill and the lines ----
     picLines = new QFrame(this);
     picLines->setObjectName(QStringLiteral("picLines"));
-    paintBand(picLines, 255, 224, 192);
+    PaintBack(picLines, 0xC0E0FF);   // red 255, green 224, blue 192
     txtChalanNo = MakeLineEdit(picLines, "txtChalanNo", 50);
     txtWBillRefNo = MakeLineEdit(picLines, "txtWBillRefNo", 25);
     txtWBillRefDt = MakeDateEdit(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
@@ -133,7 +126,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- third band: transport ----
     picTransport = new QFrame(this);
     picTransport->setObjectName(QStringLiteral("picTransport"));
-    paintBand(picTransport, 192, 255, 192);
+    PaintBack(picTransport, 0xC0FFC0);   // red 192, green 255, blue 192
     cboTransp = MakeComboBox(picTransport, "cboTransp");
     cmdX_Transp = MakeButton(picTransport, "cmdX_Transp", QStringLiteral("x"));
     cmdX_Transp->setFixedWidth(px(375));
@@ -172,7 +165,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- bottom band: commands ----
     picButtons = new QFrame(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    paintBand(picButtons, 128, 0, 0);
+    PaintBack(picButtons, 0x000080);   // red 128, green 0, blue 0
     cmdSave = MakeButton(picButtons, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(picButtons, "cmdClose", QStringLiteral("&Close"));
     auto *bottom = new QHBoxLayout(picButtons);

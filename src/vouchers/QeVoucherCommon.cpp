@@ -7,7 +7,6 @@
 #include "shell/ThisApp.h"
 
 #include <QDateEdit>
-#include <QPalette>
 
 namespace QeVoucherCommon {
 
@@ -35,13 +34,5 @@ QString VoucherNoText(int voucherTypeId, int number)
 }
 
 bool MayChangeLockedVoucher() { return IsDevMode && CurUserIsAdmin; }
-
-void PaintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 } // namespace QeVoucherCommon

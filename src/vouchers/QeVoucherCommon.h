@@ -29,7 +29,4 @@ QString VoucherNoText(int voucherTypeId, int number);
 // developer mode; everybody else gets it to view.
 bool MayChangeLockedVoucher();
 
-// Paints a widget's background with a stored colour value (0x00BBGGRR).
-void PaintBack(QWidget *w, quint32 colour);
-
 } // namespace QeVoucherCommon

@@ -25,6 +25,7 @@ using namespace QeVoucherCommon;
 
 namespace {
 
+using QeControls::PaintBack;
 using QeControls::px;
 
 constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0

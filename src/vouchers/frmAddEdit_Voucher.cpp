@@ -30,6 +30,7 @@ namespace {
 
 using QeControls::DateOf;
 using QeControls::MakeLabel;
+using QeControls::PaintBack;
 using QeControls::px;
 using QeControls::SetDate;
 
