@@ -1,6 +1,7 @@
 #include "platform/QeControls.h"
 
 #include "platform/QeEntryHabits.h"
+#include "platform/QeFlexGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +24,13 @@ void PaintBack(QWidget *w, quint32 colour)
     p.setColor(QPalette::Window, vb::ToQColor(colour));
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+void ShowGridFocus(QeFlexGrid *fg, bool focused)
+{
+    constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
+    constexpr quint32 ButtonFace = 0x8000000F;
+    fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
 }
 
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text)

@@ -13,6 +13,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QeFlexGrid;
 class QWidget;
 
 namespace QeControls {
@@ -25,6 +26,10 @@ QRect TwipsRect(double left, double top, double width, double height);
 
 // Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
 void PaintBack(QWidget *w, quint32 colour);
+
+// The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
+// while it has it, the button face again when it loses it.
+void ShowGridFocus(QeFlexGrid *fg, bool focused);
 
 // A push button with its object name. It never becomes the window's default button: Enter
 // in a box does not press it.

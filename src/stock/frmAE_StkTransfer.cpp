@@ -35,8 +35,6 @@ namespace {
 
 constexpr int kVoucherType = 52;
 constexpr int kCompanyID = 1;
-constexpr quint32 kFixedFocused = 49344;        // RGB 192, 192, 0
-constexpr quint32 kButtonFace = 0x8000000F;
 
 using QeControls::BuddyLabel;
 using QeControls::DateOf;
@@ -424,7 +422,7 @@ void frmAE_StkTransfer::cmdX_Click()
 
 void frmAE_StkTransfer::fs_GotFocus()
 {
-    fs->setBackColorFixed(kFixedFocused);
+    QeControls::ShowGridFocus(fs, true);
     if (fs->Rows() > fs->FixedRows() && fs->Row() <= 0) {
         for (int r = fs->FixedRows(); r < fs->Rows(); ++r) {
             if (!fs->RowHidden(r)) {
@@ -443,7 +441,7 @@ void frmAE_StkTransfer::fs_GotFocus()
     }
 }
 
-void frmAE_StkTransfer::fs_LostFocus() { fs->setBackColorFixed(kButtonFace); }
+void frmAE_StkTransfer::fs_LostFocus() { QeControls::ShowGridFocus(fs, false); }
 
 void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
 {

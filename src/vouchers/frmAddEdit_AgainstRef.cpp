@@ -28,8 +28,6 @@ namespace {
 using QeControls::PaintBack;
 using QeControls::px;
 
-constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
-constexpr quint32 kButtonFace = 0x8000000F;
 constexpr int kF5 = 116;
 
 QLabel *whiteLabel(QWidget *parent, const char *name, double widthTwips)
@@ -398,7 +396,7 @@ void frmAddEdit_AgainstRef::FillRestIntoAdvance()
 void frmAddEdit_AgainstRef::fg_GotFocus()
 {
     try {
-        fg->setBackColorFixed(kFocusFixedColour);
+        QeControls::ShowGridFocus(fg, true);
         if (fg->Rows() > 1 && fg->Row() < 1) {
             int top = fg->TopRow();
             if (top < 1) { top = 1; }
@@ -414,7 +412,7 @@ void frmAddEdit_AgainstRef::fg_GotFocus()
     }
 }
 
-void frmAddEdit_AgainstRef::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+void frmAddEdit_AgainstRef::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
 
 bool frmAddEdit_AgainstRef::eventFilter(QObject *watched, QEvent *event)
 {

@@ -33,8 +33,6 @@ using QeControls::px;
 using QeControls::SetDate;
 
 constexpr int kGridWidthTwips = 10455;
-constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
-constexpr quint32 kButtonFace = 0x8000000F;
 
 const QString &headerText()
 {
@@ -473,12 +471,12 @@ void frmAddEdit_MultiV::fg_KeyDown(int *keyCode, int)
 
 void frmAddEdit_MultiV::fg_GotFocus()
 {
-    fg->setBackColorFixed(kFocusFixedColour);
+    QeControls::ShowGridFocus(fg, true);
     if (fg->Col() < colDrCr) { fg->setCol(colDrCr); }
     if (fg->Row() < 1 && fg->Rows() > 1) { fg->setRow(1); }
 }
 
-void frmAddEdit_MultiV::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+void frmAddEdit_MultiV::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
 
 void frmAddEdit_MultiV::moveTo(int row, int col)
 {
