@@ -6,6 +6,7 @@
 #include "core/basQeGlobal.h"
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -38,16 +39,7 @@ using QeControls::MakeComboBox;
 using QeControls::MakeLineEdit;
 using QeControls::px;
 
-const QColor kFocusGrey(191, 191, 191);
 constexpr quint32 kFrameBack = 0xC0FFFF;   // red 255, green 255, blue 192
-
-void setBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
 
 void setFore(QWidget *w, const QColor &c)
 {
@@ -447,7 +439,11 @@ void frmAddEdit_Invoice::connectEvents()
         txtVNo, txtShippingAdd, chkIsFinance, txtVDate, txtPInvDate, txtBiltyDate, txtWBillRefDt,
         txtChalanDt, optPayMode[0], optPayMode[1],
     };
-    for (QWidget *w : watched) { w->installEventFilter(this); }
+    for (QWidget *w : watched) {
+        w->installEventFilter(this);
+        // After this window's own filter, so that Enter moves on before a locked box refuses keys.
+        if (w != txtShippingAdd) { QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn); }
+    }
 }
 
 // ---- opening ----
@@ -617,13 +613,6 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
             partyComboKey(k, &handled);
             if (handled) { return true; }
         }
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !w->inherits("QPlainTextEdit")) {
-            // A combo with its list open takes Enter as the choice.
-            if (auto *c = qobject_cast<QComboBox *>(w); c && c->view() && c->view()->isVisible()) { break; }
-            focusNextChild();
-            return true;
-        }
         if (locked && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) { return true; }
         break;
     }
@@ -631,14 +620,14 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
         if (w == chkIsFinance) {
             setFore(chkIsFinance, QColor(255, 0, 255));
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
-            setBack(w, kFocusGrey);
+            QeEntryHabits::PaintFocused(w, true);
         }
         break;
     case QEvent::FocusOut:
         if (w == chkIsFinance) {
             setFore(chkIsFinance, QColor(0, 0, 0));
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
-            setBack(w, Qt::white);
+            QeEntryHabits::PaintFocused(w, false);
             if (w == cboPartyName) { UpdatePartyInfo(); }
         } else if (w == txtVDate) {
             SetNextInvoiceNo();

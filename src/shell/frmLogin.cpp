@@ -8,13 +8,13 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,8 +79,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-    txtUserName->installEventFilter(this);
-    txtPassword->installEventFilter(this);
+    QeEntryHabits::Apply(txtUserName, QeEntryHabits::EnterMovesOn);
+    QeEntryHabits::Apply(txtPassword, QeEntryHabits::EnterMovesOn);
 
     // Load
     lbFoot->setText(footHint());
@@ -106,18 +106,6 @@ QString frmLogin::footHint() const
     // The hint names the shipped login only while it still opens with the shipped password.
     const QString hash = probe.GetText(QStringLiteral("Select Password From Users Where UserName='Admin' and IsDisabled = 0"));
     return VerifyPassword(QeConfig::DefaultAdminPassword(), hash) ? hint : QString();
-}
-
-bool frmLogin::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == txtUserName || watched == txtPassword) && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmLogin::closeEvent(QCloseEvent *event)

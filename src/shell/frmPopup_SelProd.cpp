@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 
@@ -23,16 +24,6 @@
 namespace {
 
 using QeControls::px;
-
-void setBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
-
-const QColor kFocusGrey(191, 191, 191);
 
 } // namespace
 
@@ -110,6 +101,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     for (QWidget *w : {static_cast<QWidget *>(cboProduct), static_cast<QWidget *>(txtQty),
                        static_cast<QWidget *>(cboUnit), static_cast<QWidget *>(txtDesc)}) {
         w->installEventFilter(this);
+        QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn);
     }
     connect(cmdDone, &QPushButton::clicked, this, &frmPopup_SelProd::cmdDone_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPopup_SelProd::cmdClose_Click);
@@ -357,11 +349,6 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter) {
-            focusNextChild();
-            return true;
-        }
         if (watched == cboProduct) {
             bool handled = false;
             productKeyDown(k, &handled);
@@ -374,11 +361,11 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == cboProduct || watched == txtQty || watched == cboUnit) {
-            setBack(static_cast<QWidget *>(watched), kFocusGrey);
+            QeEntryHabits::PaintFocused(static_cast<QWidget *>(watched), true);
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == cboProduct || watched == txtQty || watched == cboUnit) {
-            setBack(static_cast<QWidget *>(watched), QColor(Qt::white));
+            QeEntryHabits::PaintFocused(static_cast<QWidget *>(watched), false);
         }
         // Leaving the product box reloads its units and description. Focus moving to another
         // window (the pick list, a message, the combo's own list) is not leaving it.
