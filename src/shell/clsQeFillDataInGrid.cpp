@@ -15,22 +15,7 @@ namespace {
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 AlternateBack = 0xC0FFFF;
 
-// The text a record-set value shows in the grid: null gives "", numbers their plain decimal
-// text, dates the program's short date with the time of day when there is one.
-QString valueText(const QVariant &v)
-{
-    if (QeRecordset::isNullValue(v))
-        return QString();
-    switch (v.metaType().id()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    case QMetaType::Int: return QString::number(v.toInt());
-    default: break;
-    }
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>().toPlainText();
-    return vb::CStr(v);
-}
+using basQeFlexGrid::CellText;
 
 // A value read as a whole number, the way the fill reads ColorID and CancelStatus.
 long long valueNumber(const QVariant &v)
@@ -41,7 +26,7 @@ long long valueNumber(const QVariant &v)
         return v.toLongLong();
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>().toLongHalfEven();
-    return static_cast<long long>(vb::Val(valueText(v)));
+    return static_cast<long long>(vb::Val(CellText(v)));
 }
 
 // Collects the first error of a run that goes on past failing steps.
@@ -208,7 +193,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             if (!m_dontAddSrNoCol)
                 fg->setTextMatrix(n, 0, QString::number(n));
             for (int i = 0; i < fieldCount; ++i)
-                fg->setTextMatrix(n, i + firstCol, valueText(rs->Value(i)));
+                fg->setTextMatrix(n, i + firstCol, CellText(rs->Value(i)));
             if (plan.colorField >= 0 && lastCol >= 1) {
                 const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
                 if (colour > 0)
@@ -304,9 +289,9 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
         while (!rs->IsEOF()) {
             ++n;
             emit CurProgress(total, n);
-            const int r = basQeFlexGrid::AddGridRow(fg, false, false, valueText(rs->Value(0)), -1);
+            const int r = basQeFlexGrid::AddGridRow(fg, false, false, CellText(rs->Value(0)), -1);
             for (int i = 1; i < fieldCount; ++i)
-                fg->setTextMatrix(r, i - 1, valueText(rs->Value(i)));
+                fg->setTextMatrix(r, i - 1, CellText(rs->Value(i)));
             if (plan.colorField >= 0) {
                 const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
                 if (colour > 0)
