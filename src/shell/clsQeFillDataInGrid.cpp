@@ -62,6 +62,43 @@ struct FieldPlan {
     int languageCol = -1;
 };
 
+// The looks a field's type gives its column: money in the grouped money format (unless the
+// fill keeps money plain), yes/no fields as check boxes, text to the left.
+void typeColumn(QeFlexGrid *fg, int c, int fieldType, bool plainMoney)
+{
+    switch (fieldType) {
+    case adCurrency:
+        if (!plainMoney) {
+            fg->setColFormat(c, QStringLiteral("##,##,###.00"));
+            fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
+        }
+        break;
+    case adBoolean:
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+        break;
+    case 200:
+    case adVarWChar:
+        fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
+        break;
+    default:
+        break;
+    }
+}
+
+// Columns known by name: "Sel" is a check-box column; ColorID and CancelStatus are hidden
+// when they colour the rows, and the fill then reads those fields.
+void markNamedColumn(QeFlexGrid *fg, int c, const QString &name, int field, bool updateRowColor, FieldPlan &plan)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("sel"))
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+    if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
+        fg->setColHidden(c, updateRowColor);
+        if (updateRowColor)
+            (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = field;
+    }
+}
+
 } // namespace
 
 clsQeFillDataInGrid::clsQeFillDataInGrid(QObject *parent) : QObject(parent) {}
@@ -136,40 +173,15 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            switch (rs->FieldType(i)) {
-            case adDate:
-            case adDBTimeStamp:
-                if (m_dontUseDateFormat) {
-                    if (!m_customDateFormat.isEmpty())
-                        fg->setColFormat(c, m_customDateFormat);
-                    fg->setColDataType(c, QeFlexGrid::flexDTString);
-                }
-                break;
-            case adCurrency:
-                if (!m_dontUseCurrencyFormat) {
-                    fg->setColFormat(c, QStringLiteral("##,##,###.00"));
-                    fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
-                }
-                break;
-            case adBoolean:
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-                break;
-            case 200:
-            case adVarWChar:
-                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-                break;
-            default:
-                break;
+            const int type = rs->FieldType(i);
+            if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
+                if (!m_customDateFormat.isEmpty())
+                    fg->setColFormat(c, m_customDateFormat);
+                fg->setColDataType(c, QeFlexGrid::flexDTString);
             }
-            const QString lower = name.toLower();
-            if (lower == QLatin1String("sel"))
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
-                fg->setColHidden(c, m_updateRowColor);
-                if (m_updateRowColor)
-                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
-            }
-            if (lower == QLatin1String("languageid")) {
+            typeColumn(fg, c, type, m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
+            if (name.toLower() == QLatin1String("languageid")) {
                 plan.languageField = i;
                 plan.languageCol = c;
             }
@@ -265,23 +277,8 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            const int type = rs->FieldType(i);
-            if (type == adCurrency && !m_dontUseCurrencyFormat) {
-                fg->setColFormat(c, QStringLiteral("##,##,###.00"));
-                fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
-            } else if (type == adBoolean) {
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            } else if (type == adVarWChar || type == 200) {
-                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-            }
-            const QString lower = name.toLower();
-            if (lower == QLatin1String("sel"))
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
-                fg->setColHidden(c, m_updateRowColor);
-                if (m_updateRowColor)
-                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
-            }
+            typeColumn(fg, c, rs->FieldType(i), m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
         }
     });
     trap.step([&] {
