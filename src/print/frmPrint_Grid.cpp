@@ -2,7 +2,6 @@
 
 #include "core/QeGlobals.h"
 #include "core/QeRecordset.h"
-#include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
@@ -10,8 +9,8 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "print/QePreviewActions.h"
 #include "print/basVP.h"
-#include "print/frmMailIt.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
 
@@ -240,25 +239,13 @@ void frmPrint_Grid::cmdRefresh_Click() { BuildPreview(); }
 void frmPrint_Grid::optPgOri_Click() { BuildPreview(); }
 void frmPrint_Grid::hs_lm_LostFocus() { BuildPreview(); }
 
-void frmPrint_Grid::cmdExportAsPDF_Click()
-{
-    const QString path = basQeGlobal::ShowSaveDialog(16);
-    if (path.isEmpty()) return;
-    QString why;
-    if (!vp->ExportPDF(path, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path +
-                       QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-    }
-}
+void frmPrint_Grid::cmdExportAsPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_Grid::cmdPrint_Click()
 {
     const int copies = std::clamp(int(vb::Val(txtCopies->text())), 1, 99);
-    QString why;
     const QString docName = vb::Trim(txtPrintHeading->toPlainText()).section(QLatin1Char('\n'), 0, 0);
-    if (vp->PrintDoc(this, copies, docName, &why) == QePrintEngine::prFailed)
-        vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
+    QePreviewActions::Print(vp, this, copies, docName);
 }
 
 void frmPrint_Grid::cmdMailIt_Click()
@@ -275,13 +262,7 @@ void frmPrint_Grid::cmdMailIt_Click()
     const QString crlf = QStringLiteral("\r\n");
     const QString body = QStringLiteral("Dear Sir ") + crlf + QStringLiteral("Please find the attached ") + heading +
                          crlf + crlf + crlf + QStringLiteral("Regards") + crlf + QStringLiteral(" Team ,") + company;
-    {
-        auto mail = std::make_unique<frmMailIt>();
-        mail->Connect_mailIt(QString(), QStringLiteral("From ") + company, body, path, 1);
-        ThisApp::ShowModal(mail.get());
-    }
-    QApplication::processEvents();
-    basQeFSO::DeleteFileIfExists(path);
+    QePreviewActions::MailPDF(path, QString(), QStringLiteral("From ") + company, body);
 }
 
 void frmPrint_Grid::cmdClose_Click() { close(); }

@@ -7,8 +7,8 @@
 #include "platform/QeControls.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "print/QePreviewActions.h"
 #include "print/basVP.h"
-#include "print/frmMailIt.h"
 #include "shell/ThisApp.h"
 
 #include <QApplication>
@@ -320,23 +320,11 @@ void frmPrint_InvFormat::chkHideHEader_Click() { Refresh(); }
 
 void frmPrint_InvFormat::cmdPrint_Click()
 {
-    QString why;
     const QString docName = ThisApp::GetVoucherTypeName(nVTypeID) + QStringLiteral(" ") + QString::number(nID);
-    if (vp->PrintDoc(this, 1, docName.trimmed(), &why) == QePrintEngine::prFailed)
-        vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
+    QePreviewActions::Print(vp, this, 1, docName.trimmed());
 }
 
-void frmPrint_InvFormat::cmdExportPDF_Click()
-{
-    const QString path = basQeGlobal::ShowSaveDialog(16);
-    if (path.isEmpty()) return;
-    QString why;
-    if (!vp->ExportPDF(path, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path +
-                       QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-    }
-}
+void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_InvFormat::cmdMailIt_Click()
 {
@@ -353,13 +341,7 @@ void frmPrint_InvFormat::cmdMailIt_Click()
         basQeFSO::DeleteFileIfExists(MailFile);
         return;
     }
-    {
-        auto mail = std::make_unique<frmMailIt>();
-        mail->Connect_mailIt(MailTo, MailSubject, MailBody, MailFile, 1);
-        ThisApp::ShowModal(mail.get());
-    }
-    QApplication::processEvents();
-    basQeFSO::DeleteFileIfExists(MailFile);
+    QePreviewActions::MailPDF(MailFile, MailTo, MailSubject, MailBody);
 }
 
 void frmPrint_InvFormat::cmdClose_Click() { close(); }
