@@ -303,6 +303,18 @@ QString frmPrint_InvFormat::printDate(const QDateTime &date)
     return basQeGlobal::FormatDate(date);
 }
 
+void frmPrint_InvFormat::printCreatedLine(int createdById, const QDateTime &createdOn)
+{
+    basVP::StartTable(vp, 1, 3);
+    vp->setTableBorder(QePrintEngine::tbNone);
+    for (int c = 1; c <= 3; ++c) vp->setColWidth(c, PrintWidth / 3);
+    basVP::SetTableCell(vp, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(createdById),
+                        QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
+    basVP::SetTableCell(vp, 1, 2, QStringLiteral("Issued At : ") + vb::Format(createdOn, QStringLiteral("HH:nn")),
+                        QePrintEngine::alCenterTop, QString(), 8, 0, false, false, false, -1);
+    vp->EndTable();
+}
+
 QString frmPrint_InvFormat::mailFolderFile()
 {
     if (!m_mailDir) m_mailDir = std::make_unique<QTemporaryDir>();
