@@ -12,6 +12,7 @@
 #include "records/stock/StkJornal_class.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "stock/QeStockCommon.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -28,7 +29,6 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -38,20 +38,12 @@ using QeControls::DateOf;
 using QeControls::MakeLabel;
 using QeControls::PaintBack;
 using QeControls::px;
+using QeStockCommon::WholeOf;
 
 // Magnitudes a 4-decimal money value holds with room to spare.
 constexpr double kMoneyLimit = 9.0e14;
 
 QString n(int v) { return QString::number(v); }
-
-// A cell's text read as a whole number (ids, numbers), kept inside the 32-bit range.
-int wholeOf(const QString &text)
-{
-    const int64_t v = vb::ValCur(text).toLongHalfEven();
-    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
-    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
-    return int(v);
-}
 
 bool inMoneyRange(const QString &text) { return std::fabs(vb::Val(text)) < kMoneyLimit; }
 
@@ -338,7 +330,7 @@ void frmAE_StkJornal::pickProduct(QeFlexGrid *fg)
 {
     const int row = fg->Row();
     if (row < 1 || row >= fg->Rows()) { return; }
-    int productID = wholeOf(fg->TextMatrix(row, colPID));
+    int productID = WholeOf(fg->TextMatrix(row, colPID));
     QString name = fg->TextMatrix(row, colProd);
     if (!ThisApp::PickFromPopup(103, productID, name)) { return; }
     const int unitID = ThisApp::GetProductUnitID(productID);
@@ -427,7 +419,7 @@ bool frmAE_StkJornal::SaveStkJornal()
     // Every amount is worked out again from what the rows hold now.
     CalcStkJornalAmounts();
     auto stored = [](const QeFlexGrid *fg, int r) {
-        return !(vb::ValCur(fg->TextMatrix(r, colQty)) < Currency()) && wholeOf(fg->TextMatrix(r, colPID)) >= 1;
+        return !(vb::ValCur(fg->TextMatrix(r, colQty)) < Currency()) && WholeOf(fg->TextMatrix(r, colPID)) >= 1;
     };
     for (const QeFlexGrid *fg : {fg1, fg2}) {
         for (int r = 1; r < fg->Rows(); ++r) {
@@ -462,7 +454,7 @@ bool frmAE_StkJornal::SaveStkJornal()
         rs.setCreatedOn(now);
         rs.setCancelStatus(0);
     }
-    const int number = wholeOf(txtVNo->text());
+    const int number = WholeOf(txtVNo->text());
     rs.setStkJornalDate(journalDate);
     rs.setCompanyID(companyID);
     rs.setGodownID(godownID);
@@ -481,12 +473,12 @@ bool frmAE_StkJornal::SaveStkJornal()
         const Currency sign = fg == fg2 ? Currency(-1) : Currency(1);
         for (int r = 1; r < fg->Rows(); ++r) {
             if (!stored(fg, r)) { continue; }
-            const int detailID = wholeOf(fg->TextMatrix(r, colDID));
+            const int detailID = WholeOf(fg->TextMatrix(r, colDID));
             StkJornalDetails_class line;
             line.setStkJornalDetailID(detailID);
             line.setStkJornalID(key);
-            line.setProductID(wholeOf(fg->TextMatrix(r, colPID)));
-            line.setProdUnitID(wholeOf(fg->TextMatrix(r, colUID)));
+            line.setProductID(WholeOf(fg->TextMatrix(r, colPID)));
+            line.setProdUnitID(WholeOf(fg->TextMatrix(r, colUID)));
             line.setPurRate(vb::ValCur(fg->TextMatrix(r, colRate)));
             line.setQty(vb::ValCur(fg->TextMatrix(r, colQty)) * sign);
             line.setAmount(vb::ValCur(fg->TextMatrix(r, colAmount)) * sign);

@@ -14,6 +14,7 @@
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/frmPopup_SelProd.h"
+#include "stock/QeStockCommon.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,17 +45,9 @@ using QeControls::MakeDateEdit;
 using QeControls::MakeLineEdit;
 using QeControls::PaintBack;
 using QeControls::px;
+using QeStockCommon::WholeOf;
 
 QString n(int v) { return QString::number(v); }
-
-// A text read as a whole number (ids, counts), kept inside the 32-bit range.
-int wholeOf(const QString &text)
-{
-    const int64_t v = vb::ValCur(text).toLongHalfEven();
-    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
-    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
-    return int(v);
-}
 
 
 } // namespace
@@ -222,7 +215,7 @@ frmAE_StkTransfer::~frmAE_StkTransfer()
     disconnect(fs, nullptr, this, nullptr);
 }
 
-int frmAE_StkTransfer::VNoTag() const { return wholeOf(txtVNo->property("Tag").toString()); }
+int frmAE_StkTransfer::VNoTag() const { return WholeOf(txtVNo->property("Tag").toString()); }
 
 // ---- opening ------------------------------------------------------------------------------------
 
@@ -368,20 +361,20 @@ void frmAE_StkTransfer::showEvent(QShowEvent *event)
 bool frmAE_StkTransfer::lastRowIsEmpty() const
 {
     const int last = fs->Rows() - 1;
-    return last >= 1 && wholeOf(fs->TextMatrix(last, colProdID)) < 1;
+    return last >= 1 && WholeOf(fs->TextMatrix(last, colProdID)) < 1;
 }
 
 void frmAE_StkTransfer::EditStkTransferLine()
 {
     const int row = fs->Row();
     if (row < 1 || row >= fs->Rows()) { return; }
-    const int productID = wholeOf(fs->TextMatrix(row, colProdID));
+    const int productID = WholeOf(fs->TextMatrix(row, colProdID));
     Currency qty;
     int unitID = 0;
     QString desc;
     if (productID >= 1) {
         qty = vb::ValCur(fs->TextMatrix(row, colQty));
-        unitID = wholeOf(fs->TextMatrix(row, colSelUnitID));
+        unitID = WholeOf(fs->TextMatrix(row, colSelUnitID));
         desc = fs->TextMatrix(row, colDesc);
     }
     frmPopup_SelProd pop(this);
@@ -493,7 +486,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     const int fromGodownID = basQeGlobal::GetComboItemData(cboFromGodown);
     const int toGodownID = basQeGlobal::GetComboItemData(cboToGodown);
     // A count beyond what the column holds is no count.
-    const int pkgs = vb::Val(txtPkgs->text()) > double(std::numeric_limits<int>::max()) ? 0 : wholeOf(txtPkgs->text());
+    const int pkgs = vb::Val(txtPkgs->text()) > double(std::numeric_limits<int>::max()) ? 0 : WholeOf(txtPkgs->text());
     const int transporterID = basQeGlobal::GetComboItemData(cboTransp);
     const QString vehicleNo = clean(txtVehNo);
     const QString courier = clean(txtCourier);
@@ -580,19 +573,19 @@ bool frmAE_StkTransfer::SaveStkTransfer()
         queries << QStringLiteral("Delete From StkTransferdetails Where StkTransferID=") + n(key);
     }
     for (int r = 1; r < fs->Rows(); ++r) {
-        const int productID = wholeOf(fs->TextMatrix(r, colProdID));
+        const int productID = WholeOf(fs->TextMatrix(r, colProdID));
         const Currency qty = vb::ValCur(fs->TextMatrix(r, colQty));
         if (!(qty > Currency()) || productID <= 0) { continue; }
         StkTransferDetails_class line;
-        line.setStkTransferDetailID(wholeOf(fs->TextMatrix(r, colDetailID)));
+        line.setStkTransferDetailID(WholeOf(fs->TextMatrix(r, colDetailID)));
         line.setStkTransferID(key);
         line.setProductID(productID);
         line.setQty_Selected(qty);
         line.setQty_MasterUnit(vb::ValCur(fs->TextMatrix(r, colMQty)));
         line.setQty_AltUnit(vb::ValCur(fs->TextMatrix(r, colAQty)));
-        line.setSelectedUnitID(wholeOf(fs->TextMatrix(r, colSelUnitID)));
-        line.setMasterUnitID(wholeOf(fs->TextMatrix(r, colMUnitID)));
-        line.setAltUnitID(wholeOf(fs->TextMatrix(r, colAUnitID)));
+        line.setSelectedUnitID(WholeOf(fs->TextMatrix(r, colSelUnitID)));
+        line.setMasterUnitID(WholeOf(fs->TextMatrix(r, colMUnitID)));
+        line.setAltUnitID(WholeOf(fs->TextMatrix(r, colAUnitID)));
         line.setUnitRelation(vb::ValCur(fs->TextMatrix(r, colUR)));
         line.setDescription(basQeGlobal::GetCleanText(fs->TextMatrix(r, colDesc), 100, true, false));
         queries << line.GetInsertQry_NoPKey();
