@@ -169,22 +169,20 @@ void frmRpt_VATCST::cmdDo_Click(int index)
 
 QString frmRpt_VATCST::SalesQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to)
 {
-    return QStringLiteral("SELECT Vouchers.PayModeID,Vouchers.CashPartyName as [WCustomerNAme],Vouchers.VoucherID, Vouchers.CompanyID,")
-        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo, Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
-        + QStringLiteral(" Vouchers.AccountID, Vouchers.TotalAmount, 0 as [Freight], ")
-        + QStringLiteral(" 0 as [Packing] , 0 as [OtherCharges], 0 as [VATRate], 0 as [VAT],")
-        + QStringLiteral(" 0 as [DiscountRate], Vouchers.Discount, 0 as [CSTRate], 0 as [CST], Vouchers.NetAmount")
-        + QStringLiteral(" FROM Vouchers INNER JOIN") + QStringLiteral(" Accounts ON Vouchers.AccountID = Accounts.AccountID")
-        + QStringLiteral(" Where (Vouchers.CompanyID=") + QString::number(companyId)
-        + QStringLiteral(") and (Vouchers.CancelStatus=0) and (Vouchers.VoucherTypeID=") + QString::number(vt) + QStringLiteral(")")
-        + QStringLiteral(" and (VoucherDate between ") + vb::SqlDate(from) + QStringLiteral(" and ") + vb::SqlDate(to)
-        + QStringLiteral(")");
+    return registerQuery(companyId, vt, from, to, false);
 }
 
 QString frmRpt_VATCST::PurchaseQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to)
 {
+    return registerQuery(companyId, vt, from, to, true);
+}
+
+QString frmRpt_VATCST::registerQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to, bool purchase)
+{
     return QStringLiteral("SELECT Vouchers.PayModeID,Vouchers.CashPartyName as [WCustomerNAme],Vouchers.VoucherID, Vouchers.CompanyID,")
-        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo,Vouchers.PInvNo,Vouchers.PInvDate, Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
+        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo,")
+        + (purchase ? QStringLiteral("Vouchers.PInvNo,Vouchers.PInvDate,") : QString())
+        + QStringLiteral(" Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
         + QStringLiteral(" Vouchers.AccountID, Vouchers.TotalAmount, 0 as [Freight], ")
         + QStringLiteral(" 0 as [Packing] , 0 as [OtherCharges], 0 as [VATRate], 0 as [VAT],")
         + QStringLiteral(" 0 as [DiscountRate], Vouchers.Discount, 0 as [CSTRate], 0 as [CST], Vouchers.NetAmount")
@@ -349,34 +347,11 @@ void frmRpt_VATCST::SetPurchaseLayout()
         fg->setColFormat(c, QStringLiteral("#.00"));
 }
 
-void frmRpt_VATCST::ShowSalesRegister(int vt)
-{
-    const QDateTime from = fromBound();
-    const QDateTime to = toBound();
-    if (m_companyId <= 0) {
-        vb::MsgBox(QStringLiteral("Select Company"));
-        return;
-    }
-    ClearGrid();
-    SetSalesLayout();
-    std::vector<Invoice> invoices;
-    const bool read = readInvoices(SalesQuery(m_companyId, vt, from, to), false, invoices);
-    fg->setRedraw(false);
-    for (const Invoice &inv : invoices) {
-        const int r = basQeFlexGrid::AddGridRow(fg, false, false, -1);
-        WriteSalesRow(r, inv, SplitVAT(readLines(inv.voucherId)));
-    }
-    for (int c : {0, 1, 3, 4, 2})
-        fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-    if (fg->Rows() > 1)
-        basQeFlexGrid::AddSubtotals(fg, {5, 6, 7, 8, 9, 10, 11, 12}, -1, 1, false);
-    fg->AutoSize(0, fg->Cols() - 1);
-    fg->setRedraw(true);
-    if (!read)
-        vb::MsgBox(QStringLiteral("The register could not be read from the database."), vb::vbExclamation);
-}
+void frmRpt_VATCST::ShowSalesRegister(int vt) { showRegister(vt, false); }
 
-void frmRpt_VATCST::ShowPurchaseRegister(int vt)
+void frmRpt_VATCST::ShowPurchaseRegister(int vt) { showRegister(vt, true); }
+
+void frmRpt_VATCST::showRegister(int vt, bool purchase)
 {
     const QDateTime from = fromBound();
     const QDateTime to = toBound();
@@ -385,20 +360,30 @@ void frmRpt_VATCST::ShowPurchaseRegister(int vt)
         return;
     }
     ClearGrid();
-    SetPurchaseLayout();
+    if (purchase)
+        SetPurchaseLayout();
+    else
+        SetSalesLayout();
     std::vector<Invoice> invoices;
-    const bool read = readInvoices(PurchaseQuery(m_companyId, vt, from, to), true, invoices);
+    const bool read = readInvoices(registerQuery(m_companyId, vt, from, to, purchase), purchase, invoices);
     fg->setRedraw(false);
     for (const Invoice &inv : invoices) {
         const int r = basQeFlexGrid::AddGridRow(fg, false, false, -1);
-        WritePurchaseRow(r, inv, inv.cst.isZero() ? SplitVAT(readLines(inv.voucherId)) : VATSplit{});
+        if (purchase)
+            WritePurchaseRow(r, inv, inv.cst.isZero() ? SplitVAT(readLines(inv.voucherId)) : VATSplit{});
+        else
+            WriteSalesRow(r, inv, SplitVAT(readLines(inv.voucherId)));
     }
-    for (int c : {0, 1, 2, 6, 5})
+    const QList<int> textCols = purchase ? QList<int>{0, 1, 2, 6, 5} : QList<int>{0, 1, 3, 4, 2};
+    for (int c : textCols)
         fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-    if (fg->Rows() > 1)
-        basQeFlexGrid::AddSubtotals(fg, {7, 10, 13, 14, 15}, -1, 1, false);
+    if (fg->Rows() > 1) {
+        const QList<int> totals = purchase ? QList<int>{7, 10, 13, 14, 15} : QList<int>{5, 6, 7, 8, 9, 10, 11, 12};
+        basQeFlexGrid::AddSubtotals(fg, totals, -1, 1, false);
+    }
     fg->AutoSize(0, fg->Cols() - 1);
-    fg->setColAlignment(fg->ColIndex(QStringLiteral("SuppInvNo")), QeFlexGrid::flexAlignLeftTop);
+    if (purchase)
+        fg->setColAlignment(fg->ColIndex(QStringLiteral("SuppInvNo")), QeFlexGrid::flexAlignLeftTop);
     fg->setRedraw(true);
     if (!read)
         vb::MsgBox(QStringLiteral("The register could not be read from the database."), vb::vbExclamation);
