@@ -126,11 +126,7 @@ void frmRpt_VATCST::ClearGrid()
     fg->setCols(1);
 }
 
-QDateTime frmRpt_VATCST::fromBound() const
-{
-    const QDate d = txtDT1->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+QDateTime frmRpt_VATCST::fromBound() const { return QeControls::DateOf(txtDT1); }
 
 QDateTime frmRpt_VATCST::toBound() const
 {
