@@ -679,14 +679,6 @@ void frmAddEdit_Invoice::done(int result)
 
 // ---- date pickers ----
 
-QDateTime frmAddEdit_Invoice::PickerDate(const QDateEdit *picker)
-{
-    const QDate d = picker->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+QDateTime frmAddEdit_Invoice::PickerDate(const QDateEdit *picker) { return QeControls::DateOf(picker); }
 
-void frmAddEdit_Invoice::SetPickerDate(QDateEdit *picker, const QDateTime &date)
-{
-    if (!date.isValid()) { return; }
-    picker->setDate(date.date());
-}
+void frmAddEdit_Invoice::SetPickerDate(QDateEdit *picker, const QDateTime &date) { QeControls::SetDate(picker, date); }
