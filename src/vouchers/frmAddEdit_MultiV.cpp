@@ -345,39 +345,24 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
         *cancel = true;
         break;
     case colDebit:
-        if (side == 0) {
+    case colCredit: {
+        // An amount needs the line's side and account first: the Debit cell is emptied and the
+        // cursor goes to what is missing.
+        if (side == 0 || !hasAccount(row)) {
             fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colDrCr);
+            moveTo(row, side == 0 ? colDrCr : colAccountName);
             *cancel = true;
-        } else if (!hasAccount(row)) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-            *cancel = true;
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colCredit);
-            *cancel = true;
-        } else {
-            fg->setTextMatrix(row, colCredit, QString());
+            break;
         }
-        break;
-    case colCredit:
-        if (side == 0) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colDrCr);
-            *cancel = true;
-        } else if (!hasAccount(row)) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-            *cancel = true;
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-        } else {
-            fg->setTextMatrix(row, colCredit, QString());
-            moveTo(row, colDebit);
+        // The amount goes in the side's own column; the other one is emptied.
+        const int own = side == 1 ? colDebit : colCredit;
+        fg->setTextMatrix(row, side == 1 ? colCredit : colDebit, QString());
+        if (col != own) {
+            moveTo(row, own);
             *cancel = true;
         }
         break;
+    }
     case colRemarks:
         if (side == 0) {
             fg->setTextMatrix(row, colRemarks, QString());
@@ -400,15 +385,13 @@ void frmAddEdit_MultiV::fg_AfterEdit(int row, int col)
     const int side = row >= 1 ? sideOf(row) : 0;
     switch (col) {
     case colDrCr:
-        if (side == 1) {
-            fg->setTextMatrix(row, colCredit, QString());
-            moveTo(row, colAccountName);
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-        } else {
+        if (side == 0) {
             moveTo(row, colDrCr);
+            break;
         }
+        // The side chosen: the other side's amount goes and the account comes next.
+        fg->setTextMatrix(row, side == 1 ? colCredit : colDebit, QString());
+        moveTo(row, colAccountName);
         break;
     case colDebit:
     case colCredit:
