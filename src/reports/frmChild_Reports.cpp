@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 
@@ -448,13 +449,7 @@ void frmChild_Reports::cmdPrintList_Click()
 
 void frmChild_Reports::cmdExpList_Click() { basQeFlexGrid::ExportGridToCSV(fg, QString(), true); }
 
-void frmChild_Reports::cmdClose_Click()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmChild_Reports::cmdClose_Click() { QeChildWindow::Close(this); }
 
 void frmChild_Reports::fg_DblClick()
 {
@@ -480,38 +475,14 @@ void frmChild_Reports::closeEvent(QCloseEvent *event)
 
 void frmChild_Reports::ArrangeRightPanel()
 {
-    QGroupBox *frames[FrameCount] = {frDate, frOpt1, frOpt2, frChk, frAction, frTools};
-    double top = 120;
-    for (int i = 0; i < FrameCount; ++i) {
-        if (!m_show[i])
-            continue;
-        QGroupBox *g = frames[i];
-        g->setVisible(true);
-        g->setGeometry(TwipsRect(120, top, 4095, FrameHeights[i]));
-        g->setTitle(m_caption[i]);
-        top = top + FrameHeights[i] + 60;
-    }
+    QeChildWindow::StackFrames({frDate, frOpt1, frOpt2, frChk, frAction, frTools}, m_show, m_caption, FrameHeights);
 }
 
-void frmChild_Reports::layoutBars()
-{
-    const int w = width();
-    const int h = height();
-    const int top = px(855);
-    const int bottom = px(735);
-    const int right = px(3975);
-    picTBar->setGeometry(0, 0, w, top);
-    picSBar->setGeometry(0, std::max(top, h - bottom), w, bottom);
-    picRBar->setGeometry(std::max(0, w - right), top, right, std::max(0, h - top - bottom));
-}
+void frmChild_Reports::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 3975); }
 
 void frmChild_Reports::ArrangeControls()
 {
-    cmdClose->move(picTBar->width() - cmdClose->width() - px(120), cmdClose->y());
-    lbHdr->setGeometry(px(120), picTBar->y() + picTBar->height() + px(60),
-                       std::max(0, width() - picRBar->width() - px(180)), lbHdr->height());
-    const int fgTop = lbHdr->y() + lbHdr->height() + px(60);
-    fg->setGeometry(px(120), fgTop, lbHdr->width(), std::max(0, height() - fgTop - picSBar->height() - px(60)));
+    QeChildWindow::PlaceListArea(this, picTBar, picSBar, picRBar, cmdClose, lbHdr, fg);
     pBar->move(lbHdr->width() - pBar->width(), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 

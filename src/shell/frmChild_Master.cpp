@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -296,17 +296,7 @@ void frmChild_Master::Connect_Child(int nChildID)
 
 void frmChild_Master::ArrangePanel()
 {
-    QGroupBox *frames[FrameCount] = {frDate, frOpt1, frOpt2, frChk, frAction, frTools};
-    double top = 120;
-    for (int i = 0; i < FrameCount; ++i) {
-        if (!m_show[i])
-            continue;
-        QGroupBox *g = frames[i];
-        g->setVisible(true);
-        g->setGeometry(TwipsRect(120, top, 4095, FrameHeights[i]));
-        g->setTitle(m_caption[i]);
-        top = top + FrameHeights[i] + 60;
-    }
+    QeChildWindow::StackFrames({frDate, frOpt1, frOpt2, frChk, frAction, frTools}, m_show, m_caption, FrameHeights);
 }
 
 void frmChild_Master::ClearList()
@@ -740,13 +730,7 @@ void frmChild_Master::cmdHelp_Click()
         basQeFSO::ShellOpen(address);
 }
 
-void frmChild_Master::cmdClose_Click()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmChild_Master::cmdClose_Click() { QeChildWindow::Close(this); }
 
 // ---- window events -------------------------------------------------------------------------------
 
@@ -759,26 +743,11 @@ void frmChild_Master::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmChild_Master::layoutBars()
-{
-    const int w = width();
-    const int h = height();
-    const int top = px(855);
-    const int bottom = px(735);
-    const int right = px(4335);
-    picTBar->setGeometry(0, 0, w, top);
-    picSBar->setGeometry(0, std::max(top, h - bottom), w, bottom);
-    picRBar->setGeometry(std::max(0, w - right), top, right, std::max(0, h - top - bottom));
-}
+void frmChild_Master::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 4335); }
 
 void frmChild_Master::ArrangeControls()
 {
-    // Each step stands alone, as the window has always placed them.
-    cmdClose->move(picTBar->width() - cmdClose->width() - px(120), cmdClose->y());
-    lbHdr->setGeometry(px(120), picTBar->y() + picTBar->height() + px(60),
-                       std::max(0, width() - picRBar->width() - px(180)), lbHdr->height());
-    const int fgTop = lbHdr->y() + lbHdr->height() + px(60);
-    fg->setGeometry(px(120), fgTop, lbHdr->width(), std::max(0, height() - fgTop - picSBar->height() - px(60)));
+    QeChildWindow::PlaceListArea(this, picTBar, picSBar, picRBar, cmdClose, lbHdr, fg);
     pBar->move(std::max(0, lbHdr->width() - pBar->width()), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 

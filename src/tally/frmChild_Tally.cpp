@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
@@ -350,14 +351,7 @@ void frmChild_Tally::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmChild_Tally::CloseWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->close();
-    } else {
-        close();
-    }
-}
+void frmChild_Tally::CloseWindow() { QeChildWindow::Close(this); }
 
 // ---- the list --------------------------------------------------------------------------------
 
