@@ -62,19 +62,10 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     grid->addWidget(txtOBal, 2, 1);
     grid->addWidget(cboAccStatus, 2, 2);
     grid->addWidget(chkIsDisabled, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 6, 10, 0);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 6, 10, 0));
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
     const QList<QWidget *> order = {txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose};
     for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }

@@ -153,11 +153,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         outer->addLayout(h);
         outer->addWidget(picImage[i]);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    outer->addLayout(buttons);
+    outer->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
     // Tab order, which Enter follows; the state list comes last of all.
     const QList<QWidget *> order = {txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin,

@@ -147,15 +147,10 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     bottom->addWidget(cmdClose, 0, 3, 2, 1);
     bottom->setColumnStretch(0, 1);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(lbHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(px(240), 4, px(180), 0);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(bottom);
-    outer->addLayout(inner);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, lbHdr, QMargins(px(240), 4, px(180), 0));
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(bottom);
 
     const QList<QWidget *> order = {txtAccName, txtAddLine1, txtAddLine2, txtAddLine3, txtCity, cboState,
                                     txtPhone, txtMobNo, txtEmailID, cboRegType, txtOBal, cboAccStatus,

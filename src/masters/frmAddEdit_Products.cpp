@@ -188,21 +188,11 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     grid->setColumnMinimumWidth(0, vb::TwipsToPixels(1900));
     goods->setColumnMinimumWidth(0, vb::TwipsToPixels(1900));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 4, 10, 0);
-    inner->addLayout(top);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 4, 10, 0));
+    body->addLayout(top);
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
     const QList<QWidget *> order = {chkIsDisc, cboClassification, txtProdCode, cmdGetAutoCode, txtProdName,
                                     txtPrintName, txtHSNCode, txtDesc, chkNoGST, cboGSTGroup, txtCess,

@@ -105,19 +105,11 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
     middle->addWidget(fraEmail);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdShowPW);
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 4, 10, 0);
-    inner->addLayout(middle);
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdSave, cmdClose});
+    buttons->insertWidget(0, cmdShowPW);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 4, 10, 0));
+    body->addLayout(middle);
+    body->addLayout(buttons);
 
     const QList<QWidget *> order = {txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort,
                                     chkIsAdmin, chkIsDisabled, cmdSave, cmdClose, cmdShowPW};

@@ -5,11 +5,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace QeControls {
 
@@ -24,6 +26,25 @@ void PaintBack(QWidget *w, quint32 colour)
     p.setColor(QPalette::Window, vb::ToQColor(colour));
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *b : buttons) { row->addWidget(b); }
+    return row;
+}
+
+QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->addWidget(header);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(bodyMargins);
+    outer->addLayout(body);
+    return body;
 }
 
 void ShowGridFocus(QeFlexGrid *fg, bool focused)

@@ -5,14 +5,18 @@
 #include "platform/VB.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QeFlexGrid;
 class QWidget;
 
@@ -26,6 +30,13 @@ QRect TwipsRect(double left, double top, double width, double height);
 
 // Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
 void PaintBack(QWidget *w, quint32 colour);
+
+// A row of buttons standing at its right end.
+QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
+// Lays the window out as a header band across the top (no margins above or beside it, 8 px
+// below the window's content) and, under it, a body with the given margins, which the caller
+// fills.
+QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins);
 
 // The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
 // while it has it, the button face again when it loses it.

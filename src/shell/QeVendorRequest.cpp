@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 
@@ -86,13 +87,10 @@ void LayOut(QDialog *window, const QList<QPair<QLabel *, QWidget *>> &rows, QPus
         QWidget::setTabOrder(box, r < last ? rows[r + 1].second : submit);
     }
     grid->setRowStretch(last, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(submit);
     auto *outer = new QVBoxLayout(window);
     outer->setContentsMargins(margins);
     outer->addLayout(grid);
-    outer->addLayout(buttons);
+    outer->addLayout(QeControls::ButtonRow({submit}));
 }
 
 namespace {

@@ -104,10 +104,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     grids->addWidget(ft, 1, 0);
     grids->addWidget(fg, 1, 1);
     grids->setColumnStretch(1, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmdResetAutoIncrSeed);
-    bottom->addStretch();
-    bottom->addWidget(cmdDelRec);
+    QHBoxLayout *bottom = QeControls::ButtonRow({cmdDelRec});
+    bottom->insertWidget(0, cmdResetAutoIncrSeed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
     outer->addWidget(lbConnStr);

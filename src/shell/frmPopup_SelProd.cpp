@@ -81,10 +81,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     grid->addWidget(Label1_9, 2, 0);
     grid->addWidget(txtDesc, 2, 1, 1, 2);
     txtQty->setFixedWidth(px(1215));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdDone);
-    buttons->addWidget(cmdClose);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdDone, cmdClose});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
     outer->addLayout(grid);

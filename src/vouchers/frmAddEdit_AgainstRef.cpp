@@ -122,10 +122,8 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     foot->addWidget(lbBalToAdj);
     foot->addStretch();
     foot->addWidget(lbTotalAdjusted);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch();
-    buttons->addWidget(cmdDone);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdDone});
+    buttons->insertWidget(0, cmdCancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
