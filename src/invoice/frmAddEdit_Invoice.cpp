@@ -381,15 +381,12 @@ void frmAddEdit_Invoice::buildControls()
 
 void frmAddEdit_Invoice::setTabOrderChain()
 {
-    const QList<QWidget *> order = {
-        txtVDate, cboGodown, optPayMode[0], optPayMode[1], cboCashLgr, txtWCName, txtWCAdd,
-        txtWCMobile, txtWCEmail, cboPartyName, cboConsignee, txtShippingAdd, chkIsFinance,
-        cboFinComp, txtPInvNo, txtPInvDate, txtChalanNo, txtChalanDt, fp, fg, fs,
-        cboTransporter, txtVehNo, txtBiltyDate, txtBiltyNo, txtWBillRefNo, txtWBillRefDt,
-        txtRemark, txtNPRemarks, txtPkgs, txtCreditDays, txtDiscount, cmdSave, cmdClose,
-        cmdX, cmdDelRow, txtVNo, cboInterstate,
-    };
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtVDate, cboGodown, optPayMode[0], optPayMode[1], cboCashLgr, txtWCName, txtWCAdd,
+                             txtWCMobile, txtWCEmail, cboPartyName, cboConsignee, txtShippingAdd, chkIsFinance,
+                             cboFinComp, txtPInvNo, txtPInvDate, txtChalanNo, txtChalanDt, fp, fg, fs, cboTransporter,
+                             txtVehNo, txtBiltyDate, txtBiltyNo, txtWBillRefNo, txtWBillRefDt, txtRemark, txtNPRemarks,
+                             txtPkgs, txtCreditDays, txtDiscount, cmdSave, cmdClose, cmdX, cmdDelRow, txtVNo,
+                             cboInterstate});
     payModeTabStops();
 }
 

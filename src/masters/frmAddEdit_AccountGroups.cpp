@@ -53,9 +53,7 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     body->addLayout(grid);
     body->addStretch();
     body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
-    setTabOrder(txtName, cboAccGroup);
-    setTabOrder(cboAccGroup, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
+    QeControls::SetTabOrder({txtName, cboAccGroup, cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(6000), vb::TwipsToPixels(2800));

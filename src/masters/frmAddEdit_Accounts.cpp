@@ -67,8 +67,7 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     body->addStretch();
     body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
-    const QList<QWidget *> order = {txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(6600), vb::TwipsToPixels(3600));

@@ -156,12 +156,10 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     outer->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
     // Tab order, which Enter follows; the state list comes last of all.
-    const QList<QWidget *> order = {txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin,
-                                    txtPhone1, txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite,
-                                    txtBankName, txtBranch, txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax,
-                                    txtCST, txtTANNo, txtACcNo, txtIFSC, txtAPIKey, txtAccessCode,
-                                    cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin, txtPhone1,
+                             txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite, txtBankName, txtBranch,
+                             txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax, txtCST, txtTANNo, txtACcNo, txtIFSC,
+                             txtAPIKey, txtAccessCode, cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState});
 
     // Load
     resize(px(11580), px(10275));

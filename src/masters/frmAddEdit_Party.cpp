@@ -152,10 +152,9 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     body->addStretch();
     body->addLayout(bottom);
 
-    const QList<QWidget *> order = {txtAccName, txtAddLine1, txtAddLine2, txtAddLine3, txtCity, cboState,
-                                    txtPhone, txtMobNo, txtEmailID, cboRegType, txtOBal, cboAccStatus,
-                                    txtGST, txtPAN, chkIsEComm, cboTransp, cmdX, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtAccName, txtAddLine1, txtAddLine2, txtAddLine3, txtCity, cboState, txtPhone, txtMobNo,
+                             txtEmailID, cboRegType, txtOBal, cboAccStatus, txtGST, txtPAN, chkIsEComm, cboTransp, cmdX,
+                             cmdSave, cmdClose});
 
     // Load
     resize(px(8955), px(6405));

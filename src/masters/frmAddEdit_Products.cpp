@@ -194,11 +194,10 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     body->addStretch();
     body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
-    const QList<QWidget *> order = {chkIsDisc, cboClassification, txtProdCode, cmdGetAutoCode, txtProdName,
-                                    txtPrintName, txtHSNCode, txtDesc, chkNoGST, cboGSTGroup, txtCess,
-                                    cboProdGroup, cmdAdd_PGrp, cboProdCat, cmdAdd_PCat, cboUnits, cboAltUnit,
-                                    txtUnitRelation, txtMRP, txtPRate, txtOpStk, txtOpValue, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({chkIsDisc, cboClassification, txtProdCode, cmdGetAutoCode, txtProdName, txtPrintName,
+                             txtHSNCode, txtDesc, chkNoGST, cboGSTGroup, txtCess, cboProdGroup, cmdAdd_PGrp, cboProdCat,
+                             cmdAdd_PCat, cboUnits, cboAltUnit, txtUnitRelation, txtMRP, txtPRate, txtOpStk, txtOpValue,
+                             cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(7200), vb::TwipsToPixels(8400));

@@ -111,9 +111,8 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     body->addLayout(middle);
     body->addLayout(buttons);
 
-    const QList<QWidget *> order = {txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort,
-                                    chkIsAdmin, chkIsDisabled, cmdSave, cmdClose, cmdShowPW};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort, chkIsAdmin,
+                             chkIsDisabled, cmdSave, cmdClose, cmdShowPW});
 
     // Load
     resize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250));

@@ -28,6 +28,11 @@ void PaintBack(QWidget *w, quint32 colour)
     w->setAutoFillBackground(true);
 }
 
+void SetTabOrder(const QList<QWidget *> &chain)
+{
+    for (int i = 1; i < chain.size(); ++i) { QWidget::setTabOrder(chain[i - 1], chain[i]); }
+}
+
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)
 {
     auto *row = new QHBoxLayout;

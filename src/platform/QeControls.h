@@ -31,6 +31,9 @@ QRect TwipsRect(double left, double top, double width, double height);
 // Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
 void PaintBack(QWidget *w, quint32 colour);
 
+// The tab order runs through the widgets in the order given.
+void SetTabOrder(const QList<QWidget *> &chain);
+
 // A row of buttons standing at its right end.
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
 // Lays the window out as a header band across the top (no margins above or beside it, 8 px

@@ -120,10 +120,7 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     main->addStretch(1);
     main->addWidget(lbInfo);
 
-    setTabOrder(txtsendTo, txtCC);
-    setTabOrder(txtCC, txtSubject);
-    setTabOrder(txtSubject, txtBody);
-    setTabOrder(txtBody, cmdSendMail);
+    QeControls::SetTabOrder({txtsendTo, txtCC, txtSubject, txtBody, cmdSendMail});
 }
 
 frmMailIt::~frmMailIt() = default;

@@ -157,15 +157,8 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     main->addWidget(Frame1, 1, 1);
     main->setColumnStretch(0, 1);
 
-    setTabOrder(hs_lm, txtCopies);
-    setTabOrder(txtCopies, txtPrintHeading);
-    setTabOrder(txtPrintHeading, optPgOri[0]);
-    setTabOrder(optPgOri[0], optPgOri[1]);
-    setTabOrder(optPgOri[1], cmdPrint);
-    setTabOrder(cmdPrint, cmdMailIt);
-    setTabOrder(cmdMailIt, cmdRefresh);
-    setTabOrder(cmdRefresh, cmdExportAsPDF);
-    setTabOrder(cmdExportAsPDF, cmdClose);
+    QeControls::SetTabOrder({hs_lm, txtCopies, txtPrintHeading, optPgOri[0], optPgOri[1], cmdPrint, cmdMailIt,
+                             cmdRefresh, cmdExportAsPDF, cmdClose});
 }
 
 frmPrint_Grid::~frmPrint_Grid()

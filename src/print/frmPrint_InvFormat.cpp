@@ -192,17 +192,8 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
         if (chkLetterHead->isChecked()) basVP::Print_HeaderImage(&engine, PrintWidth, 1);
     });
 
-    setTabOrder(udLM, udTM);
-    setTabOrder(udTM, udPW);
-    setTabOrder(udPW, udCopies);
-    setTabOrder(udCopies, hsICount);
-    setTabOrder(hsICount, chkLetterHead);
-    setTabOrder(chkLetterHead, chkHideHEader);
-    setTabOrder(chkHideHEader, cmdRefresh);
-    setTabOrder(cmdRefresh, cmdPrint);
-    setTabOrder(cmdPrint, cmdMailIt);
-    setTabOrder(cmdMailIt, cmdExportPDF);
-    setTabOrder(cmdExportPDF, cmdClose);
+    QeControls::SetTabOrder({udLM, udTM, udPW, udCopies, hsICount, chkLetterHead, chkHideHEader, cmdRefresh, cmdPrint,
+                             cmdMailIt, cmdExportPDF, cmdClose});
 }
 
 frmPrint_InvFormat::~frmPrint_InvFormat()

@@ -109,9 +109,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
     outer->addWidget(lbHdr);
     outer->addWidget(fg, 1);
 
-    const QList<QWidget *> order = {cbo1, txtDT1, txtDT2, cmdRefresh, cmdFilter, cmdPrint, cmdExport, cmdClose, fg};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({cbo1, txtDT1, txtDT2, cmdRefresh, cmdFilter, cmdPrint, cmdExport, cmdClose, fg});
 
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });

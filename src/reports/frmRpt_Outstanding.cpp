@@ -118,9 +118,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     outer->addLayout(body, 1);
     outer->addWidget(Label2);
 
-    const QList<QWidget *> order = {cboAccGroup, chkDontShowZero, cmdDo[2], cmdDo[1], cmdDo[3], cmdDo[0], fg};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({cboAccGroup, chkDontShowZero, cmdDo[2], cmdDo[1], cmdDo[3], cmdDo[0], fg});
 
     connect(fg, &QeFlexGrid::DblClick, this, [this] { fg_DblClick(); });
     connect(fg, &QeFlexGrid::AfterSort, this, [this](int col, int order) { fg_AfterSort(col, order); });

@@ -134,9 +134,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     outer->addWidget(fl, 1);
     outer->addWidget(lbFooter);
 
-    const QList<QWidget *> order = {txtAccName, cmdGetAcc, txtDT1, txtDT2, cmdRefresh, cmdExport, cmdPrint, cmdClose, fl};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({txtAccName, cmdGetAcc, txtDT1, txtDT2, cmdRefresh, cmdExport, cmdPrint, cmdClose, fl});
 
     connect(cmdGetAcc, &QPushButton::clicked, this, [this] { cmdGetAcc_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });

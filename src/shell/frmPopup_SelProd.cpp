@@ -89,11 +89,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     outer->addLayout(buttons);
 
     // Tab order: quantity, unit, description, Done, Cancel, and the product last.
-    setTabOrder(txtQty, cboUnit);
-    setTabOrder(cboUnit, txtDesc);
-    setTabOrder(txtDesc, cmdDone);
-    setTabOrder(cmdDone, cmdClose);
-    setTabOrder(cmdClose, cboProduct);
+    QeControls::SetTabOrder({txtQty, cboUnit, txtDesc, cmdDone, cmdClose, cboProduct});
 
     for (QWidget *w : {static_cast<QWidget *>(cboProduct), static_cast<QWidget *>(txtQty),
                        static_cast<QWidget *>(cboUnit), static_cast<QWidget *>(txtDesc)}) {

@@ -172,14 +172,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     outer->addLayout(mid, 1);
     outer->addWidget(picFtr);
 
-    setTabOrder(cboComp, cboGodown);
-    setTabOrder(cboGodown, txtDT);
-    setTabOrder(txtDT, fg1);
-    setTabOrder(fg1, fg2);
-    setTabOrder(fg2, txtRemarks);
-    setTabOrder(txtRemarks, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
-    setTabOrder(cmdClose, txtVNo);
+    QeControls::SetTabOrder({cboComp, cboGodown, txtDT, fg1, fg2, txtRemarks, cmdSave, cmdClose, txtVNo});
 
     // ---- events ----
     cboComp->installEventFilter(this);

@@ -173,10 +173,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     outer->addWidget(picTransport);
     outer->addWidget(picButtons);
 
-    const QList<QWidget *> order = {txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo,
-                                    txtBiltyDt, txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave,
-                                    cmdClose, txtVNo, cmdX_Transp, cmdX, txtWBillRefNo, txtWBillRefDt};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo, txtBiltyDt,
+                             txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave, cmdClose, txtVNo, cmdX_Transp,
+                             cmdX, txtWBillRefNo, txtWBillRefDt});
 
     // ---- entry habits ----
     for (QWidget *w : {static_cast<QWidget *>(txtVNo), static_cast<QWidget *>(txtBiltyNo),

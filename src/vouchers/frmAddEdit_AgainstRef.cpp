@@ -132,10 +132,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     outer->addLayout(foot);
     outer->addLayout(buttons);
 
-    setTabOrder(txtAdvance, fg);
-    setTabOrder(fg, cmdDone);
-    setTabOrder(cmdDone, cmdCancel);
-    setTabOrder(cmdCancel, cmdCleanRef);
+    QeControls::SetTabOrder({txtAdvance, fg, cmdDone, cmdCancel, cmdCleanRef});
 
     connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_AgainstRef::fg_BeforeEdit);
     connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_AgainstRef::fg_AfterEdit);

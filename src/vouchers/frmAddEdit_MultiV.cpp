@@ -115,11 +115,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     outer->addLayout(bottom);
     outer->addStretch();
 
-    setTabOrder(txtDT, fg);
-    setTabOrder(fg, txtNarration);
-    setTabOrder(txtNarration, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
-    setTabOrder(cmdClose, cmdDelselRow);
+    QeControls::SetTabOrder({txtDT, fg, txtNarration, cmdSave, cmdClose, cmdDelselRow});
 
     connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_MultiV::fg_BeforeEdit);
     connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_MultiV::fg_AfterEdit);

@@ -341,11 +341,9 @@ void frmAddEdit_Voucher::buildWindow()
     outer->addWidget(shpBody, 1);
     outer->addWidget(shpFooter);
 
-    const QList<QWidget *> order = {cbo1, txtAmt1, txtChqNo[0], txtChqDt[0], txtBankName[0],
-                                    cbo3, txtAmt3, txtChqNo[2], txtChqDt[2], txtBankName[2],
-                                    cbo2, txtAmt2, txtChqNo[1], txtChqDt[1], txtBankName[1],
-                                    txtRemark, cmdSave, cmdClose, txtVDate, txtVNo};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({cbo1, txtAmt1, txtChqNo[0], txtChqDt[0], txtBankName[0], cbo3, txtAmt3, txtChqNo[2],
+                             txtChqDt[2], txtBankName[2], cbo2, txtAmt2, txtChqNo[1], txtChqDt[1], txtBankName[1],
+                             txtRemark, cmdSave, cmdClose, txtVDate, txtVNo});
 
     connect(cbo1, &QComboBox::currentIndexChanged, this, [this] { ShowBankFrame(0); });
     connect(cbo2, &QComboBox::currentIndexChanged, this, [this] { ShowBankFrame(1); });
