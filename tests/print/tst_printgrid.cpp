@@ -417,12 +417,7 @@ void TestPrintGrid::printButton()
     f.txtCopies->setText(QStringLiteral("2"));
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     int copies = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
-        copies = p.copyCount();
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        return true;
-    });
+    printInto(path, &copies);
     f.cmdPrint->click();
     QCOMPARE(copies, 2);
     QVERIFY(boxes.calls.isEmpty());
