@@ -90,26 +90,21 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     frSetting->setObjectName(QStringLiteral("frSetting"));
     frSetting->setFrameShape(QFrame::NoFrame);
 
-    auto caption = [this](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, frSetting);
-        l->setObjectName(name);
-        return l;
-    };
-    lbLMCaption = caption(QStringLiteral("lbLMCaption"), QStringLiteral("Left Margin"));
+    lbLMCaption = QeControls::MakeLabel(frSetting, "lbLMCaption", QStringLiteral("Left Margin"));
     lbLM = valueBox(QStringLiteral("lbLM"), frSetting);
     udLM = upDown(QStringLiteral("udLM"), 200, 5000, 100, frSetting);
-    lbTMCaption = caption(QStringLiteral("lbTMCaption"), QStringLiteral("Top Margin"));
+    lbTMCaption = QeControls::MakeLabel(frSetting, "lbTMCaption", QStringLiteral("Top Margin"));
     lbTM = valueBox(QStringLiteral("lbTM"), frSetting);
     udTM = upDown(QStringLiteral("udTM"), 100, 5000, 50, frSetting);
-    lbPWCaption = caption(QStringLiteral("lbPWCaption"), QStringLiteral("Page Width"));
+    lbPWCaption = QeControls::MakeLabel(frSetting, "lbPWCaption", QStringLiteral("Page Width"));
     lbPW = valueBox(QStringLiteral("lbPW"), frSetting);
     udPW = upDown(QStringLiteral("udPW"), 5000, 15000, 100, frSetting);
-    lbCopiesCaption = caption(QStringLiteral("lbCopiesCaption"), QStringLiteral("No Of Copies"));
+    lbCopiesCaption = QeControls::MakeLabel(frSetting, "lbCopiesCaption", QStringLiteral("No Of Copies"));
     lbCopies = valueBox(QStringLiteral("lbCopies"), frSetting);
     udCopies = upDown(QStringLiteral("udCopies"), 1, 10, 1, frSetting);
     udCopies->setValue(1);
     lbCopies->setText(QStringLiteral("1"));
-    lbICountCaption = caption(QStringLiteral("lbICountCaption"), QStringLiteral("Rows/Pg"));
+    lbICountCaption = QeControls::MakeLabel(frSetting, "lbICountCaption", QStringLiteral("Rows/Pg"));
     hsICount = new QScrollBar(Qt::Horizontal, frSetting);
     hsICount->setObjectName(QStringLiteral("hsICount"));
     hsICount->setRange(10, 45);
