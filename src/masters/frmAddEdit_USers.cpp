@@ -80,27 +80,24 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     connect(cmdShowPW, &QPushButton::clicked, this, &frmAddEdit_USers::cmdShowPW_Click);
 
     // ---- layout ----
-    auto *left = new QGridLayout;
-    auto addRow = [left](int r, const QString &text, QWidget *w) {
-        left->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
-        left->addWidget(w, r, 1);
+    // A row of a grid: the box's caption, then the box.
+    auto addRow = [](QGridLayout *grid, int r, const QString &text, QWidget *w) {
+        grid->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
+        grid->addWidget(w, r, 1);
     };
-    addRow(0, QStringLiteral("User Name"), txtUser);
-    addRow(1, QStringLiteral("Password"), txtPW);
-    addRow(2, QStringLiteral("Re Password"), txtSplPW);
+    auto *left = new QGridLayout;
+    addRow(left, 0, QStringLiteral("User Name"), txtUser);
+    addRow(left, 1, QStringLiteral("Password"), txtPW);
+    addRow(left, 2, QStringLiteral("Re Password"), txtSplPW);
     left->addWidget(chkIsAdmin, 3, 0, 1, 2, Qt::AlignLeft);
     left->addWidget(chkIsDisabled, 4, 0, 1, 2, Qt::AlignLeft);
     left->setRowStretch(5, 1);
 
     auto *mail = new QGridLayout(fraEmail);
-    auto addMail = [mail](int r, const QString &text, QWidget *w) {
-        mail->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
-        mail->addWidget(w, r, 1);
-    };
-    addMail(0, QStringLiteral("ID"), txtEmailID);
-    addMail(1, QStringLiteral("Password"), txtEmailPW);
-    addMail(2, QStringLiteral("SMTP Server"), txtSMTP);
-    addMail(3, QStringLiteral("Port"), txtPort);
+    addRow(mail, 0, QStringLiteral("ID"), txtEmailID);
+    addRow(mail, 1, QStringLiteral("Password"), txtEmailPW);
+    addRow(mail, 2, QStringLiteral("SMTP Server"), txtSMTP);
+    addRow(mail, 3, QStringLiteral("Port"), txtPort);
 
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
