@@ -579,13 +579,17 @@ void frmAddEdit_Voucher::ShowTotal()
     m_ready = true;
 }
 
+void frmAddEdit_Voucher::balanceSecondAmount()
+{
+    if (!m_ready) { return; }
+    m_ready = false;
+    txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
+    m_ready = true;
+}
+
 void frmAddEdit_Voucher::txtAmt1_LostFocus()
 {
-    if (m_ready) {
-        m_ready = false;
-        txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
-        m_ready = true;
-    }
+    balanceSecondAmount();
     ShowTotal();
 }
 
@@ -598,11 +602,7 @@ void frmAddEdit_Voucher::txtAmt2_LostFocus()
 void frmAddEdit_Voucher::txtAmt3_LostFocus()
 {
     QeEntryHabits::PaintFocused(txtAmt3, false);
-    if (m_ready) {
-        m_ready = false;
-        txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
-        m_ready = true;
-    }
+    balanceSecondAmount();
     ShowTotal();
 }
 
