@@ -84,6 +84,17 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
 
 #include <QDir>
 
+QVariant sqliteColumnValue(sqlite3_stmt *st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_NULL: return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col))));
+    }
+}
+
 namespace {
 // The built template, shared by every TestDatabase of this process.
 QString templateDatabase(QString *error)

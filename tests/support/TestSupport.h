@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <Qt>
 
 #include <functional>
 
 class QWidget;
 class QeFlexGrid;
+struct sqlite3_stmt;
 
 // Installs itself as the box answerer for its lifetime and records every box.
 class ScriptedBoxes {
@@ -43,6 +45,10 @@ QString sourceDir();
 // Creates an encrypted database file keyed with key and runs the statements in it.
 // Returns an empty text on success, else the error.
 QString createTestDatabase(const QString &path, const QString &key, const QStringList &statements);
+
+// A column of the current row of a statement stepped directly through SQLite, as SQLite holds
+// it: a whole number, a double, a text, or null.
+QVariant sqliteColumnValue(sqlite3_stmt *st, int col);
 
 // A fresh copy of the shipped database, built from db/ (once per test run, then copied),
 // connected as the shared cSQL, with AppFolder and PicsFolder in a private folder and the
