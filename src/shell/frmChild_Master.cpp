@@ -33,6 +33,7 @@ using QeControls::DateOf;
 using QeControls::MakeButton;
 using QeControls::PaintBack;
 using QeControls::px;
+using QeControls::SetDate;
 using QeControls::TwipsRect;
 
 // What each list kind shows: window caption, header text and the frames of its panel.
@@ -107,11 +108,6 @@ void probe(const char *opener, const QList<int> &args)
 {
     if (g_openerProbe)
         g_openerProbe(QString::fromLatin1(opener), args);
-}
-
-void setDate(QDateEdit *e, const QDateTime &dt)
-{
-    e->setDate(dt.date());
 }
 
 constexpr double FrameHeights[] = {975, 855, 855, 855, 1215, 1815};
@@ -254,8 +250,8 @@ void frmChild_Master::Connect_Child(int nChildID)
     }
     const QString remembered = basQeGlobal::GetControlSetting(txtDT1, vb::Today(), QString::number(nChildID));
     const QDateTime from = vb::CDate(remembered);
-    setDate(txtDT1, from.isValid() ? from : vb::Today());
-    setDate(txtDT2, vb::Today());
+    SetDate(txtDT1, from.isValid() ? from : vb::Today());
+    SetDate(txtDT2, vb::Today());
 
     const KindInfo *info = kindInfo(nChildID);
     if (!info) {
@@ -333,7 +329,7 @@ void frmChild_Master::BuildListQuery()
     const QDateTime from = DateOf(txtDT1);
     QDateTime to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     if (to < from) {
-        setDate(txtDT2, from);
+        SetDate(txtDT2, from);
         to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     }
     const QString dFrom = vb::SqlDate(from);
