@@ -20,45 +20,6 @@ QRect TwipsRect(double left, double top, double width, double height)
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-void PaintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-void SetTabOrder(const QList<QWidget *> &chain)
-{
-    for (int i = 1; i < chain.size(); ++i) { QWidget::setTabOrder(chain[i - 1], chain[i]); }
-}
-
-QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QWidget *b : buttons) { row->addWidget(b); }
-    return row;
-}
-
-QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins)
-{
-    auto *outer = new QVBoxLayout(window);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(header);
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(bodyMargins);
-    outer->addLayout(body);
-    return body;
-}
-
-void ShowGridFocus(QeFlexGrid *fg, bool focused)
-{
-    constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
-    constexpr quint32 ButtonFace = 0x8000000F;
-    fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
-}
-
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
@@ -134,6 +95,45 @@ QDateTime DateOf(const QDateEdit *box)
 void SetDate(QDateEdit *box, const QDateTime &date)
 {
     if (date.isValid()) { box->setDate(date.date()); }
+}
+
+void PaintBack(QWidget *w, quint32 colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, vb::ToQColor(colour));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void ShowGridFocus(QeFlexGrid *fg, bool focused)
+{
+    constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
+    constexpr quint32 ButtonFace = 0x8000000F;
+    fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
+}
+
+QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *b : buttons) { row->addWidget(b); }
+    return row;
+}
+
+QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 8);
+    outer->addWidget(header);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(bodyMargins);
+    outer->addLayout(body);
+    return body;
+}
+
+void SetTabOrder(const QList<QWidget *> &chain)
+{
+    for (int i = 1; i < chain.size(); ++i) { QWidget::setTabOrder(chain[i - 1], chain[i]); }
 }
 
 } // namespace QeControls

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the windows share to make and dress their controls. Sizes and places are
-// designed in twips (15 twips = 1 px).
+// Small helpers the windows share to make, dress and lay out their controls. Sizes and places
+// are designed in twips (15 twips = 1 px).
 
 #include "platform/VB.h"
 
@@ -17,10 +17,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class QeFlexGrid;
 class QWidget;
+class QeFlexGrid;
 
 namespace QeControls {
+
+// ---- twips ----
 
 // Twips to pixels, rounded to the nearest pixel.
 inline int px(double twips) { return vb::TwipsToPixels(twips); }
@@ -28,22 +30,7 @@ inline int px(double twips) { return vb::TwipsToPixels(twips); }
 // A rectangle designed in twips, in pixels.
 QRect TwipsRect(double left, double top, double width, double height);
 
-// Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
-void PaintBack(QWidget *w, quint32 colour);
-
-// The tab order runs through the widgets in the order given.
-void SetTabOrder(const QList<QWidget *> &chain);
-
-// A row of buttons standing at its right end.
-QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
-// Lays the window out as a header band across the top (no margins above or beside it, 8 px
-// below the window's content) and, under it, a body with the given margins, which the caller
-// fills.
-QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins);
-
-// The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
-// while it has it, the button face again when it loses it.
-void ShowGridFocus(QeFlexGrid *fg, bool focused);
+// ---- named controls ----
 
 // A push button with its object name. It never becomes the window's default button: Enter
 // in a box does not press it.
@@ -72,5 +59,27 @@ QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &for
 // The picked day (at midnight), and back; an invalid date leaves the box as it is.
 QDateTime DateOf(const QDateEdit *box);
 void SetDate(QDateEdit *box, const QDateTime &date);
+
+// ---- looks ----
+
+// Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
+void PaintBack(QWidget *w, quint32 colour);
+
+// The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
+// while it has it, the button face again when it loses it.
+void ShowGridFocus(QeFlexGrid *fg, bool focused);
+
+// ---- layout ----
+
+// A row of buttons standing at its right end.
+QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
+
+// Lays the window out as a header band across the top (no margins above or beside it, 8 px
+// below the window's content) and, under it, a body with the given margins, which the caller
+// fills.
+QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins);
+
+// The tab order runs through the widgets in the order given.
+void SetTabOrder(const QList<QWidget *> &chain);
 
 } // namespace QeControls

@@ -4,7 +4,6 @@
 
 #include "platform/Currency.h"
 
-#include <QDateTime>
 #include <QString>
 
 class QDateEdit;
