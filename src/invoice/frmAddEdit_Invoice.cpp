@@ -5,6 +5,8 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "invoice/InvoiceCompute.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -32,18 +34,12 @@
 
 namespace {
 
-constexpr int tw(int twips) { return twips / 15; }
+using QeControls::BuddyLabel;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
+using QeControls::px;
 
-const QColor kFocusGrey(191, 191, 191);
-const QColor kFrameBack(255, 255, 192);
-
-void setBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
+constexpr quint32 kFrameBack = 0xC0FFFF;   // red 255, green 255, blue 192
 
 void setFore(QWidget *w, const QColor &c)
 {
@@ -54,13 +50,10 @@ void setFore(QWidget *w, const QColor &c)
     w->setPalette(p);
 }
 
-QWidget *band(QWidget *parent, const QColor &back)
+QWidget *band(QWidget *parent, quint32 back)
 {
     auto *w = new QWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
+    QeControls::PaintBack(w, back);
     return w;
 }
 
@@ -68,46 +61,16 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *g = new QGroupBox(caption, parent);
     g->setObjectName(name);
-    g->setAutoFillBackground(true);
-    QPalette p = g->palette();
-    p.setColor(QPalette::Window, kFrameBack);
-    g->setPalette(p);
+    QeControls::PaintBack(g, kFrameBack);
     return g;
-}
-
-QLineEdit *textBox(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(name);
-    if (maxLength > 0) { t->setMaxLength(maxLength); }
-    return t;
-}
-
-QComboBox *dropDown(QWidget *parent, const QString &name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->setEditable(false);
-    return c;
 }
 
 QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &format)
 {
-    auto *d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setLocale(QLocale::c());
-    d->setDisplayFormat(format);
-    d->setCalendarPopup(true);
+    QDateEdit *d = QeControls::MakeDateEdit(parent, name, format);
     d->setMinimumDate(QDate(1753, 1, 1));
     d->setDate(QDate::currentDate());
     return d;
-}
-
-QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy) { l->setBuddy(buddy); }
-    return l;
 }
 
 QLabel *amountLabel(QWidget *parent, const QString &name)
@@ -116,7 +79,7 @@ QLabel *amountLabel(QWidget *parent, const QString &name)
     l->setObjectName(name);
     l->setFrameShape(QFrame::Box);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(tw(1815));
+    l->setMinimumWidth(px(1815));
     return l;
 }
 
@@ -139,7 +102,7 @@ frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
 
     // Load: the credit-party panel shares the cash-party panel's place and the supplier-invoice
     // panel the finance panel's (the layout puts each pair in one place), then centre.
-    setFixedSize(tw(15210), tw(9270));
+    setFixedSize(px(15210), px(9270));
     basQeGlobal::CenterForm(this);
 }
 
@@ -152,15 +115,15 @@ void frmAddEdit_Invoice::buildControls()
     outer->setSpacing(0);
 
     // ---- header band ----
-    QWidget *head = band(this, QColor(255, 192, 192));
-    head->setFixedHeight(tw(855));
+    QWidget *head = band(this, 0xC0C0FF);   // red 255, green 192, blue 192
+    head->setFixedHeight(px(855));
     auto *headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
-    cboInterstate = dropDown(head, QStringLiteral("cboInterstate"));
-    cboInterstate->setFixedWidth(tw(2175));
-    auto *lbInvType = caption(head, QStringLiteral("Inv Type"), cboInterstate);
-    cboGodown = dropDown(head, QStringLiteral("cboGodown"));
-    lbGodown = caption(head, QStringLiteral("Godown"), cboGodown);
+    headRow->setContentsMargins(px(120), px(60), px(120), px(60));
+    cboInterstate = MakeComboBox(head, QStringLiteral("cboInterstate"));
+    cboInterstate->setFixedWidth(px(2175));
+    auto *lbInvType = BuddyLabel(head, QStringLiteral("Inv Type"), cboInterstate);
+    cboGodown = MakeComboBox(head, QStringLiteral("cboGodown"));
+    lbGodown = BuddyLabel(head, QStringLiteral("Godown"), cboGodown);
     lbGodown->setObjectName(QStringLiteral("lbGodown"));
     lbGodown->hide();
     cboGodown->hide();
@@ -170,14 +133,10 @@ void frmAddEdit_Invoice::buildControls()
     QFont hf(QStringLiteral("Calibri"));
     hf.setPointSizeF(14.25);
     lbHeader->setFont(hf);
-    cmdSave = new QPushButton(QStringLiteral("&Save"), head);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setFixedSize(tw(1200), tw(615));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), head);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setFixedSize(tw(1200), tw(615));
-    cmdClose->setAutoDefault(false);
+    cmdSave = QeControls::MakeButton(head, "cmdSave", QStringLiteral("&Save"));
+    cmdSave->setFixedSize(px(1200), px(615));
+    cmdClose = QeControls::MakeButton(head, "cmdClose", QStringLiteral("&Close"));
+    cmdClose->setFixedSize(px(1200), px(615));
     headRow->addWidget(lbInvType);
     headRow->addWidget(cboInterstate);
     headRow->addWidget(lbGodown);
@@ -189,19 +148,19 @@ void frmAddEdit_Invoice::buildControls()
 
     // ---- header panels ----
     QWidget *panels = band(this, kFrameBack);
-    panels->setFixedHeight(tw(2055));
+    panels->setFixedHeight(px(2055));
     auto *panelRow = new QHBoxLayout(panels);
-    panelRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
-    panelRow->setSpacing(tw(105));
+    panelRow->setContentsMargins(px(120), px(60), px(120), px(60));
+    panelRow->setSpacing(px(105));
 
     frPayMode = frame(panels, QStringLiteral("frPayMode"), QStringLiteral("PayMode"));
-    frPayMode->setFixedWidth(tw(1215));
+    frPayMode->setFixedWidth(px(1215));
     auto *payCol = new QVBoxLayout(frPayMode);
     for (int i = 0; i < 2; ++i) {
         optPayMode[i] = new QRadioButton(i == 0 ? QStringLiteral("Cash") : QStringLiteral("Credit"), frPayMode);
         optPayMode[i]->setObjectName(QStringLiteral("optPayMode"));
         optPayMode[i]->setProperty("Index", i);
-        optPayMode[i]->setMinimumHeight(tw(495));
+        optPayMode[i]->setMinimumHeight(px(495));
         payCol->addWidget(optPayMode[i]);
     }
     optPayMode[1]->setChecked(true);
@@ -209,27 +168,27 @@ void frmAddEdit_Invoice::buildControls()
 
     frAcc[0] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Cash Party &Name"));
     frAcc[0]->setProperty("Index", 0);
-    frAcc[0]->setFixedWidth(tw(4215));
+    frAcc[0]->setFixedWidth(px(4215));
     auto *cashForm = new QFormLayout(frAcc[0]);
-    cashForm->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    cashForm->setContentsMargins(px(120), px(60), px(120), px(60));
     cashForm->setVerticalSpacing(1);
-    cboCashLgr = dropDown(frAcc[0], QStringLiteral("cboCashLgr"));
-    txtWCName = textBox(frAcc[0], QStringLiteral("txtWCName"), 50);
-    txtWCAdd = textBox(frAcc[0], QStringLiteral("txtWCAdd"), 100);
-    txtWCMobile = textBox(frAcc[0], QStringLiteral("txtWCMobile"), 10);
-    txtWCEmail = textBox(frAcc[0], QStringLiteral("txtWCEmail"), 50);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
-    cashForm->addRow(caption(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
+    cboCashLgr = MakeComboBox(frAcc[0], QStringLiteral("cboCashLgr"));
+    txtWCName = MakeLineEdit(frAcc[0], QStringLiteral("txtWCName"), 50);
+    txtWCAdd = MakeLineEdit(frAcc[0], QStringLiteral("txtWCAdd"), 100);
+    txtWCMobile = MakeLineEdit(frAcc[0], QStringLiteral("txtWCMobile"), 10);
+    txtWCEmail = MakeLineEdit(frAcc[0], QStringLiteral("txtWCEmail"), 50);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
+    cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
     panelRow->addWidget(frAcc[0]);
 
     frAcc[1] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Party Name &Address"));
     frAcc[1]->setProperty("Index", 1);
-    frAcc[1]->setFixedWidth(tw(4215));
+    frAcc[1]->setFixedWidth(px(4215));
     auto *partyCol = new QVBoxLayout(frAcc[1]);
-    cboPartyName = dropDown(frAcc[1], QStringLiteral("cboPartyName"));
+    cboPartyName = MakeComboBox(frAcc[1], QStringLiteral("cboPartyName"));
     lbAdd1 = new QLabel(frAcc[1]);
     lbAdd1->setObjectName(QStringLiteral("lbAdd1"));
     lbAdd1->setAutoFillBackground(true);
@@ -240,7 +199,7 @@ void frmAddEdit_Invoice::buildControls()
         p.setColor(QPalette::Window, Qt::white);
         lbAdd1->setPalette(p);
     }
-    lbAdd1->setFixedHeight(tw(855));
+    lbAdd1->setFixedHeight(px(855));
     partyCol->addWidget(cboPartyName);
     partyCol->addWidget(lbAdd1);
     partyCol->addStretch();
@@ -248,14 +207,12 @@ void frmAddEdit_Invoice::buildControls()
 
     frConsignee = frame(panels, QStringLiteral("frConsignee"), QStringLiteral("Consignee"));
     auto *consCol = new QGridLayout(frConsignee);
-    cboConsignee = dropDown(frConsignee, QStringLiteral("cboConsignee"));
+    cboConsignee = MakeComboBox(frConsignee, QStringLiteral("cboConsignee"));
     txtShippingAdd = new QPlainTextEdit(frConsignee);
     txtShippingAdd->setObjectName(QStringLiteral("txtShippingAdd"));
     txtShippingAdd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtShippingAdd->setTabChangesFocus(true);
-    cmdX = new QPushButton(QStringLiteral("x"), frConsignee);
-    cmdX->setObjectName(QStringLiteral("cmdX"));
-    cmdX->setAutoDefault(false);
+    cmdX = QeControls::MakeButton(frConsignee, "cmdX", QStringLiteral("x"));
     consCol->addWidget(cboConsignee, 0, 0);
     consCol->addWidget(cmdX, 0, 1);
     consCol->addWidget(txtShippingAdd, 1, 0, 1, 2);
@@ -263,7 +220,7 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frConsignee);
 
     frFinance = frame(panels, QStringLiteral("frFinance"), QStringLiteral("Finance Details"));
-    frFinance->setFixedWidth(tw(2415));
+    frFinance->setFixedWidth(px(2415));
     auto *finCol = new QVBoxLayout(frFinance);
     chkIsFinance = new QCheckBox(QStringLiteral("Is Financed Sale ?"), frFinance);
     chkIsFinance->setObjectName(QStringLiteral("chkIsFinance"));
@@ -274,8 +231,8 @@ void frmAddEdit_Invoice::buildControls()
         chkIsFinance->setFont(cf);
         setFore(chkIsFinance, QColor(255, 0, 0));
     }
-    cboFinComp = dropDown(frFinance, QStringLiteral("cboFinComp"));
-    lbFin = caption(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
+    cboFinComp = MakeComboBox(frFinance, QStringLiteral("cboFinComp"));
+    lbFin = BuddyLabel(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
     lbFin->setObjectName(QStringLiteral("lbFin"));
     finCol->addWidget(chkIsFinance);
     finCol->addWidget(lbFin);
@@ -286,58 +243,58 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frFinance);
 
     frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
-    frPurchase->setFixedWidth(tw(2415));
+    frPurchase->setFixedWidth(px(2415));
     auto *purForm = new QFormLayout(frPurchase);
-    txtPInvNo = textBox(frPurchase, QStringLiteral("txtPInvNo"), 50);
+    txtPInvNo = MakeLineEdit(frPurchase, QStringLiteral("txtPInvNo"), 50);
     txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
-    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
-    purForm->addRow(caption(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
+    purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
+    purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
     panelRow->addWidget(frPurchase);
 
     panelRow->addStretch(1);
 
     frInvoice = frame(panels, QStringLiteral("frInvoice"), QStringLiteral("Invoice"));
-    frInvoice->setFixedWidth(tw(3375));
+    frInvoice->setFixedWidth(px(3375));
     auto *invForm = new QFormLayout(frInvoice);
-    txtVNo = textBox(frInvoice, QStringLiteral("txtVNo"), 0);
+    txtVNo = MakeLineEdit(frInvoice, QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);
     txtVDate = datePicker(frInvoice, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
-    txtChalanNo = textBox(frInvoice, QStringLiteral("txtChalanNo"), 50);
+    txtChalanNo = MakeLineEdit(frInvoice, QStringLiteral("txtChalanNo"), 50);
     txtChalanDt = datePicker(frInvoice, QStringLiteral("txtChalanDt"), QStringLiteral("dd/MM/yyyy"));
-    invForm->addRow(caption(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Ch No"), txtChalanNo), txtChalanNo);
-    invForm->addRow(caption(frInvoice, QStringLiteral("Dt"), txtChalanDt), txtChalanDt);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("No"), txtVNo), txtVNo);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Date"), txtVDate), txtVDate);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Ch No"), txtChalanNo), txtChalanNo);
+    invForm->addRow(BuddyLabel(frInvoice, QStringLiteral("Dt"), txtChalanDt), txtChalanDt);
     panelRow->addWidget(frInvoice);
     outer->addWidget(panels);
 
     // ---- items ----
-    QWidget *itemsHead = band(this, QColor(192, 255, 255));
-    itemsHead->setFixedHeight(tw(360));
+    QWidget *itemsHead = band(this, 0xFFFFC0);   // red 192, green 255, blue 255
+    itemsHead->setFixedHeight(px(360));
     auto *itemsRow = new QHBoxLayout(itemsHead);
-    itemsRow->setContentsMargins(tw(120), 0, tw(120), 0);
+    itemsRow->setContentsMargins(px(120), 0, px(120), 0);
     auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
     cmdDelRow = new QPushButton(itemsHead);
     cmdDelRow->setObjectName(QStringLiteral("cmdDelRow"));
     cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
     cmdDelRow->setAutoDefault(false);
-    cmdDelRow->setFixedSize(tw(375), tw(330));
+    cmdDelRow->setFixedSize(px(375), px(330));
     itemsRow->addWidget(lbItems);
     itemsRow->addStretch(1);
     itemsRow->addWidget(cmdDelRow);
     outer->addWidget(itemsHead);
 
-    QWidget *gridsBand = band(this, QColor(192, 192, 255));
+    QWidget *gridsBand = band(this, 0xFFC0C0);   // red 192, green 192, blue 255
     auto *gridsCol = new QVBoxLayout(gridsBand);
-    gridsCol->setContentsMargins(tw(60), 0, tw(60), 0);
+    gridsCol->setContentsMargins(px(60), 0, px(60), 0);
     gridsCol->setSpacing(0);
     fp = new QeFlexGrid(gridsBand);
     fp->setObjectName(QStringLiteral("fp"));
-    fp->setFixedSize(tw(15075), tw(1935));
+    fp->setFixedSize(px(15075), px(1935));
     fg = new QeFlexGrid(gridsBand);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setFixedSize(tw(15075), tw(1335));
+    fg->setFixedSize(px(15075), px(1335));
     lbItems->setBuddy(fp);
     gridsCol->addWidget(fp);
     gridsCol->addWidget(fg);
@@ -347,47 +304,47 @@ void frmAddEdit_Invoice::buildControls()
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("frFooter"));
     auto *footRow = new QHBoxLayout(footer);
-    footRow->setContentsMargins(tw(120), tw(60), tw(120), tw(60));
+    footRow->setContentsMargins(px(120), px(60), px(120), px(60));
     fs = new QeFlexGrid(footer);
     fs->setObjectName(QStringLiteral("fs"));
-    fs->setFixedSize(tw(2955), tw(2175));
+    fs->setFixedSize(px(2955), px(2175));
     footRow->addWidget(fs);
 
     auto *mid = new QGridLayout;
     mid->setVerticalSpacing(2);
-    cboTransporter = dropDown(footer, QStringLiteral("cboTransporter"));
-    txtVehNo = textBox(footer, QStringLiteral("txtVehNo"), 15);
+    cboTransporter = MakeComboBox(footer, QStringLiteral("cboTransporter"));
+    txtVehNo = MakeLineEdit(footer, QStringLiteral("txtVehNo"), 15);
     txtBiltyDate = datePicker(footer, QStringLiteral("txtBiltyDate"), QStringLiteral("dd/MMM/yyyy"));
-    txtBiltyNo = textBox(footer, QStringLiteral("txtBiltyNo"), 25);
-    txtWBillRefNo = textBox(footer, QStringLiteral("txtWBillRefNo"), 25);
+    txtBiltyNo = MakeLineEdit(footer, QStringLiteral("txtBiltyNo"), 25);
+    txtWBillRefNo = MakeLineEdit(footer, QStringLiteral("txtWBillRefNo"), 25);
     txtWBillRefDt = datePicker(footer, QStringLiteral("txtWBillRefDt"), QStringLiteral("dd/MMM/yyyy"));
-    txtRemark = textBox(footer, QStringLiteral("txtRemark"), 200);
-    txtNPRemarks = textBox(footer, QStringLiteral("txtNPRemarks"), 200);
-    lbNPRemarks = caption(footer, QStringLiteral("NP Remark"), txtNPRemarks);
+    txtRemark = MakeLineEdit(footer, QStringLiteral("txtRemark"), 200);
+    txtNPRemarks = MakeLineEdit(footer, QStringLiteral("txtNPRemarks"), 200);
+    lbNPRemarks = BuddyLabel(footer, QStringLiteral("NP Remark"), txtNPRemarks);
     lbNPRemarks->setObjectName(QStringLiteral("lbNPRemarks"));
-    txtPkgs = textBox(footer, QStringLiteral("txtPkgs"), 3);
-    txtCreditDays = textBox(footer, QStringLiteral("txtCreditDays"), 3);
+    txtPkgs = MakeLineEdit(footer, QStringLiteral("txtPkgs"), 3);
+    txtCreditDays = MakeLineEdit(footer, QStringLiteral("txtCreditDays"), 3);
     txtCreditDays->setAlignment(Qt::AlignCenter);
-    txtPkgs->setFixedWidth(tw(735));
-    txtCreditDays->setFixedWidth(tw(735));
-    mid->addWidget(caption(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
+    txtPkgs->setFixedWidth(px(735));
+    txtCreditDays->setFixedWidth(px(735));
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Transporter"), cboTransporter), 0, 0);
     mid->addWidget(cboTransporter, 0, 1, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Vehicle No"), txtVehNo), 1, 0);
     mid->addWidget(txtVehNo, 1, 1);
     mid->addWidget(txtBiltyDate, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Bilty No /Dt"), txtBiltyNo), 2, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Bilty No /Dt"), txtBiltyNo), 2, 0);
     mid->addWidget(txtBiltyNo, 2, 1, 1, 2);
-    mid->addWidget(caption(footer, QStringLiteral("Way Bill /Dt"), txtWBillRefNo), 3, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("Way Bill /Dt"), txtWBillRefNo), 3, 0);
     mid->addWidget(txtWBillRefNo, 3, 1);
     mid->addWidget(txtWBillRefDt, 3, 2);
-    mid->addWidget(caption(footer, QStringLiteral("&Remarks"), txtRemark), 4, 0);
+    mid->addWidget(BuddyLabel(footer, QStringLiteral("&Remarks"), txtRemark), 4, 0);
     mid->addWidget(txtRemark, 4, 1, 1, 2);
     mid->addWidget(lbNPRemarks, 5, 0);
     mid->addWidget(txtNPRemarks, 5, 1, 1, 2);
     auto *pkgRow = new QHBoxLayout;
-    pkgRow->addWidget(caption(footer, QStringLiteral("No of Pkgs"), txtPkgs));
+    pkgRow->addWidget(BuddyLabel(footer, QStringLiteral("No of Pkgs"), txtPkgs));
     pkgRow->addWidget(txtPkgs);
-    pkgRow->addWidget(caption(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
+    pkgRow->addWidget(BuddyLabel(footer, QStringLiteral("Credi&t Days"), txtCreditDays));
     pkgRow->addWidget(txtCreditDays);
     pkgRow->addStretch(1);
     mid->addLayout(pkgRow, 6, 0, 1, 3);
@@ -397,7 +354,7 @@ void frmAddEdit_Invoice::buildControls()
 
     auto *totals = new QGridLayout;
     lbTotalAmt = amountLabel(footer, QStringLiteral("lbTotalAmt"));
-    txtDiscount = textBox(footer, QStringLiteral("txtDiscount"), 10);
+    txtDiscount = MakeLineEdit(footer, QStringLiteral("txtDiscount"), 10);
     txtDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbRoundup = amountLabel(footer, QStringLiteral("lbRoundup"));
     lbNetAmt = amountLabel(footer, QStringLiteral("lbNetAmt"));
@@ -405,17 +362,17 @@ void frmAddEdit_Invoice::buildControls()
     lbCreateBy->setObjectName(QStringLiteral("lbCreateBy"));
     lbLastAlter = new QLabel(footer);
     lbLastAlter->setObjectName(QStringLiteral("lbLastAlter"));
-    totals->addWidget(caption(footer, QStringLiteral("Total Amount")), 0, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Total Amount")), 0, 0);
     totals->addWidget(lbTotalAmt, 0, 1);
-    totals->addWidget(caption(footer, QStringLiteral("&Discount"), txtDiscount), 1, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("&Discount"), txtDiscount), 1, 0);
     totals->addWidget(txtDiscount, 1, 1);
-    totals->addWidget(caption(footer, QStringLiteral("Roundup")), 2, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Roundup")), 2, 0);
     totals->addWidget(lbRoundup, 2, 1);
-    totals->addWidget(caption(footer, QStringLiteral("Net Amount")), 3, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("Net Amount")), 3, 0);
     totals->addWidget(lbNetAmt, 3, 1);
-    totals->addWidget(caption(footer, QStringLiteral("CrtdBy")), 4, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("CrtdBy")), 4, 0);
     totals->addWidget(lbCreateBy, 4, 1);
-    totals->addWidget(caption(footer, QStringLiteral("AltdBy")), 5, 0);
+    totals->addWidget(BuddyLabel(footer, QStringLiteral("AltdBy")), 5, 0);
     totals->addWidget(lbLastAlter, 5, 1);
     totals->setRowStretch(6, 1);
     footRow->addLayout(totals);
@@ -424,15 +381,12 @@ void frmAddEdit_Invoice::buildControls()
 
 void frmAddEdit_Invoice::setTabOrderChain()
 {
-    const QList<QWidget *> order = {
-        txtVDate, cboGodown, optPayMode[0], optPayMode[1], cboCashLgr, txtWCName, txtWCAdd,
-        txtWCMobile, txtWCEmail, cboPartyName, cboConsignee, txtShippingAdd, chkIsFinance,
-        cboFinComp, txtPInvNo, txtPInvDate, txtChalanNo, txtChalanDt, fp, fg, fs,
-        cboTransporter, txtVehNo, txtBiltyDate, txtBiltyNo, txtWBillRefNo, txtWBillRefDt,
-        txtRemark, txtNPRemarks, txtPkgs, txtCreditDays, txtDiscount, cmdSave, cmdClose,
-        cmdX, cmdDelRow, txtVNo, cboInterstate,
-    };
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtVDate, cboGodown, optPayMode[0], optPayMode[1], cboCashLgr, txtWCName, txtWCAdd,
+                             txtWCMobile, txtWCEmail, cboPartyName, cboConsignee, txtShippingAdd, chkIsFinance,
+                             cboFinComp, txtPInvNo, txtPInvDate, txtChalanNo, txtChalanDt, fp, fg, fs, cboTransporter,
+                             txtVehNo, txtBiltyDate, txtBiltyNo, txtWBillRefNo, txtWBillRefDt, txtRemark, txtNPRemarks,
+                             txtPkgs, txtCreditDays, txtDiscount, cmdSave, cmdClose, cmdX, cmdDelRow, txtVNo,
+                             cboInterstate});
     payModeTabStops();
 }
 
@@ -482,7 +436,11 @@ void frmAddEdit_Invoice::connectEvents()
         txtVNo, txtShippingAdd, chkIsFinance, txtVDate, txtPInvDate, txtBiltyDate, txtWBillRefDt,
         txtChalanDt, optPayMode[0], optPayMode[1],
     };
-    for (QWidget *w : watched) { w->installEventFilter(this); }
+    for (QWidget *w : watched) {
+        w->installEventFilter(this);
+        // After this window's own filter, so that Enter moves on before a locked box refuses keys.
+        if (w != txtShippingAdd) { QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn); }
+    }
 }
 
 // ---- opening ----
@@ -652,13 +610,6 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
             partyComboKey(k, &handled);
             if (handled) { return true; }
         }
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !w->inherits("QPlainTextEdit")) {
-            // A combo with its list open takes Enter as the choice.
-            if (auto *c = qobject_cast<QComboBox *>(w); c && c->view() && c->view()->isVisible()) { break; }
-            focusNextChild();
-            return true;
-        }
         if (locked && k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) { return true; }
         break;
     }
@@ -666,14 +617,14 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
         if (w == chkIsFinance) {
             setFore(chkIsFinance, QColor(255, 0, 255));
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
-            setBack(w, kFocusGrey);
+            QeEntryHabits::PaintFocused(w, true);
         }
         break;
     case QEvent::FocusOut:
         if (w == chkIsFinance) {
             setFore(chkIsFinance, QColor(0, 0, 0));
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
-            setBack(w, Qt::white);
+            QeEntryHabits::PaintFocused(w, false);
             if (w == cboPartyName) { UpdatePartyInfo(); }
         } else if (w == txtVDate) {
             SetNextInvoiceNo();
@@ -725,14 +676,6 @@ void frmAddEdit_Invoice::done(int result)
 
 // ---- date pickers ----
 
-QDateTime frmAddEdit_Invoice::PickerDate(const QDateEdit *picker)
-{
-    const QDate d = picker->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+QDateTime frmAddEdit_Invoice::PickerDate(const QDateEdit *picker) { return QeControls::DateOf(picker); }
 
-void frmAddEdit_Invoice::SetPickerDate(QDateEdit *picker, const QDateTime &date)
-{
-    if (!date.isValid()) { return; }
-    picker->setDate(date.date());
-}
+void frmAddEdit_Invoice::SetPickerDate(QDateEdit *picker, const QDateTime &date) { QeControls::SetDate(picker, date); }

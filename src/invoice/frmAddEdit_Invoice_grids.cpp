@@ -8,6 +8,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/InvoiceCompute.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -30,8 +31,6 @@ const QString kGoodsFormat = QStringLiteral(
 const QString kServiceFormat = QStringLiteral(
     "SrNo|Service Head|Description|HSNCode|TaxableService|SGST%|CGST%|IGST%|Cess%|Amount|SGST|CGST|IGST|Cess");
 
-constexpr quint32 kFixedFocusColour = 0x00C0C0;      // red 192, green 192, blue 0
-constexpr quint32 kButtonFace = 0x8000000F;
 constexpr quint32 kAlternateRow = 0xC0FFFF;          // red 255, green 255, blue 192
 
 QString n(int v) { return QString::number(v); }
@@ -411,7 +410,7 @@ void frmAddEdit_Invoice::fg_AfterEdit(int row, int col)
 
 void frmAddEdit_Invoice::grid_GotFocus(QeFlexGrid *grid)
 {
-    grid->setBackColorFixed(kFixedFocusColour);
+    QeControls::ShowGridFocus(grid, true);
     if (grid->Rows() <= grid->FixedRows()) { return; }
     if (grid->Row() < grid->FixedRows()) {
         for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
@@ -431,4 +430,4 @@ void frmAddEdit_Invoice::grid_GotFocus(QeFlexGrid *grid)
     }
 }
 
-void frmAddEdit_Invoice::grid_LostFocus(QeFlexGrid *grid) { grid->setBackColorFixed(kButtonFace); }
+void frmAddEdit_Invoice::grid_LostFocus(QeFlexGrid *grid) { QeControls::ShowGridFocus(grid, false); }

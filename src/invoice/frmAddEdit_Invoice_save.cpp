@@ -253,6 +253,26 @@ bool frmAddEdit_Invoice::SaveInvoice()
         queries << QStringLiteral("Delete From VoucherDetails Where VoucherID=") + n(voucherID);
     }
 
+    // A line's GST from its grid row: the SGST and CGST rates and amounts, IGST as their sums,
+    // and the cess.
+    struct TaxCols {
+        int sgstPct, cgstPct, sgst, cgst, cessPct, cess;
+    };
+    auto setTaxes = [](VoucherDetails_class &d, const QeFlexGrid *g, int r, const TaxCols &c) {
+        const Currency sgstRate = cellCur(g, r, c.sgstPct);
+        const Currency cgstRate = cellCur(g, r, c.cgstPct);
+        d.setSGSTRate(sgstRate);
+        d.setCGSTRate(cgstRate);
+        d.setIGSTRate(sgstRate + cgstRate);
+        const Currency sgst = cellCur(g, r, c.sgst);
+        const Currency cgst = cellCur(g, r, c.cgst);
+        d.setSGST(sgst);
+        d.setCGST(cgst);
+        d.setIGST(sgst + cgst);
+        d.setCessRate(cellCur(g, r, c.cessPct));
+        d.setCess(cellCur(g, r, c.cess));
+    };
+
     // Goods lines.
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r)) { continue; }
@@ -278,18 +298,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setProdDiscRate(cellCur(fp, r, gDisPct));
         d.setProdDiscount(cellCur(fp, r, gDiscount));
         d.setTaxableAmount(cellCur(fp, r, gTaxableAmt));
-        const Currency sgstRate = cellCur(fp, r, gSGSTPct);
-        const Currency cgstRate = cellCur(fp, r, gCGSTPct);
-        d.setSGSTRate(sgstRate);
-        d.setCGSTRate(cgstRate);
-        d.setIGSTRate(sgstRate + cgstRate);
-        const Currency sgst = cellCur(fp, r, gSGST);
-        const Currency cgst = cellCur(fp, r, gCGST);
-        d.setSGST(sgst);
-        d.setCGST(cgst);
-        d.setIGST(sgst + cgst);
-        d.setCessRate(cellCur(fp, r, gCessPct));
-        d.setCess(cellCur(fp, r, gCess));
+        setTaxes(d, fp, r, {gSGSTPct, gCGSTPct, gSGST, gCGST, gCessPct, gCess});
         d.setNetRate_Selected(cellCur(fp, r, gNetRate));
         d.setNetRate_MasterUnit(Currency());
         d.setNetRate_AltUnit(Currency());
@@ -324,18 +333,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setProdDiscRate(Currency());
         d.setProdDiscount(Currency());
         d.setTaxableAmount(taxable);
-        const Currency sgstRate = cellCur(fg, r, sSGSTPct);
-        const Currency cgstRate = cellCur(fg, r, sCGSTPct);
-        d.setSGSTRate(sgstRate);
-        d.setCGSTRate(cgstRate);
-        d.setIGSTRate(sgstRate + cgstRate);
-        const Currency sgst = cellCur(fg, r, sSGST);
-        const Currency cgst = cellCur(fg, r, sCGST);
-        d.setSGST(sgst);
-        d.setCGST(cgst);
-        d.setIGST(sgst + cgst);
-        d.setCessRate(cellCur(fg, r, sCessPct));
-        d.setCess(cellCur(fg, r, sCess));
+        setTaxes(d, fg, r, {sSGSTPct, sCGSTPct, sSGST, sCGST, sCessPct, sCess});
         d.setNetRate_Selected(amount);
         d.setNetRate_MasterUnit(amount);
         d.setNetRate_AltUnit(amount);

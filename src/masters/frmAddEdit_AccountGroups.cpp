@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/AccountGroups_class.h"
 #include "shell/ThisApp.h"
@@ -27,60 +28,32 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
     QFont hf = LBHdr->font();
     hf.setPointSize(12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    txtName = new QLineEdit(this);
-    txtName->setObjectName(QStringLiteral("txtName"));
-    Apply(txtName, EnterMovesOn);
-    cboAccGroup = new QComboBox(this);
-    cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
-    Apply(cboAccGroup, EnterMovesOn);
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    txtName = QeControls::MakeLineEdit(this, "txtName", 0, EnterMovesOn);
+    cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
+    cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_AccountGroups::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout;
-    auto *lName = new QLabel(QStringLiteral("&Group Name"), this);
-    lName->setBuddy(txtName);
-    auto *lParent = new QLabel(QStringLiteral("&Parent"), this);
-    lParent->setBuddy(cboAccGroup);
+    auto *lName = QeControls::BuddyLabel(this, QStringLiteral("&Group Name"), txtName);
+    auto *lParent = QeControls::BuddyLabel(this, QStringLiteral("&Parent"), cboAccGroup);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(txtName, 0, 1);
     grid->addWidget(lParent, 1, 0);
     grid->addWidget(cboAccGroup, 1, 1);
     grid->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 6, 10, 0);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
-    setTabOrder(txtName, cboAccGroup);
-    setTabOrder(cboAccGroup, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 6, 10, 0));
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
+    QeControls::SetTabOrder({txtName, cboAccGroup, cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(6000), vb::TwipsToPixels(2800));

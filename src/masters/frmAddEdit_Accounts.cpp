@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
@@ -20,17 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
+using QeControls::MakeButton;
 
 frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
 {
@@ -41,46 +32,28 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
     QFont hf = LBHdr->font();
     hf.setPointSize(12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    txtAccName = new QLineEdit(this);
-    txtAccName->setObjectName(QStringLiteral("txtAccName"));
-    txtAccName->setMaxLength(50);
-    Apply(txtAccName, EnterMovesOn);
-    cboAccGroup = new QComboBox(this);
-    cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
-    Apply(cboAccGroup, EnterMovesOn);
-    txtOBal = new QLineEdit(this);
-    txtOBal->setObjectName(QStringLiteral("txtOBal"));
-    txtOBal->setMaxLength(10);
-    Apply(txtOBal, EnterMovesOn | DigitsAndPoint);
+    txtAccName = QeControls::MakeLineEdit(this, "txtAccName", 50, EnterMovesOn);
+    cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
+    txtOBal = QeControls::MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
     cboAccStatus = new QComboBox(this);
     cboAccStatus->setObjectName(QStringLiteral("cboAccStatus"));
     chkIsDisabled = new QCheckBox(QStringLiteral("IsDisabled"), this);
     chkIsDisabled->setObjectName(QStringLiteral("chkIsDisabled"));
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Accounts::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *grid = new QGridLayout;
-    auto *lName = new QLabel(QStringLiteral("Account Name"), this);
-    lName->setBuddy(txtAccName);
-    auto *lGroup = new QLabel(QStringLiteral("Account Group"), this);
-    lGroup->setBuddy(cboAccGroup);
-    auto *lBal = new QLabel(QStringLiteral("Opening Balance"), this);
-    lBal->setBuddy(txtOBal);
+    auto *lName = QeControls::BuddyLabel(this, QStringLiteral("Account Name"), txtAccName);
+    auto *lGroup = QeControls::BuddyLabel(this, QStringLiteral("Account Group"), cboAccGroup);
+    auto *lBal = QeControls::BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(txtAccName, 0, 1, 1, 2);
     grid->addWidget(lGroup, 1, 0);
@@ -89,22 +62,12 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     grid->addWidget(txtOBal, 2, 1);
     grid->addWidget(cboAccStatus, 2, 2);
     grid->addWidget(chkIsDisabled, 3, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 6, 10, 0);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 6, 10, 0));
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
-    const QList<QWidget *> order = {txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(6600), vb::TwipsToPixels(3600));

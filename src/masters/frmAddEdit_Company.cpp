@@ -5,9 +5,10 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "masters/basQe_Pictures.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
@@ -30,23 +31,9 @@ using namespace QeEntryHabits;
 
 constexpr int kHabits = EnterMovesOn | FocusColour;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
-
-QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    l->setBuddy(buddy);
-    return l;
-}
-
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::BuddyLabel;
+using QeControls::MakeLineEdit;
+using QeControls::px;
 
 } // namespace
 
@@ -58,38 +45,36 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     setFont(QFont(QStringLiteral("Trebuchet MS"), 10));
     basQeGlobal::RegisterForm(this);
 
-    txtCompanyName = box(this, "txtCompanyName", 50, kHabits);
-    txtShortCode = box(this, "txtShortCode", 3, kHabits);
-    txtAddressLine1 = box(this, "txtAddressLine1", 100, kHabits);
-    txtAddressLine2 = box(this, "txtAddressLine2", 100, kHabits);
-    txtCity = box(this, "txtCity", 25, kHabits);
-    txtPin = box(this, "txtPin", 8, kHabits | DigitsAndPoint);
-    cboState = new QComboBox(this);
-    cboState->setObjectName(QStringLiteral("cboState"));
-    cboState->setEditable(false);
-    txtPhone1 = box(this, "txtPhone1", 12, kHabits | DigitsAndPoint);
-    txtPhone2 = box(this, "txtPhone2", 12, kHabits | DigitsAndPoint);
-    txtGST = box(this, "txtGST", 30, kHabits);
-    txtEmail = box(this, "txtEmail", 50, kHabits);
-    txtPAN = box(this, "txtPAN", 20, kHabits);
-    txtEmailPW = box(this, "txtEmailPW", 20, kHabits);
+    txtCompanyName = MakeLineEdit(this, "txtCompanyName", 50, kHabits);
+    txtShortCode = MakeLineEdit(this, "txtShortCode", 3, kHabits);
+    txtAddressLine1 = MakeLineEdit(this, "txtAddressLine1", 100, kHabits);
+    txtAddressLine2 = MakeLineEdit(this, "txtAddressLine2", 100, kHabits);
+    txtCity = MakeLineEdit(this, "txtCity", 25, kHabits);
+    txtPin = MakeLineEdit(this, "txtPin", 8, kHabits | DigitsAndPoint);
+    cboState = QeControls::MakeComboBox(this, "cboState");
+    txtPhone1 = MakeLineEdit(this, "txtPhone1", 12, kHabits | DigitsAndPoint);
+    txtPhone2 = MakeLineEdit(this, "txtPhone2", 12, kHabits | DigitsAndPoint);
+    txtGST = MakeLineEdit(this, "txtGST", 30, kHabits);
+    txtEmail = MakeLineEdit(this, "txtEmail", 50, kHabits);
+    txtPAN = MakeLineEdit(this, "txtPAN", 20, kHabits);
+    txtEmailPW = MakeLineEdit(this, "txtEmailPW", 20, kHabits);
     // The mail password is kept so that mail can be sent, but never shown.
     txtEmailPW->setEchoMode(QLineEdit::Password);
-    txtTIN = box(this, "txtTIN", 30, kHabits);
-    txtECC = box(this, "txtECC", 39, kHabits);
-    txtSMTP = box(this, "txtSMTP", 30, kHabits);
-    txtPort = box(this, "txtPort", 0, kHabits | DigitsAndPoint);
-    txtCIN = box(this, "txtCIN", 30, kHabits);
-    txtServTax = box(this, "txtServTax", 30, kHabits);
-    txtWebSite = box(this, "txtWebSite", 50, kHabits);
-    txtCST = box(this, "txtCST", 30, kHabits);
-    txtTANNo = box(this, "txtTANNo", 30, kHabits);
-    txtBankName = box(this, "txtBankName", 25, kHabits);
-    txtBranch = box(this, "txtBranch", 25, kHabits);
-    txtACcNo = box(this, "txtACcNo", 25, kHabits | DigitsAndPoint);
-    txtIFSC = box(this, "txtIFSC", 25, kHabits);
-    txtAPIKey = box(this, "txtAPIKey", 200, 0);
-    txtAccessCode = box(this, "txtAccessCode", 100, 0);
+    txtTIN = MakeLineEdit(this, "txtTIN", 30, kHabits);
+    txtECC = MakeLineEdit(this, "txtECC", 39, kHabits);
+    txtSMTP = MakeLineEdit(this, "txtSMTP", 30, kHabits);
+    txtPort = MakeLineEdit(this, "txtPort", 0, kHabits | DigitsAndPoint);
+    txtCIN = MakeLineEdit(this, "txtCIN", 30, kHabits);
+    txtServTax = MakeLineEdit(this, "txtServTax", 30, kHabits);
+    txtWebSite = MakeLineEdit(this, "txtWebSite", 50, kHabits);
+    txtCST = MakeLineEdit(this, "txtCST", 30, kHabits);
+    txtTANNo = MakeLineEdit(this, "txtTANNo", 30, kHabits);
+    txtBankName = MakeLineEdit(this, "txtBankName", 25, kHabits);
+    txtBranch = MakeLineEdit(this, "txtBranch", 25, kHabits);
+    txtACcNo = MakeLineEdit(this, "txtACcNo", 25, kHabits | DigitsAndPoint);
+    txtIFSC = MakeLineEdit(this, "txtIFSC", 25, kHabits);
+    txtAPIKey = MakeLineEdit(this, "txtAPIKey", 200);
+    txtAccessCode = MakeLineEdit(this, "txtAccessCode", 100);
 
     static const char *const labels[2] = {"Header Image  (740 x 120) Pixel", "Footer Image (740 x 40) Pixel"};
     static const int heights[2] = {1695, 615};
@@ -97,20 +82,14 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         picImage[i] = new QePictureBox(this);
         picImage[i]->setObjectName(QStringLiteral("picImage(%1)").arg(i));
         picImage[i]->setFixedSize(px(11055), px(heights[i]));
-        cmdGetImage[i] = new QPushButton(QStringLiteral("..."), this);
-        cmdGetImage[i]->setObjectName(QStringLiteral("cmdGetImage(%1)").arg(i));
-        cmdGetImage[i]->setAutoDefault(false);
+        cmdGetImage[i] = QeControls::MakeButton(this, QStringLiteral("cmdGetImage(%1)").arg(i), QStringLiteral("..."));
         cmdGetImage[i]->setFixedWidth(px(495));
         connect(cmdGetImage[i], &QPushButton::clicked, this, [this, i] { cmdGetImage_Click(i); });
         picImage[i]->setProperty("caption", QLatin1String(labels[i]));
     }
 
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Company::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -126,7 +105,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         for (const auto &cell : cells) {
             ++i;
             if (!cell.first.isNull()) {
-                grid->addWidget(caption(this, cell.first, cell.second), r, c++);
+                grid->addWidget(BuddyLabel(this, cell.first, cell.second), r, c++);
             } else {
                 ++c;
             }
@@ -137,7 +116,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         ++r;
     };
     row({{QStringLiteral("Company Name"), txtCompanyName}}, true);
-    lblShortCode = caption(this, QStringLiteral("Short Code"), txtShortCode);
+    lblShortCode = BuddyLabel(this, QStringLiteral("Short Code"), txtShortCode);
     lblShortCode->setVisible(false);
     txtShortCode->setVisible(false);
     row({{QStringLiteral("Address"), txtAddressLine1}}, true);
@@ -149,9 +128,9 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(txtPhone1);
         h->addWidget(txtPhone2);
-        grid->addWidget(caption(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
         grid->addWidget(phones, r, 1, 1, 3);
-        grid->addWidget(caption(this, QStringLiteral("GST No"), txtGST), r, 4);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("GST No"), txtGST), r, 4);
         grid->addWidget(txtGST, r, 5, 1, 3);
         ++r;
     }
@@ -174,19 +153,13 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         outer->addLayout(h);
         outer->addWidget(picImage[i]);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    outer->addLayout(buttons);
+    outer->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
     // Tab order, which Enter follows; the state list comes last of all.
-    const QList<QWidget *> order = {txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin,
-                                    txtPhone1, txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite,
-                                    txtBankName, txtBranch, txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax,
-                                    txtCST, txtTANNo, txtACcNo, txtIFSC, txtAPIKey, txtAccessCode,
-                                    cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtCompanyName, txtShortCode, txtAddressLine1, txtAddressLine2, txtCity, txtPin, txtPhone1,
+                             txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite, txtBankName, txtBranch,
+                             txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax, txtCST, txtTANNo, txtACcNo, txtIFSC,
+                             txtAPIKey, txtAccessCode, cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState});
 
     // Load
     resize(px(11580), px(10275));

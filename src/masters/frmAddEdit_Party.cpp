@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
@@ -26,40 +27,12 @@ namespace {
 
 using namespace QeEntryHabits;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
+using QeControls::BuddyLabel;
+using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 
-QComboBox *list(QWidget *parent, const char *name, int habits)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    QeEntryHabits::Apply(c, habits);
-    return c;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *caption(const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, buddy->parentWidget());
-    l->setBuddy(buddy);
-    return l;
-}
-
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QString groupWord(int group)
 {
@@ -84,43 +57,37 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
 
     const int text = EnterMovesOn | FocusColour;
 
-    lbHdr = new QLabel(this);
-    lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setAlignment(Qt::AlignCenter);
-    lbHdr->setAutoFillBackground(true);
-    QPalette hp = lbHdr->palette();
-    hp.setColor(QPalette::Window, QColor(192, 255, 255));
-    lbHdr->setPalette(hp);
+    lbHdr = QeControls::MakeHeaderLabel(this, "lbHdr", 0xFFFFC0);   // red 192, green 255, blue 255
     lbHdr->setFont(QFont(QStringLiteral("Calibri"), 14));
     lbHdr->setFixedHeight(px(495));
 
-    txtAccName = box(this, "txtAccName", 100, text);
-    txtAddLine1 = box(this, "txtAddLine1", 200, text);
-    txtAddLine2 = box(this, "txtAddLine2", 200, text);
-    txtAddLine3 = box(this, "txtAddLine3", 200, text);
-    txtCity = box(this, "txtCity", 50, text);
-    cboState = list(this, "cboState", text);
-    txtPhone = box(this, "txtPhone", 10, text | Digits);
-    txtMobNo = box(this, "txtMobNo", 10, text | Digits);
-    txtEmailID = box(this, "txtEmailID", 50, text);
-    cboRegType = list(this, "cboRegType", EnterMovesOn);
-    txtOBal = box(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
-    cboAccStatus = list(this, "cboAccStatus", EnterMovesOn);
-    txtGST = box(this, "txtGST", 15, text | AlphaNumeric);
-    lbGST = caption(QStringLiteral("GST No"), txtGST);
+    txtAccName = MakeLineEdit(this, "txtAccName", 100, text);
+    txtAddLine1 = MakeLineEdit(this, "txtAddLine1", 200, text);
+    txtAddLine2 = MakeLineEdit(this, "txtAddLine2", 200, text);
+    txtAddLine3 = MakeLineEdit(this, "txtAddLine3", 200, text);
+    txtCity = MakeLineEdit(this, "txtCity", 50, text);
+    cboState = MakeComboBox(this, "cboState", text);
+    txtPhone = MakeLineEdit(this, "txtPhone", 10, text | Digits);
+    txtMobNo = MakeLineEdit(this, "txtMobNo", 10, text | Digits);
+    txtEmailID = MakeLineEdit(this, "txtEmailID", 50, text);
+    cboRegType = MakeComboBox(this, "cboRegType", EnterMovesOn);
+    txtOBal = MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
+    cboAccStatus = MakeComboBox(this, "cboAccStatus", EnterMovesOn);
+    txtGST = MakeLineEdit(this, "txtGST", 15, text | AlphaNumeric);
+    lbGST = BuddyLabel(this, QStringLiteral("GST No"), txtGST);
     lbGST->setObjectName(QStringLiteral("lbGST"));
-    txtPAN = box(this, "txtPAN", 10, text | AlphaNumeric);
-    cboTransp = list(this, "cboTransp", EnterMovesOn);
-    lbTransp = caption(QStringLiteral("Default Transporter"), cboTransp);
+    txtPAN = MakeLineEdit(this, "txtPAN", 10, text | AlphaNumeric);
+    cboTransp = MakeComboBox(this, "cboTransp", EnterMovesOn);
+    lbTransp = BuddyLabel(this, QStringLiteral("Default Transporter"), cboTransp);
     lbTransp->setObjectName(QStringLiteral("lbTransp"));
-    cmdX = button(this, QStringLiteral("x"), "cmdX");
+    cmdX = MakeButton(this, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(375), px(315));
     chkIsEComm = new QCheckBox(QStringLiteral("Is ECommerce"), this);
     chkIsEComm->setObjectName(QStringLiteral("chkIsEComm"));
     chkIsEComm->setLayoutDirection(Qt::RightToLeft);
     QeEntryHabits::Apply(chkIsEComm, EnterMovesOn);
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1695), px(735)); }
     lbTransp->setVisible(false);
     cboTransp->setVisible(false);
@@ -135,35 +102,35 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(0, px(1600));
-    grid->addWidget(caption(QStringLiteral("Name"), txtAccName), 0, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Name"), txtAccName), 0, 0);
     grid->addWidget(txtAccName, 0, 1, 1, 4);
-    grid->addWidget(caption(QStringLiteral("Mailing Addrees"), txtAddLine1), 1, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Mailing Addrees"), txtAddLine1), 1, 0);
     grid->addWidget(txtAddLine1, 1, 1, 1, 4);
     grid->addWidget(txtAddLine2, 2, 1, 1, 4);
     grid->addWidget(txtAddLine3, 3, 1, 1, 4);
-    grid->addWidget(caption(QStringLiteral("City"), txtCity), 4, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("City"), txtCity), 4, 0);
     grid->addWidget(txtCity, 4, 1);
-    grid->addWidget(caption(QStringLiteral("State"), cboState), 4, 2);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("State"), cboState), 4, 2);
     grid->addWidget(cboState, 4, 3, 1, 2);
-    grid->addWidget(caption(QStringLiteral("Phone No"), txtPhone), 5, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Phone No"), txtPhone), 5, 0);
     grid->addWidget(txtPhone, 5, 1);
-    grid->addWidget(caption(QStringLiteral("Mobile No"), txtMobNo), 5, 2);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Mobile No"), txtMobNo), 5, 2);
     grid->addWidget(txtMobNo, 5, 3);
-    grid->addWidget(caption(QStringLiteral("EmailID"), txtEmailID), 6, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("EmailID"), txtEmailID), 6, 0);
     grid->addWidget(txtEmailID, 6, 1, 1, 3);
-    grid->addWidget(caption(QStringLiteral("Reg Type"), cboRegType), 7, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("Reg Type"), cboRegType), 7, 0);
     grid->addWidget(cboRegType, 7, 1);
     {
         auto *ob = new QHBoxLayout;
         ob->setContentsMargins(0, 0, 0, 0);
         ob->addWidget(txtOBal);
         ob->addWidget(cboAccStatus);
-        grid->addWidget(caption(QStringLiteral("Opening Balance"), txtOBal), 7, 2);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal), 7, 2);
         grid->addLayout(ob, 7, 3, 1, 2);
     }
     grid->addWidget(lbGST, 8, 0);
     grid->addWidget(txtGST, 8, 1);
-    grid->addWidget(caption(QStringLiteral("PAN No"), txtPAN), 9, 0);
+    grid->addWidget(BuddyLabel(this, QStringLiteral("PAN No"), txtPAN), 9, 0);
     grid->addWidget(txtPAN, 9, 1);
 
     auto *bottom = new QGridLayout;
@@ -180,20 +147,14 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     bottom->addWidget(cmdClose, 0, 3, 2, 1);
     bottom->setColumnStretch(0, 1);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(lbHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(px(240), 4, px(180), 0);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(bottom);
-    outer->addLayout(inner);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, lbHdr, QMargins(px(240), 4, px(180), 0));
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(bottom);
 
-    const QList<QWidget *> order = {txtAccName, txtAddLine1, txtAddLine2, txtAddLine3, txtCity, cboState,
-                                    txtPhone, txtMobNo, txtEmailID, cboRegType, txtOBal, cboAccStatus,
-                                    txtGST, txtPAN, chkIsEComm, cboTransp, cmdX, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtAccName, txtAddLine1, txtAddLine2, txtAddLine3, txtCity, cboState, txtPhone, txtMobNo,
+                             txtEmailID, cboRegType, txtOBal, cboAccStatus, txtGST, txtPAN, chkIsEComm, cboTransp, cmdX,
+                             cmdSave, cmdClose});
 
     // Load
     resize(px(8955), px(6405));

@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Products_class.h"
 #include "shell/ThisApp.h"
@@ -23,36 +24,13 @@ namespace {
 
 using namespace QeEntryHabits;
 
-QLineEdit *box(QWidget *parent, const char *name, int maxLength, int habits)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
-    QeEntryHabits::Apply(e, habits);
-    return e;
-}
-
-QComboBox *list(QWidget *parent, const char *name, int habits)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    c->setEditable(false);
-    QeEntryHabits::Apply(c, habits);
-    return c;
-}
-
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeLineEdit;
 
 QLabel *caption(const QString &text, QWidget *buddy, bool red = false)
 {
-    auto *l = new QLabel(text, buddy->parentWidget());
-    l->setBuddy(buddy);
+    QLabel *l = QeControls::BuddyLabel(buddy->parentWidget(), text, buddy);
     if (red) { l->setStyleSheet(QStringLiteral("QLabel { color: rgb(255, 0, 0); }")); }
     return l;
 }
@@ -83,20 +61,13 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     const int number = EnterMovesOn | FocusColour | DigitsAndPoint;
     const int plainNumber = EnterMovesOn | DigitsAndPoint;
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
     QFont hf(QStringLiteral("Calibri"), 12);
     hf.setBold(true);
     LBHdr->setFont(hf);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
 
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     chkIsDisc = new QCheckBox(QStringLiteral("IsDiscontinued"), this);
     chkIsDisc->setObjectName(QStringLiteral("chkIsDisc"));
     {
@@ -109,38 +80,38 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     }
     QeEntryHabits::Apply(chkIsDisc, EnterMovesOn | CheckFocusColour);
 
-    cboClassification = list(this, "cboClassification", EnterMovesOn);
+    cboClassification = MakeComboBox(this, "cboClassification", EnterMovesOn);
     lblClassification = caption(QStringLiteral("Classification"), cboClassification);
     cboClassification->setVisible(false);
     lblClassification->setVisible(false);
 
-    txtProdCode = box(this, "txtProdCode", 50, text);
-    cmdGetAutoCode = button(this, QStringLiteral("..."), "cmdGetAutoCode");
+    txtProdCode = MakeLineEdit(this, "txtProdCode", 50, text);
+    cmdGetAutoCode = MakeButton(this, "cmdGetAutoCode", QStringLiteral("..."));
     cmdGetAutoCode->setToolTip(QStringLiteral("Automatically Generate Product Code"));
-    txtProdName = box(this, "txtProdName", 50, text);
-    txtPrintName = box(this, "txtPrintName", 50, text);
-    txtHSNCode = box(this, "txtHSNCode", 50, text);
-    txtDesc = box(this, "txtDesc", 250, text);
+    txtProdName = MakeLineEdit(this, "txtProdName", 50, text);
+    txtPrintName = MakeLineEdit(this, "txtPrintName", 50, text);
+    txtHSNCode = MakeLineEdit(this, "txtHSNCode", 50, text);
+    txtDesc = MakeLineEdit(this, "txtDesc", 250, text);
     chkNoGST = new QCheckBox(QStringLiteral("GST Not Applicable"), this);
     chkNoGST->setObjectName(QStringLiteral("chkNoGST"));
     QeEntryHabits::Apply(chkNoGST, EnterMovesOn);
-    cboGSTGroup = list(this, "cboGSTGroup", text);
-    txtCess = box(this, "txtCess", 5, plainNumber);
+    cboGSTGroup = MakeComboBox(this, "cboGSTGroup", text);
+    txtCess = MakeLineEdit(this, "txtCess", 5, plainNumber);
 
     fraGoods = new QFrame(this);
     fraGoods->setObjectName(QStringLiteral("fraGoods"));
     fraGoods->setFrameShape(QFrame::NoFrame);
-    cboProdGroup = list(fraGoods, "cboProdGroup", text);
-    cmdAdd_PGrp = button(fraGoods, QStringLiteral("..."), "cmdAdd_PGrp");
-    cboProdCat = list(fraGoods, "cboProdCat", text);
-    cmdAdd_PCat = button(fraGoods, QStringLiteral("..."), "cmdAdd_PCat");
-    cboUnits = list(fraGoods, "cboUnits", text);
-    cboAltUnit = list(fraGoods, "cboAltUnit", text);
-    txtUnitRelation = box(fraGoods, "txtUnitRelation", 5, number);
-    txtMRP = box(fraGoods, "txtMRP", 10, number);
-    txtPRate = box(fraGoods, "txtPRate", 10, number);
-    txtOpStk = box(fraGoods, "txtOpStk", 10, plainNumber);
-    txtOpValue = box(fraGoods, "txtOpValue", 50, plainNumber);
+    cboProdGroup = MakeComboBox(fraGoods, "cboProdGroup", text);
+    cmdAdd_PGrp = MakeButton(fraGoods, "cmdAdd_PGrp", QStringLiteral("..."));
+    cboProdCat = MakeComboBox(fraGoods, "cboProdCat", text);
+    cmdAdd_PCat = MakeButton(fraGoods, "cmdAdd_PCat", QStringLiteral("..."));
+    cboUnits = MakeComboBox(fraGoods, "cboUnits", text);
+    cboAltUnit = MakeComboBox(fraGoods, "cboAltUnit", text);
+    txtUnitRelation = MakeLineEdit(fraGoods, "txtUnitRelation", 5, number);
+    txtMRP = MakeLineEdit(fraGoods, "txtMRP", 10, number);
+    txtPRate = MakeLineEdit(fraGoods, "txtPRate", 10, number);
+    txtOpStk = MakeLineEdit(fraGoods, "txtOpStk", 10, plainNumber);
+    txtOpValue = MakeLineEdit(fraGoods, "txtOpValue", 50, plainNumber);
     lblOpValue = caption(QStringLiteral("Opening Value"), txtOpValue);
     txtOpValue->setVisible(false);
     lblOpValue->setVisible(false);
@@ -217,27 +188,16 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     grid->setColumnMinimumWidth(0, vb::TwipsToPixels(1900));
     goods->setColumnMinimumWidth(0, vb::TwipsToPixels(1900));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 4, 10, 0));
+    body->addLayout(top);
+    body->addLayout(grid);
+    body->addStretch();
+    body->addLayout(QeControls::ButtonRow({cmdSave, cmdClose}));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 4, 10, 0);
-    inner->addLayout(top);
-    inner->addLayout(grid);
-    inner->addStretch();
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
-
-    const QList<QWidget *> order = {chkIsDisc, cboClassification, txtProdCode, cmdGetAutoCode, txtProdName,
-                                    txtPrintName, txtHSNCode, txtDesc, chkNoGST, cboGSTGroup, txtCess,
-                                    cboProdGroup, cmdAdd_PGrp, cboProdCat, cmdAdd_PCat, cboUnits, cboAltUnit,
-                                    txtUnitRelation, txtMRP, txtPRate, txtOpStk, txtOpValue, cmdSave, cmdClose};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({chkIsDisc, cboClassification, txtProdCode, cmdGetAutoCode, txtProdName, txtPrintName,
+                             txtHSNCode, txtDesc, chkNoGST, cboGSTGroup, txtCess, cboProdGroup, cmdAdd_PGrp, cboProdCat,
+                             cmdAdd_PCat, cboUnits, cboAltUnit, txtUnitRelation, txtMRP, txtPRate, txtOpStk, txtOpValue,
+                             cmdSave, cmdClose});
 
     // Load
     resize(vb::TwipsToPixels(7200), vb::TwipsToPixels(8400));

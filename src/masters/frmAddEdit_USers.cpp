@@ -4,8 +4,9 @@
 #include "core/QePassword.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
@@ -25,21 +26,12 @@ namespace {
 
 QLineEdit *box(QWidget *parent, const char *name, int maxLength)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setMaxLength(maxLength);
+    QLineEdit *e = QeControls::MakeLineEdit(parent, QLatin1String(name), maxLength, QeEntryHabits::EnterMovesOn);
     e->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
-    QeEntryHabits::Apply(e, QeEntryHabits::EnterMovesOn);
     return e;
 }
 
-QPushButton *button(QWidget *parent, const QString &text, const char *name)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::MakeButton;
 
 } // namespace
 
@@ -53,14 +45,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    LBHdr = new QLabel(this);
-    LBHdr->setObjectName(QStringLiteral("LBHdr"));
-    LBHdr->setAlignment(Qt::AlignCenter);
-    LBHdr->setAutoFillBackground(true);
-    QPalette hp = LBHdr->palette();
-    hp.setColor(QPalette::Window, QColor(255, 255, 192));
-    LBHdr->setPalette(hp);
-    LBHdr->setMinimumHeight(vb::TwipsToPixels(495));
+    LBHdr = QeControls::MakeHeaderLabel(this, "LBHdr", 0xC0FFFF);   // red 255, green 255, blue 192
 
     txtUser = box(this, "txtUser", 25);
     txtPW = box(this, "txtPW", 12);
@@ -87,60 +72,44 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     txtSMTP = box(fraEmail, "txtSMTP", 30);
     txtPort = box(fraEmail, "txtPort", 5);
 
-    cmdShowPW = button(this, QStringLiteral("Show PW"), "cmdShowPW");
-    cmdSave = button(this, QStringLiteral("&Save"), "cmdSave");
-    cmdClose = button(this, QStringLiteral("&Close"), "cmdClose");
+    cmdShowPW = MakeButton(this, "cmdShowPW", QStringLiteral("Show PW"));
+    cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_USers::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdShowPW, &QPushButton::clicked, this, &frmAddEdit_USers::cmdShowPW_Click);
 
     // ---- layout ----
-    auto *left = new QGridLayout;
-    auto addRow = [left](int r, const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, w->parentWidget());
-        l->setBuddy(w);
-        left->addWidget(l, r, 0);
-        left->addWidget(w, r, 1);
+    // A row of a grid: the box's caption, then the box.
+    auto addRow = [](QGridLayout *grid, int r, const QString &text, QWidget *w) {
+        grid->addWidget(QeControls::BuddyLabel(w->parentWidget(), text, w), r, 0);
+        grid->addWidget(w, r, 1);
     };
-    addRow(0, QStringLiteral("User Name"), txtUser);
-    addRow(1, QStringLiteral("Password"), txtPW);
-    addRow(2, QStringLiteral("Re Password"), txtSplPW);
+    auto *left = new QGridLayout;
+    addRow(left, 0, QStringLiteral("User Name"), txtUser);
+    addRow(left, 1, QStringLiteral("Password"), txtPW);
+    addRow(left, 2, QStringLiteral("Re Password"), txtSplPW);
     left->addWidget(chkIsAdmin, 3, 0, 1, 2, Qt::AlignLeft);
     left->addWidget(chkIsDisabled, 4, 0, 1, 2, Qt::AlignLeft);
     left->setRowStretch(5, 1);
 
     auto *mail = new QGridLayout(fraEmail);
-    auto addMail = [mail](int r, const QString &text, QWidget *w) {
-        auto *l = new QLabel(text, w->parentWidget());
-        l->setBuddy(w);
-        mail->addWidget(l, r, 0);
-        mail->addWidget(w, r, 1);
-    };
-    addMail(0, QStringLiteral("ID"), txtEmailID);
-    addMail(1, QStringLiteral("Password"), txtEmailPW);
-    addMail(2, QStringLiteral("SMTP Server"), txtSMTP);
-    addMail(3, QStringLiteral("Port"), txtPort);
+    addRow(mail, 0, QStringLiteral("ID"), txtEmailID);
+    addRow(mail, 1, QStringLiteral("Password"), txtEmailPW);
+    addRow(mail, 2, QStringLiteral("SMTP Server"), txtSMTP);
+    addRow(mail, 3, QStringLiteral("Port"), txtPort);
 
     auto *middle = new QHBoxLayout;
     middle->addLayout(left);
     middle->addWidget(fraEmail);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdShowPW);
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdClose);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 8);
-    outer->addWidget(LBHdr);
-    auto *inner = new QVBoxLayout;
-    inner->setContentsMargins(10, 4, 10, 0);
-    inner->addLayout(middle);
-    inner->addLayout(buttons);
-    outer->addLayout(inner);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdSave, cmdClose});
+    buttons->insertWidget(0, cmdShowPW);
+    QVBoxLayout *body = QeControls::BodyBelowHeader(this, LBHdr, QMargins(10, 4, 10, 0));
+    body->addLayout(middle);
+    body->addLayout(buttons);
 
-    const QList<QWidget *> order = {txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort,
-                                    chkIsAdmin, chkIsDisabled, cmdSave, cmdClose, cmdShowPW};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort, chkIsAdmin,
+                             chkIsDisabled, cmdSave, cmdClose, cmdShowPW});
 
     // Load
     resize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250));

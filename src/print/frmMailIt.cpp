@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "print/QeSendMail.h"
 #include "records/masters/Companies_class.h"
@@ -21,12 +22,11 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QLabel *caption(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
+    QLabel *l = QeControls::MakeLabel(parent, name, text);
     l->setFixedWidth(px(1455));
     return l;
 }
@@ -120,10 +120,7 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     main->addStretch(1);
     main->addWidget(lbInfo);
 
-    setTabOrder(txtsendTo, txtCC);
-    setTabOrder(txtCC, txtSubject);
-    setTabOrder(txtSubject, txtBody);
-    setTabOrder(txtBody, cmdSendMail);
+    QeControls::SetTabOrder({txtsendTo, txtCC, txtSubject, txtBody, cmdSendMail});
 }
 
 frmMailIt::~frmMailIt() = default;

@@ -2,15 +2,15 @@
 
 #include "core/QeGlobals.h"
 #include "core/QeRecordset.h"
-#include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "print/QePreviewActions.h"
 #include "print/basVP.h"
-#include "print/frmMailIt.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
 
@@ -34,7 +34,7 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 constexpr int HeadingMaxLength = 250;
 
@@ -119,10 +119,8 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     oriLayout->addWidget(optPgOri[1]);
 
     auto button = [&](const QString &name, const QString &caption) {
-        auto *b = new QPushButton(caption, Frame1);
-        b->setObjectName(name);
+        QPushButton *b = QeControls::MakeButton(Frame1, name, caption);
         b->setFixedSize(px(2895), px(615));
-        b->setAutoDefault(false);
         return b;
     };
     cmdPrint = button(QStringLiteral("cmdPrint"), QStringLiteral("&Print"));
@@ -159,15 +157,8 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     main->addWidget(Frame1, 1, 1);
     main->setColumnStretch(0, 1);
 
-    setTabOrder(hs_lm, txtCopies);
-    setTabOrder(txtCopies, txtPrintHeading);
-    setTabOrder(txtPrintHeading, optPgOri[0]);
-    setTabOrder(optPgOri[0], optPgOri[1]);
-    setTabOrder(optPgOri[1], cmdPrint);
-    setTabOrder(cmdPrint, cmdMailIt);
-    setTabOrder(cmdMailIt, cmdRefresh);
-    setTabOrder(cmdRefresh, cmdExportAsPDF);
-    setTabOrder(cmdExportAsPDF, cmdClose);
+    QeControls::SetTabOrder({hs_lm, txtCopies, txtPrintHeading, optPgOri[0], optPgOri[1], cmdPrint, cmdMailIt,
+                             cmdRefresh, cmdExportAsPDF, cmdClose});
 }
 
 frmPrint_Grid::~frmPrint_Grid()
@@ -241,25 +232,13 @@ void frmPrint_Grid::cmdRefresh_Click() { BuildPreview(); }
 void frmPrint_Grid::optPgOri_Click() { BuildPreview(); }
 void frmPrint_Grid::hs_lm_LostFocus() { BuildPreview(); }
 
-void frmPrint_Grid::cmdExportAsPDF_Click()
-{
-    const QString path = basQeGlobal::ShowSaveDialog(16);
-    if (path.isEmpty()) return;
-    QString why;
-    if (!vp->ExportPDF(path, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path +
-                       QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-    }
-}
+void frmPrint_Grid::cmdExportAsPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_Grid::cmdPrint_Click()
 {
     const int copies = std::clamp(int(vb::Val(txtCopies->text())), 1, 99);
-    QString why;
     const QString docName = vb::Trim(txtPrintHeading->toPlainText()).section(QLatin1Char('\n'), 0, 0);
-    if (vp->PrintDoc(this, copies, docName, &why) == QePrintEngine::prFailed)
-        vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
+    QePreviewActions::Print(vp, this, copies, docName);
 }
 
 void frmPrint_Grid::cmdMailIt_Click()
@@ -276,13 +255,7 @@ void frmPrint_Grid::cmdMailIt_Click()
     const QString crlf = QStringLiteral("\r\n");
     const QString body = QStringLiteral("Dear Sir ") + crlf + QStringLiteral("Please find the attached ") + heading +
                          crlf + crlf + crlf + QStringLiteral("Regards") + crlf + QStringLiteral(" Team ,") + company;
-    {
-        auto mail = std::make_unique<frmMailIt>();
-        mail->Connect_mailIt(QString(), QStringLiteral("From ") + company, body, path, 1);
-        ThisApp::ShowModal(mail.get());
-    }
-    QApplication::processEvents();
-    basQeFSO::DeleteFileIfExists(path);
+    QePreviewActions::MailPDF(path, QString(), QStringLiteral("From ") + company, body);
 }
 
 void frmPrint_Grid::cmdClose_Click() { close(); }

@@ -4,10 +4,11 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "print/QePreviewActions.h"
 #include "print/basVP.h"
-#include "print/frmMailIt.h"
 #include "shell/ThisApp.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 QLabel *valueBox(const QString &name, QWidget *parent)
 {
@@ -34,10 +35,7 @@ QLabel *valueBox(const QString &name, QWidget *parent)
     l->setObjectName(name);
     l->setFrameShape(QFrame::Box);
     l->setAlignment(Qt::AlignCenter);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    l->setPalette(p);
+    QeControls::PaintBack(l, 0xFFFFFF);
     l->setFixedSize(px(705), px(285));
     return l;
 }
@@ -92,26 +90,21 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     frSetting->setObjectName(QStringLiteral("frSetting"));
     frSetting->setFrameShape(QFrame::NoFrame);
 
-    auto caption = [this](const QString &name, const QString &text) {
-        auto *l = new QLabel(text, frSetting);
-        l->setObjectName(name);
-        return l;
-    };
-    lbLMCaption = caption(QStringLiteral("lbLMCaption"), QStringLiteral("Left Margin"));
+    lbLMCaption = QeControls::MakeLabel(frSetting, "lbLMCaption", QStringLiteral("Left Margin"));
     lbLM = valueBox(QStringLiteral("lbLM"), frSetting);
     udLM = upDown(QStringLiteral("udLM"), 200, 5000, 100, frSetting);
-    lbTMCaption = caption(QStringLiteral("lbTMCaption"), QStringLiteral("Top Margin"));
+    lbTMCaption = QeControls::MakeLabel(frSetting, "lbTMCaption", QStringLiteral("Top Margin"));
     lbTM = valueBox(QStringLiteral("lbTM"), frSetting);
     udTM = upDown(QStringLiteral("udTM"), 100, 5000, 50, frSetting);
-    lbPWCaption = caption(QStringLiteral("lbPWCaption"), QStringLiteral("Page Width"));
+    lbPWCaption = QeControls::MakeLabel(frSetting, "lbPWCaption", QStringLiteral("Page Width"));
     lbPW = valueBox(QStringLiteral("lbPW"), frSetting);
     udPW = upDown(QStringLiteral("udPW"), 5000, 15000, 100, frSetting);
-    lbCopiesCaption = caption(QStringLiteral("lbCopiesCaption"), QStringLiteral("No Of Copies"));
+    lbCopiesCaption = QeControls::MakeLabel(frSetting, "lbCopiesCaption", QStringLiteral("No Of Copies"));
     lbCopies = valueBox(QStringLiteral("lbCopies"), frSetting);
     udCopies = upDown(QStringLiteral("udCopies"), 1, 10, 1, frSetting);
     udCopies->setValue(1);
     lbCopies->setText(QStringLiteral("1"));
-    lbICountCaption = caption(QStringLiteral("lbICountCaption"), QStringLiteral("Rows/Pg"));
+    lbICountCaption = QeControls::MakeLabel(frSetting, "lbICountCaption", QStringLiteral("Rows/Pg"));
     hsICount = new QScrollBar(Qt::Horizontal, frSetting);
     hsICount->setObjectName(QStringLiteral("hsICount"));
     hsICount->setRange(10, 45);
@@ -128,10 +121,8 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     chkHideHEader->setObjectName(QStringLiteral("chkHideHEader"));
 
     auto button = [this](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, frSetting);
-        b->setObjectName(name);
+        QPushButton *b = QeControls::MakeButton(frSetting, name, text);
         b->setFixedSize(px(2775), px(375));
-        b->setAutoDefault(false);
         return b;
     };
     cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"));
@@ -196,17 +187,8 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
         if (chkLetterHead->isChecked()) basVP::Print_HeaderImage(&engine, PrintWidth, 1);
     });
 
-    setTabOrder(udLM, udTM);
-    setTabOrder(udTM, udPW);
-    setTabOrder(udPW, udCopies);
-    setTabOrder(udCopies, hsICount);
-    setTabOrder(hsICount, chkLetterHead);
-    setTabOrder(chkLetterHead, chkHideHEader);
-    setTabOrder(chkHideHEader, cmdRefresh);
-    setTabOrder(cmdRefresh, cmdPrint);
-    setTabOrder(cmdPrint, cmdMailIt);
-    setTabOrder(cmdMailIt, cmdExportPDF);
-    setTabOrder(cmdExportPDF, cmdClose);
+    QeControls::SetTabOrder({udLM, udTM, udPW, udCopies, hsICount, chkLetterHead, chkHideHEader, cmdRefresh, cmdPrint,
+                             cmdMailIt, cmdExportPDF, cmdClose});
 }
 
 frmPrint_InvFormat::~frmPrint_InvFormat()
@@ -307,6 +289,18 @@ QString frmPrint_InvFormat::printDate(const QDateTime &date)
     return basQeGlobal::FormatDate(date);
 }
 
+void frmPrint_InvFormat::printCreatedLine(int createdById, const QDateTime &createdOn)
+{
+    basVP::StartTable(vp, 1, 3);
+    vp->setTableBorder(QePrintEngine::tbNone);
+    for (int c = 1; c <= 3; ++c) vp->setColWidth(c, PrintWidth / 3);
+    basVP::SetTableCell(vp, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(createdById),
+                        QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
+    basVP::SetTableCell(vp, 1, 2, QStringLiteral("Issued At : ") + vb::Format(createdOn, QStringLiteral("HH:nn")),
+                        QePrintEngine::alCenterTop, QString(), 8, 0, false, false, false, -1);
+    vp->EndTable();
+}
+
 QString frmPrint_InvFormat::mailFolderFile()
 {
     if (!m_mailDir) m_mailDir = std::make_unique<QTemporaryDir>();
@@ -324,23 +318,11 @@ void frmPrint_InvFormat::chkHideHEader_Click() { Refresh(); }
 
 void frmPrint_InvFormat::cmdPrint_Click()
 {
-    QString why;
     const QString docName = ThisApp::GetVoucherTypeName(nVTypeID) + QStringLiteral(" ") + QString::number(nID);
-    if (vp->PrintDoc(this, 1, docName.trimmed(), &why) == QePrintEngine::prFailed)
-        vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
+    QePreviewActions::Print(vp, this, 1, docName.trimmed());
 }
 
-void frmPrint_InvFormat::cmdExportPDF_Click()
-{
-    const QString path = basQeGlobal::ShowSaveDialog(16);
-    if (path.isEmpty()) return;
-    QString why;
-    if (!vp->ExportPDF(path, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path +
-                       QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-    }
-}
+void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_InvFormat::cmdMailIt_Click()
 {
@@ -357,13 +339,7 @@ void frmPrint_InvFormat::cmdMailIt_Click()
         basQeFSO::DeleteFileIfExists(MailFile);
         return;
     }
-    {
-        auto mail = std::make_unique<frmMailIt>();
-        mail->Connect_mailIt(MailTo, MailSubject, MailBody, MailFile, 1);
-        ThisApp::ShowModal(mail.get());
-    }
-    QApplication::processEvents();
-    basQeFSO::DeleteFileIfExists(MailFile);
+    QePreviewActions::MailPDF(MailFile, MailTo, MailSubject, MailBody);
 }
 
 void frmPrint_InvFormat::cmdClose_Click() { close(); }

@@ -111,6 +111,8 @@ private:
     QString mailFolderFile();
     // Dates the program stores for "no date" print as an empty text.
     static QString printDate(const QDateTime &date);
+    // The footer's last line: who made the document and at what time.
+    void printCreatedLine(int createdById, const QDateTime &createdOn);
 
     std::unique_ptr<QTemporaryDir> m_mailDir;
     bool m_mailFolderFailed = false;

@@ -136,14 +136,7 @@ void frmPrint_InvFormat::PrintInvoiceFooter(Vouchers_class &invoice)
     vp->setRowHeight(2, 800);
     vp->EndTable();
 
-    basVP::StartTable(vp, 1, 3);
-    vp->setTableBorder(QePrintEngine::tbNone);
-    for (int c = 1; c <= 3; ++c) vp->setColWidth(c, PrintWidth / 3);
-    basVP::SetTableCell(vp, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(invoice.CreatedByID()),
-                        QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
-    basVP::SetTableCell(vp, 1, 2, QStringLiteral("Issued At : ") + vb::Format(invoice.CreatedOn(), QStringLiteral("HH:nn")),
-                        QePrintEngine::alCenterTop, QString(), 8, 0, false, false, false, -1);
-    vp->EndTable();
+    printCreatedLine(invoice.CreatedByID(), invoice.CreatedOn());
 }
 
 QString frmPrint_InvFormat::GetItemQtyByUnit(int voucherId, int productId)

@@ -125,12 +125,5 @@ void frmPrint_InvFormat::PrintVoucherFooter(Trans_class &voucher)
     vp->setRowHeight(2, 800);
     vp->EndTable();
 
-    basVP::StartTable(vp, 1, 3);
-    vp->setTableBorder(QePrintEngine::tbNone);
-    for (int c = 1; c <= 3; ++c) vp->setColWidth(c, PrintWidth / 3);
-    basVP::SetTableCell(vp, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(voucher.CreatedByID()),
-                        QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
-    basVP::SetTableCell(vp, 1, 2, QStringLiteral("Issued At : ") + vb::Format(voucher.CreatedOn(), QStringLiteral("HH:nn")),
-                        QePrintEngine::alCenterTop, QString(), 8, 0, false, false, false, -1);
-    vp->EndTable();
+    printCreatedLine(voucher.CreatedByID(), voucher.CreatedOn());
 }

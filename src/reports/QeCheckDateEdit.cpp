@@ -1,5 +1,6 @@
 #include "reports/QeCheckDateEdit.h"
 
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 
 #include <QCheckBox>
@@ -36,17 +37,9 @@ QDateTime QeCheckDateEdit::Value() const
     return HasValue() ? DateValue() : QDateTime();
 }
 
-QDateTime QeCheckDateEdit::DateValue() const
-{
-    const QDate d = date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+QDateTime QeCheckDateEdit::DateValue() const { return QeControls::DateOf(this); }
 
-void QeCheckDateEdit::setDateValue(const QDateTime &dt)
-{
-    if (dt.isValid())
-        setDate(dt.date());
-}
+void QeCheckDateEdit::setDateValue(const QDateTime &dt) { QeControls::SetDate(this, dt); }
 
 void QeCheckDateEdit::resizeEvent(QResizeEvent *event)
 {

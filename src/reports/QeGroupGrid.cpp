@@ -1,5 +1,6 @@
 #include "reports/QeGroupGrid.h"
 
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 
@@ -17,7 +18,8 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 double tw(double pixels) { return pixels * 15.0; }
 
 // System colours by their index.
@@ -129,15 +131,15 @@ QeGroupGrid::QeGroupGrid(QWidget *parent) : QWidget(parent)
     cboSumCol = new QComboBox(this);
     cboSumCol->setObjectName(QStringLiteral("cboSumCol"));
     cboSumCol->setEditable(false);
-    cboSumCol->setGeometry(px(4080), px(840), px(735), px(315));
+    cboSumCol->setGeometry(TwipsRect(4080, 840, 735, 315));
     cmdExpand = new QPushButton(QStringLiteral("+"), this);
     cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
     cmdExpand->setToolTip(QStringLiteral("Expand The Node"));
-    cmdExpand->setGeometry(px(3480), px(360), px(375), px(375));
+    cmdExpand->setGeometry(TwipsRect(3480, 360, 375, 375));
     cmdCollapse = new QPushButton(QStringLiteral("-"), this);
     cmdCollapse->setObjectName(QStringLiteral("cmdCollapse"));
     cmdCollapse->setToolTip(QStringLiteral("Collapse All Node"));
-    cmdCollapse->setGeometry(px(3840), px(360), px(375), px(375));
+    cmdCollapse->setGeometry(TwipsRect(3840, 360, 375, 375));
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
     fg->setGeometry(0, px(1545), px(5340), px(3615));

@@ -5,8 +5,10 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 
@@ -27,7 +29,11 @@ namespace {
 
 QPointer<frmChild_Reports> g_instance;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::DateOf;
+using QeControls::MakeButton;
+using QeControls::PaintBack;
+using QeControls::px;
+using QeControls::TwipsRect;
 
 // Colours as stored values (0x00BBGGRR).
 constexpr quint32 CaptionRed = 0x0000FF;        // red 255, green 0, blue 0
@@ -67,32 +73,9 @@ const char *const B2BHeader =
     "Provisional Assessment|E-Commerce GSTIN |Category|HSN/SAC of Supply|Total Taxable Value| IGST Rate|"
     "IGST Amount|CGST Rate|CGST Amount|SGST Rate|SGST Amount|CESS Rate|CESS Amount";
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, double left, double top,
-                    double width, double height)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(px(left), px(top), px(width), px(height));
-    return b;
-}
-
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
 // The range's bounds: the from-day at 00:00 and the to-day at 23:59.
-QDateTime lowerBound(const QDateEdit *e) { return dateOf(e); }
-QDateTime upperBound(const QDateEdit *e) { return dateOf(e).addSecs(23 * 3600 + 59 * 60); }
+QDateTime lowerBound(const QDateEdit *e) { return DateOf(e); }
+QDateTime upperBound(const QDateEdit *e) { return DateOf(e).addSecs(23 * 3600 + 59 * 60); }
 
 // A summed value as the summary shows it: plain number text, no grouping, no trailing zeros,
 // 0 for nothing.
@@ -151,77 +134,70 @@ void frmChild_Reports::buildControls()
 {
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
-    paintBack(picTBar, 0xC0E0FF);   // red 255, green 224, blue 192
-    cmdRefresh = button(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), 120, 120, 1455, 615);
-    cmdFilter = button(picTBar, "cmdFilter", QStringLiteral("&Filter"), 1680, 120, 1455, 615);
-    cmdPrintList = button(picTBar, "cmdPrintList", QStringLiteral("Print List"), 3360, 120, 1455, 615);
-    cmdExpList = button(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), 4920, 120, 1455, 615);
-    cmdClose = button(picTBar, "cmdClose", QStringLiteral("&Close"), 6600, 120, 1455, 615);
+    PaintBack(picTBar, 0xC0E0FF);   // red 255, green 224, blue 192
+    cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
+    cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
+    cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
+    cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
+    cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(6600, 120, 1455, 615));
     picTBar->installEventFilter(this);
 
     picRBar = new QFrame(this);
     picRBar->setObjectName(QStringLiteral("picRBar"));
-    paintBack(picRBar, 0xC0FFC0);   // red 192, green 255, blue 192
+    PaintBack(picRBar, 0xC0FFC0);   // red 192, green 255, blue 192
 
     auto frame = [this](const char *name, const char *caption, double height) {
         auto *g = new QGroupBox(QString::fromLatin1(caption), picRBar);
         g->setObjectName(QString::fromLatin1(name));
-        g->setGeometry(px(120), px(120), px(4095), px(height));
+        g->setGeometry(TwipsRect(120, 120, 4095, height));
         g->setVisible(false);
         return g;
     };
     frDate = frame("frDate", "Set Date Range", FrameHeights[FrDate]);
-    txtDT1 = new QDateEdit(frDate);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(frDate, "txtDT1", QStringLiteral("dd/MMM/yyyy"));
     lblTo = new QLabel(QStringLiteral("To"), frDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
     lblTo->setAlignment(Qt::AlignCenter);
-    txtDT2 = new QDateEdit(frDate);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    for (QDateEdit *e : {txtDT1, txtDT2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
-    txtDT1->setGeometry(px(120), px(360), px(1575), px(435));
-    lblTo->setGeometry(px(1680), px(360), px(255), px(375));
-    txtDT2->setGeometry(px(2040), px(360), px(1575), px(435));
+    txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1575, 435));
+    lblTo->setGeometry(TwipsRect(1680, 360, 255, 375));
+    txtDT2->setGeometry(TwipsRect(2040, 360, 1575, 435));
 
     frOpt1 = frame("frOpt1", "Opt1", FrameHeights[FrOpt1]);
     frOpt2 = frame("frOpt2", "Opt2", FrameHeights[FrOpt2]);
     for (int i = 0; i < 3; ++i) {
         opt1[i] = new QRadioButton(QStringLiteral("Option1"), frOpt1);
         opt1[i]->setObjectName(QStringLiteral("opt1_%1").arg(i));
-        opt1[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt1[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
         opt2[i] = new QRadioButton(QStringLiteral("Option1"), frOpt2);
         opt2[i]->setObjectName(QStringLiteral("opt2_%1").arg(i));
-        opt2[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt2[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
     }
     frChk = frame("frChk", "Chk1", FrameHeights[FrChk]);
     chk1 = new QCheckBox(frChk);
     chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setGeometry(px(120), px(400), px(3800), px(375));
+    chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", "Action", FrameHeights[FrAction]);
-    cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
-    cmdEdit = button(frAction, "cmdEdit", QStringLiteral("&Edit"), 1080, 360, 855, 735);
-    cmdDelete = button(frAction, "cmdDelete", QStringLiteral("&Delete"), 2040, 360, 855, 735);
-    cmdPrint = button(frAction, "cmdPrint", QStringLiteral("&Print"), 3000, 360, 855, 735);
+    cmdAdd = MakeButton(frAction, "cmdAdd", QStringLiteral("&Add"), TwipsRect(120, 360, 855, 735));
+    cmdEdit = MakeButton(frAction, "cmdEdit", QStringLiteral("&Edit"), TwipsRect(1080, 360, 855, 735));
+    cmdDelete = MakeButton(frAction, "cmdDelete", QStringLiteral("&Delete"), TwipsRect(2040, 360, 855, 735));
+    cmdPrint = MakeButton(frAction, "cmdPrint", QStringLiteral("&Print"), TwipsRect(3000, 360, 855, 735));
 
     frTools = frame("frTools", "Tools", FrameHeights[FrTools]);
-    cmdRefresh2 = button(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), 120, 360, 3855, 375);
-    cmdDummy1 = button(frTools, "cmdDummy1", QStringLiteral("Dummy 1"), 120, 840, 3855, 375);
-    cmdDummy2 = button(frTools, "cmdDummy2", QStringLiteral("Dummy 2"), 120, 1320, 3855, 375);
+    cmdRefresh2 = MakeButton(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), TwipsRect(120, 360, 3855, 375));
+    cmdDummy1 = MakeButton(frTools, "cmdDummy1", QStringLiteral("Dummy 1"), TwipsRect(120, 840, 3855, 375));
+    cmdDummy2 = MakeButton(frTools, "cmdDummy2", QStringLiteral("Dummy 2"), TwipsRect(120, 1320, 3855, 375));
     cmdDummy1->setVisible(false);
     cmdDummy2->setVisible(false);
 
     picSBar = new QFrame(this);
     picSBar->setObjectName(QStringLiteral("picSBar"));
-    paintBack(picSBar, 0x404080);   // red 128, green 64, blue 64
+    PaintBack(picSBar, 0x404080);   // red 128, green 64, blue 64
 
     lbHdr = new QLabel(QStringLiteral("Label2"), this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setGeometry(px(120), px(960), px(2055), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 960, 2055, 615));
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
@@ -303,8 +279,8 @@ void frmChild_Reports::ClearReport()
     lbHdr->setText(QStringLiteral("Select Action From Right Panel"));
 }
 
-QDateTime frmChild_Reports::FromDate() const { return dateOf(txtDT1); }
-QDateTime frmChild_Reports::ToDate() const { return dateOf(txtDT2); }
+QDateTime frmChild_Reports::FromDate() const { return DateOf(txtDT1); }
+QDateTime frmChild_Reports::ToDate() const { return DateOf(txtDT2); }
 
 // ---- the summary --------------------------------------------------------------------------------
 
@@ -473,13 +449,7 @@ void frmChild_Reports::cmdPrintList_Click()
 
 void frmChild_Reports::cmdExpList_Click() { basQeFlexGrid::ExportGridToCSV(fg, QString(), true); }
 
-void frmChild_Reports::cmdClose_Click()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmChild_Reports::cmdClose_Click() { QeChildWindow::Close(this); }
 
 void frmChild_Reports::fg_DblClick()
 {
@@ -493,7 +463,7 @@ void frmChild_Reports::Form_QueryUnload()
 {
     if (m_unloaded || m_rptTypeID == 0)
         return;
-    basQeGlobal::SaveControlSetting(txtDT1, dateOf(txtDT1), QString::number(m_rptTypeID));
+    basQeGlobal::SaveControlSetting(txtDT1, DateOf(txtDT1), QString::number(m_rptTypeID));
     m_unloaded = true;
 }
 
@@ -505,38 +475,14 @@ void frmChild_Reports::closeEvent(QCloseEvent *event)
 
 void frmChild_Reports::ArrangeRightPanel()
 {
-    QGroupBox *frames[FrameCount] = {frDate, frOpt1, frOpt2, frChk, frAction, frTools};
-    double top = 120;
-    for (int i = 0; i < FrameCount; ++i) {
-        if (!m_show[i])
-            continue;
-        QGroupBox *g = frames[i];
-        g->setVisible(true);
-        g->setGeometry(px(120), px(top), px(4095), px(FrameHeights[i]));
-        g->setTitle(m_caption[i]);
-        top = top + FrameHeights[i] + 60;
-    }
+    QeChildWindow::StackFrames({frDate, frOpt1, frOpt2, frChk, frAction, frTools}, m_show, m_caption, FrameHeights);
 }
 
-void frmChild_Reports::layoutBars()
-{
-    const int w = width();
-    const int h = height();
-    const int top = px(855);
-    const int bottom = px(735);
-    const int right = px(3975);
-    picTBar->setGeometry(0, 0, w, top);
-    picSBar->setGeometry(0, std::max(top, h - bottom), w, bottom);
-    picRBar->setGeometry(std::max(0, w - right), top, right, std::max(0, h - top - bottom));
-}
+void frmChild_Reports::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 3975); }
 
 void frmChild_Reports::ArrangeControls()
 {
-    cmdClose->move(picTBar->width() - cmdClose->width() - px(120), cmdClose->y());
-    lbHdr->setGeometry(px(120), picTBar->y() + picTBar->height() + px(60),
-                       std::max(0, width() - picRBar->width() - px(180)), lbHdr->height());
-    const int fgTop = lbHdr->y() + lbHdr->height() + px(60);
-    fg->setGeometry(px(120), fgTop, lbHdr->width(), std::max(0, height() - fgTop - picSBar->height() - px(60)));
+    QeChildWindow::PlaceListArea(this, picTBar, picSBar, picRBar, cmdClose, lbHdr, fg);
     pBar->move(lbHdr->width() - pBar->width(), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 

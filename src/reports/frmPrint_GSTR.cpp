@@ -1,6 +1,7 @@
 #include "reports/frmPrint_GSTR.h"
 
 #include "core/basQeGlobal.h"
+#include "platform/QeControls.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
 #include "print/basVP.h"
@@ -8,7 +9,7 @@
 #include <algorithm>
 
 namespace {
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 constexpr quint32 Black = 0x000000;
 // The title font of the smaller lines: the page's heading font, at their own size.

@@ -1,6 +1,7 @@
 #include "reports/frmRpt_Listing.h"
 
 #include "core/basQeGlobal.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -17,32 +18,22 @@
 
 namespace {
 
+using QeControls::DateOf;
+
 frmRpt_Listing::InvoicePrintProbe g_printProbe;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(615));
+    QPushButton *b = QeControls::MakeButton(parent, QString::fromLatin1(name), text);
+    b->setFixedSize(QeControls::px(1455), QeControls::px(615));
     return b;
 }
 
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setLocale(QLocale::c());
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    QDateEdit *e = QeControls::MakeDateEdit(parent, QString::fromLatin1(name), QStringLiteral("dd-MM-yyyy"));
     e->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(405));
     return e;
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
 }
 
 // The voucher type and heading of an item register kind; false for other kinds.
@@ -118,9 +109,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
     outer->addWidget(lbHdr);
     outer->addWidget(fg, 1);
 
-    const QList<QWidget *> order = {cbo1, txtDT1, txtDT2, cmdRefresh, cmdFilter, cmdPrint, cmdExport, cmdClose, fg};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({cbo1, txtDT1, txtDT2, cmdRefresh, cmdFilter, cmdPrint, cmdExport, cmdClose, fg});
 
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
@@ -202,8 +191,8 @@ void frmRpt_Listing::ShowReport()
     } else if (registerOf(m_rptTypeID, voucherType, title)) {
         m_registerVTypeID = voucherType;
         m_reportSQL = GetRegisterSQL(voucherType);
-        heading = title + basQeGlobal::FormatDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-                  + basQeGlobal::FormatDate(dateOf(txtDT2));
+        heading = title + basQeGlobal::FormatDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+                  + basQeGlobal::FormatDate(DateOf(txtDT2));
     } else if (m_rptTypeID == 11) {
         ShowCashBook();
     } else if (m_rptTypeID == 21) {
@@ -230,8 +219,8 @@ QString frmRpt_Listing::GetRegisterSQL(int voucherTypeId) const
                             "ON Accounts.AccountID = Vouchers.AccountID) ON Products.ProductID = VoucherDetails.ProductID) "
                             "INNER JOIN ProdUnits ON VoucherDetails.SelectedUnitID = ProdUnits.ProdUnitID")
            + QStringLiteral(" Where Vouchers.CancelStatus=0 and Vouchers.VoucherTypeID=") + QString::number(voucherTypeId)
-           + QStringLiteral(" and Vouchers.VoucherDate Between ") + vb::SqlDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-           + vb::SqlDate(dateOf(txtDT2));
+           + QStringLiteral(" and Vouchers.VoucherDate Between ") + vb::SqlDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+           + vb::SqlDate(DateOf(txtDT2));
 }
 
 void frmRpt_Listing::FillReportGrid()

@@ -5,6 +5,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/documents/Vouchers_class.h"
@@ -17,13 +18,9 @@
 
 namespace {
 
-constexpr quint32 SubtotalBack = 0xF0F0F0;    // RGB(240, 240, 240)
+using QeControls::DateOf;
 
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+constexpr quint32 SubtotalBack = 0xF0F0F0;    // RGB(240, 240, 240)
 
 Currency money(const QeRecordset &rs, const QString &field)
 {
@@ -54,8 +51,8 @@ QString frmRpt_Listing::B2BSummarySQL(const QDateTime &from, const QDateTime &to
 
 void frmRpt_Listing::ShowB2BSummary()
 {
-    const QDateTime from = dateOf(txtDT1);
-    const QDateTime to = dateOf(txtDT2);
+    const QDateTime from = DateOf(txtDT1);
+    const QDateTime to = DateOf(txtDT2);
     QeRecordsetPtr rs = cSQL->GetRecordset(B2BSummarySQL(from, to), true, 3, 3, 3, false);
 
     fg->setRows(2);
@@ -121,7 +118,7 @@ void frmRpt_Listing::ShowB2BSummary()
 void frmRpt_Listing::ShowSalesSummary()
 {
     const int companyId = basQeGlobal::GetComboItemData(cbo1);
-    const QDateTime start = dateOf(txtDT1);
+    const QDateTime start = DateOf(txtDT1);
     const QDateTime end = vb::AddDays(start, 1).addSecs(-60);   // 23:59 of the same day
 
     fg->setRedraw(false);

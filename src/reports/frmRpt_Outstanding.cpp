@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -29,19 +30,13 @@ constexpr quint32 BandBack = 0xC0FFC0;     // RGB(192, 255, 192)
 constexpr quint32 HintBack = 0xC0E0FF;     // RGB(255, 224, 192)
 constexpr int DefaultGroup = 27;
 
+using QeControls::PaintBack;
+
 QFont sansSerif()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
     return f;
-}
-
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -56,7 +51,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::NoFrame);
-    paintBack(Shape1, BandBack);
+    PaintBack(Shape1, BandBack);
     Shape1->setFixedHeight(vb::TwipsToPixels(975));
 
     Label1_0 = new QLabel(QStringLiteral("Select Group"), Shape1);
@@ -70,13 +65,11 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     chkDontShowZero = new QCheckBox(QStringLiteral("Dont Show 0 Bal"), Shape1);
     chkDontShowZero->setObjectName(QStringLiteral("chkDontShowZero"));
     chkDontShowZero->setFont(sansSerif());
-    paintBack(chkDontShowZero, BandBack);
+    PaintBack(chkDontShowZero, BandBack);
 
     const char *captions[4] = {"&Close", "&Print", "&Refresh", "&Export"};
     for (int i = 0; i < 4; ++i) {
-        cmdDo[i] = new QPushButton(QString::fromLatin1(captions[i]), Shape1);
-        cmdDo[i]->setObjectName(QStringLiteral("cmdDo_%1").arg(i));
-        cmdDo[i]->setAutoDefault(false);
+        cmdDo[i] = QeControls::MakeButton(Shape1, QStringLiteral("cmdDo_%1").arg(i), QString::fromLatin1(captions[i]));
         QFont f(QStringLiteral("Verdana"));
         f.setPointSizeF(8.25);
         cmdDo[i]->setFont(f);
@@ -110,7 +103,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(sansSerif());
-    paintBack(Label2, HintBack);
+    PaintBack(Label2, HintBack);
     Label2->setFixedHeight(vb::TwipsToPixels(495));
 
     auto *outer = new QVBoxLayout(this);
@@ -125,9 +118,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     outer->addLayout(body, 1);
     outer->addWidget(Label2);
 
-    const QList<QWidget *> order = {cboAccGroup, chkDontShowZero, cmdDo[2], cmdDo[1], cmdDo[3], cmdDo[0], fg};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({cboAccGroup, chkDontShowZero, cmdDo[2], cmdDo[1], cmdDo[3], cmdDo[0], fg});
 
     connect(fg, &QeFlexGrid::DblClick, this, [this] { fg_DblClick(); });
     connect(fg, &QeFlexGrid::AfterSort, this, [this](int col, int order) { fg_AfterSort(col, order); });

@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/basQeFlexGrid.h"
@@ -12,7 +13,8 @@
 #include <QStringList>
 
 namespace {
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, double left)
 {
@@ -21,7 +23,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, doub
     QFont f(QStringLiteral("Verdana"));
     f.setPointSizeF(8.25);
     b->setFont(f);
-    b->setGeometry(px(left), px(120), px(960), px(615));
+    b->setGeometry(TwipsRect(left, 120, 960, 615));
     return b;
 }
 
@@ -42,16 +44,16 @@ frmRpt_QueryBased::frmRpt_QueryBased(QWidget *parent) : QDialog(parent)
 
     lbHdr = new QLabel(QStringLiteral("lbHdr"), this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setGeometry(px(120), px(120), px(10335), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 120, 10335, 615));
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"), 10560);
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), 11640);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), 12720);
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setGeometry(px(120), px(960), px(13455), px(8535));
+    fg->setGeometry(TwipsRect(120, 960, 13455, 8535));
     lbFooter = new QLabel(QStringLiteral("lbFooter"), this);
     lbFooter->setObjectName(QStringLiteral("lbFooter"));
-    lbFooter->setGeometry(px(120), px(9600), px(13455), px(255));
+    lbFooter->setGeometry(TwipsRect(120, 9600, 13455, 255));
 
     connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });

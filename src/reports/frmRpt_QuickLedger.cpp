@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "reports/QeCheckDateEdit.h"
@@ -37,21 +38,12 @@ const char *const NoAccountText = "Press F7 To Select Account";
 QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &font, double size,
                     double widthTwips, double heightTwips)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
+    QPushButton *b = QeControls::MakeButton(parent, QString::fromLatin1(name), text);
     QFont f(font);
     f.setPointSizeF(size);
     b->setFont(f);
     b->setFixedSize(vb::TwipsToPixels(widthTwips), vb::TwipsToPixels(heightTwips));
     return b;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
 }
 
 void paint(QLabel *l, quint32 back, quint32 fore)
@@ -77,7 +69,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     basQeGlobal::RegisterForm(this);
 
-    Label1_1 = label(this, "Label1_1", QStringLiteral("&Name"));
+    Label1_1 = QeControls::MakeLabel(this, "Label1_1", QStringLiteral("&Name"));
     txtAccName = new QLineEdit(this);
     txtAccName->setObjectName(QStringLiteral("txtAccName"));
     txtAccName->setFixedWidth(vb::TwipsToPixels(3615));
@@ -88,23 +80,19 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), QStringLiteral("Verdana"), 8.25, 960, 615);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), QStringLiteral("Verdana"), 8.25, 960, 615);
 
-    Label1_2 = label(this, "Label1_2", QStringLiteral("Dt Range"));
+    Label1_2 = QeControls::MakeLabel(this, "Label1_2", QStringLiteral("Dt Range"));
     txtDT1 = new QeCheckDateEdit(this);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
     txtDT1->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     txtDT1->setFixedWidth(vb::TwipsToPixels(1695));
     Label1_2->setBuddy(txtDT1);
-    Label1_3 = label(this, "Label1_3", QStringLiteral("To"));
+    Label1_3 = QeControls::MakeLabel(this, "Label1_3", QStringLiteral("To"));
     Label1_3->setAlignment(Qt::AlignCenter);
     Label1_3->setFixedWidth(vb::TwipsToPixels(495));
-    txtDT2 = new QDateEdit(this);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    txtDT2->setLocale(QLocale::c());
-    txtDT2->setCalendarPopup(true);
-    txtDT2->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
+    txtDT2 = QeControls::MakeDateEdit(this, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
     txtDT2->setFixedWidth(vb::TwipsToPixels(1455));
 
-    lbAccName = label(this, "lbAccName", QString());
+    lbAccName = QeControls::MakeLabel(this, "lbAccName", QString());
     paint(lbAccName, HeadingBack, 0x000000);
     lbAccName->setFont(QFont(QStringLiteral("Calibri"), 12));
     lbAccName->setFixedHeight(vb::TwipsToPixels(495));
@@ -112,7 +100,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     fl = new QeFlexGrid(this);
     fl->setObjectName(QStringLiteral("fl"));
 
-    lbFooter = label(this, "lbFooter", QString());
+    lbFooter = QeControls::MakeLabel(this, "lbFooter", QString());
     paint(lbFooter, FooterBack, 0xFFFFFF);
     lbFooter->setAlignment(Qt::AlignCenter);
     QFont ff(QStringLiteral("Calibri"));
@@ -146,9 +134,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     outer->addWidget(fl, 1);
     outer->addWidget(lbFooter);
 
-    const QList<QWidget *> order = {txtAccName, cmdGetAcc, txtDT1, txtDT2, cmdRefresh, cmdExport, cmdPrint, cmdClose, fl};
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    QeControls::SetTabOrder({txtAccName, cmdGetAcc, txtDT1, txtDT2, cmdRefresh, cmdExport, cmdPrint, cmdClose, fl});
 
     connect(cmdGetAcc, &QPushButton::clicked, this, [this] { cmdGetAcc_Click(); });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });

@@ -1,6 +1,7 @@
 #include "reports/frmRpt_Tree.h"
 
 #include "core/basQeGlobal.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "reports/QeGroupGrid.h"
@@ -11,7 +12,8 @@
 #include <QPushButton>
 
 namespace {
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, double left)
 {
@@ -20,7 +22,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, doub
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     b->setFont(f);
-    b->setGeometry(px(left), px(120), px(1455), px(615));
+    b->setGeometry(TwipsRect(left, 120, 1455, 615));
     return b;
 }
 } // namespace
@@ -39,13 +41,13 @@ frmRpt_Tree::frmRpt_Tree(QWidget *parent) : QDialog(parent)
     hf.setPointSizeF(12);
     hf.setBold(true);
     lbHdr->setFont(hf);
-    lbHdr->setGeometry(px(120), px(120), px(10095), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 120, 10095, 615));
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), 10440);
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"), 12000);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), 13560);
     gg = new QeGroupGrid(this);
     gg->setObjectName(QStringLiteral("gg"));
-    gg->setGeometry(px(120), px(960), px(14655), px(8775));
+    gg->setGeometry(TwipsRect(120, 960, 14655, 8775));
     fg = gg->vsFlexGrid();
 
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });

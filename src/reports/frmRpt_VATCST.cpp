@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
@@ -16,7 +17,8 @@
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
+using QeControls::TwipsRect;
 
 const char *const SalesHeader = "SrNo|PartyName|Tin No|Bill No|Inv Date|AssValue(5)|AssValue(14)|VAT5%|VAT14%|CST|Freight|RoundOff |Total";
 const char *const PurchaseHeader =
@@ -56,25 +58,18 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
 
     Frame1[1] = new QGroupBox(QStringLiteral("Date Range"), this);
     Frame1[1]->setObjectName(QStringLiteral("Frame1_1"));
-    Frame1[1]->setGeometry(px(2640), px(120), px(3375), px(855));
-    txtDT1 = new QDateEdit(Frame1[1]);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
-    txtDT1->setGeometry(px(120), px(360), px(1455), px(315));
+    Frame1[1]->setGeometry(TwipsRect(2640, 120, 3375, 855));
+    txtDT1 = QeControls::MakeDateEdit(Frame1[1], "txtDT1", QStringLiteral("dd/MMM/yyyy"));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1455, 315));
     Label1 = new QLabel(QStringLiteral("To"), Frame1[1]);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(px(1560), px(360), px(255), px(375));
-    txtDt2 = new QDateEdit(Frame1[1]);
-    txtDt2->setObjectName(QStringLiteral("txtDt2"));
-    txtDt2->setGeometry(px(1800), px(360), px(1455), px(315));
-    for (QDateEdit *e : {txtDT1, txtDt2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
+    Label1->setGeometry(TwipsRect(1560, 360, 255, 375));
+    txtDt2 = QeControls::MakeDateEdit(Frame1[1], "txtDt2", QStringLiteral("dd/MMM/yyyy"));
+    txtDt2->setGeometry(TwipsRect(1800, 360, 1455, 315));
 
     Frame1[2] = new QGroupBox(QStringLiteral("Voucher Type"), this);
     Frame1[2]->setObjectName(QStringLiteral("Frame1_2"));
-    Frame1[2]->setGeometry(px(6120), px(120), px(4095), px(855));
+    Frame1[2]->setGeometry(TwipsRect(6120, 120, 4095, 855));
     const struct { const char *text; double left, width; } options[] = {
         {"Sales", 120, 735}, {"Purchase", 960, 975}, {"Sales Rtn", 2040, 975}, {"Pur Rtn", 3120, 735},
     };
@@ -83,7 +78,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
         Option1[i]->setCheckable(true);
         Option1[i]->setAutoExclusive(true);
-        Option1[i]->setGeometry(px(options[i].left), px(360), px(options[i].width), px(375));
+        Option1[i]->setGeometry(TwipsRect(options[i].left, 360, options[i].width, 375));
         connect(Option1[i], &QPushButton::clicked, this, [this] { RefreshReport(); });
     }
     Option1[0]->setChecked(true);
@@ -97,13 +92,13 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         cmdDo[i] = new QPushButton(QString::fromLatin1(commands[i].text), this);
         cmdDo[i]->setObjectName(QStringLiteral("cmdDo_%1").arg(i));
         cmdDo[i]->setFont(bf);
-        cmdDo[i]->setGeometry(px(commands[i].left), px(480), px(960), px(495));
+        cmdDo[i]->setGeometry(TwipsRect(commands[i].left, 480, 960, 495));
         connect(cmdDo[i], &QPushButton::clicked, this, [this, i] { cmdDo_Click(i); });
     }
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setGeometry(px(120), px(1080), px(14535), px(7815));
+    fg->setGeometry(TwipsRect(120, 1080, 14535, 7815));
 
     // Load: the last thirty days; nothing is listed until a kind or Refresh is chosen.
     txtDT1->setDate(vb::AddDays(vb::Today(), -30).date());
@@ -131,11 +126,7 @@ void frmRpt_VATCST::ClearGrid()
     fg->setCols(1);
 }
 
-QDateTime frmRpt_VATCST::fromBound() const
-{
-    const QDate d = txtDT1->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
+QDateTime frmRpt_VATCST::fromBound() const { return QeControls::DateOf(txtDT1); }
 
 QDateTime frmRpt_VATCST::toBound() const
 {
@@ -174,22 +165,20 @@ void frmRpt_VATCST::cmdDo_Click(int index)
 
 QString frmRpt_VATCST::SalesQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to)
 {
-    return QStringLiteral("SELECT Vouchers.PayModeID,Vouchers.CashPartyName as [WCustomerNAme],Vouchers.VoucherID, Vouchers.CompanyID,")
-        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo, Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
-        + QStringLiteral(" Vouchers.AccountID, Vouchers.TotalAmount, 0 as [Freight], ")
-        + QStringLiteral(" 0 as [Packing] , 0 as [OtherCharges], 0 as [VATRate], 0 as [VAT],")
-        + QStringLiteral(" 0 as [DiscountRate], Vouchers.Discount, 0 as [CSTRate], 0 as [CST], Vouchers.NetAmount")
-        + QStringLiteral(" FROM Vouchers INNER JOIN") + QStringLiteral(" Accounts ON Vouchers.AccountID = Accounts.AccountID")
-        + QStringLiteral(" Where (Vouchers.CompanyID=") + QString::number(companyId)
-        + QStringLiteral(") and (Vouchers.CancelStatus=0) and (Vouchers.VoucherTypeID=") + QString::number(vt) + QStringLiteral(")")
-        + QStringLiteral(" and (VoucherDate between ") + vb::SqlDate(from) + QStringLiteral(" and ") + vb::SqlDate(to)
-        + QStringLiteral(")");
+    return registerQuery(companyId, vt, from, to, false);
 }
 
 QString frmRpt_VATCST::PurchaseQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to)
 {
+    return registerQuery(companyId, vt, from, to, true);
+}
+
+QString frmRpt_VATCST::registerQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to, bool purchase)
+{
     return QStringLiteral("SELECT Vouchers.PayModeID,Vouchers.CashPartyName as [WCustomerNAme],Vouchers.VoucherID, Vouchers.CompanyID,")
-        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo,Vouchers.PInvNo,Vouchers.PInvDate, Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
+        + QStringLiteral(" Vouchers.VoucherTypeID, Vouchers.VoucherNo,")
+        + (purchase ? QStringLiteral("Vouchers.PInvNo,Vouchers.PInvDate,") : QString())
+        + QStringLiteral(" Vouchers.VoucherNoString as [VoucherNoStr], Vouchers.VoucherDate, Accounts.AccountName,")
         + QStringLiteral(" Vouchers.AccountID, Vouchers.TotalAmount, 0 as [Freight], ")
         + QStringLiteral(" 0 as [Packing] , 0 as [OtherCharges], 0 as [VATRate], 0 as [VAT],")
         + QStringLiteral(" 0 as [DiscountRate], Vouchers.Discount, 0 as [CSTRate], 0 as [CST], Vouchers.NetAmount")
@@ -354,34 +343,11 @@ void frmRpt_VATCST::SetPurchaseLayout()
         fg->setColFormat(c, QStringLiteral("#.00"));
 }
 
-void frmRpt_VATCST::ShowSalesRegister(int vt)
-{
-    const QDateTime from = fromBound();
-    const QDateTime to = toBound();
-    if (m_companyId <= 0) {
-        vb::MsgBox(QStringLiteral("Select Company"));
-        return;
-    }
-    ClearGrid();
-    SetSalesLayout();
-    std::vector<Invoice> invoices;
-    const bool read = readInvoices(SalesQuery(m_companyId, vt, from, to), false, invoices);
-    fg->setRedraw(false);
-    for (const Invoice &inv : invoices) {
-        const int r = basQeFlexGrid::AddGridRow(fg, false, false, -1);
-        WriteSalesRow(r, inv, SplitVAT(readLines(inv.voucherId)));
-    }
-    for (int c : {0, 1, 3, 4, 2})
-        fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-    if (fg->Rows() > 1)
-        basQeFlexGrid::AddSubtotals(fg, {5, 6, 7, 8, 9, 10, 11, 12}, -1, 1, false);
-    fg->AutoSize(0, fg->Cols() - 1);
-    fg->setRedraw(true);
-    if (!read)
-        vb::MsgBox(QStringLiteral("The register could not be read from the database."), vb::vbExclamation);
-}
+void frmRpt_VATCST::ShowSalesRegister(int vt) { showRegister(vt, false); }
 
-void frmRpt_VATCST::ShowPurchaseRegister(int vt)
+void frmRpt_VATCST::ShowPurchaseRegister(int vt) { showRegister(vt, true); }
+
+void frmRpt_VATCST::showRegister(int vt, bool purchase)
 {
     const QDateTime from = fromBound();
     const QDateTime to = toBound();
@@ -390,20 +356,30 @@ void frmRpt_VATCST::ShowPurchaseRegister(int vt)
         return;
     }
     ClearGrid();
-    SetPurchaseLayout();
+    if (purchase)
+        SetPurchaseLayout();
+    else
+        SetSalesLayout();
     std::vector<Invoice> invoices;
-    const bool read = readInvoices(PurchaseQuery(m_companyId, vt, from, to), true, invoices);
+    const bool read = readInvoices(registerQuery(m_companyId, vt, from, to, purchase), purchase, invoices);
     fg->setRedraw(false);
     for (const Invoice &inv : invoices) {
         const int r = basQeFlexGrid::AddGridRow(fg, false, false, -1);
-        WritePurchaseRow(r, inv, inv.cst.isZero() ? SplitVAT(readLines(inv.voucherId)) : VATSplit{});
+        if (purchase)
+            WritePurchaseRow(r, inv, inv.cst.isZero() ? SplitVAT(readLines(inv.voucherId)) : VATSplit{});
+        else
+            WriteSalesRow(r, inv, SplitVAT(readLines(inv.voucherId)));
     }
-    for (int c : {0, 1, 2, 6, 5})
+    const QList<int> textCols = purchase ? QList<int>{0, 1, 2, 6, 5} : QList<int>{0, 1, 3, 4, 2};
+    for (int c : textCols)
         fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-    if (fg->Rows() > 1)
-        basQeFlexGrid::AddSubtotals(fg, {7, 10, 13, 14, 15}, -1, 1, false);
+    if (fg->Rows() > 1) {
+        const QList<int> totals = purchase ? QList<int>{7, 10, 13, 14, 15} : QList<int>{5, 6, 7, 8, 9, 10, 11, 12};
+        basQeFlexGrid::AddSubtotals(fg, totals, -1, 1, false);
+    }
     fg->AutoSize(0, fg->Cols() - 1);
-    fg->setColAlignment(fg->ColIndex(QStringLiteral("SuppInvNo")), QeFlexGrid::flexAlignLeftTop);
+    if (purchase)
+        fg->setColAlignment(fg->ColIndex(QStringLiteral("SuppInvNo")), QeFlexGrid::flexAlignLeftTop);
     fg->setRedraw(true);
     if (!read)
         vb::MsgBox(QStringLiteral("The register could not be read from the database."), vb::vbExclamation);

@@ -104,6 +104,11 @@ private:
     QDateTime toBound() const;
     // Reads the register's rows; false when the query could not be read.
     bool readInvoices(const QString &sql, bool purchase, std::vector<Invoice> &out);
+    // The sales or purchase register of one voucher type, as ShowSalesRegister and
+    // ShowPurchaseRegister describe it.
+    void showRegister(int vt, bool purchase);
+    // The query of either register; the purchase register also reads the supplier's bill.
+    static QString registerQuery(int companyId, int vt, const QDateTime &from, const QDateTime &to, bool purchase);
 
     int m_companyId = 0;
     bool m_loaded = false;

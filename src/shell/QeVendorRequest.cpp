@@ -5,8 +5,20 @@
 #include "core/basQeGlobal.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
+#include "platform/VB.h"
 
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSysInfo>
+#include <QTextCursor>
+#include <QVBoxLayout>
 
 namespace QeVendorRequest {
 
@@ -31,13 +43,6 @@ bool Post(const QString &url, const QList<QPair<QString, QString>> &fields)
     return false;
 }
 
-} // namespace QeVendorRequest
-
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
-namespace QeVendorRequest {
-
 void LimitLength(QPlainTextEdit *box, int maxLength)
 {
     QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength] {
@@ -50,6 +55,87 @@ void LimitLength(QPlainTextEdit *box, int maxLength)
         c.setPosition(pos);
         box->setTextCursor(c);
     });
+}
+
+QPlainTextEdit *MakeMessageBox(QWidget *parent)
+{
+    auto *box = new QPlainTextEdit(parent);
+    box->setObjectName(QStringLiteral("txtFeedback"));
+    box->setTabChangesFocus(true);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LimitLength(box, 200);
+    QeEntryHabits::Apply(box, QeEntryHabits::FocusColour);
+    return box;
+}
+
+void LayOut(QDialog *window, const QList<QPair<QLabel *, QWidget *>> &rows, QPushButton *submit,
+            const QMargins &margins)
+{
+    auto *grid = new QGridLayout;
+    const int last = int(rows.size()) - 1;
+    for (int r = 0; r <= last; ++r) {
+        QLabel *caption = rows[r].first;
+        QWidget *box = rows[r].second;
+        caption->setFixedWidth(vb::TwipsToPixels(1335));
+        caption->setBuddy(box);
+        if (r < last) {
+            grid->addWidget(caption, r, 0);
+        } else {
+            grid->addWidget(caption, r, 0, Qt::AlignTop);
+        }
+        grid->addWidget(box, r, 1);
+        QWidget::setTabOrder(box, r < last ? rows[r + 1].second : submit);
+    }
+    grid->setRowStretch(last, 1);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(margins);
+    outer->addLayout(grid);
+    outer->addLayout(QeControls::ButtonRow({submit}));
+}
+
+namespace {
+
+QString cleaned(const QString &text) { return basQeGlobal::GetCleanText(text, 0, true, false); }
+
+bool refuse(QWidget *box, const QString &message)
+{
+    vb::MsgBox(message);
+    box->setFocus();
+    return false;
+}
+
+} // namespace
+
+bool ReadContact(QLineEdit *name, QLineEdit *email, QLineEdit *mobile, QPlainTextEdit *message, Contact *out)
+{
+    out->name = cleaned(name->text());
+    out->email = cleaned(email->text());
+    out->mobile = cleaned(mobile->text());
+    out->message = cleaned(message->toPlainText());
+    if (out->name.isEmpty()) { return refuse(name, QStringLiteral("Invalid Name")); }
+    if (!basQeGlobal::IsValidEmail(out->email)) { return refuse(email, QStringLiteral("Invalid Email ID")); }
+    if (!basQeGlobal::IsValidMobile(out->mobile)) { return refuse(mobile, QStringLiteral("Invalid Mobile No")); }
+    if (out->message.isEmpty()) { return refuse(message, QStringLiteral("Invalid/Missing Feedback")); }
+    return true;
+}
+
+QList<QPair<QString, QString>> ContactFields(const Contact &contact)
+{
+    return {
+        {QStringLiteral("machine"), MachineText()},
+        {QStringLiteral("pcode"), ProductCodeText()},
+        {QStringLiteral("email"), contact.email},
+        {QStringLiteral("mobile"), contact.mobile},
+        {QStringLiteral("name"), contact.name},
+    };
+}
+
+void Submit(QDialog *window, const std::function<bool()> &send)
+{
+    basQeGlobal::SetBusy(window, true);
+    const bool ok = send();
+    basQeGlobal::SetBusy(window, false);
+    if (ok) { window->accept(); }
 }
 
 } // namespace QeVendorRequest

@@ -31,23 +31,6 @@ constexpr quint32 White = 0xFFFFFF;
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 LightGrey = 0xDFDFDF;
 
-// The text a record-set value shows in a grid cell: null gives "", numbers their plain
-// decimal text, dates the program's short date (with the time when there is one).
-QString valueText(const QVariant &v)
-{
-    if (QeRecordset::isNullValue(v))
-        return QString();
-    switch (v.metaType().id()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    case QMetaType::Int: return QString::number(v.toInt());
-    default: break;
-    }
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>().toPlainText();
-    return vb::CStr(v);
-}
-
 // A cell's text read as money (0 when it holds no number).
 Currency cellMoney(const QeFlexGrid *fg, int row, int col)
 {
@@ -411,6 +394,21 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
 
 // ---- fill, filter, export and print -------------------------------------------------------------
 
+QString CellText(const QVariant &v)
+{
+    if (QeRecordset::isNullValue(v))
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::Int: return QString::number(v.toInt());
+    default: break;
+    }
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().toPlainText();
+    return vb::CStr(v);
+}
+
 void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, int selectionStyle,
                        int autoSearch, int colSort, bool tallHeader, const QString &negativeTestField,
                        bool timeFlag)
@@ -477,8 +475,8 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
             ++r;
             fg->setTextMatrix(r, 0, QString::number(r));
             for (int i = 0; i < n; ++i)
-                fg->setTextMatrix(r, i + 1, valueText(rs->Value(i)));
-            if (negField >= 0 && vb::Val(valueText(rs->Value(negField))) < 0 && fg->Cols() > 1)
+                fg->setTextMatrix(r, i + 1, CellText(rs->Value(i)));
+            if (negField >= 0 && vb::Val(CellText(rs->Value(negField))) < 0 && fg->Cols() > 1)
                 fg->setCell(QeFlexGrid::flexcpForeColor, r, 1, r, fg->Cols() - 1, Red);
             fg->setRowData(r, QString());
             rs->MoveNext();

@@ -94,6 +94,10 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 
 // ---- fill, filter, export and print ----
 
+// The text a record-set value shows in a grid cell: null gives "", numbers their plain
+// decimal text, dates the program's short date (with the time when there is one).
+QString CellText(const QVariant &value);
+
 // Fills the grid from a SQL text: "SN" column, one column per field headed and keyed by its
 // name, formats by field type, rows red where the negative-test field is below 0.
 void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField = false,

@@ -15,22 +15,7 @@ namespace {
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 AlternateBack = 0xC0FFFF;
 
-// The text a record-set value shows in the grid: null gives "", numbers their plain decimal
-// text, dates the program's short date with the time of day when there is one.
-QString valueText(const QVariant &v)
-{
-    if (QeRecordset::isNullValue(v))
-        return QString();
-    switch (v.metaType().id()) {
-    case QMetaType::QString: return v.toString();
-    case QMetaType::LongLong: return QString::number(v.toLongLong());
-    case QMetaType::Int: return QString::number(v.toInt());
-    default: break;
-    }
-    if (v.metaType() == QMetaType::fromType<Currency>())
-        return v.value<Currency>().toPlainText();
-    return vb::CStr(v);
-}
+using basQeFlexGrid::CellText;
 
 // A value read as a whole number, the way the fill reads ColorID and CancelStatus.
 long long valueNumber(const QVariant &v)
@@ -41,7 +26,7 @@ long long valueNumber(const QVariant &v)
         return v.toLongLong();
     if (v.metaType() == QMetaType::fromType<Currency>())
         return v.value<Currency>().toLongHalfEven();
-    return static_cast<long long>(vb::Val(valueText(v)));
+    return static_cast<long long>(vb::Val(CellText(v)));
 }
 
 // Collects the first error of a run that goes on past failing steps.
@@ -76,6 +61,43 @@ struct FieldPlan {
     int languageField = -1;
     int languageCol = -1;
 };
+
+// The looks a field's type gives its column: money in the grouped money format (unless the
+// fill keeps money plain), yes/no fields as check boxes, text to the left.
+void typeColumn(QeFlexGrid *fg, int c, int fieldType, bool plainMoney)
+{
+    switch (fieldType) {
+    case adCurrency:
+        if (!plainMoney) {
+            fg->setColFormat(c, QStringLiteral("##,##,###.00"));
+            fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
+        }
+        break;
+    case adBoolean:
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+        break;
+    case 200:
+    case adVarWChar:
+        fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
+        break;
+    default:
+        break;
+    }
+}
+
+// Columns known by name: "Sel" is a check-box column; ColorID and CancelStatus are hidden
+// when they colour the rows, and the fill then reads those fields.
+void markNamedColumn(QeFlexGrid *fg, int c, const QString &name, int field, bool updateRowColor, FieldPlan &plan)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("sel"))
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+    if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
+        fg->setColHidden(c, updateRowColor);
+        if (updateRowColor)
+            (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = field;
+    }
+}
 
 } // namespace
 
@@ -151,40 +173,15 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            switch (rs->FieldType(i)) {
-            case adDate:
-            case adDBTimeStamp:
-                if (m_dontUseDateFormat) {
-                    if (!m_customDateFormat.isEmpty())
-                        fg->setColFormat(c, m_customDateFormat);
-                    fg->setColDataType(c, QeFlexGrid::flexDTString);
-                }
-                break;
-            case adCurrency:
-                if (!m_dontUseCurrencyFormat) {
-                    fg->setColFormat(c, QStringLiteral("##,##,###.00"));
-                    fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
-                }
-                break;
-            case adBoolean:
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-                break;
-            case 200:
-            case adVarWChar:
-                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-                break;
-            default:
-                break;
+            const int type = rs->FieldType(i);
+            if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
+                if (!m_customDateFormat.isEmpty())
+                    fg->setColFormat(c, m_customDateFormat);
+                fg->setColDataType(c, QeFlexGrid::flexDTString);
             }
-            const QString lower = name.toLower();
-            if (lower == QLatin1String("sel"))
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
-                fg->setColHidden(c, m_updateRowColor);
-                if (m_updateRowColor)
-                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
-            }
-            if (lower == QLatin1String("languageid")) {
+            typeColumn(fg, c, type, m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
+            if (name.toLower() == QLatin1String("languageid")) {
                 plan.languageField = i;
                 plan.languageCol = c;
             }
@@ -208,7 +205,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             if (!m_dontAddSrNoCol)
                 fg->setTextMatrix(n, 0, QString::number(n));
             for (int i = 0; i < fieldCount; ++i)
-                fg->setTextMatrix(n, i + firstCol, valueText(rs->Value(i)));
+                fg->setTextMatrix(n, i + firstCol, CellText(rs->Value(i)));
             if (plan.colorField >= 0 && lastCol >= 1) {
                 const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
                 if (colour > 0)
@@ -280,23 +277,8 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            const int type = rs->FieldType(i);
-            if (type == adCurrency && !m_dontUseCurrencyFormat) {
-                fg->setColFormat(c, QStringLiteral("##,##,###.00"));
-                fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
-            } else if (type == adBoolean) {
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            } else if (type == adVarWChar || type == 200) {
-                fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
-            }
-            const QString lower = name.toLower();
-            if (lower == QLatin1String("sel"))
-                fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
-            if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
-                fg->setColHidden(c, m_updateRowColor);
-                if (m_updateRowColor)
-                    (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = i;
-            }
+            typeColumn(fg, c, rs->FieldType(i), m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
         }
     });
     trap.step([&] {
@@ -304,9 +286,9 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
         while (!rs->IsEOF()) {
             ++n;
             emit CurProgress(total, n);
-            const int r = basQeFlexGrid::AddGridRow(fg, false, false, valueText(rs->Value(0)), -1);
+            const int r = basQeFlexGrid::AddGridRow(fg, false, false, CellText(rs->Value(0)), -1);
             for (int i = 1; i < fieldCount; ++i)
-                fg->setTextMatrix(r, i - 1, valueText(rs->Value(i)));
+                fg->setTextMatrix(r, i - 1, CellText(rs->Value(i)));
             if (plan.colorField >= 0) {
                 const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
                 if (colour > 0)

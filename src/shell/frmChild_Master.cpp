@@ -5,8 +5,10 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
@@ -18,7 +20,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,7 +29,12 @@ namespace {
 
 frmChild_Master::OpenerProbe g_openerProbe;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::DateOf;
+using QeControls::MakeButton;
+using QeControls::PaintBack;
+using QeControls::px;
+using QeControls::SetDate;
+using QeControls::TwipsRect;
 
 // What each list kind shows: window caption, header text and the frames of its panel.
 struct KindInfo {
@@ -104,34 +110,6 @@ void probe(const char *opener, const QList<int> &args)
         g_openerProbe(QString::fromLatin1(opener), args);
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, double left, double top,
-                    double width, double height)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(px(left), px(top), px(width), px(height));
-    return b;
-}
-
-void paintBack(QWidget *w, quint32 colour)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, vb::ToQColor(colour));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
-void setDate(QDateEdit *e, const QDateTime &dt)
-{
-    e->setDate(dt.date());
-}
-
 constexpr double FrameHeights[] = {975, 855, 855, 855, 1215, 1815};
 
 } // namespace
@@ -156,20 +134,20 @@ void frmChild_Master::buildControls()
 {
     picTBar = new QFrame(this);
     picTBar->setObjectName(QStringLiteral("picTBar"));
-    paintBack(picTBar, 0xC0E0FF);
-    cmdRefresh = button(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), 120, 120, 1455, 615);
-    cmdFilter = button(picTBar, "cmdFilter", QStringLiteral("&Filter"), 1680, 120, 1455, 615);
-    cmdPrintList = button(picTBar, "cmdPrintList", QStringLiteral("Print List"), 3360, 120, 1455, 615);
-    cmdExpList = button(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), 4920, 120, 1455, 615);
-    cmdHelp = button(picTBar, "cmdHelp", QString(), 6480, 120, 735, 615);
+    PaintBack(picTBar, 0xC0E0FF);
+    cmdRefresh = MakeButton(picTBar, "cmdRefresh", QStringLiteral("&Refresh"), TwipsRect(120, 120, 1455, 615));
+    cmdFilter = MakeButton(picTBar, "cmdFilter", QStringLiteral("&Filter"), TwipsRect(1680, 120, 1455, 615));
+    cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
+    cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
+    cmdHelp = MakeButton(picTBar, "cmdHelp", QString(), TwipsRect(6480, 120, 735, 615));
     cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     cmdHelp->setToolTip(QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
-    cmdClose = button(picTBar, "cmdClose", QStringLiteral("&Close"), 7320, 120, 1455, 615);
+    cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(7320, 120, 1455, 615));
     picTBar->installEventFilter(this);
 
     lbHdr = new QLabel(this);
     lbHdr->setObjectName(QStringLiteral("lbHdr"));
-    lbHdr->setGeometry(px(120), px(960), px(2055), px(615));
+    lbHdr->setGeometry(TwipsRect(120, 960, 2055, 615));
     QFont hf = lbHdr->font();
     hf.setBold(true);
     hf.setPointSizeF(14);
@@ -177,53 +155,46 @@ void frmChild_Master::buildControls()
 
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
-    pBar->setGeometry(px(1800), px(1320), px(2175), px(255));
+    pBar->setGeometry(TwipsRect(1800, 1320, 2175, 255));
     pBar->setTextVisible(false);
     pBar->setRange(0, 100);
     pBar->setValue(0);
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
-    fg->setGeometry(px(360), px(2640), px(3615), px(1815));
+    fg->setGeometry(TwipsRect(360, 2640, 3615, 1815));
     lbHdr->setBuddy(fg);
 
     picSBar = new QFrame(this);
     picSBar->setObjectName(QStringLiteral("picSBar"));
-    paintBack(picSBar, 0x404080);
+    PaintBack(picSBar, 0x404080);
 
     picRBar = new QFrame(this);
     picRBar->setObjectName(QStringLiteral("picRBar"));
-    paintBack(picRBar, 0xC0FFC0);
+    PaintBack(picRBar, 0xC0FFC0);
 
     auto frame = [this](const char *name, double height) {
         auto *g = new QGroupBox(picRBar);
         g->setObjectName(QString::fromLatin1(name));
-        g->setGeometry(px(120), px(120), px(4095), px(height));
+        g->setGeometry(TwipsRect(120, 120, 4095, height));
         g->setVisible(false);
         return g;
     };
     frDate = frame("frDate", FrameHeights[FrDate]);
-    txtDT1 = new QDateEdit(frDate);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(frDate, "txtDT1", QStringLiteral("dd/MMM/yyyy"));
     lblTo = new QLabel(QStringLiteral("To"), frDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
-    txtDT2 = new QDateEdit(frDate);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    for (QDateEdit *e : {txtDT1, txtDT2}) {
-        e->setLocale(QLocale::c());
-        e->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-        e->setCalendarPopup(true);
-    }
-    txtDT1->setGeometry(px(120), px(360), px(1695), px(435));
-    lblTo->setGeometry(px(1860), px(400), px(400), px(375));
-    txtDT2->setGeometry(px(2280), px(360), px(1695), px(435));
+    txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
+    txtDT1->setGeometry(TwipsRect(120, 360, 1695, 435));
+    lblTo->setGeometry(TwipsRect(1860, 400, 400, 375));
+    txtDT2->setGeometry(TwipsRect(2280, 360, 1695, 435));
 
     frOpt1 = frame("frOpt1", FrameHeights[FrOpt1]);
     const char *optText[] = {"All", "Active", "Cancelled"};
     for (int i = 0; i < 3; ++i) {
         opt1[i] = new QRadioButton(QString::fromLatin1(optText[i]), frOpt1);
         opt1[i]->setObjectName(QStringLiteral("opt1_%1").arg(i));
-        opt1[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt1[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
         connect(opt1[i], &QRadioButton::clicked, this, [this] { cmdRefresh_Click(); });
     }
     opt1[1]->setChecked(true);
@@ -232,23 +203,23 @@ void frmChild_Master::buildControls()
     for (int i = 0; i < 3; ++i) {
         opt2[i] = new QRadioButton(frOpt2);
         opt2[i]->setObjectName(QStringLiteral("opt2_%1").arg(i));
-        opt2[i]->setGeometry(px(120 + i * 1320), px(400), px(1260), px(375));
+        opt2[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
     }
     frChk = frame("frChk", FrameHeights[FrChk]);
     chk1 = new QCheckBox(frChk);
     chk1->setObjectName(QStringLiteral("chk1"));
-    chk1->setGeometry(px(120), px(400), px(3800), px(375));
+    chk1->setGeometry(TwipsRect(120, 400, 3800, 375));
 
     frAction = frame("frAction", FrameHeights[FrAction]);
-    cmdAdd = button(frAction, "cmdAdd", QStringLiteral("&Add"), 120, 360, 855, 735);
-    cmdEdit = button(frAction, "cmdEdit", QStringLiteral("&Edit"), 1080, 360, 855, 735);
-    cmdDelete = button(frAction, "cmdDelete", QStringLiteral("&Delete"), 2040, 360, 855, 735);
-    cmdPrint = button(frAction, "cmdPrint", QStringLiteral("&Print"), 3000, 360, 855, 735);
+    cmdAdd = MakeButton(frAction, "cmdAdd", QStringLiteral("&Add"), TwipsRect(120, 360, 855, 735));
+    cmdEdit = MakeButton(frAction, "cmdEdit", QStringLiteral("&Edit"), TwipsRect(1080, 360, 855, 735));
+    cmdDelete = MakeButton(frAction, "cmdDelete", QStringLiteral("&Delete"), TwipsRect(2040, 360, 855, 735));
+    cmdPrint = MakeButton(frAction, "cmdPrint", QStringLiteral("&Print"), TwipsRect(3000, 360, 855, 735));
 
     frTools = frame("frTools", FrameHeights[FrTools]);
-    cmdRefresh2 = button(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), 120, 360, 3855, 375);
-    cmdDummy1 = button(frTools, "cmdDummy1", QString(), 120, 840, 3855, 375);
-    cmdDummy2 = button(frTools, "cmdDummy2", QString(), 120, 1320, 3855, 375);
+    cmdRefresh2 = MakeButton(frTools, "cmdRefresh2", QStringLiteral("Refres&h"), TwipsRect(120, 360, 3855, 375));
+    cmdDummy1 = MakeButton(frTools, "cmdDummy1", QString(), TwipsRect(120, 840, 3855, 375));
+    cmdDummy2 = MakeButton(frTools, "cmdDummy2", QString(), TwipsRect(120, 1320, 3855, 375));
     cmdDummy1->setVisible(false);
     cmdDummy2->setVisible(false);
 
@@ -279,8 +250,8 @@ void frmChild_Master::Connect_Child(int nChildID)
     }
     const QString remembered = basQeGlobal::GetControlSetting(txtDT1, vb::Today(), QString::number(nChildID));
     const QDateTime from = vb::CDate(remembered);
-    setDate(txtDT1, from.isValid() ? from : vb::Today());
-    setDate(txtDT2, vb::Today());
+    SetDate(txtDT1, from.isValid() ? from : vb::Today());
+    SetDate(txtDT2, vb::Today());
 
     const KindInfo *info = kindInfo(nChildID);
     if (!info) {
@@ -321,17 +292,7 @@ void frmChild_Master::Connect_Child(int nChildID)
 
 void frmChild_Master::ArrangePanel()
 {
-    QGroupBox *frames[FrameCount] = {frDate, frOpt1, frOpt2, frChk, frAction, frTools};
-    double top = 120;
-    for (int i = 0; i < FrameCount; ++i) {
-        if (!m_show[i])
-            continue;
-        QGroupBox *g = frames[i];
-        g->setVisible(true);
-        g->setGeometry(px(120), px(top), px(4095), px(FrameHeights[i]));
-        g->setTitle(m_caption[i]);
-        top = top + FrameHeights[i] + 60;
-    }
+    QeChildWindow::StackFrames({frDate, frOpt1, frOpt2, frChk, frAction, frTools}, m_show, m_caption, FrameHeights);
 }
 
 void frmChild_Master::ClearList()
@@ -365,11 +326,11 @@ void frmChild_Master::BuildListQuery()
         return;
     }
     // The range runs from the from-day's midnight up to 23:59 of the to-day.
-    const QDateTime from = dateOf(txtDT1);
-    QDateTime to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+    const QDateTime from = DateOf(txtDT1);
+    QDateTime to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     if (to < from) {
-        setDate(txtDT2, from);
-        to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+        SetDate(txtDT2, from);
+        to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     }
     const QString dFrom = vb::SqlDate(from);
     const QString dTo = vb::SqlDate(to);
@@ -765,45 +726,24 @@ void frmChild_Master::cmdHelp_Click()
         basQeFSO::ShellOpen(address);
 }
 
-void frmChild_Master::cmdClose_Click()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
+void frmChild_Master::cmdClose_Click() { QeChildWindow::Close(this); }
 
 // ---- window events -------------------------------------------------------------------------------
 
 void frmChild_Master::closeEvent(QCloseEvent *event)
 {
     if (m_listKind != 0 && !m_settingSaved) {
-        basQeGlobal::SaveControlSetting(txtDT1, dateOf(txtDT1), QString::number(m_listKind));
+        basQeGlobal::SaveControlSetting(txtDT1, DateOf(txtDT1), QString::number(m_listKind));
         m_settingSaved = true;
     }
     event->accept();
 }
 
-void frmChild_Master::layoutBars()
-{
-    const int w = width();
-    const int h = height();
-    const int top = px(855);
-    const int bottom = px(735);
-    const int right = px(4335);
-    picTBar->setGeometry(0, 0, w, top);
-    picSBar->setGeometry(0, std::max(top, h - bottom), w, bottom);
-    picRBar->setGeometry(std::max(0, w - right), top, right, std::max(0, h - top - bottom));
-}
+void frmChild_Master::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 4335); }
 
 void frmChild_Master::ArrangeControls()
 {
-    // Each step stands alone, as the window has always placed them.
-    cmdClose->move(picTBar->width() - cmdClose->width() - px(120), cmdClose->y());
-    lbHdr->setGeometry(px(120), picTBar->y() + picTBar->height() + px(60),
-                       std::max(0, width() - picRBar->width() - px(180)), lbHdr->height());
-    const int fgTop = lbHdr->y() + lbHdr->height() + px(60);
-    fg->setGeometry(px(120), fgTop, lbHdr->width(), std::max(0, height() - fgTop - picSBar->height() - px(60)));
+    QeChildWindow::PlaceListArea(this, picTBar, picSBar, picRBar, cmdClose, lbHdr, fg);
     pBar->move(std::max(0, lbHdr->width() - pBar->width()), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 

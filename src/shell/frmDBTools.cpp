@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/basQeFlexGrid.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 bool isSecretName(const QString &name)
 {
@@ -66,10 +67,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     txtSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    cmdClear = new QPushButton(QStringLiteral("&Clear"), frSQL);
-    cmdClear->setObjectName(QStringLiteral("cmdClear"));
-    cmdExecuteSQL = new QPushButton(QStringLiteral("Execute SQL"), frSQL);
-    cmdExecuteSQL->setObjectName(QStringLiteral("cmdExecuteSQL"));
+    cmdClear = QeControls::MakeButton(frSQL, "cmdClear", QStringLiteral("&Clear"));
+    cmdExecuteSQL = QeControls::MakeButton(frSQL, "cmdExecuteSQL", QStringLiteral("Execute SQL"));
     auto *sqlButtons = new QVBoxLayout;
     sqlButtons->addWidget(cmdClear);
     sqlButtons->addWidget(cmdExecuteSQL);
@@ -80,8 +79,7 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("List Tables"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    cmdListTables = new QPushButton(QStringLiteral("List Tables"), this);
-    cmdListTables->setObjectName(QStringLiteral("cmdListTables"));
+    cmdListTables = QeControls::MakeButton(this, "cmdListTables", QStringLiteral("List Tables"));
     cmdListTables->setToolTip(QStringLiteral("Reload/Refresh Table List"));
     chkTop100 = new QCheckBox(QStringLiteral("Always Show Top 100 Records"), this);
     chkTop100->setObjectName(QStringLiteral("chkTop100"));
@@ -93,11 +91,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     fg->setObjectName(QStringLiteral("fg"));
     fg->setMinimumSize(px(10095), px(4575));
 
-    cmdResetAutoIncrSeed = new QPushButton(QStringLiteral("Reset Auto Incr Seed"), this);
-    cmdResetAutoIncrSeed->setObjectName(QStringLiteral("cmdResetAutoIncrSeed"));
-    cmdDelRec = new QPushButton(QStringLiteral("Del Records"), this);
-    cmdDelRec->setObjectName(QStringLiteral("cmdDelRec"));
-    for (QPushButton *b : {cmdClear, cmdExecuteSQL, cmdListTables, cmdResetAutoIncrSeed, cmdDelRec}) { b->setAutoDefault(false); }
+    cmdResetAutoIncrSeed = QeControls::MakeButton(this, "cmdResetAutoIncrSeed", QStringLiteral("Reset Auto Incr Seed"));
+    cmdDelRec = QeControls::MakeButton(this, "cmdDelRec", QStringLiteral("Del Records"));
 
     auto *grids = new QGridLayout;
     auto *listHead = new QHBoxLayout;
@@ -109,10 +104,8 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     grids->addWidget(ft, 1, 0);
     grids->addWidget(fg, 1, 1);
     grids->setColumnStretch(1, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(cmdResetAutoIncrSeed);
-    bottom->addStretch();
-    bottom->addWidget(cmdDelRec);
+    QHBoxLayout *bottom = QeControls::ButtonRow({cmdDelRec});
+    bottom->insertWidget(0, cmdResetAutoIncrSeed);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
     outer->addWidget(lbConnStr);

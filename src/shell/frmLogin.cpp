@@ -7,13 +7,14 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,15 +32,11 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 
     auto *lblUser = new QLabel(QStringLiteral("&User Name:"), this);
     lblUser->setObjectName(QStringLiteral("lblLabels"));
-    txtUserName = new QLineEdit(this);
-    txtUserName->setObjectName(QStringLiteral("txtUserName"));
-    txtUserName->setMaxLength(20);
+    txtUserName = QeControls::MakeLineEdit(this, "txtUserName", 20);
     lblUser->setBuddy(txtUserName);
     auto *lblPassword = new QLabel(QStringLiteral("&Password:"), this);
     lblPassword->setObjectName(QStringLiteral("lblLabels"));
-    txtPassword = new QLineEdit(this);
-    txtPassword->setObjectName(QStringLiteral("txtPassword"));
-    txtPassword->setMaxLength(15);
+    txtPassword = QeControls::MakeLineEdit(this, "txtPassword", 15);
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -82,8 +79,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
-    txtUserName->installEventFilter(this);
-    txtPassword->installEventFilter(this);
+    QeEntryHabits::Apply(txtUserName, QeEntryHabits::EnterMovesOn);
+    QeEntryHabits::Apply(txtPassword, QeEntryHabits::EnterMovesOn);
 
     // Load
     lbFoot->setText(footHint());
@@ -109,18 +106,6 @@ QString frmLogin::footHint() const
     // The hint names the shipped login only while it still opens with the shipped password.
     const QString hash = probe.GetText(QStringLiteral("Select Password From Users Where UserName='Admin' and IsDisabled = 0"));
     return VerifyPassword(QeConfig::DefaultAdminPassword(), hash) ? hint : QString();
-}
-
-bool frmLogin::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == txtUserName || watched == txtPassword) && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmLogin::closeEvent(QCloseEvent *event)

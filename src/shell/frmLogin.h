@@ -27,7 +27,6 @@ public:
     QLabel *lbFoot;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/frmOneShow.h"
 
 #include "core/QeVersion.h"
+#include "platform/QeControls.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
 
@@ -17,7 +18,7 @@ frmOneShow::frmOneShow(QWidget *parent) : QDialog(parent)
     setFixedSize(vb::TwipsToPixels(11085), vb::TwipsToPixels(7830));
     Check1 = new QCheckBox(QStringLiteral("Dont Show This Screen In Future"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->setGeometry(vb::TwipsToPixels(600), vb::TwipsToPixels(6840), vb::TwipsToPixels(4215), vb::TwipsToPixels(375));
+    Check1->setGeometry(QeControls::TwipsRect(600, 6840, 4215, 375));
     Check1->setAutoFillBackground(true);
     Check1->setStyleSheet(QStringLiteral("QCheckBox { background: white; font-weight: bold; }"));
     Check1->setChecked(false);

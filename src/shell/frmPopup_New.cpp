@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 // Designed places, in twips.
 constexpr int kWindowWidth = 6600;

@@ -4,6 +4,8 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 
@@ -21,17 +23,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
-
-void setBack(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, c);
-    p.setColor(QPalette::Button, c);
-    w->setPalette(p);
-}
-
-const QColor kFocusGrey(191, 191, 191);
+using QeControls::px;
 
 } // namespace
 
@@ -46,26 +38,18 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
 
     Label1_0 = new QLabel(QStringLiteral("&Product"), this);
     Label1_0->setObjectName(QStringLiteral("Label1_0"));
-    cboProduct = new QComboBox(this);
-    cboProduct->setObjectName(QStringLiteral("cboProduct"));
-    cboProduct->setEditable(false);
+    cboProduct = QeControls::MakeComboBox(this, "cboProduct");
     Label1_0->setBuddy(cboProduct);
 
     Label1_3 = new QLabel(QStringLiteral("&Qty"), this);
     Label1_3->setObjectName(QStringLiteral("Label1_3"));
-    txtQty = new QLineEdit(this);
-    txtQty->setObjectName(QStringLiteral("txtQty"));
-    txtQty->setMaxLength(20);
+    txtQty = QeControls::MakeLineEdit(this, "txtQty", 20);
     Label1_3->setBuddy(txtQty);
-    cboUnit = new QComboBox(this);
-    cboUnit->setObjectName(QStringLiteral("cboUnit"));
-    cboUnit->setEditable(false);
+    cboUnit = QeControls::MakeComboBox(this, "cboUnit");
 
     Label1_9 = new QLabel(QStringLiteral("Descrip&tion"), this);
     Label1_9->setObjectName(QStringLiteral("Label1_9"));
-    txtDesc = new QLineEdit(this);
-    txtDesc->setObjectName(QStringLiteral("txtDesc"));
-    txtDesc->setMaxLength(60);
+    txtDesc = QeControls::MakeLineEdit(this, "txtDesc", 60);
     Label1_9->setBuddy(txtDesc);
 
     lbHelp = new QLabel(this);
@@ -97,10 +81,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     grid->addWidget(Label1_9, 2, 0);
     grid->addWidget(txtDesc, 2, 1, 1, 2);
     txtQty->setFixedWidth(px(1215));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdDone);
-    buttons->addWidget(cmdClose);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdDone, cmdClose});
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
     outer->addLayout(grid);
@@ -108,15 +89,12 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     outer->addLayout(buttons);
 
     // Tab order: quantity, unit, description, Done, Cancel, and the product last.
-    setTabOrder(txtQty, cboUnit);
-    setTabOrder(cboUnit, txtDesc);
-    setTabOrder(txtDesc, cmdDone);
-    setTabOrder(cmdDone, cmdClose);
-    setTabOrder(cmdClose, cboProduct);
+    QeControls::SetTabOrder({txtQty, cboUnit, txtDesc, cmdDone, cmdClose, cboProduct});
 
     for (QWidget *w : {static_cast<QWidget *>(cboProduct), static_cast<QWidget *>(txtQty),
                        static_cast<QWidget *>(cboUnit), static_cast<QWidget *>(txtDesc)}) {
         w->installEventFilter(this);
+        QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn);
     }
     connect(cmdDone, &QPushButton::clicked, this, &frmPopup_SelProd::cmdDone_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPopup_SelProd::cmdClose_Click);
@@ -364,11 +342,6 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter) {
-            focusNextChild();
-            return true;
-        }
         if (watched == cboProduct) {
             bool handled = false;
             productKeyDown(k, &handled);
@@ -381,11 +354,11 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == cboProduct || watched == txtQty || watched == cboUnit) {
-            setBack(static_cast<QWidget *>(watched), kFocusGrey);
+            QeEntryHabits::PaintFocused(static_cast<QWidget *>(watched), true);
         }
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == cboProduct || watched == txtQty || watched == cboUnit) {
-            setBack(static_cast<QWidget *>(watched), QColor(Qt::white));
+            QeEntryHabits::PaintFocused(static_cast<QWidget *>(watched), false);
         }
         // Leaving the product box reloads its units and description. Focus moving to another
         // window (the pick list, a message, the combo's own list) is not leaving it.

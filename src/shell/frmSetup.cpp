@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/basQeFlexGrid.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 bool isNumericField(int type)
 {
@@ -58,10 +59,8 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     LBTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto button = [this](const char *name, const char *caption) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
+        QPushButton *b = QeControls::MakeButton(this, QString::fromLatin1(name), QString::fromLatin1(caption));
         b->setFixedSize(px(1095), px(855));
-        b->setAutoDefault(false);
         return b;
     };
     cmdAdd = button("cmdAdd", "&Add");

@@ -2,6 +2,7 @@
 
 #include "core/QeVersion.h"
 #include "core/basQeGlobal.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 
 #include <QFrame>
@@ -11,10 +12,7 @@
 #include <QPushButton>
 
 namespace {
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(vb::TwipsToPixels(left), vb::TwipsToPixels(top), vb::TwipsToPixels(width), vb::TwipsToPixels(height));
-}
+using QeControls::TwipsRect;
 } // namespace
 
 frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
@@ -27,16 +25,16 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 
     lbStataus = new QLabel(QStringLiteral("Loading ...."), this);
     lbStataus->setObjectName(QStringLiteral("lbStataus"));
-    lbStataus->setGeometry(twips(120, 0, 2775, 255));
+    lbStataus->setGeometry(TwipsRect(120, 0, 2775, 255));
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
-    pBar->setGeometry(twips(120, 360, 7095, 375));
+    pBar->setGeometry(TwipsRect(120, 360, 7095, 375));
     pBar->setValue(0);
     pBar->setTextVisible(false);
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(twips(120, 720, 7080, 4050));
+    frame->setGeometry(TwipsRect(120, 720, 7080, 4050));
 
     lblProductName = new QLabel(QStringLiteral("Ornivex"), frame);
     lblProductName->setObjectName(QStringLiteral("lblProductName"));
@@ -46,7 +44,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     lblPlatform->setObjectName(QStringLiteral("lblPlatform"));
     lblPlatform->setFont(QFont(QStringLiteral("Arial"), 15, QFont::Bold));
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblPlatform->setGeometry(twips(1440, 2820, 5415, 360));
+    lblPlatform->setGeometry(TwipsRect(1440, 2820, 5415, 360));
     lblVersion = new QLabel(QStringLiteral("Version"), frame);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
@@ -54,11 +52,9 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     lblCompany = new QLabel(QStringLiteral("Ornivex (India)"), frame);
     lblCompany->setObjectName(QStringLiteral("lblCompany"));
     lblCompany->setFont(QFont(QStringLiteral("Arial"), 8));
-    lblCompany->setGeometry(twips(4560, 3750, 2415, 255));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(twips(5880, 4920, 1335, 495));
-    cmdClose->setAutoDefault(false);
+    lblCompany->setGeometry(TwipsRect(4560, 3750, 2415, 255));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    cmdClose->setGeometry(TwipsRect(5880, 4920, 1335, 495));
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     // Load

@@ -5,12 +5,14 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/stock/StkJornalDetails_class.h"
 #include "records/stock/StkJornal_class.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "stock/QeStockCommon.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -27,43 +29,23 @@
 
 #include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
 
 constexpr int kVoucherType = 51;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::DateOf;
+using QeControls::MakeLabel;
+using QeControls::PaintBack;
+using QeControls::px;
+using QeStockCommon::WholeOf;
 
 // Magnitudes a 4-decimal money value holds with room to spare.
 constexpr double kMoneyLimit = 9.0e14;
 
 QString n(int v) { return QString::number(v); }
 
-// A cell's text read as a whole number (ids, numbers), kept inside the 32-bit range.
-int wholeOf(const QString &text)
-{
-    const int64_t v = vb::ValCur(text).toLongHalfEven();
-    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
-    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
-    return int(v);
-}
-
 bool inMoneyRange(const QString &text) { return std::fabs(vb::Val(text)) < kMoneyLimit; }
-
-void paintBand(QFrame *f, int r, int g, int b)
-{
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, QColor(r, g, b));
-    f->setPalette(p);
-    f->setAutoFillBackground(true);
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
 
 // Qty x PRate of one line as the Amount cell shows it; false when either value or their
 // product lies outside the range of money values (the cell then shows 0).
@@ -97,42 +79,29 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
         fr->setObjectName(QString::fromLatin1(name));
         return fr;
     };
-    auto label = [](QWidget *parent, const char *name, const QString &text) {
-        auto *l = new QLabel(text, parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
 
     // ---- header band ----
     picHdr = band("picHdr");
-    paintBand(picHdr, 255, 224, 192);
-    lblComp = label(picHdr, "lblComp", QStringLiteral("Company"));
+    PaintBack(picHdr, 0xC0E0FF);   // red 255, green 224, blue 192
+    lblComp = MakeLabel(picHdr, "lblComp", QStringLiteral("Company"));
     cboComp = new QComboBox(picHdr);
     cboComp->setObjectName(QStringLiteral("cboComp"));
     cboComp->setFixedWidth(px(2895));
-    lblGodown = label(picHdr, "lblGodown", QStringLiteral("Godown"));
+    lblGodown = MakeLabel(picHdr, "lblGodown", QStringLiteral("Godown"));
     cboGodown = new QComboBox(picHdr);
     cboGodown->setObjectName(QStringLiteral("cboGodown"));
     cboGodown->setFixedWidth(px(2895));
-    lblVNo = label(picHdr, "lblVNo", QStringLiteral("No"));
+    lblVNo = MakeLabel(picHdr, "lblVNo", QStringLiteral("No"));
     txtVNo = new QLineEdit(picHdr);
     txtVNo->setObjectName(QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);
     txtVNo->setFixedWidth(px(1695));
-    lblDT = label(picHdr, "lblDT", QStringLiteral("Date"));
-    txtDT = new QDateEdit(picHdr);
-    txtDT->setObjectName(QStringLiteral("txtDT"));
-    txtDT->setLocale(QLocale::c());
-    txtDT->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setCalendarPopup(true);
+    lblDT = MakeLabel(picHdr, "lblDT", QStringLiteral("Date"));
+    txtDT = QeControls::MakeDateEdit(picHdr, "txtDT", QStringLiteral("dd-MMM-yyyy"));
     txtDT->setFixedWidth(px(1695));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), picHdr);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdSave->setAutoDefault(false);
+    cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), picHdr);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
+    cmdClose = QeControls::MakeButton(picHdr, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setFixedSize(px(1215), px(735));
     lblComp->setBuddy(cboComp);
     lblGodown->setBuddy(cboGodown);
@@ -156,8 +125,8 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- IN and OUT bands ----
     picIn = band("picIn");
-    paintBand(picIn, 192, 255, 192);
-    lblIn = label(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
+    PaintBack(picIn, 0xC0FFC0);   // red 192, green 255, blue 192
+    lblIn = MakeLabel(picIn, "lblIn", QStringLiteral("Qty IN  (Add Qty To Godown)"));
     fg1 = new QeFlexGrid(picIn);
     fg1->setObjectName(QStringLiteral("fg1"));
     fg1->setMinimumSize(px(7095), px(6255));
@@ -168,9 +137,9 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     in->addWidget(fg1, 1);
 
     picOut = band("picOut");
-    paintBand(picOut, 192, 255, 255);
-    lblOut = label(picOut, "lblOut",
-                   QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
+    PaintBack(picOut, 0xFFFFC0);   // red 192, green 255, blue 255
+    lblOut = MakeLabel(picOut, "lblOut",
+                       QStringLiteral("Qty Out (Remove Qty From Godown - For the Purpose Of Stk Adjustment)"));
     fg2 = new QeFlexGrid(picOut);
     fg2->setObjectName(QStringLiteral("fg2"));
     fg2->setMinimumSize(px(7095), px(6255));
@@ -182,11 +151,9 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- footer band ----
     picFtr = band("picFtr");
-    paintBand(picFtr, 255, 192, 192);
-    lblRemarks = label(picFtr, "lblRemarks", QStringLiteral("Remarks"));
-    txtRemarks = new QLineEdit(picFtr);
-    txtRemarks->setObjectName(QStringLiteral("txtRemarks"));
-    txtRemarks->setMaxLength(200);
+    PaintBack(picFtr, 0xC0C0FF);   // red 255, green 192, blue 192
+    lblRemarks = MakeLabel(picFtr, "lblRemarks", QStringLiteral("Remarks"));
+    txtRemarks = QeControls::MakeLineEdit(picFtr, "txtRemarks", 200);
     lblRemarks->setBuddy(txtRemarks);
     auto *ftr = new QHBoxLayout(picFtr);
     ftr->setContentsMargins(px(120), px(120), px(120), px(120));
@@ -205,14 +172,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     outer->addLayout(mid, 1);
     outer->addWidget(picFtr);
 
-    setTabOrder(cboComp, cboGodown);
-    setTabOrder(cboGodown, txtDT);
-    setTabOrder(txtDT, fg1);
-    setTabOrder(fg1, fg2);
-    setTabOrder(fg2, txtRemarks);
-    setTabOrder(txtRemarks, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
-    setTabOrder(cmdClose, txtVNo);
+    QeControls::SetTabOrder({cboComp, cboGodown, txtDT, fg1, fg2, txtRemarks, cmdSave, cmdClose, txtVNo});
 
     // ---- events ----
     cboComp->installEventFilter(this);
@@ -259,7 +219,7 @@ void frmAE_StkJornal::Connect_AddEditStkJournal(int nStkJornalID, int nMode)
 void frmAE_StkJornal::SetNextStkJornalNo()
 {
     if (m_mode != 1) { return; }
-    const int number = ThisApp::GetNextVoucherNo(dateOf(txtDT), kVoucherType, basQeGlobal::GetComboItemData(cboComp));
+    const int number = ThisApp::GetNextVoucherNo(DateOf(txtDT), kVoucherType, basQeGlobal::GetComboItemData(cboComp));
     txtVNo->setText(n(number));
 }
 
@@ -363,7 +323,7 @@ void frmAE_StkJornal::pickProduct(QeFlexGrid *fg)
 {
     const int row = fg->Row();
     if (row < 1 || row >= fg->Rows()) { return; }
-    int productID = wholeOf(fg->TextMatrix(row, colPID));
+    int productID = WholeOf(fg->TextMatrix(row, colPID));
     QString name = fg->TextMatrix(row, colProd);
     if (!ThisApp::PickFromPopup(103, productID, name)) { return; }
     const int unitID = ThisApp::GetProductUnitID(productID);
@@ -435,7 +395,7 @@ bool frmAE_StkJornal::SaveStkJornal()
 
     const int companyID = basQeGlobal::GetComboItemData(cboComp);
     const int godownID = basQeGlobal::GetComboItemData(cboGodown);
-    const QDateTime journalDate = dateOf(txtDT);
+    const QDateTime journalDate = DateOf(txtDT);
     const QString finYear = basQeGlobal::GetFinYearLabel(journalDate, true);
     const QDateTime now = vb::Now();
     const QString remarks = basQeGlobal::GetCleanText(txtRemarks->text(), 0, true, false);
@@ -452,7 +412,7 @@ bool frmAE_StkJornal::SaveStkJornal()
     // Every amount is worked out again from what the rows hold now.
     CalcStkJornalAmounts();
     auto stored = [](const QeFlexGrid *fg, int r) {
-        return !(vb::ValCur(fg->TextMatrix(r, colQty)) < Currency()) && wholeOf(fg->TextMatrix(r, colPID)) >= 1;
+        return !(vb::ValCur(fg->TextMatrix(r, colQty)) < Currency()) && WholeOf(fg->TextMatrix(r, colPID)) >= 1;
     };
     for (const QeFlexGrid *fg : {fg1, fg2}) {
         for (int r = 1; r < fg->Rows(); ++r) {
@@ -487,7 +447,7 @@ bool frmAE_StkJornal::SaveStkJornal()
         rs.setCreatedOn(now);
         rs.setCancelStatus(0);
     }
-    const int number = wholeOf(txtVNo->text());
+    const int number = WholeOf(txtVNo->text());
     rs.setStkJornalDate(journalDate);
     rs.setCompanyID(companyID);
     rs.setGodownID(godownID);
@@ -506,12 +466,12 @@ bool frmAE_StkJornal::SaveStkJornal()
         const Currency sign = fg == fg2 ? Currency(-1) : Currency(1);
         for (int r = 1; r < fg->Rows(); ++r) {
             if (!stored(fg, r)) { continue; }
-            const int detailID = wholeOf(fg->TextMatrix(r, colDID));
+            const int detailID = WholeOf(fg->TextMatrix(r, colDID));
             StkJornalDetails_class line;
             line.setStkJornalDetailID(detailID);
             line.setStkJornalID(key);
-            line.setProductID(wholeOf(fg->TextMatrix(r, colPID)));
-            line.setProdUnitID(wholeOf(fg->TextMatrix(r, colUID)));
+            line.setProductID(WholeOf(fg->TextMatrix(r, colPID)));
+            line.setProdUnitID(WholeOf(fg->TextMatrix(r, colUID)));
             line.setPurRate(vb::ValCur(fg->TextMatrix(r, colRate)));
             line.setQty(vb::ValCur(fg->TextMatrix(r, colQty)) * sign);
             line.setAmount(vb::ValCur(fg->TextMatrix(r, colAmount)) * sign);

@@ -4,8 +4,9 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/stock/StkTransferDetails_class.h"
@@ -13,6 +14,7 @@
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/frmPopup_SelProd.h"
+#include "stock/QeStockCommon.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -34,74 +36,19 @@ namespace {
 
 constexpr int kVoucherType = 52;
 constexpr int kCompanyID = 1;
-constexpr quint32 kFixedFocused = 49344;        // RGB 192, 192, 0
-constexpr quint32 kButtonFace = 0x8000000F;
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::BuddyLabel;
+using QeControls::DateOf;
+using QeControls::MakeButton;
+using QeControls::MakeComboBox;
+using QeControls::MakeDateEdit;
+using QeControls::MakeLineEdit;
+using QeControls::PaintBack;
+using QeControls::px;
+using QeStockCommon::WholeOf;
+
 QString n(int v) { return QString::number(v); }
 
-// A text read as a whole number (ids, counts), kept inside the 32-bit range.
-int wholeOf(const QString &text)
-{
-    const int64_t v = vb::ValCur(text).toLongHalfEven();
-    if (v > std::numeric_limits<int>::max()) { return std::numeric_limits<int>::max(); }
-    if (v < std::numeric_limits<int>::min()) { return std::numeric_limits<int>::min(); }
-    return int(v);
-}
-
-void paintBand(QFrame *f, int r, int g, int b)
-{
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, QColor(r, g, b));
-    f->setPalette(p);
-    f->setAutoFillBackground(true);
-}
-
-QDateTime dateOf(const QDateEdit *e)
-{
-    const QDate d = e->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
-}
-
-QDateEdit *dateBox(QWidget *parent, const char *name, const QString &format)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setLocale(QLocale::c());
-    e->setDisplayFormat(format);
-    e->setCalendarPopup(true);
-    return e;
-}
-
-QLineEdit *textBox(QWidget *parent, const char *name, int maxLength)
-{
-    auto *t = new QLineEdit(parent);
-    t->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) { t->setMaxLength(maxLength); }
-    return t;
-}
-
-QComboBox *listBox(QWidget *parent, const char *name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *label(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *l = new QLabel(text, parent);
-    if (buddy) { l->setBuddy(buddy); }
-    return l;
-}
 
 } // namespace
 
@@ -118,47 +65,47 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- top band: godowns, number and date ----
     picTop = new QFrame(this);
     picTop->setObjectName(QStringLiteral("picTop"));
-    paintBand(picTop, 255, 192, 192);
-    cboFromGodown = listBox(picTop, "cboFromGodown");
-    cboToGodown = listBox(picTop, "cboToGodown");
-    txtVNo = textBox(picTop, "txtVNo", 0);
-    txtVDate = dateBox(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
+    PaintBack(picTop, 0xC0C0FF);   // red 255, green 192, blue 192
+    cboFromGodown = MakeComboBox(picTop, "cboFromGodown");
+    cboToGodown = MakeComboBox(picTop, "cboToGodown");
+    txtVNo = MakeLineEdit(picTop, "txtVNo");
+    txtVDate = MakeDateEdit(picTop, "txtVDate", QStringLiteral("dd-MM-yyyy"));
     auto *top = new QGridLayout(picTop);
     top->setContentsMargins(px(120), px(120), px(120), px(120));
-    top->addWidget(label(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("From Godown"), cboFromGodown), 0, 0);
     top->addWidget(cboFromGodown, 0, 1);
-    top->addWidget(label(picTop, QStringLiteral("To Godown"), cboToGodown), 1, 0);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("To Godown"), cboToGodown), 1, 0);
     top->addWidget(cboToGodown, 1, 1);
     top->setColumnStretch(1, 3);
     top->setColumnStretch(2, 1);
-    top->addWidget(label(picTop, QStringLiteral("Voucher No"), txtVNo), 0, 3);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("Voucher No"), txtVNo), 0, 3);
     top->addWidget(txtVNo, 0, 4);
-    top->addWidget(label(picTop, QStringLiteral("Date"), txtVDate), 1, 3);
+    top->addWidget(BuddyLabel(picTop, QStringLiteral("Date"), txtVDate), 1, 3);
     top->addWidget(txtVDate, 1, 4);
 
     // ---- second band: challan, way bill and the lines ----
     picLines = new QFrame(this);
     picLines->setObjectName(QStringLiteral("picLines"));
-    paintBand(picLines, 255, 224, 192);
-    txtChalanNo = textBox(picLines, "txtChalanNo", 50);
-    txtWBillRefNo = textBox(picLines, "txtWBillRefNo", 25);
-    txtWBillRefDt = dateBox(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
+    PaintBack(picLines, 0xC0E0FF);   // red 255, green 224, blue 192
+    txtChalanNo = MakeLineEdit(picLines, "txtChalanNo", 50);
+    txtWBillRefNo = MakeLineEdit(picLines, "txtWBillRefNo", 25);
+    txtWBillRefDt = MakeDateEdit(picLines, "txtWBillRefDt", QStringLiteral("dd/MMM/yyyy"));
     txtWBillRefDt->setMinimumWidth(px(1700));
     fs = new QeFlexGrid(picLines);
     fs->setObjectName(QStringLiteral("fs"));
     fs->setMinimumHeight(px(2400));
-    lblGrid = label(picLines, QStringLiteral("List Of Products To Transfer"), fs);
+    lblGrid = BuddyLabel(picLines, QStringLiteral("List Of Products To Transfer"), fs);
     lblGrid->setObjectName(QStringLiteral("lblGrid"));
-    cmdX = button(picLines, "cmdX", QStringLiteral("x"));
+    cmdX = MakeButton(picLines, "cmdX", QStringLiteral("x"));
     cmdX->setFixedWidth(px(375));
     auto *lines = new QVBoxLayout(picLines);
     lines->setContentsMargins(px(120), px(120), px(120), px(120));
     auto *challan = new QHBoxLayout;
-    challan->addWidget(label(picLines, QStringLiteral("Chalan No"), txtChalanNo));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Chalan No"), txtChalanNo));
     challan->addWidget(txtChalanNo, 2);
-    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref"), txtWBillRefNo));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Way Bill Ref"), txtWBillRefNo));
     challan->addWidget(txtWBillRefNo, 2);
-    challan->addWidget(label(picLines, QStringLiteral("Way Bill Ref Date"), txtWBillRefDt));
+    challan->addWidget(BuddyLabel(picLines, QStringLiteral("Way Bill Ref Date"), txtWBillRefDt));
     challan->addWidget(txtWBillRefDt);
     lines->addLayout(challan);
     auto *caption = new QHBoxLayout;
@@ -170,37 +117,37 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- third band: transport ----
     picTransport = new QFrame(this);
     picTransport->setObjectName(QStringLiteral("picTransport"));
-    paintBand(picTransport, 192, 255, 192);
-    cboTransp = listBox(picTransport, "cboTransp");
-    cmdX_Transp = button(picTransport, "cmdX_Transp", QStringLiteral("x"));
+    PaintBack(picTransport, 0xC0FFC0);   // red 192, green 255, blue 192
+    cboTransp = MakeComboBox(picTransport, "cboTransp");
+    cmdX_Transp = MakeButton(picTransport, "cmdX_Transp", QStringLiteral("x"));
     cmdX_Transp->setFixedWidth(px(375));
-    txtVehNo = textBox(picTransport, "txtVehNo", 50);
-    txtPkgs = textBox(picTransport, "txtPkgs", 0);
-    txtBiltyNo = textBox(picTransport, "txtBiltyNo", 50);
-    txtCourier = textBox(picTransport, "txtCourier", 50);
-    txtBiltyDt = dateBox(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
-    txtNPRmk = textBox(picTransport, "txtNPRmk", 200);
-    txtRmk = textBox(picTransport, "txtRmk", 200);
+    txtVehNo = MakeLineEdit(picTransport, "txtVehNo", 50);
+    txtPkgs = MakeLineEdit(picTransport, "txtPkgs");
+    txtBiltyNo = MakeLineEdit(picTransport, "txtBiltyNo", 50);
+    txtCourier = MakeLineEdit(picTransport, "txtCourier", 50);
+    txtBiltyDt = MakeDateEdit(picTransport, "txtBiltyDt", QStringLiteral("dd-MM-yyyy"));
+    txtNPRmk = MakeLineEdit(picTransport, "txtNPRmk", 200);
+    txtRmk = MakeLineEdit(picTransport, "txtRmk", 200);
     auto *tr = new QGridLayout(picTransport);
     tr->setContentsMargins(px(120), px(120), px(120), px(120));
-    tr->addWidget(label(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Transport"), cboTransp), 0, 0);
     auto *transp = new QHBoxLayout;
     transp->addWidget(cboTransp, 1);
     transp->addWidget(cmdX_Transp);
     tr->addLayout(transp, 0, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("Vehicle No"), txtVehNo), 0, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Vehicle No"), txtVehNo), 0, 2);
     tr->addWidget(txtVehNo, 0, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("No Of Pkgs (Out)"), txtPkgs), 0, 4);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("No Of Pkgs (Out)"), txtPkgs), 0, 4);
     tr->addWidget(txtPkgs, 0, 5);
-    tr->addWidget(label(picTransport, QStringLiteral("Bilty No"), txtBiltyNo), 1, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Bilty No"), txtBiltyNo), 1, 0);
     tr->addWidget(txtBiltyNo, 1, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("Courier Person"), txtCourier), 1, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Courier Person"), txtCourier), 1, 2);
     tr->addWidget(txtCourier, 1, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("Bilty Date"), txtBiltyDt), 2, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Bilty Date"), txtBiltyDt), 2, 0);
     tr->addWidget(txtBiltyDt, 2, 1);
-    tr->addWidget(label(picTransport, QStringLiteral("NP Remark"), txtNPRmk), 2, 2);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("NP Remark"), txtNPRmk), 2, 2);
     tr->addWidget(txtNPRmk, 2, 3, 1, 3);
-    tr->addWidget(label(picTransport, QStringLiteral("Remark"), txtRmk), 3, 0);
+    tr->addWidget(BuddyLabel(picTransport, QStringLiteral("Remark"), txtRmk), 3, 0);
     tr->addWidget(txtRmk, 3, 1, 1, 5);
     tr->setColumnStretch(1, 2);
     tr->setColumnStretch(3, 2);
@@ -209,9 +156,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     // ---- bottom band: commands ----
     picButtons = new QFrame(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    paintBand(picButtons, 128, 0, 0);
-    cmdSave = button(picButtons, "cmdSave", QStringLiteral("&Save"));
-    cmdClose = button(picButtons, "cmdClose", QStringLiteral("&Close"));
+    PaintBack(picButtons, 0x000080);   // red 128, green 0, blue 0
+    cmdSave = MakeButton(picButtons, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = MakeButton(picButtons, "cmdClose", QStringLiteral("&Close"));
     auto *bottom = new QHBoxLayout(picButtons);
     bottom->setContentsMargins(px(120), px(120), px(120), px(120));
     bottom->addStretch();
@@ -226,10 +173,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     outer->addWidget(picTransport);
     outer->addWidget(picButtons);
 
-    const QList<QWidget *> order = {txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo,
-                                    txtBiltyDt, txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave,
-                                    cmdClose, txtVNo, cmdX_Transp, cmdX, txtWBillRefNo, txtWBillRefDt};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo, txtBiltyDt,
+                             txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave, cmdClose, txtVNo, cmdX_Transp,
+                             cmdX, txtWBillRefNo, txtWBillRefDt});
 
     // ---- entry habits ----
     for (QWidget *w : {static_cast<QWidget *>(txtVNo), static_cast<QWidget *>(txtBiltyNo),
@@ -268,7 +214,7 @@ frmAE_StkTransfer::~frmAE_StkTransfer()
     disconnect(fs, nullptr, this, nullptr);
 }
 
-int frmAE_StkTransfer::VNoTag() const { return wholeOf(txtVNo->property("Tag").toString()); }
+int frmAE_StkTransfer::VNoTag() const { return WholeOf(txtVNo->property("Tag").toString()); }
 
 // ---- opening ------------------------------------------------------------------------------------
 
@@ -302,7 +248,7 @@ void frmAE_StkTransfer::FillGodownCombos()
 void frmAE_StkTransfer::SetNextStkTransferNo()
 {
     if (m_mode != 1) { return; }
-    const int number = ThisApp::GetNextVoucherNo(dateOf(txtVDate), kVoucherType, kCompanyID);
+    const int number = ThisApp::GetNextVoucherNo(DateOf(txtVDate), kVoucherType, kCompanyID);
     txtVNo->setProperty("Tag", n(number));
     txtVNo->setText(ThisApp::GetVoucherTypeAbbr(kVoucherType) + QLatin1Char('-')
                     + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')));
@@ -414,20 +360,20 @@ void frmAE_StkTransfer::showEvent(QShowEvent *event)
 bool frmAE_StkTransfer::lastRowIsEmpty() const
 {
     const int last = fs->Rows() - 1;
-    return last >= 1 && wholeOf(fs->TextMatrix(last, colProdID)) < 1;
+    return last >= 1 && WholeOf(fs->TextMatrix(last, colProdID)) < 1;
 }
 
 void frmAE_StkTransfer::EditStkTransferLine()
 {
     const int row = fs->Row();
     if (row < 1 || row >= fs->Rows()) { return; }
-    const int productID = wholeOf(fs->TextMatrix(row, colProdID));
+    const int productID = WholeOf(fs->TextMatrix(row, colProdID));
     Currency qty;
     int unitID = 0;
     QString desc;
     if (productID >= 1) {
         qty = vb::ValCur(fs->TextMatrix(row, colQty));
-        unitID = wholeOf(fs->TextMatrix(row, colSelUnitID));
+        unitID = WholeOf(fs->TextMatrix(row, colSelUnitID));
         desc = fs->TextMatrix(row, colDesc);
     }
     frmPopup_SelProd pop(this);
@@ -468,7 +414,7 @@ void frmAE_StkTransfer::cmdX_Click()
 
 void frmAE_StkTransfer::fs_GotFocus()
 {
-    fs->setBackColorFixed(kFixedFocused);
+    QeControls::ShowGridFocus(fs, true);
     if (fs->Rows() > fs->FixedRows() && fs->Row() <= 0) {
         for (int r = fs->FixedRows(); r < fs->Rows(); ++r) {
             if (!fs->RowHidden(r)) {
@@ -487,7 +433,7 @@ void frmAE_StkTransfer::fs_GotFocus()
     }
 }
 
-void frmAE_StkTransfer::fs_LostFocus() { fs->setBackColorFixed(kButtonFace); }
+void frmAE_StkTransfer::fs_LostFocus() { QeControls::ShowGridFocus(fs, false); }
 
 void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
 {
@@ -533,20 +479,20 @@ bool frmAE_StkTransfer::SaveStkTransfer()
 
     auto clean = [](const QLineEdit *t) { return basQeGlobal::GetCleanText(t->text(), 0, true, false); };
     const int number = VNoTag();
-    const QDateTime transferDate = dateOf(txtVDate);
+    const QDateTime transferDate = DateOf(txtVDate);
     const QString finYear = basQeGlobal::GetFinYearLabel(transferDate, true);
     const QString numberString = clean(txtVNo);
     const int fromGodownID = basQeGlobal::GetComboItemData(cboFromGodown);
     const int toGodownID = basQeGlobal::GetComboItemData(cboToGodown);
     // A count beyond what the column holds is no count.
-    const int pkgs = vb::Val(txtPkgs->text()) > double(std::numeric_limits<int>::max()) ? 0 : wholeOf(txtPkgs->text());
+    const int pkgs = vb::Val(txtPkgs->text()) > double(std::numeric_limits<int>::max()) ? 0 : WholeOf(txtPkgs->text());
     const int transporterID = basQeGlobal::GetComboItemData(cboTransp);
     const QString vehicleNo = clean(txtVehNo);
     const QString courier = clean(txtCourier);
     const QString biltyNo = clean(txtBiltyNo);
     const QString remarks = clean(txtRmk);
     const QString npRemarks = clean(txtNPRmk);
-    const QDateTime biltyDate = dateOf(txtBiltyDt);
+    const QDateTime biltyDate = DateOf(txtBiltyDt);
     const QString chalanNo = clean(txtChalanNo);
     const QString wayBillNo = clean(txtWBillRefNo);
     const QDateTime createdOn = vb::Now();
@@ -616,7 +562,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     rs.setChalanNo(chalanNo);
     // The way bill's date counts only together with its reference.
     rs.setWayBillRefNo(wayBillNo);
-    rs.setWayBillRefDate(wayBillNo.isEmpty() ? vb::DayZero() : dateOf(txtWBillRefDt));
+    rs.setWayBillRefDate(wayBillNo.isEmpty() ? vb::DayZero() : DateOf(txtWBillRefDt));
 
     QStringList queries;
     if (m_mode == 1) {
@@ -626,19 +572,19 @@ bool frmAE_StkTransfer::SaveStkTransfer()
         queries << QStringLiteral("Delete From StkTransferdetails Where StkTransferID=") + n(key);
     }
     for (int r = 1; r < fs->Rows(); ++r) {
-        const int productID = wholeOf(fs->TextMatrix(r, colProdID));
+        const int productID = WholeOf(fs->TextMatrix(r, colProdID));
         const Currency qty = vb::ValCur(fs->TextMatrix(r, colQty));
         if (!(qty > Currency()) || productID <= 0) { continue; }
         StkTransferDetails_class line;
-        line.setStkTransferDetailID(wholeOf(fs->TextMatrix(r, colDetailID)));
+        line.setStkTransferDetailID(WholeOf(fs->TextMatrix(r, colDetailID)));
         line.setStkTransferID(key);
         line.setProductID(productID);
         line.setQty_Selected(qty);
         line.setQty_MasterUnit(vb::ValCur(fs->TextMatrix(r, colMQty)));
         line.setQty_AltUnit(vb::ValCur(fs->TextMatrix(r, colAQty)));
-        line.setSelectedUnitID(wholeOf(fs->TextMatrix(r, colSelUnitID)));
-        line.setMasterUnitID(wholeOf(fs->TextMatrix(r, colMUnitID)));
-        line.setAltUnitID(wholeOf(fs->TextMatrix(r, colAUnitID)));
+        line.setSelectedUnitID(WholeOf(fs->TextMatrix(r, colSelUnitID)));
+        line.setMasterUnitID(WholeOf(fs->TextMatrix(r, colMUnitID)));
+        line.setAltUnitID(WholeOf(fs->TextMatrix(r, colAUnitID)));
         line.setUnitRelation(vb::ValCur(fs->TextMatrix(r, colUR)));
         line.setDescription(basQeGlobal::GetCleanText(fs->TextMatrix(r, colDesc), 100, true, false));
         queries << line.GetInsertQry_NoPKey();

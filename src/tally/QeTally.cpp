@@ -109,6 +109,61 @@ const VoucherKind kVoucherKinds[] = {
 
 QString flagOf(bool negative) { return negative ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
+// The kind of a voucher type in a table of kinds; null when the type has none there.
+template <class Kind, size_t N>
+const Kind *kindOf(const Kind (&kinds)[N], int typeId)
+{
+    const Kind *found = nullptr;
+    for (const Kind &k : kinds) {
+        if (k.typeId == typeId) { found = &k; }
+    }
+    return found;
+}
+
+// The pieces every voucher import request is made of, in this order: the envelope's opening
+// tag, the head up to the report name, the caller's request variables, the opening of the
+// request data up to the voucher, the voucher, and the tail that closes it all.
+QString voucherImportHead()
+{
+    return QStringLiteral(" <HEADER>")
+         + QStringLiteral(" <TALLYREQUEST>Import Data</TALLYREQUEST>")
+         + QStringLiteral(" </HEADER>")
+         + QStringLiteral(" <BODY>")
+         + QStringLiteral(" <IMPORTDATA>")
+         + QStringLiteral(" <REQUESTDESC>")
+         + QStringLiteral(" <REPORTNAME>Vouchers</REPORTNAME>");
+}
+
+QString voucherMessageHead()
+{
+    return QStringLiteral(" </REQUESTDESC>")
+         + QStringLiteral(" <REQUESTDATA>")
+         + QStringLiteral(" <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">");
+}
+
+QString voucherImportTail()
+{
+    return QStringLiteral(" </VOUCHER>")
+         + QStringLiteral(" </TALLYMESSAGE>")
+         + QStringLiteral(" </REQUESTDATA>")
+         + QStringLiteral(" </IMPORTDATA>")
+         + QStringLiteral(" </BODY>")
+         + QStringLiteral(" </ENVELOPE>");
+}
+
+// The lines of a document; when there are none (or they cannot be read) says "No Record Found
+// (what)" and gives null.
+QeRecordsetPtr documentLines(const QString &sql, const QString &what)
+{
+    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
+    if (!rs->IsOpen() || rs->IsEOF()) {
+        cSQL->DisconnectRecordset(rs);
+        vb::MsgBox(QStringLiteral("No Record Found (") + what + QLatin1Char(')'));
+        return nullptr;
+    }
+    return rs;
+}
+
 // A field of the current row by its column name; the database may report a column of a
 // nested join with its table in front ("VoucherDetails.SGST").
 QVariant field(const QeRecordset &rs, const QString &name)
@@ -310,10 +365,7 @@ try {
         vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
         return QString();
     }
-    const InvoiceKind *kind = nullptr;
-    for (const InvoiceKind &k : kInvoiceKinds) {
-        if (k.typeId == invoice.VoucherTypeID()) { kind = &k; }
-    }
+    const InvoiceKind *kind = kindOf(kInvoiceKinds, invoice.VoucherTypeID());
     if (!kind) {
         // Only sales, purchase and their returns go to Tally as invoices.
         vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
@@ -328,12 +380,8 @@ try {
         "VoucherDetails.Amount FROM ProdUnits INNER JOIN (Products INNER JOIN VoucherDetails ON Products.ProductID = "
         "VoucherDetails.ProductID) ON ProdUnits.ProdUnitID = VoucherDetails.SelectedUnitID Where VoucherDetails.VoucherID=")
         + QString::number(VID) + QStringLiteral(" Order By VoucherDetails.VoucherDetailID");
-    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
-    if (!rs->IsOpen() || rs->IsEOF()) {
-        cSQL->DisconnectRecordset(rs);
-        vb::MsgBox(QStringLiteral("No Record Found (Product Details)"));
-        return QString();
-    }
+    QeRecordsetPtr rs = documentLines(sql, QStringLiteral("Product Details"));
+    if (!rs) { return QString(); }
 
     struct Line {
         QString item;
@@ -388,18 +436,10 @@ try {
     };
 
     QString x = QStringLiteral("<ENVELOPE>")
-              + QStringLiteral(" <HEADER>")
-              + QStringLiteral(" <TALLYREQUEST>Import Data</TALLYREQUEST>")
-              + QStringLiteral(" </HEADER>")
-              + QStringLiteral(" <BODY>")
-              + QStringLiteral(" <IMPORTDATA>")
-              + QStringLiteral(" <REQUESTDESC>")
-              + QStringLiteral(" <REPORTNAME>Vouchers</REPORTNAME>")
+              + voucherImportHead()
               + QStringLiteral(" <STATICVARIABLES>")
               + QStringLiteral(" </STATICVARIABLES>")
-              + QStringLiteral(" </REQUESTDESC>")
-              + QStringLiteral(" <REQUESTDATA>")
-              + QStringLiteral(" <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">")
+              + voucherMessageHead()
               + QStringLiteral(" <VOUCHER REMOTEID=\"") + remoteId + QStringLiteral("\" VCHTYPE=\"") + typeName
               + QStringLiteral("\" ACTION=\"Create\">")
               + QStringLiteral(" <ISOPTIONAL>No</ISOPTIONAL>")
@@ -454,12 +494,7 @@ try {
            + QStringLiteral(" </ALLINVENTORYENTRIES.LIST>");
     }
 
-    x += QStringLiteral(" </VOUCHER>")
-       + QStringLiteral(" </TALLYMESSAGE>")
-       + QStringLiteral(" </REQUESTDATA>")
-       + QStringLiteral(" </IMPORTDATA>")
-       + QStringLiteral(" </BODY>")
-       + QStringLiteral(" </ENVELOPE>");
+    x += voucherImportTail();
     return x;
 } catch (const QeSqlError &) {
     vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
@@ -482,10 +517,7 @@ try {
         vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
         return QString();
     }
-    const VoucherKind *kind = nullptr;
-    for (const VoucherKind &k : kVoucherKinds) {
-        if (k.typeId == voucher.VoucherTypeID()) { kind = &k; }
-    }
+    const VoucherKind *kind = kindOf(kVoucherKinds, voucher.VoucherTypeID());
     if (!kind) {
         // Only journals, payments, receipts, contras and the two notes go as vouchers.
         vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
@@ -501,24 +533,12 @@ try {
         "Accounts.AccountID = TransDetails.AccountID) INNER JOIN AccountGroups ON Accounts.BaseGroupID = "
         "AccountGroups.AccountGroupID Where TransDetails.TransID=")
         + QString::number(TID) + QString::fromLatin1(kind->order);
-    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, true);
-    if (!rs->IsOpen() || rs->IsEOF()) {
-        cSQL->DisconnectRecordset(rs);
-        vb::MsgBox(QStringLiteral("No Record Found (Trans Details)"));
-        return QString();
-    }
+    QeRecordsetPtr rs = documentLines(sql, QStringLiteral("Trans Details"));
+    if (!rs) { return QString(); }
 
     QString x = QStringLiteral(" <ENVELOPE>")
-              + QStringLiteral(" <HEADER>")
-              + QStringLiteral(" <TALLYREQUEST>Import Data</TALLYREQUEST>")
-              + QStringLiteral(" </HEADER>")
-              + QStringLiteral(" <BODY>")
-              + QStringLiteral(" <IMPORTDATA>")
-              + QStringLiteral(" <REQUESTDESC>")
-              + QStringLiteral(" <REPORTNAME>Vouchers</REPORTNAME>")
-              + QStringLiteral(" </REQUESTDESC>")
-              + QStringLiteral(" <REQUESTDATA>")
-              + QStringLiteral(" <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">")
+              + voucherImportHead()
+              + voucherMessageHead()
               + QStringLiteral(" <VOUCHER REMOTEID=\"") + remoteId + QStringLiteral("\"  VCHTYPE=\"") + typeName
               + QStringLiteral("\" ACTION=\"Create\">")
               + QStringLiteral(" <DATE>") + TallyDate(voucher.VoucherDate()) + QStringLiteral("</DATE>")
@@ -547,12 +567,7 @@ try {
     }
     cSQL->DisconnectRecordset(rs);
 
-    x += QStringLiteral(" </VOUCHER>")
-       + QStringLiteral(" </TALLYMESSAGE>")
-       + QStringLiteral(" </REQUESTDATA>")
-       + QStringLiteral(" </IMPORTDATA>")
-       + QStringLiteral(" </BODY>")
-       + QStringLiteral(" </ENVELOPE>");
+    x += voucherImportTail();
     return x;
 } catch (const QeSqlError &) {
     vb::MsgBox(QStringLiteral("Cant Extract Voucher"));

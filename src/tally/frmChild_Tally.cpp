@@ -5,8 +5,10 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
@@ -35,35 +37,17 @@ namespace {
 QPointer<frmChild_Tally> g_instance;
 std::shared_ptr<QeTally> g_client;
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
-
-QPushButton *makeButton(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using QeControls::DateOf;
+using QeControls::MakeButton;
+using QeControls::MakeLabel;
+using QeControls::px;
 
 QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
 {
-    auto *b = makeButton(parent, QString(), name);
+    auto *b = MakeButton(parent, QLatin1String(name), QString());
     b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
     b->setToolTip(tip);
     return b;
-}
-
-QLabel *makeLabel(QWidget *parent, const QString &caption, const char *name)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-QDateTime dateOf(const QDateEdit *edit)
-{
-    const QDate d = edit->date();
-    return vb::MakeDate(d.year(), d.month(), d.day());
 }
 
 QWidget *borderlessGroup(QWidget *parent)
@@ -88,15 +72,15 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     auto *topBar = new QWidget(this);
     topBar->setObjectName(QStringLiteral("picTop"));
     topBar->setFixedHeight(px(975));
-    cmdRefresh = makeButton(topBar, QStringLiteral("&Refresh"), "cmdRefresh");
-    cmdFilter = makeButton(topBar, QStringLiteral("&Filter"), "cmdFilter");
-    cmdPrintList = makeButton(topBar, QStringLiteral("Print List"), "cmdPrintList");
-    cmdExpList = makeButton(topBar, QStringLiteral("Expor&t Excel"), "cmdExpList");
+    cmdRefresh = MakeButton(topBar, "cmdRefresh", QStringLiteral("&Refresh"));
+    cmdFilter = MakeButton(topBar, "cmdFilter", QStringLiteral("&Filter"));
+    cmdPrintList = MakeButton(topBar, "cmdPrintList", QStringLiteral("Print List"));
+    cmdExpList = MakeButton(topBar, "cmdExpList", QStringLiteral("Expor&t Excel"));
     for (QPushButton *b : {cmdRefresh, cmdFilter, cmdPrintList, cmdExpList}) { b->setFixedSize(px(1455), px(615)); }
     const QString videoTip = QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)");
     cmdHelp = makeHelpButton(topBar, "cmdHelp", videoTip);
     cmdHelp->setFixedSize(px(615), px(615));
-    cmdClose = makeButton(topBar, QStringLiteral("&Close"), "cmdClose");
+    cmdClose = MakeButton(topBar, "cmdClose", QStringLiteral("&Close"));
     cmdClose->setFixedSize(px(1455), px(615));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(px(120), px(120), px(120), px(240));
@@ -111,19 +95,19 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     right->setFixedWidth(px(4575));
 
     auto *grpConnect = borderlessGroup(right);
-    lblServer = makeLabel(grpConnect, QStringLiteral("Tally Server"), "lblServer");
+    lblServer = MakeLabel(grpConnect, "lblServer", QStringLiteral("Tally Server"));
     txtServer = new QLineEdit(QStringLiteral("http://") + QeTally::LocalHostName(), grpConnect);
     txtServer->setObjectName(QStringLiteral("txtServer"));
-    lblPort = makeLabel(grpConnect, QStringLiteral("Port"), "lblPort");
+    lblPort = MakeLabel(grpConnect, "lblPort", QStringLiteral("Port"));
     txtPort = new QLineEdit(QStringLiteral("9000"), grpConnect);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setMaxLength(5);
-    cmdConnectTally = makeButton(grpConnect, QStringLiteral("Connect To Tally"), "cmdConnectTally");
-    lblActiveCompany = makeLabel(grpConnect, QStringLiteral("Current Active Company In Tally"), "lblActiveCompany");
+    cmdConnectTally = MakeButton(grpConnect, "cmdConnectTally", QStringLiteral("Connect To Tally"));
+    lblActiveCompany = MakeLabel(grpConnect, "lblActiveCompany", QStringLiteral("Current Active Company In Tally"));
     lblActiveCompany->setAlignment(Qt::AlignCenter);
     lblActiveCompany->setAutoFillBackground(true);
     lblActiveCompany->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
-    lbCompanyName = makeLabel(grpConnect, QString(), "lbCompanyName");
+    lbCompanyName = MakeLabel(grpConnect, "lbCompanyName", QString());
     lbCompanyName->setAlignment(Qt::AlignCenter);
     lbCompanyName->setFixedHeight(px(495));
     lbCompanyName->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(192, 192, 255); font-weight: bold; }"));
@@ -142,7 +126,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     auto *grpRange = borderlessGroup(right);
     txtDT1 = new QDateEdit(grpRange);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
-    lblTo = makeLabel(grpRange, QStringLiteral("To"), "lblTo");
+    lblTo = MakeLabel(grpRange, "lblTo", QStringLiteral("To"));
     lblTo->setAlignment(Qt::AlignCenter);
     txtDT2 = new QDateEdit(grpRange);
     txtDT2->setObjectName(QStringLiteral("txtDT2"));
@@ -150,10 +134,10 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
         d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
         d->setCalendarPopup(true);
     }
-    lblVType = makeLabel(grpRange, QStringLiteral("Vou/Type"), "lblVType");
+    lblVType = MakeLabel(grpRange, "lblVType", QStringLiteral("Vou/Type"));
     cboVType = new QComboBox(grpRange);
     cboVType->setObjectName(QStringLiteral("cboVType"));
-    cmdX_VType = makeButton(grpRange, QStringLiteral("x"), "cmdX_VType");
+    cmdX_VType = MakeButton(grpRange, "cmdX_VType", QStringLiteral("x"));
     cmdX_VType->setFixedWidth(px(375));
     {
         auto *g = new QGridLayout(grpRange);
@@ -167,15 +151,15 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     }
 
     auto *grpSend = borderlessGroup(right);
-    cmdList = makeButton(grpSend, QStringLiteral("List Vouchers"), "cmdList");
-    cmdSelAll = makeButton(grpSend, QStringLiteral("Sel All"), "cmdSelAll");
-    cmdUnSelAll = makeButton(grpSend, QStringLiteral("Unsel All"), "cmdUnSelAll");
+    cmdList = MakeButton(grpSend, "cmdList", QStringLiteral("List Vouchers"));
+    cmdSelAll = MakeButton(grpSend, "cmdSelAll", QStringLiteral("Sel All"));
+    cmdUnSelAll = MakeButton(grpSend, "cmdUnSelAll", QStringLiteral("Unsel All"));
     for (QPushButton *b : {cmdSelAll, cmdUnSelAll}) {
         QFont small(QStringLiteral("Calibri"));
         small.setPointSizeF(8.25);
         b->setFont(small);
     }
-    cmdSynch = makeButton(grpSend, QStringLiteral("Synchronise"), "cmdSynch");
+    cmdSynch = MakeButton(grpSend, "cmdSynch", QStringLiteral("Synchronise"));
     cmdHelp1 = makeHelpButton(grpSend, "cmdHelp1", videoTip);
     {
         auto *g = new QGridLayout(grpSend);
@@ -194,7 +178,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     chkVoucherType = new QCheckBox(QStringLiteral("Use Selected Voucher Only"), grpReset);
     chkVoucherType->setObjectName(QStringLiteral("chkVoucherType"));
     chkVoucherType->setChecked(true);
-    cmdResetVTSts = makeButton(grpReset, QStringLiteral("Reset Vouchers"), "cmdResetVTSts");
+    cmdResetVTSts = MakeButton(grpReset, "cmdResetVTSts", QStringLiteral("Reset Vouchers"));
     cmdHelp_Small = makeHelpButton(grpReset, "cmdHelp_Small", QStringLiteral("View Video : How To Reset"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
     {
@@ -213,7 +197,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     rightLayout->addStretch();
 
     // ---- header, progress and list ----
-    lbHdr = makeLabel(this, QString(), "lbHdr");
+    lbHdr = MakeLabel(this, "lbHdr", QString());
     QFont hdr(QStringLiteral("Calibri"));
     hdr.setPointSizeF(14.25);
     lbHdr->setFont(hdr);
@@ -353,8 +337,8 @@ void frmChild_Tally::SaveRemembered()
     using namespace basQeGlobal;
     SaveControlSetting(txtServer, txtServer->text());
     SaveControlSetting(txtPort, txtPort->text());
-    SaveControlSetting(txtDT1, dateOf(txtDT1));
-    SaveControlSetting(txtDT2, dateOf(txtDT2));
+    SaveControlSetting(txtDT1, DateOf(txtDT1));
+    SaveControlSetting(txtDT2, DateOf(txtDT2));
     SaveControlSetting(cboVType, GetComboItemData(cboVType));
 }
 
@@ -367,14 +351,7 @@ void frmChild_Tally::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmChild_Tally::CloseWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->close();
-    } else {
-        close();
-    }
-}
+void frmChild_Tally::CloseWindow() { QeChildWindow::Close(this); }
 
 // ---- the list --------------------------------------------------------------------------------
 
@@ -399,8 +376,8 @@ void frmChild_Tally::LoadVoucherList()
 {
     ClearVoucherList();
     lbHdr->setText(QStringLiteral("List Of Vouchers"));
-    const QDateTime from = dateOf(txtDT1);
-    const QDateTime to = dateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
+    const QDateTime from = DateOf(txtDT1);
+    const QDateTime to = DateOf(txtDT2).addSecs(23 * 3600 + 59 * 60);
     QString qry = QStringLiteral("SELECT TransID,0 as [Select],VoucherTypes.VoucherType,VoucherNo,Format(VoucherDate,'dd/MM/yyyy') as [VDate],")
                 + QStringLiteral(" Amount,Narration,CancelStatus,VoucherTypes.VoucherTypeID,VoucherID")
                 + QStringLiteral(" From Trans")
@@ -546,8 +523,8 @@ void frmChild_Tally::cmdResetVTSts_Click()
 {
     QString dateCond;
     if (chkDateRange->isChecked()) {
-        dateCond = QStringLiteral(" and VoucherDate Between ") + vb::SqlDate(dateOf(txtDT1)) + QStringLiteral(" and ")
-                 + vb::SqlDate(dateOf(txtDT2));
+        dateCond = QStringLiteral(" and VoucherDate Between ") + vb::SqlDate(DateOf(txtDT1)) + QStringLiteral(" and ")
+                 + vb::SqlDate(DateOf(txtDT2));
     }
     QString typeCond;
     if (chkVoucherType->isChecked()) {

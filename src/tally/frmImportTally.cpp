@@ -6,6 +6,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Products_class.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-int px(int twips) { return vb::TwipsToPixels(twips); }
+using QeControls::px;
 
 // Widths of the text columns a new row fills (longer names are not imported).
 constexpr int kNameWidth = 100;
@@ -168,41 +169,28 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     setFont(f);
     basQeGlobal::RegisterForm(this);
 
-    auto button = [](QWidget *parent, const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, parent);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto label = [](QWidget *parent, const QString &caption, const char *name) {
-        auto *l = new QLabel(caption, parent);
-        l->setObjectName(QLatin1String(name));
-        return l;
-    };
 
-    Label4 = label(this, QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "), "Label4");
-    cmdClose = button(this, QStringLiteral("Close"), "cmdClose");
+    Label4 = QeControls::MakeLabel(this, "Label4", QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Close"));
     cmdClose->setFixedSize(px(1335), px(495));
 
     frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
     frODBC->setObjectName(QStringLiteral("frODBC"));
-    Label1_0 = label(frODBC, QStringLiteral("Driver"), "Label1(0)");
-    cboODBCDriver = new QComboBox(frODBC);
-    cboODBCDriver->setObjectName(QStringLiteral("cboODBCDriver"));
-    cboODBCDriver->setEditable(false);
+    Label1_0 = QeControls::MakeLabel(frODBC, "Label1(0)", QStringLiteral("Driver"));
+    cboODBCDriver = QeControls::MakeComboBox(frODBC, "cboODBCDriver");
     cboODBCDriver->setFixedWidth(px(3375));
-    Label1_1 = label(frODBC, QStringLiteral("Port"), "Label1(1)");
+    Label1_1 = QeControls::MakeLabel(frODBC, "Label1(1)", QStringLiteral("Port"));
     txtPort = new QLineEdit(QStringLiteral("9000"), frODBC);
     txtPort->setObjectName(QStringLiteral("txtPort"));
     txtPort->setFixedWidth(px(1095));
-    cmdImport = button(frODBC, QStringLiteral("Import"), "cmdImport");
+    cmdImport = QeControls::MakeButton(frODBC, "cmdImport", QStringLiteral("Import"));
     cmdImport->setFixedWidth(px(1335));
-    cmdHelp_Small = button(frODBC, QString(), "cmdHelp_Small");
+    cmdHelp_Small = QeControls::MakeButton(frODBC, "cmdHelp_Small", QString());
     cmdHelp_Small->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     cmdHelp_Small->setToolTip(QStringLiteral("View Video : How To Do"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
     cmdHelp_Small->hide();
-    Label2 = label(frODBC, QString(), "Label2");
+    Label2 = QeControls::MakeLabel(frODBC, "Label2", QString());
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setMinimumHeight(px(495));
     pBar = new QProgressBar(frODBC);
@@ -228,21 +216,21 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
 
     Frame1 = new QGroupBox(QStringLiteral("Export Master File From Tally And Use That File To Import Master"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Label3 = label(Frame1, QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"), "Label3");
-    lbFileName = label(Frame1, QString(), "lbFileName");
+    Label3 = QeControls::MakeLabel(Frame1, "Label3", QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"));
+    lbFileName = QeControls::MakeLabel(Frame1, "lbFileName", QString());
     lbFileName->setAutoFillBackground(true);
     lbFileName->setBackgroundRole(QPalette::Window);
     lbFileName->setFrameShape(QFrame::Panel);
     lbFileName->setFrameShadow(QFrame::Sunken);
     lbFileName->setFixedHeight(px(375));
-    cmdGetFile = button(Frame1, QStringLiteral("..."), "cmdGetFile");
+    cmdGetFile = QeControls::MakeButton(Frame1, "cmdGetFile", QStringLiteral("..."));
     cmdGetFile->setFixedSize(px(495), px(375));
-    Command1 = button(Frame1, QString(), "Command1");
+    Command1 = QeControls::MakeButton(Frame1, "Command1", QString());
     Command1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     Command1->setToolTip(QStringLiteral("View Video : How To Do"));
     Command1->setFixedSize(px(375), px(375));
     Command1->hide();
-    cmdImpFromExcel = button(Frame1, QStringLiteral("Import From Tally XML File"), "cmdImpFromExcel");
+    cmdImpFromExcel = QeControls::MakeButton(Frame1, "cmdImpFromExcel", QStringLiteral("Import From Tally XML File"));
     cmdImpFromExcel->setFixedSize(px(2895), px(495));
     {
         auto *file = new QHBoxLayout;

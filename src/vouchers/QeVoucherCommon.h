@@ -4,7 +4,6 @@
 
 #include "platform/Currency.h"
 
-#include <QDateTime>
 #include <QString>
 
 class QDateEdit;
@@ -16,9 +15,6 @@ namespace QeVoucherCommon {
 // A date picker with an English month display ("dd/MMM/yyyy" and the like), whatever the
 // user's locale, set to today.
 QDateEdit *MakeDatePicker(QWidget *parent, const QString &name, const QString &format);
-// The picked day (midnight) and back.
-QDateTime DateOf(const QDateEdit *picker);
-void SetDate(QDateEdit *picker, const QDateTime &date);
 
 // The money value of a grid cell: its text read as a plain number to four decimals; a text
 // that is no number counts 0.
@@ -31,8 +27,5 @@ QString VoucherNoText(int voucherTypeId, int number);
 // A locked voucher opened for a change stays changeable only for an administrator working in
 // developer mode; everybody else gets it to view.
 bool MayChangeLockedVoucher();
-
-// Paints a widget's background with a stored colour value (0x00BBGGRR).
-void PaintBack(QWidget *w, quint32 colour);
 
 } // namespace QeVoucherCommon

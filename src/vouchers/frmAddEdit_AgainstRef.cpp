@@ -4,8 +4,9 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -24,10 +25,9 @@ using namespace QeVoucherCommon;
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::PaintBack;
+using QeControls::px;
 
-constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
-constexpr quint32 kButtonFace = 0x8000000F;
 constexpr int kF5 = 116;
 
 QLabel *whiteLabel(QWidget *parent, const char *name, double widthTwips)
@@ -75,8 +75,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
 
     lbAccName = whiteLabel(this, "lbAccName", 5055);
     lbAmtToSettle = whiteLabel(this, "lbAmtToSettle", 1335);
-    cmdCleanRef = new QPushButton(QStringLiteral("&CleanRef"), this);
-    cmdCleanRef->setObjectName(QStringLiteral("cmdCleanRef"));
+    cmdCleanRef = QeControls::MakeButton(this, "cmdCleanRef", QStringLiteral("&CleanRef"));
     cmdCleanRef->setFixedSize(px(1215), px(375));
     txtAdvance = new QLineEdit(this);
     txtAdvance->setObjectName(QStringLiteral("txtAdvance"));
@@ -97,13 +96,10 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
         f.setBold(true);
         lbTotalAdjusted->setFont(f);
     }
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = QeControls::MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"));
     cmdCancel->setFixedSize(px(1455), px(435));
-    cmdDone = new QPushButton(QStringLiteral("&Done"), this);
-    cmdDone->setObjectName(QStringLiteral("cmdDone"));
+    cmdDone = QeControls::MakeButton(this, "cmdDone", QStringLiteral("&Done"));
     cmdDone->setFixedSize(px(1215), px(435));
-    for (QPushButton *b : {cmdCleanRef, cmdCancel, cmdDone}) { b->setAutoDefault(false); }
 
     auto *head = new QVBoxLayout;
     auto *accountRow = new QHBoxLayout;
@@ -115,8 +111,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     amountRow->addWidget(new QLabel(QStringLiteral("Amount To Settle"), this));
     amountRow->addWidget(lbAmtToSettle);
     amountRow->addStretch();
-    auto *lAdv = new QLabel(QStringLiteral("Amount To Adjust As An ADVANCE"), this);
-    lAdv->setBuddy(txtAdvance);
+    auto *lAdv = QeControls::BuddyLabel(this, QStringLiteral("Amount To Adjust As An ADVANCE"), txtAdvance);
     amountRow->addWidget(lAdv);
     amountRow->addWidget(txtAdvance);
     head->addLayout(accountRow);
@@ -127,10 +122,8 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     foot->addWidget(lbBalToAdj);
     foot->addStretch();
     foot->addWidget(lbTotalAdjusted);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdCancel);
-    buttons->addStretch();
-    buttons->addWidget(cmdDone);
+    QHBoxLayout *buttons = QeControls::ButtonRow({cmdDone});
+    buttons->insertWidget(0, cmdCancel);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(120), px(120), px(120), px(120));
@@ -139,10 +132,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     outer->addLayout(foot);
     outer->addLayout(buttons);
 
-    setTabOrder(txtAdvance, fg);
-    setTabOrder(fg, cmdDone);
-    setTabOrder(cmdDone, cmdCancel);
-    setTabOrder(cmdCancel, cmdCleanRef);
+    QeControls::SetTabOrder({txtAdvance, fg, cmdDone, cmdCancel, cmdCleanRef});
 
     connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_AgainstRef::fg_BeforeEdit);
     connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_AgainstRef::fg_AfterEdit);
@@ -401,7 +391,7 @@ void frmAddEdit_AgainstRef::FillRestIntoAdvance()
 void frmAddEdit_AgainstRef::fg_GotFocus()
 {
     try {
-        fg->setBackColorFixed(kFocusFixedColour);
+        QeControls::ShowGridFocus(fg, true);
         if (fg->Rows() > 1 && fg->Row() < 1) {
             int top = fg->TopRow();
             if (top < 1) { top = 1; }
@@ -417,7 +407,7 @@ void frmAddEdit_AgainstRef::fg_GotFocus()
     }
 }
 
-void frmAddEdit_AgainstRef::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+void frmAddEdit_AgainstRef::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
 
 bool frmAddEdit_AgainstRef::eventFilter(QObject *watched, QEvent *event)
 {

@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
@@ -27,11 +28,11 @@ using namespace QeVoucherCommon;
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
+using QeControls::DateOf;
+using QeControls::px;
+using QeControls::SetDate;
 
 constexpr int kGridWidthTwips = 10455;
-constexpr quint32 kFocusFixedColour = 0x00C0C0;     // red 192, green 192, blue 0
-constexpr quint32 kButtonFace = 0x8000000F;
 
 const QString &headerText()
 {
@@ -71,23 +72,14 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     fs->setFixedSize(px(kGridWidthTwips), px(375));
     fs->setFocusPolicy(Qt::NoFocus);
 
-    cmdDelselRow = new QPushButton(QStringLiteral("Delete Sel Row"), fs);
-    cmdDelselRow->setObjectName(QStringLiteral("cmdDelselRow"));
-    cmdDelselRow->setAutoDefault(false);
+    cmdDelselRow = QeControls::MakeButton(fs, "cmdDelselRow", QStringLiteral("Delete Sel Row"));
     cmdDelselRow->setGeometry(0, 0, px(1575), px(375));
 
-    txtNarration = new QLineEdit(this);
-    txtNarration->setObjectName(QStringLiteral("txtNarration"));
-    txtNarration->setMaxLength(200);
+    txtNarration = QeControls::MakeLineEdit(this, "txtNarration", 200);
     txtNarration->setFixedSize(px(6255), px(495));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("&Cancel / Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdSave, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setFixedSize(px(1575), px(495));
-    }
+    cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Cancel / Close"));
+    for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1575), px(495)); }
 
     Apply(txtNarration, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);
@@ -98,10 +90,8 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     top->addWidget(lbVType, 0, Qt::AlignTop);
     top->addStretch();
     auto *numbers = new QGridLayout;
-    auto *lDate = new QLabel(QStringLiteral("Date"), this);
-    lDate->setBuddy(txtDT);
-    auto *lNo = new QLabel(QStringLiteral("Voucher No"), this);
-    lNo->setBuddy(txtVNo);
+    auto *lDate = QeControls::BuddyLabel(this, QStringLiteral("Date"), txtDT);
+    auto *lNo = QeControls::BuddyLabel(this, QStringLiteral("Voucher No"), txtVNo);
     numbers->addWidget(lDate, 0, 0);
     numbers->addWidget(txtDT, 0, 1);
     numbers->addWidget(lNo, 1, 0);
@@ -109,8 +99,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     top->addLayout(numbers);
 
     auto *bottom = new QGridLayout;
-    auto *lNarr = new QLabel(QStringLiteral("Narration"), this);
-    lNarr->setBuddy(txtNarration);
+    auto *lNarr = QeControls::BuddyLabel(this, QStringLiteral("Narration"), txtNarration);
     bottom->addWidget(lNarr, 0, 0);
     bottom->addWidget(txtNarration, 1, 0);
     bottom->setColumnStretch(1, 1);
@@ -126,11 +115,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     outer->addLayout(bottom);
     outer->addStretch();
 
-    setTabOrder(txtDT, fg);
-    setTabOrder(fg, txtNarration);
-    setTabOrder(txtNarration, cmdSave);
-    setTabOrder(cmdSave, cmdClose);
-    setTabOrder(cmdClose, cmdDelselRow);
+    QeControls::SetTabOrder({txtDT, fg, txtNarration, cmdSave, cmdClose, cmdDelselRow});
 
     connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_MultiV::fg_BeforeEdit);
     connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_MultiV::fg_AfterEdit);
@@ -356,39 +341,24 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
         *cancel = true;
         break;
     case colDebit:
-        if (side == 0) {
+    case colCredit: {
+        // An amount needs the line's side and account first: the Debit cell is emptied and the
+        // cursor goes to what is missing.
+        if (side == 0 || !hasAccount(row)) {
             fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colDrCr);
+            moveTo(row, side == 0 ? colDrCr : colAccountName);
             *cancel = true;
-        } else if (!hasAccount(row)) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-            *cancel = true;
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colCredit);
-            *cancel = true;
-        } else {
-            fg->setTextMatrix(row, colCredit, QString());
+            break;
         }
-        break;
-    case colCredit:
-        if (side == 0) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colDrCr);
-            *cancel = true;
-        } else if (!hasAccount(row)) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-            *cancel = true;
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-        } else {
-            fg->setTextMatrix(row, colCredit, QString());
-            moveTo(row, colDebit);
+        // The amount goes in the side's own column; the other one is emptied.
+        const int own = side == 1 ? colDebit : colCredit;
+        fg->setTextMatrix(row, side == 1 ? colCredit : colDebit, QString());
+        if (col != own) {
+            moveTo(row, own);
             *cancel = true;
         }
         break;
+    }
     case colRemarks:
         if (side == 0) {
             fg->setTextMatrix(row, colRemarks, QString());
@@ -411,15 +381,13 @@ void frmAddEdit_MultiV::fg_AfterEdit(int row, int col)
     const int side = row >= 1 ? sideOf(row) : 0;
     switch (col) {
     case colDrCr:
-        if (side == 1) {
-            fg->setTextMatrix(row, colCredit, QString());
-            moveTo(row, colAccountName);
-        } else if (side == 2) {
-            fg->setTextMatrix(row, colDebit, QString());
-            moveTo(row, colAccountName);
-        } else {
+        if (side == 0) {
             moveTo(row, colDrCr);
+            break;
         }
+        // The side chosen: the other side's amount goes and the account comes next.
+        fg->setTextMatrix(row, side == 1 ? colCredit : colDebit, QString());
+        moveTo(row, colAccountName);
         break;
     case colDebit:
     case colCredit:
@@ -482,12 +450,12 @@ void frmAddEdit_MultiV::fg_KeyDown(int *keyCode, int)
 
 void frmAddEdit_MultiV::fg_GotFocus()
 {
-    fg->setBackColorFixed(kFocusFixedColour);
+    QeControls::ShowGridFocus(fg, true);
     if (fg->Col() < colDrCr) { fg->setCol(colDrCr); }
     if (fg->Row() < 1 && fg->Rows() > 1) { fg->setRow(1); }
 }
 
-void frmAddEdit_MultiV::fg_LostFocus() { fg->setBackColorFixed(kButtonFace); }
+void frmAddEdit_MultiV::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
 
 void frmAddEdit_MultiV::moveTo(int row, int col)
 {

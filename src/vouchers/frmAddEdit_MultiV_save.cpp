@@ -8,6 +8,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace QeVoucherCommon;
+using QeControls::DateOf;
 
 namespace {
 

@@ -3,8 +3,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "masters/QeEntryHabits.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
 #include "shell/ThisApp.h"
@@ -27,20 +28,15 @@ using namespace QeVoucherCommon;
 
 namespace {
 
-int px(double twips) { return vb::TwipsToPixels(twips); }
-
-QLabel *label(QWidget *parent, const QString &text, const char *name = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    if (name) { l->setObjectName(QLatin1String(name)); }
-    return l;
-}
+using QeControls::DateOf;
+using QeControls::MakeLabel;
+using QeControls::PaintBack;
+using QeControls::px;
+using QeControls::SetDate;
 
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    QLineEdit *e = QeControls::MakeLineEdit(parent, name, maxLength);
     e->setFixedWidth(px(widthTwips));
     return e;
 }
@@ -121,7 +117,7 @@ void frmAddEdit_Voucher::buildWindow()
     using namespace QeEntryHabits;
     setFixedSize(px(10305), px(8835));
 
-    lbHdr = label(this, QString(), "lbHdr");
+    lbHdr = MakeLabel(this, "lbHdr", QString());
     lbHdr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbHdr->setFixedHeight(px(735));
     lbHdr->setContentsMargins(0, 0, px(240), 0);
@@ -139,7 +135,7 @@ void frmAddEdit_Voucher::buildWindow()
     shpHeader = new QFrame(this);
     shpHeader->setObjectName(QStringLiteral("shpHeader"));
     shpHeader->setFixedHeight(px(1455));
-    lbHelp = label(shpHeader, QString(), "lbHelp");
+    lbHelp = MakeLabel(shpHeader, "lbHelp", QString());
     lbHelp->setFont(QFont(QStringLiteral("Courier New"), 8));
     lbHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     txtVNo = box(shpHeader, QStringLiteral("txtVNo"), 0, 1935);
@@ -147,9 +143,9 @@ void frmAddEdit_Voucher::buildWindow()
     txtVDate = MakeDatePicker(shpHeader, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
     txtVDate->setFixedWidth(px(1935));
     auto *numberGrid = new QGridLayout;
-    auto *lVNo = label(shpHeader, QStringLiteral("Voucher No"));
+    auto *lVNo = new QLabel(QStringLiteral("Voucher No"), shpHeader);
     lVNo->setBuddy(txtVNo);
-    auto *lVDate = label(shpHeader, QStringLiteral("Voucher Date"));
+    auto *lVDate = new QLabel(QStringLiteral("Voucher Date"), shpHeader);
     lVDate->setBuddy(txtVDate);
     numberGrid->addWidget(lVNo, 0, 0);
     numberGrid->addWidget(txtVNo, 0, 1);
@@ -165,9 +161,9 @@ void frmAddEdit_Voucher::buildWindow()
     shpBody->setObjectName(QStringLiteral("shpBody"));
     PaintBack(shpBody, 0xFFFFFF);
 
-    lb1 = label(shpBody, QString(), "lb1");
-    lb2 = label(shpBody, QString(), "lb2");
-    lb3 = label(shpBody, QString(), "lb3");
+    lb1 = MakeLabel(shpBody, "lb1", QString());
+    lb2 = MakeLabel(shpBody, "lb2", QString());
+    lb3 = MakeLabel(shpBody, "lb3", QString());
     QComboBox **combos[3] = {&cbo1, &cbo2, &cbo3};
     const char *comboNames[3] = {"cbo1", "cbo2", "cbo3"};
     for (int i = 0; i < 3; ++i) {
@@ -181,7 +177,7 @@ void frmAddEdit_Voucher::buildWindow()
     }
     lbCurBal[0] = nullptr;
     for (int r = 1; r <= 3; ++r) {
-        auto *l = label(shpBody, QString());
+        auto *l = new QLabel(shpBody);
         l->setObjectName(QStringLiteral("lbCurBal(%1)").arg(r));
         l->setFixedSize(px(1155), px(375));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -201,9 +197,9 @@ void frmAddEdit_Voucher::buildWindow()
     Apply(txtAmt1, EnterMovesOn | DigitsAndPoint);
     Apply(txtAmt2, EnterMovesOn | DigitsAndPoint | FocusColour);
     Apply(txtAmt3, EnterMovesOn | DigitsAndPoint | FocusColour);
-    lbTDtlID1 = label(shpBody, QStringLiteral("0"), "lbTDtlID1");
-    lbTDtlID2 = label(shpBody, QStringLiteral("0"), "lbTDtlID2");
-    lbTDtlID3 = label(shpBody, QStringLiteral("0"), "lbTDtlID3");
+    lbTDtlID1 = MakeLabel(shpBody, "lbTDtlID1", QStringLiteral("0"));
+    lbTDtlID2 = MakeLabel(shpBody, "lbTDtlID2", QStringLiteral("0"));
+    lbTDtlID3 = MakeLabel(shpBody, "lbTDtlID3", QStringLiteral("0"));
 
     for (int i = 0; i < 3; ++i) {
         auto *f = new QFrame(shpBody);
@@ -222,11 +218,11 @@ void frmAddEdit_Voucher::buildWindow()
         Apply(txtBankName[i], EnterMovesOn);
         auto *row = new QHBoxLayout(f);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *lNo = label(f, QStringLiteral("Inst No"));
+        auto *lNo = new QLabel(QStringLiteral("Inst No"), f);
         lNo->setBuddy(txtChqNo[i]);
-        auto *lDt = label(f, QStringLiteral("Inst Dt"));
+        auto *lDt = new QLabel(QStringLiteral("Inst Dt"), f);
         lDt->setBuddy(txtChqDt[i]);
-        auto *lBank = label(f, QStringLiteral("Bank"));
+        auto *lBank = new QLabel(QStringLiteral("Bank"), f);
         lBank->setBuddy(txtBankName[i]);
         row->addWidget(lNo);
         row->addWidget(txtChqNo[i]);
@@ -238,9 +234,7 @@ void frmAddEdit_Voucher::buildWindow()
         frBank[i] = f;
     }
 
-    cmdX = new QPushButton(QStringLiteral("x"), shpBody);
-    cmdX->setObjectName(QStringLiteral("cmdX"));
-    cmdX->setAutoDefault(false);
+    cmdX = QeControls::MakeButton(shpBody, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(255), px(330));
     cmdX->setFocusPolicy(Qt::ClickFocus);
     txtPerc = box(shpBody, QStringLiteral("txtPerc"), 5, 375);
@@ -252,16 +246,14 @@ void frmAddEdit_Voucher::buildWindow()
         txtPerc->setSizePolicy(sp);
     }
 
-    txtRemark = new QLineEdit(shpBody);
-    txtRemark->setObjectName(QStringLiteral("txtRemark"));
-    txtRemark->setMaxLength(200);
+    txtRemark = QeControls::MakeLineEdit(shpBody, "txtRemark", 200);
     txtRemark->setFixedWidth(px(7575));
     Apply(txtRemark, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);
     Apply(txtVDate, EnterMovesOn);
     txtVDate->installEventFilter(this);
 
-    lbTotal = label(shpBody, QString(), "lbTotal");
+    lbTotal = MakeLabel(shpBody, "lbTotal", QString());
     lbTotal->setFixedSize(px(1455), px(375));
     lbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbTotal->setFrameShape(QFrame::Box);
@@ -279,7 +271,7 @@ void frmAddEdit_Voucher::buildWindow()
     grid->setHorizontalSpacing(px(100));
     grid->setVerticalSpacing(px(60));
     for (QLabel *l : {lb1, lb2, lb3}) { l->setFixedWidth(px(1575)); }
-    auto *amountHead = label(shpBody, QStringLiteral("Amount"));
+    auto *amountHead = new QLabel(QStringLiteral("Amount"), shpBody);
     grid->addWidget(amountHead, 0, 5);
     grid->addWidget(lb1, 1, 0);
     grid->addWidget(cbo1, 1, 1, 1, 3);
@@ -302,11 +294,11 @@ void frmAddEdit_Voucher::buildWindow()
     grid->addWidget(lbTDtlID2, 5, 6);
     grid->addWidget(frBank[1], 6, 0, 1, 6);
     auto *remarkHead = new QHBoxLayout;
-    auto *lRemark = label(shpBody, QStringLiteral("Remarks"));
+    auto *lRemark = new QLabel(QStringLiteral("Remarks"), shpBody);
     lRemark->setBuddy(txtRemark);
     remarkHead->addWidget(lRemark);
     remarkHead->addStretch();
-    remarkHead->addWidget(label(shpBody, QStringLiteral("Total")));
+    remarkHead->addWidget(new QLabel(QStringLiteral("Total"), shpBody));
     remarkHead->addWidget(lbTotal);
     grid->addLayout(remarkHead, 7, 0, 1, 6);
     grid->addWidget(txtRemark, 8, 0, 1, 6);
@@ -324,23 +316,18 @@ void frmAddEdit_Voucher::buildWindow()
     shpFooter->setObjectName(QStringLiteral("shpFooter"));
     shpFooter->setFixedHeight(px(1335));
     PaintBack(shpFooter, 0x808080);
-    lbCreateBy = label(shpFooter, QString(), "lbCreateBy");
+    lbCreateBy = MakeLabel(shpFooter, "lbCreateBy", QString());
     lbCreateBy->setFixedSize(px(1815), px(375));
-    lbLastAlter = label(shpFooter, QString(), "lbLastAlter");
+    lbLastAlter = MakeLabel(shpFooter, "lbLastAlter", QString());
     lbLastAlter->setFixedSize(px(3735), px(375));
-    cmdSave = new QPushButton(QStringLiteral("&Save"), shpFooter);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), shpFooter);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    for (QPushButton *b : {cmdSave, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setFixedSize(px(1815), px(975));
-    }
+    cmdSave = QeControls::MakeButton(shpFooter, "cmdSave", QStringLiteral("&Save"));
+    cmdClose = QeControls::MakeButton(shpFooter, "cmdClose", QStringLiteral("&Close"));
+    for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1815), px(975)); }
     auto *footer = new QGridLayout(shpFooter);
     footer->setContentsMargins(px(120), px(120), px(120), px(120));
-    footer->addWidget(label(shpFooter, QStringLiteral("Created By")), 0, 0);
+    footer->addWidget(new QLabel(QStringLiteral("Created By"), shpFooter), 0, 0);
     footer->addWidget(lbCreateBy, 1, 0);
-    footer->addWidget(label(shpFooter, QStringLiteral("Last Alter")), 0, 1);
+    footer->addWidget(new QLabel(QStringLiteral("Last Alter"), shpFooter), 0, 1);
     footer->addWidget(lbLastAlter, 1, 1);
     footer->setColumnStretch(2, 1);
     footer->addWidget(cmdSave, 0, 3, 2, 1);
@@ -354,11 +341,9 @@ void frmAddEdit_Voucher::buildWindow()
     outer->addWidget(shpBody, 1);
     outer->addWidget(shpFooter);
 
-    const QList<QWidget *> order = {cbo1, txtAmt1, txtChqNo[0], txtChqDt[0], txtBankName[0],
-                                    cbo3, txtAmt3, txtChqNo[2], txtChqDt[2], txtBankName[2],
-                                    cbo2, txtAmt2, txtChqNo[1], txtChqDt[1], txtBankName[1],
-                                    txtRemark, cmdSave, cmdClose, txtVDate, txtVNo};
-    for (int i = 1; i < order.size(); ++i) { setTabOrder(order[i - 1], order[i]); }
+    QeControls::SetTabOrder({cbo1, txtAmt1, txtChqNo[0], txtChqDt[0], txtBankName[0], cbo3, txtAmt3, txtChqNo[2],
+                             txtChqDt[2], txtBankName[2], cbo2, txtAmt2, txtChqNo[1], txtChqDt[1], txtBankName[1],
+                             txtRemark, cmdSave, cmdClose, txtVDate, txtVNo});
 
     connect(cbo1, &QComboBox::currentIndexChanged, this, [this] { ShowBankFrame(0); });
     connect(cbo2, &QComboBox::currentIndexChanged, this, [this] { ShowBankFrame(1); });
@@ -594,13 +579,17 @@ void frmAddEdit_Voucher::ShowTotal()
     m_ready = true;
 }
 
+void frmAddEdit_Voucher::balanceSecondAmount()
+{
+    if (!m_ready) { return; }
+    m_ready = false;
+    txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
+    m_ready = true;
+}
+
 void frmAddEdit_Voucher::txtAmt1_LostFocus()
 {
-    if (m_ready) {
-        m_ready = false;
-        txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
-        m_ready = true;
-    }
+    balanceSecondAmount();
     ShowTotal();
 }
 
@@ -613,11 +602,7 @@ void frmAddEdit_Voucher::txtAmt2_LostFocus()
 void frmAddEdit_Voucher::txtAmt3_LostFocus()
 {
     QeEntryHabits::PaintFocused(txtAmt3, false);
-    if (m_ready) {
-        m_ready = false;
-        txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
-        m_ready = true;
-    }
+    balanceSecondAmount();
     ShowTotal();
 }
 

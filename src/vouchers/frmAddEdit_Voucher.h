@@ -123,6 +123,8 @@ private:
     int rowOfCombo(const QObject *o) const;
     void setVoucherNoTag(const QString &tag);
     void buildWindow();
+    // The second line takes what the first leaves after the third (once the window is ready).
+    void balanceSecondAmount();
 
     int m_vTypeID = 0;
     int m_vID = -1;

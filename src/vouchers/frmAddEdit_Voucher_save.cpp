@@ -8,6 +8,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeControls.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
@@ -25,6 +26,7 @@
 #include <set>
 
 using namespace QeVoucherCommon;
+using QeControls::DateOf;
 
 namespace {
 

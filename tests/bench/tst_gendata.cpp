@@ -61,7 +61,7 @@ public:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             Row r;
             for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                r.insert(QString::fromUtf8(sqlite3_column_name(st, i)), value(st, i));
+                r.insert(QString::fromUtf8(sqlite3_column_name(st, i)), sqliteColumnValue(st, i));
             }
             out << r;
         }
@@ -99,16 +99,6 @@ public:
     }
 
 private:
-    static QVariant value(sqlite3_stmt *st, int i)
-    {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-        case SQLITE_NULL: return QVariant();
-        default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-        }
-    }
     sqlite3 *m_db = nullptr;
     QString m_error;
 };

@@ -75,7 +75,7 @@ public:
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             QVariantList row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) { row << value(st, i); }
+            for (int i = 0; i < sqlite3_column_count(st); ++i) { row << sqliteColumnValue(st, i); }
             out << row;
         }
         m_error = rc == SQLITE_DONE ? QString() : errmsg();
@@ -107,17 +107,6 @@ public:
 
 private:
     QString errmsg() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-    static QVariant value(sqlite3_stmt *st, int i)
-    {
-        switch (sqlite3_column_type(st, i)) {
-        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-        case SQLITE_NULL: return QVariant();
-        default:
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-        }
-    }
-
     sqlite3 *m_db = nullptr;
     QString m_error;
 };

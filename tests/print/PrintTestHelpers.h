@@ -1,15 +1,28 @@
 #pragma once
-// Helpers the print tests share: reading a PDF back as page texts and picking recorded
-// operations of the print engine.
+// Helpers the print tests share: a print dialog answered by printing into a PDF file, reading
+// a PDF back as page texts and picking recorded operations of the print engine.
 
 #include "platform/QePrintEngine.h"
 
+#include <QPrinter>
 #include <QProcess>
 #include <QStringList>
 
 #include <vector>
 
 namespace printtest {
+
+// From now on the print dialog is answered by printing into the PDF file pdfPath; copies (when
+// given) receives the copy count the dialog was opened with.
+inline void printInto(const QString &pdfPath, int *copies = nullptr)
+{
+    QePrintEngine::SetPrintDialogDriver([pdfPath, copies](QPrinter &p) {
+        if (copies) *copies = p.copyCount();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdfPath);
+        return true;
+    });
+}
 
 // The text of each page of a PDF file, read with pdftotext -layout; empty on failure.
 inline QStringList pdfPages(const QString &path)

@@ -944,12 +944,7 @@ void TestInvoicePrint::printDialog()
 
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     int copies = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
-        copies = p.copyCount();
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        return true;
-    });
+    printInto(path, &copies);
     f.cmdPrint->click();
     QVERIFY(boxes.calls.isEmpty());
     // The copies are in the document already; the printer makes one of it.

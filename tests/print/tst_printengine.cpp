@@ -685,12 +685,7 @@ void TestPrintEngine::printToPdfPrinter()
     e.Paragraph(QStringLiteral("Printed page two"));
     e.EndDoc();
     int copiesSeen = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &printer) {
-        copiesSeen = printer.copyCount();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        return true;
-    });
+    printInto(path, &copiesSeen);
     QCOMPARE(e.PrintDoc(nullptr, 2, QStringLiteral("Test")), QePrintEngine::prPrinted);
     QCOMPARE(copiesSeen, 2);
     const QStringList pages = pdfPages(path);
@@ -700,11 +695,7 @@ void TestPrintEngine::printToPdfPrinter()
     QVERIFY(pages[2].contains(QStringLiteral("Printed page one")));
 
     // A printer that cannot start is a failure, not a success.
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &printer) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
-        return true;
-    });
+    printInto(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
     QString why;
     QCOMPARE(e.PrintDoc(nullptr, 1, QString(), &why), QePrintEngine::prFailed);
     QVERIFY(!why.isEmpty());

@@ -243,14 +243,12 @@ void TestPrintGrid::leftMarginOnRefreshOrLostFocus()
     QCOMPARE(leftOfParty(), left200 + 2800);
     // Leaving the scroll bar rebuilds too.
     f.hs_lm->setValue(5000);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(f.hs_lm, &out);
+    sendFocusOut(f.hs_lm);
     QCOMPARE(f.vp->MarginLeft(), 5000.0);
     QCOMPARE(leftOfParty(), left200 + 4800);
     // Another window coming to the front does not count as leaving the scroll bar.
     f.hs_lm->setValue(1000);
-    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(f.hs_lm, &away);
+    sendFocusOut(f.hs_lm, Qt::ActiveWindowFocusReason);
     QCOMPARE(f.vp->MarginLeft(), 5000.0);
     f.hs_lm->setValue(5000);
     f.hs_lm->setValue(99999);
@@ -419,12 +417,7 @@ void TestPrintGrid::printButton()
     f.txtCopies->setText(QStringLiteral("2"));
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     int copies = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
-        copies = p.copyCount();
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        return true;
-    });
+    printInto(path, &copies);
     f.cmdPrint->click();
     QCOMPARE(copies, 2);
     QVERIFY(boxes.calls.isEmpty());

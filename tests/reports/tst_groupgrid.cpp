@@ -52,22 +52,6 @@ std::unique_ptr<QeGroupGrid> makeControl()
     return gg;
 }
 
-QStringList column(const QeFlexGrid *g, int col)
-{
-    QStringList out;
-    for (int r = 1; r < g->Rows(); ++r)
-        out << g->TextMatrix(r, col);
-    return out;
-}
-
-QStringList headers(const QeFlexGrid *g)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(0, c);
-    return out;
-}
-
 // "N" for an outline row, "d" for a data row, in grid order.
 QString shape(const QeFlexGrid *g)
 {
@@ -245,7 +229,7 @@ void TestGroupGrid::headerClickSorts()
     QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, QPoint(vb::TwipsToPixels(gg->GrabX()), vb::TwipsToPixels(gg->GrabY())));
     QCOMPARE(gg->GroupCount(), 0);
     QCOMPARE(g->ColSort(0), 1);
-    QCOMPARE(column(g, 0), (QStringList{"Asha", "Asha", "Asha", "Bharat", "Bharat"}));
+    QCOMPARE(gridColumn(g, 0), (QStringList{"Asha", "Asha", "Asha", "Bharat", "Bharat"}));
     QCOMPARE(shape(g), QStringLiteral("ddddd"));
     // The button comes up where it went down, on the header that took the press.
     pressHeader(gg.get(), 0);
@@ -253,7 +237,7 @@ void TestGroupGrid::headerClickSorts()
     QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h->sectionViewportPosition(0) + 4, 4));
     QCOMPARE(gg->GroupCount(), 0);
     QCOMPARE(g->ColSort(0), 2);
-    QCOMPARE(column(g, 0), (QStringList{"Bharat", "Bharat", "Asha", "Asha", "Asha"}));
+    QCOMPARE(gridColumn(g, 0), (QStringList{"Bharat", "Bharat", "Asha", "Asha", "Asha"}));
     QVERIFY(!gg->IsTracking());
 }
 
@@ -304,12 +288,12 @@ void TestGroupGrid::oneGroup()
 
     // The grouped column moves first and is hidden; the rows are sorted by it, with one outline
     // row above each group; within a group the rows keep their order.
-    QCOMPARE(headers(g), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
     QVERIFY(g->ColHidden(0));
     for (int c = 1; c < 5; ++c)
         QVERIFY(!g->ColHidden(c));
     QCOMPARE(shape(g), QStringLiteral("N0ddN0ddd"));
-    QCOMPARE(column(g, 1), (QStringList{"Mumbai", "Bharat", "Asha", "Pune", "Asha", "Bharat", "Asha"}));
+    QCOMPARE(gridColumn(g, 1), (QStringList{"Mumbai", "Bharat", "Asha", "Pune", "Asha", "Bharat", "Asha"}));
     // Outline rows: caption in the first shown column, column 0 empty, level colour, bold, sums
     // of the last two columns as whole numbers.
     QCOMPARE(g->TextMatrix(1, 0), QString());
@@ -373,10 +357,10 @@ void TestGroupGrid::twoAndThreeGroups()
     QCOMPARE(b1->Top(), b0->Top() + rowH / 2);
     QCOMPARE(b1->ListPosition(), 1);
 
-    QCOMPARE(headers(g), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
     QVERIFY(g->ColHidden(0) && g->ColHidden(1));
     QCOMPARE(shape(g), QStringLiteral("N0N1dN1dN0N1ddN1d"));
-    QCOMPARE(column(g, 2), (QStringList{"Mumbai", "Asha", "Pipe", "Bharat", "Pipe", "Pune", "Asha", "Rod", "Pipe", "Bharat", "Rod"}));
+    QCOMPARE(gridColumn(g, 2), (QStringList{"Mumbai", "Asha", "Pipe", "Bharat", "Pipe", "Pune", "Asha", "Rod", "Pipe", "Bharat", "Rod"}));
     QCOMPARE(g->TextMatrix(7, 4), QStringLiteral("105"));   // Pune / Asha
     QCOMPARE(g->TextMatrix(6, 4), QStringLiteral("505"));   // Pune
     QCOMPARE(g->Cell(QeFlexGrid::flexcpBackColor, 2, 3).toUInt(), QeGroupGrid::GetLevelColor(1));
@@ -478,7 +462,7 @@ void TestGroupGrid::reorderBySideDrag()
     QCOMPARE(gg->GroupHeader(1), QStringLiteral("City"));
     QCOMPARE(gg->GroupBoxAt(0), party);
     QCOMPARE(party->ListPosition(), 0);
-    QCOMPARE(headers(g).mid(0, 2), (QStringList{"Party", "City"}));
+    QCOMPARE(gridRow(g, 0).mid(0, 2), (QStringList{"Party", "City"}));
     QCOMPARE(g->TextMatrix(1, 2), QStringLiteral("Asha"));
     QCOMPARE(shape(g), QStringLiteral("N0N1dN1ddN0N1dN1d"));
     // A box dragged about in the bar stays inside the control and above the grid.
@@ -513,7 +497,7 @@ void TestGroupGrid::dropOnGrid()
     dragBoxTo(gg.get(), gg->GroupBoxAt(1), overAmount, gg->GridTop() + 900);
     QCOMPARE(gg->GroupCount(), 1);
     QCOMPARE(gg->GroupHeader(0), QStringLiteral("City"));
-    QCOMPARE(headers(g), (QStringList{"City", "Item", "Qty", "Amount", "Party"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Item", "Qty", "Amount", "Party"}));
     QVERIFY(g->ColHidden(0));
     QVERIFY(!g->ColHidden(4));
     QCOMPARE(shape(g), QStringLiteral("N0ddN0ddd"));
@@ -533,7 +517,7 @@ void TestGroupGrid::removeLastGroup()
     QCOMPARE(shape(g), QStringLiteral("ddddd"));
     for (int c = 0; c < g->Cols(); ++c)
         QVERIFY(!g->ColHidden(c));
-    QCOMPARE(headers(g), (QStringList{"Party", "Item", "City", "Qty", "Amount"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"Party", "Item", "City", "Qty", "Amount"}));
     // The box is unloaded.
     QTRY_COMPARE(gg->findChildren<QeGroupBox *>().size(), 1);
 }
@@ -599,7 +583,7 @@ void TestGroupGrid::updateRegroupsNewRows()
     fill(g);
     g->AddItem(QStringLiteral("Chetan\tDelhi\tNut\t7\t70"));
     gg->Update();
-    QCOMPARE(headers(g), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
     QCOMPARE(shape(g), QStringLiteral("N0dN0ddN0ddd"));
     QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("Delhi"));
     QCOMPARE(g->TextMatrix(1, 4), QStringLiteral("70"));
@@ -650,8 +634,8 @@ void TestGroupGrid::treeCopiesVisibleCells()
     QCOMPARE(g->Cols(), 3);
     QCOMPARE(g->Rows(), 3);
     QCOMPARE(g->FixedRows(), 1);
-    QCOMPARE(headers(g), (QStringList{"Party", "City", "Amount"}));
-    QCOMPARE(column(g, 0), (QStringList{"Asha", "Chetan"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"Party", "City", "Amount"}));
+    QCOMPARE(gridColumn(g, 0), (QStringList{"Asha", "Chetan"}));
     QCOMPARE(g->Row(), 1);
     QCOMPARE(w.gg->GroupCount(), 0);
 

@@ -494,18 +494,10 @@ void TestGstr1Summary::filter()
 void TestGstr1Summary::printList()
 {
     auto w = openMonth(QDate(2024, 3, 1));
-    QString heading;
-    int orientation = -1;
-    quint32 back = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *g, const QString &h, int o, int, int) {
-        heading = h;
-        orientation = o;
-        back = g->BackColor();
-    });
-    w->cmdPrintList->click();
-    QCOMPARE(heading, QStringLiteral("GSTR1"));
-    QCOMPARE(orientation, 0);
-    QCOMPARE(back, 0xFFFFFFu);
+    const PrintRequest request = printRequestOf([&] { w->cmdPrintList->click(); });
+    QCOMPARE(request.heading, QStringLiteral("GSTR1"));
+    QCOMPARE(request.orientation, 0);
+    QCOMPARE(request.back, 0xFFFFFFu);
 
     // Through the grid print window: the sheet's rows are on the preview.
     basQeFlexGrid::SetPrintWindowOpener(&frmPrint_Grid::ShowPrintGrid);

@@ -145,14 +145,6 @@ QStringList seedSql()
     return sql;
 }
 
-QStringList headers(const QeFlexGrid *g, int row = 0)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
 QStringList column(const QeFlexGrid *g, const QString &key, bool sorted = false)
 {
     QStringList out;
@@ -308,9 +300,9 @@ void TestListingReport::registerColumns()
     frmRpt_Listing w;
     w.Connect_ListingRpt(6);
     const QeFlexGrid *g = w.fg;
-    QCOMPARE(headers(g), (QStringList{"SN", "VoucherID", "VNo", "Dated", "AccountName", "GSTNo", "PANNo", "ProductCode",
-                                      "ProductName", "HSNCode", "Qty", "ProdUnit", "Rate/MRP", "Disc%", "Disc", "SGSTRate",
-                                      "CGSTRate", "SGST", "CGST", "NetRate", "Amount"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SN", "VoucherID", "VNo", "Dated", "AccountName", "GSTNo", "PANNo", "ProductCode",
+                                         "ProductName", "HSNCode", "Qty", "ProdUnit", "Rate/MRP", "Disc%", "Disc", "SGSTRate",
+                                         "CGSTRate", "SGST", "CGST", "NetRate", "Amount"}));
     QVERIFY(!g->ColHidden(1));
     const int row = column(g, QStringLiteral("ProductName")).indexOf(QStringLiteral("Copper Wire")) + 1;
     QVERIFY(row > 0);
@@ -482,8 +474,8 @@ void TestListingReport::b2bSummary()
     const QeFlexGrid *g = w.fg;
     QCOMPARE(g->FixedRows(), 2);
     QCOMPARE(g->Cols(), 12);
-    QCOMPARE(headers(g, 0), (QStringList{"", "GSTIN/UIN", "InDtl", "", "", "Rate", "Taxable Value", "Amt", "", "", "", "Place Of Supply"}));
-    QCOMPARE(headers(g, 1), (QStringList{"", "", "No", "Date", "Value", "", "", "Total Tax", "CGST", "SGST", "Cess", ""}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"", "GSTIN/UIN", "InDtl", "", "", "Rate", "Taxable Value", "Amt", "", "", "", "Place Of Supply"}));
+    QCOMPARE(gridRow(g, 1), (QStringList{"", "", "No", "Date", "Value", "", "", "Total Tax", "CGST", "SGST", "Cess", ""}));
 
     // Two rates on SL/0001 give two rows; the zero-rated line, the party without a GSTIN, the
     // cancelled sale and the other kinds of invoice give none. SL/0001 is today's invoice, not
@@ -533,7 +525,7 @@ void TestListingReport::salesSummary()
     w.txtDT2->setDate(QDate(2001, 1, 1));      // not read
     w.ShowSalesSummary();
     const QeFlexGrid *g = w.fg;
-    QCOMPARE(headers(g), (QStringList{"Type Of Sales", "Customer Name", "Sales Amount", "Rcpt/DP Amount", "Cash/Chq", "Sales Vou No"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"Type Of Sales", "Customer Name", "Sales Amount", "Rcpt/DP Amount", "Cash/Chq", "Sales Vou No"}));
     QCOMPARE(g->FixedCols(), 0);
     const QList<QStringList> expected = {
         {"CashSale", "", "", "", "", ""},
@@ -550,7 +542,7 @@ void TestListingReport::salesSummary()
     };
     QCOMPARE(g->Rows(), int(expected.size()) + 1);
     for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(headers(g, i + 1), expected[i]);
+        QCOMPARE(gridRow(g, i + 1), expected[i]);
     const QStringList rowData = {"", "30", "-1", "-1", "", "31", "-1", "", "32", "-1", "-1"};
     for (int i = 0; i < rowData.size(); ++i)
         QCOMPARE(g->RowData(i + 1).toString(), rowData[i]);

@@ -346,18 +346,10 @@ void TestOutstanding::printAndExport()
 {
     frmRpt_Outstanding w;
     w.cmdDo[2]->click();
-    QString heading;
-    int orientation = -1;
-    quint32 back = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &h, int o, int, int) {
-        heading = h;
-        orientation = o;
-        back = grid->BackColor();
-    });
-    w.cmdDo[1]->click();
-    QCOMPARE(heading, QStringLiteral("OutStanding : Sundry Debtors"));
-    QCOMPARE(orientation, 0);
-    QCOMPARE(back, 0xFFFFFFu);
+    const PrintRequest request = printRequestOf([&] { w.cmdDo[1]->click(); });
+    QCOMPARE(request.heading, QStringLiteral("OutStanding : Sundry Debtors"));
+    QCOMPARE(request.orientation, 0);
+    QCOMPARE(request.back, 0xFFFFFFu);
 
     QTemporaryDir dir;
     QString proposed;

@@ -38,14 +38,6 @@ const char *const StockQuery =
     "Union All Select 'C1', 'Shop', 'Bharat Stores', 'Purchase', 7, '2024-03-06 00:00:00', 'Pipe', 'Mtr', 2.5, '' "
     "Union All Select 'C1', 'Main', 'Chetan Agencies', 'Sales', 13, '2024-03-07 00:00:00', 'Steel Rod', 'Nos', 1.25, 'last'";
 
-QStringList rowTexts(const QeFlexGrid *g, int row)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
 } // namespace
 
 class TestQueryBasedReport : public QObject {
@@ -100,7 +92,7 @@ void TestQueryBasedReport::fillsUnderHeading()
     QCOMPARE(w.lbFooter->text(), QString());
     QCOMPARE(w.PrintOrientation(), 0);
     QeFlexGrid *g = w.fg;
-    QCOMPARE(rowTexts(g, 0), (QStringList{"SN", "AccountID", "AccountName", "City", "MobileNo", "RegTypeID", "OpeningBalance", "Twice"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SN", "AccountID", "AccountName", "City", "MobileNo", "RegTypeID", "OpeningBalance", "Twice"}));
     QCOMPARE(g->Rows(), 4);
     QCOMPARE(g->TextMatrix(1, 0), QStringLiteral("1"));
     QCOMPARE(g->TextMatrix(3, 2), QStringLiteral("Chetan Agencies"));
@@ -155,7 +147,7 @@ void TestQueryBasedReport::noRowsNoTotals()
     w.Connect_QBReports(1, QStringLiteral("Select AccountID, OpeningBalance From Accounts Where AccountID < 0"), QString(),
                         QStringLiteral("Nobody"), true, QStringLiteral("2"));
     QCOMPARE(w.fg->Rows(), 1);
-    QCOMPARE(rowTexts(w.fg, 0), (QStringList{"SN", "AccountID", "OpeningBalance"}));
+    QCOMPARE(gridRow(w.fg, 0), (QStringList{"SN", "AccountID", "OpeningBalance"}));
 }
 
 void TestQueryBasedReport::developerModeShowsId()
@@ -235,11 +227,11 @@ void TestQueryBasedReport::stockTransactions()
     frmRpt_QueryBased w;
     w.ShowStockTransactions(QString::fromLatin1(StockQuery), QStringLiteral("Godown = 'Main'"));
     QeFlexGrid *g = w.fg;
-    QCOMPARE(rowTexts(g, 0), (QStringList{"SrNo", "Comp", "Godown", "Trans With", "VoucherType", "VNo", "Date", "Product", "Unit", "TransQty", "Remarks"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SrNo", "Comp", "Godown", "Trans With", "VoucherType", "VNo", "Date", "Product", "Unit", "TransQty", "Remarks"}));
     QCOMPARE(g->ColAlignment(5), int(QeFlexGrid::flexAlignLeftCenter));
     QCOMPARE(g->Rows(), 4);
-    QCOMPARE(rowTexts(g, 1), (QStringList{"1", "C1", "Main", "Asha Traders", "Sales", "12", "05/03/2024", "Steel Rod", "Nos", "5", "first"}));
-    QCOMPARE(rowTexts(g, 2), (QStringList{"2", "C1", "Main", "Chetan Agencies", "Sales", "13", "07/03/2024", "Steel Rod", "Nos", "1.25", "last"}));
+    QCOMPARE(gridRow(g, 1), (QStringList{"1", "C1", "Main", "Asha Traders", "Sales", "12", "05/03/2024", "Steel Rod", "Nos", "5", "first"}));
+    QCOMPARE(gridRow(g, 2), (QStringList{"2", "C1", "Main", "Chetan Agencies", "Sales", "13", "07/03/2024", "Steel Rod", "Nos", "1.25", "last"}));
     QCOMPARE(g->TextMatrix(3, 9), QStringLiteral("6.25"));
     QCOMPARE(g->Cell(QeFlexGrid::flexcpBackColor, 3, 9).toUInt(), 0x0000FFu);
     QCOMPARE(w.lbFooter->text(), QString());

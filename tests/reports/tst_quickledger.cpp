@@ -93,22 +93,6 @@ QStringList seedSql()
     return sql;
 }
 
-QStringList rowTexts(const QeFlexGrid *g, int row)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
-QStringList columnTexts(const QeFlexGrid *g, int col)
-{
-    QStringList out;
-    for (int r = 1; r < g->Rows(); ++r)
-        out << g->TextMatrix(r, col);
-    return out;
-}
-
 QDateTime date(int y, int m, int d) { return vb::MakeDate(y, m, d); }
 
 } // namespace
@@ -214,7 +198,7 @@ void TestQuickLedger::rangeLedger()
     auto w = ledger(100);
     QeFlexGrid *g = w->fl;
     QCOMPARE(w->lbAccName->text(), QStringLiteral("Asha Traders"));
-    QCOMPARE(rowTexts(g, 0), (QStringList{"SrNo", "VType", "VouDate", "VouNo", "With Acc", "Remarks", "Debit", "Credit", "RngSum", "OD"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SrNo", "VType", "VouDate", "VouNo", "With Acc", "Remarks", "Debit", "Credit", "RngSum", "OD"}));
     // Opening: 1000 opening debit + 500 - 200 before 1 April. The cancelled and hidden lines and
     // the May line are left out.
     const QList<QStringList> expected = {
@@ -228,7 +212,7 @@ void TestQuickLedger::rangeLedger()
     };
     QCOMPARE(g->Rows(), int(expected.size()) + 1);
     for (int i = 0; i < expected.size(); ++i)
-        QCOMPARE(rowTexts(g, i + 1), expected[i]);
+        QCOMPARE(gridRow(g, i + 1), expected[i]);
     // The totals row is bold blue, the clear-balance row bold red, from column 1 on.
     const int total = g->Rows() - 2;
     for (int c = 1; c < g->Cols(); ++c) {
@@ -250,12 +234,12 @@ void TestQuickLedger::wholeLedger()
     QVERIFY(!w->txtDT2->isEnabled());
     // Every live line, the query's own opening row first with no date or remarks, no
     // separate opening row; lines after the to-date are there too.
-    QCOMPARE(columnTexts(g, Col::ColVType),
+    QCOMPARE(gridColumn(g, Col::ColVType),
              (QStringList{"OBal", "Sales", "Receipt", "Sales", "Sales", "Receipt", "Journal", "Sales", "", ""}));
-    QCOMPARE(rowTexts(g, 1), (QStringList{"1", "OBal", "", "", "", "", "1000.00", "", "1000.00", ""}));
-    QCOMPARE(columnTexts(g, Col::ColVouNo).mid(1, 7),
+    QCOMPARE(gridRow(g, 1), (QStringList{"1", "OBal", "", "", "", "", "1000.00", "", "1000.00", ""}));
+    QCOMPARE(gridColumn(g, Col::ColVouNo).mid(1, 7),
              (QStringList{"SL/0001", "RCPT/0001", "SL/0002", "SL/0003", "RCPT/0002", "JRNL/0002", "SL/0005"}));
-    QCOMPARE(columnTexts(g, Col::ColRngSum),
+    QCOMPARE(gridColumn(g, Col::ColRngSum),
              (QStringList{"1000.00", "1500.00", "1300.00", "2480.50", "2481.00", "-519.00", "-500.00", "-450.00", "-450.00", ""}));
     QCOMPARE(g->TextMatrix(g->Rows() - 2, Col::ColDebit), QStringLiteral("2750.00"));
     QCOMPARE(g->TextMatrix(g->Rows() - 2, Col::ColCredit), QStringLiteral("3200.00"));
@@ -319,7 +303,7 @@ void TestQuickLedger::overdueDays()
     QFETCH(QDateTime, to);
     QFETCH(QStringList, od);
     auto w = ledger(account, true, date(2024, 4, 1), to);
-    QCOMPARE(columnTexts(w->fl, Col::ColOD), od);
+    QCOMPARE(gridColumn(w->fl, Col::ColOD), od);
 }
 
 void TestQuickLedger::emptyAndUnknownAccounts_data()
@@ -337,9 +321,9 @@ void TestQuickLedger::emptyAndUnknownAccounts()
     auto w = ledger(account);
     QCOMPARE(w->lbAccName->text(), heading);
     QCOMPARE(w->fl->Rows(), 4);
-    QCOMPARE(rowTexts(w->fl, 1), (QStringList{"1", "OBal", "", "", "", "", "", "", "", ""}));
-    QCOMPARE(rowTexts(w->fl, 2), (QStringList{"", "", "", "", "", "Total", "", "", "", ""}));
-    QCOMPARE(rowTexts(w->fl, 3), (QStringList{"", "", "", "", "", "Clear Balance", "", "", "", ""}));
+    QCOMPARE(gridRow(w->fl, 1), (QStringList{"1", "OBal", "", "", "", "", "", "", "", ""}));
+    QCOMPARE(gridRow(w->fl, 2), (QStringList{"", "", "", "", "", "Total", "", "", "", ""}));
+    QCOMPARE(gridRow(w->fl, 3), (QStringList{"", "", "", "", "", "Clear Balance", "", "", "", ""}));
 }
 
 void TestQuickLedger::accountKeptOnShowLedger()
@@ -354,12 +338,12 @@ void TestQuickLedger::accountKeptOnShowLedger()
     QCOMPARE(w->AccountTag(), QStringLiteral("100"));
     QCOMPARE(w->txtAccName->text(), QStringLiteral("Asha Traders"));
     QCOMPARE(w->lbAccName->text(), QStringLiteral("Asha Traders"));
-    QCOMPARE(columnTexts(w->fl, Col::ColVouNo), (QStringList{"", "JRNL/0002", "SL/0005", "", ""}));
+    QCOMPARE(gridColumn(w->fl, Col::ColVouNo), (QStringList{"", "JRNL/0002", "SL/0005", "", ""}));
     QCOMPARE(w->fl->TextMatrix(1, Col::ColCredit), QStringLiteral("519.00"));
     // And again: the same ledger.
-    const QStringList before = columnTexts(w->fl, Col::ColRngSum);
+    const QStringList before = gridColumn(w->fl, Col::ColRngSum);
     w->cmdRefresh->click();
-    QCOMPARE(columnTexts(w->fl, Col::ColRngSum), before);
+    QCOMPARE(gridColumn(w->fl, Col::ColRngSum), before);
     // Typing in the box changes only its text.
     w->txtAccName->setText(QStringLiteral("someone else"));
     w->cmdRefresh->click();
@@ -390,7 +374,7 @@ void TestQuickLedger::pickWithF7()
     QCOMPARE(w->AccountTag(), QStringLiteral("110"));
     QCOMPARE(w->txtAccName->text(), QStringLiteral("Bharat Supplies"));
     QCOMPARE(w->lbAccName->text(), QStringLiteral("Bharat Supplies"));
-    QCOMPARE(columnTexts(w->fl, Col::ColVouNo), (QStringList{"", "PUR/0001", "PUR/0002", "", ""}));
+    QCOMPARE(gridColumn(w->fl, Col::ColVouNo), (QStringList{"", "PUR/0001", "PUR/0002", "", ""}));
 
     // A cancelled pick (from the button, with the focus in the account box) changes nothing.
     ThisApp::PushModalDriver([](QDialog *d) {

@@ -55,14 +55,6 @@ const char *const SeedSql[] = {
     "Insert Into VoucherDetails (VoucherID, ProductID, Amount, TaxableAmount, IGST, IGSTRate) Values (7, 1, 3540, 3000, 540, 18)",
 };
 
-QStringList rowTexts(const QeFlexGrid *g, int row)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(row, c);
-    return out;
-}
-
 frmRpt_VATCST::Invoice invoice(const QString &walkIn, int payMode, const QString &noStr, int no)
 {
     frmRpt_VATCST::Invoice inv;
@@ -168,15 +160,15 @@ void TestVatCstRegister::salesRegister()
     auto w = openApril();
     w->cmdDo[2]->click();
     QeFlexGrid *g = w->fg;
-    QCOMPARE(rowTexts(g, 0), (QStringList{"SrNo", "PartyName", "Tin No", "Bill No", "Inv Date", "AssValue(5)", "AssValue(14)",
-                                          "VAT5%", "VAT14%", "CST", "Freight", "RoundOff ", "Total"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SrNo", "PartyName", "Tin No", "Bill No", "Inv Date", "AssValue(5)", "AssValue(14)",
+                                         "VAT5%", "VAT14%", "CST", "Freight", "RoundOff ", "Total"}));
     // Three live sales of the range and company, then the grand totals row.
     QCOMPARE(g->Rows(), 5);
     // The cash sale lists its walk-in name; the credit sale its account, not the stored name,
     // and its number for the empty number text; a cash sale without a name its account.
-    QCOMPARE(rowTexts(g, 1), (QStringList{"", "Ramesh Walk-in", "", "SL/1", "05/04/2017.", "0", "0", "", "", "", "", "", "0"}));
-    QCOMPARE(rowTexts(g, 2), (QStringList{"", "Asha Traders", "", "2", "06/04/2017.", "0", "0", "", "", "", "", "", "0"}));
-    QCOMPARE(rowTexts(g, 3), (QStringList{"", "Cash", "", "SL/3", "30/04/2017.", "0", "0", "", "", "", "", "", "0"}));
+    QCOMPARE(gridRow(g, 1), (QStringList{"", "Ramesh Walk-in", "", "SL/1", "05/04/2017.", "0", "0", "", "", "", "", "", "0"}));
+    QCOMPARE(gridRow(g, 2), (QStringList{"", "Asha Traders", "", "2", "06/04/2017.", "0", "0", "", "", "", "", "", "0"}));
+    QCOMPARE(gridRow(g, 3), (QStringList{"", "Cash", "", "SL/3", "30/04/2017.", "0", "0", "", "", "", "", "", "0"}));
     QVERIFY(g->IsSubtotal(4));
     QCOMPARE(g->Cell(QeFlexGrid::flexcpBackColor, 4, 5).toUInt(), 0xDFDFDFu);
     QVERIFY(g->Cell(QeFlexGrid::flexcpFontBold, 4, 12).toBool());
@@ -194,14 +186,14 @@ void TestVatCstRegister::purchaseRegister()
     auto w = openApril();
     w->Option1[1]->click();
     QeFlexGrid *g = w->fg;
-    QCOMPARE(rowTexts(g, 0), (QStringList{"SrNo", "PartyName", "Tin No", "SuppInvNo", "SuppInvDt", "Bill No", "Inv Date", "AssCST", "AssVAT5",
-                                          "AssVAT14", "CST", "VAT5", "VAT14", "Freight", "RoundOff ", "Total"}));
+    QCOMPARE(gridRow(g, 0), (QStringList{"SrNo", "PartyName", "Tin No", "SuppInvNo", "SuppInvDt", "Bill No", "Inv Date", "AssCST", "AssVAT5",
+                                         "AssVAT14", "CST", "VAT5", "VAT14", "Freight", "RoundOff ", "Total"}));
     QCOMPARE(g->ColKey(3), QStringLiteral("SuppInvNo"));
     QCOMPARE(g->Rows(), 4);
-    QCOMPARE(rowTexts(g, 1), (QStringList{"", "Chirag Supplies", "", "INV-77", "01/04/2017.", "PUR/1", "08/04/2017.", "", "0", "0", "",
-                                          "", "", "0", "0", "0"}));
+    QCOMPARE(gridRow(g, 1), (QStringList{"", "Chirag Supplies", "", "INV-77", "01/04/2017.", "PUR/1", "08/04/2017.", "", "0", "0", "",
+                                         "", "", "0", "0", "0"}));
     // A blank supplier's bill number leaves both supplier columns empty.
-    QCOMPARE(rowTexts(g, 2).mid(3, 4), (QStringList{"", "", "PUR/2", "09/04/2017."}));
+    QCOMPARE(gridRow(g, 2).mid(3, 4), (QStringList{"", "", "PUR/2", "09/04/2017."}));
     QVERIFY(g->IsSubtotal(3));
     for (int c : {7, 10, 13, 14, 15})
         QCOMPARE(g->ColFormat(c), QStringLiteral("#.00"));
@@ -319,8 +311,8 @@ void TestVatCstRegister::salesRow()
     frmRpt_VATCST::Invoice inv = invoice(QStringLiteral("Ramesh"), 1, QStringLiteral("SL/9"), 9);
     inv.freight = Currency::fromText(freight);
     w.WriteSalesRow(r, inv, vat);
-    QCOMPARE(rowTexts(w.fg, r).mid(5), cells);
-    QCOMPARE(rowTexts(w.fg, r).mid(0, 5), (QStringList{"", "Ramesh", "", "SL/9", "05/04/2017."}));
+    QCOMPARE(gridRow(w.fg, r).mid(5), cells);
+    QCOMPARE(gridRow(w.fg, r).mid(0, 5), (QStringList{"", "Ramesh", "", "SL/9", "05/04/2017."}));
 }
 
 void TestVatCstRegister::purchaseRow_data()
@@ -355,7 +347,7 @@ void TestVatCstRegister::purchaseRow()
     inv.pInvDate = vb::MakeDate(2017, 4, 1);
     inv.freight = Currency::fromText(freight);
     w.WritePurchaseRow(r, inv, inv.cst.isZero() ? split("1000", "50", "0", "0") : frmRpt_VATCST::VATSplit{});
-    QCOMPARE(rowTexts(w.fg, r).mid(3), cells);
+    QCOMPARE(gridRow(w.fg, r).mid(3), cells);
     QCOMPARE(w.fg->TextMatrix(r, 1), QStringLiteral("Asha Traders"));
 }
 
@@ -363,18 +355,10 @@ void TestVatCstRegister::printExportClose()
 {
     auto w = openApril();
     w->RefreshReport();
-    QString heading;
-    int orientation = -1;
-    quint32 back = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *g, const QString &h, int o, int, int) {
-        heading = h;
-        orientation = o;
-        back = g->BackColor();
-    });
-    w->cmdDo[1]->click();
-    QCOMPARE(heading, QStringLiteral("VAT CST"));
-    QCOMPARE(orientation, 1);
-    QCOMPARE(back, 0xFFFFFFu);
+    const PrintRequest request = printRequestOf([&] { w->cmdDo[1]->click(); });
+    QCOMPARE(request.heading, QStringLiteral("VAT CST"));
+    QCOMPARE(request.orientation, 1);
+    QCOMPARE(request.back, 0xFFFFFFu);
 
     QTemporaryDir dir;
     QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {

@@ -821,12 +821,7 @@ void TestGridHelpers::print()
     g.setForeColorFixed(0x00FF0000);
     {
         // The grid print window opens modally, and the grid gets its own looks back after it.
-        QString opened;
-        ThisApp::PushModalDriver([&](QDialog *d) {
-            opened = d->objectName();
-            d->reject();
-        });
-        PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 0, true, 0, 0);
+        const QString opened = modalOpenedBy([&] { PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 0, true, 0, 0); });
         QCOMPARE(opened, QStringLiteral("frmPrint_Grid"));
         QCOMPARE(g.BackColor(), 0x00C0FFFFu);
     }

@@ -91,22 +91,6 @@ const char *const SeedSql[] = {
     "Values (3, 3, 'ST/0003', 'CH-3', '2024-06-19 00:00:00', 1, 1, 2, -1, 1, 1)",
 };
 
-QStringList columnTexts(const QeFlexGrid *g, int col)
-{
-    QStringList out;
-    for (int r = 1; r < g->Rows(); ++r)
-        out << g->TextMatrix(r, col);
-    return out;
-}
-
-QStringList headers(const QeFlexGrid *g)
-{
-    QStringList out;
-    for (int c = 0; c < g->Cols(); ++c)
-        out << g->TextMatrix(0, c);
-    return out;
-}
-
 QList<int> ints(const QString &text)
 {
     QList<int> out;
@@ -272,9 +256,9 @@ void TestListWindow::fillerColumnsAndMarks()
         "(Case ProductID When 4 Then 1 When 6 Then 4 Else 2 End) as ColorID, 0 as Sel From Products "
         "Where ProductID >= 4 Order By ProductID"));
     fill.SetDataInGrid(&g);
-    QCOMPARE(headers(&g), (QStringList{"SN", "ProductID", "ProductName", "MRP", "CancelStatus", "ColorID", "Sel"}));
+    QCOMPARE(gridRow(&g, 0), (QStringList{"SN", "ProductID", "ProductName", "MRP", "CancelStatus", "ColorID", "Sel"}));
     QCOMPARE(g.ColKey(2), QStringLiteral("ProductName"));
-    QCOMPARE(columnTexts(&g, 0), (QStringList{"1", "2", "3"}));
+    QCOMPARE(gridColumn(&g, 0), (QStringList{"1", "2", "3"}));
     QCOMPARE(g.ColHidden(1), hideFirstCol);
     QCOMPARE(g.ColHidden(4), updateRowColor);
     QCOMPARE(g.ColHidden(5), updateRowColor);
@@ -308,7 +292,7 @@ void TestListWindow::fillerOptions()
         fill.setQry(QStringLiteral("Select VoucherID, VoucherNoString, NetAmount, VoucherDate From Vouchers Where VoucherID=1"));
         fill.SetDataInGrid(&g);
     }
-    QCOMPARE(headers(&g), (QStringList{"VoucherID", "VoucherNoString", "NetAmount", "VoucherDate"}));
+    QCOMPARE(gridRow(&g, 0), (QStringList{"VoucherID", "VoucherNoString", "NetAmount", "VoucherDate"}));
     QVERIFY(!g.ColHidden(0));
     QVERIFY(g.ColHidden(1));                       // HideFirstCol hides column 1 even without "SN"
     QCOMPARE(g.ColFormat(2), QString());
@@ -323,7 +307,7 @@ void TestListWindow::fillerOptions()
         fill.setQry(QStringLiteral("Select VoucherID, NetAmount, VoucherDate From Vouchers Where VoucherID=1"));
         fill.SetDataInGrid(&g);
     }
-    QCOMPARE(headers(&g), (QStringList{"SN", "VoucherID", "NetAmount", "VoucherDate"}));
+    QCOMPARE(gridRow(&g, 0), (QStringList{"SN", "VoucherID", "NetAmount", "VoucherDate"}));
     QVERIFY(!g.ColHidden(0));
     QCOMPARE(g.TextDisplay(1, 2), QStringLiteral("1,180.50"));
     QCOMPARE(g.ColFormat(3), QStringLiteral("dd-MMM-yyyy"));
@@ -351,7 +335,7 @@ void TestListWindow::fillerEmptyAndBadQuery()
         fill.SetDataInGrid(&g);
     }
     QCOMPARE(g.Rows(), 1);
-    QCOMPARE(headers(&g), (QStringList{"SN", "UserID", "UserName"}));
+    QCOMPARE(gridRow(&g, 0), (QStringList{"SN", "UserID", "UserName"}));
     QCOMPARE(events, 0);
     QVERIFY(g.Row() < 1);
     QVERIFY(m_boxes->calls.isEmpty());
@@ -363,7 +347,7 @@ void TestListWindow::fillerEmptyAndBadQuery()
         fill.SetDataInGrid(&g);
     }
     QCOMPARE(m_boxes->prompts(), QStringList{QStringLiteral("Invalid Opertaion")});
-    QCOMPARE(headers(&g), (QStringList{"SN", "UserID", "UserName"}));
+    QCOMPARE(gridRow(&g, 0), (QStringList{"SN", "UserID", "UserName"}));
 }
 
 // ---- set-up and queries ---------------------------------------------------------------------------
@@ -462,12 +446,12 @@ void TestListWindow::kinds()
     QCOMPARE(w->lbHdr->text(), header);
     QCOMPARE(w->ListKind(), kind);
     QeFlexGrid *g = w->fg;
-    QCOMPARE(headers(g), columns);
+    QCOMPARE(gridRow(g, 0), columns);
     const QList<int> hiddenCols = ints(hidden);
     for (int c = 0; c < g->Cols(); ++c)
         QVERIFY2(g->ColHidden(c) == hiddenCols.contains(c), qPrintable(QString::number(c)));
-    QCOMPARE(columnTexts(g, 2), firstTexts);
-    QCOMPARE(columnTexts(g, 0).size(), firstTexts.size());
+    QCOMPARE(gridColumn(g, 2), firstTexts);
+    QCOMPARE(gridColumn(g, 0).size(), firstTexts.size());
     for (int r = 1; r < g->Rows(); ++r) {
         QCOMPARE(g->TextMatrix(r, 0), QString::number(r));
         if (ints(cancelledRows).contains(r))
@@ -509,7 +493,7 @@ void TestListWindow::idColumnInDeveloperMode()
     auto w = openList(27);
     QVERIFY(!w->fg->ColHidden(1));
     QVERIFY(w->fg->ColHidden(5));     // the cancel column stays hidden
-    QCOMPARE(columnTexts(w->fg, 1), (QStringList{"5", "4"}));
+    QCOMPARE(gridColumn(w->fg, 1), (QStringList{"5", "4"}));
 }
 
 void TestListWindow::invalidKind()
@@ -580,7 +564,7 @@ void TestListWindow::dateRange()
     }));
     auto w = openList(41, from, to);
     QCOMPARE(w->txtDT2->date(), toAfter);
-    QStringList got = columnTexts(w->fg, 2);
+    QStringList got = gridColumn(w->fg, 2);
     if (QTest::currentDataTag() == QLatin1String("whole month"))
         numbers << "SL/0004" << "SL/0005";
     QCOMPARE(got, numbers);
@@ -612,7 +596,7 @@ void TestListWindow::cancelStatus()
     // A click on an option refills the list at once.
     w->opt1[option]->click();
     const int numberCol = kind == 52 ? 4 : 2;
-    QCOMPARE(columnTexts(w->fg, numberCol), numbers);
+    QCOMPARE(gridColumn(w->fg, numberCol), numbers);
     for (int r = 1; r < w->fg->Rows(); ++r)
         QCOMPARE(isMarkedCancelled(w->fg, r), ints(cancelledRows).contains(r));
 }
@@ -620,24 +604,24 @@ void TestListWindow::cancelStatus()
 void TestListWindow::cashPartyAndTransferStatus()
 {
     auto sales = openList(41, June1, June30, 0);
-    QCOMPARE(columnTexts(sales->fg, 4), (QStringList{"Asha Traders", "Walk-in Ramesh", "Counter Sale Mohan"}));
-    QCOMPARE(columnTexts(sales->fg, 3), (QStringList{"10-Jun-24.", "12-Jun-24.", "14-Jun-24."}));
+    QCOMPARE(gridColumn(sales->fg, 4), (QStringList{"Asha Traders", "Walk-in Ramesh", "Counter Sale Mohan"}));
+    QCOMPARE(gridColumn(sales->fg, 3), (QStringList{"10-Jun-24.", "12-Jun-24.", "14-Jun-24."}));
     QCOMPARE(sales->fg->TextDisplay(1, 5), QStringLiteral("1,180.50"));
     QVERIFY(isMarkedCancelled(sales->fg, 2));
 
     auto transfers = openList(52);
-    QCOMPARE(columnTexts(transfers->fg, 10), (QStringList{"Pending", "20-06-24"}));
-    QCOMPARE(columnTexts(transfers->fg, 6), (QStringList{"Main Godown", "Shop"}));
-    QCOMPARE(columnTexts(transfers->fg, 7), (QStringList{"Shop", "Main Godown"}));
+    QCOMPARE(gridColumn(transfers->fg, 10), (QStringList{"Pending", "20-06-24"}));
+    QCOMPARE(gridColumn(transfers->fg, 6), (QStringList{"Main Godown", "Shop"}));
+    QCOMPARE(gridColumn(transfers->fg, 7), (QStringList{"Shop", "Main Godown"}));
 
     auto journals = openList(51);
-    QCOMPARE(columnTexts(journals->fg, 5), QStringList{"08-Jun-24"});
-    QCOMPARE(columnTexts(journals->fg, 7), QStringList{"08-Jun 10:30"});
-    QCOMPARE(columnTexts(journals->fg, 8), QStringList{"09-Jun 11:45"});
+    QCOMPARE(gridColumn(journals->fg, 5), QStringList{"08-Jun-24"});
+    QCOMPARE(gridColumn(journals->fg, 7), QStringList{"08-Jun 10:30"});
+    QCOMPARE(gridColumn(journals->fg, 8), QStringList{"09-Jun 11:45"});
 
     auto vouchers = openList(62);
-    QCOMPARE(columnTexts(vouchers->fg, 3), QStringList{"05-Jun-2024."});
-    QCOMPARE(columnTexts(vouchers->fg, 4), QStringList{"Cash"});
+    QCOMPARE(gridColumn(vouchers->fg, 3), QStringList{"05-Jun-2024."});
+    QCOMPARE(gridColumn(vouchers->fg, 4), QStringList{"Cash"});
 
     auto accounts = openList(12);
     const int asha = rowOfId(accounts->fg, 100);
@@ -654,12 +638,12 @@ void TestListWindow::usersList()
     CurUserIsAdmin = false;
     CurUserID = 2;
     auto own = openList(2);
-    QCOMPARE(columnTexts(own->fg, 2), QStringList{"Ravi"});
+    QCOMPARE(gridColumn(own->fg, 2), QStringList{"Ravi"});
     QCOMPARE(own->ListSQL(), QStringLiteral("Select UserID,UserName from Users Where UserID=2"));
     CurUserIsAdmin = true;
     CurUserID = 1;
     auto all = openList(2);
-    QCOMPARE(columnTexts(all->fg, 2), (QStringList{"Admin", "Ravi"}));
+    QCOMPARE(gridColumn(all->fg, 2), (QStringList{"Admin", "Ravi"}));
 }
 
 void TestListWindow::rememberedFromDate()
@@ -996,25 +980,11 @@ void TestListWindow::printCommands()
     QVERIFY(m_boxes->calls.isEmpty());
 
     // Print List: the grid print window with the header text, portrait, plain looks.
-    QString opened;
-    ThisApp::PushModalDriver([&](QDialog *d) {
-        opened = d->objectName();
-        d->reject();
-    });
-    sales->cmdPrintList->click();
-    QCOMPARE(opened, QStringLiteral("frmPrint_Grid"));
-    QString heading;
-    int orientation = -1;
-    quint32 back = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *g, const QString &h, int o, int, int) {
-        heading = h;
-        orientation = o;
-        back = g->BackColor();
-    });
-    sales->cmdPrintList->click();
-    QCOMPARE(heading, QStringLiteral("&List Of Sales Invoices"));
-    QCOMPARE(orientation, 0);
-    QCOMPARE(back, 0xFFFFFFu);
+    QCOMPARE(modalOpenedBy([&] { sales->cmdPrintList->click(); }), QStringLiteral("frmPrint_Grid"));
+    const PrintRequest request = printRequestOf([&] { sales->cmdPrintList->click(); });
+    QCOMPARE(request.heading, QStringLiteral("&List Of Sales Invoices"));
+    QCOMPARE(request.orientation, 0);
+    QCOMPARE(request.back, 0xFFFFFFu);
 }
 
 void TestListWindow::exportFilterRefresh()

@@ -36,6 +36,7 @@ private slots:
     void missingDatabase();
     void loginHint();
     void developerLoginPrefilled();
+    void enterMovesOn();
     void mainRunsToMainWindow();
     void cancelledLoginEnds();
     void missingCompanyEnds();
@@ -249,6 +250,26 @@ void TestStartup::developerLoginPrefilled()
     QCOMPARE(login.txtUserName->text(), QStringLiteral("Admin"));
     QCOMPARE(login.txtPassword->text(), QeConfig::DefaultAdminPassword());
     QVERIFY(login.cmdOK->isDefault());
+}
+
+void TestStartup::enterMovesOn()
+{
+    // Enter in the boxes moves on to the next control; it never presses OK.
+    ScriptedBoxes boxes;
+    frmLogin login;
+    login.show();
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    login.txtUserName->setFocus();
+    QTRY_VERIFY(login.txtUserName->hasFocus());
+    QTest::keyClicks(login.txtUserName, QStringLiteral("Admin"));
+    QTest::keyClick(login.txtUserName, Qt::Key_Return);
+    QTRY_VERIFY(login.txtPassword->hasFocus());
+    QTest::keyClick(login.txtPassword, Qt::Key_Enter);
+    QTRY_VERIFY(login.cmdOK->hasFocus());
+    QVERIFY(!login.LoginSucceeded);
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(login.txtUserName->text(), QStringLiteral("Admin"));
 }
 
 void TestStartup::mainRunsToMainWindow()

@@ -34,24 +34,6 @@ int value(const QString &sql) { return cSQL->GetValue_Long(sql); }
 QString text(const QString &sql) { return cSQL->GetText(sql); }
 int count(const QString &table) { return value(QStringLiteral("Select count(*) From ") + table); }
 
-void leave(QWidget *w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &out);
-}
-
-// The rows of a grid from row 1 on, columns 0 to 8 joined by "|".
-QStringList rowsOf(const QeFlexGrid *fg)
-{
-    QStringList out;
-    for (int r = 1; r < fg->Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < J::ColCount; ++c) { cells << fg->TextMatrix(r, c); }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 // The stored lines of a journal: "ProductID|ProdUnitID|Qty|PurRate|Amount" in key order.
 QStringList storedLines(int journalID)
 {
@@ -180,14 +162,7 @@ void TestStockJournal::fillLine(QeFlexGrid *fg, int row, int productID, const QS
 bool TestStockJournal::saveCallsPrint(frmAE_StkJornal &w)
 {
     // A save ends in the print window, shown modally.
-    QString opened;
-    ThisApp::PushModalDriver([&opened](QDialog *d) {
-        opened = d->objectName();
-        d->reject();
-    });
-    w.cmdSave->click();
-    ThisApp::ClearModalDrivers();
-    return opened == QLatin1String("frmPrint_InvFormat");
+    return modalOpenedBy([&w] { w.cmdSave->click(); }) == QLatin1String("frmPrint_InvFormat");
 }
 
 QStringList TestStockJournal::formPrompts() const
@@ -272,10 +247,10 @@ void TestStockJournal::saveAndReload()
     frmAE_StkJornal w;
     w.Connect_AddEditStkJournal(-1, 1);
     basQeGlobal::SelectComboByItemData(w.cboComp, 2);
-    leave(w.cboComp);
+    sendFocusOut(w.cboComp);
     basQeGlobal::SelectComboByItemData(w.cboGodown, 2);
     w.txtDT->setDate(QDate(2024, 3, 31));
-    leave(w.txtDT);
+    sendFocusOut(w.txtDT);
     QCOMPARE(w.txtVNo->text(), QStringLiteral("1"));
     w.txtRemarks->setText(QStringLiteral("Year end count"));
 
@@ -304,8 +279,8 @@ void TestStockJournal::saveAndReload()
 
     // Ready for the next journal: the next number, one fresh blank row per grid, the header kept.
     QCOMPARE(w.txtVNo->text(), QStringLiteral("2"));
-    QCOMPARE(rowsOf(w.fg1), QStringList{QStringLiteral("1||||||||")});
-    QCOMPARE(rowsOf(w.fg2), QStringList{QStringLiteral("1||||||||")});
+    QCOMPARE(gridRows(w.fg1, J::ColCount), QStringList{QStringLiteral("1||||||||")});
+    QCOMPARE(gridRows(w.fg2, J::ColCount), QStringList{QStringLiteral("1||||||||")});
     QCOMPARE(basQeGlobal::GetComboItemData(w.cboComp), 2);
     QCOMPARE(basQeGlobal::GetComboItemData(w.cboGodown), 2);
     QCOMPARE(w.txtDT->date(), QDate(2024, 3, 31));
@@ -328,9 +303,9 @@ void TestStockJournal::saveAndReload()
     QCOMPARE(v.txtDT->date(), QDate(2024, 3, 31));
     QCOMPARE(v.txtVNo->text(), QStringLiteral("1"));
     QCOMPARE(v.txtRemarks->text(), QStringLiteral("Year end count"));
-    QCOMPARE(rowsOf(v.fg1), (QStringList{QStringLiteral("1|1|%1|14|Cement|5|Bag|350|1750").arg(m_cement),
-                                         QStringLiteral("2|2|%1|3|Steel Rod|12.25|Kg|62.5|765.625").arg(m_steel)}));
-    QCOMPARE(rowsOf(v.fg2), QStringList{QStringLiteral("1|3|%1|3|Steel Rod|2|Kg|10.5|21").arg(m_steel)});
+    QCOMPARE(gridRows(v.fg1, J::ColCount), (QStringList{QStringLiteral("1|1|%1|14|Cement|5|Bag|350|1750").arg(m_cement),
+                                                        QStringLiteral("2|2|%1|3|Steel Rod|12.25|Kg|62.5|765.625").arg(m_steel)}));
+    QCOMPARE(gridRows(v.fg2, J::ColCount), QStringList{QStringLiteral("1|3|%1|3|Steel Rod|2|Kg|10.5|21").arg(m_steel)});
 }
 
 void TestStockJournal::amountsRecomputedBeforeSave_data()
@@ -433,7 +408,7 @@ void TestStockJournal::numbering()
     w.Connect_AddEditStkJournal(-1, 1);
     basQeGlobal::SelectComboByItemData(w.cboComp, company);
     w.txtDT->setDate(date);
-    leave(w.txtDT);
+    sendFocusOut(w.txtDT);
     QCOMPARE(w.txtVNo->text(), QString::number(expected));
     QCOMPARE(ThisApp::GetNextVoucherNo(vb::MakeDate(date.year(), date.month(), date.day()), 51, company), expected);
 
@@ -467,7 +442,7 @@ void TestStockJournal::numberFollowsDateAndCompany()
         d->reject();
     });
     w.txtDT->setDate(QDate(2025, 1, 1));
-    leave(w.txtDT);
+    sendFocusOut(w.txtDT);
     QCOMPARE(w.txtVNo->text(), QStringLiteral("1"));
     ThisApp::ShowModal(&w);
 
@@ -475,7 +450,7 @@ void TestStockJournal::numberFollowsDateAndCompany()
     frmAE_StkJornal e;
     e.Connect_AddEditStkJournal(1, 2);
     e.txtDT->setDate(QDate(2024, 6, 1));
-    leave(e.txtDT);
+    sendFocusOut(e.txtDT);
     QCOMPARE(e.txtVNo->text(), QStringLiteral("5"));
     e.cmdSave->click();
     QCOMPARE(text(QStringLiteral("Select StkJornalNo||'|'||FinYear From StkJornal Where StkJornalID=1")), QStringLiteral("5|24-25"));
@@ -487,7 +462,7 @@ void TestStockJournal::numberTakenAgainAtSave()
     frmAE_StkJornal w;
     w.Connect_AddEditStkJournal(-1, 1);
     w.txtDT->setDate(QDate(2023, 8, 1));
-    leave(w.txtDT);
+    sendFocusOut(w.txtDT);
     QCOMPARE(w.txtVNo->text(), QStringLiteral("1"));
     addJournal(50, 1, QStringLiteral("2023-07-01"), QStringLiteral("23-24"));
     basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
@@ -525,7 +500,7 @@ void TestStockJournal::editUpdatesLinesInPlace()
         QVERIFY(w);
         QCOMPARE(w->ThisDataMode(), 2);
         QVERIFY(!w->cmdSave->isHidden());
-        inRows = rowsOf(w->fg1);
+        inRows = gridRows(w->fg1, J::ColCount);
         QVERIFY(w->fg1->EditCellText(1, J::colQty, QStringLiteral("6")));       // stored line changed
         w->fg1->setTextMatrix(2, J::colQty, QStringLiteral("-1"));              // made negative: left alone
         fillLine(w->fg2, 2, m_cement, QStringLiteral("2"));                      // new line
@@ -648,7 +623,7 @@ void TestStockJournal::viewMode()
     QCOMPARE(formPrompts(), QStringList());
     QVERIFY(w.cmdSave->isHidden());
     QCOMPARE(w.cboComp->focusPolicy(), Qt::ClickFocus);
-    QCOMPARE(rowsOf(w.fg1), QStringList{QStringLiteral("1|1|%1|14|Cement|0|Bag|350|0").arg(m_cement)});
+    QCOMPARE(gridRows(w.fg1, J::ColCount), QStringList{QStringLiteral("1|1|%1|14|Cement|0|Bag|350|0").arg(m_cement)});
     QCOMPARE(w.fg2->Rows(), 1);
     w.cmdSave->click();
     QCOMPARE(count(QStringLiteral("StkJornalDetails")), 1);
@@ -731,7 +706,7 @@ void TestStockJournal::productPick()
     w.fg2->setCol(J::colRate);
     w.fg2->setTextMatrix(1, J::colDID, QStringLiteral("42"));
     emit w.fg2->DblClick();
-    QCOMPARE(rowsOf(w.fg2), QStringList{QStringLiteral("1|42|%1|3|Steel Rod|0|Kg|12.75|").arg(m_steel)});
+    QCOMPARE(gridRows(w.fg2, J::ColCount), QStringList{QStringLiteral("1|42|%1|3|Steel Rod|0|Kg|12.75|").arg(m_steel)});
     QCOMPARE(w.fg2->Col(), int(J::colQty));
 
     // Enter picks only on the product column; elsewhere the key is left to the grid.

@@ -34,23 +34,6 @@ int value(const QString &sql) { return cSQL->GetValue_Long(sql); }
 QString text(const QString &sql) { return cSQL->GetText(sql); }
 int count(const QString &table) { return value(QStringLiteral("Select count(*) From ") + table); }
 
-void leave(QWidget *w)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &out);
-}
-
-QStringList rowsOf(const QeFlexGrid *fg)
-{
-    QStringList out;
-    for (int r = 1; r < fg->Rows(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < T::ColCount; ++c) { cells << fg->TextMatrix(r, c); }
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
-
 // Stored lines: "ProductID|Qty_Selected|SelectedUnitID|Qty_MasterUnit|MasterUnitID|Qty_AltUnit|
 // AltUnitID|UnitRelation|Description" in key order.
 QStringList storedLines(int transferID)
@@ -217,7 +200,7 @@ void TestStockTransfer::queueLine(int productID, const QString &qty, int unitID,
             return;
         }
         basQeGlobal::SelectComboByItemData(pop->cboProduct, productID);
-        leave(pop->cboProduct);      // leaving the product box fills its units
+        sendFocusOut(pop->cboProduct);      // leaving the product box fills its units
         pop->txtQty->setText(qty);
         basQeGlobal::SelectComboByItemData(pop->cboUnit, unitID);
         pop->txtDesc->setText(desc);
@@ -243,14 +226,7 @@ void TestStockTransfer::fillHeader(T &w, int from, int to, const QString &pkgs)
 bool TestStockTransfer::saveCallsPrint(T &w)
 {
     // A save ends in the print window, shown modally.
-    QString opened;
-    ThisApp::PushModalDriver([&opened](QDialog *d) {
-        opened = d->objectName();
-        d->reject();
-    });
-    w.cmdSave->click();
-    ThisApp::ClearModalDrivers();
-    return opened == QLatin1String("frmPrint_InvFormat");
+    return modalOpenedBy([&w] { w.cmdSave->click(); }) == QLatin1String("frmPrint_InvFormat");
 }
 
 QStringList TestStockTransfer::formPrompts() const
@@ -281,7 +257,7 @@ void TestStockTransfer::openingDefaults()
     for (QComboBox *c : {w.cboFromGodown, w.cboToGodown, w.cboTransp}) { QCOMPARE(c->currentIndex(), -1); }
     QCOMPARE(w.fs->Cols(), int(T::ColCount));
     QCOMPARE(w.fs->TextMatrix(0, T::colUR), QStringLiteral("UR"));
-    QCOMPARE(rowsOf(w.fs), QStringList{QStringLiteral("1||||||||||||")});
+    QCOMPARE(gridRows(w.fs, T::ColCount), QStringList{QStringLiteral("1||||||||||||")});
     for (int c = T::colDetailID; c <= T::colUR; ++c) { QVERIFY(w.fs->ColHidden(c)); }
     QCOMPARE(w.fs->ColWidth(T::colProd), 4000);
     QCOMPARE(w.fs->Editable(), int(QeFlexGrid::flexEDNone));
@@ -382,7 +358,7 @@ void TestStockTransfer::saveAndReload()
     T w;
     w.Connect_StkTransfer(-1, 1);
     w.txtVDate->setDate(QDate(2023, 5, 10));
-    leave(w.txtVDate);
+    sendFocusOut(w.txtVDate);
     QCOMPARE(w.txtVNo->text(), QStringLiteral("ST-0001"));
     fillHeader(w, 1, 2, QStringLiteral("12"));
     w.txtChalanNo->setText(QStringLiteral("CH/77"));
@@ -399,7 +375,7 @@ void TestStockTransfer::saveAndReload()
     enterLine(w, 2, m_cement, QStringLiteral("75"), 3, QString());
     enterLine(w, 3, m_paint, QStringLiteral("4.5"), 5, QStringLiteral("white"));
     QCOMPARE(w.fs->Rows(), 5);                      // an empty row after the lines
-    QCOMPARE(rowsOf(w.fs).at(0), QStringLiteral("1|Cement|2|Bag|Top 'A' grade||%1|100|3|2|14|14|50").arg(m_cement));
+    QCOMPARE(gridRows(w.fs, T::ColCount).at(0), QStringLiteral("1|Cement|2|Bag|Top 'A' grade||%1|100|3|2|14|14|50").arg(m_cement));
 
     QVERIFY(saveCallsPrint(w));
     QCOMPARE(formPrompts(), QStringList());
@@ -430,7 +406,7 @@ void TestStockTransfer::saveAndReload()
     for (QLineEdit *t : {w.txtPkgs, w.txtChalanNo, w.txtVehNo, w.txtBiltyNo, w.txtCourier, w.txtNPRmk, w.txtRmk}) {
         QCOMPARE(t->text(), QString());
     }
-    QCOMPARE(rowsOf(w.fs), QStringList{QStringLiteral("1||||||||||||")});
+    QCOMPARE(gridRows(w.fs, T::ColCount), QStringList{QStringLiteral("1||||||||||||")});
 
     // The next transfer is entered in the same window.
     fillHeader(w, 2, 3, QStringLiteral("1"));
@@ -459,9 +435,9 @@ void TestStockTransfer::saveAndReload()
     QCOMPARE(v.txtVehNo->text(), QStringLiteral("MH 12 AB 1234"));
     QCOMPARE(v.txtCourier->text(), QStringLiteral("Ravi"));
     QVERIFY(v.cmdSave->isHidden());
-    QCOMPARE(rowsOf(v.fs), (QStringList{QStringLiteral("1|Cement|2|Bag|Top 'A' grade|1|%1|100|3|2|14|14|50").arg(m_cement),
-                                        QStringLiteral("2|Cement|75|Kg||2|%1|75|3|1.5|14|3|50").arg(m_cement),
-                                        QStringLiteral("3|Paint|4.5|Ltr|white|3|%1|4.5|5|4.5|5|5|1").arg(m_paint)}));
+    QCOMPARE(gridRows(v.fs, T::ColCount), (QStringList{QStringLiteral("1|Cement|2|Bag|Top 'A' grade|1|%1|100|3|2|14|14|50").arg(m_cement),
+                                                       QStringLiteral("2|Cement|75|Kg||2|%1|75|3|1.5|14|3|50").arg(m_cement),
+                                                       QStringLiteral("3|Paint|4.5|Ltr|white|3|%1|4.5|5|4.5|5|5|1").arg(m_paint)}));
 }
 
 void TestStockTransfer::descriptionCleanedOnce_data()
@@ -531,7 +507,7 @@ void TestStockTransfer::numbering()
     T w;
     w.Connect_StkTransfer(-1, 1);
     w.txtVDate->setDate(date);
-    leave(w.txtVDate);
+    sendFocusOut(w.txtVDate);
     QCOMPARE(w.txtVNo->text(), shown);
     const int number = shown.mid(3).toInt();
     QCOMPARE(w.VNoTag(), number);
@@ -560,7 +536,7 @@ void TestStockTransfer::numberFollowsDateAndIsTakenAgainAtSave()
         d->reject();
     });
     w.txtVDate->setDate(QDate(2030, 1, 1));
-    leave(w.txtVDate);
+    sendFocusOut(w.txtVDate);
     QCOMPARE(w.txtVNo->text(), QStringLiteral("ST-0001"));
     ThisApp::ShowModal(&w);
 
@@ -601,7 +577,7 @@ void TestStockTransfer::editReplacesLines()
         auto *w = qobject_cast<T *>(d);
         QVERIFY(w);
         QVERIFY(w->cmdSave->isVisible());
-        loaded = rowsOf(w->fs);
+        loaded = gridRows(w->fs, T::ColCount);
         QCOMPARE(w->txtVNo->text(), QStringLiteral("ST-7"));
         QCOMPARE(basQeGlobal::GetComboItemData(w->cboTransp), 201);
         // "x" on the second line, answered Yes.
@@ -772,7 +748,7 @@ void TestStockTransfer::lineEntry()
     addLine(1, m_cement, QStringLiteral("2"), 3, QStringLiteral("second"));
     T w;
     w.Connect_StkTransfer(mode == 1 ? -1 : 1, mode);
-    const QString before = row >= 1 ? rowsOf(w.fs).at(row - 1) : QString();
+    const QString before = row >= 1 ? gridRows(w.fs, T::ColCount).at(row - 1) : QString();
     Handed handed;
     queueLine(done ? m_cement : -1, QStringLiteral("4"), 14, QStringLiteral("new text"), &handed);
     w.fs->setRow(row);
@@ -794,15 +770,15 @@ void TestStockTransfer::lineEntry()
     QCOMPARE(w.fs->Rows(), rowsAfter);
     if (mode != 3 && done) { QCOMPARE(w.fs->Col(), 1); }
     if (!done) {
-        QCOMPARE(rowsOf(w.fs).at(row - 1), before);
+        QCOMPARE(gridRows(w.fs, T::ColCount).at(row - 1), before);
         return;
     }
     const QString detail = storedLine ? QString::number(row) : QString();
-    QCOMPARE(rowsOf(w.fs).at(row - 1),
+    QCOMPARE(gridRows(w.fs, T::ColCount).at(row - 1),
              QStringLiteral("%1|Cement|4|Bag|new text|%2|%3|200|3|4|14|14|50").arg(row).arg(detail).arg(m_cement));
     if (rowAfter == rowsAfter - 1 && mode != 3) {
         // The row added after the last one is numbered and empty.
-        QCOMPARE(rowsOf(w.fs).last(), QStringLiteral("%1||||||||||||").arg(rowAfter));
+        QCOMPARE(gridRows(w.fs, T::ColCount).last(), QStringLiteral("%1||||||||||||").arg(rowAfter));
     }
 }
 

@@ -84,6 +84,17 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
 
 #include <QDir>
 
+QVariant sqliteColumnValue(sqlite3_stmt *st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_NULL: return QVariant();
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col))));
+    }
+}
+
 namespace {
 // The built template, shared by every TestDatabase of this process.
 QString templateDatabase(QString *error)
@@ -150,4 +161,73 @@ void TestDatabase::reset()
     CurUserIsAdmin = true;
     cCompany = std::make_shared<Companies_class>();
     cCompany->GetRec(QStringLiteral("CompanyID=1"));
+}
+
+// ---- windows and grids ----
+
+#include "platform/QeFlexGrid.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+
+void sendFocusOut(QWidget *w, Qt::FocusReason reason)
+{
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(w, &out);
+}
+
+QString modalOpenedBy(const std::function<void()> &action)
+{
+    QString opened;
+    ThisApp::PushModalDriver([&opened](QDialog *d) {
+        opened = d->objectName();
+        d->reject();
+    });
+    action();
+    ThisApp::ClearModalDrivers();
+    return opened;
+}
+
+PrintRequest printRequestOf(const std::function<void()> &action)
+{
+    PrintRequest request;
+    basQeFlexGrid::SetPrintWindowOpener([&request](QeFlexGrid *g, const QString &heading, int orientation, int, int) {
+        request.heading = heading;
+        request.orientation = orientation;
+        request.back = g->BackColor();
+    });
+    action();
+    basQeFlexGrid::SetPrintWindowOpener({});
+    return request;
+}
+
+QStringList gridRow(const QeFlexGrid *g, int row)
+{
+    QStringList out;
+    for (int c = 0; c < g->Cols(); ++c)
+        out << g->TextMatrix(row, c);
+    return out;
+}
+
+QStringList gridColumn(const QeFlexGrid *g, int col)
+{
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r)
+        out << g->TextMatrix(r, col);
+    return out;
+}
+
+QStringList gridRows(const QeFlexGrid *g, int cols)
+{
+    QStringList out;
+    for (int r = 1; r < g->Rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < cols; ++c)
+            cells << g->TextMatrix(r, c);
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }

@@ -1,12 +1,21 @@
 #pragma once
-// Shared test helpers: a scripted answerer for message and input boxes, and an isolated
-// settings store.
+// Shared test helpers: a scripted answerer for message and input boxes, an isolated settings
+// store, a fresh test database, and small helpers that drive windows and read their grids.
 
 #include "platform/MsgBox.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
+#include <Qt>
+
+#include <functional>
+
+class QWidget;
+class QeFlexGrid;
+struct sqlite3_stmt;
 
 // Installs itself as the box answerer for its lifetime and records every box.
 class ScriptedBoxes {
@@ -37,6 +46,10 @@ QString sourceDir();
 // Returns an empty text on success, else the error.
 QString createTestDatabase(const QString &path, const QString &key, const QStringList &statements);
 
+// A column of the current row of a statement stepped directly through SQLite, as SQLite holds
+// it: a whole number, a double, a text, or null.
+QVariant sqliteColumnValue(sqlite3_stmt *st, int col);
+
 // A fresh copy of the shipped database, built from db/ (once per test run, then copied),
 // connected as the shared cSQL, with AppFolder and PicsFolder in a private folder and the
 // shipped administrator (user 1) logged in. The company record is loaded into cCompany.
@@ -56,3 +69,31 @@ private:
     QString m_path;
     QString m_error;
 };
+
+// ---- windows and grids ----
+
+// Sends the widget a focus-out event with the given reason, as leaving it does.
+void sendFocusOut(QWidget *w, Qt::FocusReason reason = Qt::TabFocusReason);
+
+// Runs the action with a modal driver queued that notes the object name of the modal window
+// it meets and rejects that window; afterwards no driver is left queued. Returns the name
+// (empty when no modal window opened).
+QString modalOpenedBy(const std::function<void()> &action);
+
+// What the grid print window was asked to show: the heading, the orientation and the grid's
+// back colour at that moment.
+struct PrintRequest {
+    QString heading;
+    int orientation = -1;
+    quint32 back = 0;
+};
+// Runs the action with grid print requests recorded instead of opening the print window, and
+// returns the last one; afterwards the window opens as usual again.
+PrintRequest printRequestOf(const std::function<void()> &action);
+
+// The texts of one row of a grid, every column.
+QStringList gridRow(const QeFlexGrid *g, int row);
+// The texts of one column from row 1 down.
+QStringList gridColumn(const QeFlexGrid *g, int col);
+// The rows from row 1 down, each its first cols cells joined by "|".
+QStringList gridRows(const QeFlexGrid *g, int cols);

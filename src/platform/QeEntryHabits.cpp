@@ -1,4 +1,4 @@
-#include "masters/QeEntryHabits.h"
+#include "platform/QeEntryHabits.h"
 
 #include "core/basQeGlobal.h"
 

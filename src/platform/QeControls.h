@@ -1,0 +1,85 @@
+#pragma once
+// Small helpers the windows share to make, dress and lay out their controls. Sizes and places
+// are designed in twips (15 twips = 1 px).
+
+#include "platform/VB.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+class QComboBox;
+class QDateEdit;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class QeFlexGrid;
+
+namespace QeControls {
+
+// ---- twips ----
+
+// Twips to pixels, rounded to the nearest pixel.
+inline int px(double twips) { return vb::TwipsToPixels(twips); }
+
+// A rectangle designed in twips, in pixels.
+QRect TwipsRect(double left, double top, double width, double height);
+
+// ---- named controls ----
+
+// A push button with its object name. It never becomes the window's default button: Enter
+// in a box does not press it.
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
+// The same, placed at a rectangle in pixels (see TwipsRect).
+QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
+
+// A label with its object name.
+QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text);
+// The caption of a control: Alt and the caption's underlined letter move to the buddy. Without
+// a buddy, a plain caption.
+QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullptr);
+// A window's header band: a label with its object name, its text centred on a background
+// filled with the colour (a stored colour value), at least 495 twips high.
+QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
+
+// A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
+// QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.
+QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
+// A drop-down list the user picks from (not editable), with its object name and habits.
+QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
+
+// A date box with its object name and a calendar to pick from, showing the format in English
+// ("dd/MMM/yyyy" and the like) whatever the user's locale.
+QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &format);
+// The picked day (at midnight), and back; an invalid date leaves the box as it is.
+QDateTime DateOf(const QDateEdit *box);
+void SetDate(QDateEdit *box, const QDateTime &date);
+
+// ---- looks ----
+
+// Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
+void PaintBack(QWidget *w, quint32 colour);
+
+// The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
+// while it has it, the button face again when it loses it.
+void ShowGridFocus(QeFlexGrid *fg, bool focused);
+
+// ---- layout ----
+
+// A row of buttons standing at its right end.
+QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
+
+// Lays the window out as a header band across the top (no margins above or beside it, 8 px
+// below the window's content) and, under it, a body with the given margins, which the caller
+// fills.
+QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bodyMargins);
+
+// The tab order runs through the widgets in the order given.
+void SetTabOrder(const QList<QWidget *> &chain);
+
+} // namespace QeControls
