@@ -19,7 +19,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHash>
 #include <QRadioButton>
 
 namespace {
@@ -107,24 +106,10 @@ bool frmAddEdit_Invoice::LoadInvoice()
     }
     fp->setRows(1);
     fg->setRows(1);
-    // The database may name a column of the nested join with its table ("VoucherDetails.Amount");
-    // a field is found by its own name either way.
-    QHash<QString, int> fields;
-    for (int i = 0; i < rs->FieldCount(); ++i) {
-        const QString name = rs->FieldName(i);
-        fields.insert(name.mid(name.lastIndexOf(QLatin1Char('.')) + 1).toLower(), i);
-    }
-    auto field = [&fields](const char *name) {
-        const auto it = fields.constFind(QString::fromLatin1(name).toLower());
-        if (it == fields.cend()) {
-            throw QeSqlError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-        }
-        return it.value();
-    };
     try {
-        auto cur = [&rs, &field](const char *name) { return Currency::fromVariant(rs->Value(field(name))); };
+        auto cur = [&rs](const char *name) { return Currency::fromVariant(rs->Value(QString::fromLatin1(name))); };
         auto plain = [&cur](const char *name) { return cur(name).toPlainText(); };
-        auto txt = [&rs, &field](const char *name) { return rs->Text(field(name)); };
+        auto txt = [&rs](const char *name) { return rs->Text(QString::fromLatin1(name)); };
         while (!rs->IsEOF()) {
             if (cur("IsService") != Currency()) {
                 const int r = basQeFlexGrid::AddGridRow(fg, true, false);

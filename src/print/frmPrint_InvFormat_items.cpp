@@ -13,7 +13,6 @@
 #include "print/basVP.h"
 #include "records/documents/Vouchers_class.h"
 
-#include <QHash>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -26,31 +25,17 @@ constexpr quint32 Blue = 16711680;
 
 QString money(Currency amount) { return basQeGlobal::FormatMoney(amount, true, false); }
 
-// The columns of the lines by name. SQLite names the columns of a bracketed join
-// "Table.Column", so a name also matches the part after the table's name.
+// The columns of the lines by name (the record set also finds a join's "Table.Column" by the
+// column's own name).
 class LineFields {
 public:
-    explicit LineFields(const QeRecordset &rs) : m_rs(rs)
-    {
-        for (int i = 0; i < rs.FieldCount(); ++i) {
-            const QString name = rs.FieldName(i);
-            m_index.insert(name.section(QLatin1Char('.'), -1).toLower(), i);
-        }
-    }
-    QVariant value(const QString &name) const { return m_rs.Value(index(name)); }
-    QString text(const QString &name) const { return m_rs.Text(index(name)); }
+    explicit LineFields(const QeRecordset &rs) : m_rs(rs) {}
+    QVariant value(const QString &name) const { return m_rs.Value(name); }
+    QString text(const QString &name) const { return m_rs.Text(name); }
     Currency amount(const QString &name) const { return Currency::fromVariant(value(name)); }
 
 private:
-    int index(const QString &name) const
-    {
-        const auto it = m_index.constFind(name.toLower());
-        if (it == m_index.constEnd())
-            throw QeSqlError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-        return it.value();
-    }
     const QeRecordset &m_rs;
-    QHash<QString, int> m_index;
 };
 
 } // namespace

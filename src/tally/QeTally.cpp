@@ -164,16 +164,9 @@ QeRecordsetPtr documentLines(const QString &sql, const QString &what)
     return rs;
 }
 
-// A field of the current row by its column name; the database may report a column of a
-// nested join with its table in front ("VoucherDetails.SGST").
-QVariant field(const QeRecordset &rs, const QString &name)
-{
-    int index = rs.FieldIndex(name);
-    for (int i = 0; index < 0 && i < rs.FieldCount(); ++i) {
-        if (rs.FieldName(i).endsWith(QLatin1Char('.') + name, Qt::CaseInsensitive)) { index = i; }
-    }
-    return index >= 0 ? rs.Value(index) : rs.Value(name);
-}
+// A field of the current row by its column name (the record set also finds a join's
+// "Table.Column" by the column's own name).
+QVariant field(const QeRecordset &rs, const QString &name) { return rs.Value(name); }
 
 QString fieldText(const QeRecordset &rs, const QString &name)
 {

@@ -216,6 +216,10 @@ void TestClsQeSQLServer::fieldTypesAndValues()
     QCOMPARE(rs->Value(3).toDateTime(), vb::MakeDate(2024, 4, 1));
     QVERIFY(rs->IsNull(QStringLiteral("Note")));
     QCOMPARE(rs->Text(QStringLiteral("Note")), QString());
+    // A join in parentheses may name its columns "Table.Column": the column's own name finds them.
+    QeRecordsetPtr joined = m_sql->GetRecordset(QStringLiteral("Select ItemName As [Items.ItemName] From Items Where ItemID = 3"));
+    QCOMPARE(joined->Text(QStringLiteral("ItemName")), QStringLiteral("card"));
+    QCOMPARE(joined->FieldIndex(QStringLiteral("Name")), -1);
     // Text columns compare ignoring case, as the books always have.
     QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items Where ItemName = 'CASH'")), 1);
     QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Order By ItemName Limit 1")), QStringLiteral("Bank"));
