@@ -1,6 +1,8 @@
-# The data generator: a library part the benchmarks share, and the ornivex-gendata tool.
+# The data generator and what the benchmarks share (digests, bare SQL timing): a library part,
+# and the ornivex-gendata tool.
 add_library(ornivexbenchdata STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/BenchData.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchData.h)
+  ${CMAKE_CURRENT_LIST_DIR}/BenchData.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchData.h
+  ${CMAKE_CURRENT_LIST_DIR}/BenchRun.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchRun.h)
 target_include_directories(ornivexbenchdata PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_options(ornivexbenchdata PRIVATE -Wall -Wextra -Wno-unused-parameter)
 # Where the db/ scripts are when the tool does not run from an installed folder.

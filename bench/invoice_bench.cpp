@@ -3,13 +3,18 @@
 // window does it (lines taken as the product-line pop-up hands them over, the Save button's
 // checks and one transaction, the load of view mode with its recomputation).
 //
-//   ornivex-invoicebench [db] [rounds]
+//   ornivex-invoicebench [db] [rounds] [--digest [expected-file]]
 //
+// With --digest one round runs and a digest of the window's grids is printed after the
+// lines are entered and after the saved invoice opens in view mode, instead of times; with a
+// file of expected digests each is compared with it, and the exit status tells whether all
+// were the same.
 // <db> is a database made by the data generator (ornivex-gendata); it is copied first, so the
 // file itself is not changed. When it is not given or does not exist, the generator makes one
 // with its default five years (and keeps it under that name when one was given).
 
 #include "BenchData.h"
+#include "BenchRun.h"
 
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
@@ -85,10 +90,30 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     IsDevMode = false;
-    const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    QStringList args = QCoreApplication::arguments().mid(1);
+    BenchRun::DigestBook digests;
+    bool digestMode = false;
+    const qsizetype digestAt = args.indexOf(QStringLiteral("--digest"));
+    if (digestAt >= 0) {
+        digestMode = true;
+        if (digestAt + 1 < args.size() && !args.at(digestAt + 1).startsWith(QLatin1String("--"))) {
+            if (!digests.Load(args.at(digestAt + 1))) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(digestAt + 1)));
+                return 2;
+            }
+            args.removeAt(digestAt + 1);
+        }
+        args.removeAt(digestAt);
+    }
+    const int rounds = digestMode ? 1 : args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    auto digestWindow = [&](const QString &name, Inv *f) {
+        if (digestMode)
+            digests.Report(name, f->fp->Rows() - 1,
+                           BenchRun::Combine({BenchRun::GridDigest(f->fp), BenchRun::GridDigest(f->fg), BenchRun::GridDigest(f->fs)}));
+    };
 
     // The database the runs write to: a copy of the one given, else a fresh one.
-    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString given = args.isEmpty() ? QString() : args.at(0);
     const QString path = work.filePath(QStringLiteral("bench.db"));
     if (!given.isEmpty() && QFileInfo::exists(given)) {
         if (!QFile::copy(given, path)) {
@@ -165,8 +190,9 @@ int main(int argc, char **argv)
         }
     };
 
-    std::printf("%-7s %6s %12s %12s %12s %12s   (median / fastest of %d, ms)\n", "lines", "rounds", "entry", "save",
-                "load (view)", "edit save", rounds);
+    if (!digestMode)
+        std::printf("%-7s %6s %12s %12s %12s %12s   (median / fastest of %d, ms)\n", "lines", "rounds", "entry", "save",
+                    "load (view)", "edit save", rounds);
     for (int lines : {20, 200}) {
         Sample s;
         for (int round = 0; round < rounds; ++round) {
@@ -176,6 +202,7 @@ int main(int argc, char **argv)
             t.start();
             enter(f.get(), lines);
             s.entry.push_back(t.elapsed());
+            digestWindow(QStringLiteral("invoice of %1 lines, entered").arg(lines), f.get());
             const int before = cSQL->GetText(QStringLiteral("Select Max(VoucherID) From Vouchers")).toInt();
             t.restart();
             const bool saved = f->SaveInvoice();
@@ -191,6 +218,7 @@ int main(int argc, char **argv)
             auto v = std::make_unique<Inv>();
             v->Connect_Invoice(7, id, 3);
             s.load.push_back(t.elapsed());
+            digestWindow(QStringLiteral("invoice of %1 lines, view mode").arg(lines), v.get());
             if (v->fp->Rows() != lines + 1) {
                 std::fprintf(stderr, "loaded %d rows of %d\n", v->fp->Rows() - 1, lines);
                 return 1;
@@ -207,6 +235,8 @@ int main(int argc, char **argv)
             }
             s.edit.push_back(t.elapsed());
         }
+        if (digestMode)
+            continue;
         std::printf("%-7d %6d %5lld / %4lld %5lld / %4lld %5lld / %4lld %5lld / %4lld\n", lines, rounds,
                     static_cast<long long>(median(s.entry)), static_cast<long long>(minimum(s.entry)),
                     static_cast<long long>(median(s.save)), static_cast<long long>(minimum(s.save)),
@@ -215,5 +245,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
     vb::SetBoxAnswerer({});
+    if (digestMode)
+        return digests.Finish() ? 0 : 1;
     return 0;
 }

@@ -2,15 +2,21 @@
 // opens it (set-up, query, grid fill, first paint), offscreen, and prints the time, the rows
 // and the process memory (VmRSS, and the peak VmHWM reached during the opening).
 //
-//   ornivex-listbench <db>
+//   ornivex-listbench <db> [--digest [expected-file]]
 //
+// With --digest each list opens once over the books' last year and last five years (dates
+// from the books, not from today) and a digest of what its grid shows is printed instead of
+// times; with a file of expected digests each is compared with it, and the exit status tells
+// whether all were the same.
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
 #include "core/QeConfig.h"
 #include "BenchData.h"
+#include "BenchRun.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
@@ -83,11 +89,26 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <db>\n", argv[0]);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    BenchRun::DigestBook digests;
+    bool digestMode = false;
+    const qsizetype digestAt = args.indexOf(QStringLiteral("--digest"));
+    if (digestAt >= 0) {
+        digestMode = true;
+        if (digestAt + 1 < args.size() && !args.at(digestAt + 1).startsWith(QLatin1String("--"))) {
+            if (!digests.Load(args.at(digestAt + 1))) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(digestAt + 1)));
+                return 2;
+            }
+            args.removeAt(digestAt + 1);
+        }
+        args.removeAt(digestAt);
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: %s <db> [--digest [expected-file]]\n", argv[0]);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString path = args.at(0);
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     CurUserID = 1;
     CurUserIsAdmin = true;
@@ -106,6 +127,30 @@ int main(int argc, char **argv)
     const QDateTime today = vb::Today();
     const QDateTime oneYear = vb::AddDays(vb::AddMonths(today, -12), 1);
     const QDateTime fiveYears = vb::AddDays(vb::AddMonths(today, -60), 1);
+
+    if (digestMode) {
+        const QDateTime last = vb::DateOnly(cSQL->GetValue_Date(QStringLiteral("Select Max(VoucherDate) From Trans")));
+        for (const Kind &k : Kinds) {
+            for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
+                auto w = std::make_unique<frmChild_Master>();
+                w->resize(1400, 900);
+                w->show();
+                w->Connect_Child(k.kind);
+                if (k.dated) {
+                    QeControls::SetDate(w->txtDT1, vb::AddDays(vb::AddMonths(last, span == 0 ? -12 : -60), 1));
+                    QeControls::SetDate(w->txtDT2, last);
+                    w->cmdRefresh_Click();
+                }
+                w->fg->Refresh();
+                QCoreApplication::processEvents();
+                digests.Report(QStringLiteral("%1 %2").arg(QLatin1String(k.name), k.dated ? (span == 0 ? "1 year" : "5 years") : "-"),
+                               w->fg->Rows() - 1, BenchRun::GridDigest(w->fg));
+                w.reset();
+                QCoreApplication::processEvents();
+            }
+        }
+        return digests.Finish() ? 0 : 1;
+    }
 
     std::printf("%-18s %-7s %8s %9s %11s %11s %11s\n", "list", "range", "rows", "open ms", "RSS MB", "+RSS MB", "+peak MB");
     std::fflush(stdout);

@@ -3,13 +3,18 @@
 // outstanding report of the customers and of every current asset, the stock listing and a
 // year's sales register. Prints the time, the grid rows and the process memory; asserts nothing.
 //
-//   ornivex-reportbench <db> [runs] [name]
+//   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]]
 //
-// With a name, only the reports whose name contains it run.
+// With a name, only the reports whose name contains it run. With --digest each report opens
+// once and a digest of what its grid shows is printed instead of times; with a file of
+// expected digests (lines saved from such a run) each is compared with it, and the exit status
+// tells whether all were the same. Dates come from the books themselves, so the digests do
+// not depend on the day they are taken.
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
 #include "BenchData.h"
+#include "BenchRun.h"
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
@@ -59,11 +64,25 @@ void resetPeak()
 
 QString g_only;
 
+// Set in digest mode: every report opens once and its grid is digested.
+BenchRun::DigestBook *g_digests = nullptr;
+
+// Opens a report window, fills it, hands its grid to `inspect` (may be empty) before the
+// window goes, and returns the grid's data rows.
+using Opener = std::function<int(const std::function<void(QeFlexGrid *)> &inspect)>;
+
 // Runs one report `runs` times and prints the best and the median time, the rows and memory.
-void measure(const char *name, int runs, const std::function<int()> &open)
+void measure(const char *name, int runs, const Opener &openWith, const BenchRun::CellAdjust &adjust = {})
 {
     if (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive))
         return;
+    if (g_digests) {
+        QByteArray digest;
+        const int rows = openWith([&](QeFlexGrid *grid) { digest = BenchRun::GridDigest(grid, adjust); });
+        g_digests->Report(QString::fromLatin1(name), rows, digest);
+        return;
+    }
+    const auto open = [&] { return openWith({}); };
     std::vector<qint64> times;
     int rows = 0;
     const long rssBefore = statusKb("VmRSS");
@@ -91,13 +110,27 @@ int main(int argc, char **argv)
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <db> [runs] [name]\n", argv[0]);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    BenchRun::DigestBook digests;
+    const qsizetype digestAt = args.indexOf(QStringLiteral("--digest"));
+    if (digestAt >= 0) {
+        g_digests = &digests;
+        if (digestAt + 1 < args.size() && !args.at(digestAt + 1).startsWith(QLatin1String("--"))) {
+            if (!digests.Load(args.at(digestAt + 1))) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(digestAt + 1)));
+                return 2;
+            }
+            args.removeAt(digestAt + 1);
+        }
+        args.removeAt(digestAt);
+    }
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]]\n", argv[0]);
         return 2;
     }
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    g_only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString path = args.at(0);
+    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    g_only = args.size() > 2 ? args.at(2) : QString();
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     CurUserID = 1;
     CurUserIsAdmin = true;
@@ -134,13 +167,15 @@ int main(int argc, char **argv)
                 qPrintable(cSQL->GetText(QStringLiteral("Select AccountName From Accounts Where AccountID = ")
                                          + QString::number(busiest))),
                 lines, qPrintable(vb::Format(last, QStringLiteral("dd-MMM-yyyy"))));
-    std::printf("%-34s %8s %9s %9s %11s\n", "report", "rows", "best ms", "median ms", "+peak MB");
-    std::fflush(stdout);
+    if (!g_digests) {
+        std::printf("%-34s %8s %9s %9s %11s\n", "report", "rows", "best ms", "median ms", "+peak MB");
+        std::fflush(stdout);
+    }
 
     // The quick ledger as the outstanding report's double-click opens it: made, connected
     // (which builds the ledger) and painted once.
     auto ledger = [&](bool fromDate) {
-        return [&, fromDate] {
+        return [&, fromDate](const std::function<void(QeFlexGrid *)> &inspect) {
             auto w = std::make_unique<frmRpt_QuickLedger>();
             w->txtDT1->setDateValue(fiveYears);
             w->txtDT1->setHasValue(fromDate);
@@ -149,14 +184,23 @@ int main(int argc, char **argv)
             w->Connect_QuickLedger(busiest, 0);
             w->fl->Refresh();
             QCoreApplication::processEvents();
+            if (inspect)
+                inspect(w->fl);
             return w->fl->Rows() - 1;
         };
     };
     measure("quick ledger, five years", runs, ledger(true));
-    measure("quick ledger, whole (no from-date)", runs, ledger(false));
+    // The whole ledger counts overdue days to today: the digest counts them to the books' last
+    // day instead, so that it is the same on any day.
+    const qint64 sinceLast = vb::DaysBetween(vb::DateOnly(last), vb::Today());
+    measure("quick ledger, whole (no from-date)", runs, ledger(false), [sinceLast](int row, int col, const QString &t) {
+        bool number = false;
+        const qint64 days = t.toLongLong(&number);
+        return row > 0 && col == frmRpt_QuickLedger::ColOD && number ? QString::number(days - sinceLast) : t;
+    });
 
     auto outstanding = [&](int group) {
-        return [&, group] {
+        return [&, group](const std::function<void(QeFlexGrid *)> &inspect) {
             auto w = std::make_unique<frmRpt_Outstanding>();
             w->show();
             for (int i = 0; i < w->cboAccGroup->count(); ++i)
@@ -165,6 +209,8 @@ int main(int argc, char **argv)
             w->FillOutstanding();
             w->fg->Refresh();
             QCoreApplication::processEvents();
+            if (inspect)
+                inspect(w->fg);
             return w->fg->Rows() - 1;
         };
     };
@@ -172,7 +218,7 @@ int main(int argc, char **argv)
     measure("outstanding, Current Assets", runs, outstanding(7));
 
     auto listing = [&](int kind, const QDateTime &from) {
-        return [&, kind, from] {
+        return [&, kind, from](const std::function<void(QeFlexGrid *)> &inspect) {
             auto w = std::make_unique<frmRpt_Listing>();
             w->show();
             w->Connect_ListingRpt(kind);
@@ -183,12 +229,16 @@ int main(int argc, char **argv)
             }
             w->fg->Refresh();
             QCoreApplication::processEvents();
+            if (inspect)
+                inspect(w->fg);
             return w->fg->Rows() - 1;
         };
     };
     measure("stock listing", runs, listing(1, QDateTime()));
     measure("sales register, one year", runs, listing(6, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -12), 1)));
     measure("B2B summary, one month", runs, listing(21, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -1), 1)));
+    if (g_digests)
+        return digests.Finish() ? 0 : 1;
     std::printf("VmRSS at the end: %.1f MB\n", statusKb("VmRSS") / 1024.0);
     return 0;
 }

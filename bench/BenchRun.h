@@ -1,0 +1,53 @@
+#pragma once
+// What the benchmarks share besides the data: the digest of what a grid shows (to prove a
+// faster window shows exactly what it showed before), the list of expected digests, medians.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QeFlexGrid;
+
+namespace BenchRun {
+
+// ---- digests ---------------------------------------------------------------------------------
+
+// Changes a cell's text before it is digested (a text that depends on today's date, made
+// independent of it); row and column are the grid's.
+using CellAdjust = std::function<QString(int row, int col, const QString &text)>;
+
+// A SHA-256 (hex) of everything a user sees of the grid: its shape and fixed rows and
+// columns, each column's key, width, hidden flag, format, type and alignment, each row's
+// height, hidden flag, data, outline level and sum-row flag, and every cell (fixed ones too)
+// with its stored text, the text shown and its looks (colours, font, alignment, check box,
+// borders).
+QByteArray GridDigest(const QeFlexGrid *grid, const CellAdjust &adjust = {});
+
+// Digests of several grids: one name, one digest.
+QByteArray Combine(const std::vector<QByteArray> &digests);
+
+// Prints one line "digest<TAB>name<TAB>rows<TAB>sha" per grid and, when an expected list was
+// loaded, whether it matches. Finish() prints the count and tells whether every digest
+// printed matched (true without a list). An expected list is such lines saved from a run
+// (other lines are left out).
+class DigestBook {
+public:
+    bool Load(const QString &file);
+    void Report(const QString &name, int rows, const QByteArray &digest);
+    bool Finish() const;
+
+private:
+    struct Expected { int rows; QByteArray digest; };
+    QHash<QString, Expected> m_expected;
+    bool m_loaded = false;
+    int m_same = 0, m_different = 0, m_unknown = 0;
+};
+
+// ---- figures ---------------------------------------------------------------------------------
+
+double Median(std::vector<double> v);
+
+} // namespace BenchRun
