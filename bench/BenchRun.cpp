@@ -1,8 +1,12 @@
 #include "BenchRun.h"
 
+#include "core/QeConnection.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -121,6 +125,43 @@ bool DigestBook::Finish() const
     std::fflush(stdout);
     return m_different == 0 && m_unknown == 0;
 }
+
+SqlCapture::SqlCapture()
+{
+    SetQueryWatcher([this](const QString &sql) { m_texts << sql; });
+}
+
+SqlCapture::~SqlCapture() { SetQueryWatcher({}); }
+
+double BareMs(const QStringList &queries, int runs)
+{
+    const std::shared_ptr<QeConnection> conn = cSQL ? cSQL->GetActiveConnection() : nullptr;
+    if (!conn || queries.isEmpty())
+        return 0;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString &sql : queries) {
+            try {
+                conn->scan(sql);
+            } catch (const QeSqlError &) {
+                // A query that fails in the window fails here too, after the same work.
+            }
+        }
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return Median(times);
+}
+
+QString BareColumns(double windowMs, double bareMs)
+{
+    if (bareMs <= 0)
+        return QStringLiteral("%1 %2").arg(QStringLiteral("-"), 9).arg(QStringLiteral("-"), 7);
+    return QStringLiteral("%1 %2").arg(bareMs, 9, 'f', 1).arg(QString::number(windowMs / bareMs, 'f', 1) + QLatin1Char('x'), 7);
+}
+
+QString BareHeadings() { return QStringLiteral("%1 %2").arg(QStringLiteral("bare ms"), 9).arg(QStringLiteral("ratio"), 7); }
 
 double Median(std::vector<double> v)
 {

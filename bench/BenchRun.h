@@ -1,6 +1,7 @@
 #pragma once
 // What the benchmarks share besides the data: the digest of what a grid shows (to prove a
-// faster window shows exactly what it showed before), the list of expected digests, medians.
+// faster window shows exactly what it showed before), the list of expected digests, the SQL
+// texts a window runs (caught at the data layer) and their time run bare, and medians.
 
 #include <QHash>
 #include <QString>
@@ -46,8 +47,34 @@ private:
     int m_same = 0, m_different = 0, m_unknown = 0;
 };
 
+// ---- the SQL under a window ------------------------------------------------------------------
+
+// Collects the text of every query the program's connections run while it lives.
+class SqlCapture {
+public:
+    SqlCapture();
+    ~SqlCapture();
+    SqlCapture(const SqlCapture &) = delete;
+    SqlCapture &operator=(const SqlCapture &) = delete;
+    const QStringList &Texts() const { return m_texts; }
+    void Clear() { m_texts.clear(); }
+
+private:
+    QStringList m_texts;
+};
+
+// Runs the queries bare through the program's connection (cSQL): every row and value read
+// from the engine, nothing kept, nothing turned into text. Returns the median time in ms of
+// `runs` passes over all of them.
+double BareMs(const QStringList &queries, int runs);
+
 // ---- figures ---------------------------------------------------------------------------------
 
 double Median(std::vector<double> v);
+
+// A window's time beside its bare SQL: "  bare ms   ratio" columns (ratio = window / bare).
+QString BareColumns(double windowMs, double bareMs);
+// The headings of those columns.
+QString BareHeadings();
 
 } // namespace BenchRun

@@ -1,7 +1,9 @@
 // Times the invoice window on a large database: entering, saving, loading and re-saving (edit)
 // a sales invoice of 20 and of 200 goods lines (plus one service line), offscreen, the way the
 // window does it (lines taken as the product-line pop-up hands them over, the Save button's
-// checks and one transaction, the load of view mode with its recomputation).
+// checks and one transaction, the load of view mode with its recomputation). Beside the entry
+// and the load it prints the time of their own queries run bare on the same connection and
+// the ratio of the two.
 //
 //   ornivex-invoicebench [db] [rounds] [--digest [expected-file]]
 //
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -68,17 +71,13 @@ bool generate(const QString &path)
 using Inv = frmAddEdit_Invoice;
 
 struct Sample {
-    std::vector<qint64> entry, save, load, edit;
+    std::vector<double> entry, save, load, edit;
+    QStringList entrySql, loadSql;     // the queries of the last entry and load
 };
 
-qint64 median(std::vector<qint64> v)
-{
-    if (v.empty()) { return 0; }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-qint64 minimum(const std::vector<qint64> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+double minimum(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
 } // namespace
 
@@ -191,22 +190,26 @@ int main(int argc, char **argv)
     };
 
     if (!digestMode)
-        std::printf("%-7s %6s %12s %12s %12s %12s   (median / fastest of %d, ms)\n", "lines", "rounds", "entry", "save",
-                    "load (view)", "edit save", rounds);
+        std::printf("%-7s %6s %15s %s %15s %15s %s %15s   (median / fastest of %d, ms)\n", "lines", "rounds", "entry",
+                    qPrintable(BenchRun::BareHeadings()), "save", "load (view)", qPrintable(BenchRun::BareHeadings()),
+                    "edit save", rounds);
     for (int lines : {20, 200}) {
         Sample s;
         for (int round = 0; round < rounds; ++round) {
             QElapsedTimer t;
             auto f = std::make_unique<Inv>();
             f->Connect_Invoice(7, -1, 1);
+            std::optional<BenchRun::SqlCapture> capture(std::in_place);
             t.start();
             enter(f.get(), lines);
-            s.entry.push_back(t.elapsed());
+            s.entry.push_back(ms(t));
+            s.entrySql = capture->Texts();
+            capture.reset();
             digestWindow(QStringLiteral("invoice of %1 lines, entered").arg(lines), f.get());
             const int before = cSQL->GetText(QStringLiteral("Select Max(VoucherID) From Vouchers")).toInt();
             t.restart();
             const bool saved = f->SaveInvoice();
-            s.save.push_back(t.elapsed());
+            s.save.push_back(ms(t));
             const int id = cSQL->GetText(QStringLiteral("Select Max(VoucherID) From Vouchers")).toInt();
             if (!saved || id <= before) {
                 std::fprintf(stderr, "the save failed\n");
@@ -214,10 +217,13 @@ int main(int argc, char **argv)
             }
             f.reset();
 
+            capture.emplace();
             t.restart();
             auto v = std::make_unique<Inv>();
             v->Connect_Invoice(7, id, 3);
-            s.load.push_back(t.elapsed());
+            s.load.push_back(ms(t));
+            s.loadSql = capture->Texts();
+            capture.reset();
             digestWindow(QStringLiteral("invoice of %1 lines, view mode").arg(lines), v.get());
             if (v->fp->Rows() != lines + 1) {
                 std::fprintf(stderr, "loaded %d rows of %d\n", v->fp->Rows() - 1, lines);
@@ -233,15 +239,16 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "the edit failed\n");
                 return 1;
             }
-            s.edit.push_back(t.elapsed());
+            s.edit.push_back(ms(t));
         }
         if (digestMode)
             continue;
-        std::printf("%-7d %6d %5lld / %4lld %5lld / %4lld %5lld / %4lld %5lld / %4lld\n", lines, rounds,
-                    static_cast<long long>(median(s.entry)), static_cast<long long>(minimum(s.entry)),
-                    static_cast<long long>(median(s.save)), static_cast<long long>(minimum(s.save)),
-                    static_cast<long long>(median(s.load)), static_cast<long long>(minimum(s.load)),
-                    static_cast<long long>(median(s.edit)), static_cast<long long>(minimum(s.edit)));
+        const double entry = BenchRun::Median(s.entry), load = BenchRun::Median(s.load);
+        std::printf("%-7d %6d %7.1f / %5.1f %s %7.1f / %5.1f %7.1f / %5.1f %s %7.1f / %5.1f\n", lines, rounds,
+                    entry, minimum(s.entry), qPrintable(BenchRun::BareColumns(entry, BenchRun::BareMs(s.entrySql, rounds))),
+                    BenchRun::Median(s.save), minimum(s.save), load, minimum(s.load),
+                    qPrintable(BenchRun::BareColumns(load, BenchRun::BareMs(s.loadSql, rounds))),
+                    BenchRun::Median(s.edit), minimum(s.edit));
         std::fflush(stdout);
     }
     vb::SetBoxAnswerer({});

@@ -1,9 +1,12 @@
 // Opens every list kind of the list window over one year and over five years, the way a user
-// opens it (set-up, query, grid fill, first paint), offscreen, and prints the time, the rows
-// and the process memory (VmRSS, and the peak VmHWM reached during the opening).
+// opens it (set-up, query, grid fill, first paint), offscreen, `runs` times, and prints the
+// median time, the median time of the window's own queries run bare on the same connection and
+// the ratio of the two, the rows and the process memory (VmRSS after the opening, the most it
+// grew and the most its peak VmHWM rose during one opening).
 //
-//   ornivex-listbench <db> [--digest [expected-file]]
+//   ornivex-listbench <db> [runs] [name] [--digest [expected-file]]
 //
+// With a name, only the lists whose name contains it run.
 // With --digest each list opens once over the books' last year and last five years (dates
 // from the books, not from today) and a digest of what its grid shows is printed instead of
 // times; with a file of expected digests each is compared with it, and the exit status tells
@@ -31,8 +34,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -105,10 +110,12 @@ int main(int argc, char **argv)
         args.removeAt(digestAt);
     }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: %s <db> [--digest [expected-file]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]]\n", argv[0]);
         return 2;
     }
     const QString path = args.at(0);
+    const int runs = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
+    const QString only = args.size() > 2 ? args.at(2) : QString();
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     CurUserID = 1;
     CurUserIsAdmin = true;
@@ -152,34 +159,48 @@ int main(int argc, char **argv)
         return digests.Finish() ? 0 : 1;
     }
 
-    std::printf("%-18s %-7s %8s %9s %11s %11s %11s\n", "list", "range", "rows", "open ms", "RSS MB", "+RSS MB", "+peak MB");
+    std::printf("%-18s %-7s %8s %9s %s %11s %11s %11s\n", "list", "range", "rows", "open ms",
+                qPrintable(BenchRun::BareHeadings()), "RSS MB", "+RSS MB", "+peak MB");
     std::fflush(stdout);
     for (const Kind &k : Kinds) {
+        if (!only.isEmpty() && !QString::fromLatin1(k.name).contains(only, Qt::CaseInsensitive))
+            continue;
         for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
             // The window starts from the remembered from-date, as a user's list does.
             const QDateTime from = span == 0 ? oneYear : fiveYears;
-            vb::SaveSetting(vb::AppName(), QStringLiteral("txtDT1"), QStringLiteral("frmChild_Master%1").arg(k.kind),
-                            vb::ShortDateText(from));
-            QCoreApplication::processEvents();
-            const long rssBefore = statusKb("VmRSS");
-            resetPeak();
-            QElapsedTimer t;
-            t.start();
-            auto w = std::make_unique<frmChild_Master>();
-            w->resize(1400, 900);
-            w->show();
-            w->Connect_Child(k.kind);
-            w->fg->Refresh();
-            QCoreApplication::processEvents();
-            const qint64 ms = t.elapsed();
-            const long rss = statusKb("VmRSS");
-            const long hwm = statusKb("VmHWM");
-            std::printf("%-18s %-7s %8d %9lld %11.1f %11.1f %11.1f\n", k.name, k.dated ? (span == 0 ? "1 year" : "5 years") : "-",
-                        w->fg->Rows() - 1, static_cast<long long>(ms), rss / 1024.0, (rss - rssBefore) / 1024.0,
-                        (hwm - rssBefore) / 1024.0);
+            std::vector<double> times;
+            QStringList queries;
+            int rows = 0;
+            long rss = 0, grown = 0, peak = 0;
+            for (int run = 0; run < runs; ++run) {
+                vb::SaveSetting(vb::AppName(), QStringLiteral("txtDT1"), QStringLiteral("frmChild_Master%1").arg(k.kind),
+                                vb::ShortDateText(from));
+                QCoreApplication::processEvents();
+                const long rssBefore = statusKb("VmRSS");
+                resetPeak();
+                BenchRun::SqlCapture capture;
+                QElapsedTimer t;
+                t.start();
+                auto w = std::make_unique<frmChild_Master>();
+                w->resize(1400, 900);
+                w->show();
+                w->Connect_Child(k.kind);
+                w->fg->Refresh();
+                QCoreApplication::processEvents();
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+                queries = capture.Texts();
+                rss = statusKb("VmRSS");
+                grown = std::max(grown, rss - rssBefore);
+                peak = std::max(peak, statusKb("VmHWM") - rssBefore);
+                rows = w->fg->Rows() - 1;
+                w.reset();
+                QCoreApplication::processEvents();
+            }
+            const double median = BenchRun::Median(times);
+            std::printf("%-18s %-7s %8d %9.1f %s %11.1f %11.1f %11.1f\n", k.name, k.dated ? (span == 0 ? "1 year" : "5 years") : "-",
+                        rows, median, qPrintable(BenchRun::BareColumns(median, BenchRun::BareMs(queries, runs))),
+                        rss / 1024.0, grown / 1024.0, peak / 1024.0);
             std::fflush(stdout);
-            w.reset();
-            QCoreApplication::processEvents();
         }
     }
     std::printf("VmRSS at the end: %.1f MB\n", statusKb("VmRSS") / 1024.0);

@@ -1,7 +1,9 @@
 // Times the heavy reports the way a user opens them, offscreen: the quick ledger of the party
 // with the most ledger lines over five years (from a date, and the whole ledger), the
 // outstanding report of the customers and of every current asset, the stock listing and a
-// year's sales register. Prints the time, the grid rows and the process memory; asserts nothing.
+// year's sales register. Prints the time, the time of the report's own queries run bare on the
+// same connection and the ratio of the two, the grid rows and the process memory; asserts
+// nothing.
 //
 //   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]]
 //
@@ -71,7 +73,8 @@ BenchRun::DigestBook *g_digests = nullptr;
 // window goes, and returns the grid's data rows.
 using Opener = std::function<int(const std::function<void(QeFlexGrid *)> &inspect)>;
 
-// Runs one report `runs` times and prints the best and the median time, the rows and memory.
+// Runs one report `runs` times and prints the best and the median time, the median time of
+// the same queries run bare, the rows and memory.
 void measure(const char *name, int runs, const Opener &openWith, const BenchRun::CellAdjust &adjust = {})
 {
     if (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive))
@@ -83,21 +86,26 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
         return;
     }
     const auto open = [&] { return openWith({}); };
-    std::vector<qint64> times;
+    std::vector<double> times;
     int rows = 0;
+    QStringList queries;
     const long rssBefore = statusKb("VmRSS");
     resetPeak();
     for (int i = 0; i < runs; ++i) {
+        BenchRun::SqlCapture capture;
         QElapsedTimer t;
         t.start();
         rows = open();
-        times.push_back(t.elapsed());
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        queries = capture.Texts();
         QCoreApplication::processEvents();
     }
     const long hwm = statusKb("VmHWM");
-    std::sort(times.begin(), times.end());
-    std::printf("%-34s %8d %9lld %9lld %11.1f\n", name, rows, static_cast<long long>(times.front()),
-                static_cast<long long>(times[times.size() / 2]), (hwm - rssBefore) / 1024.0);
+    // The same queries, run bare on the same connection.
+    const double bare = BenchRun::BareMs(queries, runs);
+    const double median = BenchRun::Median(times);
+    std::printf("%-34s %8d %9.1f %9.1f %s %11.1f\n", name, rows, *std::min_element(times.begin(), times.end()), median,
+                qPrintable(BenchRun::BareColumns(median, bare)), (hwm - rssBefore) / 1024.0);
     std::fflush(stdout);
 }
 
@@ -168,7 +176,8 @@ int main(int argc, char **argv)
                                          + QString::number(busiest))),
                 lines, qPrintable(vb::Format(last, QStringLiteral("dd-MMM-yyyy"))));
     if (!g_digests) {
-        std::printf("%-34s %8s %9s %9s %11s\n", "report", "rows", "best ms", "median ms", "+peak MB");
+        std::printf("%-34s %8s %9s %9s %s %11s\n", "report", "rows", "best ms", "median ms",
+                    qPrintable(BenchRun::BareHeadings()), "+peak MB");
         std::fflush(stdout);
     }
 

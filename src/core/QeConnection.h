@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 class QeConnection {
@@ -20,6 +21,9 @@ public:
     virtual int executeParams(const QString &sql, const QVariantList &params) = 0;
     // Runs one query and fetches every row.
     virtual QeRowSet query(const QString &sql) = 0;
+    // Runs one query and reads every value of every row the way the engine hands it over,
+    // keeping none; the number of rows. What query() costs beyond this is ours.
+    virtual qint64 scan(const QString &sql) { return query(sql).rowCount(); }
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
@@ -38,6 +42,12 @@ public:
 std::shared_ptr<QeConnection> OpenSqlCipherConnection(const QString &path, const QString &key);
 // Opens an ODBC data source through the driver manager with a connect string.
 std::shared_ptr<QeConnection> OpenOdbcConnection(const QString &connectString);
+
+// Benchmarks watch the queries a window runs: the watcher sees the text of every query a
+// connection runs (query(), not scan()) until it is removed with an empty one.
+using QeQueryWatcher = std::function<void(const QString &sql)>;
+void SetQueryWatcher(QeQueryWatcher watcher);
+void NoteQuery(const QString &sql);
 
 // True when the text holds more than one SQL statement (comments and blanks aside).
 bool HasSecondStatement(const QString &sql);

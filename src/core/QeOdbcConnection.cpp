@@ -195,6 +195,7 @@ public:
 
     QeRowSet query(const QString &sql) override
     {
+        NoteQuery(sql);
         if (HasSecondStatement(sql)) {
             throw QeSqlError(-1, QStringLiteral("Only one SQL statement may be run at a time"));
         }

@@ -14,6 +14,9 @@ namespace {
 
 constexpr int ErrMultipleStatements = 9001;
 
+// scan() reads values for their cost only; they end here, so no read can be left out.
+volatile qint64 g_scanSink = 0;
+
 QString sqliteText(const unsigned char *p, int bytes)
 {
     return QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
@@ -262,8 +265,34 @@ public:
         }
     }
 
+    qint64 scan(const QString &sql) override
+    {
+        sqlite3 *d = db();
+        Statement st(d, sql);
+        const int n = sqlite3_column_count(st.get());
+        qint64 rows = 0;
+        qint64 sink = 0;
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < n; ++i) {
+                switch (sqlite3_column_type(st.get(), i)) {
+                case SQLITE_INTEGER: sink += sqlite3_column_int64(st.get(), i); break;
+                case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st.get(), i)); break;
+                case SQLITE_TEXT: sink += sqlite3_column_text(st.get(), i)[0] + sqlite3_column_bytes(st.get(), i); break;
+                case SQLITE_BLOB: sqlite3_column_blob(st.get(), i); sink += sqlite3_column_bytes(st.get(), i); break;
+                default: break;
+                }
+            }
+        }
+        if (rc != SQLITE_DONE) { fail(rc); }
+        g_scanSink = sink;
+        return rows;
+    }
+
     QeRowSet query(const QString &sql) override
     {
+        NoteQuery(sql);
         sqlite3 *d = db();
         Statement st(d, sql);
         QeRowSet rs;
@@ -383,7 +412,20 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "Nz", 2, flags, nullptr, fnNz, nullptr, nullptr, nullptr);
 }
 
+QeQueryWatcher &queryWatcher()
+{
+    static QeQueryWatcher watcher;
+    return watcher;
+}
+
 } // namespace
+
+void SetQueryWatcher(QeQueryWatcher watcher) { queryWatcher() = std::move(watcher); }
+
+void NoteQuery(const QString &sql)
+{
+    if (const QeQueryWatcher &w = queryWatcher()) { w(sql); }
+}
 
 bool HasSecondStatement(const QString &sql)
 {
