@@ -138,18 +138,27 @@ double BareMs(const QStringList &queries, int runs)
     const std::shared_ptr<QeConnection> conn = cSQL ? cSQL->GetActiveConnection() : nullptr;
     if (!conn || queries.isEmpty())
         return 0;
+    // With ORNIVEX_BENCH_SQL set, each query's own median is printed too (to stderr).
+    const bool each = !qEnvironmentVariableIsEmpty("ORNIVEX_BENCH_SQL");
     std::vector<double> times;
+    std::vector<std::vector<double>> perQuery(std::size_t(queries.size()));
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        for (const QString &sql : queries) {
+        for (qsizetype q = 0; q < queries.size(); ++q) {
+            const qint64 at = t.nsecsElapsed();
             try {
-                conn->scan(sql);
+                conn->scan(queries.at(q));
             } catch (const QeSqlError &) {
                 // A query that fails in the window fails here too, after the same work.
             }
+            perQuery[std::size_t(q)].push_back(double(t.nsecsElapsed() - at) / 1e6);
         }
         times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (each) {
+        for (qsizetype q = 0; q < queries.size(); ++q)
+            std::fprintf(stderr, "  %9.2f ms  %s\n", Median(perQuery[std::size_t(q)]), qPrintable(queries.at(q).simplified().left(300)));
     }
     return Median(times);
 }

@@ -20,6 +20,7 @@
 
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
+#include "core/QeServer.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
@@ -50,9 +51,10 @@ namespace {
 
 bool connectTo(const QString &path)
 {
+    // Opened as the program opens its database (which adds missing indexes).
     cSQL = std::make_shared<clsQeSQLServer>();
-    cSQL->BuildConnectString(path, QeConfig::DatabaseKey());
-    return cSQL->ConnectDatabase() == QLatin1String("success");
+    DBFilePath = path;
+    return QeServer::ConnectServer() == QLatin1String("success");
 }
 
 // Five years of books ending today, made by the data generator.

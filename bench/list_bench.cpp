@@ -18,6 +18,7 @@
 #include "BenchData.h"
 #include "BenchRun.h"
 #include "core/QeGlobals.h"
+#include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
@@ -125,9 +126,10 @@ int main(int argc, char **argv)
             return 1;
         cSQL.reset();
     }
+    // Opened as the program opens its database (which adds missing indexes).
     cSQL = std::make_shared<clsQeSQLServer>();
-    cSQL->BuildConnectString(path, QeConfig::DatabaseKey());
-    if (cSQL->ConnectDatabase() != QLatin1String("success")) {
+    DBFilePath = path;
+    if (QeServer::ConnectServer() != QLatin1String("success")) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
     }

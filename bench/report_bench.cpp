@@ -19,6 +19,7 @@
 #include "BenchRun.h"
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
+#include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
@@ -155,9 +156,10 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(BenchData::SummaryText(summary)));
         busiest = summary.busiestPartyID;
     }
+    // Opened as the program opens its database (which adds missing indexes).
     cSQL = std::make_shared<clsQeSQLServer>();
-    cSQL->BuildConnectString(path, QeConfig::DatabaseKey());
-    if (cSQL->ConnectDatabase() != QLatin1String("success")) {
+    DBFilePath = path;
+    if (QeServer::ConnectServer() != QLatin1String("success")) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return 1;
     }

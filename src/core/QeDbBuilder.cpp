@@ -1,7 +1,9 @@
 #include "core/QeDbBuilder.h"
 
 #include "core/QeConfig.h"
+#include "core/QeConnection.h"
 #include "core/QePassword.h"
+#include "core/clsQeSQLServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+
+// The built-in copy of the index script lives in this library's resources.
+static void initDbScripts() { Q_INIT_RESOURCE(QeDbScripts); }
 
 namespace QeDbBuilder {
 
@@ -143,6 +148,46 @@ bool build(const QStringList &scripts, const QDir &dir, const QString &outFile, 
 }
 
 } // namespace
+
+QStringList AddedIndexStatements()
+{
+    initDbScripts();
+    QFile f(QStringLiteral(":/db/05_report_indexes.sql"));
+    if (!f.open(QIODevice::ReadOnly)) { return {}; }
+    // Comments out, then one statement per ";" (the script holds no text values).
+    QString text;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const qsizetype comment = line.indexOf("--");
+        text += QString::fromUtf8(comment >= 0 ? line.left(comment) : line) + QLatin1Char('\n');
+    }
+    QStringList out;
+    for (const QString &part : text.split(QLatin1Char(';'))) {
+        const QString statement = part.trimmed();
+        if (!statement.isEmpty()) { out << statement; }
+    }
+    return out;
+}
+
+bool AddMissingIndexes(clsQeSQLServer &db, QString *error)
+{
+    const std::shared_ptr<QeConnection> conn = db.GetActiveConnection();
+    if (!conn || conn->describe() != QLatin1String("SQLCipher")) { return true; }
+    const QStringList statements = AddedIndexStatements();
+    if (statements.isEmpty()) {
+        if (error) { *error = QStringLiteral("the built-in index script is missing"); }
+        return false;
+    }
+    bool ok = true;
+    for (const QString &sql : statements) {
+        try {
+            conn->execute(sql);
+        } catch (const QeSqlError &e) {
+            if (ok && error) { *error = e.description(); }
+            ok = false;
+        }
+    }
+    return ok;
+}
 
 bool BuildDatabase(const QString &dbDir, const QString &outFile, const QString &key,
                    QString *error)

@@ -1,6 +1,7 @@
 #include "core/QeServer.h"
 
 #include "core/QeConfig.h"
+#include "core/QeDbBuilder.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
@@ -21,6 +22,12 @@ QString ConnectServer()
     cSQL->BuildConnectString(DBFilePath, QeConfig::DatabaseKey());
     const QString result = cSQL->ConnectDatabase();
     if (result != QLatin1String("success") && IsDevMode) { vb::MsgBox(result); }
+    if (result == QLatin1String("success")) {
+        // A database made by an earlier version gains the indexes added since (once; the
+        // first time takes a few seconds on books of many years).
+        QString why;
+        if (!QeDbBuilder::AddMissingIndexes(*cSQL, &why) && IsDevMode) { vb::MsgBox(why); }
+    }
     return result;
 }
 

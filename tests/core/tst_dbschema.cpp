@@ -5,6 +5,7 @@
 #include "core/QeConfig.h"
 #include "core/QeDbBuilder.h"
 #include "core/QePassword.h"
+#include "core/clsQeSQLServer.h"
 
 #include "TestSupport.h"
 
@@ -301,6 +302,7 @@ private slots:
     void builderRefuses_data();
     void builderRefuses();
     void mkdbTool();
+    void indexesAddedOnOpen();
 
 private:
     // Loads the fixture in an open transaction (rolled back by rollback() and at the start of
@@ -964,6 +966,66 @@ void TestDbSchema::mkdbTool()
     const auto usage = run({dbScripts()});
     QCOMPARE(usage.first, 1);
     QVERIFY(usage.second.contains(QLatin1String("usage")));
+}
+
+
+void TestDbSchema::indexesAddedOnOpen()
+{
+    // A database made by a version without the index script gains its indexes when the program
+    // opens it, and nothing else of it changes; opening it again changes nothing at all.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString scripts = tmp.filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(scripts));
+    for (const QString &name : QDir(dbScripts()).entryList({QStringLiteral("*.sql")}, QDir::Files)) {
+        if (name != QLatin1String("05_report_indexes.sql"))
+            QVERIFY(QFile::copy(dbScripts() + QLatin1Char('/') + name, scripts + QLatin1Char('/') + name));
+    }
+    const QString older = tmp.filePath(QStringLiteral("older.db"));
+    QString error;
+    QVERIFY2(QeDbBuilder::BuildDatabase(scripts, older, m_key, &error), qPrintable(error));
+
+    const QString schemaSql = QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+    auto schema = [&](const QString &file) {
+        Db db;
+        db.open(file, m_key);
+        QStringList out;
+        for (const QVariantList &r : db.rows(schemaSql))
+            out << joinRow(r);
+        return out;
+    };
+    const QStringList before = schema(older);
+    const QStringList statements = QeDbBuilder::AddedIndexStatements();
+    QVERIFY(!statements.isEmpty());
+
+    auto open = [&](clsQeSQLServer &s) {
+        s.BuildConnectString(older, m_key);
+        return s.ConnectDatabase() == QLatin1String("success");
+    };
+    {
+        clsQeSQLServer s;
+        QVERIFY(open(s));
+        QVERIFY2(QeDbBuilder::AddMissingIndexes(s, &error), qPrintable(error));
+    }
+    const QStringList after = schema(older);
+    // What was there is there unchanged, and the new entries are the script's indexes: the
+    // same the scripts give a freshly built database.
+    QStringList added;
+    for (const QString &row : after) {
+        if (!before.contains(row))
+            added << row;
+    }
+    QCOMPARE(after.size(), before.size() + statements.size());
+    for (const QString &row : added)
+        QVERIFY2(row.startsWith(QLatin1String("index|")), qPrintable(row));
+    QStringList fresh = schema(m_file);
+    QCOMPARE(after, fresh);
+    {
+        clsQeSQLServer s;
+        QVERIFY(open(s));
+        QVERIFY(QeDbBuilder::AddMissingIndexes(s));
+    }
+    QCOMPARE(schema(older), after);
 }
 
 QTEST_GUILESS_MAIN(TestDbSchema)
