@@ -202,26 +202,34 @@ QString frmRpt_Outstanding::OutstandingSQL(int accountGroupId, bool dontShowZero
     QStringList groups;
     for (int g : GroupWithSubGroups(accountGroupId))
         groups << QString::number(g);
-    // When the group holds a good part of the books, reading every line in the order it is
-    // stored and sorting by account is quicker than finding each account's lines one by one:
-    // the cross joins keep that order and "+" keeps the account index out of the grouping.
-    const QString join = readAllLines ? QStringLiteral(" CROSS JOIN ") : QStringLiteral(" INNER JOIN ");
-    const QString from = readAllLines
-        ? QStringLiteral(" FROM (TransDetails") + join + QStringLiteral("Trans ON Trans.TransID = TransDetails.TransID)")
-        : QStringLiteral(" FROM (Trans") + join + QStringLiteral("TransDetails ON Trans.TransID = TransDetails.TransID)");
-    QString sql = QStringLiteral(" Select * From (Select AccountID,AccountName,Sum(Dr) as [Debit],Sum(Cr) as [Credit],"
-                                 "Sum(Dr)-Sum(Cr) as [Balance] From (")
-                  + (readAllLines ? QStringLiteral(" SELECT +TransDetails.AccountID AS AccountID,")
-                                  : QStringLiteral(" SELECT TransDetails.AccountID,"))
-                  + QStringLiteral(" Accounts.AccountName, TransDetails.DebitAmount AS Dr,")
-                  + QStringLiteral(" TransDetails.CreditAmount AS Cr")
-                  + from
-                  + join + QStringLiteral("Accounts ON TransDetails.AccountID = Accounts.AccountID")
-                  + QStringLiteral(" Where (Trans.Cancelstatus = 0)")
-                  + QStringLiteral(" and (Accounts.IsDisabled=0)")
-                  + QStringLiteral(" and (Accounts.AccountGroupID in (") + groups.join(QLatin1Char(','))
-                  + QStringLiteral(")) ) as [P]")
-                  + QStringLiteral(" Group by AccountID,AccountName) as [P2]");
+    const QString accounts = QStringLiteral("(Select AccountID From Accounts Where IsDisabled=0 and AccountGroupID in (")
+                             + groups.join(QLatin1Char(',')) + QStringLiteral("))");
+    QString sql;
+    if (readAllLines) {
+        // When the group holds a good part of the books, its accounts' lines are summed straight
+        // from the ledger index, account by account, without looking up each line's document:
+        // the lines of the few cancelled documents are left out by their document id instead.
+        sql = QStringLiteral(" Select * From (Select P.AccountID as [AccountID], Accounts.AccountName as [AccountName],"
+                             " P.Dr as [Debit], P.Cr as [Credit], P.Dr-P.Cr as [Balance] From (")
+              + QStringLiteral(" Select TransDetails.AccountID as AccountID, Sum(TransDetails.DebitAmount) as Dr,"
+                               " Sum(TransDetails.CreditAmount) as Cr From TransDetails")
+              + QStringLiteral(" Where TransDetails.AccountID in ") + accounts
+              + QStringLiteral(" and TransDetails.TransID not in (Select TransID From Trans Where CancelStatus <> 0)")
+              + QStringLiteral(" Group by TransDetails.AccountID) as [P]")
+              + QStringLiteral(" Inner Join Accounts On Accounts.AccountID = P.AccountID) as [P2]");
+    } else {
+        sql = QStringLiteral(" Select * From (Select AccountID,AccountName,Sum(Dr) as [Debit],Sum(Cr) as [Credit],"
+                             "Sum(Dr)-Sum(Cr) as [Balance] From (")
+              + QStringLiteral(" SELECT TransDetails.AccountID, Accounts.AccountName, TransDetails.DebitAmount AS Dr,")
+              + QStringLiteral(" TransDetails.CreditAmount AS Cr")
+              + QStringLiteral(" FROM (Trans INNER JOIN TransDetails ON Trans.TransID = TransDetails.TransID)")
+              + QStringLiteral(" INNER JOIN Accounts ON TransDetails.AccountID = Accounts.AccountID")
+              + QStringLiteral(" Where (Trans.Cancelstatus = 0)")
+              + QStringLiteral(" and (Accounts.IsDisabled=0)")
+              + QStringLiteral(" and (Accounts.AccountGroupID in (") + groups.join(QLatin1Char(','))
+              + QStringLiteral(")) ) as [P]")
+              + QStringLiteral(" Group by AccountID,AccountName) as [P2]");
+    }
     if (dontShowZero)
         sql += QStringLiteral(" where (Balance <> 0)");
     sql += QStringLiteral(" Order by AccountName");

@@ -38,8 +38,9 @@ public:
     void FillOutstanding();
 
     // The report's SQL text for an account group, with or without the zero balances; with
-    // readAllLines the books are read line by line in stored order (quicker for a group that
-    // holds a good part of them), else each account's lines are looked up by the account.
+    // readAllLines the group's lines are summed straight from the ledger index and the lines
+    // of cancelled documents left out by their document (quicker for a group that holds a
+    // good part of the books), else each line's document is looked up.
     static QString OutstandingSQL(int accountGroupId, bool dontShowZero, bool readAllLines = false);
     // True when the group's enabled accounts hold more than a sixteenth of all ledger lines.
     static bool GroupHoldsManyLines(int accountGroupId);

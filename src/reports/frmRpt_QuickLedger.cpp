@@ -269,10 +269,11 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
 
     // One pass over the account's lines: with a from-date, the lines before it make the
     // opening balance (the query's opening-balance rows among them) and the lines of the range
-    // follow; both come from the same query, so the account's rows are read only once.
+    // follow; both come from the same query, so the account's rows are read only once. Only
+    // the columns the ledger shows or reckons with are read: the ledger index holds them all.
     const QString account = QStringLiteral(" where (AccountId=") + QString::number(accountId) + QStringLiteral(")");
-    QString sql = QStringLiteral("select CompanyID,VType,Dated,VoucherNo,CrossAccID,Remarks,Debit,Credit,AmtAdjusted,"
-                                 "ReConcDate,TransID,VoucherTypeID,VoucherID,ChkDate")
+    QString sql = QStringLiteral("select VType,Dated,VoucherNo,CrossAccID,Remarks,Debit,Credit,AmtAdjusted,"
+                                 "VoucherTypeID,ChkDate")
                   + QStringLiteral(" from qry_QLedger") + account;
     if (rangeOn) {
         sql += QStringLiteral(" and ((ChkDate < ") + vb::SqlDate(fromDate) + QStringLiteral(") or ((ChkDate between ")
