@@ -4,11 +4,14 @@
 #include "platform/Currency.h"
 #include "platform/VB.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 namespace {
 
@@ -75,9 +78,53 @@ void fnLcase(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, sqliteText(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])).toLower());
 }
 
+// The parts of a text in the stored date form "yyyy-MM-dd HH:mm:ss" that names a real date
+// and time; false for any other text.
+bool storedDateParts(const unsigned char *p, int bytes, int part[6])
+{
+    static const int at[6] = {0, 5, 8, 11, 14, 17};
+    static const int len[6] = {4, 2, 2, 2, 2, 2};
+    if (bytes != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') { return false; }
+    for (int k = 0; k < 6; ++k) {
+        int v = 0;
+        for (int i = at[k]; i < at[k] + len[k]; ++i) {
+            if (p[i] < '0' || p[i] > '9') { return false; }
+            v = v * 10 + (p[i] - '0');
+        }
+        part[k] = v;
+    }
+    return QDate::isValid(part[0], part[1], part[2]) && QTime::isValid(part[3], part[4], part[5]);
+}
+
+// Format(date column, pattern) over many rows: the stored date text is read in place and the
+// pattern once per statement (kept with the statement's constant argument).
+bool formatStoredDate(sqlite3_context *ctx, sqlite3_value **argv)
+{
+    int part[6];
+    if (sqlite3_value_type(argv[1]) != SQLITE_TEXT
+        || !storedDateParts(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), part)) {
+        return false;
+    }
+    auto *pattern = static_cast<const vb::DatePattern *>(sqlite3_get_auxdata(ctx, 1));
+    std::unique_ptr<vb::DatePattern> made;
+    if (!pattern) {
+        made = std::make_unique<vb::DatePattern>(sqliteText(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])));
+        pattern = made.get();
+    }
+    static thread_local QByteArray out;
+    out.resize(0);
+    pattern->appendUtf8(out, part[0], part[1], part[2], part[3], part[4], part[5]);
+    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    if (made) {
+        sqlite3_set_auxdata(ctx, 1, made.release(), [](void *p) { delete static_cast<vb::DatePattern *>(p); });
+    }
+    return true;
+}
+
 void fnFormat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
+    if (argc >= 2 && sqlite3_value_type(argv[0]) == SQLITE_TEXT && formatStoredDate(ctx, argv)) { return; }
     const QVariant value = argValue(argv[0]);
     if (argc < 2) {
         resultText(ctx, value.metaType() == QMetaType::fromType<Currency>()

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <array>
 #include <cmath>
+#include <memory>
 
 namespace vb {
 
@@ -332,108 +334,196 @@ QDateTime AddMonths(const QDateTime &dt, int months) { return dt.addMonths(month
 
 // ---- Format: dates -------------------------------------------------------------------------
 
-QString Format(const QDateTime &dtIn, const QString &pattern)
+namespace {
+
+// English day and month names as UTF-8, read once from the fixed English locale.
+struct DateNames {
+    QByteArray dayShort[8], dayLong[8], monthShort[13], monthLong[13];
+    DateNames()
+    {
+        for (int i = 1; i <= 7; ++i) {
+            dayShort[i] = english().dayName(i, QLocale::ShortFormat).toUtf8();
+            dayLong[i] = english().dayName(i, QLocale::LongFormat).toUtf8();
+        }
+        for (int i = 1; i <= 12; ++i) {
+            monthShort[i] = english().monthName(i, QLocale::ShortFormat).toUtf8();
+            monthLong[i] = english().monthName(i, QLocale::LongFormat).toUtf8();
+        }
+    }
+};
+const DateNames &dateNames()
 {
-    const QDateTime dt = dtIn.isValid() ? dtIn : DayZero();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    const bool twelveHour = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive)
-                         || pattern.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
-    QString out;
+    static const DateNames names;
+    return names;
+}
+
+void appendNumber(QByteArray &out, qint64 v) { out += QByteArray::number(v); }
+// At least two digits ("05"; "123" stays whole).
+void appendTwo(QByteArray &out, int v)
+{
+    if (v >= 0 && v < 10) { out += '0'; }
+    out += QByteArray::number(v);
+}
+
+// The last few patterns read, so that Format reads a pattern once for a run of dates.
+const DatePattern &cachedPattern(const QString &pattern)
+{
+    struct Entry { QString pattern; std::unique_ptr<DatePattern> compiled; };
+    static thread_local std::array<Entry, 8> cache;
+    static thread_local std::size_t next = 0;
+    for (const Entry &e : cache) {
+        if (e.compiled && e.pattern == pattern) { return *e.compiled; }
+    }
+    Entry &e = cache[next];
+    next = (next + 1) % cache.size();
+    e.pattern = pattern;
+    e.compiled = std::make_unique<DatePattern>(pattern);
+    return *e.compiled;
+}
+
+} // namespace
+
+DatePattern::DatePattern(const QString &pattern)
+{
+    m_twelveHour = pattern.contains(QLatin1String("AM/PM"), Qt::CaseInsensitive)
+                || pattern.contains(QLatin1String("A/P"), Qt::CaseInsensitive);
     bool lastWasHour = false;
-    const int n = pattern.size();
+    const int n = int(pattern.size());
     int i = 0;
     auto run = [&](QChar c) {
         int k = i;
         while (k < n && pattern[k].toLower() == c.toLower()) { ++k; }
         return k - i;
     };
-    auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    auto literal = [this](const QString &text) {
+        if (text.isEmpty()) { return; }
+        if (!m_tokens.empty() && m_tokens.back().kind == Literal) { m_tokens.back().text += text.toUtf8(); }
+        else { m_tokens.push_back(Token{Literal, 0, text.toUtf8()}); }
+    };
+    auto token = [this](Kind kind, int count) { m_tokens.push_back(Token{kind, count, QByteArray()}); };
     while (i < n) {
         const QChar c = pattern[i];
         const QChar lc = c.toLower();
-        if (c == QLatin1Char('\\') && i + 1 < n) { out += pattern[i + 1]; i += 2; continue; }
+        if (c == QLatin1Char('\\') && i + 1 < n) { literal(QString(pattern[i + 1])); i += 2; continue; }
         if (c == QLatin1Char('"')) {
-            int k = pattern.indexOf(QLatin1Char('"'), i + 1);
+            int k = int(pattern.indexOf(QLatin1Char('"'), i + 1));
             if (k < 0) { k = n; }
-            out += pattern.mid(i + 1, k - i - 1);
+            literal(pattern.mid(i + 1, k - i - 1));
             i = k + 1;
             continue;
         }
         if (pattern.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
-            const bool pm = t.hour() >= 12;
-            const QString s = pm ? QStringLiteral("PM") : QStringLiteral("AM");
-            out += pattern[i].isLower() ? s.toLower() : s;
+            token(AmPm, pattern[i].isLower() ? 1 : 0);
             i += 5;
             continue;
         }
         if (pattern.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
-            const bool pm = t.hour() >= 12;
-            const QString s = pm ? QStringLiteral("P") : QStringLiteral("A");
-            out += pattern[i].isLower() ? s.toLower() : s;
+            token(AP, pattern[i].isLower() ? 1 : 0);
             i += 3;
             continue;
         }
         if (lc == QLatin1Char('d')) {
             const int r = run(c);
-            if (r == 1) { out += QString::number(d.day()); }
-            else if (r == 2) { out += two(d.day()); }
-            else if (r == 3) { out += english().dayName(d.dayOfWeek(), QLocale::ShortFormat); }
-            else if (r == 4) { out += english().dayName(d.dayOfWeek(), QLocale::LongFormat); }
-            else { out += ShortDateText(dt); }
+            token(Day, r);
             i += r; lastWasHour = false; continue;
         }
         if (lc == QLatin1Char('m')) {
             const int r = run(c);
-            if (lastWasHour && r <= 2) {
-                out += (r == 1) ? QString::number(t.minute()) : two(t.minute());
-            } else if (r == 1) { out += QString::number(d.month()); }
-            else if (r == 2) { out += two(d.month()); }
-            else if (r == 3) { out += english().monthName(d.month(), QLocale::ShortFormat); }
-            else { out += english().monthName(d.month(), QLocale::LongFormat); }
+            token(lastWasHour && r <= 2 ? Minute : Month, r);
             i += r; lastWasHour = false; continue;
         }
         if (lc == QLatin1Char('y')) {
             const int r = run(c);
-            if (r <= 2) {
-                if (r == 1) { out += QString::number(d.dayOfYear()); }
-                else { out += two(d.year() % 100); }
-            } else {
-                out += QString::number(d.year()).rightJustified(4, QLatin1Char('0'));
-            }
+            token(Year, r);
             i += r; lastWasHour = false; continue;
         }
         if (lc == QLatin1Char('h')) {
             const int r = run(c);
-            int h = t.hour();
-            if (twelveHour) { h = h % 12; if (h == 0) { h = 12; } }
-            out += (r == 1) ? QString::number(h) : two(h);
+            token(Hour, r);
             i += r; lastWasHour = true; continue;
         }
         if (lc == QLatin1Char('n')) {
             const int r = run(c);
-            out += (r == 1) ? QString::number(t.minute()) : two(t.minute());
+            token(Minute, r);
             i += r; lastWasHour = false; continue;
         }
         if (lc == QLatin1Char('s')) {
             const int r = run(c);
-            out += (r == 1) ? QString::number(t.second()) : two(t.second());
+            token(Second, r);
             i += r; lastWasHour = false; continue;
         }
         if (lc == QLatin1Char('q')) {
-            out += QString::number((d.month() - 1) / 3 + 1);
+            token(Quarter, 1);
             ++i; continue;
         }
         if (lc == QLatin1Char('w')) {
             const int r = run(c);
-            if (r == 1) { out += QString::number(d.dayOfWeek() % 7 + 1); }
-            else { out += QString::number(d.weekNumber()); }
+            token(Week, r);
             i += r; continue;
         }
-        out += c;
+        literal(QString(c));
         ++i;
     }
-    return out;
+}
+
+void DatePattern::appendUtf8(QByteArray &out, int year, int month, int day, int hour, int minute, int second) const
+{
+    const DateNames &names = dateNames();
+    const QDate date(year, month, day);
+    for (const Token &t : m_tokens) {
+        switch (t.kind) {
+        case Literal: out += t.text; break;
+        case Day:
+            if (t.count == 1) { appendNumber(out, day); }
+            else if (t.count == 2) { appendTwo(out, day); }
+            else if (t.count == 3) { out += names.dayShort[date.dayOfWeek()]; }
+            else if (t.count == 4) { out += names.dayLong[date.dayOfWeek()]; }
+            else { out += ShortDateText(QDateTime(date, QTime(hour, minute, second), Qt::UTC)).toUtf8(); }
+            break;
+        case Month:
+            if (t.count == 1) { appendNumber(out, month); }
+            else if (t.count == 2) { appendTwo(out, month); }
+            else if (t.count == 3) { out += names.monthShort[month]; }
+            else { out += names.monthLong[month]; }
+            break;
+        case Minute: t.count == 1 ? appendNumber(out, minute) : appendTwo(out, minute); break;
+        case Second: t.count == 1 ? appendNumber(out, second) : appendTwo(out, second); break;
+        case Year:
+            if (t.count == 1) { appendNumber(out, date.dayOfYear()); }
+            else if (t.count == 2) { appendTwo(out, year % 100); }
+            else {
+                const QByteArray y = QByteArray::number(year);
+                if (y.size() < 4) { out += QByteArray(4 - y.size(), '0'); }
+                out += y;
+            }
+            break;
+        case Hour: {
+            int h = hour;
+            if (m_twelveHour) { h = h % 12; if (h == 0) { h = 12; } }
+            t.count == 1 ? appendNumber(out, h) : appendTwo(out, h);
+            break;
+        }
+        case Quarter: appendNumber(out, (month - 1) / 3 + 1); break;
+        case Week: appendNumber(out, t.count == 1 ? date.dayOfWeek() % 7 + 1 : date.weekNumber()); break;
+        case AmPm: out += hour >= 12 ? (t.count ? "pm" : "PM") : (t.count ? "am" : "AM"); break;
+        case AP: out += hour >= 12 ? (t.count ? "p" : "P") : (t.count ? "a" : "A"); break;
+        }
+    }
+}
+
+QString DatePattern::format(const QDateTime &dt) const
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    QByteArray out;
+    out.reserve(32);
+    appendUtf8(out, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromUtf8(out);
+}
+
+QString Format(const QDateTime &dtIn, const QString &pattern)
+{
+    return cachedPattern(pattern).format(dtIn.isValid() ? dtIn : DayZero());
 }
 
 // ---- Format: numbers -----------------------------------------------------------------------

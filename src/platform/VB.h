@@ -5,10 +5,13 @@
 
 #include "platform/Currency.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
 
 namespace vb {
 
@@ -80,6 +83,25 @@ QDateTime AddMonths(const QDateTime &dt, int months);
 // yy yyyy, h hh H HH, n nn, s ss, AM/PM; "/" and ":" are written as themselves; any other
 // character is copied.
 QString Format(const QDateTime &dt, const QString &pattern);
+// A date pattern read once, to format many dates alike (a column of a list, a query's Format
+// over its rows): format() gives the text Format gives.
+class DatePattern {
+public:
+    explicit DatePattern(const QString &pattern);
+    QString format(const QDateTime &dt) const;
+    // The text of a valid date and time given by its parts, appended as UTF-8.
+    void appendUtf8(QByteArray &out, int year, int month, int day, int hour, int minute, int second) const;
+
+private:
+    enum Kind : unsigned char { Literal, Day, Month, Minute, Year, Hour, Second, Quarter, Week, AmPm, AP };
+    struct Token {
+        Kind kind;
+        int count;          // letters in the run; for AM/PM and A/P, 1 when written in lower case
+        QByteArray text;    // a literal's UTF-8
+    };
+    std::vector<Token> m_tokens;
+    bool m_twelveHour = false;
+};
 // Number patterns: "#" optional digit, "0" digit, "." decimal point, "," grouping ("##,##,###"
 // groups the Indian way, "#,##0" by threes), literal text copied; rounding half away from zero.
 QString Format(Currency value, const QString &pattern);
