@@ -4,11 +4,28 @@
 
 #include "core/QeRecordset.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
 #include <memory>
+
+// A query read row by row, each value read where the engine holds it: what query() fetches,
+// without keeping the rows (lists of many rows). Field names are known from the start; field
+// types, as query() reports them, are complete after the last row.
+class QeRowReader {
+public:
+    virtual ~QeRowReader() = default;
+    // Moves to the next row; false after the last. Raises QeSqlError on failure.
+    virtual bool next() = 0;
+    virtual const std::vector<QeField> &fields() const = 0;
+    // A value of the current row as query() gives it.
+    virtual QVariant value(int field) const = 0;
+    // vb::CStr of value(field) (the way the program turns values into text) as UTF-8, added
+    // to out; a null adds nothing.
+    virtual void appendText(int field, QByteArray &out) const = 0;
+};
 
 class QeConnection {
 public:
@@ -21,6 +38,8 @@ public:
     virtual int executeParams(const QString &sql, const QVariantList &params) = 0;
     // Runs one query and fetches every row.
     virtual QeRowSet query(const QString &sql) = 0;
+    // Runs one query to be read row by row. Raises QeSqlError when it cannot run.
+    virtual std::unique_ptr<QeRowReader> reader(const QString &sql);
     // Runs one query and reads every value of every row the way the engine hands it over,
     // keeping none; the number of rows. What query() costs beyond this is ours.
     virtual qint64 scan(const QString &sql) { return query(sql).rowCount(); }
@@ -44,7 +63,7 @@ std::shared_ptr<QeConnection> OpenSqlCipherConnection(const QString &path, const
 std::shared_ptr<QeConnection> OpenOdbcConnection(const QString &connectString);
 
 // Benchmarks watch the queries a window runs: the watcher sees the text of every query a
-// connection runs (query(), not scan()) until it is removed with an empty one.
+// connection runs (query() and reader(), not scan()) until it is removed with an empty one.
 using QeQueryWatcher = std::function<void(const QString &sql)>;
 void SetQueryWatcher(QeQueryWatcher watcher);
 void NoteQuery(const QString &sql);

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -170,14 +169,6 @@ int fieldTypeOfDecl(const char *decl)
     return adVarWChar;
 }
 
-bool looksLikeCanonicalDate(const QString &s)
-{
-    // "yyyy-MM-dd HH:mm:ss"
-    if (s.size() != 19) { return false; }
-    static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"));
-    return re.match(s).hasMatch();
-}
-
 // Skips blanks and comments from position i; returns the new position.
 int skipSpaceAndComments(const QString &s, int i)
 {
@@ -232,6 +223,183 @@ public:
 
 private:
     sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The decimal text of a whole number, as QString::number writes it.
+void appendInteger(QByteArray &out, qint64 v)
+{
+    char buf[24];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (v < 0) { *--p = '-'; }
+    out.append(p, qsizetype(end - p));
+}
+
+// True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
+// the date itself may not exist).
+bool hasStoredDateShape(const unsigned char *p, int bytes)
+{
+    if (bytes != 19) { return false; }
+    for (int i = 0; i < 19; ++i) {
+        const unsigned char c = p[i];
+        const bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == ' ' : (i == 13 || i == 16) ? c == ':'
+                                                                                                : (c >= '0' && c <= '9');
+        if (!ok) { return false; }
+    }
+    return true;
+}
+
+// Reads a query's rows in place. The values are what the record sets have always held: money
+// and REAL numbers Currency, integers qlonglong, text QString, and dates QDateTime (a text in a
+// DATETIME column, or a computed text in the stored date form that names a real date).
+class SqliteReader final : public QeRowReader {
+public:
+    SqliteReader(sqlite3 *db, const QString &sql) : m_db(db), m_st(db, sql)
+    {
+        sqlite3_stmt *st = m_st.get();
+        const int n = sqlite3_column_count(st);
+        m_fields.resize(size_t(n));
+        m_declType.resize(size_t(n));
+        m_typed.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            QeField &f = m_fields[size_t(i)];
+            f.name = QString::fromUtf8(sqlite3_column_name(st, i));
+            m_declType[size_t(i)] = fieldTypeOfDecl(sqlite3_column_decltype(st, i));
+            f.type = m_declType[size_t(i)] == adEmpty ? adVarWChar : m_declType[size_t(i)];
+            if (const char *t = sqlite3_column_table_name(st, i)) { f.table = QString::fromUtf8(t); }
+            m_typed[size_t(i)] = m_declType[size_t(i)] != adEmpty;
+            if (!m_typed[size_t(i)]) { ++m_untyped; }
+        }
+    }
+
+    bool next() override
+    {
+        if (m_done) { return false; }
+        const int rc = sqlite3_step(m_st.get());
+        if (rc == SQLITE_DONE) {
+            m_done = true;
+            return false;
+        }
+        if (rc != SQLITE_ROW) { throw QeSqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db))); }
+        // A computed column takes its type from the first value that tells it.
+        for (int i = 0; m_untyped > 0 && i < int(m_fields.size()); ++i) {
+            if (!m_typed[size_t(i)]) { noteType(i); }
+        }
+        return true;
+    }
+
+    const std::vector<QeField> &fields() const override { return m_fields; }
+
+    QVariant value(int i) const override
+    {
+        sqlite3_stmt *st = m_st.get();
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return QVariant();
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(st, i);
+            if (m_declType[size_t(i)] == adCurrency) { return QVariant::fromValue(Currency::fromUnits(v)); }
+            return QVariant(v);
+        }
+        case SQLITE_FLOAT:
+            return QVariant::fromValue(Currency::fromDouble(sqlite3_column_double(st, i)));
+        case SQLITE_TEXT: {
+            const QString s = sqliteText(sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+            if (dateCandidate(i)) {
+                const QDateTime t = vb::FromSqlDateText(s);
+                if (t.isValid()) { return QVariant(t); }
+            }
+            return QVariant(s);
+        }
+        default:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+        }
+    }
+
+    void appendText(int i, QByteArray &out) const override
+    {
+        sqlite3_stmt *st = m_st.get();
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL:
+            return;
+        case SQLITE_INTEGER: {
+            const qlonglong v = sqlite3_column_int64(st, i);
+            if (m_declType[size_t(i)] == adCurrency) { out += Currency::fromUnits(v).toPlainText().toLatin1(); }
+            else { appendInteger(out, v); }
+            return;
+        }
+        case SQLITE_FLOAT:
+            out += Currency::fromDouble(sqlite3_column_double(st, i)).toPlainText().toLatin1();
+            return;
+        case SQLITE_TEXT: {
+            const unsigned char *p = sqlite3_column_text(st, i);
+            const int bytes = sqlite3_column_bytes(st, i);
+            if (dateCandidate(i)) {
+                const QDateTime t = vb::FromSqlDateText(sqliteText(p, bytes));
+                if (t.isValid()) {
+                    out += vb::GeneralDateText(t).toUtf8();
+                    return;
+                }
+            }
+            // Text goes over as it is stored.
+            out.append(reinterpret_cast<const char *>(p), bytes);
+            return;
+        }
+        default:
+            out += vb::CStr(value(i)).toUtf8();
+            return;
+        }
+    }
+
+private:
+    // A text of a DATETIME column, or of a computed column in the stored date form, is read as
+    // a date when it names one (call only for a text value).
+    bool dateCandidate(int i) const
+    {
+        const int dt = m_declType[size_t(i)];
+        if (dt == adDBTimeStamp) { return true; }
+        return dt == adEmpty
+            && hasStoredDateShape(sqlite3_column_text(m_st.get(), i), sqlite3_column_bytes(m_st.get(), i));
+    }
+
+    void noteType(int i)
+    {
+        sqlite3_stmt *st = m_st.get();
+        int type = -1;
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_NULL: return;
+        case SQLITE_INTEGER: type = adInteger; break;
+        case SQLITE_FLOAT: type = adCurrency; break;
+        case SQLITE_TEXT:
+            if (dateCandidate(i)) {
+                // A text in the date form that names no date leaves the column untyped.
+                if (!vb::FromSqlDateText(sqliteText(sqlite3_column_text(st, i), sqlite3_column_bytes(st, i))).isValid()) {
+                    return;
+                }
+                type = adDBTimeStamp;
+            } else {
+                type = adVarWChar;
+            }
+            break;
+        default: type = adLongVarBinary; break;
+        }
+        m_fields[size_t(i)].type = type;
+        m_typed[size_t(i)] = true;
+        --m_untyped;
+    }
+
+    sqlite3 *m_db;
+    Statement m_st;
+    std::vector<QeField> m_fields;
+    std::vector<int> m_declType;
+    std::vector<bool> m_typed;
+    int m_untyped = 0;
+    bool m_done = false;
 };
 
 class SqliteConnection : public QeConnection {
@@ -340,61 +508,20 @@ public:
     QeRowSet query(const QString &sql) override
     {
         NoteQuery(sql);
-        sqlite3 *d = db();
-        Statement st(d, sql);
+        SqliteReader r(db(), sql);
         QeRowSet rs;
-        const int n = sqlite3_column_count(st.get());
-        rs.fields.resize(size_t(n));
-        std::vector<int> declType(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            QeField &f = rs.fields[size_t(i)];
-            f.name = QString::fromUtf8(sqlite3_column_name(st.get(), i));
-            declType[size_t(i)] = fieldTypeOfDecl(sqlite3_column_decltype(st.get(), i));
-            f.type = declType[size_t(i)] == adEmpty ? adVarWChar : declType[size_t(i)];
-            if (const char *t = sqlite3_column_table_name(st.get(), i)) { f.table = QString::fromUtf8(t); }
+        const int n = int(r.fields().size());
+        while (r.next()) {
+            for (int i = 0; i < n; ++i) { rs.cells.push_back(r.value(i)); }
         }
-        std::vector<bool> typed(static_cast<size_t>(n), false);
-        for (int i = 0; i < n; ++i) { typed[size_t(i)] = declType[size_t(i)] != adEmpty; }
-        int rc;
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i) {
-                const int dt = declType[size_t(i)];
-                QVariant v;
-                switch (sqlite3_column_type(st.get(), i)) {
-                case SQLITE_NULL:
-                    break;
-                case SQLITE_INTEGER:
-                    v = QVariant(qlonglong(sqlite3_column_int64(st.get(), i)));
-                    if (dt == adCurrency) { v = QVariant::fromValue(Currency::fromUnits(v.toLongLong())); }
-                    if (!typed[size_t(i)]) { rs.fields[size_t(i)].type = adInteger; typed[size_t(i)] = true; }
-                    break;
-                case SQLITE_FLOAT:
-                    v = QVariant::fromValue(Currency::fromDouble(sqlite3_column_double(st.get(), i)));
-                    if (!typed[size_t(i)]) { rs.fields[size_t(i)].type = adCurrency; typed[size_t(i)] = true; }
-                    break;
-                case SQLITE_TEXT: {
-                    const QString s = sqliteText(sqlite3_column_text(st.get(), i), sqlite3_column_bytes(st.get(), i));
-                    if (dt == adDBTimeStamp || (dt == adEmpty && looksLikeCanonicalDate(s))) {
-                        const QDateTime t = vb::FromSqlDateText(s);
-                        v = t.isValid() ? QVariant(t) : QVariant(s);
-                        if (!typed[size_t(i)] && t.isValid()) { rs.fields[size_t(i)].type = adDBTimeStamp; typed[size_t(i)] = true; }
-                    } else {
-                        v = QVariant(s);
-                        if (!typed[size_t(i)]) { rs.fields[size_t(i)].type = adVarWChar; typed[size_t(i)] = true; }
-                    }
-                    break;
-                }
-                default:
-                    v = QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st.get(), i)),
-                                            sqlite3_column_bytes(st.get(), i)));
-                    if (!typed[size_t(i)]) { rs.fields[size_t(i)].type = adLongVarBinary; typed[size_t(i)] = true; }
-                    break;
-                }
-                rs.cells.push_back(std::move(v));
-            }
-        }
-        if (rc != SQLITE_DONE) { fail(rc); }
+        rs.fields = r.fields();
         return rs;
+    }
+
+    std::unique_ptr<QeRowReader> reader(const QString &sql) override
+    {
+        NoteQuery(sql);
+        return std::make_unique<SqliteReader>(db(), sql);
     }
 
     void begin() override { execute(QStringLiteral("BEGIN")); }
@@ -504,7 +631,9 @@ std::shared_ptr<QeConnection> OpenSqlCipherConnection(const QString &path, const
     }
     sqlite3 *db = nullptr;
     const QByteArray p = QFile::encodeName(path);
-    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    // Only the thread that opens a connection uses it, so its calls take no lock of their own
+    // (a list reads a million values through it).
+    int rc = sqlite3_open_v2(p.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("Cannot open the database file");
         sqlite3_close_v2(db);

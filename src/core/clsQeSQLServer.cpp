@@ -268,6 +268,21 @@ QeRecordsetPtr clsQeSQLServer::GetRecordset(const QString &strSQL, bool IsReadOn
     }
 }
 
+bool clsQeSQLServer::ReadRows(const QString &strSQL, const std::function<void(const QeRowReader &)> &row,
+                              std::vector<QeField> *fields)
+{
+    try {
+        std::unique_ptr<QeRowReader> r = conn().reader(strSQL);
+        while (r->next()) { row(*r); }
+        if (fields) { *fields = r->fields(); }
+        return true;
+    } catch (const QeSqlError &e) {
+        m_lastError = e.description();
+        devMessage(e.description());
+        return false;
+    }
+}
+
 std::vector<std::vector<QVariant>> clsQeSQLServer::SQL_GetRows(const QString &strSQL, int nRows, int nStart)
 {
     try {

@@ -15,10 +15,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QeConnection;
+class QeRowReader;
 class QWidget;
 
 class clsQeSQLServer {
@@ -57,6 +59,12 @@ public:
     QeRecordsetPtr GetRecordset(const QString &strSQL, bool IsReadOnly = true,
                                 int nCursorLocationEnum = 3, int nCursorTypeEnum = 3,
                                 int nLockTypeEnum = 3, bool IsDisconnectedRS = false);
+    // Runs a query and hands each row to `row` as it is read, without a record set (lists of
+    // many rows); `fields` receives the fields with their types. False when the query fails,
+    // trapped like GetRecordset (LastError, the message in developer mode); rows handed over
+    // before a failure stay handed over.
+    bool ReadRows(const QString &strSQL, const std::function<void(const QeRowReader &row)> &row,
+                  std::vector<QeField> *fields = nullptr);
     // Rows as [field][row]; empty on failure.
     std::vector<std::vector<QVariant>> SQL_GetRows(const QString &strSQL, int nRows = -1, int nStart = 0);
     bool DisconnectRecordset(QeRecordsetPtr &RSToDisconnect);

@@ -1,5 +1,6 @@
 #include "shell/clsQeFillDataInGrid.h"
 
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/Currency.h"
@@ -99,6 +100,23 @@ void markNamedColumn(QeFlexGrid *fg, int c, const QString &name, int field, bool
     }
 }
 
+// The fields that mark rows, found by their names as markNamedColumn finds them (the last
+// field of a name wins); the colour and cancel fields only when the fill colours rows.
+FieldPlan planFields(const std::vector<QeField> &fields, bool updateRowColor)
+{
+    FieldPlan plan;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const QString lower = fields[size_t(i)].name.toLower();
+        if (updateRowColor && lower == QLatin1String("colorid"))
+            plan.colorField = i;
+        if (updateRowColor && lower == QLatin1String("cancelstatus"))
+            plan.cancelField = i;
+        if (lower == QLatin1String("languageid"))
+            plan.languageField = i;
+    }
+    return plan;
+}
+
 } // namespace
 
 clsQeFillDataInGrid::clsQeFillDataInGrid(QObject *parent) : QObject(parent) {}
@@ -119,28 +137,40 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     if (!fg)
         return;
     ErrorTrap trap;
-    QeRecordsetPtr rs;
+    // The rows are read ahead, without a record set: every cell's text in one block and, for
+    // the fields that mark rows, their numbers. A list of many rows then costs its texts only.
+    std::vector<QeField> fields;
+    QByteArray texts;
+    std::vector<quint32> ends;              // where each cell's text ends, row by row
+    std::vector<long long> marks;           // per row: colour, cancel status, language
+    FieldPlan plan;
+    bool read = false;
     trap.step([&] {
         if (!cSQL)
             throw QeSqlError(3709, QStringLiteral("The connection cannot be used to perform this operation."));
-        rs = cSQL->GetRecordset(m_qry, true, 3, 3, 3, false);
+        bool planned = false;
+        read = cSQL->ReadRows(m_qry, [&](const QeRowReader &row) {
+            const std::vector<QeField> &f = row.fields();
+            if (!planned) {
+                plan = planFields(f, m_updateRowColor);
+                planned = true;
+            }
+            for (int i = 0; i < int(f.size()); ++i) {
+                row.appendText(i, texts);
+                ends.push_back(quint32(texts.size()));
+            }
+            for (int field : {plan.colorField, plan.cancelField, plan.languageField})
+                marks.push_back(field >= 0 ? valueNumber(row.value(field)) : 0);
+        }, &fields);
     });
-    if (!rs || !rs->IsOpen()) {
+    if (!read) {
         vb::MsgBox(QStringLiteral("Invalid Opertaion"));
-        rs.reset();
         trap.report("SetDataInGrid");
         return;
     }
 
-    int total = 0;
-    trap.step([&] {
-        if (!rs->IsEOF() && !rs->IsBOF()) {
-            rs->MoveLast();
-            total = rs->RecordCount();
-            rs->MoveFirst();
-        }
-    });
-    const int fieldCount = rs->FieldCount();
+    const int fieldCount = int(fields.size());
+    const int total = fieldCount > 0 ? int(ends.size()) / fieldCount : 0;
     const int firstCol = m_dontAddSrNoCol ? 0 : 1;
 
     // The grid: drawing suspended, emptied, one column per field (plus the serial column).
@@ -166,25 +196,23 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     if (!m_dontAddSrNoCol)
         trap.step([&] { fg->setTextMatrix(0, 0, QStringLiteral("SN")); });
 
-    FieldPlan plan;
+    FieldPlan unused;
     for (int i = 0; i < fieldCount; ++i) {
         const int c = i + firstCol;
         trap.step([&] {
-            const QString name = rs->FieldName(i);
+            const QString &name = fields[size_t(i)].name;
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            const int type = rs->FieldType(i);
+            const int type = fields[size_t(i)].type;
             if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
                 if (!m_customDateFormat.isEmpty())
                     fg->setColFormat(c, m_customDateFormat);
                 fg->setColDataType(c, QeFlexGrid::flexDTString);
             }
             typeColumn(fg, c, type, m_dontUseCurrencyFormat);
-            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
-            if (name.toLower() == QLatin1String("languageid")) {
-                plan.languageField = i;
+            markNamedColumn(fg, c, name, i, m_updateRowColor, unused);
+            if (i == plan.languageField)
                 plan.languageCol = c;
-            }
         });
     }
     trap.step([&] {
@@ -194,33 +222,39 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setColHidden(plan.languageCol, true);
     });
 
-    // The rows, straight from the record set; the row count is set once.
+    // The rows, straight from the texts read; the row count is set once.
     int n = 0;
     trap.step([&] {
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
-        while (n < total && !rs->IsEOF()) {
+        const char *base = texts.constData();
+        quint32 at = 0;
+        while (n < total) {
+            const std::size_t first = std::size_t(n) * std::size_t(fieldCount);
+            const long long *mark = &marks[std::size_t(n) * 3];
             ++n;
             emit CurProgress(total, n);
             if (!m_dontAddSrNoCol)
                 fg->setTextMatrix(n, 0, QString::number(n));
-            for (int i = 0; i < fieldCount; ++i)
-                fg->setTextMatrix(n, i + firstCol, CellText(rs->Value(i)));
+            for (int i = 0; i < fieldCount; ++i) {
+                const quint32 end = ends[first + std::size_t(i)];
+                fg->setTextMatrix(n, i + firstCol, QString::fromUtf8(base + at, qsizetype(end - at)));
+                at = end;
+            }
             if (plan.colorField >= 0 && lastCol >= 1) {
-                const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
+                const qint64 colour = ColorOfColorID(int(mark[0]));
                 if (colour > 0)
                     fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, quint32(colour));
             }
-            if (plan.cancelField >= 0 && lastCol >= 1 && valueNumber(rs->Value(plan.cancelField)) != 0) {
+            if (plan.cancelField >= 0 && lastCol >= 1 && mark[1] != 0) {
                 fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, Red);
                 fg->setCell(QeFlexGrid::flexcpFontStrikethru, n, 1, n, lastCol, true);
             }
-            if (m_useHindiFont && plan.languageField >= 0 && valueNumber(rs->Value(plan.languageField)) == 1
+            if (m_useHindiFont && plan.languageField >= 0 && mark[2] == 1
                 && m_hindiStartCol <= m_hindiEndCol && m_hindiStartCol >= 0 && m_hindiEndCol <= lastCol) {
                 fg->setCell(QeFlexGrid::flexcpFontName, n, m_hindiStartCol, n, m_hindiEndCol,
                             QStringLiteral("Kruti Dev 010"));
             }
-            rs->MoveNext();
         }
     });
     trap.step([&] {
@@ -238,8 +272,6 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         fg->AutoSize(0, fg->Cols() - 1);
     });
     trap.step([&] { fg->setRedraw(int(QeFlexGrid::flexRDBuffered)); });
-    trap.step([&] { rs->Close(); });
-    rs.reset();
     trap.report("SetDataInGrid");
 }
 

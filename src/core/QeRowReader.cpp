@@ -1,0 +1,34 @@
+// The row reader of a connection that fetches a query's rows in one go: it hands over the
+// fetched rows one by one. The program database reads in place instead (QeSqliteConnection).
+#include "core/QeConnection.h"
+
+#include "platform/VB.h"
+
+namespace {
+
+class FetchedReader final : public QeRowReader {
+public:
+    explicit FetchedReader(QeRowSet &&rows) : m_rows(std::move(rows)) {}
+    bool next() override
+    {
+        if (m_row < m_rows.rowCount()) { ++m_row; }
+        return m_row < m_rows.rowCount();
+    }
+    const std::vector<QeField> &fields() const override { return m_rows.fields; }
+    QVariant value(int field) const override
+    {
+        return m_rows.cells[std::size_t(m_row) * m_rows.fields.size() + std::size_t(field)];
+    }
+    void appendText(int field, QByteArray &out) const override { out += vb::CStr(value(field)).toUtf8(); }
+
+private:
+    QeRowSet m_rows;
+    int m_row = -1;
+};
+
+} // namespace
+
+std::unique_ptr<QeRowReader> QeConnection::reader(const QString &sql)
+{
+    return std::make_unique<FetchedReader>(query(sql));
+}
