@@ -112,7 +112,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
                              chkIsDisabled, cmdSave, cmdClose, cmdShowPW});
 
     // Load
-    resize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250));
+    QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250)));
     basQeGlobal::CenterForm(this);
 }
 
