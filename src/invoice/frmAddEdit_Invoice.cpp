@@ -274,11 +274,9 @@ void frmAddEdit_Invoice::buildControls()
     auto *itemsRow = new QHBoxLayout(itemsHead);
     itemsRow->setContentsMargins(px(120), 0, px(120), 0);
     auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
-    cmdDelRow = new QPushButton(itemsHead);
-    cmdDelRow->setObjectName(QStringLiteral("cmdDelRow"));
+    cmdDelRow = QeControls::MakeButton(itemsHead, "cmdDelRow", QString());
     cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
-    cmdDelRow->setAutoDefault(false);
     cmdDelRow->setFixedSize(px(375), px(330));
     itemsRow->addWidget(lbItems);
     itemsRow->addStretch(1);
@@ -672,6 +670,17 @@ void frmAddEdit_Invoice::done(int result)
         basQeGlobal::SaveControlSetting(txtVDate, PickerDate(txtVDate), QString::number(ThisVTypeID));
     }
     QDialog::done(result);
+}
+
+// The window has no cancel button: Esc leaves it open, wherever the focus is, so a half-made
+// entry is never lost to a key. An open cell edit takes its own Esc before the window sees it.
+void frmAddEdit_Invoice::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // ---- date pickers ----
