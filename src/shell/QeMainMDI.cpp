@@ -20,12 +20,16 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +44,7 @@ QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     buildMenus();
     buildToolBar();
+    menuKeys();
 
     // Load: the status bar.
     sBarPanel1 = new QLabel(this);
@@ -213,6 +218,55 @@ void QeMainMDI::buildMenus()
     addEntry(win, QStringLiteral("TilesV"), {}, [this] { ArrangeWindows(2); });
     win->addSeparator();
     addEntry(win, QStringLiteral("About"), {}, [this] { showAbout(); });
+}
+
+namespace {
+// The menu bar of the platform's style, taking the keyboard on a lone Alt as on Windows, and
+// showing the menu it is on while it has the keyboard (the style marks only an open menu).
+class MenuBarKeyStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation) { return 1; }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem marked = *item;
+                marked.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+} // namespace
+
+void QeMainMDI::menuKeys()
+{
+    auto *style = new MenuBarKeyStyle;
+    style->setParent(this);
+    menuBar()->setStyle(style);
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &QeMainMDI::menuBarByKeyboard);
+}
+
+void QeMainMDI::menuBarByKeyboard()
+{
+    // The menu bar's own keyboard mode starts on a lone Alt, pressed and released: give it one,
+    // with the events a key press brings (the key carries its own modifier while down).
+    QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 QAction *QeMainMDI::menuAction(const QString &menuTitle, const QString &entry) const
