@@ -143,23 +143,33 @@ QString fromWide(const SQLWCHAR *p, SQLSMALLINT chars)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
 }
 
-// One element of the master file as the import reads it: its name and the texts of the direct
-// child elements the import takes (the last of each name counts; a missing one is empty).
-struct MasterElement {
-    QString name;                        // its first attribute, trimmed
-    QString parent, category, baseUnits;
+// Where a value stands in a master file's text buffer (empty when from == to).
+struct TextRange {
+    qsizetype from = 0, to = 0;
 };
 
-// The LEDGER and STOCKITEM elements of a parsed master file, each kind in document order.
+// One element of the master file as the import reads it: its name and where the texts of the
+// direct child elements the import takes stand (the last of each name counts; a missing one
+// is empty).
+struct MasterElement {
+    QString name;                        // its first attribute, trimmed
+    TextRange parent, category, baseUnits;
+};
+
+// The LEDGER and STOCKITEM elements of a parsed master file, each kind in document order, and
+// the text their values are taken from one at a time, so that values inside values (a master
+// inside another's PARENT) never all stand in memory at once.
 struct MasterFile {
     std::vector<MasterElement> ledgers, items;
+    QString text;
+    QString value(TextRange r) const { return text.mid(r.from, r.to - r.from); }
 };
 
 // Reads every LEDGER and STOCKITEM element of the text, wherever it stands. A child's value
-// is all the text inside it, blanks trimmed. The work is linear in the text however deeply
-// elements nest: the character data goes once into one buffer, and an element only notes
-// where its text begins and ends in it. False when the text is not well-formed XML, with the
-// line of the fault.
+// is all the text inside it, blanks trimmed. Time and memory are linear in the text however
+// deeply elements nest: the character data goes once into one buffer, and an element only
+// notes where its text begins and ends in it. False when the text is not well-formed XML,
+// with the line of the fault.
 bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
 {
     struct Frame {
@@ -172,12 +182,12 @@ bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
         size_t owner = 0;
         qsizetype first = -1;      // its first non-blank character in the buffer, once seen
     };
-    auto valueOf = [out](const Frame &f) -> QString & {
+    auto valueOf = [out](const Frame &f) -> TextRange & {
         MasterElement &m = f.ownerKind == 1 ? out->ledgers[f.owner] : out->items[f.owner];
         return f.value == 1 ? m.parent : f.value == 2 ? m.category : m.baseUnits;
     };
     std::vector<Frame> stack;
-    QString buffer;                   // the character data inside wanted children, in order
+    QString &buffer = out->text;      // the character data inside wanted children, in order
     qsizetype lastNonBlankEnd = 0;    // just after the last non-blank character of the buffer
     std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
     size_t collecting = 0;            // open wanted children
@@ -237,11 +247,7 @@ bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
                 --collecting;
                 if (!awaitingFirst.empty() && awaitingFirst.back() == stack.size()) { awaitingFirst.pop_back(); }
                 // A later child of the same name replaces the value, an empty one included.
-                valueOf(done) = done.first < 0 ? QString() : buffer.mid(done.first, lastNonBlankEnd - done.first);
-                if (collecting == 0) {
-                    buffer.clear();
-                    lastNonBlankEnd = 0;
-                }
+                valueOf(done) = done.first < 0 ? TextRange{} : TextRange{done.first, lastNonBlankEnd};
             }
         }
     }
@@ -610,10 +616,11 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         if (lower == QLatin1String("cash") || lower == QLatin1String("purchase") || lower == QLatin1String("sales")) {
             continue;
         }
-        Do_ImportAccounts(ledger.name, ledger.parent);
+        Do_ImportAccounts(ledger.name, masters.value(ledger.parent));
     }
     for (const MasterElement &item : masters.items) {
-        Do_ImportProducts(item.name, item.parent, item.category, item.baseUnits);
+        Do_ImportProducts(item.name, masters.value(item.parent), masters.value(item.category),
+                          masters.value(item.baseUnits));
     }
     vb::MsgBox(QStringLiteral("Done"));
 }
