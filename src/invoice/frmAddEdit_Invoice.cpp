@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
@@ -412,7 +413,7 @@ void frmAddEdit_Invoice::connectEvents()
     connect(txtShippingAdd, &QPlainTextEdit::textChanged, this, [this] {
         // The box holds at most 150 characters.
         const QString t = txtShippingAdd->toPlainText();
-        if (t.size() > 150) { txtShippingAdd->setPlainText(t.left(150)); }
+        if (t.size() > 150) { txtShippingAdd->setPlainText(QeText::LeftWhole(t, 150)); }
     });
 
     connect(fp, &QeFlexGrid::DblClick, this, &frmAddEdit_Invoice::fp_DblClick);

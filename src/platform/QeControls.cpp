@@ -2,6 +2,7 @@
 
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,27 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// A box's length limit counts UTF-16 units, so it can cut an emoji in two when a longer text
+// is typed, pasted or set; the half left over is dropped here instead of being kept.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        if (QeText::HasLoneSurrogate(input)) {
+            const QString before = input.left(pos);
+            input = QeText::WithoutLoneSurrogates(input);
+            pos = int(QeText::WithoutLoneSurrogates(before).size());
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 namespace QeControls {
 
@@ -66,7 +88,10 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    if (maxLength > 0) {
+        e->setMaxLength(maxLength);
+        e->setValidator(new WholeCharacters(e));
+    }
     if (habits) { QeEntryHabits::Apply(e, habits); }
     return e;
 }

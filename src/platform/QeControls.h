@@ -49,8 +49,9 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullpt
 // filled with the colour (a stored colour value), at least 495 twips high.
 QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
 
-// A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
-// QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.
+// A one-line box with its object name. A maxLength above 0 limits its text (never to half of a
+// two-unit character); habits (an OR of QeEntryHabits::Habit values) are given as
+// QeEntryHabits::Apply gives them.
 QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
 // A drop-down list the user picks from (not editable), with its object name and habits.
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);

@@ -398,6 +398,32 @@ void QeMainMDI::ArrangeWindows(int index)
     }
 }
 
+namespace {
+
+// Copies the file to a new file that only its owner may read or write, whatever the umask and
+// whatever the permissions of the source; a copy that fails leaves no file behind.
+bool copyOwnerOnly(const QString &source, const QString &target)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) { return false; }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) { return false; }
+    bool ok = out.setPermissions(ownerOnly);
+    QByteArray block;
+    while (ok && !in.atEnd()) {
+        block = in.read(1 << 20);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (!ok) { QFile::remove(target); }
+    return ok;
+}
+
+} // namespace
+
 QString QeMainMDI::BackupFileName(const QDateTime &when)
 {
     return QStringLiteral("qe_ornivex_") + vb::Format(when, QStringLiteral("ddmmyyyyHHnnss")) + QStringLiteral(".bak");
@@ -418,7 +444,7 @@ void QeMainMDI::BackupDatabase(bool interactive)
     bool ok = QFileInfo(folder).isDir();
     if (ok) {
         QFile::remove(target);
-        ok = QFile::copy(DBFilePath, target);
+        ok = copyOwnerOnly(DBFilePath, target);
     }
     if (!ok) {
         vb::MsgBox(QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists."));
