@@ -2,6 +2,7 @@
 #include "core/QeConnection.h"
 
 #include "platform/Currency.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QDate>
@@ -19,9 +20,10 @@ constexpr int ErrMultipleStatements = 9001;
 // scan() reads values for their cost only; they end here, so no read can be left out.
 volatile qint64 g_scanSink = 0;
 
+// A stored text exactly as stored: a U+FEFF at its start is part of it.
 QString sqliteText(const unsigned char *p, int bytes)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
+    return QeText::FromUtf8Exact(reinterpret_cast<const char *>(p), bytes);
 }
 
 // ---- SQL functions the program's queries use ----
