@@ -242,6 +242,26 @@ void appendInteger(QByteArray &out, qint64 v)
     out.append(p, qsizetype(end - p));
 }
 
+// The text of an amount in ten-thousandths, as Currency::toPlainText writes it: no grouping,
+// no trailing zeros after the point ("1180.5", "-0.25", "12").
+void appendMoney(QByteArray &out, qint64 raw)
+{
+    const quint64 a = raw < 0 ? 0 - quint64(raw) : quint64(raw);
+    if (raw < 0) { out += '-'; }
+    appendInteger(out, qint64(a / 10000));
+    quint64 f = a % 10000;
+    if (f == 0) { return; }
+    char digits[4];
+    for (int i = 3; i >= 0; --i) {
+        digits[i] = char('0' + f % 10);
+        f /= 10;
+    }
+    int n = 4;
+    while (digits[n - 1] == '0') { --n; }
+    out += '.';
+    out.append(digits, n);
+}
+
 // True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
 // the date itself may not exist).
 bool hasStoredDateShape(const unsigned char *p, int bytes)
@@ -331,12 +351,12 @@ public:
             return;
         case SQLITE_INTEGER: {
             const qlonglong v = sqlite3_column_int64(st, i);
-            if (m_declType[size_t(i)] == adCurrency) { out += Currency::fromUnits(v).toPlainText().toLatin1(); }
+            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(v).raw()); }
             else { appendInteger(out, v); }
             return;
         }
         case SQLITE_FLOAT:
-            out += Currency::fromDouble(sqlite3_column_double(st, i)).toPlainText().toLatin1();
+            appendMoney(out, Currency::fromDouble(sqlite3_column_double(st, i)).raw());
             return;
         case SQLITE_TEXT: {
             const unsigned char *p = sqlite3_column_text(st, i);

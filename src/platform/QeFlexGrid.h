@@ -136,6 +136,8 @@ public:
     // ---- cells ---------------------------------------------------------------------------
     QString TextMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
+    // The same with the text in UTF-8, kept as it comes (a list filled from the database).
+    void setTextMatrixUtf8(int row, int col, std::string_view utf8);
     // The text of a cell read as a number; 0 when it is not one.
     double ValueMatrix(int row, int col) const;
     // The text as the cell shows it.

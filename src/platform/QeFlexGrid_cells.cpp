@@ -230,6 +230,17 @@ double QeFlexGrid::ValueMatrix(int row, int col) const
 }
 
 QString QeFlexGrid::Text() const { return TextMatrix(m_row, m_col); }
+void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
+{
+    if (!validCell(row, col)) {
+        qWarning("QeFlexGrid: TextMatrix(%d, %d) is outside the grid (%d x %d)", row, col, Rows(), Cols());
+        return;
+    }
+    m_store.cell(row, col).assign(utf8);
+    if (!(m_dirty & DirtyPaint))
+        touch(DirtyPaint);
+}
+
 void QeFlexGrid::setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
 
 bool QeFlexGrid::isBooleanCol(int col) const

@@ -357,12 +357,29 @@ const DateNames &dateNames()
     return names;
 }
 
-void appendNumber(QByteArray &out, qint64 v) { out += QByteArray::number(v); }
+// The decimal text of a whole number, as QString::number writes it.
+void appendNumber(QByteArray &out, qint64 v)
+{
+    char buf[24];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (v < 0) { *--p = '-'; }
+    out.append(p, qsizetype(end - p));
+}
 // At least two digits ("05"; "123" stays whole).
 void appendTwo(QByteArray &out, int v)
 {
-    if (v >= 0 && v < 10) { out += '0'; }
-    out += QByteArray::number(v);
+    if (v >= 0 && v < 10) {
+        const char two[2] = {'0', char('0' + v)};
+        out.append(two, 2);
+        return;
+    }
+    appendNumber(out, v);
 }
 
 // The last few patterns read, so that Format reads a pattern once for a run of dates.
@@ -492,7 +509,8 @@ void DatePattern::appendUtf8(QByteArray &out, int year, int month, int day, int 
             if (t.count == 1) { appendNumber(out, date.dayOfYear()); }
             else if (t.count == 2) { appendTwo(out, year % 100); }
             else {
-                const QByteArray y = QByteArray::number(year);
+                QByteArray y;
+                appendNumber(y, year);
                 if (y.size() < 4) { out += QByteArray(4 - y.size(), '0'); }
                 out += y;
             }

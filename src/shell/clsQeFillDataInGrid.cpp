@@ -238,7 +238,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
                 fg->setTextMatrix(n, 0, QString::number(n));
             for (int i = 0; i < fieldCount; ++i) {
                 const quint32 end = ends[first + std::size_t(i)];
-                fg->setTextMatrix(n, i + firstCol, QString::fromUtf8(base + at, qsizetype(end - at)));
+                fg->setTextMatrixUtf8(n, i + firstCol, std::string_view(base + at, end - at));
                 at = end;
             }
             if (plan.colorField >= 0 && lastCol >= 1) {

@@ -1,6 +1,8 @@
 // The data-access object over an encrypted database file.
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include "TestSupport.h"
@@ -36,6 +38,8 @@ private slots:
     void fieldTypesAndValues();
     void textsRoundTrip_data();
     void textsRoundTrip();
+    void rowReader_data();
+    void rowReader();
     void filter_data();
     void filter();
     void editableSet();
@@ -259,6 +263,60 @@ void TestClsQeSQLServer::textsRoundTrip()
 
     QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + read + QStringLiteral("' Where ItemID = 2")), 1);
     QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
+}
+
+void TestClsQeSQLServer::rowReader_data()
+{
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("table columns") << "ItemID, ItemName, Rate, Qty, AddedOn, Note";
+    QTest::newRow("money reckoned") << "Rate * 3, -Rate, Rate - 10.75, 1.0 / 3, Rate * 1000000000, Qty * 1.0";
+    QTest::newRow("whole numbers") << "Qty - 8, 12345678901, -42, (Select Count(*) From Items), 0";
+    QTest::newRow("dates") << "'2024-02-29 10:05:00', '2023-02-30 00:00:00', '2024-02-29', (Select Max(AddedOn) From Items)";
+    QTest::newRow("typed by a later row")
+        << "Case When ItemID = 1 Then Null Else Rate End, "
+           "Case When ItemID = 1 Then '2023-02-30 00:00:00' Else AddedOn End, "
+           "Case When ItemID = 2 Then 'x' Else AddedOn End";
+    QTest::newRow("functions") << "Format(AddedOn, 'dd-MMM-yyyy.'), Format(Rate, '#.00'), iif(Qty > 5, ItemName, Note), "
+                                  "Format(Note, 'dd'), ucase(Note)";
+    QTest::newRow("other texts") << "char(65279) || ItemName, x'41fe', Null, '', ' 007'";
+}
+
+// Reading a query row by row gives exactly what a record set of it gives: the same values, the
+// same texts, the same field types.
+void TestClsQeSQLServer::rowReader()
+{
+    QFETCH(QString, columns);
+    const QString sql = QStringLiteral("Select ") + columns + QStringLiteral(" From Items Order By ItemID");
+    QeRecordsetPtr rs = m_sql->GetRecordset(sql);
+    QVERIFY2(rs->IsOpen(), qPrintable(m_sql->LastError()));
+    int rows = 0;
+    std::vector<QeField> fields;
+    QVERIFY(m_sql->ReadRows(sql, [&](const QeRowReader &row) {
+        QVERIFY(!rs->IsEOF());
+        for (int f = 0; f < rs->FieldCount(); ++f) {
+            const QVariant expected = rs->Value(f);
+            const QVariant got = row.value(f);
+            QCOMPARE(got.metaType(), expected.metaType());
+            QCOMPARE(vb::CStr(got), vb::CStr(expected));
+            QByteArray text;
+            row.appendText(f, text);
+            QCOMPARE(QeText::FromUtf8Exact(text.constData(), text.size()), rs->Text(f));
+        }
+        rs->MoveNext();
+        ++rows;
+    }, &fields));
+    QVERIFY(rs->IsEOF());
+    QCOMPARE(rows, 3);
+    QCOMPARE(int(fields.size()), rs->FieldCount());
+    for (int f = 0; f < rs->FieldCount(); ++f) {
+        QCOMPARE(fields[size_t(f)].name, rs->FieldName(f));
+        QCOMPARE(fields[size_t(f)].type, rs->FieldType(f));
+    }
+    // A query that cannot run hands over nothing.
+    int calls = 0;
+    QVERIFY(!m_sql->ReadRows(QStringLiteral("Select Nothing From Nowhere"), [&](const QeRowReader &) { ++calls; }));
+    QCOMPARE(calls, 0);
+    QVERIFY(!m_sql->LastError().isEmpty());
 }
 
 void TestClsQeSQLServer::filter_data()
