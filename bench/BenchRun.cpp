@@ -6,11 +6,11 @@
 #include "platform/QeFlexGrid.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace BenchRun {
 
@@ -126,6 +126,19 @@ bool DigestBook::Finish() const
     return m_different == 0 && m_unknown == 0;
 }
 
+bool Stopwatch::CpuTime()
+{
+    static const bool cpu = !qEnvironmentVariableIsEmpty("ORNIVEX_BENCH_CPU");
+    return cpu;
+}
+
+qint64 Stopwatch::now()
+{
+    timespec ts;
+    clock_gettime(CpuTime() ? CLOCK_THREAD_CPUTIME_ID : CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 SqlCapture::SqlCapture()
 {
     SetQueryWatcher([this](const QString &sql) { m_texts << sql; });
@@ -143,18 +156,17 @@ double BareMs(const QStringList &queries, int runs)
     std::vector<double> times;
     std::vector<std::vector<double>> perQuery(std::size_t(queries.size()));
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        Stopwatch t;
         for (qsizetype q = 0; q < queries.size(); ++q) {
-            const qint64 at = t.nsecsElapsed();
+            const double at = t.ms();
             try {
                 conn->scan(queries.at(q));
             } catch (const QeSqlError &) {
                 // A query that fails in the window fails here too, after the same work.
             }
-            perQuery[std::size_t(q)].push_back(double(t.nsecsElapsed() - at) / 1e6);
+            perQuery[std::size_t(q)].push_back(t.ms() - at);
         }
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(t.ms());
     }
     if (each) {
         for (qsizetype q = 0; q < queries.size(); ++q)

@@ -68,6 +68,22 @@ private:
 // `runs` passes over all of them.
 double BareMs(const QStringList &queries, int runs);
 
+// ---- time ------------------------------------------------------------------------------------
+
+// Elapsed time in ms; with ORNIVEX_BENCH_CPU set, the CPU time of the calling thread instead
+// (steadier on a machine shared with other work, but blind to waiting).
+class Stopwatch {
+public:
+    Stopwatch() { restart(); }
+    void restart() { m_start = now(); }
+    double ms() const { return double(now() - m_start) / 1e6; }
+    static bool CpuTime();
+
+private:
+    static qint64 now();
+    qint64 m_start = 0;
+};
+
 // ---- figures ---------------------------------------------------------------------------------
 
 double Median(std::vector<double> v);

@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -77,7 +76,7 @@ struct Sample {
     QStringList entrySql, loadSql;     // the queries of the last entry and load
 };
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const BenchRun::Stopwatch &t) { return t.ms(); }
 
 double minimum(const std::vector<double> &v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 
@@ -191,6 +190,8 @@ int main(int argc, char **argv)
         }
     };
 
+    if (BenchRun::Stopwatch::CpuTime())
+        std::printf("times are the CPU time of the program's thread (ORNIVEX_BENCH_CPU)\n");
     if (!digestMode)
         std::printf("%-7s %6s %15s %s %15s %15s %s %15s   (median / fastest of %d, ms)\n", "lines", "rounds", "entry",
                     qPrintable(BenchRun::BareHeadings()), "save", "load (view)", qPrintable(BenchRun::BareHeadings()),
@@ -198,11 +199,11 @@ int main(int argc, char **argv)
     for (int lines : {20, 200}) {
         Sample s;
         for (int round = 0; round < rounds; ++round) {
-            QElapsedTimer t;
+            BenchRun::Stopwatch t;
             auto f = std::make_unique<Inv>();
             f->Connect_Invoice(7, -1, 1);
             std::optional<BenchRun::SqlCapture> capture(std::in_place);
-            t.start();
+            t.restart();
             enter(f.get(), lines);
             s.entry.push_back(ms(t));
             s.entrySql = capture->Texts();

@@ -28,7 +28,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -161,6 +160,8 @@ int main(int argc, char **argv)
         return digests.Finish() ? 0 : 1;
     }
 
+    if (BenchRun::Stopwatch::CpuTime())
+        std::printf("times are the CPU time of the program's thread (ORNIVEX_BENCH_CPU)\n");
     std::printf("%-18s %-7s %8s %9s %s %11s %11s %11s\n", "list", "range", "rows", "open ms",
                 qPrintable(BenchRun::BareHeadings()), "RSS MB", "+RSS MB", "+peak MB");
     std::fflush(stdout);
@@ -181,15 +182,14 @@ int main(int argc, char **argv)
                 const long rssBefore = statusKb("VmRSS");
                 resetPeak();
                 BenchRun::SqlCapture capture;
-                QElapsedTimer t;
-                t.start();
+                BenchRun::Stopwatch t;
                 auto w = std::make_unique<frmChild_Master>();
                 w->resize(1400, 900);
                 w->show();
                 w->Connect_Child(k.kind);
                 w->fg->Refresh();
                 QCoreApplication::processEvents();
-                times.push_back(double(t.nsecsElapsed()) / 1e6);
+                times.push_back(t.ms());
                 queries = capture.Texts();
                 rss = statusKb("VmRSS");
                 grown = std::max(grown, rss - rssBefore);

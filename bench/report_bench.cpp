@@ -31,7 +31,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -94,10 +93,9 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
     resetPeak();
     for (int i = 0; i < runs; ++i) {
         BenchRun::SqlCapture capture;
-        QElapsedTimer t;
-        t.start();
+        BenchRun::Stopwatch t;
         rows = open();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(t.ms());
         queries = capture.Texts();
         QCoreApplication::processEvents();
     }
@@ -177,6 +175,8 @@ int main(int argc, char **argv)
                 qPrintable(cSQL->GetText(QStringLiteral("Select AccountName From Accounts Where AccountID = ")
                                          + QString::number(busiest))),
                 lines, qPrintable(vb::Format(last, QStringLiteral("dd-MMM-yyyy"))));
+    if (BenchRun::Stopwatch::CpuTime())
+        std::printf("times are the CPU time of the program's thread (ORNIVEX_BENCH_CPU)\n");
     if (!g_digests) {
         std::printf("%-34s %8s %9s %9s %s %11s\n", "report", "rows", "best ms", "median ms",
                     qPrintable(BenchRun::BareHeadings()), "+peak MB");

@@ -489,17 +489,26 @@ void QeFlexGrid::syncView()
     }
     if (d & (DirtyStructure | DirtyGeometry)) {
         const int defH = defaultRowHeightPx();
-        verticalHeader()->setDefaultSectionSize(defH);
+        QHeaderView *rowHeader = verticalHeader();
+        rowHeader->setDefaultSectionSize(defH);
+        // Rows of a height of their own are sized with the header's drawing off: a header that
+        // draws finds each section's place on the screen at every resize, which over thousands
+        // of fitted rows costs more than all the rest of the filling.
+        const bool headerUpdates = rowHeader->updatesEnabled();
+        rowHeader->setUpdatesEnabled(false);
         for (int vr : m_sizedViewRows)
             if (vr < int(m_visibleRows.size()))
-                verticalHeader()->resizeSection(vr, defH);
+                rowHeader->resizeSection(vr, defH);
         m_sizedViewRows.clear();
         for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
-            if (m_store.row(m_visibleRows[std::size_t(vr)]).heightTwips >= 0) {
-                verticalHeader()->resizeSection(vr, rowHeightPx(m_visibleRows[std::size_t(vr)]));
+            const int row = m_visibleRows[std::size_t(vr)];
+            if (m_store.row(row).heightTwips >= 0) {
+                rowHeader->resizeSection(vr, std::max(vb::TwipsToPixels(m_store.row(row).heightTwips),
+                                                      vb::TwipsToPixels(m_rowHeightMin)));
                 m_sizedViewRows.push_back(vr);
             }
         }
+        rowHeader->setUpdatesEnabled(headerUpdates);
         for (int c = 0; c < Cols(); ++c) {
             const ColInfo &ci = m_store.col(c);
             const int w = vb::TwipsToPixels(ci.widthTwips < 0 ? defaultColWidthTwips() : ci.widthTwips);

@@ -1,6 +1,7 @@
 #include "platform/VB.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
@@ -315,7 +316,19 @@ void SetShortDateFormat(const QString &format) { g_shortDateFormat = format; }
 
 QString ShortDateText(const QDateTime &dt)
 {
-    return dt.isValid() ? english().toString(dt.date(), g_shortDateFormat) : QString();
+    if (!dt.isValid()) { return QString(); }
+    // A list shows the same few dates over and over: each day's text is made once (until the
+    // format changes).
+    static thread_local QHash<qint64, QString> made;
+    static thread_local QString madeWith;
+    if (madeWith != g_shortDateFormat || made.size() > 20000) {
+        made.clear();
+        madeWith = g_shortDateFormat;
+    }
+    const QDate d = dt.date();
+    auto it = made.constFind(d.toJulianDay());
+    if (it == made.cend()) { it = made.insert(d.toJulianDay(), english().toString(d, g_shortDateFormat)); }
+    return it.value();
 }
 
 QString GeneralDateText(const QDateTime &dt)
@@ -323,9 +336,9 @@ QString GeneralDateText(const QDateTime &dt)
     if (!dt.isValid()) { return QString(); }
     const QTime t = dt.time();
     const bool hasTime = t != QTime(0, 0, 0);
-    const QString timeText = english().toString(t, QStringLiteral("h:mm:ss AP"));
-    if (IsDayZero(dt)) { return hasTime ? timeText : english().toString(t, QStringLiteral("h:mm:ss AP")); }
-    return hasTime ? ShortDateText(dt) + QLatin1Char(' ') + timeText : ShortDateText(dt);
+    if (IsDayZero(dt)) { return english().toString(t, QStringLiteral("h:mm:ss AP")); }
+    return hasTime ? ShortDateText(dt) + QLatin1Char(' ') + english().toString(t, QStringLiteral("h:mm:ss AP"))
+                   : ShortDateText(dt);
 }
 
 qint64 DaysBetween(const QDateTime &a, const QDateTime &b) { return a.date().daysTo(b.date()); }
@@ -628,31 +641,114 @@ QString formatFixedDigits(const QString &absWhole, const QString &fracDigits, bo
     return p.prefix + out + p.suffix;
 }
 
+// The last few number patterns read, so that a column of amounts reads its pattern once.
+const NumberPattern &cachedNumberPattern(const QString &pattern)
+{
+    struct Entry { QString pattern; NumberPattern parsed; bool used = false; };
+    static thread_local std::array<Entry, 8> cache;
+    static thread_local std::size_t next = 0;
+    for (const Entry &e : cache) {
+        if (e.used && e.pattern == pattern) { return e.parsed; }
+    }
+    Entry &e = cache[next];
+    next = (next + 1) % cache.size();
+    e.pattern = pattern;
+    e.parsed = parseNumberPattern(pattern);
+    e.used = true;
+    return e.parsed;
+}
+
+// formatFixedDigits over a whole part and fraction digits held as bytes (ASCII digits).
+QString formatDigits(const char *whole, int wholeLen, const char *frac, int fracLen, bool negative,
+                     const NumberPattern &p)
+{
+    char buf[96];
+    int n = 0;
+    bool isZero = true;
+    for (int i = 0; i < wholeLen; ++i) { isZero = isZero && whole[i] == '0'; }
+    for (int i = 0; i < fracLen; ++i) { isZero = isZero && frac[i] == '0'; }
+    if (wholeLen == 1 && whole[0] == '0') { wholeLen = 0; }
+    // The whole part, padded to the pattern's zeros, then grouped.
+    char digits[48];
+    int d = 0;
+    for (int i = wholeLen; i < p.minInt && d < 24; ++i) { digits[d++] = '0'; }
+    for (int i = 0; i < wholeLen; ++i) { digits[d++] = whole[i]; }
+    if (negative && !isZero) { buf[n++] = '-'; }
+    if (p.grouping && d > 3) {
+        // Groups from the right: the last three, then twos (Indian) or threes.
+        const int g = p.indian ? 2 : 3;
+        const int head = (d - 3) % g == 0 ? g : (d - 3) % g;
+        int i = 0;
+        for (; i < head; ++i) { buf[n++] = digits[i]; }
+        while (i < d - 3) {
+            buf[n++] = ',';
+            for (int k = 0; k < g; ++k) { buf[n++] = digits[i++]; }
+        }
+        buf[n++] = ',';
+        for (; i < d; ++i) { buf[n++] = digits[i]; }
+    } else {
+        for (int i = 0; i < d; ++i) { buf[n++] = digits[i]; }
+    }
+    if (p.point) {
+        while (fracLen > p.minFrac && frac[fracLen - 1] == '0') { --fracLen; }
+        buf[n++] = '.';
+        for (int i = 0; i < fracLen; ++i) { buf[n++] = frac[i]; }
+    }
+    QString out = QString::fromLatin1(buf, n);
+    if (p.prefix.isEmpty() && p.suffix.isEmpty()) { return out; }
+    return p.prefix + out + p.suffix;
+}
+
 } // namespace
 
 QString Format(Currency value, const QString &pattern)
 {
-    const NumberPattern p = parseNumberPattern(pattern);
-    if (p.prefix == pattern && !pattern.isEmpty()) { return pattern; }
     if (pattern.isEmpty()) { return value.toPlainText(); }
+    const NumberPattern &p = cachedNumberPattern(pattern);
+    if (p.prefix == pattern) { return pattern; }
     Currency v = p.percent ? value * Currency(100) : value;
     const int decimals = std::min(p.maxFrac, 4);
     v = v.roundHalfAwayFromZero(decimals);
     const bool neg = v.raw() < 0;
-    const Currency a = v.abs();
-    const QString fixed = a.toFixed(decimals);
-    const int dot = int(fixed.indexOf(QLatin1Char('.')));
-    const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
-    QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
-    while (frac.size() < p.maxFrac) { frac += QLatin1Char('0'); }
-    return formatFixedDigits(whole, frac, neg, p);
+    const quint64 a = neg ? 0 - quint64(v.raw()) : quint64(v.raw());
+    // The digits of the rounded amount: its whole part and `decimals` fraction digits, padded
+    // with zeros to the pattern's places.
+    char whole[24];
+    int wholeLen = 0;
+    {
+        char rev[24];
+        quint64 w = a / quint64(Currency::Scale);
+        do {
+            rev[wholeLen++] = char('0' + w % 10);
+            w /= 10;
+        } while (w);
+        for (int i = 0; i < wholeLen; ++i) { whole[i] = rev[wholeLen - 1 - i]; }
+    }
+    char frac[24];
+    int fracLen = 0;
+    {
+        quint64 f = a % quint64(Currency::Scale);
+        char four[4];
+        for (int i = 3; i >= 0; --i) {
+            four[i] = char('0' + f % 10);
+            f /= 10;
+        }
+        for (int i = 0; i < decimals; ++i) { frac[fracLen++] = four[i]; }
+        while (fracLen < p.maxFrac && fracLen < int(sizeof frac)) { frac[fracLen++] = '0'; }
+    }
+    if (p.maxFrac > int(sizeof frac) || p.minInt > 24) {
+        // Patterns past any amount's digits: the long way.
+        QString f = QString::fromLatin1(frac, fracLen);
+        while (f.size() < p.maxFrac) { f += QLatin1Char('0'); }
+        return formatFixedDigits(QString::fromLatin1(whole, wholeLen), f, neg, p);
+    }
+    return formatDigits(whole, wholeLen, frac, fracLen, neg, p);
 }
 
 QString Format(double value, const QString &pattern)
 {
     if (std::isfinite(value) && std::fabs(value) < 9.0e14) {
-        const NumberPattern p = parseNumberPattern(pattern);
-        if (p.maxFrac <= 4) { return Format(Currency::fromDouble(value), pattern); }
+        if (pattern.isEmpty() || cachedNumberPattern(pattern).maxFrac <= 4) { return Format(Currency::fromDouble(value), pattern); }
     }
     // Large values or many decimals: decimal text rounded by the standard library.
     const NumberPattern p = parseNumberPattern(pattern);

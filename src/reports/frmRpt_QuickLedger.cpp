@@ -60,6 +60,15 @@ Currency money(const QeRecordset &rs, int field)
     return Currency::fromVariant(rs.Value(field));
 }
 
+// A whole-number field read as Val reads its text (an integer column is read as it is).
+int wholeNumber(const QeRecordset &rs, int field)
+{
+    const QVariant v = rs.Value(field);
+    if (v.metaType().id() == QMetaType::LongLong)
+        return int(double(v.toLongLong()));
+    return int(vb::Val(vb::CStr(v)));
+}
+
 } // namespace
 
 frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
@@ -349,7 +358,7 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
             fl->setTextMatrix(r, ColRemarks, rs->Text(fRemarks));
         }
         fl->setTextMatrix(r, ColVouNo, rs->Text(fVouNo));
-        const int cross = int(vb::Val(rs->Text(fCross)));
+        const int cross = wholeNumber(*rs, fCross);
         if (cross > 0) {
             auto it = crossNames.find(cross);
             if (it == crossNames.end())
@@ -360,7 +369,7 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         putMoney(r, ColCredit, credit, &totalCr);
         putMoney(r, ColRngSum, running, nullptr);
 
-        const int vTypeID = int(vb::Val(rs->Text(fVTypeID)));
+        const int vTypeID = wholeNumber(*rs, fVTypeID);
         if (vTypeID == 7 || vTypeID == 6) {
             const Currency open = (vTypeID == 7 ? debit : credit) - money(*rs, fAdjusted);
             if (!open.isZero()) {
@@ -429,6 +438,19 @@ void frmRpt_QuickLedger::fitRowHeights()
         }
         return sum;
     };
+    // A figure (digits, point, commas, a leading minus) holds no place to wrap, so it takes one
+    // line whether it fits or not; when one line is no taller than the grid's line, such a
+    // text cannot raise its row and needs no measuring.
+    const int oneLine = fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, QStringLiteral("0")).height();
+    const bool figuresKeepHeight = std::max(oneLine, lineH) + 4 <= defaultPx;
+    auto isFigure = [](const QString &t) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const char16_t u = t[i].unicode();
+            if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || (u == u'-' && i == 0)))
+                return false;
+        }
+        return true;
+    };
     QHash<QString, int> wrapped[ColCount];    // text -> its height in pixels, 0 when it fits
     int widths[ColCount];
     for (int c = 0; c <= lastCol; ++c)
@@ -447,9 +469,14 @@ void frmRpt_QuickLedger::fitRowHeights()
                 const int e = estimate(t);
                 if (e >= 0 && e + e / 8 + 2 <= w)
                     continue;
+                if (figuresKeepHeight && isFigure(t))
+                    continue;
                 auto it = wrapped[c].constFind(t);
                 if (it == wrapped[c].cend()) {
-                    const bool fits = !t.contains(QLatin1Char('\n')) && fm.horizontalAdvance(t) <= w;
+                    // A text far wider than its column (by its characters' widths) needs no
+                    // measuring of its one line before it is wrapped.
+                    const bool wide = e >= 0 && e - e / 8 - 2 > w;
+                    const bool fits = !wide && !t.contains(QLatin1Char('\n')) && fm.horizontalAdvance(t) <= w;
                     it = wrapped[c].insert(t, fits ? 0 : fm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height());
                 }
                 if (it.value() > 0)
