@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 
 using qeflex::CellFormat;
 using qeflex::ColInfo;
@@ -614,6 +615,23 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         touch(DirtyGeometry);
         return;
     }
+    // A text's width as the sum of its characters' widths (before kerning); -1 for a text that
+    // is not plain printable ASCII on one line.
+    const QFontMetricsF fmF(font());
+    std::array<qreal, 128> advance;
+    advance.fill(-1);
+    auto estimate = [&](const QString &t) -> qreal {
+        qreal sum = 0;
+        for (const QChar ch : t) {
+            const ushort u = ch.unicode();
+            if (u < 32 || u >= 127)
+                return -1;
+            if (advance[u] < 0)
+                advance[u] = fmF.horizontalAdvance(ch);
+            sum += advance[u];
+        }
+        return sum;
+    };
     // Widths: every row is looked at when the grid is small; in a long list the fixed rows,
     // the longest texts and the longest formatted cells (sums, bold rows) decide.
     constexpr int SampleAll = 3000;
@@ -644,12 +662,24 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             takeLongest(plain);
             takeLongest(formatted);
         }
+        // Plain one-line texts of the grid's font are measured widest first, by the widths of
+        // their characters, and only while one could still be the widest: a column of
+        // thousands of texts measures a handful of them.
+        std::vector<std::pair<qreal, QString>> plainTexts;
         int w = 0;
         for (int r : candidates) {
-            const QString t = displayText(r, c);
+            QString t = displayText(r, c);
             const CellFormat *f = m_store.format(r, c);
+            const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
+            if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
+                const qreal e = estimate(t);
+                if (e >= 0) {
+                    plainTexts.emplace_back(e, std::move(t));
+                    continue;
+                }
+            }
             int tw = 0;
-            if (f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic)))
+            if (ownFont)
                 tw = QFontMetrics(look(r, c).font).horizontalAdvance(t);
             else if (r < m_fixedRows && m_wordWrap)
                 tw = 0;
@@ -662,6 +692,13 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
                     w = std::max(w, fm.horizontalAdvance(line));
             if (CellCheckedAt(r, c) != flexNoCheckbox)
                 w = std::max(w, tw + 20);
+        }
+        std::sort(plainTexts.begin(), plainTexts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (const auto &[e, t] : plainTexts) {
+            // Kerning moves a text's width by far less than an eighth.
+            if (e + e / 8 + 2 < w)
+                break;
+            w = std::max(w, fm.horizontalAdvance(t));
         }
         widths.push_back(w + 10);
     }

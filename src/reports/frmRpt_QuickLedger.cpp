@@ -438,11 +438,12 @@ void frmRpt_QuickLedger::fitRowHeights()
         }
         return sum;
     };
-    // A figure (digits, point, commas, a leading minus) holds no place to wrap, so it takes one
-    // line whether it fits or not; when one line is no taller than the grid's line, such a
-    // text cannot raise its row and needs no measuring.
+    // When one line is no taller than the grid's line, a text that turns out to take one line
+    // cannot raise its row. Then a figure (digits, point, commas, a leading minus), which holds
+    // no place to wrap, needs no measuring, and a text far wider than its column is wrapped
+    // without measuring its one line first.
     const int oneLine = fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, QStringLiteral("0")).height();
-    const bool figuresKeepHeight = std::max(oneLine, lineH) + 4 <= defaultPx;
+    const bool oneLineKeepsHeight = std::max(oneLine, lineH) + 4 <= defaultPx;
     auto isFigure = [](const QString &t) {
         for (qsizetype i = 0; i < t.size(); ++i) {
             const char16_t u = t[i].unicode();
@@ -469,13 +470,11 @@ void frmRpt_QuickLedger::fitRowHeights()
                 const int e = estimate(t);
                 if (e >= 0 && e + e / 8 + 2 <= w)
                     continue;
-                if (figuresKeepHeight && isFigure(t))
+                if (oneLineKeepsHeight && isFigure(t))
                     continue;
                 auto it = wrapped[c].constFind(t);
                 if (it == wrapped[c].cend()) {
-                    // A text far wider than its column (by its characters' widths) needs no
-                    // measuring of its one line before it is wrapped.
-                    const bool wide = e >= 0 && e - e / 8 - 2 > w;
+                    const bool wide = oneLineKeepsHeight && e >= 0 && e - e / 8 - 2 > w;
                     const bool fits = !wide && !t.contains(QLatin1Char('\n')) && fm.horizontalAdvance(t) <= w;
                     it = wrapped[c].insert(t, fits ? 0 : fm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height());
                 }
