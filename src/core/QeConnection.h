@@ -25,6 +25,9 @@ public:
     // vb::CStr of value(field) (the way the program turns values into text) as UTF-8, added
     // to out; a null adds nothing.
     virtual void appendText(int field, QByteArray &out) const = 0;
+    // A number of the current row as the engine holds it, before it becomes Currency (an
+    // integer or a REAL as a double; 0 for a null or a text): for sums the engine would make.
+    virtual double number(int field) const = 0;
 };
 
 class QeConnection {

@@ -2,6 +2,7 @@
 // fetched rows one by one. The program database reads in place instead (QeSqliteConnection).
 #include "core/QeConnection.h"
 
+#include "platform/Currency.h"
 #include "platform/VB.h"
 
 namespace {
@@ -20,6 +21,13 @@ public:
         return m_rows.cells[std::size_t(m_row) * m_rows.fields.size() + std::size_t(field)];
     }
     void appendText(int field, QByteArray &out) const override { out += vb::CStr(value(field)).toUtf8(); }
+    double number(int field) const override
+    {
+        const QVariant v = value(field);
+        if (v.metaType() == QMetaType::fromType<Currency>()) { return v.value<Currency>().toDouble(); }
+        if (v.metaType().id() == QMetaType::LongLong) { return double(v.toLongLong()); }
+        return 0;
+    }
 
 private:
     QeRowSet m_rows;

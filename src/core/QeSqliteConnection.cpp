@@ -378,6 +378,15 @@ public:
         }
     }
 
+    double number(int i) const override
+    {
+        switch (sqlite3_column_type(m_st.get(), i)) {
+        case SQLITE_INTEGER: return double(sqlite3_column_int64(m_st.get(), i));
+        case SQLITE_FLOAT: return sqlite3_column_double(m_st.get(), i);
+        default: return 0;
+        }
+    }
+
 private:
     // A text of a DATETIME column, or of a computed column in the stored date form, is read as
     // a date when it names one (call only for a text value).

@@ -1,9 +1,11 @@
 #include "reports/frmRpt_Listing.h"
 
+#include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "reports/QeStockOverAll.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
@@ -233,6 +235,12 @@ void frmRpt_Listing::FillReportGrid()
     fill.setListSelectionStyle(0);
     fill.setUpdateRowColor(true);
     fill.setQry(m_reportSQL);
+    if (m_rptTypeID == 1) {
+        // The stock query's rows, made without looking up each goods line's invoice.
+        fill.setRowSource([](const std::function<void(const QeRowReader &)> &row, std::vector<QeField> *fields) {
+            return QeStockOverAll::Read(*cSQL, row, fields);
+        });
+    }
     fill.SetDataInGrid(fg);
 }
 

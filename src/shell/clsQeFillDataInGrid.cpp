@@ -149,7 +149,13 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         if (!cSQL)
             throw QeSqlError(3709, QStringLiteral("The connection cannot be used to perform this operation."));
         bool planned = false;
-        read = cSQL->ReadRows(m_qry, [&](const QeRowReader &row) {
+        RowSource source = m_rowSource;
+        if (!source) {
+            source = [this](const std::function<void(const QeRowReader &)> &row, std::vector<QeField> *f) {
+                return cSQL->ReadRows(m_qry, row, f);
+            };
+        }
+        read = source([&](const QeRowReader &row) {
             const std::vector<QeField> &f = row.fields();
             if (!planned) {
                 plan = planFields(f, m_updateRowColor);

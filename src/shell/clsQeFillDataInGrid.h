@@ -5,11 +5,17 @@
 // by a ColorID field. One instance serves one fill: set the options and Qry, call
 // SetDataInGrid, drop the instance.
 
+#include "core/QeRecordset.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+#include <vector>
+
 class QeFlexGrid;
+class QeRowReader;
 
 class clsQeFillDataInGrid : public QObject {
     Q_OBJECT
@@ -44,6 +50,12 @@ public:
     void setDontUseCurrencyFormat(bool on) { m_dontUseCurrencyFormat = on; }
     QString Qry() const { return m_qry; }
     void setQry(const QString &sql) { m_qry = sql; }
+    // Where SetDataInGrid reads its rows: by default Qry through the program's connection. A
+    // window that makes the very rows of Qry quicker than the engine runs it gives its own
+    // reader: it hands each row over and gives the fields (as ReadRows does); false on failure.
+    using RowSource = std::function<bool(const std::function<void(const QeRowReader &)> &row,
+                                         std::vector<QeField> *fields)>;
+    void setRowSource(RowSource source) { m_rowSource = std::move(source); }
 
     // Runs Qry and replaces the grid's whole content and column set with its rows.
     void SetDataInGrid(QeFlexGrid *grid);
@@ -73,4 +85,5 @@ private:
     bool m_dontUseDateFormat = false;
     bool m_dontUseCurrencyFormat = false;
     QString m_qry;
+    RowSource m_rowSource;
 };

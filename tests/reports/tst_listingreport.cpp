@@ -2,11 +2,13 @@
 // cash book and unknown kinds, filter, print and export, the double-click to the invoice print
 // window, the B2B tax summary, the day's sales summary, and the openers that show the window.
 #include "core/QeCDlg.h"
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "reports/QeStockOverAll.h"
 #include "reports/frmRpt_Listing.h"
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
@@ -168,6 +170,8 @@ private slots:
     void cleanup();
 
     void stockListing();
+    void stockRowsAreTheQuerys_data();
+    void stockRowsAreTheQuerys();
     void registers_data();
     void registers();
     void registerColumns();
@@ -249,6 +253,68 @@ void TestListingReport::stockListing()
     QVERIFY(row > 0);
     QCOMPARE(g->TextDisplay(row, g->ColIndex(QStringLiteral("ClosingStock"))), QStringLiteral("139.00"));
     QVERIFY(!column(g, QStringLiteral("ProductName")).contains(QStringLiteral("Repair Service")));
+}
+
+void TestListingReport::stockRowsAreTheQuerys_data()
+{
+    QTest::addColumn<QStringList>("changes");
+    QTest::newRow("the books as they are") << QStringList();
+    QTest::newRow("far invoice ids, fractions, other kinds, cancelled only")
+        << QStringList{
+               QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, "
+                              "InvAccID, CreatedByID) Values (300000000, 6, 9, 'PU/9', '2024-06-20 00:00:00', 110, 3, 1)"),
+               QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, Qty_MasterUnit) Values (300000000, 5, 2.5)"),
+               QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, Qty_MasterUnit) Values (300000000, 5, 0.3333)"),
+               QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, "
+                              "InvAccID, CreatedByID) Values (90, 11, 1, 'DN/1', '2024-06-20 00:00:00', 100, 2, 1)"),
+               QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, Qty_MasterUnit) Values (90, 7, 4)"),
+               QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, IsService, ProdUnitID, AltUnitID, "
+                              "OpeningStock, CreatedByID) Values (8, 'CO', 'Cancelled Only', 0, 1, 1, 1.25, 1)"),
+               QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, "
+                              "InvAccID, CancelStatus, CreatedByID) Values (91, 7, 91, 'SL/91', '2024-06-20 00:00:00', 100, 2, -1, 1)"),
+               QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, Qty_MasterUnit) Values (91, 8, 6)"),
+           };
+    QTest::newRow("no goods") << QStringList{QStringLiteral("Update Products Set IsService = -1")};
+}
+
+// The stock listing's rows, made in one pass over the goods lines, are the saved query's: the
+// same values, texts and field types, row by row.
+void TestListingReport::stockRowsAreTheQuerys()
+{
+    QFETCH(QStringList, changes);
+    // The changes last for this test only.
+    cSQL->Begin_Transaction();
+    struct Undo {
+        ~Undo() { cSQL->Rollback_Transaction(); }
+    } undo;
+    for (const QString &sql : changes)
+        QVERIFY2(cSQL->ExecuteQuery(sql) >= 0, qPrintable(sql));
+    QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select * from qry_Stock_OverAll"));
+    QVERIFY(rs && rs->IsOpen());
+    int rows = 0;
+    std::vector<QeField> fields;
+    const bool read = QeStockOverAll::Read(*cSQL, [&](const QeRowReader &row) {
+        QVERIFY(!rs->IsEOF());
+        QCOMPARE(int(row.fields().size()), rs->FieldCount());
+        for (int f = 0; f < rs->FieldCount(); ++f) {
+            QCOMPARE(row.fields()[size_t(f)].name, rs->FieldName(f));
+            QCOMPARE(row.value(f).metaType(), rs->Value(f).metaType());
+            QCOMPARE(vb::CStr(row.value(f)), rs->Text(f));
+            QByteArray text;
+            row.appendText(f, text);
+            QCOMPARE(QString::fromUtf8(text), rs->Text(f));
+        }
+        rs->MoveNext();
+        ++rows;
+    }, &fields);
+    const bool atEnd = rs->IsEOF();
+    const int expectedRows = rs->RecordCount();
+    QVERIFY(read);
+    QVERIFY(atEnd);
+    QCOMPARE(rows, expectedRows);
+    QCOMPARE(int(fields.size()), rs->FieldCount());
+    for (int f = 0; f < rs->FieldCount(); ++f)
+        QCOMPARE(fields[size_t(f)].type, rs->FieldType(f));
 }
 
 void TestListingReport::registers_data()
