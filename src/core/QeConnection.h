@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <string>
 
 // A query read row by row, each value read where the engine holds it: what query() fetches,
 // without keeping the rows (lists of many rows). Field names are known from the start; field
@@ -24,7 +25,7 @@ public:
     virtual QVariant value(int field) const = 0;
     // vb::CStr of value(field) (the way the program turns values into text) as UTF-8, added
     // to out; a null adds nothing.
-    virtual void appendText(int field, QByteArray &out) const = 0;
+    virtual void appendText(int field, std::string &out) const = 0;
     // A number of the current row as the engine holds it, before it becomes Currency (an
     // integer or a REAL as a double; 0 for a null or a text): for sums the engine would make.
     virtual double number(int field) const = 0;

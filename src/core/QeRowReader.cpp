@@ -20,7 +20,7 @@ public:
     {
         return m_rows.cells[std::size_t(m_row) * m_rows.fields.size() + std::size_t(field)];
     }
-    void appendText(int field, QByteArray &out) const override { out += vb::CStr(value(field)).toUtf8(); }
+    void appendText(int field, std::string &out) const override { out += vb::CStr(value(field)).toStdString(); }
     double number(int field) const override
     {
         const QVariant v = value(field);

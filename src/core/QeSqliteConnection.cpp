@@ -112,10 +112,10 @@ bool formatStoredDate(sqlite3_context *ctx, sqlite3_value **argv)
         made = std::make_unique<vb::DatePattern>(sqliteText(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1])));
         pattern = made.get();
     }
-    static thread_local QByteArray out;
-    out.resize(0);
+    static thread_local std::string out;
+    out.clear();
     pattern->appendUtf8(out, part[0], part[1], part[2], part[3], part[4], part[5]);
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
     if (made) {
         sqlite3_set_auxdata(ctx, 1, made.release(), [](void *p) { delete static_cast<vb::DatePattern *>(p); });
     }
@@ -228,7 +228,7 @@ private:
 };
 
 // The decimal text of a whole number, as QString::number writes it.
-void appendInteger(QByteArray &out, qint64 v)
+void appendInteger(std::string &out, qint64 v)
 {
     char buf[24];
     char *end = buf + sizeof buf;
@@ -239,12 +239,12 @@ void appendInteger(QByteArray &out, qint64 v)
         a /= 10;
     } while (a);
     if (v < 0) { *--p = '-'; }
-    out.append(p, qsizetype(end - p));
+    out.append(p, std::size_t(end - p));
 }
 
 // The text of an amount in ten-thousandths, as Currency::toPlainText writes it: no grouping,
 // no trailing zeros after the point ("1180.5", "-0.25", "12").
-void appendMoney(QByteArray &out, qint64 raw)
+void appendMoney(std::string &out, qint64 raw)
 {
     const quint64 a = raw < 0 ? 0 - quint64(raw) : quint64(raw);
     if (raw < 0) { out += '-'; }
@@ -259,7 +259,7 @@ void appendMoney(QByteArray &out, qint64 raw)
     int n = 4;
     while (digits[n - 1] == '0') { --n; }
     out += '.';
-    out.append(digits, n);
+    out.append(digits, std::size_t(n));
 }
 
 // True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
@@ -343,7 +343,7 @@ public:
         }
     }
 
-    void appendText(int i, QByteArray &out) const override
+    void appendText(int i, std::string &out) const override
     {
         sqlite3_stmt *st = m_st.get();
         switch (sqlite3_column_type(st, i)) {
@@ -364,16 +364,16 @@ public:
             if (dateCandidate(i)) {
                 const QDateTime t = vb::FromSqlDateText(sqliteText(p, bytes));
                 if (t.isValid()) {
-                    out += vb::GeneralDateText(t).toUtf8();
+                    out += vb::GeneralDateText(t).toStdString();
                     return;
                 }
             }
             // Text goes over as it is stored.
-            out.append(reinterpret_cast<const char *>(p), bytes);
+            out.append(reinterpret_cast<const char *>(p), std::size_t(bytes));
             return;
         }
         default:
-            out += vb::CStr(value(i)).toUtf8();
+            out += vb::CStr(value(i)).toStdString();
             return;
         }
     }

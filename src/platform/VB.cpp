@@ -351,16 +351,16 @@ namespace {
 
 // English day and month names as UTF-8, read once from the fixed English locale.
 struct DateNames {
-    QByteArray dayShort[8], dayLong[8], monthShort[13], monthLong[13];
+    std::string dayShort[8], dayLong[8], monthShort[13], monthLong[13];
     DateNames()
     {
         for (int i = 1; i <= 7; ++i) {
-            dayShort[i] = english().dayName(i, QLocale::ShortFormat).toUtf8();
-            dayLong[i] = english().dayName(i, QLocale::LongFormat).toUtf8();
+            dayShort[i] = english().dayName(i, QLocale::ShortFormat).toStdString();
+            dayLong[i] = english().dayName(i, QLocale::LongFormat).toStdString();
         }
         for (int i = 1; i <= 12; ++i) {
-            monthShort[i] = english().monthName(i, QLocale::ShortFormat).toUtf8();
-            monthLong[i] = english().monthName(i, QLocale::LongFormat).toUtf8();
+            monthShort[i] = english().monthName(i, QLocale::ShortFormat).toStdString();
+            monthLong[i] = english().monthName(i, QLocale::LongFormat).toStdString();
         }
     }
 };
@@ -371,7 +371,7 @@ const DateNames &dateNames()
 }
 
 // The decimal text of a whole number, as QString::number writes it.
-void appendNumber(QByteArray &out, qint64 v)
+void appendNumber(std::string &out, qint64 v)
 {
     char buf[24];
     char *end = buf + sizeof buf;
@@ -385,7 +385,7 @@ void appendNumber(QByteArray &out, qint64 v)
     out.append(p, qsizetype(end - p));
 }
 // At least two digits ("05"; "123" stays whole).
-void appendTwo(QByteArray &out, int v)
+void appendTwo(std::string &out, int v)
 {
     if (v >= 0 && v < 10) {
         const char two[2] = {'0', char('0' + v)};
@@ -427,10 +427,10 @@ DatePattern::DatePattern(const QString &pattern)
     };
     auto literal = [this](const QString &text) {
         if (text.isEmpty()) { return; }
-        if (!m_tokens.empty() && m_tokens.back().kind == Literal) { m_tokens.back().text += text.toUtf8(); }
-        else { m_tokens.push_back(Token{Literal, 0, text.toUtf8()}); }
+        if (!m_tokens.empty() && m_tokens.back().kind == Literal) { m_tokens.back().text += text.toStdString(); }
+        else { m_tokens.push_back(Token{Literal, 0, text.toStdString()}); }
     };
-    auto token = [this](Kind kind, int count) { m_tokens.push_back(Token{kind, count, QByteArray()}); };
+    auto token = [this](Kind kind, int count) { m_tokens.push_back(Token{kind, count, std::string()}); };
     while (i < n) {
         const QChar c = pattern[i];
         const QChar lc = c.toLower();
@@ -496,7 +496,7 @@ DatePattern::DatePattern(const QString &pattern)
     }
 }
 
-void DatePattern::appendUtf8(QByteArray &out, int year, int month, int day, int hour, int minute, int second) const
+void DatePattern::appendUtf8(std::string &out, int year, int month, int day, int hour, int minute, int second) const
 {
     const DateNames &names = dateNames();
     const QDate date(year, month, day);
@@ -508,7 +508,7 @@ void DatePattern::appendUtf8(QByteArray &out, int year, int month, int day, int 
             else if (t.count == 2) { appendTwo(out, day); }
             else if (t.count == 3) { out += names.dayShort[date.dayOfWeek()]; }
             else if (t.count == 4) { out += names.dayLong[date.dayOfWeek()]; }
-            else { out += ShortDateText(QDateTime(date, QTime(hour, minute, second), Qt::UTC)).toUtf8(); }
+            else { out += ShortDateText(QDateTime(date, QTime(hour, minute, second), Qt::UTC)).toStdString(); }
             break;
         case Month:
             if (t.count == 1) { appendNumber(out, month); }
@@ -522,9 +522,9 @@ void DatePattern::appendUtf8(QByteArray &out, int year, int month, int day, int 
             if (t.count == 1) { appendNumber(out, date.dayOfYear()); }
             else if (t.count == 2) { appendTwo(out, year % 100); }
             else {
-                QByteArray y;
+                std::string y;
                 appendNumber(y, year);
-                if (y.size() < 4) { out += QByteArray(4 - y.size(), '0'); }
+                if (y.size() < 4) { out.append(4 - y.size(), '0'); }
                 out += y;
             }
             break;
@@ -546,10 +546,9 @@ QString DatePattern::format(const QDateTime &dt) const
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
-    QByteArray out;
-    out.reserve(32);
+    std::string out;
     appendUtf8(out, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-    return QString::fromUtf8(out);
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }
 
 QString Format(const QDateTime &dtIn, const QString &pattern)

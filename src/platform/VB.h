@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
 #include <vector>
 
 namespace vb {
@@ -90,14 +91,14 @@ public:
     explicit DatePattern(const QString &pattern);
     QString format(const QDateTime &dt) const;
     // The text of a valid date and time given by its parts, appended as UTF-8.
-    void appendUtf8(QByteArray &out, int year, int month, int day, int hour, int minute, int second) const;
+    void appendUtf8(std::string &out, int year, int month, int day, int hour, int minute, int second) const;
 
 private:
     enum Kind : unsigned char { Literal, Day, Month, Minute, Year, Hour, Second, Quarter, Week, AmPm, AP };
     struct Token {
         Kind kind;
         int count;          // letters in the run; for AM/PM and A/P, 1 when written in lower case
-        QByteArray text;    // a literal's UTF-8
+        std::string text;   // a literal's UTF-8
     };
     std::vector<Token> m_tokens;
     bool m_twelveHour = false;

@@ -73,11 +73,11 @@ public:
         if (field == OutStockJournal) { return m_product->value(5); }
         return QVariant::fromValue(Currency::fromDouble(number(field)));
     }
-    void appendText(int field, QByteArray &out) const override
+    void appendText(int field, std::string &out) const override
     {
         if (field < 5) { m_product->appendText(field, out); return; }
         if (field == OutStockJournal) { m_product->appendText(5, out); return; }
-        out += vb::CStr(value(field)).toUtf8();
+        out += vb::CStr(value(field)).toStdString();
     }
     double number(int field) const override
     {

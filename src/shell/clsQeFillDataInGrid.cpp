@@ -140,7 +140,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     // The rows are read ahead, without a record set: every cell's text in one block and, for
     // the fields that mark rows, their numbers. A list of many rows then costs its texts only.
     std::vector<QeField> fields;
-    QByteArray texts;
+    std::string texts;
     std::vector<quint32> ends;              // where each cell's text ends, row by row
     std::vector<long long> marks;           // per row: colour, cancel status, language
     FieldPlan plan;
@@ -233,7 +233,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     trap.step([&] {
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
-        const char *base = texts.constData();
+        const char *base = texts.data();
         quint32 at = 0;
         while (n < total) {
             const std::size_t first = std::size_t(n) * std::size_t(fieldCount);

@@ -298,9 +298,9 @@ void TestClsQeSQLServer::rowReader()
             const QVariant got = row.value(f);
             QCOMPARE(got.metaType(), expected.metaType());
             QCOMPARE(vb::CStr(got), vb::CStr(expected));
-            QByteArray text;
+            std::string text;
             row.appendText(f, text);
-            QCOMPARE(QeText::FromUtf8Exact(text.constData(), text.size()), rs->Text(f));
+            QCOMPARE(QeText::FromUtf8Exact(text.data(), qsizetype(text.size())), rs->Text(f));
         }
         rs->MoveNext();
         ++rows;

@@ -300,9 +300,9 @@ void TestListingReport::stockRowsAreTheQuerys()
             QCOMPARE(row.fields()[size_t(f)].name, rs->FieldName(f));
             QCOMPARE(row.value(f).metaType(), rs->Value(f).metaType());
             QCOMPARE(vb::CStr(row.value(f)), rs->Text(f));
-            QByteArray text;
+            std::string text;
             row.appendText(f, text);
-            QCOMPARE(QString::fromUtf8(text), rs->Text(f));
+            QCOMPARE(QString::fromStdString(text), rs->Text(f));
         }
         rs->MoveNext();
         ++rows;
