@@ -61,6 +61,86 @@ struct FieldPlan {
     int cancelField = -1;
     int languageField = -1;
     int languageCol = -1;
+    bool marksRows() const { return colorField >= 0 || cancelField >= 0 || languageField >= 0; }
+};
+
+// A text's length before it in a block of texts: seven bits a byte, the first byte already
+// reserved at `at` (a longer length makes room for its further bytes).
+void putLength(std::string &block, std::size_t at, std::size_t length)
+{
+    char bytes[10];
+    int n = 0;
+    do {
+        bytes[n] = char(length & 0x7F);
+        length >>= 7;
+        if (length)
+            bytes[n] = char(bytes[n] | 0x80);
+        ++n;
+    } while (length);
+    block[at] = bytes[0];
+    if (n > 1)
+        block.insert(at + 1, bytes + 1, std::size_t(n - 1));
+}
+
+// Reads a length written by putLength and moves past it.
+std::size_t takeLength(const char *&at)
+{
+    std::size_t length = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = static_cast<unsigned char>(*at++);
+        length |= std::size_t(b & 0x7F) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return length;
+}
+
+// Texts read ahead, each after its length, in blocks of about a megabyte: the texts never move
+// once written (no block grows by copying the ones before), and a block goes as soon as its
+// texts are in the grid.
+class TextBlocks {
+public:
+    // The block to write the next text to (a text is never split over two blocks).
+    std::string &forText()
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + Slack > m_blocks.back().capacity()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockSize);
+        }
+        return m_blocks.back();
+    }
+
+    // Hands the texts back in order, dropping each block once it is read.
+    class Reader {
+    public:
+        explicit Reader(TextBlocks &texts) : m_blocks(texts.m_blocks) {}
+        std::string_view next()
+        {
+            while (m_at == m_end) {
+                if (m_index > 0)
+                    std::string().swap(m_blocks[m_index - 1]);
+                const std::string &b = m_blocks[m_index++];
+                m_at = b.data();
+                m_end = m_at + b.size();
+            }
+            const std::size_t length = takeLength(m_at);
+            const std::string_view text(m_at, length);
+            m_at += length;
+            return text;
+        }
+
+    private:
+        std::vector<std::string> &m_blocks;
+        std::size_t m_index = 0;
+        const char *m_at = nullptr;
+        const char *m_end = nullptr;
+    };
+
+private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+    static constexpr std::size_t Slack = 4096;
+    std::vector<std::string> m_blocks;
 };
 
 // The looks a field's type gives its column: money in the grouped money format (unless the
@@ -137,11 +217,12 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     if (!fg)
         return;
     ErrorTrap trap;
-    // The rows are read ahead, without a record set: every cell's text in one block and, for
-    // the fields that mark rows, their numbers. A list of many rows then costs its texts only.
+    // The rows are read ahead, without a record set: every cell's text in one block, each
+    // after its length, and for the fields that mark rows their numbers. A list of many rows
+    // then costs little more than its texts.
     std::vector<QeField> fields;
-    std::string texts;
-    std::vector<quint32> ends;              // where each cell's text ends, row by row
+    TextBlocks texts;
+    int total = 0;
     std::vector<long long> marks;           // per row: colour, cancel status, language
     FieldPlan plan;
     bool read = false;
@@ -162,11 +243,17 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
                 planned = true;
             }
             for (int i = 0; i < int(f.size()); ++i) {
-                row.appendText(i, texts);
-                ends.push_back(quint32(texts.size()));
+                std::string &block = texts.forText();
+                const std::size_t at = block.size();
+                block += '\0';
+                row.appendText(i, block);
+                putLength(block, at, block.size() - at - 1);
             }
-            for (int field : {plan.colorField, plan.cancelField, plan.languageField})
-                marks.push_back(field >= 0 ? valueNumber(row.value(field)) : 0);
+            if (plan.marksRows()) {
+                for (int field : {plan.colorField, plan.cancelField, plan.languageField})
+                    marks.push_back(field >= 0 ? valueNumber(row.value(field)) : 0);
+            }
+            ++total;
         }, &fields);
     });
     if (!read) {
@@ -176,7 +263,6 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     }
 
     const int fieldCount = int(fields.size());
-    const int total = fieldCount > 0 ? int(ends.size()) / fieldCount : 0;
     const int firstCol = m_dontAddSrNoCol ? 0 : 1;
 
     // The grid: drawing suspended, emptied, one column per field (plus the serial column).
@@ -233,20 +319,16 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     trap.step([&] {
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
-        const char *base = texts.data();
-        quint32 at = 0;
+        TextBlocks::Reader at(texts);
+        static const long long noMarks[3] = {0, 0, 0};
         while (n < total) {
-            const std::size_t first = std::size_t(n) * std::size_t(fieldCount);
-            const long long *mark = &marks[std::size_t(n) * 3];
+            const long long *mark = plan.marksRows() ? &marks[std::size_t(n) * 3] : noMarks;
             ++n;
             emit CurProgress(total, n);
             if (!m_dontAddSrNoCol)
                 fg->setTextMatrix(n, 0, QString::number(n));
-            for (int i = 0; i < fieldCount; ++i) {
-                const quint32 end = ends[first + std::size_t(i)];
-                fg->setTextMatrixUtf8(n, i + firstCol, std::string_view(base + at, end - at));
-                at = end;
-            }
+            for (int i = 0; i < fieldCount; ++i)
+                fg->setTextMatrixUtf8(n, i + firstCol, at.next());
             if (plan.colorField >= 0 && lastCol >= 1) {
                 const qint64 colour = ColorOfColorID(int(mark[0]));
                 if (colour > 0)
