@@ -644,23 +644,30 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             for (int r = 0; r < Rows(); ++r)
                 candidates[std::size_t(r)] = r;
         } else {
-            std::vector<std::pair<std::size_t, int>> plain, formatted;
-            for (int r = m_fixedRows; r < Rows(); ++r) {
-                const std::size_t len = m_store.cell(r, c).size();
-                (m_store.format(r, c) ? formatted : plain).emplace_back(len, r);
-            }
-            auto takeLongest = [&](std::vector<std::pair<std::size_t, int>> &v) {
-                if (v.size() > Longest) {
-                    std::nth_element(v.begin(), v.begin() + Longest, v.end(), std::greater<>());
-                    v.resize(Longest);
+            // The longest texts (by length, the later row first on a tie), kept in one pass:
+            // each heap's least is at its front.
+            using Entry = std::pair<std::size_t, int>;
+            std::vector<Entry> plain, formatted;
+            plain.reserve(Longest + 1);
+            formatted.reserve(Longest + 1);
+            auto keep = [](std::vector<Entry> &heap, Entry e) {
+                if (heap.size() < Longest) {
+                    heap.push_back(e);
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                } else if (e > heap.front()) {
+                    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+                    heap.back() = e;
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
                 }
-                for (const auto &p : v)
-                    candidates.push_back(p.second);
             };
+            for (int r = m_fixedRows; r < Rows(); ++r)
+                keep(m_store.format(r, c) ? formatted : plain, Entry(m_store.cell(r, c).size(), r));
             for (int r = 0; r < m_fixedRows; ++r)
                 candidates.push_back(r);
-            takeLongest(plain);
-            takeLongest(formatted);
+            for (const Entry &e : plain)
+                candidates.push_back(e.second);
+            for (const Entry &e : formatted)
+                candidates.push_back(e.second);
         }
         // Plain one-line texts of the grid's font are measured widest first, by the widths of
         // their characters, and only while one could still be the widest: a column of
