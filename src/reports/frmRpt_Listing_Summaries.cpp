@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -73,19 +74,50 @@ void frmRpt_Listing::ShowB2BSummary()
         QDateTime date;
         int party = 0;
     };
+    // The headers of the period's live sales invoices, all read at once: each invoice's date
+    // and the party whose state is the place of supply (the consignee when there is one), read
+    // as the invoice's record reads them.
     QHash<int, Header> headers;
+    {
+        QeRecordsetPtr h = cSQL->GetRecordset(
+            QStringLiteral("Select VoucherID, VoucherDate, ConsigneeID, AccountID From Vouchers"
+                           " Where VoucherTypeID=7 and CancelStatus=0 and VoucherDate between ")
+            + vb::SqlDate(from) + QStringLiteral(" and ") + vb::SqlDate(to));
+        auto whole = [&h](int field) { return int(Currency::fromVariant(h->Value(field)).toLongHalfEven()); };
+        for (; h && h->IsOpen() && !h->IsEOF(); h->MoveNext()) {
+            const int consignee = whole(2);
+            headers.insert(whole(0), {vb::CDate(h->Value(1)), consignee >= 1 ? consignee : whole(3)});
+        }
+    }
+    // The place of supply of those parties, all read at once: the name of each one's state.
     QHash<int, QString> places;
+    {
+        QStringList parties;
+        QSet<int> seen;
+        for (const Header &h : std::as_const(headers)) {
+            if (!seen.contains(h.party)) {
+                seen.insert(h.party);
+                parties << QString::number(h.party);
+            }
+        }
+        if (!parties.isEmpty()) {
+            QeRecordsetPtr p = cSQL->GetRecordset(
+                QStringLiteral("Select Accounts.AccountID, States.State From Accounts"
+                               " Left Join States On States.StateID = Accounts.StateID Where Accounts.AccountID In (")
+                + parties.join(QLatin1Char(',')) + QStringLiteral(")"));
+            for (; p && p->IsOpen() && !p->IsEOF(); p->MoveNext())
+                places.insert(int(Currency::fromVariant(p->Value(0)).toLongHalfEven()), p->Text(1));
+        }
+    }
     for (; !rs->IsEOF(); rs->MoveNext()) {
         const Currency igstRate = money(*rs, QStringLiteral("IGSTRate"));
         if (!(igstRate > Currency()))
             continue;
         const Currency tIGST = money(*rs, QStringLiteral("T_IGST"));
-        // The invoice's header: its date, and the party whose state is the place of supply
-        // (the consignee when there is one). An invoice with lines at several rates gives
-        // several rows, so each header is read once.
         const int voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
         auto header = headers.constFind(voucherId);
         if (header == headers.cend()) {
+            // Not among the period's invoices read above: read its record as it stands.
             Vouchers_class v;
             v.GetRec(QStringLiteral("VoucherID=") + QString::number(voucherId));
             header = headers.insert(voucherId, {v.VoucherDate(), v.ConsigneeID() >= 1 ? v.ConsigneeID() : v.AccountID()});
