@@ -58,14 +58,13 @@ QString fixedText(i128 count, int decimals)
     const unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
     const unsigned __int128 unit = (unsigned __int128)pow10(decimals);
     auto digits = [](unsigned __int128 v) {
-        if (v == 0) { return QStringLiteral("0"); }
         char buf[48];
-        int i = 0;
-        while (v > 0) { buf[i++] = char('0' + int(v % 10)); v /= 10; }
-        QString s;
-        s.reserve(i);
-        while (i > 0) { s += QLatin1Char(buf[--i]); }
-        return s;
+        int i = sizeof buf;
+        do {
+            buf[--i] = char('0' + int(v % 10));
+            v /= 10;
+        } while (v > 0);
+        return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
     };
     QString s = digits(a / unit);
     if (decimals > 0) {

@@ -560,12 +560,13 @@ QString formatRaw(__int128 raw, const QString &pattern)
     const bool neg = count < 0;
     unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
     auto digits = [](unsigned __int128 v) {
-        QString out;
+        char buf[48];
+        int i = sizeof buf;
         do {
-            out.prepend(QLatin1Char(char('0' + int(v % 10))));
+            buf[--i] = char('0' + int(v % 10));
             v /= 10;
         } while (v > 0);
-        return out;
+        return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
     };
     unsigned __int128 fracUnit = 1;
     for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
