@@ -254,7 +254,16 @@ bool frmPopup_SelProd::IsValidLine()
         vb::MsgBox(QStringLiteral("Something Wrong"));
         return false;
     }
+    if (!QtyInRange(qty, popup_Qty_MasterUnit, popup_Qty_AltUnit)) {
+        vb::MsgBox(QStringLiteral("Qty Too Large"));
+        return false;
+    }
     return true;
+}
+
+bool frmPopup_SelProd::QtyInRange(Currency qty, Currency qtyMaster, Currency qtyAlt)
+{
+    return !qty.isOverflow() && !qtyMaster.isOverflow() && !qtyAlt.isOverflow();
 }
 
 void frmPopup_SelProd::search(int kind)
