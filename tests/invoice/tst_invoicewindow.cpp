@@ -1647,6 +1647,8 @@ void TestInvoiceWindow::everyRowKindAgrees_data()
     QTest::newRow("deleted goods") << QStringList{"g:10:2", "gdel:11:1"} << 1 << "";
     QTest::newRow("service") << QStringList{"g:10:1", "s:1:100"} << 2 << "";
     QTest::newRow("zero-rated service") << QStringList{"s:12:500"} << 1 << "";
+    // Taken to the paisa as typed (100.56, halves to even), so the line is the total's figure.
+    QTest::newRow("service value of three decimals") << QStringList{"g:10:1", "s:1:100.565"} << 2 << "";
     QTest::newRow("service head without value") << QStringList{"g:10:1", "s:1:0"} << 1 << "";
     QTest::newRow("service value without head") << QStringList{"g:10:1", "s:1:100", "s:0:250"} << 0
                                                  << "Select Service Head In Service Row 2";
@@ -1703,6 +1705,9 @@ void TestInvoiceWindow::everyRowKindAgrees()
         QVERIFY(boxes.prompts().contains(QStringLiteral("Would you like to Print this Voucher ?")));
     }
     QCOMPARE(count(QStringLiteral("VoucherDetails")), stored);
+    if (rows.contains(QStringLiteral("s:1:100.565"))) {
+        QCOMPARE(money(QStringLiteral("Select TaxableAmount From VoucherDetails Where IsService <> 0")), C(QStringLiteral("100.56")));
+    }
     // The window's total is the header's, the lines' and, after the discount, the books'.
     QCOMPARE(money(QStringLiteral("Select TotalAmount From Vouchers")), C(total));
     QCOMPARE(money(QStringLiteral("Select Sum(Amount) From VoucherDetails")), C(total));
