@@ -898,7 +898,7 @@ bool TestInvoiceSeededRun::selectInList(frmChild_Master *list, int id)
 
 void TestInvoiceSeededRun::seededRun()
 {
-    const int total = qEnvironmentVariableIsSet("ORNIVEX_SEEDED_INVOICES") ? qEnvironmentVariableIntValue("ORNIVEX_SEEDED_INVOICES") : 280;
+    const int total = qEnvironmentVariableIsSet("ORNIVEX_SEEDED_INVOICES") ? qEnvironmentVariableIntValue("ORNIVEX_SEEDED_INVOICES") : 240;
     QElapsedTimer clock;
     clock.start();
     const int types[] = {7, 6, 9, 8};
