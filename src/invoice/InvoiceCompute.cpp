@@ -58,6 +58,11 @@ NetAmountOut ComputeNetAmount(Currency total, Currency discount)
     return out;
 }
 
+Currency DiscountApplied(Currency total, Currency discount)
+{
+    return total - (total - discount).roundHalfEven(2);
+}
+
 RateSplit SplitIGSTRate(Currency igstPct)
 {
     RateSplit s;
@@ -166,6 +171,11 @@ PostingSides GetPostingSides(int voucherTypeId, int partyAccountId)
 QString MoneyText(Currency amount)
 {
     return basQeGlobal::FormatMoney(amount, true, false);
+}
+
+QString DiscountText(Currency discount)
+{
+    return discount == discount.roundHalfEven(2) ? MoneyText(discount) : discount.toPlainText();
 }
 
 Currency ReadAmount(const QString &text)

@@ -97,6 +97,9 @@ public:
     // values; otherwise a message names the first line (or the line at which a total leaves
     // the range) and the result is false.
     bool CheckFiguresInRange();
+    // The first service row that would count in the totals (a taxable value above 0) but has
+    // no service head, so that the save could not store it; 0 when there is none.
+    int ServiceRowWithoutHead() const;
     bool LoadInvoice();
     bool CheckGodownStock();
 
@@ -197,5 +200,7 @@ private:
     static void setCellCur(QeFlexGrid *grid, int row, int col, Currency value);
 
     bool m_dateStored = false;
+    // Edit mode only: the invoice was loaded whole and is not cancelled, so it may be saved.
+    bool m_loadedForEdit = false;
     QString m_serviceList;
 };

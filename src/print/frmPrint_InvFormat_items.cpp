@@ -7,6 +7,7 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
 #include "platform/QeVSPrinter.h"
 #include "print/basNumToWord.h"
@@ -191,7 +192,10 @@ void frmPrint_InvFormat::PrintInvoiceItems(Vouchers_class &invoice)
     cell(e, 10, QStringLiteral("Total"), QePrintEngine::alRightTop);
     cell(e, 12, money(invoice.TotalAmount()), QePrintEngine::alRightTop, 9);
     cell(e + 1, 10, QStringLiteral("Discount"), QePrintEngine::alRightTop);
-    cell(e + 1, 12, money(invoice.Discount()), QePrintEngine::alRightTop, 9);
+    // The discount the net amount took, to the paisa: a discount typed with more decimals
+    // would print rounded another way and the totals would no longer add up.
+    cell(e + 1, 12, money(InvoiceCompute::DiscountApplied(invoice.TotalAmount(), invoice.Discount())),
+         QePrintEngine::alRightTop, 9);
     cell(e + 2, 10, QStringLiteral("Roundup"), QePrintEngine::alRightTop);
     cell(e + 2, 12, money(invoice.Roundup()), QePrintEngine::alRightTop, 9);
 

@@ -157,9 +157,9 @@ void frmPopup_SelProd::FillUnits()
     if (id <= 0) { return; }
     const QString idText = QString::number(id);
     txtDesc->setText(cSQL->GetText(QStringLiteral("Select Description From Products Where ProductId=") + idText));
-    const QString unitIds = cSQL->SQL_GetRecordsInString(
+    const QString unitIds = OfferedUnitIds(cSQL->SQL_GetRecordsInString(
         QStringLiteral("Select ProdUnitID,AltUnitID from Products Where ProductID=") + idText,
-        QStringLiteral(","), QStringLiteral(","));
+        QStringLiteral(","), QStringLiteral(",")));
     if (unitIds.isEmpty()) { return; }
     try {
         cSQL->FillListCombo(cboUnit,
@@ -170,6 +170,16 @@ void frmPopup_SelProd::FillUnits()
         return;
     }
     if (cboUnit->count() > 0) { cboUnit->setCurrentIndex(0); }
+}
+
+QString frmPopup_SelProd::OfferedUnitIds(const QString &storedIds)
+{
+    QStringList ids;
+    for (const QString &id : storedIds.split(QLatin1Char(','))) {
+        const QString t = id.trimmed();
+        if (t.toInt() > 0 && !ids.contains(t)) { ids << t; }
+    }
+    return ids.join(QLatin1Char(','));
 }
 
 bool frmPopup_SelProd::ConvertQty(Currency q, int selUnit, int masterUnit, int altUnit, Currency reln,
