@@ -73,6 +73,28 @@ Currency AlternateUnitRate(Currency baseRate, Currency relation)
     return (relation * baseRate).roundHalfEven(2);
 }
 
+bool InRange(const GoodsLineOut &out)
+{
+    for (const Currency &c : {out.IGSTPct, out.Gross, out.Discount, out.Taxable, out.CGST, out.SGST, out.IGST, out.Cess,
+                              out.Amount, out.NetRate}) {
+        if (c.isOverflow()) { return false; }
+    }
+    return true;
+}
+
+bool InRange(const ServiceLineOut &out)
+{
+    for (const Currency &c : {out.SGST, out.CGST, out.IGST, out.Cess, out.Amount}) {
+        if (c.isOverflow()) { return false; }
+    }
+    return true;
+}
+
+bool InRange(const NetAmountOut &out)
+{
+    return !out.Before.isOverflow() && !out.Net.isOverflow() && !out.Roundup.isOverflow();
+}
+
 QString VoucherTypeWord(int voucherTypeId)
 {
     switch (voucherTypeId) {

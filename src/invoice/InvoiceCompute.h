@@ -55,6 +55,13 @@ RateSplit SplitIGSTRate(Currency igstPct);
 // Rate of one alternate unit: relation x base rate, to 2 decimals.
 Currency AlternateUnitRate(Currency baseRate, Currency relation);
 
+// ---- range of the figures ----
+// True when every figure worked out for a line, or for the net amount, lies inside the range
+// of money values (none is the overflow state).
+bool InRange(const GoodsLineOut &out);
+bool InRange(const ServiceLineOut &out);
+bool InRange(const NetAmountOut &out);
+
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others
 QString VoucherPrefix(int voucherTypeId);      // "SL", "PUR", "SRtn", "PRtn"; "" for others

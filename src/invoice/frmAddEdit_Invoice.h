@@ -8,8 +8,8 @@
 //
 // The window is split over several files: this window's set-up, panels, keys and buttons
 // (frmAddEdit_Invoice.cpp), the grids and line entry (_grids), the totals (_compute), the
-// number, checks and posting (_save) and the loading of a saved invoice (_load). The
-// arithmetic itself lives in InvoiceCompute.
+// number, checks and posting (_save), the range check of its figures (_ranges) and the loading
+// of a saved invoice (_load). The arithmetic itself lives in InvoiceCompute.
 
 #include "platform/Currency.h"
 
@@ -93,6 +93,10 @@ public:
     void CalculateNetAmount();
     void SetNextInvoiceNo();
     bool SaveInvoice();
+    // Every counted line's figures and the invoice's totals lie inside the range of money
+    // values; otherwise a message names the first line (or the line at which a total leaves
+    // the range) and the result is false.
+    bool CheckFiguresInRange();
     bool LoadInvoice();
     bool CheckGodownStock();
 
@@ -160,6 +164,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildControls();

@@ -56,6 +56,9 @@ bool frmAddEdit_Invoice::SaveInvoice()
 {
     const bool adding = ThisDataMode == 1 || ThisDataMode == 5;
 
+    // Figures beyond the range of money values are never saved.
+    if (!CheckFiguresInRange()) { return false; }
+
     // 1. Missing goods.
     if (cellCur(fs, sumTotalQty, 1) <= Currency()) {
         const int answer = vb::MsgBox(QStringLiteral("Missing Invoice Product Details. Sure To Proceed ?"),

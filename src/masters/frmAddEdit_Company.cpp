@@ -162,7 +162,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
                              txtAPIKey, txtAccessCode, cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState});
 
     // Load
-    resize(px(11580), px(10275));
+    QeControls::KeepFixedSize(this, QSize(px(11580), px(10275)));
     basQeGlobal::CenterForm(this);
 }
 

@@ -2,16 +2,41 @@
 
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
+
+namespace {
+
+// A box's length limit counts UTF-16 units, so it can cut an emoji in two when a longer text
+// is typed, pasted or set; the half left over is dropped here instead of being kept.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        if (QeText::HasLoneSurrogate(input)) {
+            const QString before = input.left(pos);
+            input = QeText::WithoutLoneSurrogates(input);
+            pos = int(QeText::WithoutLoneSurrogates(before).size());
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 namespace QeControls {
 
@@ -25,6 +50,7 @@ QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &tex
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    QeEntryHabits::Apply(b, QeEntryHabits::EnterPresses);
     return b;
 }
 
@@ -62,7 +88,10 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    if (maxLength > 0) {
+        e->setMaxLength(maxLength);
+        e->setValidator(new WholeCharacters(e));
+    }
     if (habits) { QeEntryHabits::Apply(e, habits); }
     return e;
 }
@@ -83,6 +112,7 @@ QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &for
     e->setLocale(QLocale::c());
     e->setDisplayFormat(format);
     e->setCalendarPopup(true);
+    QeEntryHabits::AcceptMonthNumbers(e);
     return e;
 }
 
@@ -103,6 +133,29 @@ void PaintBack(QWidget *w, quint32 colour)
     p.setColor(QPalette::Window, vb::ToQColor(colour));
     w->setPalette(p);
     w->setAutoFillBackground(true);
+}
+
+QIcon HelpPicture()
+{
+    QIcon icon;
+    for (int side : {16, 24, 32, 48}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 90, 190));
+        p.drawEllipse(QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setBold(true);
+        f.setPixelSize(side * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("?"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 void ShowGridFocus(QeFlexGrid *fg, bool focused)
@@ -134,6 +187,33 @@ QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bo
 void SetTabOrder(const QList<QWidget *> &chain)
 {
     for (int i = 1; i < chain.size(); ++i) { QWidget::setTabOrder(chain[i - 1], chain[i]); }
+}
+
+namespace {
+// Fixes the window's size each time it is shown, once its layout has settled for the mode the
+// window opens in (the layout runs before the show event, the window manager sees the window
+// after it).
+class FixedSizeKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *w = static_cast<QWidget *>(watched);
+            w->setFixedSize(w->size().expandedTo(w->minimumSizeHint()));
+        }
+        return false;
+    }
+};
+} // namespace
+
+void KeepFixedSize(QWidget *window, const QSize &designed)
+{
+    if (!window) { return; }
+    if (designed.isValid()) { window->resize(designed); }
+    window->installEventFilter(new FixedSizeKeeper(window));
 }
 
 } // namespace QeControls

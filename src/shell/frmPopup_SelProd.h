@@ -61,6 +61,8 @@ public:
     // altUnit (0: none) and relation reln (0: 1). False when selUnit is neither unit.
     static bool ConvertQty(Currency q, int selUnit, int masterUnit, int altUnit, Currency reln,
                            Currency &qtyMaster, Currency &qtyAlt);
+    // The entered quantity and both converted ones lie inside the range of money values.
+    static bool QtyInRange(Currency qty, Currency qtyMaster, Currency qtyAlt);
 
     // ---- controls ----
     QLabel *Label1_0;

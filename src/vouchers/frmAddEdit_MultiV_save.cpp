@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
@@ -34,7 +35,7 @@ QString lineRemark(QString text)
     text.remove(QLatin1Char('\t'));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
-    text = vb::Trim(text).left(100);
+    text = QeText::LeftWhole(vb::Trim(text), 100);
     return basQeGlobal::GetCleanText(text, 0, true, false);
 }
 
@@ -49,6 +50,29 @@ struct GridLine {
     bool hidden = false;
     bool writes = false;    // a line with a side, an account and an amount on a shown row
 };
+
+// The amounts of the lines the save writes, and the running totals they make, lie inside the
+// range of money values; otherwise the row is named by the number it shows.
+bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
+{
+    Currency debit, credit;
+    for (const GridLine &l : lines) {
+        if (!l.writes) { continue; }
+        QString row = fg->TextMatrix(l.row, frmAddEdit_MultiV::colSrNo).trimmed();
+        if (row.isEmpty()) { row = QString::number(l.row); }
+        if (l.debit.isOverflow() || l.credit.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + row);
+            return false;
+        }
+        debit += l.debit;
+        credit += l.credit;
+        if (debit.isOverflow() || credit.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Total Too Large At Row ") + row);
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -76,6 +100,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         }
         lines.push_back(l);
     }
+    if (!linesInRange(lines, fg)) { return false; }
     const Currency shownDebit = vb::ValCur(fs->TextMatrix(0, colDebit));
     const Currency shownCredit = vb::ValCur(fs->TextMatrix(0, colCredit));
     if (shownDebit != shownCredit || shownDebit.isZero() || shownCredit.isZero() || debitTotal != creditTotal

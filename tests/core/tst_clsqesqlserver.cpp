@@ -32,8 +32,12 @@ private slots:
     void connectFailures();
     void executeQuery();
     void singleValues();
+    void wholeNumbersAt32Bits_data();
+    void wholeNumbersAt32Bits();
     void recordsets();
     void fieldTypesAndValues();
+    void textsRoundTrip_data();
+    void textsRoundTrip();
     void filter_data();
     void filter();
     void editableSet();
@@ -153,6 +157,49 @@ void TestClsQeSQLServer::singleValues()
     QCOMPARE(closed.LastError(), QStringLiteral("Connection Closed"));
 }
 
+// The 32-bit readers never wrap a value round: beyond 32 bits GetValue_Long gives its error
+// result and GetNextID raises an error, also at the largest key, where no next key exists.
+void TestClsQeSQLServer::wholeNumbersAt32Bits_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("longResult");
+    QTest::addColumn<bool>("nextRaises");
+    QTest::addColumn<int>("nextID");
+    QTest::newRow("below the largest key") << "2147483646" << 2147483646 << false << 2147483647;
+    QTest::newRow("the largest key") << "2147483647" << 2147483647 << true << 0;
+    QTest::newRow("one past 32 bits") << "2147483648" << -1 << true << 0;
+    QTest::newRow("33 bits, once wrapped to 1") << "4294967297" << -1 << true << 0;
+    QTest::newRow("rounds past 32 bits") << "2147483647.5" << -1 << true << 0;
+    QTest::newRow("the smallest") << "-2147483648" << -2147483647 - 1 << false << -2147483647;
+    QTest::newRow("below the smallest") << "-2147483649" << -1 << true << 0;
+    QTest::newRow("a REAL past money") << "1e30" << -1 << true << 0;
+    QTest::newRow("a text of twenty digits") << "'99999999999999999999'" << -1 << true << 0;
+}
+
+void TestClsQeSQLServer::wholeNumbersAt32Bits()
+{
+    QFETCH(QString, value);
+    QFETCH(int, longResult);
+    QFETCH(bool, nextRaises);
+    QFETCH(int, nextID);
+    ScriptedBoxes boxes;
+    const QString sql = QStringLiteral("Select ") + value;
+    QCOMPARE(m_sql->GetValue_Long(sql), longResult);
+    if (nextRaises) {
+        QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->GetNextID(sql));
+    } else {
+        QCOMPARE(m_sql->GetNextID(sql), nextID);
+    }
+    QVERIFY(boxes.calls.isEmpty());
+    // In developer mode the trapped overflow is reported like any trapped error.
+    if (longResult == -1) {
+        IsDevMode = true;
+        QCOMPARE(m_sql->GetValue_Long(sql), -1);
+        QCOMPARE(boxes.prompts(),
+                 QStringList{"Error 6 (Overflow) in procedure GetValue_Long of Class Module clsQeSQLServer"});
+    }
+}
+
 void TestClsQeSQLServer::recordsets()
 {
     ScriptedBoxes boxes;
@@ -223,6 +270,40 @@ void TestClsQeSQLServer::fieldTypesAndValues()
     // Text columns compare ignoring case, as the books always have.
     QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items Where ItemName = 'CASH'")), 1);
     QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Order By ItemName Limit 1")), QStringLiteral("Bank"));
+}
+
+void TestClsQeSQLServer::textsRoundTrip_data()
+{
+    QTest::addColumn<QString>("stored");
+    const QChar bom(0xFEFF);
+    QTest::newRow("leading U+FEFF") << QString(bom) + QStringLiteral("Tea");
+    QTest::newRow("two leading U+FEFF") << QString(2, bom) + QStringLiteral("Tea");
+    QTest::newRow("only U+FEFF") << QString(bom);
+    QTest::newRow("U+FEFF inside and at the end") << QStringLiteral("Te") + bom + QStringLiteral("a") + bom;
+    QTest::newRow("emoji and Devanagari") << QString::fromUcs4(U"\U0001F600 चाय");
+    QTest::newRow("plain") << QStringLiteral("Tea");
+}
+
+// A stored text reads back exactly through every reader, and an edit that writes back what it
+// read changes nothing.
+void TestClsQeSQLServer::textsRoundTrip()
+{
+    QFETCH(QString, stored);
+    const QString hex = QString::fromLatin1(stored.toUtf8().toHex().toUpper());
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + stored + QStringLiteral("' Where ItemID = 2")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
+
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Note From Items Where ItemID = 2")), stored);
+    QCOMPARE(m_sql->GetValue(QStringLiteral("Select Note From Items Where ItemID = 2")), stored);
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select Note, ucase(Note) As Upper From Items Where ItemID = 2"));
+    QCOMPARE(rs->Text(QStringLiteral("Note")), stored);
+    // Through an SQL function of the program's too.
+    QCOMPARE(rs->Text(QStringLiteral("Upper")), stored.toUpper());
+    const QString read = rs->Text(QStringLiteral("Note"));
+    m_sql->DisconnectRecordset(rs);
+
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + read + QStringLiteral("' Where ItemID = 2")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
 }
 
 void TestClsQeSQLServer::filter_data()

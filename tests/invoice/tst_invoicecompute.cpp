@@ -21,6 +21,8 @@ private slots:
     void serviceLine();
     void netAmount_data();
     void netAmount();
+    void figuresInRange_data();
+    void figuresInRange();
     void igstSplit_data();
     void igstSplit();
     void alternateUnitRate_data();
@@ -174,6 +176,58 @@ void TestInvoiceCompute::netAmount()
     QTEST(MoneyText(out.Net), "netText");
     // The round-off always takes the rounded figure to the whole amount.
     QCOMPARE(out.Net - out.Roundup, out.Before);
+}
+
+// A line whose figures leave the range of money values is told apart from one at the edge:
+// the figure that overflows is the overflow state, never a wrapped amount (a rate of
+// 900000000000000 once gave CGST 7213023705161.79).
+void TestInvoiceCompute::figuresInRange_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("in");   // goods: qty, rate, dis%, SGST%, CGST%, cess%; service: taxable, SGST%, CGST%, cess%; net: total, discount
+    QTest::addColumn<bool>("inRange");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("goods: rate 900000000000000 at 9+9") << "goods" << QStringList{"1", "900000000000000", "0", "9", "9", "0"}
+                                                      << false << "Overflow";
+    QTest::newRow("goods: the largest two-decimal gross") << "goods" << QStringList{"1", "922337203685477.58", "0", "0", "0", "0"}
+                                                        << true << "922337203685477.58";
+    QTest::newRow("goods: qty x rate past") << "goods" << QStringList{"100000000000000", "12", "0", "0", "0", "0"} << false
+                                           << "Overflow";
+    QTest::newRow("goods: discount rate past") << "goods" << QStringList{"1", "1000000000000", "10000000", "0", "0", "0"}
+                                              << false << "Overflow";
+    QTest::newRow("goods: net rate of a tiny qty past") << "goods" << QStringList{"0.0001", "922337203685477", "0", "0", "0", "0"}
+                                                      << false << "92233720368.55";
+    QTest::newRow("goods: large but inside") << "goods" << QStringList{"1000", "90000000000", "0", "9", "9", "0"} << true
+                                            << "106200000000000";
+    QTest::newRow("service: 900000000000000 at 9+9") << "service" << QStringList{"900000000000000", "9", "9", "0"} << false
+                                                    << "Overflow";
+    QTest::newRow("service: large but inside") << "service" << QStringList{"100000000000000", "9", "9", "0"} << true
+                                              << "118000000000000";
+    QTest::newRow("net: round-off past the largest") << "net" << QStringList{"922337203685477.58", "0"} << false << "Overflow";
+    QTest::newRow("net: the largest whole total") << "net" << QStringList{"922337203685477", "0"} << true << "922337203685477";
+}
+
+void TestInvoiceCompute::figuresInRange()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, in);
+    QFETCH(bool, inRange);
+    QFETCH(QString, amount);
+    auto c = [&in](int i) { return Currency::fromText(in[i]); };
+    if (kind == "goods") {
+        const GoodsLineOut out = ComputeGoodsLine({c(0), c(1), c(2), c(3), c(4), c(5)});
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Amount.toPlainText(), amount);
+    } else if (kind == "service") {
+        const ServiceLineOut out = ComputeServiceLine({c(0), c(1), c(2), c(3)});
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Amount.toPlainText(), amount);
+    } else {
+        const NetAmountOut out = ComputeNetAmount(c(0), c(1));
+        QVERIFY(out.Applies);
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Net.toPlainText(), amount);
+    }
 }
 
 void TestInvoiceCompute::igstSplit_data()
