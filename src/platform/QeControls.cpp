@@ -16,6 +16,8 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace QeControls {
 
 QRect TwipsRect(double left, double top, double width, double height)
@@ -183,13 +185,21 @@ QString widestDate(const QDateTimeEdit *d)
     return widest;
 }
 
+constexpr char DesignWidthProperty[] = "designWidth";
+
 void fitNow(QWidget *box)
 {
     QString text = box->property(WidestTextProperty).toString();
     if (text.isEmpty()) {
         if (auto *d = qobject_cast<QDateTimeEdit *>(box)) { text = widestDate(d); }
     }
-    if (!text.isEmpty()) { box->setMinimumWidth(WidthForText(box, text)); }
+    const int need = text.isEmpty() ? 0 : WidthForText(box, text);
+    const int design = box->property(DesignWidthProperty).toInt();
+    if (design > 0) {
+        box->setFixedWidth(qMax(design, need));
+    } else if (need > 0) {
+        box->setMinimumWidth(need);
+    }
 }
 
 // Fits the box again when its font or style changes.
@@ -207,6 +217,13 @@ protected:
     }
 };
 
+void watch(QWidget *box)
+{
+    if (!box->findChild<Refit *>(QStringLiteral("QeRefit"), Qt::FindDirectChildrenOnly)) {
+        box->installEventFilter(new Refit(box));
+    }
+}
+
 } // namespace
 
 int WidthForText(const QWidget *box, const QString &text)
@@ -223,9 +240,15 @@ void FitToText(QWidget *box, const QString &widest)
 {
     if (!box) { return; }
     if (!widest.isEmpty()) { box->setProperty(WidestTextProperty, widest); }
-    if (!box->findChild<Refit *>(QStringLiteral("QeRefit"), Qt::FindDirectChildrenOnly)) {
-        box->installEventFilter(new Refit(box));
-    }
+    watch(box);
+    fitNow(box);
+}
+
+void FixWidth(QWidget *box, int width)
+{
+    if (!box) { return; }
+    box->setProperty(DesignWidthProperty, width);
+    watch(box);
     fitNow(box);
 }
 
@@ -254,6 +277,23 @@ void ShowGridFocus(QeFlexGrid *fg, bool focused)
     constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
     constexpr quint32 ButtonFace = 0x8000000F;
     fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
+}
+
+void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design)
+{
+    int shift = 0;
+    int previousRight = std::numeric_limits<int>::min();
+    for (int i = 0; i < controls.size() && i < design.size(); ++i) {
+        QRect r = design[i].translated(shift, 0);
+        if (r.left() <= previousRight) {
+            shift += previousRight + 1 - r.left();
+            r.moveLeft(previousRight + 1);
+        }
+        QWidget *w = controls[i];
+        w->setGeometry(r);   // never narrower than the control's minimum width
+        shift += w->width() - r.width();
+        previousRight = w->geometry().right();
+    }
 }
 
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)

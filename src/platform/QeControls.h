@@ -89,6 +89,9 @@ int WidthForText(const QWidget *box, const QString &text);
 void FitToText(QWidget *box, const QString &widest = QString());
 // The same for a drop-down list and the widest of the items it holds now.
 void FitToItems(QComboBox *box);
+// Fixes the box at the width (in pixels) it is designed with, or wider where the widest text
+// given it through FitToText needs more.
+void FixWidth(QWidget *box, int width);
 
 // ---- looks ----
 
@@ -100,6 +103,11 @@ void PaintBack(QWidget *w, quint32 colour);
 void ShowGridFocus(QeFlexGrid *fg, bool focused);
 
 // ---- layout ----
+
+// Places the controls at their designed rectangles (pixels, see TwipsRect), left to right: a
+// control that is wider than designed (its minimum width) pushes the ones after it to the
+// right, keeping the designed gaps, and none starts before the one before it ends.
+void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design);
 
 // A row of buttons standing at its right end.
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);

@@ -34,6 +34,7 @@
 #include "BenchData.h"
 #include "TestSupport.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
@@ -114,10 +115,11 @@ void checkLabel(const QLabel *l, QList<Clip> &out)
         if (l->wordWrap()) { doc.setTextWidth(cr.width()); }
         need = QSize(qCeil(l->wordWrap() ? doc.idealWidth() : doc.size().width()), qCeil(doc.size().height()));
     } else {
-        int flags = int(a);
+        // Measured from the top: the height of the lines, whatever the vertical alignment.
+        int flags = int(a & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
         if (l->wordWrap()) { flags |= Qt::TextWordWrap; }
         if (l->buddy() && l->text().contains(QLatin1Char('&'))) { flags |= Qt::TextShowMnemonic; }
-        need = fm.boundingRect(QRect(cr.x(), cr.y(), cr.width(), 100000), flags, l->text()).size();
+        need = fm.boundingRect(QRect(0, 0, cr.width(), 100000), flags, l->text()).size();
     }
     note(out, l, l->text(), need.width(), cr.width(), QStringLiteral(" (width)"));
     note(out, l, l->text(), need.height(), cr.height(), QStringLiteral(" (height)"));
@@ -283,7 +285,35 @@ void checkGrid(const QeFlexGrid *g, QList<Clip> &out)
     }
 }
 
-// Every visible control of the window that shows text, measured.
+// A control that shows text of its own: a caption, a button, a box.
+bool showsText(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w)) { return !l->text().isEmpty(); }
+    if (qobject_cast<const QAbstractSpinBox *>(w->parentWidget()) || qobject_cast<const QComboBox *>(w->parentWidget())) {
+        return false;   // the line edit inside a box goes with the box
+    }
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// A control placed partly outside its parent, or over another control beside it, has its text
+// cut by the edge or covered.
+void checkPlace(QWidget *w, const QList<QWidget *> &siblings, QList<Clip> &out)
+{
+    const QRect area = w->parentWidget()->rect();
+    if (!area.contains(w->geometry())) {
+        const QRect in = area.intersected(w->geometry());
+        out.append({nameOf(w) + QStringLiteral(" (outside its parent)"), QString(), w->width() * w->height(), in.width() * in.height()});
+    }
+    for (QWidget *o : siblings) {
+        if (o == w || !o->isVisible() || !showsText(o)) { continue; }
+        if (w->geometry().intersects(o->geometry()) && nameOf(w) < nameOf(o)) {
+            out.append({nameOf(w) + QStringLiteral(" (covered by ") + nameOf(o) + QLatin1Char(')'), QString(), 0, -1});
+        }
+    }
+}
+
+// Every visible control of the window that shows text, measured and placed.
 QStringList clipsIn(QWidget *window)
 {
     QList<Clip> out;
@@ -296,6 +326,9 @@ QStringList clipsIn(QWidget *window)
         else if (auto *e = qobject_cast<QLineEdit *>(w)) { checkLineEdit(e, out); }
         else if (auto *c = qobject_cast<QComboBox *>(w)) { checkComboBox(c, out); }
         else if (auto *fg = qobject_cast<QeFlexGrid *>(w)) { checkGrid(fg, out); }
+        if (showsText(w) && !qobject_cast<QAbstractScrollArea *>(w->parentWidget()->parentWidget())) {
+            checkPlace(w, w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), out);
+        }
     }
     QStringList lines;
     for (const Clip &c : out) { lines << c.toString(); }
