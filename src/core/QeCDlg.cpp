@@ -3,18 +3,32 @@
 #include "platform/MsgBox.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
 namespace {
 QeCDlg::FileDialogDriver g_driver;
 constexpr int MaxPath = 260;
+// The folder of the last file chosen in an open or save dialog, for as long as the program runs.
+QString g_lastFolder;
+
+// Where an open or save dialog starts when its caller names no folder: the last folder used,
+// else the user's documents folder, else the home folder; never the program's working folder.
+QString defaultFolder()
+{
+    if (!g_lastFolder.isEmpty() && QDir(g_lastFolder).exists()) { return g_lastFolder; }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) { return documents; }
+    return QDir::homePath();
+}
 } // namespace
 
 void QeCDlg::SetFileDialogDriver(FileDialogDriver driver) { g_driver = std::move(driver); }
@@ -94,7 +108,7 @@ bool QeCDlg::runFileRequest(const FileRequest &req, int myDlgTypeEnum, QString &
     if (fileName.size() > MaxPath || fileTitle.size() > MaxPath) {
         throw std::invalid_argument("Invalid procedure call or argument");
     }
-    QFileDialog dlg(owner, dlgTitle, initDir);
+    QFileDialog dlg(owner, dlgTitle, initDir.isEmpty() ? defaultFolder() : initDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     if (req.save) {
         dlg.setAcceptMode(QFileDialog::AcceptSave);
@@ -133,6 +147,7 @@ bool QeCDlg::runFileRequest(const FileRequest &req, int myDlgTypeEnum, QString &
     }
     fileName = path;
     fileTitle = QFileInfo(path).fileName();
+    g_lastFolder = QFileInfo(path).absolutePath();
     filterIndex = std::max(1, int(filters.indexOf(dlg.selectedNameFilter())) + 1);
     // The chosen pair, in the caller's own form.
     QString f = filter;

@@ -178,12 +178,21 @@ bool BuildDatabase(const QString &dbDir, const QString &outFile, const QString &
     }
 
     // Claim the name first: creating it exclusively refuses a file that appeared meanwhile.
+    // The file holds the books, so only its owner may read or write it, whatever the umask
+    // (SQLite gives its journal the same permissions).
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile claim(outFile);
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
         *err = QStringLiteral("cannot create %1: %2").arg(outFile, claim.errorString());
         return false;
     }
+    const bool ownerOnlySet = claim.setPermissions(ownerOnly);
     claim.close();
+    if (!ownerOnlySet) {
+        QFile::remove(outFile);
+        *err = QStringLiteral("cannot make %1 private to its owner").arg(outFile);
+        return false;
+    }
 
     if (build(scripts, dir, outFile, key, err)) { return true; }
     QFile::remove(outFile);

@@ -2,6 +2,7 @@
 #include "core/QeConnection.h"
 
 #include "platform/Currency.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QFile>
@@ -14,9 +15,10 @@ namespace {
 
 constexpr int ErrMultipleStatements = 9001;
 
+// A stored text exactly as stored: a U+FEFF at its start is part of it.
 QString sqliteText(const unsigned char *p, int bytes)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(p), bytes);
+    return QeText::FromUtf8Exact(reinterpret_cast<const char *>(p), bytes);
 }
 
 // ---- SQL functions the program's queries use ----

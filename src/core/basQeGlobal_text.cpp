@@ -1,5 +1,6 @@
 #include "core/basQeGlobal.h"
 
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 namespace basQeGlobal {
@@ -13,8 +14,13 @@ QString GetCleanText(const QString &text, int maxLength, bool allowPercent, bool
     if (!allowLineBreaks) {
         s.remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
     }
+    // A NUL ends the SQL text early, and a half of a surrogate pair cannot be stored: neither
+    // is a character anyone typed on purpose.
+    s.remove(QChar(0));
+    s = QeText::WithoutLoneSurrogates(s);
     if (maxLength > 0 && s.size() > maxLength) {
-        s.truncate(maxLength);
+        // Never half of a character made of two units.
+        s = QeText::LeftWhole(s, maxLength);
         // A cut between the two apostrophes of a doubled pair would leave a lone apostrophe
         // that ends the quoted SQL text early; drop the half pair instead.
         qsizetype run = 0;

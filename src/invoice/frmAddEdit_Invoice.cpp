@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
@@ -288,11 +289,9 @@ void frmAddEdit_Invoice::buildControls()
     auto *itemsRow = new QHBoxLayout(itemsHead);
     itemsRow->setContentsMargins(px(120), 0, px(120), 0);
     auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
-    cmdDelRow = new QPushButton(itemsHead);
-    cmdDelRow->setObjectName(QStringLiteral("cmdDelRow"));
+    cmdDelRow = QeControls::MakeButton(itemsHead, "cmdDelRow", QString());
     cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
-    cmdDelRow->setAutoDefault(false);
     cmdDelRow->setFixedSize(px(375), px(330));
     itemsRow->addWidget(lbItems);
     itemsRow->addStretch(1);
@@ -428,7 +427,7 @@ void frmAddEdit_Invoice::connectEvents()
     connect(txtShippingAdd, &QPlainTextEdit::textChanged, this, [this] {
         // The box holds at most 150 characters.
         const QString t = txtShippingAdd->toPlainText();
-        if (t.size() > 150) { txtShippingAdd->setPlainText(t.left(150)); }
+        if (t.size() > 150) { txtShippingAdd->setPlainText(QeText::LeftWhole(t, 150)); }
     });
 
     connect(fp, &QeFlexGrid::DblClick, this, &frmAddEdit_Invoice::fp_DblClick);
@@ -686,6 +685,17 @@ void frmAddEdit_Invoice::done(int result)
         basQeGlobal::SaveControlSetting(txtVDate, PickerDate(txtVDate), QString::number(ThisVTypeID));
     }
     QDialog::done(result);
+}
+
+// The window has no cancel button: Esc leaves it open, wherever the focus is, so a half-made
+// entry is never lost to a key. An open cell edit takes its own Esc before the window sees it.
+void frmAddEdit_Invoice::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 // ---- date pickers ----

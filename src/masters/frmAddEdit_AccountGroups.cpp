@@ -56,7 +56,7 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     QeControls::SetTabOrder({txtName, cboAccGroup, cmdSave, cmdClose});
 
     // Load
-    resize(vb::TwipsToPixels(6000), vb::TwipsToPixels(2800));
+    QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(6000), vb::TwipsToPixels(2800)));
     basQeGlobal::CenterForm(this);
 }
 

@@ -70,7 +70,7 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     QeControls::SetTabOrder({txtAccName, cboAccGroup, txtOBal, cboAccStatus, chkIsDisabled, cmdSave, cmdClose});
 
     // Load
-    resize(vb::TwipsToPixels(6600), vb::TwipsToPixels(3600));
+    QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(6600), vb::TwipsToPixels(3600)));
     basQeGlobal::CenterForm(this);
 }
 

@@ -165,7 +165,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
                              txtAPIKey, txtAccessCode, cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState});
 
     // Load
-    resize(QSize(px(11580), px(10275)).expandedTo(minimumSizeHint()));
+    QeControls::KeepFixedSize(this, QSize(px(11580), px(10275)));
     basQeGlobal::CenterForm(this);
 }
 

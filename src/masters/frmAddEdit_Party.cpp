@@ -169,7 +169,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
                              cmdSave, cmdClose});
 
     // Load
-    resize(px(8955), px(6405));
+    QeControls::KeepFixedSize(this, QSize(px(8955), px(6405)));
     basQeGlobal::CenterForm(this);
 }
 

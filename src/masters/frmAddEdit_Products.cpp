@@ -200,7 +200,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
                              cmdSave, cmdClose});
 
     // Load
-    resize(vb::TwipsToPixels(7200), vb::TwipsToPixels(8400));
+    QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(7200), vb::TwipsToPixels(8400)));
     basQeGlobal::CenterForm(this);
 }
 

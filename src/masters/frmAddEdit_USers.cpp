@@ -112,7 +112,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
                              chkIsDisabled, cmdSave, cmdClose, cmdShowPW});
 
     // Load
-    resize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250));
+    QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250)));
     basQeGlobal::CenterForm(this);
 }
 
@@ -195,9 +195,21 @@ bool frmAddEdit_USers::SaveUser()
         txtUser->setFocus();
         return false;
     }
+    // The login refuses a name or password with a blank inside, so such a user could never
+    // log in: refuse it here, where it can still be mended.
+    if (name.contains(QLatin1Char(' '))) {
+        vb::MsgBox(QStringLiteral("Invalid User Name. A User Name Can Not Contain Blank Spaces"));
+        txtUser->setFocus();
+        return false;
+    }
     // Editing with empty password boxes keeps the stored password.
     if (password.isEmpty() && !editing) {
         vb::MsgBox(QStringLiteral("Invalid Password"));
+        txtPW->setFocus();
+        return false;
+    }
+    if (password.contains(QLatin1Char(' '))) {
+        vb::MsgBox(QStringLiteral("Invalid Password. A Password Can Not Contain Blank Spaces"));
         txtPW->setFocus();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -12,6 +13,24 @@ namespace {
 size_t collect(char *data, size_t size, size_t n, void *user)
 {
     static_cast<QByteArray *>(user)->append(data, qsizetype(size * n));
+    return size * n;
+}
+
+// Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found": "Not Found"); an
+// interim reply (100 Continue) is followed by the final one, which wins.
+size_t statusLine(char *data, size_t size, size_t n, void *user)
+{
+    const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        const qsizetype codeStart = line.indexOf(' ');
+        const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+        const QByteArray reason = reasonStart < 0 ? QByteArray() : line.mid(reasonStart + 1).trimmed();
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8(reason);
+        // A phrase that is not UTF-8 is taken byte for byte, as HTTP once defined it.
+        if (utf8.hasError()) { text = QString::fromLatin1(reason); }
+        *static_cast<QString *>(user) = text;
+    }
     return size * n;
 }
 } // namespace
@@ -47,6 +66,8 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, statusLine);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.statusText);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     const CURLcode rc = curl_easy_perform(curl);
     if (rc == CURLE_OK) {
@@ -55,6 +76,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     } else {
         r.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         r.body.clear();
+        r.statusText.clear();
     }
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

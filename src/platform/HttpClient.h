@@ -11,6 +11,7 @@ namespace http {
 struct Result {
     bool ok = false;          // a reply arrived (any HTTP status)
     long status = 0;
+    QString statusText;       // the reason phrase of the reply's status line, as the server sent it
     QByteArray body;
     QString error;            // why no reply arrived
 };

@@ -2,6 +2,7 @@
 
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -10,13 +11,36 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <limits>
+
+namespace {
+
+// A box's length limit counts UTF-16 units, so it can cut an emoji in two when a longer text
+// is typed, pasted or set; the half left over is dropped here instead of being kept.
+class WholeCharacters : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        if (QeText::HasLoneSurrogate(input)) {
+            const QString before = input.left(pos);
+            input = QeText::WithoutLoneSurrogates(input);
+            pos = int(QeText::WithoutLoneSurrogates(before).size());
+        }
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 namespace QeControls {
 
@@ -30,6 +54,7 @@ QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &tex
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    QeEntryHabits::Apply(b, QeEntryHabits::EnterPresses);
     return b;
 }
 
@@ -67,7 +92,10 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
-    if (maxLength > 0) { e->setMaxLength(maxLength); }
+    if (maxLength > 0) {
+        e->setMaxLength(maxLength);
+        e->setValidator(new WholeCharacters(e));
+    }
     if (habits) { QeEntryHabits::Apply(e, habits); }
     return e;
 }
@@ -88,6 +116,7 @@ QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &for
     e->setLocale(QLocale::c());
     e->setDisplayFormat(format);
     e->setCalendarPopup(true);
+    QeEntryHabits::AcceptMonthNumbers(e);
     FitToText(e);
     return e;
 }
@@ -272,6 +301,29 @@ void PaintBack(QWidget *w, quint32 colour)
     w->setAutoFillBackground(true);
 }
 
+QIcon HelpPicture()
+{
+    QIcon icon;
+    for (int side : {16, 24, 32, 48}) {
+        QPixmap pm(side, side);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 90, 190));
+        p.drawEllipse(QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setBold(true);
+        f.setPixelSize(side * 3 / 4);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, side, side), Qt::AlignCenter, QStringLiteral("?"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 void ShowGridFocus(QeFlexGrid *fg, bool focused)
 {
     constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
@@ -318,6 +370,33 @@ QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bo
 void SetTabOrder(const QList<QWidget *> &chain)
 {
     for (int i = 1; i < chain.size(); ++i) { QWidget::setTabOrder(chain[i - 1], chain[i]); }
+}
+
+namespace {
+// Fixes the window's size each time it is shown, once its layout has settled for the mode the
+// window opens in (the layout runs before the show event, the window manager sees the window
+// after it).
+class FixedSizeKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *w = static_cast<QWidget *>(watched);
+            w->setFixedSize(w->size().expandedTo(w->minimumSizeHint()));
+        }
+        return false;
+    }
+};
+} // namespace
+
+void KeepFixedSize(QWidget *window, const QSize &designed)
+{
+    if (!window) { return; }
+    if (designed.isValid()) { window->resize(designed); }
+    window->installEventFilter(new FixedSizeKeeper(window));
 }
 
 } // namespace QeControls

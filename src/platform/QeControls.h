@@ -5,9 +5,11 @@
 #include "platform/VB.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QComboBox;
@@ -33,7 +35,7 @@ QRect TwipsRect(double left, double top, double width, double height);
 // ---- named controls ----
 
 // A push button with its object name. It never becomes the window's default button: Enter
-// in a box does not press it.
+// in a box does not press it, Enter on the button itself does.
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
 // The same, placed at a rectangle in pixels (see TwipsRect).
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);
@@ -47,14 +49,16 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullpt
 // filled with the colour (a stored colour value), at least 495 twips high.
 QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
 
-// A one-line box with its object name. A maxLength above 0 limits its text; habits (an OR of
-// QeEntryHabits::Habit values) are given as QeEntryHabits::Apply gives them.
+// A one-line box with its object name. A maxLength above 0 limits its text (never to half of a
+// two-unit character); habits (an OR of QeEntryHabits::Habit values) are given as
+// QeEntryHabits::Apply gives them.
 QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
 // A drop-down list the user picks from (not editable), with its object name and habits.
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
 
 // A date box with its object name and a calendar to pick from, showing the format in English
-// ("dd/MMM/yyyy" and the like) whatever the user's locale, wide enough for its widest date.
+// ("dd/MMM/yyyy" and the like) whatever the user's locale, wide enough for its widest date. A
+// month-name section also takes the month's number.
 QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &format);
 // The picked day (at midnight), and back; an invalid date leaves the box as it is.
 QDateTime DateOf(const QDateEdit *box);
@@ -98,6 +102,10 @@ void FixWidth(QWidget *box, int width);
 // Fills the widget's background with a stored colour value (0x00BBGGRR, or a system colour).
 void PaintBack(QWidget *w, quint32 colour);
 
+// The picture of a help button: a white question mark on a blue disc, drawn here, so that it
+// shows whatever icon theme the desktop has (or lacks).
+QIcon HelpPicture();
+
 // The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
 // while it has it, the button face again when it loses it.
 void ShowGridFocus(QeFlexGrid *fg, bool focused);
@@ -119,5 +127,10 @@ QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bo
 
 // The tab order runs through the widgets in the order given.
 void SetTabOrder(const QList<QWidget *> &chain);
+
+// A window with a fixed border: it opens at the size designed for it (in pixels; an empty size
+// keeps the size it has), or at the least its content needs when that is more, and keeps that
+// size, so the window manager offers no resize border.
+void KeepFixedSize(QWidget *window, const QSize &designed = QSize());
 
 } // namespace QeControls

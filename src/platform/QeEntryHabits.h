@@ -1,11 +1,13 @@
 #pragma once
 // The entry habits of the program's entry windows, given to a control in one call:
 // Enter moves on to the next control in the tab order (as a Tab would, skipping hidden and
-// disabled controls), boxes turn grey while they have the focus and white again afterwards,
-// check boxes show the focus by a magenta caption, and key filters drop the characters a
-// box does not take. Only typed characters are filtered; editing keys (arrows, Delete,
-// shortcuts) pass, as they always have.
+// disabled controls, and showing the focus frame as after a Tab), Enter on a push button
+// presses it, boxes turn grey while they have the focus and white again afterwards, check
+// boxes show the focus by a magenta caption, and key filters drop the characters a box does
+// not take. Only typed characters are filtered; editing keys (arrows, Delete, shortcuts) pass,
+// as they always have. Date boxes also take a month's number in a month-name section.
 
+class QDateEdit;
 class QWidget;
 
 namespace QeEntryHabits {
@@ -17,14 +19,21 @@ enum Habit : int {
     Digits = 0x08,           // digits and backspace only
     DigitsAndPoint = 0x10,   // digits, backspace and "."
     AlphaNumeric = 0x20,     // letters, digits, blank and backspace
+    EnterPresses = 0x40,     // push buttons: Enter presses the button (none is a default button)
 };
 
 // Gives the control the habits (an OR of Habit values). Calling again replaces them.
 void Apply(QWidget *control, int habits);
 
 // Moves the focus from the control to the next one in its window's tab order that can take
-// it (visible, enabled, taking focus by Tab). Returns the control that got the focus.
+// it (visible, enabled, taking focus by Tab), as keyboard navigation: the control reached shows
+// its focus frame. Returns the control that got the focus.
 QWidget *FocusNext(QWidget *from);
+
+// In a month-name section ("MMM") of the date box a typed month number picks the month: "5"
+// gives May, "1" then "2" December, "0" then "9" September. A complete number moves on to the
+// next section, as a typed day does.
+void AcceptMonthNumbers(QDateEdit *box);
 
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);

@@ -1,5 +1,7 @@
 #include "platform/QeFlexGridStore.h"
 
+#include "platform/QeText.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cstdlib>
@@ -68,7 +70,8 @@ QString CellText::text() const
     const std::string_view v = view();
     if (v.empty())
         return QString();
-    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+    // A cell keeps a U+FEFF at its start like any other character.
+    return QeText::FromUtf8Exact(v.data(), qsizetype(v.size()));
 }
 
 // ---- Store -------------------------------------------------------------------------------------

@@ -73,8 +73,7 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     lbAttach->setBackgroundRole(QPalette::Window);
     lbAttach->setWordWrap(true);
 
-    cmdSendMail = new QPushButton(QStringLiteral("Send Mail"), this);
-    cmdSendMail->setObjectName(QStringLiteral("cmdSendMail"));
+    cmdSendMail = QeControls::MakeButton(this, "cmdSendMail", QStringLiteral("Send Mail"));
     cmdSendMail->setFixedSize(px(1815), px(735));
     connect(cmdSendMail, &QPushButton::clicked, this, &frmMailIt::cmdSendMail_Click);
 

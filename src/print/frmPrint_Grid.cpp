@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
 #include "print/QePreviewActions.h"
@@ -99,7 +100,7 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
         const QString t = txtPrintHeading->toPlainText();
         if (t.size() > HeadingMaxLength) {
             const QSignalBlocker block(txtPrintHeading);
-            txtPrintHeading->setPlainText(t.left(HeadingMaxLength));
+            txtPrintHeading->setPlainText(QeText::LeftWhole(t, HeadingMaxLength));
             txtPrintHeading->moveCursor(QTextCursor::End);
         }
     });
@@ -194,7 +195,7 @@ void frmPrint_Grid::Connect_Print_Grid(int /*enmPG*/, QeFlexGrid *ThisGrid, cons
     QString heading = sHeader;
     heading.remove(QLatin1Char('&'));
     heading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    txtPrintHeading->setPlainText(heading.left(HeadingMaxLength));
+    txtPrintHeading->setPlainText(QeText::LeftWhole(heading, HeadingMaxLength));
     optPgOri[PgO != 0 ? 1 : 0]->setChecked(true);
     QApplication::processEvents();
     BuildPreview();

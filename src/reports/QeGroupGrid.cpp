@@ -132,12 +132,10 @@ QeGroupGrid::QeGroupGrid(QWidget *parent) : QWidget(parent)
     cboSumCol->setObjectName(QStringLiteral("cboSumCol"));
     cboSumCol->setEditable(false);
     cboSumCol->setGeometry(TwipsRect(4080, 840, 735, 315));
-    cmdExpand = new QPushButton(QStringLiteral("+"), this);
-    cmdExpand->setObjectName(QStringLiteral("cmdExpand"));
+    cmdExpand = QeControls::MakeButton(this, "cmdExpand", QStringLiteral("+"));
     cmdExpand->setToolTip(QStringLiteral("Expand The Node"));
     cmdExpand->setGeometry(TwipsRect(3480, 360, 375, 375));
-    cmdCollapse = new QPushButton(QStringLiteral("-"), this);
-    cmdCollapse->setObjectName(QStringLiteral("cmdCollapse"));
+    cmdCollapse = QeControls::MakeButton(this, "cmdCollapse", QStringLiteral("-"));
     cmdCollapse->setToolTip(QStringLiteral("Collapse All Node"));
     cmdCollapse->setGeometry(TwipsRect(3840, 360, 375, 375));
     fg = new QeFlexGrid(this);

@@ -17,8 +17,7 @@ using QeControls::TwipsRect;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, double left)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    QPushButton *b = QeControls::MakeButton(parent, QString::fromLatin1(name), text);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     b->setFont(f);

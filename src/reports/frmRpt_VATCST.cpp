@@ -80,8 +80,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         {"Sales", 120, 735}, {"Purchase", 960, 975}, {"Sales Rtn", 2040, 975}, {"Pur Rtn", 3120, 735},
     };
     for (int i = 0; i < 4; ++i) {
-        Option1[i] = new QPushButton(QString::fromLatin1(options[i].text), Frame1[2]);
-        Option1[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        Option1[i] = QeControls::MakeButton(Frame1[2], QStringLiteral("Option1_%1").arg(i), QString::fromLatin1(options[i].text));
         Option1[i]->setCheckable(true);
         Option1[i]->setAutoExclusive(true);
         Option1[i]->setGeometry(TwipsRect(options[i].left, 360, options[i].width, 375));
@@ -95,8 +94,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
     QFont bf(QStringLiteral("Verdana"));
     bf.setPointSizeF(8.25);
     for (int i = 0; i < 4; ++i) {
-        cmdDo[i] = new QPushButton(QString::fromLatin1(commands[i].text), this);
-        cmdDo[i]->setObjectName(QStringLiteral("cmdDo_%1").arg(i));
+        cmdDo[i] = QeControls::MakeButton(this, QStringLiteral("cmdDo_%1").arg(i), QString::fromLatin1(commands[i].text));
         cmdDo[i]->setFont(bf);
         cmdDo[i]->setGeometry(TwipsRect(commands[i].left, 480, 960, 495));
         connect(cmdDo[i], &QPushButton::clicked, this, [this, i] { cmdDo_Click(i); });

@@ -20,12 +20,16 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +44,7 @@ QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_mdi);
     buildMenus();
     buildToolBar();
+    menuKeys();
 
     // Load: the status bar.
     sBarPanel1 = new QLabel(this);
@@ -215,6 +220,55 @@ void QeMainMDI::buildMenus()
     addEntry(win, QStringLiteral("About"), {}, [this] { showAbout(); });
 }
 
+namespace {
+// The menu bar of the platform's style, taking the keyboard on a lone Alt as on Windows, and
+// showing the menu it is on while it has the keyboard (the style marks only an open menu).
+class MenuBarKeyStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation) { return 1; }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_MenuBarItem && widget && widget->hasFocus() && (option->state & State_Selected)) {
+            if (const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option)) {
+                QStyleOptionMenuItem marked = *item;
+                marked.state |= State_Sunken;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+} // namespace
+
+void QeMainMDI::menuKeys()
+{
+    auto *style = new MenuBarKeyStyle;
+    style->setParent(this);
+    menuBar()->setStyle(style);
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    f10->setContext(Qt::WindowShortcut);
+    connect(f10, &QShortcut::activated, this, &QeMainMDI::menuBarByKeyboard);
+}
+
+void QeMainMDI::menuBarByKeyboard()
+{
+    // The menu bar's own keyboard mode starts on a lone Alt, pressed and released: give it one,
+    // with the events a key press brings (the key carries its own modifier while down).
+    QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
+}
+
 QAction *QeMainMDI::menuAction(const QString &menuTitle, const QString &entry) const
 {
     for (QAction *top : menuBar()->actions()) {
@@ -344,6 +398,32 @@ void QeMainMDI::ArrangeWindows(int index)
     }
 }
 
+namespace {
+
+// Copies the file to a new file that only its owner may read or write, whatever the umask and
+// whatever the permissions of the source; a copy that fails leaves no file behind.
+bool copyOwnerOnly(const QString &source, const QString &target)
+{
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) { return false; }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) { return false; }
+    bool ok = out.setPermissions(ownerOnly);
+    QByteArray block;
+    while (ok && !in.atEnd()) {
+        block = in.read(1 << 20);
+        ok = !block.isEmpty() && out.write(block) == block.size();
+    }
+    ok = ok && in.error() == QFileDevice::NoError && out.flush();
+    out.close();
+    ok = ok && out.error() == QFileDevice::NoError;
+    if (!ok) { QFile::remove(target); }
+    return ok;
+}
+
+} // namespace
+
 QString QeMainMDI::BackupFileName(const QDateTime &when)
 {
     return QStringLiteral("qe_ornivex_") + vb::Format(when, QStringLiteral("ddmmyyyyHHnnss")) + QStringLiteral(".bak");
@@ -364,7 +444,7 @@ void QeMainMDI::BackupDatabase(bool interactive)
     bool ok = QFileInfo(folder).isDir();
     if (ok) {
         QFile::remove(target);
-        ok = QFile::copy(DBFilePath, target);
+        ok = copyOwnerOnly(DBFilePath, target);
     }
     if (!ok) {
         vb::MsgBox(QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists."));

@@ -39,6 +39,10 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    // F10 and a lone Alt give the menu bar the keyboard on its first menu; arrows move along
+    // the menus and open them, Esc (or F10 again) leaves.
+    void menuKeys();
+    void menuBarByKeyboard();
     void MDIForm_Activate();
     void showAbout();
     QMdiArea *m_mdi;

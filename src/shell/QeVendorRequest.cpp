@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QDialog>
@@ -49,8 +50,9 @@ void LimitLength(QPlainTextEdit *box, int maxLength)
         const QString text = box->toPlainText();
         if (text.size() <= maxLength) { return; }
         QTextCursor c = box->textCursor();
-        const int pos = std::min(c.position(), maxLength);
-        box->setPlainText(text.left(maxLength));
+        const QString kept = QeText::LeftWhole(text, maxLength);
+        const int pos = std::min(c.position(), int(kept.size()));
+        box->setPlainText(kept);
         c = box->textCursor();
         c.setPosition(pos);
         box->setTextCursor(c);

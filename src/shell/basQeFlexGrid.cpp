@@ -535,13 +535,19 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells
     name.replace(QLatin1Char('\\'), QLatin1Char('-'));
     name.replace(QLatin1Char(':'), QLatin1Char(' '));
 
+    // The workbook is written in the current format, so it always gets its extension: ".xls"
+    // becomes ".xlsx", and a name with neither gets ".xlsx" added.
+    auto workbookPath = [](const QString &chosen) {
+        const QString lower = chosen.toLower();
+        if (lower.endsWith(QLatin1String(".xlsx"))) { return chosen; }
+        if (lower.endsWith(QLatin1String(".xls"))) { return chosen.left(chosen.size() - 4) + QStringLiteral(".xlsx"); }
+        return chosen + QStringLiteral(".xlsx");
+    };
+
     QString path;
     const QString lower = name.toLower();
-    if (lower.endsWith(QLatin1String(".xlsx"))) {
-        path = name;
-    } else if (lower.endsWith(QLatin1String(".xls"))) {
-        // The workbook is written in the current format, so it gets its extension.
-        path = name.left(name.size() - 4) + QStringLiteral(".xlsx");
+    if (lower.endsWith(QLatin1String(".xlsx")) || lower.endsWith(QLatin1String(".xls"))) {
+        path = workbookPath(name);
     } else {
         QeCDlg dlg;
         QString chosen = name, title, filter;
@@ -557,8 +563,7 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells
         }
         if (path.isEmpty())
             return QString();
-        if (!path.toLower().endsWith(QLatin1String(".xlsx")))
-            path += QStringLiteral(".xlsx");
+        path = workbookPath(path);
     }
     if (path.isEmpty())
         return QString();

@@ -23,7 +23,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace {
 
@@ -140,7 +139,7 @@ void frmChild_Master::buildControls()
     cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
     cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
     cmdHelp = MakeButton(picTBar, "cmdHelp", QString(), TwipsRect(6480, 120, 735, 615));
-    cmdHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    cmdHelp->setIcon(QeControls::HelpPicture());
     cmdHelp->setToolTip(QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
     cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(7320, 120, 1455, 615));
     picTBar->installEventFilter(this);

@@ -39,10 +39,8 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     txtPassword = QeControls::MakeLineEdit(this, "txtPassword", 15);
     txtPassword->setEchoMode(QLineEdit::Password);
     lblPassword->setBuddy(txtPassword);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdOK = QeControls::MakeButton(this, "cmdOK", QStringLiteral("OK"));
+    cmdCancel = QeControls::MakeButton(this, "cmdCancel", QStringLiteral("Cancel"));
     lbStatus = new QLabel(QStringLiteral("Status"), this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);
@@ -85,13 +83,13 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     // Load
     lbFoot->setText(footHint());
     adjustSize();
+    QeControls::KeepFixedSize(this);
     basQeGlobal::CenterForm(this);
     if (IsDevMode) {
         txtUserName->setText(QStringLiteral("Admin"));
         txtPassword->setText(QeConfig::DefaultAdminPassword());
         setTabOrder(cmdOK, txtUserName);
         cmdOK->setFocus();
-        cmdOK->setDefault(true);
     }
 }
 

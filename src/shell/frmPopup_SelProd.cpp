@@ -62,12 +62,10 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
 
     QFont bf(QStringLiteral("MS Sans Serif"));
     bf.setPointSizeF(9.75);
-    cmdDone = new QPushButton(QStringLiteral("&Done"), this);
-    cmdDone->setObjectName(QStringLiteral("cmdDone"));
+    cmdDone = QeControls::MakeButton(this, "cmdDone", QStringLiteral("&Done"));
     cmdDone->setFont(bf);
     cmdDone->setFixedSize(px(1215), px(615));
-    cmdClose = new QPushButton(QStringLiteral("Cance&l"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Cance&l"));
     cmdClose->setFont(bf);
     cmdClose->setFixedSize(px(1215), px(615));
 

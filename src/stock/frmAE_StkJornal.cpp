@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -486,4 +487,15 @@ bool frmAE_StkJornal::SaveStkJornal()
     }
     ThisApp::OpenInvoicePrint(key, kVoucherType);
     return true;
+}
+
+// The window has no cancel button: Esc leaves it open, wherever the focus is, so a half-made
+// entry is never lost to a key. An open cell edit takes its own Esc before the window sees it.
+void frmAE_StkJornal::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

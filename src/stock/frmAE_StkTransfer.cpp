@@ -24,6 +24,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -597,4 +598,15 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     ThisApp::OpenInvoicePrint(key, kVoucherType);
     if (IsDevMode) { vb::MsgBox(n(key)); }
     return true;
+}
+
+// The window has no cancel button: Esc leaves it open, wherever the focus is, so a half-made
+// entry is never lost to a key. An open cell edit takes its own Esc before the window sees it.
+void frmAE_StkTransfer::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

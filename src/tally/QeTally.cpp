@@ -20,50 +20,6 @@ using namespace basQeTally;
 
 namespace {
 
-// The reason phrase that goes with an HTTP error status.
-QString statusText(long status)
-{
-    switch (status) {
-    case 400: return QStringLiteral("Bad Request");
-    case 401: return QStringLiteral("Unauthorized");
-    case 402: return QStringLiteral("Payment Required");
-    case 403: return QStringLiteral("Forbidden");
-    case 404: return QStringLiteral("Not Found");
-    case 405: return QStringLiteral("Method Not Allowed");
-    case 406: return QStringLiteral("Not Acceptable");
-    case 407: return QStringLiteral("Proxy Authentication Required");
-    case 408: return QStringLiteral("Request Timeout");
-    case 409: return QStringLiteral("Conflict");
-    case 410: return QStringLiteral("Gone");
-    case 411: return QStringLiteral("Length Required");
-    case 412: return QStringLiteral("Precondition Failed");
-    case 413: return QStringLiteral("Payload Too Large");
-    case 414: return QStringLiteral("URI Too Long");
-    case 415: return QStringLiteral("Unsupported Media Type");
-    case 416: return QStringLiteral("Range Not Satisfiable");
-    case 417: return QStringLiteral("Expectation Failed");
-    case 421: return QStringLiteral("Misdirected Request");
-    case 422: return QStringLiteral("Unprocessable Entity");
-    case 423: return QStringLiteral("Locked");
-    case 424: return QStringLiteral("Failed Dependency");
-    case 426: return QStringLiteral("Upgrade Required");
-    case 428: return QStringLiteral("Precondition Required");
-    case 429: return QStringLiteral("Too Many Requests");
-    case 431: return QStringLiteral("Request Header Fields Too Large");
-    case 451: return QStringLiteral("Unavailable For Legal Reasons");
-    case 500: return QStringLiteral("Internal Server Error");
-    case 501: return QStringLiteral("Not Implemented");
-    case 502: return QStringLiteral("Bad Gateway");
-    case 503: return QStringLiteral("Service Unavailable");
-    case 504: return QStringLiteral("Gateway Timeout");
-    case 505: return QStringLiteral("HTTP Version Not Supported");
-    case 507: return QStringLiteral("Insufficient Storage");
-    case 508: return QStringLiteral("Loop Detected");
-    case 511: return QStringLiteral("Network Authentication Required");
-    default: return QString();
-    }
-}
-
 // A reply body as text: UTF-16 when it starts with a byte-order mark saying so, else UTF-8.
 QString replyText(const QByteArray &body)
 {
@@ -210,8 +166,9 @@ QString QeTally::PostXMLToTally(const QString &request)
                                       m_connectTimeout, m_totalTimeout);
     if (!r.ok) { return QString(); }
     if (r.status >= 400 && r.status <= 599) {
+        // The status text is the one the server sent with the status.
         return QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ")
-             + statusText(r.status);
+             + r.statusText;
     }
     return replyText(r.body);
 }
@@ -364,6 +321,7 @@ try {
         vb::MsgBox(QStringLiteral("Cant Extract Invoice"));
         return QString();
     }
+    // The invoice's key is never given twice, whatever its number and year.
     const QString remoteId = GetRemoteID(invoice.VoucherID(), invoice.VoucherTypeID());
 
     // The lines go in the order they were entered.
@@ -516,7 +474,9 @@ try {
         vb::MsgBox(QStringLiteral("Cant Extract Voucher"));
         return QString();
     }
-    const QString remoteId = GetRemoteID(voucher.VoucherID(), voucher.VoucherTypeID());
+    // A journal's VoucherID is its number, which starts again every financial year; its
+    // TransID is never given twice, so Tally never takes two vouchers for one.
+    const QString remoteId = GetRemoteID(voucher.TransID(), voucher.VoucherTypeID());
     const QString typeName = QString::fromLatin1(kind->name);
 
     const QString sql = QStringLiteral(

@@ -165,14 +165,14 @@ QString GetStockItemXML(const QString &name, const QString &baseUnits, const QSt
     return s;
 }
 
-QString GetRemoteID(int voucherId, int voucherTypeId)
+QString GetRemoteID(int documentKey, int voucherTypeId)
 {
     auto padded = [](int value, int width) {
         // VB's Format "00000": a negative number keeps its sign in front of the padded digits.
         const QString digits = QString::number(qAbs(qint64(value))).rightJustified(width, QLatin1Char('0'));
         return value < 0 ? QLatin1Char('-') + digits : digits;
     };
-    return QStringLiteral("f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-") + padded(voucherId, 5) + padded(voucherTypeId, 3);
+    return QStringLiteral("f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-") + padded(documentKey, 5) + padded(voucherTypeId, 3);
 }
 
 QString TallyDate(const QDateTime &date)

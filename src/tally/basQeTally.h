@@ -41,9 +41,11 @@ QString GetStockItemXML(const QString &name, const QString &baseUnits, const QSt
                         Currency denominator);
 
 // ---- texts shared by the voucher requests ----
-// "f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-" + the voucher id in at least five digits + the
-// voucher type in at least three: the REMOTEID and GUID of a document in Tally.
-QString GetRemoteID(int voucherId, int voucherTypeId);
+// "f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-" + the document's key in at least five digits + the
+// voucher type in at least three: the REMOTEID and GUID of a document in Tally. The key must
+// never be given twice within the type (an invoice's VoucherID, a voucher's TransID), or Tally
+// takes two documents for one.
+QString GetRemoteID(int documentKey, int voucherTypeId);
 // The date as yyyyMMdd.
 QString TallyDate(const QDateTime &date);
 // An amount, rate or quantity as plain decimal text: 1250, 99.5, -1475.04.

@@ -143,19 +143,120 @@ QString fromWide(const SQLWCHAR *p, SQLSMALLINT chars)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
 }
 
-// One element of the master file as the import reads it.
+// Where a value stands in a master file's text buffer (empty when from == to).
+struct TextRange {
+    qsizetype from = 0, to = 0;
+};
+
+// One element of the master file as the import reads it: its name and where the texts of the
+// direct child elements the import takes stand (the last of each name counts; a missing one
+// is empty).
 struct MasterElement {
     QString name;                        // its first attribute, trimmed
-    std::vector<std::pair<QString, QString>> children;   // direct child elements: local name, text
-    QString child(const QString &localName) const
-    {
-        QString value;
-        for (const auto &c : children) {
-            if (c.first == localName) { value = c.second; }   // the last one counts
-        }
-        return value;
-    }
+    TextRange parent, category, baseUnits;
 };
+
+// The LEDGER and STOCKITEM elements of a parsed master file, each kind in document order, and
+// the text their values are taken from one at a time, so that values inside values (a master
+// inside another's PARENT) never all stand in memory at once.
+struct MasterFile {
+    std::vector<MasterElement> ledgers, items;
+    QString text;
+    QString value(TextRange r) const { return text.mid(r.from, r.to - r.from); }
+};
+
+// Reads every LEDGER and STOCKITEM element of the text, wherever it stands. A child's value
+// is all the text inside it, blanks trimmed. Time and memory are linear in the text however
+// deeply elements nest: the character data goes once into one buffer, and an element only
+// notes where its text begins and ends in it. False when the text is not well-formed XML,
+// with the line of the fault.
+bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
+{
+    struct Frame {
+        int kind = 0;              // 1 a LEDGER, 2 a STOCKITEM, 0 any other element
+        size_t index = 0;          // a master's place in ledgers or items
+        // A wanted child of a master: which value it gives (0 none, 1 parent, 2 category,
+        // 3 base unit) to which master (kind and place, as above).
+        int value = 0;
+        int ownerKind = 0;
+        size_t owner = 0;
+        qsizetype first = -1;      // its first non-blank character in the buffer, once seen
+    };
+    auto valueOf = [out](const Frame &f) -> TextRange & {
+        MasterElement &m = f.ownerKind == 1 ? out->ledgers[f.owner] : out->items[f.owner];
+        return f.value == 1 ? m.parent : f.value == 2 ? m.category : m.baseUnits;
+    };
+    std::vector<Frame> stack;
+    QString &buffer = out->text;      // the character data inside wanted children, in order
+    qsizetype lastNonBlankEnd = 0;    // just after the last non-blank character of the buffer
+    std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
+    size_t collecting = 0;            // open wanted children
+
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            Frame frame;
+            if (!stack.empty() && stack.back().kind != 0) {
+                const Frame &master = stack.back();
+                const QStringView local = xml.name();
+                if (local == QLatin1String("PARENT")) {
+                    frame.value = 1;
+                } else if (master.kind == 2 && local == QLatin1String("CATEGORY")) {
+                    frame.value = 2;
+                } else if (master.kind == 2 && local == QLatin1String("BASEUNITS")) {
+                    frame.value = 3;
+                }
+                frame.ownerKind = master.kind;
+                frame.owner = master.index;
+            }
+            const QStringView qualified = xml.qualifiedName();
+            if (qualified == QLatin1String("LEDGER") || qualified == QLatin1String("STOCKITEM")) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                MasterElement element;
+                element.name = attributes.isEmpty() ? QString() : vb::Trim(attributes.first().value().toString());
+                std::vector<MasterElement> &list = qualified == QLatin1String("LEDGER") ? out->ledgers : out->items;
+                frame.kind = qualified == QLatin1String("LEDGER") ? 1 : 2;
+                frame.index = list.size();
+                list.push_back(std::move(element));
+            }
+            if (frame.value) {
+                ++collecting;
+                awaitingFirst.push_back(stack.size());
+            }
+            stack.push_back(frame);
+        } else if (token == QXmlStreamReader::Characters && collecting > 0) {
+            const QStringView chunk = xml.text();
+            const qsizetype at = buffer.size();
+            buffer.append(chunk);
+            qsizetype firstNonBlank = -1;
+            for (qsizetype i = 0; i < chunk.size(); ++i) {
+                if (chunk[i] != QLatin1Char(' ')) { firstNonBlank = i; break; }
+            }
+            if (firstNonBlank >= 0) {
+                for (size_t f : awaitingFirst) { stack[f].first = at + firstNonBlank; }
+                awaitingFirst.clear();
+                qsizetype last = chunk.size() - 1;
+                while (chunk[last] == QLatin1Char(' ')) { --last; }
+                lastNonBlankEnd = at + last + 1;
+            }
+        } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
+            const Frame done = stack.back();
+            stack.pop_back();
+            if (done.value) {
+                --collecting;
+                if (!awaitingFirst.empty() && awaitingFirst.back() == stack.size()) { awaitingFirst.pop_back(); }
+                // A later child of the same name replaces the value, an empty one included.
+                valueOf(done) = done.first < 0 ? TextRange{} : TextRange{done.first, lastNonBlankEnd};
+            }
+        }
+    }
+    if (xml.hasError()) {
+        *errorLine = xml.lineNumber();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -500,68 +601,26 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
 
     // The whole file is read before anything is imported; a file that is not well-formed XML
     // imports nothing.
-    std::vector<MasterElement> ledgers, items;
-    struct Frame {
-        int kind = 0;            // 1 a LEDGER, 2 a STOCKITEM, 0 any other element
-        size_t index = 0;        // its place in ledgers or items
-        bool childOfMaster = false;
-        QString localName;
-        QString text;
-    };
-    std::vector<Frame> stack;
-    QXmlStreamReader xml(text);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            Frame frame;
-            frame.localName = xml.name().toString();
-            frame.childOfMaster = !stack.empty() && stack.back().kind != 0;
-            const QString qualified = xml.qualifiedName().toString();
-            const QXmlStreamAttributes attributes = xml.attributes();
-            MasterElement element;
-            element.name = attributes.isEmpty() ? QString() : vb::Trim(attributes.first().value().toString());
-            if (qualified == QLatin1String("LEDGER")) {
-                frame.kind = 1;
-                frame.index = ledgers.size();
-                ledgers.push_back(element);
-            } else if (qualified == QLatin1String("STOCKITEM")) {
-                frame.kind = 2;
-                frame.index = items.size();
-                items.push_back(element);
-            }
-            stack.push_back(frame);
-        } else if (token == QXmlStreamReader::Characters) {
-            for (Frame &f : stack) {
-                if (f.childOfMaster) { f.text += xml.text(); }
-            }
-        } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
-            const Frame done = stack.back();
-            stack.pop_back();
-            if (done.childOfMaster && !stack.empty()) {
-                const Frame &master = stack.back();
-                MasterElement &owner = master.kind == 1 ? ledgers[master.index] : items[master.index];
-                owner.children.emplace_back(done.localName, vb::Trim(done.text));
-            }
-        }
-    }
-    if (xml.hasError()) {
-        if (IsDevMode && xml.lineNumber() > 0) {
-            vb::MsgBox(text.split(QLatin1Char('\n')).value(int(xml.lineNumber() - 1)));
+    MasterFile masters;
+    qint64 errorLine = 0;
+    if (!readMasterFile(text, &masters, &errorLine)) {
+        if (IsDevMode && errorLine > 0) {
+            vb::MsgBox(text.split(QLatin1Char('\n')).value(int(errorLine - 1)));
         }
         vb::MsgBox(QStringLiteral("Invalid XML Data"));
         return;
     }
 
-    for (const MasterElement &ledger : ledgers) {
+    for (const MasterElement &ledger : masters.ledgers) {
         const QString lower = ledger.name.toLower();
         if (lower == QLatin1String("cash") || lower == QLatin1String("purchase") || lower == QLatin1String("sales")) {
             continue;
         }
-        Do_ImportAccounts(ledger.name, ledger.child(QStringLiteral("PARENT")));
+        Do_ImportAccounts(ledger.name, masters.value(ledger.parent));
     }
-    for (const MasterElement &item : items) {
-        Do_ImportProducts(item.name, item.child(QStringLiteral("PARENT")), item.child(QStringLiteral("CATEGORY")),
-                          item.child(QStringLiteral("BASEUNITS")));
+    for (const MasterElement &item : masters.items) {
+        Do_ImportProducts(item.name, masters.value(item.parent), masters.value(item.category),
+                          masters.value(item.baseUnits));
     }
     vb::MsgBox(QStringLiteral("Done"));
 }

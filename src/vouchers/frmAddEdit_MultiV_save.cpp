@@ -10,6 +10,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
@@ -34,7 +35,7 @@ QString lineRemark(QString text)
     text.remove(QLatin1Char('\t'));
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
-    text = vb::Trim(text).left(100);
+    text = QeText::LeftWhole(vb::Trim(text), 100);
     return basQeGlobal::GetCleanText(text, 0, true, false);
 }
 

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -28,6 +29,7 @@ private slots:
     void saveDialogAddsExtension();
     void openDialogRefusesMissingFile();
     void cancelGivesEmpty();
+    void dialogsStartInDocumentsOrLastFolder();
 };
 
 void TestBasQeFSO::fileExists()
@@ -201,6 +203,59 @@ void TestBasQeFSO::cancelGivesEmpty()
     QCOMPARE(title, QStringLiteral("My Title"));
     QCOMPARE(idx, 0);
     QeCDlg::SetFileDialogDriver({});
+}
+
+void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
+{
+    // A dialog whose caller names no folder opens in the last folder a file was chosen in,
+    // else in the documents folder, else at home: never in the program's working folder.
+    QTemporaryDir home, work, chosen;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString oldCwd = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    QDir::setCurrent(work.path());
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+        QDir::setCurrent(oldCwd);
+        QeCDlg::SetFileDialogDriver({});
+    });
+    QString seen;
+    const auto look = [&](QFileDialog &dlg) {
+        seen = dlg.directory().absolutePath();
+        return false;
+    };
+    QeCDlg::SetFileDialogDriver(look);
+    basQeGlobal::ShowOpenDialog(4);
+    QCOMPARE(seen, home.path());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    QVERIFY(QDir().mkpath(documents));
+    basQeGlobal::ShowOpenDialog(4);
+    QCOMPARE(seen, documents);
+    basQeGlobal::ShowSaveDialog(16);
+    QCOMPARE(seen, documents);
+
+    // A file chosen: the next dialogs of either kind open in its folder.
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.selectFile(chosen.filePath(QStringLiteral("march")));
+        return true;
+    });
+    QCOMPARE(basQeGlobal::ShowSaveDialog(16), chosen.filePath(QStringLiteral("march.PDF")));
+    QeCDlg::SetFileDialogDriver(look);
+    basQeGlobal::ShowOpenDialog(21);
+    QCOMPARE(seen, chosen.path());
+    basQeGlobal::ShowSaveDialog(19);
+    QCOMPARE(seen, chosen.path());
+    // A cancelled dialog changes nothing; a folder the caller names stands.
+    basQeGlobal::ShowOpenDialog(4, work.path());
+    QCOMPARE(seen, work.path());
+    basQeGlobal::ShowOpenDialog(4);
+    QCOMPARE(seen, chosen.path());
+    // The remembered folder gone: the documents folder again.
+    QVERIFY(chosen.remove());
+    basQeGlobal::ShowOpenDialog(4);
+    QCOMPARE(seen, documents);
 }
 
 QTEST_MAIN(TestBasQeFSO)

@@ -2,6 +2,7 @@
 #include "core/basQeGlobal.h"
 #include "platform/VB.h"
 
+#include <QStringDecoder>
 #include <QtTest>
 
 using namespace basQeGlobal;
@@ -44,6 +45,21 @@ void TestBasQeGlobal::cleanText_data()
     QTest::newRow("only apostrophes") << "'''" << 3 << "''";
     QTest::newRow("empty") << "" << 0 << "";
     QTest::newRow("non-ASCII kept") << " Ganesh & Sons – ₹ " << 0 << "Ganesh & Sons – ₹";
+
+    // Texts that would reach SQL broken, or be stored other than typed.
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QChar bom(0xFEFF);
+    QTest::newRow("NUL removed") << QStringLiteral("Tea") + QChar(0) + QStringLiteral("Leaf") << 0 << "TeaLeaf";
+    QTest::newRow("only NULs") << QString(3, QChar(0)) << 0 << "";
+    QTest::newRow("NUL does not count for the cut") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cde") << 4 << "abcd";
+    QTest::newRow("leading U+FEFF kept") << QString(bom) + QStringLiteral("Tea") << 0 << QString(bom) + QStringLiteral("Tea");
+    QTest::newRow("emoji kept") << QStringLiteral("Chai ") + smile << 0 << QStringLiteral("Chai ") + smile;
+    QTest::newRow("cut inside an emoji drops it whole") << QStringLiteral("abcd") + smile << 5 << "abcd";
+    QTest::newRow("cut after an emoji keeps it") << QStringLiteral("abc") + smile + QStringLiteral("d") << 5 << QStringLiteral("abc") + smile;
+    QTest::newRow("cut inside an emoji after a pair") << QStringLiteral("a'b") + smile << 5 << "a''b";
+    QTest::newRow("cut inside an emoji after a whole pair") << QStringLiteral("ab'") + smile << 5 << "ab''";
+    QTest::newRow("lone high half dropped") << QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c") << 0 << "abc";
+    QTest::newRow("lone low half dropped") << QStringLiteral("ab") + QChar(0xDE00) << 0 << "ab";
 }
 
 void TestBasQeGlobal::cleanText()
@@ -57,6 +73,10 @@ void TestBasQeGlobal::cleanText()
     QString rest = got;
     rest.remove(QStringLiteral("''"));
     QVERIFY2(!rest.contains(QLatin1Char('\'')), qPrintable(got));
+    // Nothing that ends the SQL text early or that UTF-8 cannot hold.
+    QVERIFY(!got.contains(QChar(0)));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    QCOMPARE(utf8.decode(got.toUtf8()), got);
 }
 
 void TestBasQeGlobal::formatMoney_data()

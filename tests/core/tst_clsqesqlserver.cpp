@@ -34,6 +34,8 @@ private slots:
     void singleValues();
     void recordsets();
     void fieldTypesAndValues();
+    void textsRoundTrip_data();
+    void textsRoundTrip();
     void filter_data();
     void filter();
     void editableSet();
@@ -223,6 +225,40 @@ void TestClsQeSQLServer::fieldTypesAndValues()
     // Text columns compare ignoring case, as the books always have.
     QCOMPARE(m_sql->GetValue_Long(QStringLiteral("Select Count(*) From Items Where ItemName = 'CASH'")), 1);
     QCOMPARE(m_sql->GetText(QStringLiteral("Select ItemName From Items Order By ItemName Limit 1")), QStringLiteral("Bank"));
+}
+
+void TestClsQeSQLServer::textsRoundTrip_data()
+{
+    QTest::addColumn<QString>("stored");
+    const QChar bom(0xFEFF);
+    QTest::newRow("leading U+FEFF") << QString(bom) + QStringLiteral("Tea");
+    QTest::newRow("two leading U+FEFF") << QString(2, bom) + QStringLiteral("Tea");
+    QTest::newRow("only U+FEFF") << QString(bom);
+    QTest::newRow("U+FEFF inside and at the end") << QStringLiteral("Te") + bom + QStringLiteral("a") + bom;
+    QTest::newRow("emoji and Devanagari") << QString::fromUcs4(U"\U0001F600 चाय");
+    QTest::newRow("plain") << QStringLiteral("Tea");
+}
+
+// A stored text reads back exactly through every reader, and an edit that writes back what it
+// read changes nothing.
+void TestClsQeSQLServer::textsRoundTrip()
+{
+    QFETCH(QString, stored);
+    const QString hex = QString::fromLatin1(stored.toUtf8().toHex().toUpper());
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + stored + QStringLiteral("' Where ItemID = 2")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
+
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Note From Items Where ItemID = 2")), stored);
+    QCOMPARE(m_sql->GetValue(QStringLiteral("Select Note From Items Where ItemID = 2")), stored);
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select Note, ucase(Note) As Upper From Items Where ItemID = 2"));
+    QCOMPARE(rs->Text(QStringLiteral("Note")), stored);
+    // Through an SQL function of the program's too.
+    QCOMPARE(rs->Text(QStringLiteral("Upper")), stored.toUpper());
+    const QString read = rs->Text(QStringLiteral("Note"));
+    m_sql->DisconnectRecordset(rs);
+
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + read + QStringLiteral("' Where ItemID = 2")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
 }
 
 void TestClsQeSQLServer::filter_data()

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -300,6 +301,8 @@ private slots:
     void textIgnoresCase();
     void builderRefuses_data();
     void builderRefuses();
+    void builtFileOwnerOnly_data();
+    void builtFileOwnerOnly();
     void mkdbTool();
 
 private:
@@ -925,6 +928,33 @@ void TestDbSchema::builderRefuses()
     QVERIFY(!QFile::exists(out + QStringLiteral("-journal")));
     // Without an error text the result is the same.
     QVERIFY(!QeDbBuilder::BuildDatabase(scripts, out, key));
+}
+
+void TestDbSchema::builtFileOwnerOnly_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::newRow("umask 000") << 0000;
+    QTest::newRow("umask 022") << 0022;
+    QTest::newRow("umask 277, no write for the owner") << 0277;
+}
+
+// The database holds the books: only its owner may read or write it, whatever the umask.
+void TestDbSchema::builtFileOwnerOnly()
+{
+    QFETCH(int, umask);
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("qedb.db"));
+    const mode_t old = ::umask(mode_t(umask));
+    QString error;
+    const bool built = QeDbBuilder::BuildDatabase(dbScripts(), out, m_key, &error);
+    ::umask(old);
+    QVERIFY2(built, qPrintable(error));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(out).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    Db db;
+    QVERIFY(db.open(out, m_key));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM AccountGroups")).toInt(), 32);
 }
 
 void TestDbSchema::mkdbTool()

@@ -184,6 +184,8 @@ private slots:
     void productService();
     void productLocks();
     void productModesAndOpener();
+    void productTextsRoundTrip_data();
+    void productTextsRoundTrip();
 
     // parties
     void partySaveAndReload();
@@ -725,6 +727,17 @@ void TestMasterForms::userChecks_data()
         << QStringList{"Please Enter Proper Repeat Password"} << "txtSplPW" << false;
     QTest::newRow("existing name") << 1 << QStringLiteral("admin") << QStringLiteral("pw") << QStringLiteral("pw")
         << QStringList{"Duplicate Data.Cant Save"} << QString() << false;
+    // The login refuses a name or password with a blank inside: such a user is not stored.
+    QTest::newRow("blank inside the name") << 1 << QStringLiteral(" Neha Rao ") << QStringLiteral("pw") << QStringLiteral("pw")
+        << QStringList{"Invalid User Name. A User Name Can Not Contain Blank Spaces"} << "txtUser" << false;
+    QTest::newRow("blank inside the password") << 1 << QStringLiteral("Neha") << QStringLiteral(" my pw ") << QStringLiteral("my pw")
+        << QStringList{"Invalid Password. A Password Can Not Contain Blank Spaces"} << "txtPW" << false;
+    QTest::newRow("edit: blank inside the name") << 2 << QStringLiteral("Neha Rao") << QString() << QString()
+        << QStringList{"Invalid User Name. A User Name Can Not Contain Blank Spaces"} << "txtUser" << false;
+    QTest::newRow("edit: blank inside a new password") << 2 << QStringLiteral("Neha") << QStringLiteral("my pw")
+        << QStringLiteral("my pw") << QStringList{"Invalid Password. A Password Can Not Contain Blank Spaces"} << "txtPW" << false;
+    QTest::newRow("blanks only around both") << 1 << QStringLiteral("  Neha  ") << QStringLiteral(" pw ") << QStringLiteral("pw")
+        << QStringList() << QString() << true;
 }
 
 void TestMasterForms::userChecks()
@@ -758,6 +771,7 @@ void TestMasterForms::userChecks()
     } else {
         QCOMPARE(count, saved ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(text(QStringLiteral("Select Password From Users Where UserID=2")), oldHash);
+        if (!saved) { QCOMPARE(text(QStringLiteral("Select UserName From Users Where UserID=2")), QStringLiteral("Someone")); }
     }
     if (saved && mode == 1) {
         QVERIFY(QePassword::VerifyPassword(vb::Trim(password), text(QStringLiteral("Select Password From Users Where UserID=3"))));
@@ -896,6 +910,61 @@ void TestMasterForms::userDuplicateAndOpener()
 }
 
 // ---- products ---------------------------------------------------------------------------
+
+void TestMasterForms::productTextsRoundTrip_data()
+{
+    QTest::addColumn<QString>("typed");      // into the name box (50 characters) and the description box (250)
+    QTest::addColumn<QString>("inBox");      // what the name box then holds
+    QTest::addColumn<QString>("stored");
+    const QChar nul(0), bom(0xFEFF);
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString a48(48, QLatin1Char('a')), a49(49, QLatin1Char('a'));
+    const QString nulInside = QStringLiteral("Tea") + nul + QStringLiteral("Leaf");
+    QTest::newRow("NUL inside") << nulInside << nulInside << QStringLiteral("TeaLeaf");
+    QTest::newRow("leading U+FEFF") << QString(bom) + QStringLiteral("Tea's") << QString(bom) + QStringLiteral("Tea's")
+                                    << QString(bom) + QStringLiteral("Tea's");
+    QTest::newRow("emoji") << QStringLiteral("Chai ") + smile << QStringLiteral("Chai ") + smile << QStringLiteral("Chai ") + smile;
+    QTest::newRow("emoji across the box's limit") << a49 + smile << a49 << a49;
+    QTest::newRow("emoji within the limit") << a48 + smile << a48 + smile << a48 + smile;
+}
+
+// What is typed is stored exactly (less what cannot be stored at all), reads back into the
+// boxes exactly, and an edit saved untouched leaves the row as it was.
+void TestMasterForms::productTextsRoundTrip()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, inBox);
+    QFETCH(QString, stored);
+    auto hexOf = [](const QString &column) {
+        return text(QStringLiteral("Select hex(") + column + QStringLiteral(") From Products Where ProductID=4"));
+    };
+    const QString storedHex = QString::fromLatin1(stored.toUtf8().toHex().toUpper());
+    ScriptedBoxes boxes;
+    {
+        frmAddEdit_Products frm;
+        frm.Connect_Product(-1, 1, 0);
+        frm.txtProdName->setText(typed);
+        frm.txtDesc->setText(typed);
+        // The box's limit never leaves half a character in it.
+        QCOMPARE(frm.txtProdName->text(), inBox);
+        frm.txtHSNCode->setText(QStringLiteral("0902"));
+        select(frm.cboGSTGroup, 5);
+        select(frm.cboUnits, 3);
+        frm.cmdSave->click();
+        QCOMPARE(boxes.prompts(), QStringList());
+        QCOMPARE(frm.ThisFormReturnID, 4);
+    }
+    QCOMPARE(hexOf(QStringLiteral("ProductName")), storedHex);
+    QCOMPARE(hexOf(QStringLiteral("Description")), QString::fromLatin1(QString(typed).remove(QChar(0)).toUtf8().toHex().toUpper()));
+    const QString before = text(QStringLiteral("Select hex(ProductName) || hex(PrintName) || hex(Description) From Products Where ProductID=4"));
+
+    frmAddEdit_Products frm;
+    frm.Connect_Product(4, 2, 0);
+    QCOMPARE(frm.txtProdName->text(), stored);
+    frm.cmdSave->click();
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(text(QStringLiteral("Select hex(ProductName) || hex(PrintName) || hex(Description) From Products Where ProductID=4")), before);
+}
 
 void TestMasterForms::productSaveAndReload()
 {

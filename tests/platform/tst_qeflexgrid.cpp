@@ -124,6 +124,9 @@ void TestQeFlexGrid::cellTexts_data()
     QTest::newRow("rupee and hindi") << QStringLiteral("₹ 1,00,000 कृति");
     QTest::newRow("short non-ascii") << QStringLiteral("é");
     QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc");
+    QTest::newRow("leading U+FEFF") << QString(QChar(0xFEFF)) + QStringLiteral("Tea");
+    QTest::newRow("long with leading U+FEFF") << QString(QChar(0xFEFF)) + QStringLiteral("Gupta Enterprises Private Limited");
+    QTest::newRow("emoji") << QString::fromUcs4(U"\U0001F600");
 }
 
 void TestQeFlexGrid::cellTexts()

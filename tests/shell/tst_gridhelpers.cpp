@@ -688,16 +688,22 @@ void TestGridHelpers::exportNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("dialog");
-    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("proposed");    // what the dialog offers
+    QTest::addColumn<QString>("answer");      // what the user answers in it
     QTest::addColumn<QString>("written");     // file name written; empty: nothing
     QTest::newRow("unsafe characters mended") << "Sales 01/04/2023 10:30" << true << "Sales 01-04-2023 10 30"
-                                              << "Sales 01-04-2023 10 30.xlsx";
-    QTest::newRow("backslash") << "a\\b" << true << "a-b" << "a-b.xlsx";
-    QTest::newRow(".xls saves without asking") << "list.xls" << false << "" << "list.xlsx";
-    QTest::newRow(".XLS too") << "LIST.XLS" << false << "" << "LIST.xlsx";
-    QTest::newRow(".xlsx saves as it is") << "list.xlsx" << false << "" << "list.xlsx";
-    QTest::newRow(".xls followed by a blank asks") << "list.xls " << true << "list.xls " << "list.xls .xlsx";
-    QTest::newRow("empty name, cancelled") << "" << true << "" << "";
+                                              << "Sales 01-04-2023 10 30" << "Sales 01-04-2023 10 30.xlsx";
+    QTest::newRow("backslash") << "a\\b" << true << "a-b" << "a-b" << "a-b.xlsx";
+    QTest::newRow(".xls saves without asking") << "list.xls" << false << "" << "" << "list.xlsx";
+    QTest::newRow(".XLS too") << "LIST.XLS" << false << "" << "" << "LIST.xlsx";
+    QTest::newRow(".xlsx saves as it is") << "list.xlsx" << false << "" << "" << "list.xlsx";
+    QTest::newRow(".xls followed by a blank asks") << "list.xls " << true << "list.xls " << "list.xls " << "list.xls .xlsx";
+    QTest::newRow("answer .xls") << "Sales" << true << "Sales" << "report.xls" << "report.xlsx";
+    QTest::newRow("answer .XLS") << "Sales" << true << "Sales" << "REPORT.XLS" << "REPORT.xlsx";
+    QTest::newRow("answer .xlsx") << "Sales" << true << "Sales" << "report.xlsx" << "report.xlsx";
+    QTest::newRow("answer without extension") << "Sales" << true << "Sales" << "report" << "report.xlsx";
+    QTest::newRow("answer with another extension") << "Sales" << true << "Sales" << "report.csv" << "report.csv.xlsx";
+    QTest::newRow("empty name, cancelled") << "" << true << "" << "" << "";
 }
 
 void TestGridHelpers::exportNames()
@@ -705,6 +711,7 @@ void TestGridHelpers::exportNames()
     QFETCH(QString, name);
     QFETCH(bool, dialog);
     QFETCH(QString, proposed);
+    QFETCH(QString, answer);
     QFETCH(QString, written);
     QTemporaryDir dir;
     QeFlexGrid g;
@@ -720,7 +727,7 @@ void TestGridHelpers::exportNames()
         if (written.isEmpty())
             return false;
         dlg.setDirectory(dir.path());
-        dlg.selectFile(dir.filePath(proposed));
+        dlg.selectFile(dir.filePath(answer));
         return true;
     });
     // A name given by the caller is a plain file name ("/" is no folder separator in it), so
@@ -742,6 +749,7 @@ void TestGridHelpers::exportNames()
         return;
     }
     QCOMPARE(QFileInfo(result).fileName(), written);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
     const QString file = QFileInfo(result).isAbsolute() ? result : dir.filePath(result);
     QVERIFY(QFileInfo::exists(file));
     QCOMPARE(readSheet(file).value(QStringLiteral("B1")), QStringLiteral("H1"));

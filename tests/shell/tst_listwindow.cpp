@@ -1032,6 +1032,17 @@ void TestListWindow::help()
     QCOMPARE(g_opened, (QStringList{frmChild_Master::HelpVideoAddress(1), frmChild_Master::HelpVideoAddress(41)}));
     QVERIFY(g_opened[0].startsWith(QStringLiteral("https://")));
     QVERIFY(g_opened[0] != g_opened[1]);
+
+    // The button shows a picture of its own, whatever icon theme the desktop has (a theme
+    // without the help icon showed a broken-picture sign), and keeps its tooltip.
+    auto w = openList(13);
+    const QIcon icon = w->cmdHelp->icon();
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.name().isEmpty());
+    const QImage face = icon.pixmap(w->cmdHelp->iconSize()).toImage();
+    QVERIFY(!face.isNull());
+    QCOMPARE(qAlpha(face.pixel(face.width() / 2, face.height() / 6)), 255);
+    QCOMPARE(w->cmdHelp->toolTip(), QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
 }
 
 void TestListWindow::closeButton()

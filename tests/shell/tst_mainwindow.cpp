@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -166,7 +168,11 @@ void TestMainWindow::backup()
         return true;
     });
     cSQL->ExecuteQuery(QStringLiteral("Update Companies Set CompanyName = 'Backed Up' Where CompanyID = 1"));
+    // The copy is its owner's alone, whatever the umask and the database file's own permissions.
+    QVERIFY(QFile::setPermissions(DBFilePath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    const mode_t oldMask = ::umask(0);
     w.BackupDatabase(true);
+    ::umask(oldMask);
     const QStringList files = QDir(target.path()).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     QVERIFY(files[0].startsWith(QLatin1String("qe_ornivex_")) && files[0].endsWith(QLatin1String(".bak")));
@@ -174,6 +180,9 @@ void TestMainWindow::backup()
     QFile a(DBFilePath), b(target.filePath(files[0]));
     QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     QCOMPARE(b.readAll(), a.readAll());   // byte for byte, still encrypted with the same key
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(b.fileName()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
 
     // A folder that cannot take the file.
     boxes.clear();

@@ -249,7 +249,10 @@ void TestStartup::developerLoginPrefilled()
     frmLogin login;
     QCOMPARE(login.txtUserName->text(), QStringLiteral("Admin"));
     QCOMPARE(login.txtPassword->text(), QeConfig::DefaultAdminPassword());
-    QVERIFY(login.cmdOK->isDefault());
+    // OK comes first in the tab order, so it holds the focus and Enter presses it; it is no
+    // default button that Enter in a box would press.
+    QCOMPARE(login.cmdOK->nextInFocusChain(), static_cast<QWidget *>(login.txtUserName));
+    QVERIFY(!login.cmdOK->isDefault());
 }
 
 void TestStartup::enterMovesOn()

@@ -45,12 +45,14 @@ QString LoopbackHttpServer::url(const QString &path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
-void LoopbackHttpServer::setReply(int status, const QByteArray &body, const QByteArray &contentType)
+void LoopbackHttpServer::setReply(int status, const QByteArray &body, const QByteArray &contentType,
+                                  const QByteArray &reason)
 {
     QMutexLocker lock(&m_mutex);
     m_status = status;
     m_body = body;
     m_contentType = contentType;
+    m_reason = reason;
 }
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
@@ -118,18 +120,20 @@ void LoopbackHttpServer::run()
             req.body = data.mid(headerEnd + 4, contentLength);
         }
         int status;
-        QByteArray body, type;
+        QByteArray body, type, reason;
         {
             QMutexLocker lock(&m_mutex);
             m_requests.append(req);
             status = m_status;
             body = m_body;
             type = m_contentType;
+            reason = m_reason;
         }
         for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " OK\r\nContent-Type: " + type
+        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " " + reason
+                               + "\r\nContent-Type: " + type
                                + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
         ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
         ::close(fd);

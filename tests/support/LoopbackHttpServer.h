@@ -25,7 +25,9 @@ public:
     int port() const { return m_port; }
     QString url(const QString &path = QStringLiteral("/")) const;
 
-    void setReply(int status, const QByteArray &body, const QByteArray &contentType = "text/plain");
+    // The reason phrase goes into the status line as it is ("HTTP/1.1 404 Not Found").
+    void setReply(int status, const QByteArray &body, const QByteArray &contentType = "text/plain",
+                  const QByteArray &reason = "OK");
     // Waits this long before answering (for time-out tests).
     void setDelayMs(int ms) { m_delayMs = ms; }
     QList<Request> requests() const;
@@ -44,5 +46,6 @@ private:
     int m_status = 200;
     QByteArray m_body = "done";
     QByteArray m_contentType = "text/plain";
+    QByteArray m_reason = "OK";
     QList<Request> m_requests;
 };

@@ -108,29 +108,42 @@ void TestTallyClient::replyRule()
 void TestTallyClient::postResults_data()
 {
     QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");   // the status text the server sends
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("result");
-    QTest::newRow("200") << 200 << QByteArray("<ERRORS>0</ERRORS>") << "<ERRORS>0</ERRORS>";
-    QTest::newRow("399 gives the body") << 399 << QByteArray("moved") << "moved";
-    QTest::newRow("400") << 400 << QByteArray("x") << "Error Occurred : 400 - Bad Request";
-    QTest::newRow("404") << 404 << QByteArray("<html>no</html>") << "Error Occurred : 404 - Not Found";
-    QTest::newRow("500") << 500 << QByteArray("boom") << "Error Occurred : 500 - Internal Server Error";
-    QTest::newRow("599") << 599 << QByteArray("x") << "Error Occurred : 599 - ";
-    QTest::newRow("600 gives the body") << 600 << QByteArray("odd") << "odd";
-    QTest::newRow("utf-8 body") << 200 << QByteArray("Sharma \xe0\xa4\xb6 & Sons") << QString::fromUtf8("Sharma \xe0\xa4\xb6 & Sons");
-    QTest::newRow("utf-16 body with mark") << 200 << QByteArray("\xff\xfeO\0K\0", 6) << "OK";
+    QTest::newRow("200") << 200 << QByteArray("OK") << QByteArray("<ERRORS>0</ERRORS>") << "<ERRORS>0</ERRORS>";
+    QTest::newRow("399 gives the body") << 399 << QByteArray("Odd") << QByteArray("moved") << "moved";
+    QTest::newRow("400") << 400 << QByteArray("Bad Request") << QByteArray("x") << "Error Occurred : 400 - Bad Request";
+    QTest::newRow("404") << 404 << QByteArray("Not Found") << QByteArray("<html>no</html>") << "Error Occurred : 404 - Not Found";
+    // The server's own words, not a table's.
+    QTest::newRow("500 in the server's words") << 500 << QByteArray("Tally Is Busy") << QByteArray("boom")
+                                               << "Error Occurred : 500 - Tally Is Busy";
+    QTest::newRow("418, a code outside any table") << 418 << QByteArray("I'm a teapot") << QByteArray("x")
+                                                   << "Error Occurred : 418 - I'm a teapot";
+    QTest::newRow("599") << 599 << QByteArray("Network Connect Timeout") << QByteArray("x")
+                         << "Error Occurred : 599 - Network Connect Timeout";
+    QTest::newRow("no status text") << 503 << QByteArray() << QByteArray("x") << "Error Occurred : 503 - ";
+    QTest::newRow("UTF-8 status text") << 500 << QByteArray("Fehler \xc3\xa4") << QByteArray("x")
+                                       << QString::fromUtf8("Error Occurred : 500 - Fehler \xc3\xa4");
+    QTest::newRow("Latin-1 status text") << 500 << QByteArray("Erreur \xe9") << QByteArray("x")
+                                         << QString::fromLatin1("Error Occurred : 500 - Erreur \xe9");
+    QTest::newRow("600 gives the body") << 600 << QByteArray("OK") << QByteArray("odd") << "odd";
+    QTest::newRow("utf-8 body") << 200 << QByteArray("OK") << QByteArray("Sharma \xe0\xa4\xb6 & Sons")
+                                << QString::fromUtf8("Sharma \xe0\xa4\xb6 & Sons");
+    QTest::newRow("utf-16 body with mark") << 200 << QByteArray("OK") << QByteArray("\xff\xfeO\0K\0", 6) << "OK";
 }
 
 void TestTallyClient::postResults()
 {
     QFETCH(int, status);
+    QFETCH(QByteArray, reason);
     QFETCH(QByteArray, body);
     QFETCH(QString, result);
     ScriptedBoxes boxes;
-    m_server->setReply(status, body, "text/xml");
     QeTally t;
     pointAt(t, m_server->port());
     t.ConnectTally();   // the address is built at a connection
+    m_server->setReply(status, body, "text/xml", reason);
     QCOMPARE(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")), result);
     QCOMPARE(boxes.prompts(), QStringList());
 }

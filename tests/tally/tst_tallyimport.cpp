@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -93,6 +94,7 @@ private slots:
     void xmlFileChoice();
     void xmlUnreadable_data();
     void xmlUnreadable();
+    void xmlNestedIsLinear();
 
 private:
     frmImportTally *openWindow();
@@ -555,6 +557,50 @@ void TestTallyImport::xmlUnreadable()
     QCOMPARE(boxes.prompts(), messages);
     QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Broken'")), 0);
     QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Readable'")), messages.last() == QLatin1String("Done") ? 1 : 0);
+}
+
+// Deeply nested elements cost no more than the same elements side by side: the time of the
+// nested file stays within a generous bound of the flat one's (reading each open element's
+// text again for every character made the nested file take minutes and gigabytes).
+void TestTallyImport::xmlNestedIsLinear()
+{
+    const int n = 10000;
+    auto masterFile = [n](bool nested) {
+        QString xml = QStringLiteral("<ENVELOPE>\r\n<LEDGER NAME=\"Outermost\"><PARENT> Sundry Creditors </PARENT>\r\n");
+        for (int k = 0; k < n; ++k) {
+            xml += QStringLiteral("<LEDGER NAME=\"Ledger %1\"><ADDRESS>Plot %1, MG Road, Pune</ADDRESS>").arg(k);
+            xml += nested ? QStringLiteral("\r\n") : QStringLiteral("</LEDGER>\r\n");
+        }
+        // A value is all the text inside its element, nested elements' text included.
+        xml += QStringLiteral("<LEDGER NAME=\"Innermost\"><PARENT>  Sundry <X>Debtors</X>  </PARENT></LEDGER>\r\n");
+        if (nested) { xml += QStringLiteral("</LEDGER>").repeated(n) + QStringLiteral("\r\n"); }
+        xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
+        return utf16File(xml);
+    };
+    auto importFile = [this](const QString &name, const QByteArray &bytes, qint64 &ms) {
+        const QString path = m_files.filePath(name);
+        writeFile(path, bytes);
+        run(QStringLiteral("Delete From Accounts Where AccountName In ('Outermost', 'Innermost')"));
+        ScriptedBoxes boxes;
+        frmImportTally *w = openWindow();
+        w->lbFileName->setText(path);
+        QElapsedTimer clock;
+        clock.start();
+        w->cmdImpFromExcel->click();
+        ms = clock.elapsed();
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+        QCOMPARE(text(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID > 5 "
+                                     "Order By AccountID")),
+                 QStringLiteral("Outermost|26"));
+        QCOMPARE(count(QStringLiteral("Select AccountGroupID From Accounts Where AccountName = 'Innermost'")), 27);
+        QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountID > 5")), 2);
+    };
+    qint64 flat = 0, nested = 0;
+    importFile(QStringLiteral("Flat.xml"), masterFile(false), flat);
+    if (QTest::currentTestFailed()) { return; }
+    importFile(QStringLiteral("Nested.xml"), masterFile(true), nested);
+    if (QTest::currentTestFailed()) { return; }
+    QVERIFY2(nested <= 4 * flat + 3000, qPrintable(QStringLiteral("flat %1 ms, nested %2 ms").arg(flat).arg(nested)));
 }
 
 int main(int argc, char **argv)

@@ -120,6 +120,7 @@ private slots:
     void voucherTypesSent();
     void voucherFailures_data();
     void voucherFailures();
+    void identifiersUniqueAcrossYears();
 
 private:
     void connectClient(QeTally &t);
@@ -605,8 +606,8 @@ void TestTallyMessages::paymentGolden()
         kHead + ledgerXml("HDFC Bank", "Bank Accounts") + kTail,
         QStringLiteral(" <ENVELOPE> <HEADER> <TALLYREQUEST>Import Data</TALLYREQUEST> </HEADER> <BODY> <IMPORTDATA> <REQUESTDESC>"
                        " <REPORTNAME>Vouchers</REPORTNAME> </REQUESTDESC> <REQUESTDATA> <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">"
-                       " <VOUCHER REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00007002\"  VCHTYPE=\"Payment\" ACTION=\"Create\">"
-                       " <DATE>20230515</DATE> <GUID>f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00007002</GUID> <NARRATION>Paid to Gupta"
+                       " <VOUCHER REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00040002\"  VCHTYPE=\"Payment\" ACTION=\"Create\">"
+                       " <DATE>20230515</DATE> <GUID>f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00040002</GUID> <NARRATION>Paid to Gupta"
                        " &amp; Co</NARRATION> <VOUCHERTYPENAME>Payment</VOUCHERTYPENAME> <VOUCHERNUMBER>PY/7</VOUCHERNUMBER>")
             + entry.arg("Gupta &amp; Co", "Yes", "-500") + entry.arg("HDFC Bank", "No", "500")
             + QStringLiteral(" </VOUCHER> </TALLYMESSAGE> </REQUESTDATA> </IMPORTDATA> </BODY> </ENVELOPE>"),
@@ -648,7 +649,8 @@ void TestTallyMessages::voucherTypesSent()
     QVERIFY(v.contains(QStringLiteral("  VCHTYPE=\"%1\" ACTION=\"Create\">").arg(typeName)));
     QVERIFY(v.contains(QStringLiteral(" <VOUCHERTYPENAME>%1</VOUCHERTYPENAME>").arg(typeName)));
     QVERIFY(v.contains(QStringLiteral(" <NARRATION>&#2348;&#2367;&#2354; &apos;May&apos;</NARRATION>")));
-    QVERIFY(v.contains(kGuid + QStringLiteral("00003") + QString::number(type).rightJustified(3, QLatin1Char('0'))));
+    // Known to Tally by its TransID, never given twice.
+    QVERIFY(v.contains(kGuid + QStringLiteral("00060") + QString::number(type).rightJustified(3, QLatin1Char('0'))));
     // Each line's ledger went first, under the account's base group, escaped like the entry.
     QVERIFY(bodies.join(QString()).contains(ledgerXml("Rent &lt;May&gt;", "Indirect Expenses")));
     QVERIFY(bodies.join(QString()).contains(ledgerXml("Cash", "Cash-in-Hand")));
@@ -688,6 +690,51 @@ void TestTallyMessages::voucherFailures()
     QCOMPARE(int(m_tally->bodies().size()), requests);
     for (const QByteArray &body : m_tally->bodies()) { QVERIFY(!body.isEmpty()); }
     QVERIFY(g_opened.isEmpty());
+}
+
+// Journal numbers start again every financial year, and so do invoice numbers: documents of
+// one number in two years still reach Tally under two identifiers, each its REMOTEID and GUID.
+void TestTallyMessages::identifiersUniqueAcrossYears()
+{
+    ScriptedBoxes boxes;
+    const int party = addAccount(QStringLiteral("Sharma Traders"), 27);
+    const int bank = addAccount(QStringLiteral("SBI Current"), 16);
+    const int item = addProduct(QStringLiteral("Item A"), 1);
+    // Journal 1 of 23-24 and journal 1 of 24-25, as the journal window stores them
+    // (VoucherID = the number), a payment, and invoice SL/1 of both years.
+    QVERIFY(addVoucher(70, 1, 1, QStringLiteral("2023-06-01 00:00:00"), QStringLiteral("JRNL-0001"), QString(),
+                       {{party, 1, "10"}, {bank, 2, "10"}}));
+    QVERIFY(addVoucher(71, 1, 1, QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("JRNL-0001"), QString(),
+                       {{party, 1, "20"}, {bank, 2, "20"}}));
+    QVERIFY(addVoucher(72, 2, 1, QStringLiteral("2024-06-02 00:00:00"), QStringLiteral("PY/1"), QString(),
+                       {{party, 1, "30"}, {bank, 2, "30"}}));
+    const QList<InvoiceLine> lines{{item, 1, "1", "10", "0", "0", "10"}};
+    QVERIFY(addInvoice(1, 7, party, QStringLiteral("2023-06-01 00:00:00"), QStringLiteral("SL/1"), QString(), QStringLiteral("10"),
+                       QStringLiteral("0"), QStringLiteral("0"), lines, 80));
+    QVERIFY(addInvoice(2, 7, party, QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("SL/1"), QString(), QStringLiteral("10"),
+                       QStringLiteral("0"), QStringLiteral("0"), lines, 81));
+
+    QeTally t;
+    connectClient(t);
+    QVERIFY(t.TransferVoucherToTally(70));
+    QVERIFY(t.TransferVoucherToTally(71));
+    QVERIFY(t.TransferVoucherToTally(72));
+    QVERIFY(t.TransferInvoiceToTally(1));
+    QVERIFY(t.TransferInvoiceToTally(2));
+    QCOMPARE(boxes.prompts(), QStringList());
+
+    static const QRegularExpression voucher(QStringLiteral("<VOUCHER REMOTEID=\"([^\"]*)\".*<GUID>([^<]*)</GUID>"));
+    static const QRegularExpression shape(QStringLiteral("^f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-\\d{5,}\\d{3}$"));
+    QStringList ids;
+    for (const QString &body : texts(m_tally->bodies())) {
+        const QRegularExpressionMatch m = voucher.match(body);
+        if (!m.hasMatch()) { continue; }
+        QCOMPARE(m.captured(2), m.captured(1));
+        QVERIFY2(shape.match(m.captured(1)).hasMatch(), qPrintable(m.captured(1)));
+        ids << m.captured(1);
+    }
+    QCOMPARE(ids, (QStringList{kGuid + "00070001", kGuid + "00071001", kGuid + "00072002", kGuid + "00001007",
+                               kGuid + "00002007"}));
 }
 
 QTEST_MAIN(TestTallyMessages)

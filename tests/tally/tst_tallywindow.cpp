@@ -409,10 +409,11 @@ void TestTallyWindow::synchroniseMarksOnlyAccepted()
     QCOMPARE(sentMark(5), 0);
     QCOMPARE(sentMark(7), -1);
     QCOMPARE(sentMark(6), 0);
-    // The invoice went by its VoucherID, the payment by its TransID (VoucherID 3, type 2).
+    // The invoice went by its VoucherID, the payment by its TransID (7, type 2), and each is
+    // known to Tally by that key.
     const QByteArray all = m_tally->bodies().join("\n");
     QVERIFY(all.contains("REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00011007\""));
-    QVERIFY(all.contains("REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00003002\""));
+    QVERIFY(all.contains("REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00007002\""));
     for (const QByteArray &b : m_tally->bodies()) { QVERIFY(!b.isEmpty()); }
     // The refreshed list holds the refused one only, unticked.
     QCOMPARE(listed(w), (QList<int>{5}));

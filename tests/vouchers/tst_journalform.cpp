@@ -551,15 +551,18 @@ void TestJournalForm::textsCleanedAndCut()
     while (remark.size() < 120) { remark += QStringLiteral("O'Neil's "); }
     remark = remark.left(120);
     typeLine(*f, 1, 1, Party, QStringLiteral("10"), remark);
-    typeLine(*f, 2, 2, Cash, QStringLiteral("10"), QStringLiteral("50% done"));
+    // A remark that begins with U+FEFF keeps it; a cut that falls inside an emoji drops the
+    // emoji whole.
+    const QString kept = QString(QChar(0xFEFF)) + QStringLiteral("50% done") + QString(90, QLatin1Char('x'));
+    typeLine(*f, 2, 2, Cash, QStringLiteral("10"), kept + QString::fromUcs4(U"\U0001F600") + QStringLiteral("y"));
     f->cmdSave_Click();
     QVERIFY(boxes.calls.isEmpty());
     const int id = maxTrans();
     QCOMPARE(text(QStringLiteral("Select Narration From Trans Where TransID=%1").arg(id)), QStringLiteral("Paid O'Neilin full"));
     QCOMPARE(text(QStringLiteral("Select Remarks From TransDetails Where TransID=%1 and AccountID=%2").arg(id).arg(Party)),
              remark.left(100).trimmed());
-    QCOMPARE(text(QStringLiteral("Select Remarks From TransDetails Where TransID=%1 and AccountID=%2").arg(id).arg(Cash)),
-             QStringLiteral("50% done"));
+    QCOMPARE(text(QStringLiteral("Select hex(Remarks) From TransDetails Where TransID=%1 and AccountID=%2").arg(id).arg(Cash)),
+             QString::fromLatin1(kept.toUtf8().toHex().toUpper()));
 }
 
 void TestJournalForm::editRowByRow()

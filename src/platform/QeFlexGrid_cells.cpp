@@ -1,0 +1,1169 @@
+// QeFlexGrid's data: the grid's shape, cells and their formats, rows, columns, and the cursor
+// and selection. The view that shows them is in QeFlexGrid.cpp.
+
+#include "platform/QeFlexGrid.h"
+#include "platform/QeFlexGrid_p.h"
+
+#include "platform/VB.h"
+
+#include <QItemSelection>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+using qeflex::CellFormat;
+using qeflex::ColInfo;
+using qeflex::ComboEntry;
+using qeflex::RowInfo;
+using qeflex::internal::CellNumber;
+using qeflex::internal::parseCellNumber;
+
+// ---- a cell's text read as a number --------------------------------------------------------
+
+namespace qeflex::internal {
+
+CellNumber parseCellNumber(std::string_view s)
+{
+    CellNumber out;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (s.empty() || s.size() > 60)
+        return out;
+    char buf[64];
+    std::size_t n = 0;
+    bool neg = false;
+    std::size_t i = 0;
+    if (s[0] == '+' || s[0] == '-') {
+        neg = s[0] == '-';
+        i = 1;
+    }
+    int digits = 0, decimals = -1;
+    bool exponent = false;
+    for (; i < s.size(); ++i) {
+        const char ch = s[i];
+        if (ch >= '0' && ch <= '9') {
+            buf[n++] = ch;
+            ++digits;
+            if (decimals >= 0 && !exponent)
+                ++decimals;
+        } else if (ch == ',' && decimals < 0 && !exponent && digits > 0) {
+            continue; // digit grouping
+        } else if (ch == '.' && decimals < 0 && !exponent) {
+            buf[n++] = ch;
+            decimals = 0;
+        } else if ((ch == 'e' || ch == 'E') && !exponent && digits > 0) {
+            buf[n++] = 'e';
+            exponent = true;
+            if (i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-'))
+                buf[n++] = s[++i];
+            if (i + 1 >= s.size())
+                return out;
+        } else {
+            return out;
+        }
+    }
+    if (digits == 0)
+        return out;
+    double v = 0;
+    const auto res = std::from_chars(buf, buf + n, v);
+    if (res.ec != std::errc() || res.ptr != buf + n)
+        return out;
+    out.ok = true;
+    out.value = neg ? -v : v;
+    if (!exponent && decimals <= 4 && std::fabs(v) < 9e13) {
+        int64_t whole = 0, frac = 0;
+        int fracDigits = 0;
+        bool inFrac = false;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (buf[k] == '.') { inFrac = true; continue; }
+            if (inFrac) { frac = frac * 10 + (buf[k] - '0'); ++fracDigits; }
+            else whole = whole * 10 + (buf[k] - '0');
+        }
+        while (fracDigits < 4) { frac *= 10; ++fracDigits; }
+        out.raw = whole * 10000 + frac;
+        if (neg)
+            out.raw = -out.raw;
+        out.exact = true;
+    }
+    return out;
+}
+
+} // namespace qeflex::internal
+
+// ---- shape -----------------------------------------------------------------------------------
+
+void QeFlexGrid::setRows(int rows)
+{
+    rows = std::max(0, rows);
+    if (rows == Rows())
+        return;
+    if (m_editing && m_editRow >= rows)
+        FinishEditing(false);
+    m_store.setRows(rows);
+    if (m_fixedRows > rows)
+        m_fixedRows = rows;
+    auto clampRow = [rows, this](int r) {
+        if (r < rows)
+            return r;
+        return rows - 1 >= m_fixedRows ? rows - 1 : -1;
+    };
+    m_row = clampRow(m_row);
+    m_rowSel = m_row < 0 ? -1 : clampRow(m_rowSel);
+    touch(DirtyStructure);
+}
+
+void QeFlexGrid::setCols(int cols)
+{
+    cols = std::max(0, cols);
+    if (cols == Cols())
+        return;
+    if (m_editing && m_editCol >= cols)
+        FinishEditing(false);
+    m_store.setCols(cols);
+    m_mergeColFlags.resize(std::size_t(cols), false);
+    if (m_fixedCols > cols)
+        m_fixedCols = cols;
+    auto clampCol = [cols, this](int c) {
+        if (c < cols)
+            return c;
+        return cols - 1 >= m_fixedCols ? cols - 1 : -1;
+    };
+    m_col = clampCol(m_col);
+    m_colSel = m_col < 0 ? -1 : clampCol(m_colSel);
+    if (m_sortCol >= cols)
+        m_sortCol = -1;
+    touch(DirtyStructure);
+}
+
+void QeFlexGrid::setFixedRows(int rows)
+{
+    rows = std::max(0, rows);
+    if (rows > Rows())
+        setRows(rows);
+    m_fixedRows = rows;
+    if (m_row >= 0 && m_row < m_fixedRows)
+        m_row = m_rowSel = Rows() > m_fixedRows ? m_fixedRows : -1;
+    touch(DirtyStructure);
+}
+
+void QeFlexGrid::setFixedCols(int cols)
+{
+    cols = std::max(0, cols);
+    if (cols > Cols())
+        setCols(cols);
+    m_fixedCols = cols;
+    if (m_col >= 0 && m_col < m_fixedCols)
+        m_col = m_colSel = Cols() > m_fixedCols ? m_fixedCols : -1;
+    touch(DirtyStructure);
+}
+
+void QeFlexGrid::setFormatString(const QString &format)
+{
+    m_formatString = format;
+    QString colPart = format, rowPart;
+    const int semi = int(format.indexOf(QLatin1Char(';')));
+    if (semi >= 0) {
+        colPart = format.left(semi);
+        rowPart = format.mid(semi + 1);
+    }
+    const QStringList items = colPart.split(QLatin1Char('|'));
+    setCols(int(items.size()));
+    if (Rows() < 1)
+        setRows(1);
+    const QFontMetrics fm(font());
+    for (int c = 0; c < int(items.size()); ++c) {
+        QString t = items[c];
+        int align = -1;
+        if (t.startsWith(QLatin1Char('<'))) { align = flexAlignLeftCenter; t.remove(0, 1); }
+        else if (t.startsWith(QLatin1Char('^'))) { align = flexAlignCenterCenter; t.remove(0, 1); }
+        else if (t.startsWith(QLatin1Char('>'))) { align = flexAlignRightCenter; t.remove(0, 1); }
+        if (align >= 0)
+            m_store.col(c).alignment = align;
+        m_store.cell(0, c).set(t);
+        m_store.col(c).widthTwips = vb::PixelsToTwips(fm.horizontalAdvance(t) + 10);
+    }
+    if (!rowPart.isEmpty() && Cols() > 0) {
+        const QStringList rowsText = rowPart.split(QLatin1Char('|'));
+        if (Rows() < int(rowsText.size()) + 1)
+            setRows(int(rowsText.size()) + 1);
+        for (int i = 0; i < int(rowsText.size()); ++i)
+            m_store.cell(i + 1, 0).set(rowsText[i]);
+    }
+    touch(DirtyGeometry | DirtyPaint);
+}
+
+// ---- cells -----------------------------------------------------------------------------------
+
+QString QeFlexGrid::TextMatrix(int row, int col) const
+{
+    if (!validCell(row, col))
+        return QString();
+    return m_store.cell(row, col).text();
+}
+
+void QeFlexGrid::setTextMatrix(int row, int col, const QString &text)
+{
+    if (!validCell(row, col)) {
+        qWarning("QeFlexGrid: TextMatrix(%d, %d) is outside the grid (%d x %d)", row, col, Rows(), Cols());
+        return;
+    }
+    m_store.cell(row, col).set(text);
+    if (!(m_dirty & DirtyPaint))
+        touch(DirtyPaint);
+}
+
+double QeFlexGrid::ValueMatrix(int row, int col) const
+{
+    if (!validCell(row, col))
+        return 0;
+    const CellNumber n = parseCellNumber(m_store.cell(row, col).view());
+    if (n.ok)
+        return n.value;
+    const QString t = m_store.cell(row, col).text().trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return -1;
+    return 0;
+}
+
+QString QeFlexGrid::Text() const { return TextMatrix(m_row, m_col); }
+void QeFlexGrid::setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
+
+bool QeFlexGrid::isBooleanCol(int col) const
+{
+    return col >= 0 && col < Cols() && m_store.col(col).dataType == flexDTBoolean;
+}
+
+bool QeFlexGrid::isCheckCell(int row, int col) const
+{
+    if (!validCell(row, col) || isFixedCell(row, col))
+        return false;
+    if (isBooleanCol(col) && !m_store.row(row).subtotal)
+        return true;
+    const CellFormat *f = m_store.format(row, col);
+    return f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox;
+}
+
+int QeFlexGrid::CellCheckedAt(int row, int col) const
+{
+    if (!validCell(row, col))
+        return flexNoCheckbox;
+    if (isBooleanCol(col) && !isFixedCell(row, col) && !m_store.row(row).subtotal)
+        return ValueMatrix(row, col) != 0 ? flexChecked : flexUnchecked;
+    const CellFormat *f = m_store.format(row, col);
+    return f && (f->has & CellFormat::HasChecked) ? int(f->checked) : int(flexNoCheckbox);
+}
+
+void QeFlexGrid::setCellCheckedAt(int row, int col, int state)
+{
+    if (!validCell(row, col))
+        return;
+    if (isBooleanCol(col) && !isFixedCell(row, col) && !m_store.row(row).subtotal) {
+        setTextMatrix(row, col, state == flexChecked ? QStringLiteral("-1") : QStringLiteral("0"));
+        return;
+    }
+    CellFormat &f = m_store.formatForWrite(row, col);
+    if (state == flexNoCheckbox) {
+        f.has &= ~CellFormat::HasChecked;
+        f.checked = 0;
+        m_store.pruneFormat(row, col);
+    } else {
+        f.has |= CellFormat::HasChecked;
+        f.checked = int8_t(state);
+    }
+    touch(DirtyPaint);
+}
+
+void QeFlexGrid::parseComboList(const QString &list, std::vector<ComboEntry> &out, bool &hasIds)
+{
+    out.clear();
+    hasIds = false;
+    QString body = list;
+    if (body.isEmpty() || body == QLatin1String("..."))
+        return;
+    if (body.startsWith(QLatin1Char('|')))
+        body.remove(0, 1);
+    const QStringList items = body.split(QLatin1Char('|'));
+    for (const QString &item : items) {
+        ComboEntry e;
+        if (item.startsWith(QLatin1Char('#'))) {
+            const int semi = int(item.indexOf(QLatin1Char(';')));
+            if (semi > 0) {
+                e.id = item.mid(1, semi - 1);
+                e.text = item.mid(semi + 1);
+            } else {
+                e.id = item.mid(1);
+                e.text = e.id;
+            }
+            const int tab = int(e.text.indexOf(QLatin1Char('\t')));
+            if (tab >= 0)
+                e.text = e.text.left(tab);
+            hasIds = true;
+        } else {
+            e.id = item;
+            e.text = item;
+        }
+        out.push_back(std::move(e));
+    }
+}
+
+QString QeFlexGrid::comboTextFor(int col, const QString &value) const
+{
+    const ColInfo &ci = m_store.col(col);
+    for (const ComboEntry &e : ci.combo)
+        if (e.id == value)
+            return e.text;
+    return value;
+}
+
+QString QeFlexGrid::displayText(int row, int col) const
+{
+    const qeflex::CellText &ct = m_store.cell(row, col);
+    if (row < m_fixedRows)
+        return ct.text();
+    const ColInfo &ci = m_store.col(col);
+    const RowInfo &ri = m_store.row(row);
+    if (col >= m_fixedCols && !ri.subtotal) {
+        if (ci.dataType == flexDTBoolean)
+            return QString();
+        if (ci.comboHasIds && !ct.isEmpty())
+            return comboTextFor(col, ct.text());
+    }
+    if (ct.isEmpty())
+        return QString();
+    const CellFormat *f = m_store.format(row, col);
+    const QString &fmt = (f && (f->has & CellFormat::HasFormat)) ? f->format : ci.format;
+    if (!fmt.isEmpty() && col >= m_fixedCols)
+        return vb::FormatVariant(ct.text(), fmt);
+    return ct.text();
+}
+
+QString QeFlexGrid::TextDisplay(int row, int col) const
+{
+    if (!validCell(row, col))
+        return QString();
+    return displayText(row, col);
+}
+
+int QeFlexGrid::resolvedAlignment(int row, int col, const QString &shown) const
+{
+    const CellFormat *f = m_store.format(row, col);
+    int a = -1;
+    if (f && (f->has & CellFormat::HasAlign))
+        a = f->align;
+    else if (row < m_fixedRows && m_store.col(col).fixedAlignment >= 0)
+        a = m_store.col(col).fixedAlignment;
+    else
+        a = m_store.col(col).alignment;
+    if (a < 0 || a > 8) {
+        // General: numbers to the right, text to the left.
+        const bool numeric = !shown.isEmpty() && row >= m_fixedRows && parseCellNumber(shown.toUtf8().constData()).ok;
+        a = numeric ? flexAlignRightCenter : flexAlignLeftCenter;
+    }
+    return a;
+}
+
+QeFlexGrid::CellLook QeFlexGrid::look(int row, int col, bool alternateRow) const
+{
+    CellLook lk;
+    if (!validCell(row, col))
+        return lk;
+    lk.fixed = isFixedCell(row, col);
+    lk.text = displayText(row, col);
+    lk.alignment = resolvedAlignment(row, col, lk.text);
+    const CellFormat *f = m_store.format(row, col);
+    if (lk.fixed) {
+        lk.back = vb::ToQColor(m_backColorFixed);
+        lk.fore = vb::ToQColor(m_foreColorFixed);
+    } else {
+        const bool alt = alternateRow && m_backColorAlternate != m_backColor;
+        lk.back = vb::ToQColor(alt ? m_backColorAlternate : m_backColor);
+        lk.fore = vb::ToQColor(m_foreColor);
+    }
+    lk.font = font();
+    if (f) {
+        if (f->has & CellFormat::HasBack) lk.back = vb::ToQColor(f->back);
+        if (f->has & CellFormat::HasFore) lk.fore = vb::ToQColor(f->fore);
+        if (f->has & CellFormat::HasBold) lk.font.setBold(f->bold);
+        if (f->has & CellFormat::HasItalic) lk.font.setItalic(f->italic);
+        if (f->has & CellFormat::HasUnderline) lk.font.setUnderline(f->underline);
+        if (f->has & CellFormat::HasStrike) lk.font.setStrikeOut(f->strike);
+        if (f->has & CellFormat::HasFontName) lk.font.setFamily(f->fontName);
+        if (f->has & CellFormat::HasFontSize) lk.font.setPointSizeF(f->fontSize);
+        if (f->has & CellFormat::HasBorder) {
+            lk.borders = f->border;
+            lk.borderColor = vb::ToQColor(f->borderColor);
+        }
+    }
+    lk.checked = CellCheckedAt(row, col);
+    return lk;
+}
+
+CellFormat *QeFlexGrid::writableFormat(int row, int col)
+{
+    if (!validCell(row, col))
+        return nullptr;
+    return &m_store.formatForWrite(row, col);
+}
+
+QVariant QeFlexGrid::Cell(int setting, int row, int col) const
+{
+    if (!validCell(row, col))
+        return QVariant();
+    const CellFormat *f = m_store.format(row, col);
+    const bool fixed = isFixedCell(row, col);
+    switch (setting) {
+    case flexcpText: return TextMatrix(row, col);
+    case flexcpTextDisplay: return displayText(row, col);
+    case flexcpValue: return ValueMatrix(row, col);
+    case flexcpAlignment:
+        return (f && (f->has & CellFormat::HasAlign)) ? int(f->align) : ColAlignment(col);
+    case flexcpChecked: return CellCheckedAt(row, col);
+    case flexcpBackColor:
+        return (f && (f->has & CellFormat::HasBack)) ? f->back : (fixed ? m_backColorFixed : m_backColor);
+    case flexcpForeColor:
+        return (f && (f->has & CellFormat::HasFore)) ? f->fore : (fixed ? m_foreColorFixed : m_foreColor);
+    case flexcpFont: return look(row, col).font;
+    case flexcpFontName: return (f && (f->has & CellFormat::HasFontName)) ? f->fontName : font().family();
+    case flexcpFontSize:
+        return (f && (f->has & CellFormat::HasFontSize)) ? double(f->fontSize) : font().pointSizeF();
+    case flexcpFontBold: return (f && (f->has & CellFormat::HasBold)) ? f->bold : font().bold();
+    case flexcpFontItalic: return (f && (f->has & CellFormat::HasItalic)) ? f->italic : font().italic();
+    case flexcpFontUnderline: return (f && (f->has & CellFormat::HasUnderline)) ? f->underline : font().underline();
+    case flexcpFontStrikethru: return (f && (f->has & CellFormat::HasStrike)) ? f->strike : font().strikeOut();
+    case flexcpData: return (f && (f->has & CellFormat::HasData)) ? f->data : QVariant();
+    case flexcpCustomFormat: return (f && (f->has & CellFormat::HasFormat)) ? f->format : QString();
+    case flexcpLeft: return const_cast<QeFlexGrid *>(this)->ColPos(col);
+    case flexcpTop: return const_cast<QeFlexGrid *>(this)->RowPos(row);
+    case flexcpWidth: return ColWidth(col);
+    case flexcpHeight: return RowHeight(row);
+    default: return QVariant();
+    }
+}
+
+void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, const QVariant &value)
+{
+    if (row2 < 0) row2 = row1;
+    if (col2 < 0) col2 = col1;
+    if (row1 > row2) std::swap(row1, row2);
+    if (col1 > col2) std::swap(col1, col2);
+    if (!validCell(row1, col1) || !validCell(row2, col2)) {
+        qWarning("QeFlexGrid: Cell(%d, %d, %d, %d) is outside the grid (%d x %d)", row1, col1, row2, col2, Rows(), Cols());
+        return;
+    }
+    const QString text = value.toString();
+    for (int r = row1; r <= row2; ++r) {
+        for (int c = col1; c <= col2; ++c) {
+            switch (setting) {
+            case flexcpText:
+                m_store.cell(r, c).set(text);
+                continue;
+            case flexcpChecked:
+                setCellCheckedAt(r, c, value.toInt());
+                continue;
+            case flexcpTextDisplay:
+            case flexcpValue:
+            case flexcpLeft:
+            case flexcpTop:
+            case flexcpWidth:
+            case flexcpHeight:
+                continue; // read-only
+            default:
+                break;
+            }
+            CellFormat &f = m_store.formatForWrite(r, c);
+            switch (setting) {
+            case flexcpAlignment:
+                f.align = int8_t(value.toInt());
+                f.has |= CellFormat::HasAlign;
+                break;
+            case flexcpBackColor:
+                f.back = quint32(value.toLongLong());
+                f.has |= CellFormat::HasBack;
+                break;
+            case flexcpForeColor:
+                f.fore = quint32(value.toLongLong());
+                f.has |= CellFormat::HasFore;
+                break;
+            case flexcpFont: {
+                const QFont qf = value.value<QFont>();
+                f.fontName = qf.family();
+                f.fontSize = float(qf.pointSizeF());
+                f.bold = qf.bold();
+                f.italic = qf.italic();
+                f.underline = qf.underline();
+                f.strike = qf.strikeOut();
+                f.has |= CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasBold
+                    | CellFormat::HasItalic | CellFormat::HasUnderline | CellFormat::HasStrike;
+                break;
+            }
+            case flexcpFontName:
+                f.fontName = text;
+                f.has |= CellFormat::HasFontName;
+                break;
+            case flexcpFontSize:
+                f.fontSize = float(value.toDouble());
+                f.has |= CellFormat::HasFontSize;
+                break;
+            case flexcpFontBold:
+                f.bold = value.toBool();
+                f.has |= CellFormat::HasBold;
+                break;
+            case flexcpFontItalic:
+                f.italic = value.toBool();
+                f.has |= CellFormat::HasItalic;
+                break;
+            case flexcpFontUnderline:
+                f.underline = value.toBool();
+                f.has |= CellFormat::HasUnderline;
+                break;
+            case flexcpFontStrikethru:
+                f.strike = value.toBool();
+                f.has |= CellFormat::HasStrike;
+                break;
+            case flexcpData:
+                f.data = value;
+                if (value.isValid()) f.has |= CellFormat::HasData;
+                else f.has &= ~CellFormat::HasData;
+                break;
+            case flexcpCustomFormat:
+                f.format = text;
+                if (text.isEmpty()) f.has &= ~CellFormat::HasFormat;
+                else f.has |= CellFormat::HasFormat;
+                break;
+            default:
+                break; // pictures, flood and text styles are not kept
+            }
+            m_store.pruneFormat(r, c);
+        }
+    }
+    touch(DirtyPaint);
+}
+
+quint32 QeFlexGrid::CellBackColor() const { return Cell(flexcpBackColor).toUInt(); }
+void QeFlexGrid::setCellBackColor(quint32 color) { setCell(flexcpBackColor, qint64(color)); }
+quint32 QeFlexGrid::CellForeColor() const { return Cell(flexcpForeColor).toUInt(); }
+void QeFlexGrid::setCellForeColor(quint32 color) { setCell(flexcpForeColor, qint64(color)); }
+bool QeFlexGrid::CellFontBold() const { return Cell(flexcpFontBold).toBool(); }
+void QeFlexGrid::setCellFontBold(bool on) { setCell(flexcpFontBold, on); }
+bool QeFlexGrid::CellFontStrikethru() const { return Cell(flexcpFontStrikethru).toBool(); }
+void QeFlexGrid::setCellFontStrikethru(bool on) { setCell(flexcpFontStrikethru, on); }
+int QeFlexGrid::CellAlignment() const { return Cell(flexcpAlignment).toInt(); }
+void QeFlexGrid::setCellAlignment(int alignment) { setCell(flexcpAlignment, alignment); }
+int QeFlexGrid::CellChecked() const { return CellCheckedAt(m_row, m_col); }
+void QeFlexGrid::setCellChecked(int state) { setCellCheckedAt(m_row, m_col, state); }
+
+void QeFlexGrid::CellBorder(qint64 color, int left, int top, int right, int bottom, int vertical, int horizontal)
+{
+    const int r1 = std::min(m_row, m_rowSel), r2 = std::max(m_row, m_rowSel);
+    const int c1 = std::min(m_col, m_colSel), c2 = std::max(m_col, m_colSel);
+    if (!validCell(r1, c1) || !validCell(r2, c2))
+        return;
+    for (int r = r1; r <= r2; ++r) {
+        for (int c = c1; c <= c2; ++c) {
+            uint8_t bits = 0;
+            if ((c == c1 ? left : vertical) > 0) bits |= 1;
+            if ((r == r1 ? top : horizontal) > 0) bits |= 2;
+            if ((c == c2 ? right : vertical) > 0) bits |= 4;
+            if ((r == r2 ? bottom : horizontal) > 0) bits |= 8;
+            CellFormat &f = m_store.formatForWrite(r, c);
+            f.border = bits;
+            f.borderColor = color < 0 ? 0u : quint32(color);
+            if (bits) f.has |= CellFormat::HasBorder;
+            else f.has &= ~CellFormat::HasBorder;
+            m_store.pruneFormat(r, c);
+        }
+    }
+    touch(DirtyPaint);
+}
+
+void QeFlexGrid::Clear(int where, int what)
+{
+    int r1 = 0, c1 = 0, r2 = Rows() - 1, c2 = Cols() - 1;
+    if (where == flexClearScrollable) {
+        r1 = m_fixedRows;
+        c1 = m_fixedCols;
+    } else if (where == flexClearSelection) {
+        r1 = std::min(m_row, m_rowSel);
+        r2 = std::max(m_row, m_rowSel);
+        c1 = std::min(m_col, m_colSel);
+        c2 = std::max(m_col, m_colSel);
+    }
+    if (r1 < 0 || c1 < 0 || r1 > r2 || c1 > c2)
+        return;
+    if (what == flexClearEverything || what == flexClearText)
+        m_store.clearTexts(r1, c1, r2, c2);
+    if (what == flexClearEverything || what == flexClearFormatting) {
+        for (int r = r1; r <= r2; ++r) {
+            for (int c = c1; c <= c2; ++c) {
+                const CellFormat *f = m_store.format(r, c);
+                if (!f)
+                    continue;
+                if (what == flexClearFormatting && (f->has & CellFormat::HasData)) {
+                    CellFormat keep;
+                    keep.has = CellFormat::HasData;
+                    keep.data = f->data;
+                    m_store.formatForWrite(r, c) = keep;
+                } else {
+                    m_store.clearFormat(r, c);
+                }
+            }
+        }
+    }
+    if (what == flexClearData) {
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                if (const CellFormat *f = m_store.format(r, c); f && (f->has & CellFormat::HasData)) {
+                    CellFormat &w = m_store.formatForWrite(r, c);
+                    w.has &= ~CellFormat::HasData;
+                    w.data = QVariant();
+                    m_store.pruneFormat(r, c);
+                }
+    }
+    if (what == flexClearEverything && where == flexClearEverywhere) {
+        for (int r = 0; r < Rows(); ++r) {
+            RowInfo &ri = m_store.row(r);
+            ri.data = QVariant();
+            ri.subtotal = false;
+            ri.collapsed = false;
+            ri.outlineLevel = 0;
+        }
+        m_sortCol = -1;
+        m_sortOrder = flexSortNone;
+        touch(DirtyStructure);
+    }
+    touch(DirtyPaint);
+}
+
+// ---- rows ------------------------------------------------------------------------------------
+
+QVariant QeFlexGrid::RowData(int row) const
+{
+    return row >= 0 && row < Rows() ? m_store.row(row).data : QVariant();
+}
+
+void QeFlexGrid::setRowData(int row, const QVariant &data)
+{
+    if (row >= 0 && row < Rows())
+        m_store.row(row).data = data;
+}
+
+bool QeFlexGrid::RowHidden(int row) const
+{
+    return row >= 0 && row < Rows() && m_store.row(row).hidden;
+}
+
+void QeFlexGrid::setRowHidden(int row, bool hidden)
+{
+    if (row < 0 || row >= Rows() || m_store.row(row).hidden == hidden)
+        return;
+    m_store.row(row).hidden = hidden;
+    touch(DirtyStructure);
+}
+
+int QeFlexGrid::RowHeight(int row) const
+{
+    if (row < 0 || row >= Rows())
+        return 0;
+    const int t = m_store.row(row).heightTwips;
+    return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(defaultRowHeightPx());
+}
+
+void QeFlexGrid::setRowHeight(int row, int twips)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_store.row(row).heightTwips = twips < 0 ? -1 : twips;
+    touch(DirtyGeometry);
+}
+
+void QeFlexGrid::setRowHeightMin(int twips)
+{
+    m_rowHeightMin = std::max(0, twips);
+    touch(DirtyGeometry);
+}
+
+bool QeFlexGrid::IsSubtotal(int row) const
+{
+    return row >= 0 && row < Rows() && m_store.row(row).subtotal;
+}
+
+void QeFlexGrid::setIsSubtotal(int row, bool on)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_store.row(row).subtotal = on;
+    touch(DirtyStructure);
+}
+
+int QeFlexGrid::RowOutlineLevel(int row) const
+{
+    return row >= 0 && row < Rows() ? m_store.row(row).outlineLevel : 0;
+}
+
+void QeFlexGrid::setRowOutlineLevel(int row, int level)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    m_store.row(row).outlineLevel = int16_t(level);
+    touch(DirtyStructure);
+}
+
+int QeFlexGrid::IsCollapsed(int row) const
+{
+    if (row < 0 || row >= Rows())
+        return flexOutlineExpanded;
+    return m_store.row(row).collapsed ? flexOutlineCollapsed : flexOutlineExpanded;
+}
+
+void QeFlexGrid::setIsCollapsed(int row, int state)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    const bool collapsed = state == flexOutlineCollapsed;
+    if (m_store.row(row).collapsed == collapsed)
+        return;
+    m_store.row(row).collapsed = collapsed;
+    touch(DirtyStructure);
+    emit AfterCollapse(row, state);
+}
+
+void QeFlexGrid::AddItem(const QString &item, int position)
+{
+    const int at = (position < 0 || position > Rows()) ? Rows() : position;
+    m_store.insertRows(at, 1);
+    const QStringList parts = item.split(QLatin1Char('\t'));
+    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c)
+        m_store.cell(at, c).set(parts[c]);
+    touch(DirtyStructure);
+}
+
+void QeFlexGrid::RemoveItem(int row)
+{
+    if (row < 0)
+        row = m_row;
+    if (row < 0 || row >= Rows())
+        return;
+    if (m_editing && m_editRow == row)
+        FinishEditing(false);
+    m_store.removeRows(row, 1);
+    if (m_fixedRows > Rows())
+        m_fixedRows = Rows();
+    auto adjust = [this, row](int r) {
+        if (r > row)
+            return r - 1;
+        if (r == row && r >= Rows())
+            return Rows() - 1 >= m_fixedRows ? Rows() - 1 : -1;
+        return r;
+    };
+    m_row = adjust(m_row);
+    m_rowSel = adjust(m_rowSel);
+    touch(DirtyStructure);
+}
+
+int QeFlexGrid::FindRow(const QVariant &item, int startRow, int col, bool caseSensitive, bool fullMatch) const
+{
+    const int first = startRow < 0 ? m_fixedRows : startRow;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString wanted = item.toString();
+    for (int r = std::max(0, first); r < Rows(); ++r) {
+        QString have;
+        if (col < 0) {
+            const QVariant &d = m_store.row(r).data;
+            if (!d.isValid())
+                continue;
+            have = d.toString();
+        } else if (col < Cols()) {
+            have = m_store.cell(r, col).text();
+        } else {
+            return -1;
+        }
+        if (fullMatch ? have.compare(wanted, cs) == 0 : have.startsWith(wanted, cs))
+            return r;
+    }
+    return -1;
+}
+
+// ---- columns ---------------------------------------------------------------------------------
+
+QString QeFlexGrid::ColKey(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).key : QString(); }
+
+void QeFlexGrid::setColKey(int col, const QString &key)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).key = key;
+}
+
+int QeFlexGrid::ColIndex(const QString &key) const
+{
+    for (int c = 0; c < Cols(); ++c)
+        if (m_store.col(c).key == key)
+            return c;
+    for (int c = 0; c < Cols(); ++c)
+        if (m_store.col(c).key.compare(key, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool QeFlexGrid::ColHidden(int col) const { return col >= 0 && col < Cols() && m_store.col(col).hidden; }
+
+void QeFlexGrid::setColHidden(int col, bool hidden)
+{
+    if (col < 0 || col >= Cols() || m_store.col(col).hidden == hidden)
+        return;
+    m_store.col(col).hidden = hidden;
+    touch(DirtyGeometry);
+}
+
+int QeFlexGrid::ColWidth(int col) const
+{
+    if (col < 0 || col >= Cols())
+        return 0;
+    const int w = m_store.col(col).widthTwips;
+    return w < 0 ? defaultColWidthTwips() : w;
+}
+
+void QeFlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_store.col(col).widthTwips = twips < 0 ? -1 : twips;
+    touch(DirtyGeometry);
+}
+
+int QeFlexGrid::ColAlignment(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).alignment : flexAlignGeneral; }
+
+void QeFlexGrid::setColAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_store.col(col).alignment = alignment;
+    touch(DirtyPaint);
+}
+
+int QeFlexGrid::FixedAlignment(int col) const
+{
+    if (col < 0 || col >= Cols())
+        return flexAlignGeneral;
+    const int a = m_store.col(col).fixedAlignment;
+    return a >= 0 ? a : m_store.col(col).alignment;
+}
+
+void QeFlexGrid::setFixedAlignment(int col, int alignment)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_store.col(col).fixedAlignment = alignment;
+    touch(DirtyPaint);
+}
+
+QString QeFlexGrid::ColFormat(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).format : QString(); }
+
+void QeFlexGrid::setColFormat(int col, const QString &format)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_store.col(col).format = format;
+    touch(DirtyPaint);
+}
+
+int QeFlexGrid::ColDataType(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).dataType : flexDTEmpty; }
+
+void QeFlexGrid::setColDataType(int col, int type)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    m_store.col(col).dataType = type;
+    touch(DirtyPaint);
+}
+
+QString QeFlexGrid::ColComboList(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).comboList : QString(); }
+
+void QeFlexGrid::setColComboList(int col, const QString &list)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    ColInfo &ci = m_store.col(col);
+    ci.comboList = list;
+    parseComboList(list, ci.combo, ci.comboHasIds);
+    touch(DirtyPaint);
+}
+
+QString QeFlexGrid::ColEditMask(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).editMask : QString(); }
+
+void QeFlexGrid::setColEditMask(int col, const QString &mask)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).editMask = mask;
+}
+
+QVariant QeFlexGrid::ColData(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).data : QVariant(); }
+
+void QeFlexGrid::setColData(int col, const QVariant &data)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).data = data;
+}
+
+int QeFlexGrid::ColSort(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).sort : flexSortNone; }
+
+void QeFlexGrid::setColSort(int col, int order)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).sort = order;
+}
+
+void QeFlexGrid::setColPosition(int col, int position)
+{
+    if (col < 0 || col >= Cols() || position < 0 || position >= Cols() || col == position)
+        return;
+    if (m_editing)
+        FinishEditing(false);
+    m_store.moveColumn(col, position);
+    auto remap = [col, position](int c) {
+        if (c == col) return position;
+        if (col < position && c > col && c <= position) return c - 1;
+        if (col > position && c >= position && c < col) return c + 1;
+        return c;
+    };
+    if (m_sortCol >= 0)
+        m_sortCol = remap(m_sortCol);
+    const bool flag = m_mergeColFlags[std::size_t(col)];
+    m_mergeColFlags.erase(m_mergeColFlags.begin() + col);
+    m_mergeColFlags.insert(m_mergeColFlags.begin() + position, flag);
+    touch(DirtyStructure);
+}
+
+int QeFlexGrid::ColPos(int col)
+{
+    if (col < 0 || col >= Cols())
+        return 0;
+    ensureSynced();
+    return vb::PixelsToTwips(m_header->sectionViewportPosition(col) + viewport()->x());
+}
+
+int QeFlexGrid::RowPos(int row)
+{
+    if (row < 0 || row >= Rows())
+        return 0;
+    ensureSynced();
+    if (row < m_fixedRows) {
+        int y = m_header->y();
+        for (int r = 0; r < row; ++r)
+            y += rowHeightPx(r);
+        return vb::PixelsToTwips(y);
+    }
+    const int vr = viewRowOf(row);
+    if (vr < 0)
+        return 0;
+    return vb::PixelsToTwips(rowViewportPosition(vr) + viewport()->y());
+}
+
+bool QeFlexGrid::MergeCol(int col) const { return col >= 0 && col < Cols() && m_mergeColFlags[std::size_t(col)]; }
+
+void QeFlexGrid::setMergeCol(int col, bool on)
+{
+    if (col >= 0 && col < Cols())
+        m_mergeColFlags[std::size_t(col)] = on;
+}
+
+bool QeFlexGrid::MergeRow(int row) const
+{
+    return std::find(m_mergeRows.begin(), m_mergeRows.end(), row) != m_mergeRows.end();
+}
+
+void QeFlexGrid::setMergeRow(int row, bool on)
+{
+    auto it = std::find(m_mergeRows.begin(), m_mergeRows.end(), row);
+    if (on && it == m_mergeRows.end())
+        m_mergeRows.push_back(row);
+    else if (!on && it != m_mergeRows.end())
+        m_mergeRows.erase(it);
+}
+
+// ---- cursor and selection --------------------------------------------------------------------
+
+void QeFlexGrid::moveCursorTo(int row, int col, bool fromView, bool scroll)
+{
+    const int oldRow = m_row, oldCol = m_col;
+    if (row == m_row && col == m_col) {
+        if (!fromView && (m_rowSel != row || m_colSel != col)) {
+            m_rowSel = row;
+            m_colSel = col;
+            touch(DirtyCurrent);
+        }
+        return;
+    }
+    emit LeaveCell();
+    m_row = m_rowSel = row;
+    m_col = m_colSel = col;
+    if (!fromView) {
+        m_scrollToCurrent = m_scrollToCurrent || scroll;
+        touch(DirtyCurrent);
+    }
+    emit EnterCell();
+    emit AfterRowColChange(oldRow, oldCol, row, col);
+}
+
+void QeFlexGrid::setRow(int row)
+{
+    if (row < -1 || row >= Rows())
+        return;
+    moveCursorTo(row, m_col, false);
+}
+
+void QeFlexGrid::setCol(int col)
+{
+    if (col < -1 || col >= Cols())
+        return;
+    moveCursorTo(m_row, col, false);
+}
+
+void QeFlexGrid::setRowSel(int row)
+{
+    if (row < -1 || row >= Rows())
+        return;
+    m_rowSel = row;
+    touch(DirtyCurrent);
+    emit SelChange();
+}
+
+void QeFlexGrid::setColSel(int col)
+{
+    if (col < -1 || col >= Cols())
+        return;
+    m_colSel = col;
+    touch(DirtyCurrent);
+    emit SelChange();
+}
+
+void QeFlexGrid::Select(int row1, int col1, int row2, int col2)
+{
+    if (row2 < 0) row2 = row1;
+    if (col2 < 0) col2 = col1;
+    if (!validCell(row1, col1) || !validCell(row2, col2))
+        return;
+    moveCursorTo(row1, col1, false);
+    m_rowSel = row2;
+    m_colSel = col2;
+    touch(DirtyCurrent);
+    emit SelChange();
+}
+
+void QeFlexGrid::setSelectionMode(int mode)
+{
+    m_selectionMode = mode;
+    switch (mode) {
+    case flexSelectionByRow:
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    case flexSelectionByColumn:
+        setSelectionBehavior(QAbstractItemView::SelectColumns);
+        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    case flexSelectionListBox:
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        QTableView::setSelectionMode(QAbstractItemView::ExtendedSelection);
+        break;
+    default:
+        setSelectionBehavior(QAbstractItemView::SelectItems);
+        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
+        break;
+    }
+    touch(DirtyCurrent);
+}
+
+int QeFlexGrid::TopRow()
+{
+    ensureSynced();
+    const int vr = rowAt(0);
+    const int r = gridRowOf(vr < 0 ? 0 : vr);
+    return r < 0 ? m_fixedRows : r;
+}
+
+void QeFlexGrid::setTopRow(int row)
+{
+    ensureSynced();
+    auto it = std::lower_bound(m_visibleRows.begin(), m_visibleRows.end(), row);
+    if (it == m_visibleRows.end())
+        return;
+    const int vr = int(it - m_visibleRows.begin());
+    verticalScrollBar()->setValue(vr);
+}
+
+int QeFlexGrid::BottomRow()
+{
+    ensureSynced();
+    int vr = rowAt(viewport()->height() - 1);
+    if (vr < 0)
+        vr = int(m_visibleRows.size()) - 1;
+    const int r = gridRowOf(vr);
+    return r < 0 ? m_fixedRows : r;
+}
+
+void QeFlexGrid::ShowCell(int row, int col)
+{
+    ensureSynced();
+    const QModelIndex idx = viewIndex(row, std::max(col, 0));
+    if (idx.isValid())
+        scrollTo(idx);
+}
+
+void QeFlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing)
+        return;
+    int r = current.isValid() ? gridRowOf(current.row()) : -1;
+    int c = current.isValid() ? current.column() : -1;
+    if (c >= 0 && c < m_fixedCols && Cols() > m_fixedCols) {
+        c = m_fixedCols;
+        touch(DirtyCurrent);
+    }
+    if (r == m_row && c == m_col)
+        return;
+    bool cancel = false;
+    emit BeforeRowColChange(m_row, m_col, r, c, &cancel);
+    if (cancel) {
+        touch(DirtyCurrent);
+        return;
+    }
+    m_searchTyped.clear();
+    moveCursorTo(r, c, true);
+}
+
+void QeFlexGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (m_syncing)
+        return;
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid())
+        return;
+    const QItemSelection sel = selectionModel()->selection();
+    for (const QItemSelectionRange &range : sel) {
+        if (!range.contains(cur))
+            continue;
+        const int otherRow = range.top() == cur.row() ? range.bottom() : range.top();
+        const int otherCol = range.left() == cur.column() ? range.right() : range.left();
+        m_rowSel = gridRowOf(otherRow);
+        m_colSel = otherCol;
+        emit SelChange();
+        return;
+    }
+}
+
+QModelIndex QeFlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex idx = QTableView::moveCursor(action, modifiers);
+    if (idx.isValid() && idx.column() < m_fixedCols && Cols() > m_fixedCols) {
+        if (action == MoveLeft || action == MoveHome || action == MovePrevious)
+            return currentIndex().isValid() ? currentIndex() : m_model->index(idx.row(), m_fixedCols);
+        return m_model->index(idx.row(), m_fixedCols);
+    }
+    return idx;
+}
