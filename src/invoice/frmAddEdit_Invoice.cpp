@@ -185,6 +185,8 @@ void frmAddEdit_Invoice::buildControls()
     txtWCAdd = MakeLineEdit(frAcc[0], QStringLiteral("txtWCAdd"), 100);
     txtWCMobile = MakeLineEdit(frAcc[0], QStringLiteral("txtWCMobile"), 10);
     txtWCEmail = MakeLineEdit(frAcc[0], QStringLiteral("txtWCEmail"), 50);
+    QeControls::FitToText(txtWCMobile, QString::fromLatin1(QeControls::Widest::Mobile));
+    QeControls::FitToText(txtWCEmail, QString::fromLatin1(QeControls::Widest::Email));
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);

@@ -102,6 +102,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     QeControls::FitToText(txtEmail, QString::fromLatin1(Email));
     QeControls::FitToText(txtPAN, QString::fromLatin1(PAN));
     QeControls::FitToText(txtWebSite, QString::fromLatin1(Website));
+    QeControls::FitToText(txtSMTP, QString::fromLatin1(SmtpServer));
     QeControls::FitToText(txtBankName, QString::fromLatin1(BankName));
     QeControls::FitToText(txtBranch, QString::fromLatin1(BankBranch));
     QeControls::FitToText(txtACcNo, QString::fromLatin1(BankAccNo));

@@ -99,8 +99,8 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     cboRegType->installEventFilter(this);
 
     // Boxes that hold codes and numbers show the widest of them whole.
-    QeControls::FitToText(txtPhone, QStringLiteral("9999999999"));
-    QeControls::FitToText(txtMobNo, QStringLiteral("9999999999"));
+    QeControls::FitToText(txtPhone, QString::fromLatin1(QeControls::Widest::Mobile));
+    QeControls::FitToText(txtMobNo, QString::fromLatin1(QeControls::Widest::Mobile));
     QeControls::FitToText(txtEmailID, QString::fromLatin1(QeControls::Widest::Email));
     QeControls::FitToText(txtGST, QString::fromLatin1(QeControls::Widest::GSTIN));
     QeControls::FitToText(txtPAN, QString::fromLatin1(QeControls::Widest::PAN));

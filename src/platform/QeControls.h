@@ -70,11 +70,13 @@ void SetDate(QDateEdit *box, const QDateTime &date);
 // for one of them shows it whole.
 namespace Widest {
 inline constexpr char AccountName[] = "Shree Ganesh Trading Corporation";
+inline constexpr char Mobile[] = "9876543210";
 inline constexpr char GSTIN[] = "27WWMPM9999W1ZW";
 inline constexpr char PAN[] = "WWMPM9999W";
 inline constexpr char IFSC[] = "MAHB0009999";
 inline constexpr char Email[] = "accounts@shreeganeshtraders.co.in";
 inline constexpr char Website[] = "www.shreeganeshtraders.co.in";
+inline constexpr char SmtpServer[] = "smtp.rediffmailpro.com";
 inline constexpr char BankName[] = "Punjab National Bank";
 inline constexpr char BankBranch[] = "Shivaji Nagar, Pune";
 inline constexpr char BankAccNo[] = "0123456789012345";

@@ -348,10 +348,13 @@ void frmChild_Reports::BuildGSTR1Summary()
     fg->setCols(9);
     // Nothing of a former grid stays: the fixed row is empty.
     fg->Clear();
-    fg->setColWidth(0, 3500);
+    // A little wider than a grid of the other platform needs: the cells keep 3 px of margin on
+    // either side, and the captions ("Incomplete/Mismatch Information To Resolved", "Integrated
+    // Tax Amount" on two lines) show whole.
+    fg->setColWidth(0, 3600);
     fg->setColWidth(1, 800);
     for (int c = 2; c < 9; ++c)
-        fg->setColWidth(c, -1);
+        fg->setColWidth(c, 1035);
     fg->setFontName(QStringLiteral("Calibri"));
     fg->setFontSize(9);
 

@@ -383,6 +383,19 @@ Seen modal(const std::function<void()> &action, const std::function<void(QDialog
 }
 
 // The same for a window the test makes itself and shows through the program's modal path.
+// A list or report window with rows: the dates from a year back, then its refresh button.
+void showRows(QWidget *w)
+{
+    if (auto *from = w->findChild<QDateEdit *>(QStringLiteral("txtDT1"))) { from->setDate(from->date().addYears(-1)); }
+    for (const char *name : {"cmdRefresh", "cmdDo_2"}) {
+        if (auto *b = w->findChild<QPushButton *>(QLatin1String(name)); b && b->isVisible()) {
+            b->click();
+            break;
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
 template <class W> Seen modalWindow(const std::function<void(W &)> &prepare = {})
 {
     return modal([prepare] {
@@ -395,7 +408,7 @@ template <class W> Seen modalWindow(const std::function<void(W &)> &prepare = {}
 int idOf(const QString &sql) { return cSQL->GetText(sql).toInt(); }
 
 struct WindowCase {
-    const char *name;
+    QByteArray name;
     std::function<Seen()> open;
 };
 
@@ -412,15 +425,25 @@ private slots:
     void windows();
 
 private:
-    Seen mdi(const std::function<void()> &action);
+    Seen mdi(const std::function<void()> &action, const std::function<void(QWidget *)> &step = {});
     QList<WindowCase> cases();
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<QeMainMDI> m_main;
+    ScriptedBoxes m_boxes;   // messages a window shows on its way are answered and noted
+    QTemporaryDir m_odbc;    // an odbcinst.ini naming a Tally driver, so the import shows its ODBC panel
 };
 
 void TestTextFit::initTestCase()
 {
+    QVERIFY(m_odbc.isValid());
+    QFile ini(m_odbc.filePath(QStringLiteral("odbcinst.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Tally ODBC Driver64]\nDriver=/nonexistent/tally.so\n");
+    ini.close();
+    qputenv("ODBCSYSINI", QFile::encodeName(m_odbc.path()));
+    qputenv("ODBCINSTINI", "odbcinst.ini");
+
     m_db = std::make_unique<TestDatabase>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     basQeGlobal::SetEndHook([] {});
@@ -464,7 +487,7 @@ void TestTextFit::fonts()
 }
 
 // An MDI child opened by the action inside the main window: measured as it stands, then closed.
-Seen TestTextFit::mdi(const std::function<void()> &action)
+Seen TestTextFit::mdi(const std::function<void()> &action, const std::function<void(QWidget *)> &step)
 {
     QMdiArea *area = m_main->findChild<QMdiArea *>();
     const auto before = area->subWindowList();
@@ -472,6 +495,7 @@ Seen TestTextFit::mdi(const std::function<void()> &action)
     Seen seen;
     for (QMdiSubWindow *sub : area->subWindowList()) {
         if (before.contains(sub)) { continue; }
+        if (step) { step(sub->widget()); }
         settle(sub);
         QCoreApplication::processEvents();
         seen.window = sub->widget()->objectName();
@@ -492,7 +516,7 @@ QList<WindowCase> TestTextFit::cases()
     const int journal = idOf(QStringLiteral("Select Max(TransID) From Trans Where VoucherTypeID=1"));
 
     QList<WindowCase> list;
-    auto add = [&list](const char *name, std::function<Seen()> open) { list.append({name, std::move(open)}); };
+    auto add = [&list](const QByteArray &name, std::function<Seen()> open) { list.append({name, std::move(open)}); };
 
     add("login", [] { return modalWindow<frmLogin>(); });
     add("main window", [this] {
@@ -504,7 +528,7 @@ QList<WindowCase> TestTextFit::cases()
         return s;
     });
     for (int kind : {1, 2, 11, 12, 13, 14, 15, 16, 27, 28, 41, 42, 43, 44, 51, 52, 61, 62, 63, 64, 65, 66}) {
-        add(qstrdup(QByteArray("list ") + QByteArray::number(kind)), [this, kind] { return mdi([kind] { OpenListWindow(kind); }); });
+        add(QByteArray("list ") + QByteArray::number(kind), [this, kind] { return mdi([kind] { OpenListWindow(kind); }, showRows); });
     }
     add("company", [] { return modal([] { OpenCompanyForm(1, 2); }); });
     add("user", [] { return modal([] { OpenUserForm(1, 2); }); });
@@ -517,7 +541,7 @@ QList<WindowCase> TestTextFit::cases()
     add("ledger account", [] { return modal([] { OpenAccountForm(-1, 1); }); });
     add("account group", [] { return modal([] { OpenAccountGroupForm(-1, 1); }); });
     for (int vt : {7, 6, 9, 8}) {
-        add(qstrdup(QByteArray("new invoice ") + QByteArray::number(vt)), [vt] { return modal([vt] { OpenInvoiceForm(vt, -1, 1); }); });
+        add(QByteArray("new invoice ") + QByteArray::number(vt), [vt] { return modal([vt] { OpenInvoiceForm(vt, -1, 1); }); });
     }
     add("cash invoice", [] {
         return modal([] { OpenInvoiceForm(7, -1, 1); }, [](QDialog *d) {
@@ -531,7 +555,7 @@ QList<WindowCase> TestTextFit::cases()
     });
     add("sales invoice", [salesId] { return modal([salesId] { OpenInvoiceForm(7, salesId, 2); }); });
     for (int vt : {2, 3, 10, 11, 12}) {
-        add(qstrdup(QByteArray("new voucher ") + QByteArray::number(vt)), [vt] { return modal([vt] { OpenVoucherForm(vt, -1, 1); }); });
+        add(QByteArray("new voucher ") + QByteArray::number(vt), [vt] { return modal([vt] { OpenVoucherForm(vt, -1, 1); }); });
     }
     add("receipt", [receipt] { return modal([receipt] { OpenVoucherForm(3, receipt, 2); }); });
     add("new journal", [] { return modal([] { OpenVoucherForm(1, -1, 1); }); });
@@ -544,10 +568,16 @@ QList<WindowCase> TestTextFit::cases()
     add("stock journal", [] { return modal([] { OpenStockJournalForm(-1, 1); }); });
     add("stock transfer", [] { return modal([] { OpenStockTransferForm(-1, 1); }); });
     for (int kind : {1, 6, 7, 8, 9, 11, 21}) {
-        add(qstrdup(QByteArray("listing report ") + QByteArray::number(kind)), [kind] { return modal([kind] { OpenListingReport(kind); }); });
+        add(QByteArray("listing report ") + QByteArray::number(kind),
+            [kind] { return modal([kind] { OpenListingReport(kind); }, [](QDialog *d) { showRows(d); }); });
     }
     add("quick ledger", [customer] { return modal([customer] { OpenQuickLedger(customer); }); });
-    add("outstanding", [] { return modalWindow<frmRpt_Outstanding>(); });
+    add("outstanding", [] {
+        return modal([] {
+            frmRpt_Outstanding w;
+            ThisApp::ShowModal(&w);
+        }, [](QDialog *d) { showRows(d); });
+    });
     add("GSTR-1 summary", [this] { return mdi([] { frmChild_Reports::ShowInstance(); }); });
     add("query report", [] {
         return modalWindow<frmRpt_QueryBased>([](frmRpt_QueryBased &w) {
@@ -560,7 +590,12 @@ QList<WindowCase> TestTextFit::cases()
             w.Connect_TreeReport(1, vb::Today(), vb::Today(), QString(), 0, QString(), 0, QStringLiteral("Tree"));
         });
     });
-    add("VAT/CST register", [] { return modalWindow<frmRpt_VATCST>(); });
+    add("VAT/CST register", [] {
+        return modal([] {
+            frmRpt_VATCST w;
+            ThisApp::ShowModal(&w);
+        }, [](QDialog *d) { showRows(d); });
+    });
     add("GSTR print", [] { return modalWindow<frmPrint_GSTR>([](frmPrint_GSTR &w) { w.Connect_PrintGSTR(1); }); });
     add("invoice print", [salesId] { return modal([salesId] { OpenInvoicePrint(salesId, 7); }); });
     add("grid print", [] {
@@ -577,13 +612,13 @@ QList<WindowCase> TestTextFit::cases()
             w.Connect_mailIt(QStringLiteral("accounts@example.in"), QStringLiteral("Invoice"), QStringLiteral("Dear Sir"), QString(), 1);
         });
     });
-    add("Tally transfer", [this] { return mdi([] { frmChild_Tally::ShowTallyWindow(); }); });
+    add("Tally transfer", [this] { return mdi([] { frmChild_Tally::ShowTallyWindow(); }, showRows); });
     add("Tally import", [] { return modalWindow<frmImportTally>(); });
     for (int kind : {6, 21, 22, 26}) {
-        add(qstrdup(QByteArray("setup list ") + QByteArray::number(kind)), [kind] { return modal([kind] { OpenSetupList(kind); }); });
+        add(QByteArray("setup list ") + QByteArray::number(kind), [kind] { return modal([kind] { OpenSetupList(kind); }); });
     }
     for (int kind : {1, 5, 7, 8, 9, 16, 17, 18, 103, 105, 114, 119}) {
-        add(qstrdup(QByteArray("pick list ") + QByteArray::number(kind)), [kind] {
+        add(QByteArray("pick list ") + QByteArray::number(kind), [kind] {
             return modal([kind] {
                 int id = 0;
                 QString name;
@@ -606,7 +641,7 @@ void TestTextFit::windows_data()
 {
     QTest::addColumn<int>("index");
     const QList<WindowCase> all = cases();
-    for (int i = 0; i < all.size(); ++i) { QTest::newRow(all[i].name) << i; }
+    for (int i = 0; i < all.size(); ++i) { QTest::newRow(all[i].name.constData()) << i; }
 }
 
 void TestTextFit::windows()
