@@ -199,6 +199,7 @@ void frmAddEdit_Invoice::buildControls()
     frAcc[1]->setFixedWidth(px(4215));
     auto *partyCol = new QVBoxLayout(frAcc[1]);
     cboPartyName = MakeComboBox(frAcc[1], QStringLiteral("cboPartyName"));
+    QeControls::FitToText(cboPartyName, QString::fromLatin1(QeControls::Widest::AccountName));
     lbAdd1 = new QLabel(frAcc[1]);
     lbAdd1->setObjectName(QStringLiteral("lbAdd1"));
     lbAdd1->setAutoFillBackground(true);

@@ -95,8 +95,8 @@ int WidthForText(const QWidget *box, const QString &text);
 void FitToText(QWidget *box, const QString &widest = QString());
 // The same for a drop-down list and the widest of the items it holds now.
 void FitToItems(QComboBox *box);
-// Fixes the box at the width (in pixels) it is designed with, or wider where the widest text
-// given it through FitToText needs more.
+// Fixes the box at the width (in pixels) it is designed with, or wider where the text it must
+// show whole (as FitToText keeps it, or a date box's widest date) needs more.
 void FixWidth(QWidget *box, int width);
 
 // ---- looks ----

@@ -63,17 +63,8 @@ namespace {
 
 // ---- measuring --------------------------------------------------------------------------------
 
-// One piece of text that does not fit: where it is, what it is, and the pixels it needs and has.
-struct Clip {
-    QString where;
-    QString text;
-    int need = 0;
-    int room = 0;
-    QString toString() const
-    {
-        return QStringLiteral("%1 \"%2\": needs %3 px, has %4").arg(where, text).arg(need).arg(room);
-    }
-};
+// What is cut, one line each: where, the text, and the pixels it needs and has.
+using Clips = QStringList;
 
 QString nameOf(const QWidget *w)
 {
@@ -85,13 +76,15 @@ QString nameOf(const QWidget *w)
     return n;
 }
 
-void note(QList<Clip> &out, const QWidget *w, const QString &text, int need, int room, const QString &what = QString())
+void note(Clips &out, const QWidget *w, const QString &text, int need, int room, const QString &what = QString())
 {
-    if (need > room) { out.append({nameOf(w) + what, text, need, room}); }
+    if (need > room) {
+        out << QStringLiteral("%1%2 \"%3\": needs %4 px, has %5").arg(nameOf(w), what, text).arg(need).arg(room);
+    }
 }
 
 // Labels draw their text straight into the contents rectangle, less margin and indent.
-void checkLabel(const QLabel *l, QList<Clip> &out)
+void checkLabel(const QLabel *l, Clips &out)
 {
     if (l->text().isEmpty() || !l->pixmap().isNull()) { return; }
     const QFontMetrics fm(l->font());
@@ -126,7 +119,7 @@ void checkLabel(const QLabel *l, QList<Clip> &out)
 }
 
 // Push buttons, check boxes and option buttons: the style's contents rectangle, less an icon.
-void checkButton(const QAbstractButton *b, QList<Clip> &out)
+void checkButton(const QAbstractButton *b, Clips &out)
 {
     if (b->text().isEmpty()) { return; }
     const QFontMetrics fm(b->font());
@@ -165,7 +158,7 @@ void checkButton(const QAbstractButton *b, QList<Clip> &out)
     note(out, b, b->text(), need.height(), r.height(), QStringLiteral(" (height)"));
 }
 
-void checkGroupBox(const QGroupBox *g, QList<Clip> &out)
+void checkGroupBox(const QGroupBox *g, Clips &out)
 {
     if (g->title().isEmpty()) { return; }
     QStyleOptionGroupBox o;
@@ -236,7 +229,7 @@ QStringList contentOf(const QLineEdit *e)
     return texts;
 }
 
-void checkLineEdit(const QLineEdit *e, QList<Clip> &out)
+void checkLineEdit(const QLineEdit *e, Clips &out)
 {
     const QFontMetrics fm(e->font());
     const QSize room = lineEditRoom(e);
@@ -247,7 +240,7 @@ void checkLineEdit(const QLineEdit *e, QList<Clip> &out)
 }
 
 // A drop-down list shows the chosen item in the style's edit field; every item may be chosen.
-void checkComboBox(const QComboBox *c, QList<Clip> &out)
+void checkComboBox(const QComboBox *c, Clips &out)
 {
     if (c->isEditable()) { return; }   // its line edit is measured as a line edit
     QStyleOptionComboBox o;
@@ -270,7 +263,7 @@ void checkComboBox(const QComboBox *c, QList<Clip> &out)
 
 // A grid's fixed rows: each visible column's header text in the column's width, less the
 // 3 px the grid keeps free on either side.
-void checkGrid(const QeFlexGrid *g, QList<Clip> &out)
+void checkGrid(const QeFlexGrid *g, Clips &out)
 {
     for (int r = 0; r < g->FixedRows() && r < g->Rows(); ++r) {
         for (int c = 0; c < g->Cols(); ++c) {
@@ -298,17 +291,18 @@ bool showsText(const QWidget *w)
 
 // A control placed partly outside its parent, or over another control beside it, has its text
 // cut by the edge or covered.
-void checkPlace(QWidget *w, const QList<QWidget *> &siblings, QList<Clip> &out)
+void checkPlace(QWidget *w, const QList<QWidget *> &siblings, Clips &out)
 {
     const QRect area = w->parentWidget()->rect();
     if (!area.contains(w->geometry())) {
-        const QRect in = area.intersected(w->geometry());
-        out.append({nameOf(w) + QStringLiteral(" (outside its parent)"), QString(), w->width() * w->height(), in.width() * in.height()});
+        const QRect g = w->geometry();
+        out << QStringLiteral("%1 at %2,%3 %4x%5 reaches outside its parent's %6x%7")
+                   .arg(nameOf(w)).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()).arg(area.width()).arg(area.height());
     }
     for (QWidget *o : siblings) {
         if (o == w || !o->isVisible() || !showsText(o)) { continue; }
         if (w->geometry().intersects(o->geometry()) && nameOf(w) < nameOf(o)) {
-            out.append({nameOf(w) + QStringLiteral(" (covered by ") + nameOf(o) + QLatin1Char(')'), QString(), 0, -1});
+            out << nameOf(w) + QStringLiteral(" and ") + nameOf(o) + QStringLiteral(" overlap");
         }
     }
 }
@@ -316,7 +310,7 @@ void checkPlace(QWidget *w, const QList<QWidget *> &siblings, QList<Clip> &out)
 // Every visible control of the window that shows text, measured and placed.
 QStringList clipsIn(QWidget *window)
 {
-    QList<Clip> out;
+    Clips out;
     const auto widgets = window->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
         if (!w->isVisible() || w->width() <= 0) { continue; }
@@ -330,9 +324,7 @@ QStringList clipsIn(QWidget *window)
             checkPlace(w, w->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly), out);
         }
     }
-    QStringList lines;
-    for (const Clip &c : out) { lines << c.toString(); }
-    return lines;
+    return out;
 }
 
 // ---- opening the windows ------------------------------------------------------------------------
