@@ -527,6 +527,7 @@ void frmAddEdit_Invoice::Connect_Invoice(int nVTypeID, int nID, int nDataMode)
     cmdSave->setVisible(ThisDataMode == 1 || ThisDataMode == 2);
     if (ThisDataMode == 2 || ThisDataMode == 3 || ThisDataMode == 4) {
         const bool loaded = LoadInvoice();
+        m_loadedForEdit = ThisDataMode == 2 && loaded;
         if (ThisDataMode == 2) { cmdSave->setVisible(loaded); }
     }
 

@@ -7,6 +7,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace vb {
 
@@ -21,8 +22,17 @@ bool isValSkip(QChar c)
         || c == QLatin1Char('\r');
 }
 
+// A "&H" or "&O" number: a value that fits 16 bits reads as a signed Integer (&HFFFF is -1),
+// one that fits 32 bits as a signed Long, like VB; a longer one reads as its plain magnitude,
+// exactly while it fits 63 bits and as a double beyond that (never wrapped round).
+struct RadixValue {
+    bool exact = true;
+    qint64 value = 0;        // when exact
+    double magnitude = 0;    // when not
+};
+
 // Builds the plain number text Val reads: sign, digits, one point, exponent.
-QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
+QString valNumberText(const QString &text, bool *isRadix, RadixValue *radix)
 {
     *isRadix = false;
     QString s;
@@ -40,20 +50,25 @@ QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
         if (base != 0) {
             *isRadix = true;
             quint64 v = 0;
+            double dv = 0;
+            bool wide = false;
             int n = 0;
             for (int i = start; i < s.size(); ++i) {
                 bool ok = false;
                 const int d = QString(s[i]).toInt(&ok, base);
                 if (!ok) { break; }
-                v = v * base + quint64(d);
+                dv = dv * base + d;
+                if (!wide && (__builtin_mul_overflow(v, quint64(base), &v) || __builtin_add_overflow(v, quint64(d), &v))) {
+                    wide = true;
+                }
                 ++n;
             }
-            // Like VB: a value that fits 16 bits reads as a signed Integer (&HFFFF is -1), one
-            // that fits 32 bits as a signed Long.
-            if (n == 0) { *radixValue = 0; }
-            else if (v <= 0xFFFFu) { *radixValue = qint16(quint16(v)); }
-            else if (v <= 0xFFFFFFFFu) { *radixValue = qint32(quint32(v)); }
-            else { *radixValue = qint64(v); }
+            *radix = RadixValue();
+            if (n == 0) { radix->value = 0; }
+            else if (wide || v > quint64(std::numeric_limits<qint64>::max())) { radix->exact = false; radix->magnitude = dv; }
+            else if (v <= 0xFFFFu) { radix->value = qint16(quint16(v)); }
+            else if (v <= 0xFFFFFFFFu) { radix->value = qint32(quint32(v)); }
+            else { radix->value = qint64(v); }
             return QString();
         }
     }
@@ -89,22 +104,26 @@ QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
 
 double Val(const QString &text)
 {
-    bool radix = false;
-    qint64 rv = 0;
-    const QString n = valNumberText(text, &radix, &rv);
-    if (radix) { return double(rv); }
+    bool isRadix = false;
+    RadixValue rv;
+    const QString n = valNumberText(text, &isRadix, &rv);
+    if (isRadix) { return rv.exact ? double(rv.value) : rv.magnitude; }
     if (n.isEmpty()) { return 0.0; }
     bool ok = false;
     const double d = n.toDouble(&ok);   // QString::toDouble is locale-independent
-    return ok ? d : 0.0;
+    if (ok) { return d; }
+    // A number past the range of a double reads as an infinity of its sign, not as 0.
+    return std::isinf(d) ? d : 0.0;
 }
 
 Currency ValCur(const QString &text)
 {
-    bool radix = false;
-    qint64 rv = 0;
-    const QString n = valNumberText(text, &radix, &rv);
-    if (radix) { return Currency::fromUnits(rv); }
+    // A figure shown as the overflow state reads back as it.
+    if (text.trimmed() == Currency::overflowText()) { return Currency::overflow(); }
+    bool isRadix = false;
+    RadixValue rv;
+    const QString n = valNumberText(text, &isRadix, &rv);
+    if (isRadix) { return rv.exact ? Currency::fromUnits(rv.value) : Currency::overflow(); }
     if (n.isEmpty()) { return Currency(); }
     if (auto c = Currency::parse(n)) { return *c; }
     return Currency::fromDouble(Val(text));
@@ -522,22 +541,38 @@ QString formatFixedDigits(const QString &absWhole, const QString &fracDigits, bo
 
 } // namespace
 
-QString Format(Currency value, const QString &pattern)
+namespace {
+
+// A number given in ten-thousandths, of any size (a currency value, or a whole number of a
+// wider type), in a number pattern: rounded half away from zero to the pattern's decimals.
+QString formatRaw(__int128 raw, const QString &pattern)
 {
     const NumberPattern p = parseNumberPattern(pattern);
-    if (p.prefix == pattern && !pattern.isEmpty()) { return pattern; }
-    if (pattern.isEmpty()) { return value.toPlainText(); }
-    Currency v = p.percent ? value * Currency(100) : value;
+    if (p.prefix == pattern) { return pattern; }
+    if (p.percent) { raw *= 100; }
     const int decimals = std::min(p.maxFrac, 4);
-    v = v.roundHalfAwayFromZero(decimals);
-    const bool neg = v.raw() < 0;
-    const Currency a = v.abs();
-    const QString fixed = a.toFixed(decimals);
-    const int dot = int(fixed.indexOf(QLatin1Char('.')));
-    const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
-    QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
+    __int128 unit = 1;
+    for (int k = decimals; k < 4; ++k) { unit *= 10; }
+    __int128 count = raw / unit;
+    __int128 rest = raw % unit;
+    if (rest < 0) { rest = -rest; }
+    if (rest * 2 >= unit) { count += raw < 0 ? -1 : 1; }
+    const bool neg = count < 0;
+    unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
+    unsigned __int128 fracUnit = 1;
+    for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
+    const QString whole = WideDigits(a / fracUnit);
+    QString frac = decimals > 0 ? WideDigits(a % fracUnit).rightJustified(decimals, QLatin1Char('0')) : QString();
     while (frac.size() < p.maxFrac) { frac += QLatin1Char('0'); }
     return formatFixedDigits(whole, frac, neg, p);
+}
+
+} // namespace
+
+QString Format(Currency value, const QString &pattern)
+{
+    if (pattern.isEmpty() || value.isOverflow()) { return value.toPlainText(); }
+    return formatRaw(value.raw(), pattern);
 }
 
 QString Format(double value, const QString &pattern)
@@ -565,9 +600,13 @@ QString FormatVariant(const QVariant &value, const QString &pattern)
     if (id == QMetaType::QDateTime || id == QMetaType::QDate) {
         return Format(CDate(value), pattern);
     }
-    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
-        || id == QMetaType::ULongLong || id == QMetaType::Long) {
-        return Format(Currency::fromUnits(value.toLongLong()), pattern);
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Long) {
+        if (pattern.isEmpty()) { return QString::number(value.toLongLong()); }
+        return formatRaw(__int128(value.toLongLong()) * Currency::Scale, pattern);
+    }
+    if (id == QMetaType::ULongLong) {
+        if (pattern.isEmpty()) { return QString::number(value.toULongLong()); }
+        return formatRaw(__int128(value.toULongLong()) * Currency::Scale, pattern);
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
         return Format(value.toDouble(), pattern);

@@ -433,6 +433,11 @@ bool frmAE_StkJornal::SaveStkJornal()
             vb::MsgBox(QStringLiteral("Unable To Fetch Rec"));
             return false;
         }
+        if (rs.CancelStatus() != 0) {
+            // Cancelled since it was opened: a cancelled journal is never written over.
+            vb::MsgBox(QStringLiteral("Cant Extract Data. Or Voucher May Be Cancelled"));
+            return false;
+        }
         rs.QuoteStoredTexts();
     } else {
         // The number free at this moment, for the company and date as they stand now.
