@@ -238,8 +238,10 @@ void TestGstr1Summary::sheetLayout()
     };
     for (int r = 1; r < 15; ++r)
         QCOMPARE(g->TextMatrix(r, 0), captions[r - 1]);
-    QCOMPARE(g->ColWidth(0), 3500);
+    QCOMPARE(g->ColWidth(0), 3600);
     QCOMPARE(g->ColWidth(1), 800);
+    for (int c = 2; c < 9; ++c)
+        QCOMPARE(g->ColWidth(c), 1035);
     QCOMPARE(g->FontName(), QStringLiteral("Calibri"));
     QCOMPARE(g->FontSize(), 9.0);
     QVERIFY(g->WordWrap());
