@@ -298,6 +298,9 @@ void PaintBack(QWidget *w, quint32 colour)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, vb::ToQColor(colour));
     w->setPalette(p);
+    // Filled from its own Window colour even where the window it sits on fills from another
+    // role (a report window fills with the white of Base, which its bars would take on).
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
 }
 

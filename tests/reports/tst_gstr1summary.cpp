@@ -561,6 +561,13 @@ void TestGstr1Summary::rightPanel()
     QCOMPARE(w->fg->width(), w->lbHdr->width());
     QVERIFY(w->fg->x() + w->fg->width() <= w->picRBar->x());
     QCOMPARE(w->pBar->value(), 0);
+    // The bars show their own colours on the window's white.
+    const QImage shown = w->grab().toImage();
+    auto colourIn = [&](QWidget *bar) { return QColor(shown.pixel(bar->geometry().center())); };
+    QCOMPARE(colourIn(w->picTBar), QColor(255, 224, 192));
+    QCOMPARE(colourIn(w->picRBar), QColor(192, 255, 192));
+    QCOMPARE(colourIn(w->picSBar), QColor(128, 64, 64));
+    QCOMPARE(QColor(shown.pixel(w->lbHdr->geometry().bottomLeft() + QPoint(0, 2))), QColor(Qt::white));
 }
 
 void TestGstr1Summary::menuEntrySingleInstance()
