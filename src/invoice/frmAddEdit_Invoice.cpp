@@ -98,7 +98,7 @@ frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEdit_Invoice"));
     setWindowTitle(QStringLiteral("Sales Invoice"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);

@@ -41,7 +41,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEdit_Company"));
     setWindowTitle(QStringLiteral("Company"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Trebuchet MS"), 10));
     basQeGlobal::RegisterForm(this);
 

@@ -51,7 +51,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEdit_Party"));
     setWindowTitle(QStringLiteral("Party Accounts"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 

@@ -395,6 +395,14 @@ protected:
 };
 } // namespace
 
+void FixedDialogFrame(QWidget *window, bool closeBox)
+{
+    if (!window) { return; }
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (closeBox) { flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint; }
+    window->setWindowFlags(flags);
+}
+
 void KeepFixedSize(QWidget *window, const QSize &designed)
 {
     if (!window) { return; }

@@ -130,6 +130,12 @@ QVBoxLayout *BodyBelowHeader(QWidget *window, QLabel *header, const QMargins &bo
 // The tab order runs through the widgets in the order given.
 void SetTabOrder(const QList<QWidget *> &chain);
 
+// The frame of a dialog window with a fixed border: a title bar with its caption, a close box
+// and the window menu, and never a minimise or maximise button; a window without a control box
+// (closeBox false) has no title bar at all, so neither a caption nor a button. The flags are
+// customised, so that exactly these decorations are asked of the window manager.
+void FixedDialogFrame(QWidget *window, bool closeBox = true);
+
 // A window with a fixed border: it opens at the size designed for it (in pixels; an empty size
 // keeps the size it has), or at the least its content needs when that is more, and keeps that
 // size, so the window manager offers no resize border.

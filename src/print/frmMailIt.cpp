@@ -37,7 +37,7 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmMailIt"));
     setWindowTitle(QStringLiteral("Send Mails"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QeControls::FixedDialogFrame(this);
     // The designed size, or more where the addresses need it.
     QeControls::KeepFixedSize(this, QSize(px(4740), px(5460)));
     basQeGlobal::RegisterForm(this);

@@ -55,7 +55,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_Listing"));
     setWindowTitle(QStringLiteral("Listing Report"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);

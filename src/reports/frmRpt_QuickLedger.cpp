@@ -66,7 +66,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_QuickLedger"));
     setWindowTitle(QStringLiteral("Quick Ledger"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     basQeGlobal::RegisterForm(this);
 
     Label1_1 = QeControls::MakeLabel(this, "Label1_1", QStringLiteral("&Name"));

@@ -54,7 +54,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_VATCST"));
     setWindowTitle(QStringLiteral("VAT CST"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFixedSize(px(14655), px(9015));
     move(px(705), px(1365));
 

@@ -20,7 +20,7 @@ frmFeedback::frmFeedback(QWidget *parent) : QDialog(parent)
     using QeControls::px;
     setObjectName(QStringLiteral("frmFeedback"));
     setWindowTitle(QStringLiteral("Feedback"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 

@@ -18,7 +18,7 @@ using QeControls::TwipsRect;
 frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    QeControls::FixedDialogFrame(this, false);
     setFixedSize(vb::TwipsToPixels(7290), vb::TwipsToPixels(5550));
     setFont(QFont(QStringLiteral("Calibri"), 11));
     setStyleSheet(QStringLiteral("frmSplash { border: 1px solid #808080; }"));

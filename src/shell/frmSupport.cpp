@@ -28,7 +28,7 @@ frmSupport::frmSupport(QWidget *parent) : QDialog(parent)
     using QeControls::px;
     setObjectName(QStringLiteral("frmSupport"));
     setWindowTitle(QStringLiteral("Spport"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
 

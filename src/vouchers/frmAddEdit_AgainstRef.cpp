@@ -68,7 +68,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     using namespace QeEntryHabits;
     setObjectName(QStringLiteral("frmAddEdit_AgainstRef"));
     setWindowTitle(QStringLiteral("Against Ref"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
     setFixedSize(px(9600), px(5445));

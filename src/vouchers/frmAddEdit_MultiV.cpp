@@ -47,7 +47,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     using namespace QeEntryHabits;
     setObjectName(QStringLiteral("frmAddEdit_MultiV"));
     setWindowTitle(QStringLiteral("Vouchers"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
     setFixedSize(px(10770), px(9015));

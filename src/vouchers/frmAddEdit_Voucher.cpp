@@ -95,7 +95,7 @@ frmAddEdit_Voucher::frmAddEdit_Voucher(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEdit_Voucher"));
     setWindowTitle(QStringLiteral("Voucher (Adv)"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
     buildWindow();
