@@ -143,8 +143,11 @@ void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_value(ctx, argv[0]);
         return;
     }
-    const Currency c = vb::ValCur(sqliteText(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])));
-    if (c.raw() % Currency::Scale == 0) { sqlite3_result_int64(ctx, c.wholeUnits()); }
+    const QString text = sqliteText(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    const Currency c = vb::ValCur(text);
+    // Past the money range the number is read as a double, as Val reads it.
+    if (c.isOverflow()) { sqlite3_result_double(ctx, vb::Val(text)); }
+    else if (c.raw() % Currency::Scale == 0) { sqlite3_result_int64(ctx, c.wholeUnits()); }
     else { sqlite3_result_double(ctx, c.toDouble()); }
 }
 
@@ -480,7 +483,10 @@ public:
             const int k = i + 1;
             if (!v.isValid() || v.isNull()) { sqlite3_bind_null(st, k); continue; }
             if (v.metaType() == QMetaType::fromType<Currency>()) {
-                sqlite3_bind_double(st, k, v.value<Currency>().toDouble());
+                // A figure that left the range is no value to store.
+                const Currency c = v.value<Currency>();
+                if (c.isOverflow()) { throw QeSqlError(6, QStringLiteral("Overflow")); }
+                sqlite3_bind_double(st, k, c.toDouble());
                 continue;
             }
             switch (v.metaType().id()) {
@@ -489,9 +495,13 @@ public:
             case QMetaType::Short: case QMetaType::UShort:
                 sqlite3_bind_int64(st, k, v.toLongLong());
                 break;
-            case QMetaType::Double: case QMetaType::Float:
-                sqlite3_bind_double(st, k, Currency::fromDouble(v.toDouble()).toDouble());
+            case QMetaType::Double: case QMetaType::Float: {
+                // Numbers are stored as money, at four decimals; one past its range is refused.
+                const Currency c = Currency::fromDouble(v.toDouble());
+                if (c.isOverflow()) { throw QeSqlError(6, QStringLiteral("Overflow")); }
+                sqlite3_bind_double(st, k, c.toDouble());
                 break;
+            }
             case QMetaType::QDateTime: case QMetaType::QDate: {
                 const QByteArray b = vb::SqlDateText(vb::CDate(v)).toUtf8();
                 sqlite3_bind_text(st, k, b.constData(), b.size(), SQLITE_TRANSIENT);

@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 constexpr int ErrClosed = 3704;
@@ -176,8 +179,10 @@ int clsQeSQLServer::GetValue_Long(const QString &strSQL)
         bool hasRow = false;
         const QString t = firstFieldText(strSQL, &hasRow);
         if (!hasRow) { return -1; }
-        const Currency c = vb::ValCur(t);
-        return int(c.toLongHalfEven());
+        // A value beyond 32 bits is an overflow, trapped like any other error.
+        const std::optional<int> v = vb::ValCur(t).toIntHalfEven();
+        if (!v) { throw QeSqlError(6, QStringLiteral("Overflow")); }
+        return *v;
     } catch (const QeSqlError &e) {
         trapReport(e, "GetValue_Long");
         return -1;
@@ -229,7 +234,10 @@ double clsQeSQLServer::ADO_GetValue(const QString &Qry)
 int clsQeSQLServer::GetNextID(const QString &strSQL)
 {
     const QString t = GetValue(strSQL);
-    return int(vb::ValCur(t).toLongHalfEven()) + 1;
+    // The next key must be a 32-bit key too: past the largest one there is none to give.
+    const std::optional<int> last = vb::ValCur(t).toIntHalfEven();
+    if (!last || *last == std::numeric_limits<int>::max()) { throw QeSqlError(6, QStringLiteral("Overflow")); }
+    return *last + 1;
 }
 
 QString clsQeSQLServer::GetText(const QString &strSQL)

@@ -47,12 +47,16 @@ public:
     void ExecuteSQLServer_SQLFile(const QString &strSQLFILE);
     QDateTime GetValue_Date(const QString &strSQL);
     QString GetValue(const QString &strSQL);
+    // The first field rounded to a whole number; -1 for no row, an error, or a value beyond
+    // 32 bits.
     int GetValue_Long(const QString &strSQL);
     Currency GetValue_Currency(const QString &strSQL);
     Currency GetValue_Currency2(const QString &strSQL);
     Currency GetValue2(const QString &strSQL);
     QString GetText(const QString &strSQL);
     double ADO_GetValue(const QString &Qry);
+    // The first field rounded to a whole number, plus 1 (1 for no row); a value beyond 32 bits,
+    // or the largest 32-bit key, raises an "Overflow" QeSqlError: there is no next key.
     int GetNextID(const QString &strSQL);
 
     // ---- record sets ----

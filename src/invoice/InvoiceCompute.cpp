@@ -58,6 +58,11 @@ NetAmountOut ComputeNetAmount(Currency total, Currency discount)
     return out;
 }
 
+Currency DiscountApplied(Currency total, Currency discount)
+{
+    return total - (total - discount).roundHalfEven(2);
+}
+
 RateSplit SplitIGSTRate(Currency igstPct)
 {
     RateSplit s;
@@ -71,6 +76,28 @@ RateSplit SplitIGSTRate(Currency igstPct)
 Currency AlternateUnitRate(Currency baseRate, Currency relation)
 {
     return (relation * baseRate).roundHalfEven(2);
+}
+
+bool InRange(const GoodsLineOut &out)
+{
+    for (const Currency &c : {out.IGSTPct, out.Gross, out.Discount, out.Taxable, out.CGST, out.SGST, out.IGST, out.Cess,
+                              out.Amount, out.NetRate}) {
+        if (c.isOverflow()) { return false; }
+    }
+    return true;
+}
+
+bool InRange(const ServiceLineOut &out)
+{
+    for (const Currency &c : {out.SGST, out.CGST, out.IGST, out.Cess, out.Amount}) {
+        if (c.isOverflow()) { return false; }
+    }
+    return true;
+}
+
+bool InRange(const NetAmountOut &out)
+{
+    return !out.Before.isOverflow() && !out.Net.isOverflow() && !out.Roundup.isOverflow();
 }
 
 QString VoucherTypeWord(int voucherTypeId)
@@ -144,6 +171,11 @@ PostingSides GetPostingSides(int voucherTypeId, int partyAccountId)
 QString MoneyText(Currency amount)
 {
     return basQeGlobal::FormatMoney(amount, true, false);
+}
+
+QString DiscountText(Currency discount)
+{
+    return discount == discount.roundHalfEven(2) ? MoneyText(discount) : discount.toPlainText();
 }
 
 Currency ReadAmount(const QString &text)

@@ -44,6 +44,10 @@ struct NetAmountOut {
     Currency Roundup;       // Net - Before
 };
 NetAmountOut ComputeNetAmount(Currency total, Currency discount);
+// The discount as the net amount took it, to the paisa: the total less the amount before
+// round-off (500.00 less 20.255 gives 479.74, so 20.26). A page that shows the total,
+// this discount, the round-off and the net amount at two decimals adds up.
+Currency DiscountApplied(Currency total, Currency discount);
 
 // An IGST rate typed in the goods grid becomes two equal halves, exactly (0.25 gives 0.125
 // each); a rate not above 0 clears all three.
@@ -54,6 +58,13 @@ RateSplit SplitIGSTRate(Currency igstPct);
 
 // Rate of one alternate unit: relation x base rate, to 2 decimals.
 Currency AlternateUnitRate(Currency baseRate, Currency relation);
+
+// ---- range of the figures ----
+// True when every figure worked out for a line, or for the net amount, lies inside the range
+// of money values (none is the overflow state).
+bool InRange(const GoodsLineOut &out);
+bool InRange(const ServiceLineOut &out);
+bool InRange(const NetAmountOut &out);
 
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others
@@ -93,6 +104,9 @@ PostingSides GetPostingSides(int voucherTypeId, int partyAccountId);
 // ---- texts ----
 // Money as the window shows and reads back its amounts: "#.00", no grouping, "" for 0.
 QString MoneyText(Currency amount);
+// The invoice discount as its box shows it: as MoneyText, or with all its decimals when it was
+// typed with more than two (20.255), so that it reads back as the same value.
+QString DiscountText(Currency discount);
 // The number a label or box text begins with ("" and non-numbers read 0).
 Currency ReadAmount(const QString &text);
 

@@ -8,9 +8,10 @@
 //
 // The window is split over several files: this window's set-up, panels, keys and buttons
 // (frmAddEdit_Invoice.cpp), the grids and line entry (_grids), the totals (_compute), the
-// number, checks and posting (_save) and the loading of a saved invoice (_load). The
-// arithmetic itself lives in InvoiceCompute.
+// number, checks and posting (_save), the range check of its figures (_ranges) and the loading
+// of a saved invoice (_load). The arithmetic itself lives in InvoiceCompute.
 
+#include "invoice/InvoiceCompute.h"
 #include "platform/Currency.h"
 
 #include <QDateTime>
@@ -93,6 +94,13 @@ public:
     void CalculateNetAmount();
     void SetNextInvoiceNo();
     bool SaveInvoice();
+    // Every counted line's figures and the invoice's totals lie inside the range of money
+    // values; otherwise a message names the first line (or the line at which a total leaves
+    // the range) and the result is false.
+    bool CheckFiguresInRange();
+    // The first service row that would count in the totals (a taxable value above 0) but has
+    // no service head, so that the save could not store it; 0 when there is none.
+    int ServiceRowWithoutHead() const;
     bool LoadInvoice();
     bool CheckGodownStock();
 
@@ -191,7 +199,12 @@ private:
     static Currency cellCur(const QeFlexGrid *grid, int row, int col);
     static int cellInt(const QeFlexGrid *grid, int row, int col);
     static void setCellCur(QeFlexGrid *grid, int row, int col, Currency value);
+    // What a goods or service row's cells give the line arithmetic.
+    InvoiceCompute::GoodsLineIn GoodsLineAt(int row) const;
+    InvoiceCompute::ServiceLineIn ServiceLineAt(int row) const;
 
     bool m_dateStored = false;
+    // Edit mode only: the invoice was loaded whole and is not cancelled, so it may be saved.
+    bool m_loadedForEdit = false;
     QString m_serviceList;
 };

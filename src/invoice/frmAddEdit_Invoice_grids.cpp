@@ -390,10 +390,16 @@ void frmAddEdit_Invoice::fg_AfterEdit(int row, int col)
     case sHSNCode:
         fg->setCol(sSGSTPct);
         break;
-    case sTaxableService:
-        if (cellCur(fg, row, sTaxableService) > Currency()) { moveToNextRow(fg, row, sServiceHead, false); }
+    case sTaxableService: {
+        // The value is money: it is taken to the paisa as it is typed (halves to even), so the
+        // line, the invoice's total and what is stored and printed are one figure.
+        const Currency typed = cellCur(fg, row, sTaxableService);
+        const Currency value = typed.roundHalfEven(2);
+        if (value != typed) { setCellCur(fg, row, sTaxableService, value); }
+        if (value > Currency()) { moveToNextRow(fg, row, sServiceHead, false); }
         else { fg->setCol(sTaxableService); }
         break;
+    }
     case sSGSTPct:
         fg->setCol(sCGSTPct);
         break;

@@ -66,7 +66,7 @@ bool frmAddEdit_Invoice::LoadInvoice()
     SetPickerDate(txtVDate, v.VoucherDate());
     lbTotalAmt->setText(InvoiceCompute::MoneyText(v.TotalAmount()));
     lbNetAmt->setText(InvoiceCompute::MoneyText(v.NetAmount()));
-    txtDiscount->setText(InvoiceCompute::MoneyText(v.Discount()));
+    txtDiscount->setText(InvoiceCompute::DiscountText(v.Discount()));
     lbRoundup->setText(v.Roundup().toPlainText());
     txtWBillRefNo->setText(v.WayBillRefNo());
     SetPickerDate(txtWBillRefDt, v.WayBillRefDate());

@@ -52,9 +52,34 @@ void frmAddEdit_Invoice::SetNextInvoiceNo()
     txtVNo->setText(VoucherNoString(ThisVPrefix, next));
 }
 
+int frmAddEdit_Invoice::ServiceRowWithoutHead() const
+{
+    for (int r = 1; r < fg->Rows(); ++r) {
+        if (fg->RowHidden(r)) { continue; }
+        if (cellCur(fg, r, sTaxableService) > Currency() && cellInt(fg, r, sServiceHead) <= 0) { return r; }
+    }
+    return 0;
+}
+
 bool frmAddEdit_Invoice::SaveInvoice()
 {
     const bool adding = ThisDataMode == 1 || ThisDataMode == 5;
+    // Only a new invoice, or one opened for editing that loaded whole and is live, is written:
+    // a view, or an edit whose load was refused, never is, whatever buttons show.
+    if (!adding && !(ThisDataMode == 2 && m_loadedForEdit)) { return false; }
+
+    // A service row counts in the totals by its taxable value, but is stored only with its
+    // service head: such a row would post an amount that no stored line carries.
+    if (const int row = ServiceRowWithoutHead()) {
+        vb::MsgBox(QStringLiteral("Select Service Head In Service Row ") + n(row));
+        fg->setFocus();
+        fg->setRow(row);
+        fg->setCol(sServiceHead);
+        return false;
+    }
+
+    // Figures beyond the range of money values are never saved.
+    if (!CheckFiguresInRange()) { return false; }
 
     // 1. Missing goods.
     if (cellCur(fs, sumTotalQty, 1) <= Currency()) {
@@ -173,6 +198,10 @@ bool frmAddEdit_Invoice::SaveInvoice()
             voucherID = v.NextAvailableID();
         } else if (!v.GetRec(QStringLiteral("VoucherID=") + n(voucherID))) {
             vb::MsgBox(QStringLiteral("Can Not Extract Voucher Data"));
+            return false;
+        } else if (v.CancelStatus() != 0) {
+            // Cancelled since it was opened: a cancelled invoice is never written over.
+            vb::MsgBox(QStringLiteral("Cant Edit, As This is a Cancelled Voucher"));
             return false;
         }
     } catch (const QeSqlError &) {
@@ -356,6 +385,10 @@ bool frmAddEdit_Invoice::SaveInvoice()
         } else {
             if (!t.GetRec(transCriteria)) {
                 vb::MsgBox(QStringLiteral("Unable To Extract Transaction Data"));
+                return false;
+            }
+            if (t.CancelStatus() != 0) {
+                vb::MsgBox(QStringLiteral("Cant Edit, As This is a Cancelled Voucher"));
                 return false;
             }
             transID = t.TransID();

@@ -39,7 +39,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAddEdit_USers"));
     setWindowTitle(QStringLiteral("Add/Edit USers"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"), 10);
     f.setBold(true);
     setFont(f);
@@ -71,6 +71,9 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     txtEmailPW->setEchoMode(QLineEdit::Password);
     txtSMTP = box(fraEmail, "txtSMTP", 30);
     txtPort = box(fraEmail, "txtPort", 5);
+    QeControls::FitToText(txtEmailID, QString::fromLatin1(QeControls::Widest::Email));
+    QeControls::FitToText(txtUser, QStringLiteral("Rajesh Kulkarni"));
+    QeControls::FitToText(txtSMTP, QString::fromLatin1(QeControls::Widest::SmtpServer));
 
     cmdShowPW = MakeButton(this, "cmdShowPW", QStringLiteral("Show PW"));
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));

@@ -1,14 +1,16 @@
 #include "platform/Currency.h"
 
 #include <cmath>
-#include <limits>
 
 namespace {
 
 using i128 = __int128;
 
-// n / d rounded half to even; d > 0.
-int64_t divHalfEven(i128 n, i128 d)
+constexpr i128 kMax = Currency::MaxRaw;
+
+// n / d rounded half to even; d > 0. The quotient is returned whole, so a caller can see when
+// it lies beyond the range.
+i128 divHalfEven(i128 n, i128 d)
 {
     i128 q = n / d;
     i128 r = n % d;
@@ -18,10 +20,10 @@ int64_t divHalfEven(i128 n, i128 d)
     if (twice > d || (twice == d && (q % 2 != 0))) {
         q += negative ? -1 : 1;
     }
-    return int64_t(q);
+    return q;
 }
 
-int64_t divHalfAway(i128 n, i128 d)
+i128 divHalfAway(i128 n, i128 d)
 {
     i128 q = n / d;
     i128 r = n % d;
@@ -29,7 +31,7 @@ int64_t divHalfAway(i128 n, i128 d)
     if (r * 2 >= d) {
         q += (n < 0) ? -1 : 1;
     }
-    return int64_t(q);
+    return q;
 }
 
 constexpr int64_t pow10(int n)
@@ -39,12 +41,46 @@ constexpr int64_t pow10(int n)
     return p;
 }
 
+// A raw value worked out wide: the value itself, or the overflow state beyond the range.
+Currency fromWide(i128 raw)
+{
+    if (raw > kMax || raw < -kMax) { return Currency::overflow(); }
+    return Currency::fromRaw(int64_t(raw));
+}
+
+int clampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > 4 ? 4 : decimals); }
+
+// The digits of a magnitude held as a count of 10^-decimals units: "1234" and "50" for
+// 1234.50 at two decimals.
+QString fixedText(i128 count, int decimals)
+{
+    const bool neg = count < 0;
+    const unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
+    const unsigned __int128 unit = (unsigned __int128)pow10(decimals);
+    QString s = WideDigits(a / unit);
+    if (decimals > 0) {
+        s += QLatin1Char('.') + WideDigits(a % unit).rightJustified(decimals, QLatin1Char('0'));
+    }
+    return neg ? QLatin1Char('-') + s : s;
+}
+
 } // namespace
+
+QString WideDigits(unsigned __int128 v)
+{
+    char buf[48];
+    int i = sizeof buf;
+    do {
+        buf[--i] = char('0' + int(v % 10));
+        v /= 10;
+    } while (v > 0);
+    return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
+}
 
 Currency Currency::fromDouble(double v)
 {
     if (!std::isfinite(v)) {
-        return Currency();
+        return overflow();
     }
     // Values stored with four decimals or fewer (all money the program writes) sit within a
     // hair of a whole number of ten-thousandths: take that number straight away.
@@ -72,36 +108,25 @@ std::optional<Currency> Currency::parse(const QString &input)
 {
     const QString t = input.trimmed();
     if (t.isEmpty()) { return std::nullopt; }
+    if (t == overflowText()) { return overflow(); }
+    auto isDigit = [&t](int i) { return i < t.size() && t[i].unicode() >= '0' && t[i].unicode() <= '9'; };
     int i = 0;
     bool negative = false;
     if (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')) {
         negative = (t[i] == QLatin1Char('-'));
         ++i;
     }
-    i128 whole = 0;
+    // The digits before and after the point, as one digit string with its point position.
+    QByteArray digits;
     int wholeDigits = 0;
-    while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-        whole = whole * 10 + (t[i].unicode() - '0');
-        if (whole > i128(std::numeric_limits<int64_t>::max())) { return std::nullopt; }
-        ++i; ++wholeDigits;
-    }
-    i128 frac = 0;       // first up to 18 fractional digits
+    while (isDigit(i)) { digits += char(t[i].unicode()); ++i; ++wholeDigits; }
     int fracDigits = 0;
-    bool extraNonZero = false;
     if (i < t.size() && t[i] == QLatin1Char('.')) {
         ++i;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-            if (fracDigits < 18) {
-                frac = frac * 10 + (t[i].unicode() - '0');
-                ++fracDigits;
-            } else if (t[i] != QLatin1Char('0')) {
-                extraNonZero = true;
-            }
-            ++i;
-        }
+        while (isDigit(i)) { digits += char(t[i].unicode()); ++i; ++fracDigits; }
     }
     if (wholeDigits == 0 && fracDigits == 0) { return std::nullopt; }
-    int exponent = 0;
+    int64_t exponent = 0;
     if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
         ++i;
         bool eneg = false;
@@ -110,9 +135,9 @@ std::optional<Currency> Currency::parse(const QString &input)
             ++i;
         }
         int ed = 0;
-        while (i < t.size() && t[i].isDigit() && t[i].unicode() < 128) {
-            exponent = exponent * 10 + (t[i].unicode() - '0');
-            if (exponent > 40) { return std::nullopt; }
+        while (isDigit(i)) {
+            // Any exponent past a million already decides the outcome (zero or overflow).
+            if (exponent < 1000000) { exponent = exponent * 10 + (t[i].unicode() - '0'); }
             ++i; ++ed;
         }
         if (ed == 0) { return std::nullopt; }
@@ -120,31 +145,33 @@ std::optional<Currency> Currency::parse(const QString &input)
     }
     if (i != t.size()) { return std::nullopt; }
 
-    // value = (whole * 10^fracDigits + frac) * 10^(exponent - fracDigits); we need value * 10^4.
-    i128 mant = whole;
-    for (int k = 0; k < fracDigits; ++k) { mant *= 10; }
-    mant += frac;
-    int shift = exponent - fracDigits + 4;   // mant * 10^shift is the raw value
-    i128 raw;
+    // value = digits * 10^(exponent - fracDigits); the raw value is digits * 10^shift.
+    int first = 0;
+    while (first < digits.size() && digits[first] == '0') { ++first; }
+    const int significant = int(digits.size()) - first;
+    if (significant == 0) { return Currency(); }
+    const int64_t shift = exponent - fracDigits + 4;
+    // digits * 10^shift has (significant + shift) whole digits; 20 or more lie past the range.
+    const int64_t wholeCount = significant + shift;
+    if (wholeCount > 19) { return overflow(); }
+    i128 raw = 0;
     if (shift >= 0) {
-        raw = mant;
-        for (int k = 0; k < shift; ++k) {
-            raw *= 10;
-            if (raw > i128(std::numeric_limits<int64_t>::max())) { return std::nullopt; }
-        }
+        for (int k = first; k < digits.size(); ++k) { raw = raw * 10 + (digits[k] - '0'); }
+        for (int64_t k = 0; k < shift; ++k) { raw *= 10; }
     } else {
-        if (-shift > 36) {
-            raw = 0;
-        } else {
-            i128 d = 1;
-            for (int k = 0; k < -shift; ++k) { d *= 10; }
-            i128 q = mant / d;
-            i128 r = mant % d;
-            if (r * 2 > d || (r * 2 == d && (extraNonZero || q % 2 != 0))) { ++q; }
-            raw = q;
+        // Keep the whole digits, then round half to even on the ones cut off.
+        const int keep = int(std::max<int64_t>(wholeCount, 0));
+        for (int k = first; k < first + keep; ++k) { raw = raw * 10 + (digits[k] - '0'); }
+        if (wholeCount >= 0) {
+            const int cut = first + keep;      // the first digit cut off
+            const int d1 = digits[cut] - '0';
+            bool restNonZero = false;
+            for (int k = cut + 1; k < digits.size() && !restNonZero; ++k) { restNonZero = digits[k] != '0'; }
+            if (d1 > 5 || (d1 == 5 && (restNonZero || raw % 2 != 0))) { ++raw; }
         }
+        // Below 0.1 of a ten-thousandth (a cut-off zero first): rounds to zero.
     }
-    if (raw > i128(std::numeric_limits<int64_t>::max())) { return std::nullopt; }
+    if (raw > kMax) { return overflow(); }
     return fromRaw(negative ? -int64_t(raw) : int64_t(raw));
 }
 
@@ -180,6 +207,7 @@ Currency Currency::fromVariant(const QVariant &v)
 
 QString Currency::toPlainText() const
 {
+    if (isOverflow()) { return overflowText(); }
     const bool neg = m_raw < 0;
     const uint64_t a = neg ? uint64_t(0) - uint64_t(m_raw) : uint64_t(m_raw);
     QString s = QString::number(a / Scale);
@@ -194,75 +222,79 @@ QString Currency::toPlainText() const
 
 QString Currency::toFixed(int decimals) const
 {
-    if (decimals < 0) { decimals = 0; }
-    if (decimals > 4) { decimals = 4; }
-    const Currency r = roundHalfEven(decimals);
-    const bool neg = r.m_raw < 0;
-    const uint64_t a = neg ? uint64_t(0) - uint64_t(r.m_raw) : uint64_t(r.m_raw);
-    QString s = QString::number(a / Scale);
-    if (decimals > 0) {
-        const uint64_t f = (a % Scale) / uint64_t(pow10(4 - decimals));
-        s += QLatin1Char('.') + QString::number(f).rightJustified(decimals, QLatin1Char('0'));
-    }
-    return neg ? QLatin1Char('-') + s : s;
+    if (isOverflow()) { return overflowText(); }
+    decimals = clampDecimals(decimals);
+    return fixedText(divHalfEven(m_raw, pow10(4 - decimals)), decimals);
 }
 
 Currency Currency::roundHalfEven(int decimals) const
 {
-    if (decimals >= 4) { return *this; }
-    if (decimals < 0) { decimals = 0; }
+    if (isOverflow() || decimals >= 4) { return *this; }
+    decimals = clampDecimals(decimals);
     const int64_t unit = pow10(4 - decimals);
-    return fromRaw(divHalfEven(m_raw, unit) * unit);
+    return fromWide(divHalfEven(m_raw, unit) * unit);
 }
 
 Currency Currency::roundHalfAwayFromZero(int decimals) const
 {
-    if (decimals >= 4) { return *this; }
-    if (decimals < 0) { decimals = 0; }
+    if (isOverflow() || decimals >= 4) { return *this; }
+    decimals = clampDecimals(decimals);
     const int64_t unit = pow10(4 - decimals);
-    return fromRaw(divHalfAway(m_raw, unit) * unit);
+    return fromWide(divHalfAway(m_raw, unit) * unit);
 }
 
 int64_t Currency::toLongHalfEven() const
 {
-    return divHalfEven(m_raw, Scale);
+    if (isOverflow()) { return kOverflowRaw; }
+    return int64_t(divHalfEven(m_raw, Scale));
+}
+
+std::optional<int> Currency::toIntHalfEven() const
+{
+    if (isOverflow()) { return std::nullopt; }
+    const int64_t v = toLongHalfEven();
+    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) { return std::nullopt; }
+    return int(v);
 }
 
 Currency Currency::operator*(Currency o) const
 {
-    return fromRaw(divHalfEven(i128(m_raw) * i128(o.m_raw), Scale));
+    if (isOverflow() || o.isOverflow()) { return overflow(); }
+    return fromWide(divHalfEven(i128(m_raw) * i128(o.m_raw), Scale));
 }
 
 Currency Currency::operator/(Currency o) const
 {
+    if (isOverflow() || o.isOverflow()) { return overflow(); }
     if (o.m_raw == 0) { return Currency(); }
     i128 n = i128(m_raw) * Scale;
     i128 d = o.m_raw;
     if (d < 0) { n = -n; d = -d; }
-    return fromRaw(divHalfEven(n, d));
+    return fromWide(divHalfEven(n, d));
 }
 
 Currency Currency::percent(Currency pct, int decimals) const
 {
+    if (isOverflow() || pct.isOverflow()) { return overflow(); }
     // raw * pctRaw / (100 * Scale) gives the raw result exactly before rounding.
     const i128 n = i128(m_raw) * i128(pct.m_raw);
     const i128 d = i128(100) * Scale;
     if (decimals >= 4) {
-        return fromRaw(divHalfEven(n, d));
+        return fromWide(divHalfEven(n, d));
     }
-    if (decimals < 0) { decimals = 0; }
+    decimals = clampDecimals(decimals);
     const int64_t unit = pow10(4 - decimals);
-    return fromRaw(divHalfEven(n, d * unit) * unit);
+    return fromWide(divHalfEven(n, d * unit) * unit);
 }
 
 Currency Currency::mulDiv(Currency a, Currency b, Currency c, int decimals)
 {
+    if (a.isOverflow() || b.isOverflow() || c.isOverflow()) { return overflow(); }
     if (c.m_raw == 0) { return Currency(); }
-    if (decimals > 4) { decimals = 4; }
-    if (decimals < 0) { decimals = 0; }
+    decimals = clampDecimals(decimals);
     const int64_t unit = pow10(4 - decimals);
     i128 n = i128(a.m_raw) * i128(b.m_raw);
     i128 d = i128(c.m_raw) * unit;
     if (d < 0) { n = -n; d = -d; }
-    return fromRaw(divHalfEven(n, d) * unit);
+    return fromWide(divHalfEven(n, d) * unit);
 }

@@ -17,7 +17,8 @@ using qeflex::internal::parseCellNumber;
 
 namespace {
 
-// Running total of cell numbers: exact while every value is exact.
+// Running total of cell numbers: exact while every value is exact and the total stays inside
+// the range of money values; past it the total goes on as a double, never wrapped round.
 struct NumberSum {
     int64_t raw = 0;
     double inexact = 0;
@@ -26,7 +27,8 @@ struct NumberSum {
     void add(const CellNumber &n)
     {
         ++count;
-        if (n.exact) raw += n.raw;
+        int64_t sum = 0;
+        if (n.exact && !__builtin_add_overflow(raw, n.raw, &sum) && !Currency::fromRaw(sum).isOverflow()) raw = sum;
         else { inexact += n.value; anyInexact = true; }
     }
     double value() const { return double(raw) / 10000.0 + inexact; }

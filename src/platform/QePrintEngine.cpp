@@ -1,6 +1,7 @@
 #include "platform/QePrintEngine.h"
 #include "platform/QePrintEngine_p.h"
 
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QFontDatabase>
@@ -107,20 +108,77 @@ const QFontMetricsF &QePrintEngine::Impl::metrics(int index) const
 
 double QePrintEngine::Impl::lineHeight(int index) const
 {
+    // A line is as high as the face's ascent and descent, as the layouts were measured on
+    // Windows. The extra gap some faces ask for between lines (Carlito, the Calibri twin, asks
+    // for a fifth of its size) is left out: with it every table row was a sixth taller than the
+    // documents were laid out for.
     const QFontMetricsF &fm = metrics(index);
-    return std::max(fm.lineSpacing(), fm.height());
+    return fm.ascent() + fm.descent();
 }
 
-QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap) const
+QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap)
 {
-    const QFontMetricsF &fm = metrics(index);
+    if (!wrap) return normalizeBreaks(text).split(QLatin1Char('\n'));
     QStringList out;
+    for (const CellLine &line : breakLines(text, index, width, false)) out << line.text;
+    return out;
+}
+
+int QePrintEngine::Impl::fittingFont(const QString &text, int index, double width, double smallestShare)
+{
+    const double wide = metrics(index).horizontalAdvance(text);
+    if (wide <= width) return index;
+    if (width <= 0) return -1;
+    const PrintFont base = fonts[size_t(index)];
+    const int full = std::max(1, int(std::lround((base.size > 0 ? base.size : 10.0) * 20.0)));
+    const int least = std::max(1, int(std::ceil(full * smallestShare)));
+    // Sizes go in whole twips, the unit the faces are measured in; widths follow the size
+    // closely, so the first or second size tried fits.
+    for (int px = std::min(full - 1, int(std::floor(full * width / wide))); px >= least; --px) {
+        PrintFont smaller = base;
+        smaller.size = px / 20.0;
+        const int candidate = fontIndex(smaller);
+        if (metrics(candidate).horizontalAdvance(text) <= width) return candidate;
+    }
+    return -1;
+}
+
+std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const QString &text, int index,
+                                                                           double width, bool wrap)
+{
+    if (wrap) return breakLines(text, index, width, true);
+    const QFontMetricsF &fm = metrics(index);
+    std::vector<CellLine> out;
     const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
     for (const QString &para : paras) {
-        if (!wrap || width <= 0 || fm.horizontalAdvance(para) <= width) {
-            out << para;
+        if (width <= 0 || fm.horizontalAdvance(para) <= width) {
+            out.push_back({para, index});
             continue;
         }
+        // One line it stays: smaller when a smaller size fits, else as it is.
+        const bool word = !para.trimmed().contains(QLatin1Char(' '));
+        const int f = fittingFont(para, index, width, word ? 0.0 : SmallestLineShrink);
+        out.push_back({para, f >= 0 ? f : index});
+    }
+    return out;
+}
+
+std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
+                                                                            double width, bool shrinkWords)
+{
+    const QFontMetricsF &fm = metrics(index);
+    std::vector<CellLine> out;
+    auto push = [&](const QString &line, int font) { out.push_back({line, font}); };
+    const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
+    for (const QString &para : paras) {
+        if (width <= 0 || fm.horizontalAdvance(para) <= width) {
+            push(para, index);
+            continue;
+        }
+        // Lines break at blanks. A word wider than the width gets a line of its own in a size
+        // that fits where the caller allows that, else (or when no size fits at all) it is cut
+        // where it reaches the edge, never inside a character.
+        const size_t before = out.size();
         QString line;
         qsizetype i = 0;
         const qsizetype n = para.size();
@@ -134,18 +192,29 @@ QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double
             const QString cand = line + tok;
             if (fm.horizontalAdvance(cand) <= width) { line = cand; continue; }
             const QString done = rtrimBlanks(line);
-            if (!done.trimmed().isEmpty()) out << done;
+            if (!done.trimmed().isEmpty()) push(done, index);
             line.clear();
-            // A word wider than the line is cut where it reaches the edge.
+            if (fm.horizontalAdvance(tok) <= width) {
+                line = tok;
+                continue;
+            }
+            const int f = shrinkWords ? fittingFont(tok, index, width, 0.0) : -1;
+            if (f >= 0) {
+                push(tok, f);
+                continue;
+            }
             while (tok.size() > 1 && fm.horizontalAdvance(tok) > width) {
                 qsizetype k = 1;
                 while (k < tok.size() && fm.horizontalAdvance(tok.left(k + 1)) <= width) ++k;
-                out << tok.left(k);
-                tok = tok.mid(k);
+                QString piece = QeText::LeftWhole(tok, k);
+                if (piece.isEmpty()) piece = tok.left(k + 1); // one character of two units
+                push(piece, index);
+                tok = tok.mid(piece.size());
             }
             line = tok;
         }
-        out << rtrimBlanks(line);
+        const QString rest = rtrimBlanks(line);
+        if (!rest.isEmpty() || out.size() == before) push(rest, index);
     }
     return out;
 }

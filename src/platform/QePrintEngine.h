@@ -212,20 +212,22 @@ public:
     int TableCols() const;
     void setTableCols(int cols);
     // A column without a width of its own shares the room the set columns leave (1440 twips
-    // each when that room is too small).
+    // each when that room is too small). Columns wider together than the printable width are
+    // scaled down to it when the table is laid out; columns that fit keep their widths.
     double ColWidth(int col) const;
     void setColWidth(int col, double twips);
-    // 0: the row's height follows its text; above 0: the row is that high (text that does not
-    // fit is cut).
+    // 0: the row's height follows its text; above 0: the row is that high, or as high as its
+    // text needs when that is more. Cell texts break at blanks; a word or figure wider than its cell is printed
+    // in a smaller size of its font that fits, never split over lines.
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
     // Automatic rows are at least this high.
     void setRowHeightMin(int row, double twips);
-    // No row grows beyond this (0: no limit).
+    // No row grows beyond this (0: no limit); text that does not fit is cut.
     void setTableMaxRowHeight(double twips);
     // Rows 1..n are printed again at the top of every further page the table runs onto.
     void setTableHeaderRows(int rows);
-    // Off: every line of a cell text stays one line (cut at the cell's edge).
+    // Off: every line of a cell text stays one line (printed smaller when that lets it fit).
     void setTableWordWrap(bool on);
     QString CellText(int row, int col) const;
     void setCellText(int row, int col, const QString &text);
@@ -246,6 +248,9 @@ public:
     // Alignment and number/date format of a whole column (a cell's own alignment wins).
     void setColAlign(int col, int code);
     void setColFormat(int col, const QString &format);
+    // The heights (twips) the rows of the table being built take when it ends as it stands;
+    // index 0 is unused. Empty without a table.
+    std::vector<double> TableRowHeights();
     // The generic form: row and col as the setting needs them (0 where not used).
     QVariant TableCell(int setting, int row = 0, int col = 0) const;
     void setTableCell(int setting, int row, int col, const QVariant &value);

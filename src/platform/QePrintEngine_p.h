@@ -78,14 +78,34 @@ struct QePrintEngine::Impl {
     int nextHandlerId = 0;
     bool inPageEvent = false;
 
-    static constexpr double PadX = 72;    // room between a cell's edge and its text
-    static constexpr double PadY = 36;
+    // Room between a cell's edge and its text. The side a text is not aligned to (both sides of
+    // centred text) gives way down to MinPadX when the text needs the room.
+    static constexpr double PadX = 30;
+    static constexpr double MinPadX = 4;
+    static constexpr double PadY = 15;
+    // A word or figure too wide for its cell is printed in a smaller size that fits, never split.
+    // A line of a cell that does not wrap is printed smaller down to this share of its size.
+    static constexpr double SmallestLineShrink = 0.5;
+
+    // One printed line of a cell: its text and font (a smaller size of the cell's font when the
+    // line is a word or figure that would not fit otherwise).
+    struct CellLine {
+        QString text;
+        int font = -1;
+    };
 
     static QFont qfontOf(const PrintFont &font);
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     double lineHeight(int index) const;
-    QStringList wrapText(const QString &text, int index, double width, bool wrap) const;
+    // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
+    // cut at the edge), else its own lines as they are.
+    QStringList wrapText(const QString &text, int index, double width, bool wrap);
+    // The lines of a table cell: like wrapText, but a word or figure wider than the cell, or a
+    // line of a cell that does not wrap, is printed in a smaller size that fits.
+    std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap);
+    std::vector<CellLine> breakLines(const QString &text, int index, double width, bool shrinkWords);
+    int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);
     double pageBottom() const;
@@ -95,5 +115,23 @@ struct QePrintEngine::Impl {
                    bool fields = false);
     void addLineOp(double x1, double y1, double x2, double y2, double width, QRgb color);
 
+    // A table measured for the page: column edges, the cells that stand for themselves with
+    // their printed lines, and the height of every row.
+    struct Anchor {
+        int r, c, rs, cs, font, align;
+        QRgb fore;
+        qint64 back;
+        int checked;
+        double padLeft, padRight;
+        std::vector<CellLine> lines;
+        double textH;
+    };
+    struct Measured {
+        std::vector<double> x;          // column edges, x[1] .. x[cols + 1]
+        std::vector<Anchor> anchors;
+        std::vector<int> firstAnchor;   // per row, rows + 2 entries
+        std::vector<double> h;          // per row, index 0 unused
+    };
+    Measured measureTable(QePrintEngine *q, const Table &t);
     void layoutTable(QePrintEngine *q, const Table &t);
 };

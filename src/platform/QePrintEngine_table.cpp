@@ -15,6 +15,14 @@ constexpr double Eps = 0.01;
 
 QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
 
+// The lines a cell text is made of ("\r\n", "\n" or "\r" between them).
+QStringList paragraphs(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.split(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void QePrintEngine::Impl::Table::resize(int newRows, int newCols)
@@ -190,22 +198,19 @@ void QePrintEngine::setTableCell(int setting, int row, int col, const QVariant &
     }
 }
 
-// ---- layout ------------------------------------------------------------------------------------
+// ---- layout ----------------------------------------------------------------------------------
 
-void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
+QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q, const Table &t)
 {
-    const int tableId = ++tableSerial;
-    curX = ml;
-    if (t.rows <= 0 || t.cols <= 0) return;
+    Measured m;
     const int rows = t.rows;
     const int cols = t.cols;
-    const int border = tableBorder;
-    const QRgb lineColor = rgbOf(tableBorderColor);
-    const double lineWidth = tableBorderWidth;
+    if (rows <= 0 || cols <= 0) return m;
     const int baseFont = fontIndex(font);
     const QRgb baseColor = rgbOf(textColor);
 
-    // Column edges.
+    // Column edges. Columns wider together than the printable width are scaled down to it, so
+    // that no table runs past the paper; columns that fit keep their widths.
     const double printable = std::max(0.0, q->PageWidth() - ml - mr);
     double setSum = 0;
     int unset = 0;
@@ -215,28 +220,24 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     }
     double dflt = 1440;
     if (unset > 0 && (printable - setSum) / unset >= 720) dflt = (printable - setSum) / unset;
-    std::vector<double> x(size_t(cols) + 2, ml);
-    for (int c = 1; c <= cols; ++c)
-        x[size_t(c) + 1] = x[size_t(c)] + (t.colW[size_t(c)] > 0 ? t.colW[size_t(c)] : dflt);
-    const double x0 = ml;
-    const double x1 = x[size_t(cols) + 1];
+    std::vector<double> w(size_t(cols) + 1, 0);
+    double total = 0;
+    for (int c = 1; c <= cols; ++c) {
+        w[size_t(c)] = t.colW[size_t(c)] > 0 ? t.colW[size_t(c)] : dflt;
+        total += w[size_t(c)];
+    }
+    const double scale = (printable > 0 && total > printable + Eps) ? printable / total : 1.0;
+    m.x.assign(size_t(cols) + 2, ml);
+    for (int c = 1; c <= cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)] * scale;
+    const std::vector<double> &x = m.x;
 
     // Cells that stand for themselves (anchors) and the cells their spans cover.
-    struct Anchor {
-        int r, c, rs, cs, font, align;
-        QRgb fore;
-        qint64 back;
-        int checked;
-        QStringList lines;
-        double textH;
-    };
-    std::vector<Anchor> anchors;
-    std::vector<int> firstAnchor(size_t(rows) + 2, 0);
+    std::vector<Anchor> &anchors = m.anchors;
+    m.firstAnchor.assign(size_t(rows) + 2, 0);
     std::vector<char> covered(size_t(rows) * size_t(cols), 0);
     auto isCovered = [&](int r, int c) -> char & { return covered[size_t((r - 1) * cols + (c - 1))]; };
-    std::vector<int> fontOfSpec;
     for (int r = 1; r <= rows; ++r) {
-        firstAnchor[size_t(r)] = int(anchors.size());
+        m.firstAnchor[size_t(r)] = int(anchors.size());
         for (int c = 1; c <= cols; ++c) {
             if (isCovered(r, c)) continue;
             const Cell &cell = t.at(r, c);
@@ -259,54 +260,99 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
             a.fore = cell.fore >= 0 ? rgbOf(cell.fore) : baseColor;
             a.back = cell.back;
             a.checked = cell.checked;
+            a.padLeft = PadX;
+            a.padRight = PadX;
             QString text = cell.text;
             if (!text.isEmpty() && !t.colFormat[size_t(c)].isEmpty())
                 text = vb::FormatVariant(text, t.colFormat[size_t(c)]);
-            const double inner = x[size_t(c + a.cs)] - x[size_t(c)] - 2 * PadX;
-            if (!text.isEmpty()) a.lines = wrapText(text, a.font, inner, t.wrap);
+            const double cellW = x[size_t(c + a.cs)] - x[size_t(c)];
+            if (!text.isEmpty()) {
+                // A text that needs more room than the padding leaves takes the padding on the
+                // side it is not aligned to, so a column's aligned edge stays in line.
+                const QFontMetricsF &fm = metrics(a.font);
+                const QStringList paras = paragraphs(text);
+                bool wider = false;
+                for (const QString &para : paras)
+                    wider = wider || fm.horizontalAdvance(para) > cellW - 2 * PadX;
+                if (wider) {
+                    const int h = a.align % 3;
+                    if (h != 0) a.padLeft = MinPadX;
+                    if (h != 2) a.padRight = MinPadX;
+                    a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap);
+                } else {
+                    for (const QString &para : paras) a.lines.push_back({para, a.font});
+                }
+            }
             const double lh = lineHeight(a.font);
             a.textH = lh * double(a.lines.size());
             if (a.checked) a.textH = std::max(a.textH, lh);
             anchors.push_back(std::move(a));
         }
     }
-    firstAnchor[size_t(rows) + 1] = int(anchors.size());
+    m.firstAnchor[size_t(rows) + 1] = int(anchors.size());
 
-    // Row heights: fixed, or as high as their texts.
+    // Row heights: as set, or as high as their texts; a row of a set height still grows to show
+    // all of a text that needs more (a caption wrapped on a narrow page), and only a largest
+    // row height cuts texts.
     const double emptyH = lineHeight(baseFont) + 2 * PadY;
-    std::vector<double> h(size_t(rows) + 1, 0);
+    std::vector<double> &h = m.h;
+    h.assign(size_t(rows) + 1, 0);
     for (int r = 1; r <= rows; ++r) {
-        if (t.rowH[size_t(r)] > 0) {
-            h[size_t(r)] = t.rowH[size_t(r)];
-        } else {
-            double need = 0;
-            bool any = false;
-            for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
-                const Anchor &a = anchors[size_t(i)];
-                if (a.rs != 1 || a.textH <= 0) continue;
-                need = std::max(need, a.textH + 2 * PadY);
-                any = true;
-            }
-            h[size_t(r)] = std::max(any ? need : emptyH, t.rowMin[size_t(r)]);
+        double need = 0;
+        bool any = false;
+        for (int i = m.firstAnchor[size_t(r)]; i < m.firstAnchor[size_t(r) + 1]; ++i) {
+            const Anchor &a = anchors[size_t(i)];
+            if (a.rs != 1 || a.textH <= 0) continue;
+            need = std::max(need, a.textH + 2 * PadY);
+            any = true;
         }
+        if (t.rowH[size_t(r)] > 0) h[size_t(r)] = std::max(t.rowH[size_t(r)], need);
+        else h[size_t(r)] = std::max(any ? need : emptyH, t.rowMin[size_t(r)]);
         if (t.maxRowH > 0) h[size_t(r)] = std::min(h[size_t(r)], t.maxRowH);
     }
-    // A text spanning rows makes the last automatic row of its span taller when it needs room.
+    // A text spanning rows makes the last automatic row of its span (the last row when all are
+    // set) taller when it needs room.
     for (const Anchor &a : anchors) {
         if (a.rs == 1 || a.textH <= 0) continue;
         double have = 0;
-        int lastAuto = 0;
-        for (int r = a.r; r < a.r + a.rs; ++r) {
-            have += h[size_t(r)];
-            if (t.rowH[size_t(r)] <= 0) lastAuto = r;
-        }
+        int grow = a.r + a.rs - 1;
+        for (int r = a.r; r < a.r + a.rs; ++r) have += h[size_t(r)];
+        for (int r = a.r + a.rs - 1; r >= a.r; --r)
+            if (t.rowH[size_t(r)] <= 0) { grow = r; break; }
         const double need = a.textH + 2 * PadY;
-        if (need > have + Eps && lastAuto > 0) {
-            double grown = h[size_t(lastAuto)] + need - have;
+        if (need > have + Eps) {
+            double grown = h[size_t(grow)] + need - have;
             if (t.maxRowH > 0) grown = std::min(grown, t.maxRowH);
-            h[size_t(lastAuto)] = std::max(h[size_t(lastAuto)], grown);
+            h[size_t(grow)] = std::max(h[size_t(grow)], grown);
         }
     }
+    return m;
+}
+
+std::vector<double> QePrintEngine::TableRowHeights()
+{
+    if (!d->table) return {};
+    return d->measureTable(this, *d->table).h;
+}
+
+void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
+{
+    const int tableId = ++tableSerial;
+    curX = ml;
+    if (t.rows <= 0 || t.cols <= 0) return;
+    const int rows = t.rows;
+    const int cols = t.cols;
+    const int border = tableBorder;
+    const QRgb lineColor = rgbOf(tableBorderColor);
+    const double lineWidth = tableBorderWidth;
+
+    const Measured m = measureTable(q, t);
+    const std::vector<double> &x = m.x;
+    const std::vector<Anchor> &anchors = m.anchors;
+    const std::vector<int> &firstAnchor = m.firstAnchor;
+    const std::vector<double> &h = m.h;
+    const double x0 = x[1];
+    const double x1 = x[size_t(cols) + 1];
 
     // Rows joined by row spans stay together on one page.
     std::vector<int> reach(size_t(rows) + 1);
@@ -347,8 +393,9 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
                 op.col = a.c;
                 op.repeated = repeated;
             }
-            const QRectF inner = rect.adjusted(PadX, PadY, -PadX, -PadY);
+            const QRectF inner = rect.adjusted(a.padLeft, PadY, -a.padRight, -PadY);
             const double lh = lineHeight(a.font);
+            const double ascent = metrics(a.font).ascent();
             const int v = a.align / 3;
             double ty = inner.top();
             if (a.textH <= inner.height()) {
@@ -358,12 +405,15 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
                 // Too little room for the padding: the text takes the room there is.
                 ty = rect.top() + std::max(0.0, (rect.height() - std::min(a.textH, rect.height())) / 2);
             }
-            for (qsizetype k = 0; k < a.lines.size(); ++k) {
+            for (size_t k = 0; k < a.lines.size(); ++k) {
                 const double ly = ty + double(k) * lh;
-                if (k > 0 && ly + lh > rect.bottom() + Eps) break;    // cut at a fixed height
-                if (a.lines[k].isEmpty()) continue;
-                addTextOp(QRectF(inner.left(), ly, std::max(0.0, inner.width()), lh), a.lines[k], a.font,
-                          a.fore, a.align % 3);
+                if (k > 0 && ly + lh > rect.bottom() + Eps) break;    // cut at the largest row height
+                const CellLine &line = a.lines[k];
+                if (line.text.isEmpty()) continue;
+                // A line printed smaller stands on the same baseline as the cell's own lines.
+                const double drop = line.font == a.font ? 0.0 : ascent - metrics(line.font).ascent();
+                addTextOp(QRectF(inner.left(), ly + drop, std::max(0.0, inner.width()), lineHeight(line.font)),
+                          line.text, line.font, a.fore, a.align % 3);
                 PageOp &op = pages.back().ops.back();
                 op.table = tableId;
                 op.row = a.r;

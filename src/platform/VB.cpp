@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace vb {
@@ -24,8 +25,17 @@ bool isValSkip(QChar c)
         || c == QLatin1Char('\r');
 }
 
+// A "&H" or "&O" number: a value that fits 16 bits reads as a signed Integer (&HFFFF is -1),
+// one that fits 32 bits as a signed Long, like VB; a longer one reads as its plain magnitude,
+// exactly while it fits 63 bits and as a double beyond that (never wrapped round).
+struct RadixValue {
+    bool exact = true;
+    qint64 value = 0;        // when exact
+    double magnitude = 0;    // when not
+};
+
 // Builds the plain number text Val reads: sign, digits, one point, exponent.
-QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
+QString valNumberText(const QString &text, bool *isRadix, RadixValue *radix)
 {
     *isRadix = false;
     QString s;
@@ -43,20 +53,25 @@ QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
         if (base != 0) {
             *isRadix = true;
             quint64 v = 0;
+            double dv = 0;
+            bool wide = false;
             int n = 0;
             for (int i = start; i < s.size(); ++i) {
                 bool ok = false;
                 const int d = QString(s[i]).toInt(&ok, base);
                 if (!ok) { break; }
-                v = v * base + quint64(d);
+                dv = dv * base + d;
+                if (!wide && (__builtin_mul_overflow(v, quint64(base), &v) || __builtin_add_overflow(v, quint64(d), &v))) {
+                    wide = true;
+                }
                 ++n;
             }
-            // Like VB: a value that fits 16 bits reads as a signed Integer (&HFFFF is -1), one
-            // that fits 32 bits as a signed Long.
-            if (n == 0) { *radixValue = 0; }
-            else if (v <= 0xFFFFu) { *radixValue = qint16(quint16(v)); }
-            else if (v <= 0xFFFFFFFFu) { *radixValue = qint32(quint32(v)); }
-            else { *radixValue = qint64(v); }
+            *radix = RadixValue();
+            if (n == 0) { radix->value = 0; }
+            else if (wide || v > quint64(std::numeric_limits<qint64>::max())) { radix->exact = false; radix->magnitude = dv; }
+            else if (v <= 0xFFFFu) { radix->value = qint16(quint16(v)); }
+            else if (v <= 0xFFFFFFFFu) { radix->value = qint32(quint32(v)); }
+            else { radix->value = qint64(v); }
             return QString();
         }
     }
@@ -92,22 +107,26 @@ QString valNumberText(const QString &text, bool *isRadix, qint64 *radixValue)
 
 double Val(const QString &text)
 {
-    bool radix = false;
-    qint64 rv = 0;
-    const QString n = valNumberText(text, &radix, &rv);
-    if (radix) { return double(rv); }
+    bool isRadix = false;
+    RadixValue rv;
+    const QString n = valNumberText(text, &isRadix, &rv);
+    if (isRadix) { return rv.exact ? double(rv.value) : rv.magnitude; }
     if (n.isEmpty()) { return 0.0; }
     bool ok = false;
     const double d = n.toDouble(&ok);   // QString::toDouble is locale-independent
-    return ok ? d : 0.0;
+    if (ok) { return d; }
+    // A number past the range of a double reads as an infinity of its sign, not as 0.
+    return std::isinf(d) ? d : 0.0;
 }
 
 Currency ValCur(const QString &text)
 {
-    bool radix = false;
-    qint64 rv = 0;
-    const QString n = valNumberText(text, &radix, &rv);
-    if (radix) { return Currency::fromUnits(rv); }
+    // A figure shown as the overflow state reads back as it.
+    if (text.trimmed() == Currency::overflowText()) { return Currency::overflow(); }
+    bool isRadix = false;
+    RadixValue rv;
+    const QString n = valNumberText(text, &isRadix, &rv);
+    if (isRadix) { return rv.exact ? Currency::fromUnits(rv.value) : Currency::overflow(); }
     if (n.isEmpty()) { return Currency(); }
     if (auto c = Currency::parse(n)) { return *c; }
     return Currency::fromDouble(Val(text));
@@ -661,16 +680,16 @@ const NumberPattern &cachedNumberPattern(const QString &pattern)
 QString formatDigits(const char *whole, int wholeLen, const char *frac, int fracLen, bool negative,
                      const NumberPattern &p)
 {
-    char buf[96];
+    char buf[128];
     int n = 0;
     bool isZero = true;
     for (int i = 0; i < wholeLen; ++i) { isZero = isZero && whole[i] == '0'; }
     for (int i = 0; i < fracLen; ++i) { isZero = isZero && frac[i] == '0'; }
     if (wholeLen == 1 && whole[0] == '0') { wholeLen = 0; }
     // The whole part, padded to the pattern's zeros, then grouped.
-    char digits[48];
+    char digits[80];
     int d = 0;
-    for (int i = wholeLen; i < p.minInt && d < 24; ++i) { digits[d++] = '0'; }
+    for (int i = wholeLen; i < p.minInt; ++i) { digits[d++] = '0'; }
     for (int i = 0; i < wholeLen; ++i) { digits[d++] = whole[i]; }
     if (negative && !isZero) { buf[n++] = '-'; }
     if (p.grouping && d > 3) {
@@ -700,25 +719,42 @@ QString formatDigits(const char *whole, int wholeLen, const char *frac, int frac
 
 } // namespace
 
-QString Format(Currency value, const QString &pattern)
+namespace {
+
+// A number given in ten-thousandths, of any size (a currency value, or a whole number of a
+// wider type), in a number pattern: rounded half away from zero to the pattern's decimals.
+QString formatRaw(__int128 raw, const QString &pattern)
 {
-    if (pattern.isEmpty()) { return value.toPlainText(); }
     const NumberPattern &p = cachedNumberPattern(pattern);
     if (p.prefix == pattern) { return pattern; }
-    Currency v = p.percent ? value * Currency(100) : value;
+    if (p.percent) { raw *= 100; }
     const int decimals = std::min(p.maxFrac, 4);
-    v = v.roundHalfAwayFromZero(decimals);
-    const bool neg = v.raw() < 0;
-    const quint64 a = neg ? 0 - quint64(v.raw()) : quint64(v.raw());
-    // The digits of the rounded amount: its whole part and `decimals` fraction digits, padded
+    __int128 unit = 1;
+    for (int k = decimals; k < 4; ++k) { unit *= 10; }
+    __int128 count = raw / unit;
+    __int128 rest = raw % unit;
+    if (rest < 0) { rest = -rest; }
+    if (rest * 2 >= unit) { count += raw < 0 ? -1 : 1; }
+    const bool neg = count < 0;
+    unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
+    unsigned __int128 fracUnit = 1;
+    for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
+    if (p.maxFrac > 24 || p.minInt > 24) {
+        // Patterns past any amount's digits: the long way.
+        const QString whole = WideDigits(a / fracUnit);
+        QString frac = decimals > 0 ? WideDigits(a % fracUnit).rightJustified(decimals, QLatin1Char('0')) : QString();
+        while (frac.size() < p.maxFrac) { frac += QLatin1Char('0'); }
+        return formatFixedDigits(whole, frac, neg, p);
+    }
+    // The digits of the rounded number: its whole part, then `decimals` fraction digits padded
     // with zeros to the pattern's places.
-    char whole[24];
+    char whole[48];
     int wholeLen = 0;
     {
-        char rev[24];
-        quint64 w = a / quint64(Currency::Scale);
+        char rev[48];
+        unsigned __int128 w = a / fracUnit;
         do {
-            rev[wholeLen++] = char('0' + w % 10);
+            rev[wholeLen++] = char('0' + int(w % 10));
             w /= 10;
         } while (w);
         for (int i = 0; i < wholeLen; ++i) { whole[i] = rev[wholeLen - 1 - i]; }
@@ -726,22 +762,23 @@ QString Format(Currency value, const QString &pattern)
     char frac[24];
     int fracLen = 0;
     {
-        quint64 f = a % quint64(Currency::Scale);
-        char four[4];
-        for (int i = 3; i >= 0; --i) {
-            four[i] = char('0' + f % 10);
+        unsigned __int128 f = a % fracUnit;
+        for (int i = decimals - 1; i >= 0; --i) {
+            frac[i] = char('0' + int(f % 10));
             f /= 10;
         }
-        for (int i = 0; i < decimals; ++i) { frac[fracLen++] = four[i]; }
-        while (fracLen < p.maxFrac && fracLen < int(sizeof frac)) { frac[fracLen++] = '0'; }
-    }
-    if (p.maxFrac > int(sizeof frac) || p.minInt > 24) {
-        // Patterns past any amount's digits: the long way.
-        QString f = QString::fromLatin1(frac, fracLen);
-        while (f.size() < p.maxFrac) { f += QLatin1Char('0'); }
-        return formatFixedDigits(QString::fromLatin1(whole, wholeLen), f, neg, p);
+        fracLen = decimals;
+        while (fracLen < p.maxFrac) { frac[fracLen++] = '0'; }
     }
     return formatDigits(whole, wholeLen, frac, fracLen, neg, p);
+}
+
+} // namespace
+
+QString Format(Currency value, const QString &pattern)
+{
+    if (pattern.isEmpty() || value.isOverflow()) { return value.toPlainText(); }
+    return formatRaw(value.raw(), pattern);
 }
 
 QString Format(double value, const QString &pattern)
@@ -768,9 +805,13 @@ QString FormatVariant(const QVariant &value, const QString &pattern)
     if (id == QMetaType::QDateTime || id == QMetaType::QDate) {
         return Format(CDate(value), pattern);
     }
-    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt
-        || id == QMetaType::ULongLong || id == QMetaType::Long) {
-        return Format(Currency::fromUnits(value.toLongLong()), pattern);
+    if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt || id == QMetaType::Long) {
+        if (pattern.isEmpty()) { return QString::number(value.toLongLong()); }
+        return formatRaw(__int128(value.toLongLong()) * Currency::Scale, pattern);
+    }
+    if (id == QMetaType::ULongLong) {
+        if (pattern.isEmpty()) { return QString::number(value.toULongLong()); }
+        return formatRaw(__int128(value.toULongLong()) * Currency::Scale, pattern);
     }
     if (id == QMetaType::Double || id == QMetaType::Float) {
         return Format(value.toDouble(), pattern);

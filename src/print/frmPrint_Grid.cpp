@@ -45,7 +45,7 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPrint_Grid"));
     setWindowTitle(QStringLiteral("Print"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QeControls::FixedDialogFrame(this);
     setFixedSize(px(11730), px(9990));
     basQeGlobal::RegisterForm(this);
 

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using QeControls::px;
@@ -245,6 +247,11 @@ void frmPrint_InvFormat::BuildPreview()
     // The Page Width setting is the paper's width; the paper keeps its height.
     const double paperHeight = vp->Orientation() == QePrintEngine::orPortrait ? vp->PageHeight() : vp->PageWidth();
     vp->setPaperSize(udPW->value(), paperHeight);
+    // On narrow paper the largest left margins would leave nothing to print on: the margin then
+    // leaves half the paper's width.
+    const double paperWidth = vp->PageWidth();
+    if (paperWidth - vp->MarginLeft() - vp->MarginRight() < paperWidth / 2)
+        vp->setMarginLeft(std::max(0.0, paperWidth / 2 - vp->MarginRight()));
     PrintWidth = int(vp->PageWidth() - vp->MarginLeft() - vp->MarginRight());
     vp->setSpaceBefore(0);
     vp->setSpaceAfter(0);
@@ -289,16 +296,16 @@ QString frmPrint_InvFormat::printDate(const QDateTime &date)
     return basQeGlobal::FormatDate(date);
 }
 
-void frmPrint_InvFormat::printCreatedLine(int createdById, const QDateTime &createdOn)
+void frmPrint_InvFormat::printCreatedLine(QePrintEngine *to, int createdById, const QDateTime &createdOn)
 {
-    basVP::StartTable(vp, 1, 3);
-    vp->setTableBorder(QePrintEngine::tbNone);
-    for (int c = 1; c <= 3; ++c) vp->setColWidth(c, PrintWidth / 3);
-    basVP::SetTableCell(vp, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(createdById),
+    basVP::StartTable(to, 1, 3);
+    to->setTableBorder(QePrintEngine::tbNone);
+    for (int c = 1; c <= 3; ++c) to->setColWidth(c, PrintWidth / 3);
+    basVP::SetTableCell(to, 1, 1, QStringLiteral("Created By :") + ThisApp::GetUserNameByID(createdById),
                         QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
-    basVP::SetTableCell(vp, 1, 2, QStringLiteral("Issued At : ") + vb::Format(createdOn, QStringLiteral("HH:nn")),
+    basVP::SetTableCell(to, 1, 2, QStringLiteral("Issued At : ") + vb::Format(createdOn, QStringLiteral("HH:nn")),
                         QePrintEngine::alCenterTop, QString(), 8, 0, false, false, false, -1);
-    vp->EndTable();
+    to->EndTable();
 }
 
 QString frmPrint_InvFormat::mailFolderFile()

@@ -20,6 +20,7 @@ class QPushButton;
 class QScrollBar;
 class QSpinBox;
 class QTemporaryDir;
+class QePrintEngine;
 class QWidget;
 class QeVSPrinter;
 class Trans_class;
@@ -112,7 +113,14 @@ private:
     // Dates the program stores for "no date" print as an empty text.
     static QString printDate(const QDateTime &date);
     // The footer's last line: who made the document and at what time.
-    void printCreatedLine(int createdById, const QDateTime &createdOn);
+    void printCreatedLine(QePrintEngine *to, int createdById, const QDateTime &createdOn);
+    // The invoice's signature table and created-by line, on the preview or on a scratch page.
+    void printInvoiceFooter(QePrintEngine *to, Vouchers_class &invoice);
+    // How high the invoice's footer stands on the page.
+    double invoiceFooterHeight(Vouchers_class &invoice);
+    // Lets the empty rows from..to of the item table being built give up height, when at their
+    // own height they would push the rest of the invoice onto a further page.
+    void fitEmptyRows(int from, int to, Vouchers_class &invoice);
 
     std::unique_ptr<QTemporaryDir> m_mailDir;
     bool m_mailFolderFailed = false;

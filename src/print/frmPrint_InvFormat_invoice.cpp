@@ -122,21 +122,41 @@ void frmPrint_InvFormat::PrintInvoiceHeader(Vouchers_class &invoice)
     vp->EndTable();
 }
 
-void frmPrint_InvFormat::PrintInvoiceFooter(Vouchers_class &invoice)
-{
-    basVP::StartTable(vp, 2, 2);
-    vp->setTableBorder(QePrintEngine::tbBoxColumns);
-    vp->setColWidth(1, restWidth(PrintWidth, 2500));
-    vp->setColWidth(2, 2500);
-    basVP::SetTableCell(vp, 1, 2, QStringLiteral("For,") + companyName(), QePrintEngine::alRightTop, QString(), 8, 0,
-                        false, false, false, -1);
-    basVP::SetTableCell(vp, 2, 1, QString(), QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
-    basVP::SetTableCell(vp, 2, 2, QStringLiteral("Authorised Signatory"), QePrintEngine::alRightMiddle, QString(), 8, 0,
-                        false, false, false, -1);
-    vp->setRowHeight(2, 800);
-    vp->EndTable();
+void frmPrint_InvFormat::PrintInvoiceFooter(Vouchers_class &invoice) { printInvoiceFooter(vp, invoice); }
 
-    printCreatedLine(invoice.CreatedByID(), invoice.CreatedOn());
+void frmPrint_InvFormat::printInvoiceFooter(QePrintEngine *to, Vouchers_class &invoice)
+{
+    basVP::StartTable(to, 2, 2);
+    to->setTableBorder(QePrintEngine::tbBoxColumns);
+    to->setColWidth(1, restWidth(PrintWidth, 2500));
+    to->setColWidth(2, 2500);
+    basVP::SetTableCell(to, 1, 2, QStringLiteral("For,") + companyName(), QePrintEngine::alRightTop, QString(), 8, 0,
+                        false, false, false, -1);
+    basVP::SetTableCell(to, 2, 1, QString(), QePrintEngine::alLeftTop, QString(), 8, 0, false, false, false, -1);
+    basVP::SetTableCell(to, 2, 2, QStringLiteral("Authorised Signatory"), QePrintEngine::alRightMiddle, QString(), 8, 0,
+                        false, false, false, -1);
+    to->setRowHeight(2, 800);
+    to->EndTable();
+
+    printCreatedLine(to, invoice.CreatedByID(), invoice.CreatedOn());
+}
+
+double frmPrint_InvFormat::invoiceFooterHeight(Vouchers_class &invoice)
+{
+    // Laid out on a scratch page of the same paper, margins and font.
+    QePrintEngine scratch;
+    scratch.setOrientation(QePrintEngine::orPortrait);
+    scratch.setPaperSize(vp->PageWidth(), vp->PageHeight());
+    if (vp->PageWidth() > vp->PageHeight()) scratch.setOrientation(QePrintEngine::orLandscape);
+    scratch.setMarginLeft(vp->MarginLeft());
+    scratch.setMarginRight(vp->MarginRight());
+    scratch.setMarginTop(vp->MarginTop());
+    scratch.setMarginBottom(vp->MarginBottom());
+    scratch.setFont(vp->Font());
+    scratch.StartDoc();
+    const double top = scratch.CurrentY();
+    printInvoiceFooter(&scratch, invoice);
+    return scratch.PageCount() == 1 ? scratch.CurrentY() - top : vp->PageHeight();
 }
 
 QString frmPrint_InvFormat::GetItemQtyByUnit(int voucherId, int productId)

@@ -7,6 +7,7 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
 #include "platform/QeVSPrinter.h"
 #include "print/basNumToWord.h"
@@ -71,9 +72,9 @@ void frmPrint_InvFormat::PrintInvoiceItems(Vouchers_class &invoice)
     basVP::StartTable(vp, n + 5, 12);
     vp->setTableBorder(QePrintEngine::tbBoxColumns);
     vp->setColWidth(1, 500);
-    // The description takes what the other columns leave; on a narrow page it keeps a little
-    // room rather than pushing the table past the right margin.
-    vp->setColWidth(2, std::max(PrintWidth - 9200, 500));
+    // The description takes what the other columns leave. On a narrower page it keeps the width
+    // of a figure column, and the print control scales the whole table down to the page.
+    vp->setColWidth(2, std::max(PrintWidth - 9200, 800));
     vp->setColWidth(3, 1300);
     for (int c = 4; c <= 11; ++c) vp->setColWidth(c, 800);
     vp->setColWidth(12, 1000);
@@ -191,7 +192,10 @@ void frmPrint_InvFormat::PrintInvoiceItems(Vouchers_class &invoice)
     cell(e, 10, QStringLiteral("Total"), QePrintEngine::alRightTop);
     cell(e, 12, money(invoice.TotalAmount()), QePrintEngine::alRightTop, 9);
     cell(e + 1, 10, QStringLiteral("Discount"), QePrintEngine::alRightTop);
-    cell(e + 1, 12, money(invoice.Discount()), QePrintEngine::alRightTop, 9);
+    // The discount the net amount took, to the paisa: a discount typed with more decimals
+    // would print rounded another way and the totals would no longer add up.
+    cell(e + 1, 12, money(InvoiceCompute::DiscountApplied(invoice.TotalAmount(), invoice.Discount())),
+         QePrintEngine::alRightTop, 9);
     cell(e + 2, 10, QStringLiteral("Roundup"), QePrintEngine::alRightTop);
     cell(e + 2, 12, money(invoice.Roundup()), QePrintEngine::alRightTop, 9);
 
@@ -203,6 +207,28 @@ void frmPrint_InvFormat::PrintInvoiceItems(Vouchers_class &invoice)
     cell(last, 10, QStringLiteral("Net Amount "), QePrintEngine::alLeftTop, 9, Red, true);
     cell(last, 12, money(invoice.NetAmount()), QePrintEngine::alRightTop, 9, Red, true);
 
+    if (n > lines) fitEmptyRows(lines + 2, n + 1, invoice);
     vp->EndTable();
     rs->Close();
+}
+
+void frmPrint_InvFormat::fitEmptyRows(int from, int to, Vouchers_class &invoice)
+{
+    // The empty rows carry the table down the page. At their own height they may not all fit
+    // with the totals and the footer; they then share the room that is left, so that an invoice
+    // of no more lines than Rows/Pg ends on the page it starts on.
+    const std::vector<double> h = vp->TableRowHeights();
+    double table = 0;
+    double empty = 0;
+    for (size_t r = 1; r < h.size(); ++r) {
+        table += h[r];
+        if (int(r) >= from && int(r) <= to) empty += h[r];
+    }
+    const double room = vp->PageHeight() - vp->MarginBottom() - vp->CurrentY() - invoiceFooterHeight(invoice);
+    if (table <= room) return;
+    const int count = to - from + 1;
+    // A hair under the exact share keeps rounding from pushing the last row over.
+    const double each = (room - (table - empty)) / count - 0.01;
+    if (each < 1) return;    // the lines and totals alone do not fit: the table runs on
+    for (int r = from; r <= to; ++r) vp->setRowHeight(r, each);
 }

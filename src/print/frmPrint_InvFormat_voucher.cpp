@@ -125,5 +125,5 @@ void frmPrint_InvFormat::PrintVoucherFooter(Trans_class &voucher)
     vp->setRowHeight(2, 800);
     vp->EndTable();
 
-    printCreatedLine(voucher.CreatedByID(), voucher.CreatedOn());
+    printCreatedLine(vp, voucher.CreatedByID(), voucher.CreatedOn());
 }

@@ -20,7 +20,7 @@ frmPrint_GSTR::frmPrint_GSTR(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPrint_GSTR"));
     setWindowTitle(QStringLiteral("GSTR Forms"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFixedSize(px(13560), px(10290));
     vp = new QeVSPrinter(this);
     vp->setObjectName(QStringLiteral("vp"));

@@ -34,7 +34,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
     QDateEdit *e = QeControls::MakeDateEdit(parent, QString::fromLatin1(name), QStringLiteral("dd-MM-yyyy"));
-    e->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(405));
+    QeControls::FixWidth(e, vb::TwipsToPixels(1455));
+    e->setFixedHeight(vb::TwipsToPixels(405));
     return e;
 }
 
@@ -56,7 +57,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_Listing"));
     setWindowTitle(QStringLiteral("Listing Report"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);

@@ -45,7 +45,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_Outstanding"));
     setWindowTitle(QStringLiteral("OutStanding"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     basQeGlobal::RegisterForm(this);
 
     Shape1 = new QFrame(this);

@@ -35,7 +35,7 @@ frmRpt_QueryBased::frmRpt_QueryBased(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_QueryBased"));
     setWindowTitle(QStringLiteral("QBReports"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);

@@ -30,7 +30,7 @@ frmRpt_Tree::frmRpt_Tree(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmRpt_Tree"));
     setWindowTitle(QStringLiteral("Tree Report"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFixedSize(px(15135), px(9945));
     move(px(240), px(810));
 

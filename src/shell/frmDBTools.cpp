@@ -46,7 +46,7 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDBTools"));
     setWindowTitle(QStringLiteral("DB Tools"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
 
     lbConnStr = new QLabel(this);
     lbConnStr->setObjectName(QStringLiteral("lbConnStr"));

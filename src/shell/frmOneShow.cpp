@@ -13,7 +13,7 @@
 frmOneShow::frmOneShow(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOneShow"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QeControls::FixedDialogFrame(this);
     setWindowTitle(QString());
     setFixedSize(vb::TwipsToPixels(11085), vb::TwipsToPixels(7830));
     Check1 = new QCheckBox(QStringLiteral("Dont Show This Screen In Future"), this);

@@ -157,9 +157,9 @@ void frmPopup_SelProd::FillUnits()
     if (id <= 0) { return; }
     const QString idText = QString::number(id);
     txtDesc->setText(cSQL->GetText(QStringLiteral("Select Description From Products Where ProductId=") + idText));
-    const QString unitIds = cSQL->SQL_GetRecordsInString(
+    const QString unitIds = OfferedUnitIds(cSQL->SQL_GetRecordsInString(
         QStringLiteral("Select ProdUnitID,AltUnitID from Products Where ProductID=") + idText,
-        QStringLiteral(","), QStringLiteral(","));
+        QStringLiteral(","), QStringLiteral(",")));
     if (unitIds.isEmpty()) { return; }
     try {
         cSQL->FillListCombo(cboUnit,
@@ -170,6 +170,16 @@ void frmPopup_SelProd::FillUnits()
         return;
     }
     if (cboUnit->count() > 0) { cboUnit->setCurrentIndex(0); }
+}
+
+QString frmPopup_SelProd::OfferedUnitIds(const QString &storedIds)
+{
+    QStringList ids;
+    for (const QString &id : storedIds.split(QLatin1Char(','))) {
+        const QString t = id.trimmed();
+        if (t.toInt() > 0 && !ids.contains(t)) { ids << t; }
+    }
+    return ids.join(QLatin1Char(','));
 }
 
 bool frmPopup_SelProd::ConvertQty(Currency q, int selUnit, int masterUnit, int altUnit, Currency reln,
@@ -254,7 +264,16 @@ bool frmPopup_SelProd::IsValidLine()
         vb::MsgBox(QStringLiteral("Something Wrong"));
         return false;
     }
+    if (!QtyInRange(qty, popup_Qty_MasterUnit, popup_Qty_AltUnit)) {
+        vb::MsgBox(QStringLiteral("Qty Too Large"));
+        return false;
+    }
     return true;
+}
+
+bool frmPopup_SelProd::QtyInRange(Currency qty, Currency qtyMaster, Currency qtyAlt)
+{
+    return !qty.isOverflow() && !qtyMaster.isOverflow() && !qtyAlt.isOverflow();
 }
 
 void frmPopup_SelProd::search(int kind)

@@ -57,10 +57,17 @@ public:
     void SearchByName();
     void SearchByCode();
 
+    // The unit ids a product is offered in, from its stored "ProdUnitID,AltUnitID": each unit
+    // once, and never unit 0, which a product without an alternate unit stores as its
+    // alternate ("3,0" gives "3", "2,10" gives "2,10").
+    static QString OfferedUnitIds(const QString &storedIds);
+
     // The quantities of a line: q entered in selUnit, for a product with masterUnit,
     // altUnit (0: none) and relation reln (0: 1). False when selUnit is neither unit.
     static bool ConvertQty(Currency q, int selUnit, int masterUnit, int altUnit, Currency reln,
                            Currency &qtyMaster, Currency &qtyAlt);
+    // The entered quantity and both converted ones lie inside the range of money values.
+    static bool QtyInRange(Currency qty, Currency qtyMaster, Currency qtyAlt);
 
     // ---- controls ----
     QLabel *Label1_0;

@@ -45,7 +45,7 @@ bool isIntegerField(int type)
 frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSetup"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(11.25);
     setFont(f);

@@ -18,14 +18,14 @@ using QeControls::TwipsRect;
 frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    QeControls::FixedDialogFrame(this, false);
     setFixedSize(vb::TwipsToPixels(7290), vb::TwipsToPixels(5550));
     setFont(QFont(QStringLiteral("Calibri"), 11));
     setStyleSheet(QStringLiteral("frmSplash { border: 1px solid #808080; }"));
 
     lbStataus = new QLabel(QStringLiteral("Loading ...."), this);
     lbStataus->setObjectName(QStringLiteral("lbStataus"));
-    lbStataus->setGeometry(TwipsRect(120, 0, 2775, 255));
+    lbStataus->setGeometry(TwipsRect(120, 0, 2775, 345));   // a line of its font, above the bar
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setGeometry(TwipsRect(120, 360, 7095, 375));

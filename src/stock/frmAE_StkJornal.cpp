@@ -68,8 +68,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAE_StkJornal"));
     setWindowTitle(QStringLiteral("Stock Journal"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);
@@ -99,7 +98,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     txtVNo->setFixedWidth(px(1695));
     lblDT = MakeLabel(picHdr, "lblDT", QStringLiteral("Date"));
     txtDT = QeControls::MakeDateEdit(picHdr, "txtDT", QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setFixedWidth(px(1695));
+    QeControls::FixWidth(txtDT, px(1695));
     cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
     cmdClose = QeControls::MakeButton(picHdr, "cmdClose", QStringLiteral("&Close"));
@@ -431,6 +430,11 @@ bool frmAE_StkJornal::SaveStkJornal()
         key = m_dataID;
         if (!rs.GetRec(QStringLiteral("StkJornalID=") + n(key))) {
             vb::MsgBox(QStringLiteral("Unable To Fetch Rec"));
+            return false;
+        }
+        if (rs.CancelStatus() != 0) {
+            // Cancelled since it was opened: a cancelled journal is never written over.
+            vb::MsgBox(QStringLiteral("Cant Extract Data. Or Voucher May Be Cancelled"));
             return false;
         }
         rs.QuoteStoredTexts();

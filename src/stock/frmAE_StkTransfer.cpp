@@ -472,6 +472,22 @@ void frmAE_StkTransfer::cmdSave_Click()
     accept();
 }
 
+bool frmAE_StkTransfer::LinesInRange()
+{
+    for (int r = 1; r < fs->Rows(); ++r) {
+        if (WholeOf(fs->TextMatrix(r, colProdID)) <= 0) { continue; }
+        for (int col : {int(colQty), int(colMQty), int(colAQty), int(colUR)}) {
+            if (vb::ValCur(fs->TextMatrix(r, col)).isOverflow()) {
+                QString row = fs->TextMatrix(r, colSrNo).trimmed();
+                if (row.isEmpty()) { row = n(r); }
+                vb::MsgBox(QStringLiteral("Qty Too Large In Row ") + row);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool frmAE_StkTransfer::SaveStkTransfer()
 {
     // Nothing is written in view mode, nor for a transfer that cannot be edited.
@@ -515,6 +531,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
         vb::MsgBox(QStringLiteral("Both Godowns Are Same"));
         return false;
     }
+    if (!LinesInRange()) { return false; }
 
     StkTransfer_class rs;
     int key = 0;

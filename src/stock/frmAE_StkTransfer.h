@@ -85,6 +85,9 @@ private:
     void ClearStkTransferForm();
     void LoadStkTransfer();
     bool SaveStkTransfer();
+    // The quantities and the relation of every line with a product lie inside the range of
+    // money values; otherwise a message names the row and the result is false.
+    bool LinesInRange();
     void cmdSave_Click();
     void cmdX_Click();
     void fs_GotFocus();

@@ -264,7 +264,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmImportTally"));
     setWindowTitle(QStringLiteral("Import From Tally"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     QFont f(QStringLiteral("Calibri"));
     f.setPointSizeF(9.75);
     setFont(f);

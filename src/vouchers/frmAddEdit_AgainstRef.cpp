@@ -68,7 +68,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     using namespace QeEntryHabits;
     setObjectName(QStringLiteral("frmAddEdit_AgainstRef"));
     setWindowTitle(QStringLiteral("Against Ref"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
     setFixedSize(px(9600), px(5445));
@@ -275,6 +275,10 @@ bool frmAddEdit_AgainstRef::CheckSettlement()
     // The settlement as the rows and the advance box hold it: one entry per bill with an
     // amount to adjust (type 1), then the advance (type 2).
     ActiveAGRefStr.clear();
+    if (!FiguresInRange()) {
+        IsSaveCancelled = true;
+        return false;
+    }
     QStringList entries;
     for (int r = 1; r < fg->Rows(); ++r) {
         const Currency amount = CellMoney(fg, r, colAmtToAdj);
@@ -296,6 +300,29 @@ bool frmAddEdit_AgainstRef::CheckSettlement()
     }
     if (IsDevMode) { vb::MsgBox(ActiveAGRefStr); }
     IsSaveCancelled = false;
+    return true;
+}
+
+bool frmAddEdit_AgainstRef::FiguresInRange()
+{
+    const Currency advance = vb::ValCur(txtAdvance->text());
+    if (advance.isOverflow()) {
+        vb::MsgBox(QStringLiteral("Advance Too Large"));
+        return false;
+    }
+    Currency total = advance;
+    for (int r = 1; r < fg->Rows(); ++r) {
+        const Currency amount = CellMoney(fg, r, colAmtToAdj);
+        if (amount.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + QString::number(r));
+            return false;
+        }
+        total += amount;
+        if (total.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Total Too Large At Row ") + QString::number(r));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -65,6 +65,9 @@ public:
     void LoadBills();
     void RefreshTotals();
     bool CheckSettlement();
+    // The advance, each bill's amount to adjust and their running total lie inside the range of
+    // money values; otherwise a message names the row (or the advance) and the result is false.
+    bool FiguresInRange();
     Currency TotalAdjusted() const { return m_totalAdjusted; }
 
     // ---- event handlers ----

@@ -47,7 +47,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     using namespace QeEntryHabits;
     setObjectName(QStringLiteral("frmAddEdit_MultiV"));
     setWindowTitle(QStringLiteral("Vouchers"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QeControls::FixedDialogFrame(this);
     setFont(QFont(QStringLiteral("Calibri"), 10));
     basQeGlobal::RegisterForm(this);
     setFixedSize(px(10770), px(9015));
@@ -58,7 +58,8 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     lbVType->setFixedSize(px(5415), px(735));
 
     txtDT = MakeDatePicker(this, QStringLiteral("txtDT"), QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setFixedSize(px(1575), px(375));
+    QeControls::FixWidth(txtDT, px(1575));
+    txtDT->setFixedHeight(px(375));
     txtVNo = new QLineEdit(this);
     txtVNo->setObjectName(QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);

@@ -51,6 +51,29 @@ struct GridLine {
     bool writes = false;    // a line with a side, an account and an amount on a shown row
 };
 
+// The amounts of the lines the save writes, and the running totals they make, lie inside the
+// range of money values; otherwise the row is named by the number it shows.
+bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
+{
+    Currency debit, credit;
+    for (const GridLine &l : lines) {
+        if (!l.writes) { continue; }
+        QString row = fg->TextMatrix(l.row, frmAddEdit_MultiV::colSrNo).trimmed();
+        if (row.isEmpty()) { row = QString::number(l.row); }
+        if (l.debit.isOverflow() || l.credit.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + row);
+            return false;
+        }
+        debit += l.debit;
+        credit += l.credit;
+        if (debit.isOverflow() || credit.isOverflow()) {
+            vb::MsgBox(QStringLiteral("Total Too Large At Row ") + row);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool frmAddEdit_MultiV::SaveVoucher()
@@ -77,6 +100,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         }
         lines.push_back(l);
     }
+    if (!linesInRange(lines, fg)) { return false; }
     const Currency shownDebit = vb::ValCur(fs->TextMatrix(0, colDebit));
     const Currency shownCredit = vb::ValCur(fs->TextMatrix(0, colCredit));
     if (shownDebit != shownCredit || shownDebit.isZero() || shownCredit.isZero() || debitTotal != creditTotal

@@ -101,6 +101,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
     if (acc3 > 0 && (acc3 == acc1 || acc3 == acc2)) {
         return refuse(QStringLiteral("Invalid /Duplicate Account Selected"), cbo3);
     }
+    if (!AmountsInRange(amt2, amt3)) { return false; }
 
     // 4. - 7. Amount, number, year and narration.
     const Currency amount = amt2 + amt3;
@@ -226,6 +227,27 @@ bool frmAddEdit_Voucher::SaveVoucher()
     }
     if (IsDevMode) { vb::MsgBox(QString::number(transID)); }
     return true;
+}
+
+bool frmAddEdit_Voucher::AmountsInRange(Currency amt2, Currency amt3)
+{
+    int row = 0;
+    QLineEdit *box = nullptr;
+    if (amt2.isOverflow()) {
+        row = 2;
+        box = txtAmt2;
+    } else if (amt3.isOverflow()) {
+        row = 3;
+        box = txtAmt3;
+    } else if ((amt2 + amt3).isOverflow()) {
+        row = 1;
+        box = txtAmt1;
+    } else {
+        return true;
+    }
+    vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + QString::number(row), vb::vbOKOnly);
+    box->setFocus();
+    return false;
 }
 
 bool frmAddEdit_Voucher::AddTransDetailQry(QStringList &queries, int TransID, int TransDetailID, int VoucherID,

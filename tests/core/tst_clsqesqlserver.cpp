@@ -34,6 +34,8 @@ private slots:
     void connectFailures();
     void executeQuery();
     void singleValues();
+    void wholeNumbersAt32Bits_data();
+    void wholeNumbersAt32Bits();
     void recordsets();
     void fieldTypesAndValues();
     void textsRoundTrip_data();
@@ -157,6 +159,49 @@ void TestClsQeSQLServer::singleValues()
     QCOMPARE(closed.GetText(QStringLiteral("Select 1")), QString());
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Connection Closed")});
     QCOMPARE(closed.LastError(), QStringLiteral("Connection Closed"));
+}
+
+// The 32-bit readers never wrap a value round: beyond 32 bits GetValue_Long gives its error
+// result and GetNextID raises an error, also at the largest key, where no next key exists.
+void TestClsQeSQLServer::wholeNumbersAt32Bits_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("longResult");
+    QTest::addColumn<bool>("nextRaises");
+    QTest::addColumn<int>("nextID");
+    QTest::newRow("below the largest key") << "2147483646" << 2147483646 << false << 2147483647;
+    QTest::newRow("the largest key") << "2147483647" << 2147483647 << true << 0;
+    QTest::newRow("one past 32 bits") << "2147483648" << -1 << true << 0;
+    QTest::newRow("33 bits, once wrapped to 1") << "4294967297" << -1 << true << 0;
+    QTest::newRow("rounds past 32 bits") << "2147483647.5" << -1 << true << 0;
+    QTest::newRow("the smallest") << "-2147483648" << -2147483647 - 1 << false << -2147483647;
+    QTest::newRow("below the smallest") << "-2147483649" << -1 << true << 0;
+    QTest::newRow("a REAL past money") << "1e30" << -1 << true << 0;
+    QTest::newRow("a text of twenty digits") << "'99999999999999999999'" << -1 << true << 0;
+}
+
+void TestClsQeSQLServer::wholeNumbersAt32Bits()
+{
+    QFETCH(QString, value);
+    QFETCH(int, longResult);
+    QFETCH(bool, nextRaises);
+    QFETCH(int, nextID);
+    ScriptedBoxes boxes;
+    const QString sql = QStringLiteral("Select ") + value;
+    QCOMPARE(m_sql->GetValue_Long(sql), longResult);
+    if (nextRaises) {
+        QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->GetNextID(sql));
+    } else {
+        QCOMPARE(m_sql->GetNextID(sql), nextID);
+    }
+    QVERIFY(boxes.calls.isEmpty());
+    // In developer mode the trapped overflow is reported like any trapped error.
+    if (longResult == -1) {
+        IsDevMode = true;
+        QCOMPARE(m_sql->GetValue_Long(sql), -1);
+        QCOMPARE(boxes.prompts(),
+                 QStringList{"Error 6 (Overflow) in procedure GetValue_Long of Class Module clsQeSQLServer"});
+    }
 }
 
 void TestClsQeSQLServer::recordsets()

@@ -21,6 +21,8 @@ private slots:
     void serviceLine();
     void netAmount_data();
     void netAmount();
+    void figuresInRange_data();
+    void figuresInRange();
     void igstSplit_data();
     void igstSplit();
     void alternateUnitRate_data();
@@ -151,14 +153,20 @@ void TestInvoiceCompute::netAmount_data()
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("roundupText");
     QTest::addColumn<QString>("netText");
-    QTest::newRow("1234.50 down to even") << "1234.50" << "" << true << "1234" << "-.50" << "1234.00";
-    QTest::newRow("1235.50 up to even") << "1235.50" << "" << true << "1236" << ".50" << "1236.00";
-    QTest::newRow("whole total") << "1000.00" << "" << true << "1000" << "" << "1000.00";
-    QTest::newRow("discount half to even") << "500.00" << "20.255" << true << "480" << ".26" << "480.00";
-    QTest::newRow("discount text with tail") << "118" << "18abc" << true << "100" << "" << "100.00";
-    QTest::newRow("1180.40") << "1180.40" << "" << true << "1180" << "-.40" << "1180.00";
-    QTest::newRow("discount above total") << "100" << "150" << true << "-50" << "" << "-50.00";
-    QTest::newRow("zero total leaves labels") << "" << "5" << false << "0" << "" << "";
+    QTest::addColumn<QString>("discountShown");     // as the discount box shows it on reopening
+    QTest::addColumn<QString>("discountApplied");   // as the printed page shows it
+    QTest::newRow("1234.50 down to even") << "1234.50" << "" << true << "1234" << "-.50" << "1234.00" << "" << "";
+    QTest::newRow("1235.50 up to even") << "1235.50" << "" << true << "1236" << ".50" << "1236.00" << "" << "";
+    QTest::newRow("whole total") << "1000.00" << "" << true << "1000" << "" << "1000.00" << "" << "";
+    QTest::newRow("discount half to even") << "500.00" << "20.255" << true << "480" << ".26" << "480.00" << "20.255" << "20.26";
+    QTest::newRow("discount of three decimals, down") << "500.00" << "20.265" << true << "480" << ".26" << "480.00" << "20.265" << "20.26";
+    // 1001.495 -> 1001.50 -> 1002; the discount taken as 20.26 would give 1001.
+    QTest::newRow("net on a half rupee") << "1021.75" << "20.255" << true << "1002" << ".50" << "1002.00" << "20.255" << "20.25";
+    QTest::newRow("round-off by a half paisa") << "1022.19" << "20.255" << true << "1002" << ".06" << "1002.00" << "20.255" << "20.25";
+    QTest::newRow("discount text with tail") << "118" << "18abc" << true << "100" << "" << "100.00" << "18.00" << "18.00";
+    QTest::newRow("1180.40") << "1180.40" << "" << true << "1180" << "-.40" << "1180.00" << "" << "";
+    QTest::newRow("discount above total") << "100" << "150" << true << "-50" << "" << "-50.00" << "150.00" << "150.00";
+    QTest::newRow("zero total leaves labels") << "" << "5" << false << "0" << "" << "" << "5.00" << "5.00";
 }
 
 void TestInvoiceCompute::netAmount()
@@ -166,6 +174,9 @@ void TestInvoiceCompute::netAmount()
     QFETCH(QString, total);
     QFETCH(QString, discount);
     QFETCH(bool, applies);
+    // Reopened, the discount box reads back the very value typed.
+    QTEST(DiscountText(ReadAmount(discount)), "discountShown");
+    QCOMPARE(ReadAmount(DiscountText(ReadAmount(discount))), ReadAmount(discount));
     const NetAmountOut out = ComputeNetAmount(ReadAmount(total), ReadAmount(discount));
     QCOMPARE(out.Applies, applies);
     if (!applies) { return; }
@@ -174,6 +185,63 @@ void TestInvoiceCompute::netAmount()
     QTEST(MoneyText(out.Net), "netText");
     // The round-off always takes the rounded figure to the whole amount.
     QCOMPARE(out.Net - out.Roundup, out.Before);
+    // The page adds up: total - discount applied + round-off = net amount, each at two decimals.
+    const Currency applied = DiscountApplied(ReadAmount(total), ReadAmount(discount));
+    QTEST(MoneyText(applied), "discountApplied");
+    QCOMPARE(ReadAmount(MoneyText(ReadAmount(total))) - ReadAmount(MoneyText(applied)) + ReadAmount(MoneyText(out.Roundup)),
+             ReadAmount(MoneyText(out.Net)));
+}
+
+// A line whose figures leave the range of money values is told apart from one at the edge:
+// the figure that overflows is the overflow state, never a wrapped amount (a rate of
+// 900000000000000 once gave CGST 7213023705161.79).
+void TestInvoiceCompute::figuresInRange_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("in");   // goods: qty, rate, dis%, SGST%, CGST%, cess%; service: taxable, SGST%, CGST%, cess%; net: total, discount
+    QTest::addColumn<bool>("inRange");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("goods: rate 900000000000000 at 9+9") << "goods" << QStringList{"1", "900000000000000", "0", "9", "9", "0"}
+                                                      << false << "Overflow";
+    QTest::newRow("goods: the largest two-decimal gross") << "goods" << QStringList{"1", "922337203685477.58", "0", "0", "0", "0"}
+                                                        << true << "922337203685477.58";
+    QTest::newRow("goods: qty x rate past") << "goods" << QStringList{"100000000000000", "12", "0", "0", "0", "0"} << false
+                                           << "Overflow";
+    QTest::newRow("goods: discount rate past") << "goods" << QStringList{"1", "1000000000000", "10000000", "0", "0", "0"}
+                                              << false << "Overflow";
+    QTest::newRow("goods: net rate of a tiny qty past") << "goods" << QStringList{"0.0001", "922337203685477", "0", "0", "0", "0"}
+                                                      << false << "92233720368.55";
+    QTest::newRow("goods: large but inside") << "goods" << QStringList{"1000", "90000000000", "0", "9", "9", "0"} << true
+                                            << "106200000000000";
+    QTest::newRow("service: 900000000000000 at 9+9") << "service" << QStringList{"900000000000000", "9", "9", "0"} << false
+                                                    << "Overflow";
+    QTest::newRow("service: large but inside") << "service" << QStringList{"100000000000000", "9", "9", "0"} << true
+                                              << "118000000000000";
+    QTest::newRow("net: round-off past the largest") << "net" << QStringList{"922337203685477.58", "0"} << false << "Overflow";
+    QTest::newRow("net: the largest whole total") << "net" << QStringList{"922337203685477", "0"} << true << "922337203685477";
+}
+
+void TestInvoiceCompute::figuresInRange()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, in);
+    QFETCH(bool, inRange);
+    QFETCH(QString, amount);
+    auto c = [&in](int i) { return Currency::fromText(in[i]); };
+    if (kind == "goods") {
+        const GoodsLineOut out = ComputeGoodsLine({c(0), c(1), c(2), c(3), c(4), c(5)});
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Amount.toPlainText(), amount);
+    } else if (kind == "service") {
+        const ServiceLineOut out = ComputeServiceLine({c(0), c(1), c(2), c(3)});
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Amount.toPlainText(), amount);
+    } else {
+        const NetAmountOut out = ComputeNetAmount(c(0), c(1));
+        QVERIFY(out.Applies);
+        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(out.Net.toPlainText(), amount);
+    }
 }
 
 void TestInvoiceCompute::igstSplit_data()

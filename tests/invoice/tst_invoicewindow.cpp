@@ -128,6 +128,34 @@ int count(const QString &table, const QString &where = QString())
 }
 Currency money(const QString &sql) { return Currency::fromText(text(sql)); }
 
+// Every stored figure and text of an invoice: its header, lines, books row and books lines,
+// one text per row, leaving out the keys an edit renews and the alteration stamp it sets.
+QStringList storedInvoice(int voucherID)
+{
+    static const QStringList renewed = {QStringLiteral("VoucherDetailID"), QStringLiteral("TransDetailID"),
+                                        QStringLiteral("LastAlteredByID"), QStringLiteral("LastAlteredOn")};
+    QStringList out;
+    const QString id = n(voucherID);
+    for (const QString &sql : {QStringLiteral("Select * From Vouchers Where VoucherID=") + id,
+                               QStringLiteral("Select * From VoucherDetails Where VoucherID=") + id + QStringLiteral(" Order By VoucherDetailID"),
+                               QStringLiteral("Select * From Trans Where VoucherID=") + id + QStringLiteral(" and VoucherTypeID In (6,7,8,9)"),
+                               QStringLiteral("Select TransDetails.* From TransDetails Inner Join Trans On Trans.TransID=TransDetails.TransID "
+                                              "Where Trans.VoucherID=") + id + QStringLiteral(" and Trans.VoucherTypeID In (6,7,8,9) Order By DrCrID")}) {
+        QeRecordsetPtr rs = cSQL->GetRecordset(sql);
+        if (!rs->IsOpen()) { return {QStringLiteral("unreadable: ") + sql}; }
+        while (!rs->IsEOF()) {
+            QStringList fields;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                if (renewed.contains(rs->FieldName(i))) { continue; }
+                fields << rs->FieldName(i) + QLatin1Char('=') + rs->Text(i);
+            }
+            out << fields.join(QLatin1Char('|'));
+            rs->MoveNext();
+        }
+    }
+    return out;
+}
+
 // One row as name -> text.
 QHash<QString, QString> row(const QString &sql)
 {
@@ -212,6 +240,12 @@ private slots:
     void numberingAcrossYearEnd();
     void longInvoice();
     void endToEnd();
+    void everyRowKindAgrees_data();
+    void everyRowKindAgrees();
+    void openAndSaveChangesNothing_data();
+    void openAndSaveChangesNothing();
+    void savedOverOnlyWhenLive_data();
+    void savedOverOnlyWhenLive();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -1597,6 +1631,208 @@ void TestInvoiceWindow::endToEnd()
     QCOMPARE(count(QStringLiteral("Vouchers"), QStringLiteral("CancelStatus=-1")), 1);
     QCOMPARE(count(QStringLiteral("Trans"), QStringLiteral("CancelStatus=-1")), 1);
     checkBooksBalance();
+}
+
+// ---- totals, posting and stored lines agree ----
+
+// The rows of one invoice, each "kind:product:value": "g" a goods line of that many pieces,
+// "gdel" the same deleted again, "s" a service line of that taxable value (product 0: no
+// service head chosen).
+void TestInvoiceWindow::everyRowKindAgrees_data()
+{
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("goods") << QStringList{"g:10:2"} << 1 << "";
+    QTest::newRow("deleted goods") << QStringList{"g:10:2", "gdel:11:1"} << 1 << "";
+    QTest::newRow("service") << QStringList{"g:10:1", "s:1:100"} << 2 << "";
+    QTest::newRow("zero-rated service") << QStringList{"s:12:500"} << 1 << "";
+    // Taken to the paisa as typed (100.56, halves to even), so the line is the total's figure.
+    QTest::newRow("service value of three decimals") << QStringList{"g:10:1", "s:1:100.565"} << 2 << "";
+    QTest::newRow("service head without value") << QStringList{"g:10:1", "s:1:0"} << 1 << "";
+    QTest::newRow("service value without head") << QStringList{"g:10:1", "s:1:100", "s:0:250"} << 0
+                                                 << "Select Service Head In Service Row 2";
+    QTest::newRow("only a headless service value") << QStringList{"s:0:250"} << 0 << "Select Service Head In Service Row 1";
+}
+
+void TestInvoiceWindow::everyRowKindAgrees()
+{
+    QFETCH(QStringList, rows);
+    QFETCH(int, stored);
+    QFETCH(QString, refusal);
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, -1, 1, vb::MakeDate(2024, 8, 1));
+    chooseParty(f.get(), 100);
+    f->txtDiscount->setText(QStringLiteral("0.255"));
+    int headless = 0;
+    for (const QString &r : rows) {
+        const QStringList p = r.split(QLatin1Char(':'));
+        if (p[0].startsWith(QLatin1Char('g'))) {
+            addGoods(f.get(), p[1].toInt(), p[2], p[1] == QLatin1String("10") ? 2 : 5);
+            if (p[0] == QLatin1String("gdel")) {
+                f->fp->setRow(f->fp->Rows() - 2);
+                f->cmdDelRow->click();
+            }
+        } else if (p[1] == QLatin1String("0")) {
+            const int row = f->fg->Rows() - 1;
+            headless = row;
+            QVERIFY(f->fg->EditCellText(row, Inv::sTaxableService, p[2]));
+        } else {
+            addService(f.get(), p[1].toInt(), p[2]);
+        }
+    }
+    const QString total = f->lbTotalAmt->text();
+    const QString net = f->lbNetAmt->text();
+    boxes.queueButton(vb::vbYes);   // "Missing Invoice Product Details. Sure To Proceed ?" where asked
+    boxes.queueButton(vb::vbNo);    // no print
+    f->cmdSave->click();
+    if (!refusal.isEmpty()) {
+        // Refused before anything else is asked, with nothing written and every entry kept.
+        QCOMPARE(boxes.prompts(), QStringList{refusal});
+        for (const char *t : {"Vouchers", "VoucherDetails", "Trans", "TransDetails"}) { QCOMPARE(count(QLatin1String(t)), 0); }
+        QCOMPARE(f->lbTotalAmt->text(), total);
+        QCOMPARE(f->fg->TextMatrix(headless, Inv::sTaxableService), rows.last().section(QLatin1Char(':'), 2));
+        QCOMPARE(f->fg->Row(), headless);
+        QCOMPARE(f->fg->Col(), int(Inv::sServiceHead));
+        // With a head chosen (a zero-rated one, so the figures stay) the same entry saves.
+        QVERIFY(f->fg->EditCellText(headless, Inv::sServiceHead, QStringLiteral("12")));
+        QCOMPARE(f->lbTotalAmt->text(), total);
+        boxes.clear();
+        if (rows.filter(QStringLiteral("g:")).isEmpty()) { boxes.queueButton(vb::vbYes); }   // no goods: go on
+        QVERIFY(save(f.get(), boxes));
+        stored = rows.size();
+    } else {
+        QVERIFY(boxes.prompts().contains(QStringLiteral("Would you like to Print this Voucher ?")));
+    }
+    QCOMPARE(count(QStringLiteral("VoucherDetails")), stored);
+    if (rows.contains(QStringLiteral("s:1:100.565"))) {
+        QCOMPARE(money(QStringLiteral("Select TaxableAmount From VoucherDetails Where IsService <> 0")), C(QStringLiteral("100.56")));
+    }
+    // The window's total is the header's, the lines' and, after the discount, the books'.
+    QCOMPARE(money(QStringLiteral("Select TotalAmount From Vouchers")), C(total));
+    QCOMPARE(money(QStringLiteral("Select Sum(Amount) From VoucherDetails")), C(total));
+    QCOMPARE(money(QStringLiteral("Select NetAmount From Vouchers")), C(net));
+    QCOMPARE(money(QStringLiteral("Select Amount From Trans")), C(net));
+    QCOMPARE(money(QStringLiteral("Select Total_CGST + Total_SGST + Total_Cess From Vouchers")),
+             money(QStringLiteral("Select Sum(SGST + CGST + Cess) From VoucherDetails")));
+    QCOMPARE(money(QStringLiteral("Select Total_Taxable From Vouchers")),
+             money(QStringLiteral("Select Total(TaxableAmount) From VoucherDetails Where IsService = 0")));
+    checkBooksBalance();
+    // Reopened, the invoice shows the same figures.
+    auto v = openInvoice(7, 1, 3);
+    QCOMPARE(v->lbTotalAmt->text(), total);
+    QCOMPARE(v->lbNetAmt->text(), net);
+}
+
+// ---- open and save changes nothing ----
+
+void TestInvoiceWindow::openAndSaveChangesNothing_data()
+{
+    QTest::addColumn<int>("vtype");
+    QTest::addColumn<int>("party");       // 0: cash
+    QTest::addColumn<QString>("value");   // a zero-rated service of this value, beside a goods line
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("roundup");
+    QTest::addColumn<QString>("net");
+    // Goods: 10 bolts, 118.00 on the sales side. Total = value + goods.
+    // 1021.75 - 20.255 = 1001.495 -> 1001.50 (half to even) -> 1002; the discount read as
+    // 20.26 would give 1001.49 -> 1001.
+    QTest::newRow("net on a half rupee") << 7 << 100 << "903.75" << "20.255" << ".50" << "1002.00";
+    // 1022.19 - 20.255 = 1001.935 -> 1001.94 -> round-off .06; read as 20.26 it would be .07.
+    QTest::newRow("round-off by a half paisa") << 7 << 101 << "904.19" << "20.255" << ".06" << "1002.00";
+    // Purchases take the purchase rate: 10 bolts are 94.40.
+    QTest::newRow("purchase, cash") << 6 << 0 << "406" << "0.515" << ".12" << "500.00";
+    QTest::newRow("sales return") << 9 << 100 << "1000" << "" << "" << "1118.00";
+    QTest::newRow("purchase return, two decimals") << 8 << 110 << "0.5" << "1.5" << "-.40" << "93.00";
+}
+
+void TestInvoiceWindow::openAndSaveChangesNothing()
+{
+    QFETCH(int, vtype);
+    QFETCH(int, party);
+    QFETCH(QString, value);
+    QFETCH(QString, discount);
+    QFETCH(QString, roundup);
+    QFETCH(QString, net);
+    ScriptedBoxes boxes;
+    {
+        auto f = openInvoice(vtype, -1, 1, vb::MakeDate(2024, 11, 20));
+        if (party == 0) { chooseCash(f.get(), QStringLiteral("Ravi O'Neil")); }
+        else { chooseParty(f.get(), party); }
+        f->txtRemark->setText(QStringLiteral("Rate as agreed, 'firm'"));
+        addGoods(f.get(), 10, QStringLiteral("10"), 2, QStringLiteral("Bolts 'M8'"));
+        addService(f.get(), 12, value);
+        f->txtDiscount->setText(discount);
+        QCOMPARE(f->lbRoundup->text(), roundup);
+        QCOMPARE(f->lbNetAmt->text(), net);
+        QVERIFY(save(f.get(), boxes));
+    }
+    const QStringList before = storedInvoice(1);
+    QCOMPARE(before.size(), 1 + 2 + 1 + 2);
+    QCOMPARE(money(QStringLiteral("Select Discount From Vouchers")), C(discount));
+    QCOMPARE(money(QStringLiteral("Select Roundup From Vouchers")), C(roundup));
+
+    // Viewed: the stored figures, the typed discount with all its decimals.
+    {
+        auto f = openInvoice(vtype, 1, 3);
+        QCOMPARE(C(f->txtDiscount->text()), C(discount));
+        QCOMPARE(f->lbRoundup->text(), roundup);
+        QCOMPARE(f->lbNetAmt->text(), net);
+    }
+    // Edited and saved untouched, twice: nothing stored changes.
+    for (int i = 0; i < 2; ++i) {
+        auto f = openInvoice(vtype, 1, 2);
+        QVERIFY(!f->cmdSave->isHidden());
+        QCOMPARE(f->lbRoundup->text(), roundup);
+        boxes.clear();
+        QVERIFY(save(f.get(), boxes));
+        QCOMPARE(storedInvoice(1), before);
+    }
+    QCOMPARE(text(QStringLiteral("Select LastAlteredByID From Vouchers")), QStringLiteral("1"));
+}
+
+// ---- the save writes over a live invoice only ----
+
+void TestInvoiceWindow::savedOverOnlyWhenLive_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("cancelFirst");   // cancelled before the window opens, else while it is open
+    QTest::addColumn<QStringList>("prompts");
+    const QString cancelled = QStringLiteral("Cant Edit, As This is a Cancelled Voucher");
+    QTest::newRow("cancelled while open for editing") << 2 << false << QStringList{cancelled};
+    // Told when it opened (and Save hidden); the save then refuses without a word.
+    QTest::newRow("cancelled, opened for editing") << 2 << true << QStringList{};
+    QTest::newRow("viewed") << 3 << false << QStringList{};
+    QTest::newRow("cancelled, viewed") << 3 << true << QStringList{};
+}
+
+void TestInvoiceWindow::savedOverOnlyWhenLive()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, cancelFirst);
+    QFETCH(QStringList, prompts);
+    const int id = saveSimple(7, false, vb::MakeDate(2024, 5, 10));
+    QVERIFY(id > 0);
+    const QStringList cancel = {
+        QStringLiteral("Update Vouchers Set CancelStatus=-1  Where VoucherTypeID=7 and VoucherID=") + n(id),
+        QStringLiteral("Update Trans Set CancelStatus=-1  Where VoucherTypeID=7 and VoucherID=") + n(id)};
+    if (cancelFirst) { exec(cancel); }
+    const QStringList before = storedInvoice(id);
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, id, mode);
+    boxes.clear();
+    if (!cancelFirst) { exec(cancel); }
+    f->txtRemark->setText(QStringLiteral("changed after all"));
+    addGoods(f.get(), 11, QStringLiteral("4"), 5);
+    // Whatever the buttons show, the save itself refuses.
+    QVERIFY(!f->SaveInvoice());
+    QCOMPARE(boxes.prompts(), prompts);
+    QStringList after = storedInvoice(id);
+    if (!cancelFirst) {
+        for (QString &r : after) { r.replace(QStringLiteral("CancelStatus=-1"), QStringLiteral("CancelStatus=0")); }
+    }
+    QCOMPARE(after, before);
+    QCOMPARE(count(QStringLiteral("Vouchers")), 1);
 }
 
 QTEST_MAIN(TestInvoiceWindow)

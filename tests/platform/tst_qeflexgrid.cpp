@@ -797,6 +797,11 @@ void TestQeFlexGrid::subtotalGrandTotal()
     g.Subtotal(QeFlexGrid::flexSTSum, -1, 2);
     QCOMPARE(g.TextMatrix(4, 0), QStringLiteral("Grand Total"));
     QCOMPARE(g.TextMatrix(4, 2), QStringLiteral("0.6"));
+    // A sum past the range of money values is carried on, not wrapped round.
+    shape(g, 12, 3);
+    fillColumn(g, 2, QStringList(12, QStringLiteral("80000000000000.25")));
+    g.Subtotal(QeFlexGrid::flexSTSum, -1, 2, QStringLiteral("#.00"), 0xDFDFDF, 0, true, QString());
+    QCOMPARE(g.TextMatrix(13, 2), QStringLiteral("960000000000003.00"));
 }
 
 void TestQeFlexGrid::subtotalGroupsAndOutline()

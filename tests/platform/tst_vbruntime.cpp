@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 Q_DECLARE_METATYPE(QDateTime)
 
 class TestVBRuntime : public QObject {
@@ -14,14 +18,21 @@ private slots:
     void currencyFromDouble_data();
     void currencyFromDouble();
     void currencyArithmetic();
+    void currencyLimits_data();
+    void currencyLimits();
+    void overflowState();
     void percentRounding_data();
     void percentRounding();
     void roundingModes_data();
     void roundingModes();
     void val_data();
     void val();
+    void valBeyondRange_data();
+    void valBeyondRange();
     void formatNumber_data();
     void formatNumber();
+    void formatAtLimits_data();
+    void formatAtLimits();
     void formatDate_data();
     void formatDate();
     void dates();
@@ -102,6 +113,151 @@ void TestVBRuntime::currencyArithmetic()
     QCOMPARE(Currency::fromVariant(QVariant(QStringLiteral("7.5"))).toPlainText(), QStringLiteral("7.5"));
 }
 
+namespace {
+const QString Max = QStringLiteral("922337203685477.5807");
+const QString Min = QStringLiteral("-922337203685477.5807");
+const QString Over = QStringLiteral("Overflow");
+} // namespace
+
+// Every operation at the edge of the range and one step past it: past it the result is the
+// overflow state, never a wrapped number (and the sanitizers see no signed overflow).
+void TestVBRuntime::currencyLimits_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("result");
+    const QString none;
+    QTest::newRow("+ up to the largest") << "+" << Max << "0" << none << Max;
+    QTest::newRow("+ past the largest") << "+" << Max << "0.0001" << none << Over;
+    QTest::newRow("two journal debits") << "+" << "900000000000000" << "900000000000000" << none << Over;
+    QTest::newRow("+= of the smallest and -1") << "+=" << Min << "-0.0001" << none << Over;
+    QTest::newRow("- down to the smallest") << "-" << "-922337203685477.5806" << "0.0001" << none << Min;
+    QTest::newRow("- past the smallest") << "-" << Min << "0.0001" << none << Over;
+    QTest::newRow("-= past the largest") << "-=" << Max << "-1" << none << Over;
+    QTest::newRow("negation of the smallest") << "neg" << Min << none << none << Max;
+    QTest::newRow("abs of the smallest") << "abs" << Min << none << none << Max;
+    QTest::newRow("* inside") << "*" << "92233720368547.758" << "10" << none << "922337203685477.58";
+    QTest::newRow("* alternate unit of relation 12") << "*" << "100000000000000" << "12" << none << Over;
+    QTest::newRow("* negative past") << "*" << "-100000000000000" << "12" << none << Over;
+    QTest::newRow("*= past") << "*=" << Max << "1.0001" << none << Over;
+    QTest::newRow("/ past") << "/" << "900000000000000" << "0.5" << none << Over;
+    QTest::newRow("/ by minus one") << "/" << Min << "-1" << none << Max;
+    QTest::newRow("/ by zero stays zero") << "/" << Max << "0" << none << "0";
+    QTest::newRow("percent: wide product inside") << "pct2" << "900000000000000" << "9" << none << "81000000000000";
+    QTest::newRow("percent past") << "pct2" << Max << "200" << none << Over;
+    QTest::newRow("percent rounding past") << "pct0" << Max << "100" << none << Over;
+    QTest::newRow("mulDiv: wide middle") << "mulDiv" << Max << "3" << "3" << Max;
+    QTest::newRow("mulDiv past") << "mulDiv" << Max << "3" << "2" << Over;
+    QTest::newRow("mulDiv rounding past") << "mulDiv0" << Max << "1" << "1" << Over;
+    QTest::newRow("half even to 2 at the largest") << "even2" << Max << none << none << "922337203685477.58";
+    QTest::newRow("half even to 0 past the largest") << "even0" << Max << none << none << Over;
+    QTest::newRow("half away to 0 past the smallest") << "away0" << Min << none << none << Over;
+    QTest::newRow("half away to 2 at the smallest") << "away2" << Min << none << none << "-922337203685477.58";
+    QTest::newRow("toFixed(0) shows the carried unit") << "fixed0" << Max << none << none << "922337203685478";
+    QTest::newRow("toFixed(2) of the smallest") << "fixed2" << Min << none << none << "-922337203685477.58";
+    QTest::newRow("toLongHalfEven of the largest") << "long" << Max << none << none << "922337203685478";
+    QTest::newRow("toLongHalfEven of the smallest") << "long" << Min << none << none << "-922337203685478";
+    QTest::newRow("parse the largest") << "parse" << Max << none << none << Max;
+    QTest::newRow("parse one past") << "parse" << "922337203685477.5808" << none << none << Over;
+    QTest::newRow("parse rounds past") << "parse" << "922337203685477.58075" << none << none << Over;
+    QTest::newRow("parse rounds down inside") << "parse" << "922337203685477.58074999" << none << none << Max;
+    QTest::newRow("parse twenty digits") << "parse" << "99999999999999999999" << none << none << Over;
+    QTest::newRow("parse exponent past") << "parse" << "1e15" << none << none << Over;
+    QTest::newRow("parse exponent inside") << "parse" << "9.2e14" << none << none << "920000000000000";
+    QTest::newRow("parse huge exponent") << "parse" << "-1e999999999" << none << none << Over;
+    QTest::newRow("parse tiny exponent") << "parse" << "1e-999999999" << none << none << "0";
+    QTest::newRow("parse zero with a huge exponent") << "parse" << "0e99" << none << none << "0";
+    QTest::newRow("parse leading zeros") << "parse" << "00000000000000000000000012.5" << none << none << "12.5";
+    QTest::newRow("parse the overflow text") << "parse" << Over << none << none << Over;
+    QTest::newRow("fromDouble past") << "double" << "1e20" << none << none << Over;
+    QTest::newRow("fromDouble infinity") << "double" << "inf" << none << none << Over;
+    QTest::newRow("fromDouble inside") << "double" << "900000000000000" << none << none << "900000000000000";
+    QTest::newRow("fromUnits largest") << "units" << "922337203685477" << none << none << "922337203685477";
+    QTest::newRow("fromUnits past") << "units" << "922337203685478" << none << none << Over;
+    QTest::newRow("fromUnits of the lowest 64-bit number") << "units" << "-9223372036854775808" << none << none << Over;
+    QTest::newRow("fromVariant long long past") << "variant" << "9223372036854775807" << none << none << Over;
+    QTest::newRow("fromText past") << "text" << "1000000000000000" << none << none << Over;
+    QTest::newRow("overflow carries through +") << "+" << Over << "-1" << none << Over;
+    QTest::newRow("overflow carries through * 0") << "*" << Over << "0" << none << Over;
+    QTest::newRow("overflow carries through / 0") << "/" << Over << "0" << none << Over;
+    QTest::newRow("overflow carries through percent") << "pct2" << "100" << Over << none << Over;
+    QTest::newRow("overflow carries through rounding") << "even2" << Over << none << none << Over;
+}
+
+void TestVBRuntime::currencyLimits()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, c);
+    QFETCH(QString, result);
+    const Currency x = Currency::fromText(a);
+    const Currency y = Currency::fromText(b);
+    const Currency z = Currency::fromText(c);
+    QString got;
+    if (op == "+") { got = (x + y).toPlainText(); }
+    else if (op == "+=") { Currency t = x; t += y; got = t.toPlainText(); }
+    else if (op == "-") { got = (x - y).toPlainText(); }
+    else if (op == "-=") { Currency t = x; t -= y; got = t.toPlainText(); }
+    else if (op == "neg") { got = (-x).toPlainText(); }
+    else if (op == "abs") { got = x.abs().toPlainText(); }
+    else if (op == "*") { got = (x * y).toPlainText(); }
+    else if (op == "*=") { Currency t = x; t *= y; got = t.toPlainText(); }
+    else if (op == "/") { got = (x / y).toPlainText(); }
+    else if (op == "pct2") { got = x.percent(y, 2).toPlainText(); }
+    else if (op == "pct0") { got = x.percent(y, 0).toPlainText(); }
+    else if (op == "mulDiv") { got = Currency::mulDiv(x, y, z).toPlainText(); }
+    else if (op == "mulDiv0") { got = Currency::mulDiv(x, y, z, 0).toPlainText(); }
+    else if (op == "even2") { got = x.roundHalfEven(2).toPlainText(); }
+    else if (op == "even0") { got = x.roundHalfEven(0).toPlainText(); }
+    else if (op == "away0") { got = x.roundHalfAwayFromZero(0).toPlainText(); }
+    else if (op == "away2") { got = x.roundHalfAwayFromZero(2).toPlainText(); }
+    else if (op == "fixed0") { got = x.toFixed(0); }
+    else if (op == "fixed2") { got = x.toFixed(2); }
+    else if (op == "long") { got = QString::number(x.toLongHalfEven()); }
+    else if (op == "parse") {
+        const auto p = Currency::parse(a);
+        QVERIFY(p.has_value());
+        got = p->toPlainText();
+    }
+    else if (op == "double") { got = Currency::fromDouble(a == "inf" ? qInf() : a.toDouble()).toPlainText(); }
+    else if (op == "units") { got = Currency::fromUnits(a.toLongLong()).toPlainText(); }
+    else if (op == "variant") { got = Currency::fromVariant(QVariant(a.toLongLong())).toPlainText(); }
+    else if (op == "text") { got = Currency::fromText(a).toPlainText(); }
+    else { QFAIL("unknown operation"); }
+    QCOMPARE(got, result);
+}
+
+void TestVBRuntime::overflowState()
+{
+    const Currency over = Currency::maxValue() + Currency::fromRaw(1);
+    QVERIFY(over.isOverflow());
+    QVERIFY(!Currency::maxValue().isOverflow() && !Currency::minValue().isOverflow());
+    QCOMPARE(over, Currency::overflow());
+    // It orders after every number, so "above zero" tests let it through to the range checks
+    // and never quietly drop it.
+    QVERIFY(over > Currency::maxValue());
+    QVERIFY(over > Currency());
+    QVERIFY(!(over <= Currency()));
+    QVERIFY(Currency::minValue() < Currency::maxValue());
+    QVERIFY(std::isnan(over.toDouble()));
+    QCOMPARE(over.toFixed(2), QStringLiteral("Overflow"));
+    QCOMPARE(over.toLongHalfEven(), std::numeric_limits<int64_t>::min());
+    QCOMPARE(Currency::fromUnits(over.toLongHalfEven()), over);
+    QVERIFY(!over.toIntHalfEven());
+    // A 32-bit whole number: the edges and one past them.
+    QVERIFY(Currency::fromText(QStringLiteral("2147483647.4")).toIntHalfEven() == 2147483647);
+    QVERIFY(!Currency::fromText(QStringLiteral("2147483647.5")).toIntHalfEven());
+    QVERIFY(Currency::fromText(QStringLiteral("-2147483648")).toIntHalfEven() == -2147483647 - 1);
+    QVERIFY(!Currency::fromText(QStringLiteral("-2147483649")).toIntHalfEven());
+    // The overflow text reads back as the overflow state, but a malformed text is no number.
+    QCOMPARE(Currency::fromText(over.toPlainText()), over);
+    QVERIFY(!Currency::parse(QStringLiteral("Overflowing")));
+    QCOMPARE(Currency::fromVariant(QVariant::fromValue(over)), over);
+}
+
 void TestVBRuntime::percentRounding_data()
 {
     QTest::addColumn<QString>("amount");
@@ -177,6 +333,39 @@ void TestVBRuntime::val()
     QCOMPARE(vb::Val(text), value);
 }
 
+// Val on "&H" and "&O" numbers never wraps round: past 63 bits it reads the magnitude as a
+// double, and ValCur gives the overflow state past the money range; so do decimal texts.
+void TestVBRuntime::valBeyondRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("cur");
+    QTest::newRow("16 bits signed") << "&HFFFF" << -1.0 << "-1";
+    QTest::newRow("32 bits signed") << "&HFFFFFFFF" << -1.0 << "-1";
+    QTest::newRow("33 bits") << "&H100000000" << 4294967296.0 << "4294967296";
+    QTest::newRow("largest money units") << "&H346DC5D638865" << 922337203685477.0 << "922337203685477";
+    QTest::newRow("one unit past money") << "&H346DC5D638866" << 922337203685478.0 << "Overflow";
+    QTest::newRow("63 bits") << "&H7FFFFFFFFFFFFFFF" << 9223372036854775807.0 << "Overflow";
+    QTest::newRow("64 bits is no negative") << "&H8000000000000000" << 9223372036854775808.0 << "Overflow";
+    QTest::newRow("65 bits is no wrap to 1") << "&H10000000000000001" << 18446744073709551617.0 << "Overflow";
+    QTest::newRow("long octal") << "&O7777777777777777777777777" << 37778931862957161709567.0 << "Overflow";
+    QTest::newRow("octal inside") << "&O777" << 511.0 << "511";
+    QTest::newRow("twenty digits") << "99999999999999999999" << 1e20 << "Overflow";
+    QTest::newRow("past a double") << "1e400" << qInf() << "Overflow";
+    QTest::newRow("negative past a double") << "-1d400" << -qInf() << "Overflow";
+    QTest::newRow("decimal at the largest") << "922337203685477.5807" << 922337203685477.5807 << "922337203685477.5807";
+    QTest::newRow("overflow text") << "Overflow" << 0.0 << "Overflow";
+}
+
+void TestVBRuntime::valBeyondRange()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QFETCH(QString, cur);
+    QCOMPARE(vb::Val(text), value);
+    QCOMPARE(vb::ValCur(text).toPlainText(), cur);
+}
+
 void TestVBRuntime::formatNumber_data()
 {
     QTest::addColumn<QString>("value");
@@ -206,6 +395,36 @@ void TestVBRuntime::formatNumber()
     QFETCH(QString, text);
     QCOMPARE(vb::Format(Currency::fromText(value), pattern), text);
     QCOMPARE(vb::Format(Currency::fromText(value).toDouble(), pattern), text);
+}
+
+// Format rounds and groups figures at the edge of the range exactly (the rounding may carry
+// one unit past it); the overflow state shows as its text.
+void TestVBRuntime::formatAtLimits_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    const QVariant max = QVariant::fromValue(Currency::maxValue());
+    const QVariant min = QVariant::fromValue(Currency::minValue());
+    QTest::newRow("largest, #.00") << max << "#.00" << "922337203685477.58";
+    QTest::newRow("largest, 0") << max << "0" << "922337203685478";
+    QTest::newRow("smallest, grouped") << min << "##,##,###.00" << "-92,23,37,20,36,85,477.58";
+    QTest::newRow("smallest, #,##0") << min << "#,##0" << "-922,337,203,685,478";
+    QTest::newRow("largest, percent") << max << "0.00%" << "92233720368547758.07%";
+    QTest::newRow("largest, all decimals") << max << "0.000000" << "922337203685477.580700";
+    QTest::newRow("overflow") << QVariant::fromValue(Currency::overflow()) << "#.00" << "Overflow";
+    QTest::newRow("overflow, no pattern") << QVariant::fromValue(Currency::overflow()) << "" << "Overflow";
+    QTest::newRow("64-bit whole number") << QVariant(qlonglong(9223372036854775807LL)) << "#,##0" << "9,223,372,036,854,775,807";
+    QTest::newRow("unsigned 64-bit whole number") << QVariant(qulonglong(18446744073709551615ULL)) << "0.00"
+                                                  << "18446744073709551615.00";
+}
+
+void TestVBRuntime::formatAtLimits()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(vb::FormatVariant(value, pattern), text);
 }
 
 void TestVBRuntime::formatDate_data()

@@ -52,6 +52,12 @@ inline QSizeF pdfPageSize(const QString &path, int page = 1)
 
 using Op = QePrintEngine::PageOp;
 
+// Room the engine leaves between a cell's edges and its text; the side a text is not aligned to
+// gives way down to MinPadX when the text needs it.
+constexpr double PadX = 30;
+constexpr double MinPadX = 4;
+constexpr double PadY = 15;
+
 inline std::vector<const Op *> ops(const QePrintEngine &e, int page, Op::Kind kind)
 {
     std::vector<const Op *> out;

@@ -46,6 +46,8 @@ enum : int {
     LongSale = 1007,        // sixty lines
     CashPurchase = 1008,
     TwoUnits = 1009,        // one product in two units
+    FortyOneLines = 1010,   // one line more than the default rows per page
+    BigFigures = 1011,      // one line whose every figure the figure tests set
     Payment = 2001,
     Journal = 2002,
 };
@@ -147,6 +149,53 @@ QString collapse(QString s)
     return s.replace(blanks, QStringLiteral(" "));
 }
 
+// Sets every figure of the big-figures invoice to one amount: its line, its taxes, its totals.
+bool setFigures(const QString &amount, bool interstate)
+{
+    return exec(QStringLiteral("UPDATE VoucherDetails SET MRP_Selected=%1, ProdDiscount=%1, TaxableAmount=%1, SGST=%1,"
+                               " CGST=%1, IGST=%1, Cess=%1, Amount=%1 WHERE VoucherID=%2")
+                    .arg(amount).arg(int(BigFigures))) &&
+           exec(QStringLiteral("UPDATE Vouchers SET TotalAmount=%1, Discount=%1, Roundup=%1, NetAmount=%1,"
+                               " IsInterstate=%2 WHERE VoucherID=%3")
+                    .arg(amount).arg(interstate ? -1 : 0).arg(int(BigFigures)));
+}
+
+// Every drawing stays between the margins of its page and every text inside the box it was laid
+// out in: nothing runs into the next cell or past the paper.
+void checkOnPaper(const QePrintEngine &e)
+{
+    QePrintEngine measure;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const QePrintEngine::Page &page = e.Pages()[size_t(p - 1)];
+        const double left = e.MarginLeft();
+        const double right = page.width - e.MarginRight();
+        for (const Op &op : page.ops) {
+            if (op.kind == Op::Picture) continue;
+            const QString what = QStringLiteral("page %1 table %2 row %3 col %4 \"%5\" %6..%7")
+                                     .arg(p).arg(op.table).arg(op.row).arg(op.col).arg(op.text)
+                                     .arg(op.rect.left()).arg(op.rect.right());
+            QVERIFY2(std::min(op.rect.left(), op.rect.right()) >= left - 0.5, qPrintable(what));
+            QVERIFY2(std::max(op.rect.left(), op.rect.right()) <= right + 0.5, qPrintable(what));
+            if (op.kind != Op::Text) continue;
+            measure.setFont(e.Fonts()[size_t(op.font)]);
+            QVERIFY2(measure.TextWidth(op.text) <= op.rect.width() + 0.5, qPrintable(what));
+        }
+    }
+}
+
+// Whether a text stands in a page's text as a whole, with blanks or line ends on both sides.
+bool standsWhole(const QString &page, const QString &text)
+{
+    const QRegularExpression whole(QStringLiteral("(^|\\s)") + QRegularExpression::escape(text) +
+                                   QStringLiteral("($|\\s)"), QRegularExpression::MultilineOption);
+    return whole.match(page).hasMatch();
+}
+
+const QStringList ItemHeadings = {QStringLiteral("SN"),      QStringLiteral("Description"), QStringLiteral("HSN Code"),
+                                  QStringLiteral("Qty"),     QStringLiteral("Rate"),        QStringLiteral("Discount"),
+                                  QStringLiteral("Taxable"), QStringLiteral("SGST"),        QStringLiteral("CGST"),
+                                  QStringLiteral("IGST"),    QStringLiteral("Cess"),        QStringLiteral("Amount")};
+
 void storeSetting(const char *control, int value)
 {
     vb::SaveSetting(vb::AppName(), QString::fromLatin1(control), QStringLiteral("frmPrint_InvFormat"),
@@ -177,6 +226,13 @@ private slots:
     void rowsPerPage();
     void descriptionColumnWidth();
     void manyLinesRunOverPages();
+    void pageHoldsRowsPerPage_data();
+    void pageHoldsRowsPerPage();
+    void moreLinesThanRowsRunOn();
+    void documentsFitThePaper_data();
+    void documentsFitThePaper();
+    void figuresWhole_data();
+    void figuresWhole();
     void invoiceWithoutLines();
     void invoiceNotFound();
     void invoicePdf_data();
@@ -311,6 +367,22 @@ void TestInvoicePrint::initTestCase()
                                "5208"}));
     QVERIFY(addLine(TwoUnits, {901, 10, false, "1.5", "5000", "0", "0", "7500", "0", "0", "0", "0", "0", "0", "0", "0",
                                "7500", "5208"}));
+
+    Invoice fortyOne{FortyOneLines, 7};
+    fortyOne.number = QStringLiteral("SL/1010");
+    fortyOne.total = fortyOne.net = QStringLiteral("4100");
+    QVERIFY(addInvoice(fortyOne));
+    for (int i = 1; i <= 41; ++i)
+        QVERIFY(addLine(FortyOneLines, {901, 2, false, "1", "100", "0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "0",
+                                        "100", QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'))}));
+
+    Invoice big{BigFigures, 7};
+    big.number = QStringLiteral("SL/1011");
+    big.extra = QStringLiteral(", Remarks");
+    big.extraValues = QStringLiteral(", 'Deliver before Diwali'");
+    QVERIFY(addInvoice(big));
+    QVERIFY(addLine(BigFigures, {901, 2, false, "1", "1", "10", "1", "1", "9", "1", "9", "1", "18", "1", "1", "1", "1",
+                                 "5208"}));
 
     // A payment: freight paid to the transporter from the bank, and a journal.
     QVERIFY(exec(QStringLiteral(
@@ -620,29 +692,48 @@ void TestInvoicePrint::rowsPerPage()
 
 void TestInvoicePrint::descriptionColumnWidth()
 {
-    // Left margin 1440 on A4: a printable width of 10066, above 10000.
+    // Column widths of the item table from its column lines; left to right, as a ratio of the
+    // widths the table was given when it is scaled to the page.
+    auto widths = [](const QePrintEngine &e, double *left, double *right) {
+        std::vector<double> xs;
+        for (const Op *op : ops(e, 1, Op::Line))
+            if (op->table == tItems && !isHorizontal(op)) xs.push_back(op->rect.left());
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end(), [](double a, double b) { return std::abs(a - b) < 0.5; }), xs.end());
+        *left = xs.front();
+        *right = xs.back();
+        QList<int> w;
+        for (size_t i = 1; i < xs.size(); ++i) w << qRound(xs[i] - xs[i - 1]);
+        return w;
+    };
+    auto scaled = [](QList<int> w, double factor) {
+        for (int &x : w) x = qRound(x * factor);
+        return w;
+    };
+    const QList<int> figures{1300, 800, 800, 800, 800, 800, 800, 800, 800, 1000};
+    double left = 0, right = 0;
+    // Left margin 1440 on A4: a printable width of 10066, above 10000: the widths as given,
+    // filling the printable width exactly.
     storeSetting("udLM", 1440);
     frmPrint_InvFormat f;
     f.Connect_PrintInvFormat(SaleInState, 7);
     QCOMPARE(f.PrintWidth, 10066);
-    auto left = [&f](int col) { return qRound(cellTexts(*f.vp, 1, tItems, 1, col).front()->rect.left()); };
-    auto right = [&f](int col) { return qRound(cellTexts(*f.vp, 1, tItems, 1, col).front()->rect.right()); };
-    QCOMPARE(left(2) - left(1), 500);
-    QCOMPARE(left(3) - left(2), 10066 - 9200);
-    QCOMPARE(left(4) - left(3), 1300);
-    QCOMPARE(left(5) - left(4), 800);
-    // The columns fill the printable width exactly.
-    QCOMPARE(right(12) + 72, 1440 + 10066);
-    // With 10000 or less it still takes what the others leave, so the table stays on the paper.
+    QCOMPARE(widths(*f.vp, &left, &right), QList<int>({500, 10066 - 9200}) + figures);
+    QCOMPARE(left, 1440.0);
+    QCOMPARE(right, 1440.0 + 10066);
+    // With 10000 or less the description keeps the width of a figure column and the whole table
+    // is scaled down to the printable width.
     f.udLM->setValue(1600);
     f.cmdRefresh->click();
     QCOMPARE(f.PrintWidth, 9906);
-    QCOMPARE(left(3) - left(2), 9906 - 9200);
-    QCOMPARE(right(12) + 72, 1600 + 9906);
-    // On a very narrow page the description keeps some room.
+    QCOMPARE(widths(*f.vp, &left, &right), scaled(QList<int>({500, 800}) + figures, 9906.0 / 10000));
+    QCOMPARE(qRound(right), 1600 + 9906);
+    // A very narrow page likewise.
     f.udPW->setValue(9000);
     f.cmdRefresh->click();
-    QCOMPARE(left(3) - left(2), 500);
+    QCOMPARE(f.PrintWidth, 7000);
+    QCOMPARE(widths(*f.vp, &left, &right), scaled(QList<int>({500, 800}) + figures, 7000.0 / 10000));
+    QCOMPARE(qRound(right), 1600 + 7000);
     QVERIFY(!cell(*f.vp, tItems, 2, 2).isEmpty());
     QCOMPARE(rowOf(*f.vp, tItems, QStringLiteral("Net Amount")), 15);
 }
@@ -674,6 +765,222 @@ void TestInvoicePrint::manyLinesRunOverPages()
         QVERIFY2(next > at, qPrintable(code));
         at = next;
     }
+}
+
+void TestInvoicePrint::pageHoldsRowsPerPage_data()
+{
+    QTest::addColumn<int>("rowsPerPage");      // 0: nothing stored, the default of 40
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("letterHead");
+    QTest::addColumn<bool>("hideHeader");
+    QTest::newRow("defaults: A4, 40 rows") << 0 << 1 << false << false;
+    QTest::newRow("45 rows") << 45 << 1 << false << false;
+    QTest::newRow("letter-head paper") << 40 << 1 << true << false;
+    QTest::newRow("letter block hidden") << 40 << 1 << false << true;
+    QTest::newRow("two copies, a page each") << 40 << 2 << false << false;
+}
+
+void TestInvoicePrint::pageHoldsRowsPerPage()
+{
+    // An invoice of no more lines than Rows/Pg is one page: its empty rows fill the page, and
+    // the totals, amount in words and signature stand below them on it.
+    QFETCH(int, rowsPerPage);
+    QFETCH(int, copies);
+    QFETCH(bool, letterHead);
+    QFETCH(bool, hideHeader);
+    clearSettings();
+    if (rowsPerPage > 0) storeSetting("hsICount", rowsPerPage);
+    frmPrint_InvFormat f;
+    f.udCopies->setValue(copies);
+    f.Connect_PrintInvFormat(SaleInState, 7);
+    // The boxes rebuild the preview at once.
+    f.chkLetterHead->setChecked(letterHead);
+    f.chkHideHEader->setChecked(hideHeader);
+    QCOMPARE(f.vp->PageWidth(), 11906.0);
+    QCOMPARE(f.vp->PageCount(), copies);
+    const int n = rowsPerPage > 0 ? rowsPerPage : 40;
+    QCOMPARE(rowOf(*f.vp, tItems - (letterHead ? 1 : 0), QStringLiteral("Net Amount")), n + 5);
+    const double bottom = f.vp->PageHeight() - f.vp->MarginBottom();
+    for (int p = 1; p <= copies; ++p) {
+        const QStringList texts = f.vp->PageTexts(p);
+        for (const char *t : {"Banarasi", "Remarks/Narration :", "Net Amount ", "1498.50",
+                              "Authorised Signatory", "Created By :Admin"})
+            QVERIFY2(texts.contains(QString::fromLatin1(t)), t);
+        // Filled exactly: the created-by line stands at the foot of the page.
+        double lowest = 0;
+        for (const Op *op : ops(*f.vp, p, Op::Text)) lowest = std::max(lowest, op->rect.bottom());
+        QVERIFY2(lowest <= bottom && lowest > bottom - PadY - 5, qPrintable(QString::number(bottom - lowest)));
+    }
+    checkOnPaper(*f.vp);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("one-page.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), copies);
+    for (const QString &page : pages)
+        for (const char *t : {"Net Amount", "1498.50", "One Thousand Four Hundred Ninety Eight and Fifty Only",
+                              "Authorised Signatory", "Created By :Admin"})
+            QVERIFY2(page.contains(QString::fromLatin1(t)), t);
+}
+
+void TestInvoicePrint::moreLinesThanRowsRunOn()
+{
+    // One line more than Rows/Pg: no empty rows, and the table runs on to a second page.
+    clearSettings();
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(FortyOneLines, 7);
+    QCOMPARE(f.hsICount->value(), 40);
+    QCOMPARE(rowOf(*f.vp, tItems, QStringLiteral("Net Amount")), 41 + 5);
+    QCOMPARE(f.vp->PageCount(), 2);
+    QCOMPARE(f.vp->FindPage(QStringLiteral("F001")), 1);
+    QCOMPARE(f.vp->FindPage(QStringLiteral("F041")), 2);
+    QCOMPARE(f.vp->FindPage(QStringLiteral("Net Amount")), 2);
+    QCOMPARE(f.vp->FindPage(QStringLiteral("Authorised Signatory")), 2);
+    checkOnPaper(*f.vp);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("forty-one.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const QString all = pdfPages(path).join(QStringLiteral("\n"));
+    int at = 0;
+    for (int i = 1; i <= 41; ++i) {
+        const QString code = QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'));
+        QCOMPARE(all.count(code), 1);
+        const int next = int(all.indexOf(code));
+        QVERIFY2(next > at, qPrintable(code));
+        at = next;
+    }
+}
+
+void TestInvoicePrint::documentsFitThePaper_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("leftMargin");
+    QTest::addColumn<int>("pageWidth");        // 0: A4
+    QTest::addColumn<QStringList>("whole");    // texts the PDF shows whole
+    const QStringList sale{"Description", "Discount", "Taxable", "HSN Code", "Remarks/Narration", "1062.00", "1498.50"};
+    const QStringList big{"Description", "Discount", "9999999999.99", "19999999999.98"};
+    const QStringList payment{"Account", "Debit", "Credit", "2500000.50"};
+    // 0 is below the window's range: it takes 200, the smallest it allows.
+    for (int margin : {0, 1440, 3000, 5000}) {
+        const QByteArray at = " at left margin " + QByteArray::number(margin);
+        QTest::newRow(("sale" + at).constData()) << int(SaleInState) << 7 << margin << 0 << sale;
+        QTest::newRow(("sale out of state" + at).constData())
+            << int(SaleOutOfState) << 7 << margin << 0 << QStringList{"Description", "IGST", "16200.00", "106200.00"};
+        QTest::newRow(("largest figures" + at).constData()) << int(BigFigures) << 7 << margin << 0 << big;
+        QTest::newRow(("payment" + at).constData()) << int(Payment) << 2 << margin << 0 << payment;
+    }
+    // The narrowest paper with the largest margin would leave nothing to print on.
+    QTest::newRow("sale on narrow paper") << int(SaleInState) << 7 << 5000 << 5000 << QStringList{};
+    QTest::newRow("payment on narrow paper") << int(Payment) << 2 << 5000 << 5000 << payment;
+}
+
+void TestInvoicePrint::documentsFitThePaper()
+{
+    QFETCH(int, id);
+    QFETCH(int, type);
+    QFETCH(int, leftMargin);
+    QFETCH(int, pageWidth);
+    QFETCH(QStringList, whole);
+    if (id == BigFigures) QVERIFY(setFigures(QStringLiteral("9999999999.99"), false));
+    storeSetting("udLM", leftMargin);
+    if (pageWidth > 0) storeSetting("udPW", pageWidth);
+    ScriptedBoxes boxes;
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(id, type);
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(f.vp->MarginLeft(), pageWidth > 0 ? f.vp->PageWidth() / 2 - 400 : std::max(leftMargin, 200));
+    checkOnPaper(*f.vp);
+    if (QTest::currentTestFailed()) return;
+
+    // Captions are never cut inside a word: the heading cells hold their words whole.
+    if (type == 7) {
+        for (int c = 1; c <= 12; ++c) {
+            QStringList words = cell(*f.vp, tItems, 1, c).split(QLatin1Char('\n'));
+            QCOMPARE(words.join(QLatin1Char(' ')), ItemHeadings[c - 1]);
+        }
+        const int remarks = rowOf(*f.vp, tItems, QStringLiteral("Remarks/Narration"));
+        QVERIFY(remarks > 0);
+        const QString remark = id == SaleOutOfState ? QString() : QStringLiteral(" Deliver before Diwali");
+        QCOMPARE(collapse(cell(*f.vp, tItems, remarks, 1).replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                 QStringLiteral("Remarks/Narration :") + remark);
+    } else {
+        QCOMPARE(cell(*f.vp, vLines, 1, 1), QStringLiteral("Account"));
+        QCOMPARE(cell(*f.vp, vLines, 2, 2), QStringLiteral("2500000.50"));
+        QCOMPARE(cell(*f.vp, vLines, 3, 3), QStringLiteral("2500000.50"));
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fit.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const QString text = pdfPages(path).join(QStringLiteral("\n"));
+    QVERIFY(!text.isEmpty());
+    for (const QString &w : whole) QVERIFY2(standsWhole(text, w), qPrintable(w + QStringLiteral("\n") + text));
+}
+
+void TestInvoicePrint::figuresWhole_data()
+{
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("twice");
+    QTest::addColumn<bool>("interstate");
+    const QList<QPair<const char *, const char *>> figures = {
+        {"100000.00", "200000.00"},         {"120500.00", "241000.00"},         {"999999.99", "1999999.98"},
+        {"1000000.00", "2000000.00"},       {"1498231.00", "2996462.00"},       {"9999999.99", "19999999.98"},
+        {"10000000.00", "20000000.00"},     {"99999999.99", "199999999.98"},    {"999999999.99", "1999999999.98"},
+        {"9999999999.99", "19999999999.98"}};
+    for (const auto &[one, two] : figures) {
+        QTest::newRow((QByteArray(one) + " within the state").constData()) << one << two << false;
+        QTest::newRow((QByteArray(one) + " out of the state").constData()) << one << two << true;
+    }
+}
+
+void TestInvoicePrint::figuresWhole()
+{
+    // At the widths the document gives its columns (left margin 1440 on A4), every amount stands
+    // whole on one line of its cell, in a smaller size where its column is too narrow for it.
+    QFETCH(QString, figure);
+    QFETCH(QString, twice);
+    QFETCH(bool, interstate);
+    QVERIFY(setFigures(figure, interstate));
+    storeSetting("udLM", 1440);
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(BigFigures, 7);
+    QCOMPARE(f.PrintWidth, 10066);
+    QCOMPARE(f.vp->PageCount(), 1);
+    checkOnPaper(*f.vp);
+    if (QTest::currentTestFailed()) return;
+
+    const int e = 10 + 2;
+    struct Want { int row, col; QString text; };
+    QList<Want> cells = {{2, 6, QStringLiteral("10 %\n") + figure}, {2, 7, figure}, {2, 11, QStringLiteral("1 %\n") + figure},
+                         {2, 12, figure}, {e + 1, 4, twice}, {e + 1, 5, figure}, {e + 2, 4, figure},
+                         {e + 2, 5, figure}, {e, 12, figure}, {e + 1, 12, figure}, {e + 2, 12, figure},
+                         {e + 3, 12, figure}};
+    if (interstate) {
+        cells += {{2, 10, QStringLiteral("18 %\n") + figure}, {e + 1, 6, figure}, {e + 2, 6, figure}};
+    } else {
+        cells += {{2, 8, QStringLiteral("9 %\n") + figure}, {2, 9, QStringLiteral("9 %\n") + figure}, {e + 1, 7, figure},
+                  {e + 1, 8, figure}, {e + 2, 7, figure}, {e + 2, 8, figure}};
+    }
+    for (const Want &w : cells)
+        QVERIFY2(cell(*f.vp, tItems, w.row, w.col) == w.text,
+                 qPrintable(QStringLiteral("row %1 col %2: %3").arg(w.row).arg(w.col).arg(cell(*f.vp, tItems, w.row, w.col))));
+    // A figure too wide for its column at the size asked is printed smaller, never larger.
+    for (const Op *op : ops(*f.vp, 1, Op::Text)) {
+        if (op->table != tItems || (op->text != figure && op->text != twice)) continue;
+        QVERIFY(f.vp->Fonts()[size_t(op->font)].size <= (op->col == 12 ? 9 : 8));
+    }
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("figures.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    for (const QString &w : {figure, twice, QStringLiteral("Description"), QStringLiteral("Discount"),
+                             QStringLiteral("Remarks/Narration"), QStringLiteral("Net Amount")})
+        QVERIFY2(standsWhole(pages.first(), w), qPrintable(w + QStringLiteral("\n") + pages.first()));
+    QVERIFY(pages.first().count(figure) >= 10);
 }
 
 void TestInvoicePrint::invoiceWithoutLines()

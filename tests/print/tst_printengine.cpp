@@ -2,6 +2,7 @@
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
 #include "platform/QePrintEngine.h"
+#include "platform/QeText.h"
 #include "platform/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
@@ -32,6 +33,10 @@ private slots:
     void tableStartsOnNewPageWhenHeaderWouldStandAlone();
     void wrappedAndFixedRowHeights();
     void columnWidthsAndAlignment();
+    void tableScaledToPrintableWidth_data();
+    void tableScaledToPrintableWidth();
+    void wordsAndFiguresNeverSplit_data();
+    void wordsAndFiguresNeverSplit();
     void borderCodes_data();
     void borderCodes();
     void spansAndRules();
@@ -159,6 +164,19 @@ void TestPrintEngine::paragraphsRunOntoNewPages()
         joined << op->text;
     }
     QCOMPARE(joined.join(QLatin1Char(' ')), words.trimmed());
+    // A word wider than the page is cut at the edge, never inside a character of two units.
+    QString wide;
+    for (int i = 0; i < 300; ++i) wide += QString::fromUcs4(U"\U0001F600x");
+    const size_t before = ops(e, 1, Op::Text).size();
+    e.Paragraph(wide);
+    QString rejoined;
+    const auto cut = ops(e, 1, Op::Text);
+    QVERIFY(cut.size() > before + 1);
+    for (size_t i = before; i < cut.size(); ++i) {
+        QVERIFY(!QeText::HasLoneSurrogate(cut[i]->text));
+        rejoined += cut[i]->text;
+    }
+    QCOMPARE(rejoined, wide);
     for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
     e.EndDoc();
     QVERIFY(e.PageCount() >= 3);
@@ -209,16 +227,18 @@ void TestPrintEngine::fontsWithAssumedMetrics_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("twin");
-    QTest::newRow("Calibri") << "Calibri" << "Carlito";
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
-    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+    QTest::addColumn<double>("linePerEm");     // ascent and descent of the face, as on Windows
+    QTest::newRow("Calibri") << "Calibri" << "Carlito" << 2500.0 / 2048;
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans" << 2288.0 / 2048;
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono" << 2320.0 / 2048;
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif" << 2268.0 / 2048;
 }
 
 void TestPrintEngine::fontsWithAssumedMetrics()
 {
     QFETCH(QString, name);
     QFETCH(QString, twin);
+    QFETCH(double, linePerEm);
     const QString resolved = QePrintEngine::ResolveFamily(name);
     QVERIFY2(resolved.compare(name, Qt::CaseInsensitive) == 0 || resolved == twin, qPrintable(resolved));
     // The same text measures the same in the font and in its metric twin.
@@ -231,8 +251,21 @@ void TestPrintEngine::fontsWithAssumedMetrics()
     // Fixed pitch stays fixed pitch: the padded transport labels line up.
     if (twin == QStringLiteral("Liberation Mono"))
         QCOMPARE(a.TextWidth(QStringLiteral("Bilty No   :")), a.TextWidth(QStringLiteral("Transport  :")));
-    // Twelve points are 240 twips; a line is a little higher.
-    QVERIFY(a.TextHeight(QStringLiteral("X")) >= 240 && a.TextHeight(QStringLiteral("X")) < 360);
+    // Twelve points are 240 twips; a line is as high as the face's ascent and descent, without
+    // the further line gap some faces ask for (Carlito's would make it 1.44 em).
+    QVERIFY2(std::abs(a.TextHeight(QStringLiteral("X")) - 240 * linePerEm) < 0.5,
+             qPrintable(QString::number(a.TextHeight(QStringLiteral("X")))));
+    // A table row of one line is that line and a little room above and below it.
+    a.StartDoc();
+    a.StartTable();
+    a.setTableCols(1);
+    a.setTableRows(2);
+    a.setCellText(1, 1, QStringLiteral("Banarasi Saree"));
+    QCOMPARE(a.TableRowHeights(), (std::vector<double>{0, a.TextHeight(QStringLiteral("X")) + 2 * PadY,
+                                                       a.TextHeight(QStringLiteral("X")) + 2 * PadY}));
+    const double top = a.CurrentY();
+    a.EndTable();
+    QCOMPARE(a.CurrentY() - top, 2 * (a.TextHeight(QStringLiteral("X")) + 2 * PadY));
 }
 
 void TestPrintEngine::tableRowsSplitAcrossPages_data()
@@ -274,7 +307,7 @@ void TestPrintEngine::tableRowsSplitAcrossPages()
                 const auto head = cellTexts(e, p, 1, 1, 1);
                 QCOMPARE(head.size(), size_t(1));
                 QVERIFY(head[0]->repeated);
-                QCOMPARE(head[0]->rect.top(), e.MarginTop() + 36);
+                QCOMPARE(head[0]->rect.top(), e.MarginTop() + PadY);
             }
         }
         for (int r : own) body.push_back(r);
@@ -316,7 +349,7 @@ void TestPrintEngine::wrappedAndFixedRowHeights()
                                             "payment within thirty days of the invoice date");
     e.StartTable();
     e.setTableCols(2);
-    e.setTableRows(4);
+    e.setTableRows(5);
     e.setColWidth(1, 2000);
     e.setColWidth(2, 2000);
     e.setCellText(1, 1, QStringLiteral("Short"));
@@ -324,6 +357,16 @@ void TestPrintEngine::wrappedAndFixedRowHeights()
     e.setCellText(3, 1, longText);
     e.setRowHeight(3, 300);
     e.setCellText(4, 1, QStringLiteral("18 %\r\n9.00"));
+    e.setRowHeight(4, 800);
+    e.setCellText(5, 1, QStringLiteral("Last"));
+    e.EndTable();
+    // A largest row height cuts what does not fit.
+    e.StartTable();
+    e.setTableCols(1);
+    e.setTableRows(1);
+    e.setColWidth(1, 2000);
+    e.setTableMaxRowHeight(300);
+    e.setCellText(1, 1, longText);
     e.EndTable();
     e.EndDoc();
 
@@ -331,22 +374,31 @@ void TestPrintEngine::wrappedAndFixedRowHeights()
     const auto r2 = cellTexts(e, 1, 1, 2, 1);
     const auto r3 = cellTexts(e, 1, 1, 3, 1);
     const auto r4 = cellTexts(e, 1, 1, 4, 1);
+    const auto r5 = cellTexts(e, 1, 1, 5, 1);
     QCOMPARE(r1.size(), size_t(1));
     QVERIFY(r2.size() >= 4);
-    // Wrapped lines stay inside their column and follow each other.
+    // Wrapped lines stay inside their column, break at blanks and follow each other.
+    QStringList words;
     for (size_t i = 0; i < r2.size(); ++i) {
-        QVERIFY(e.TextWidth(r2[i]->text) <= 2000 - 2 * 72 + 0.5);
+        QVERIFY(e.TextWidth(r2[i]->text) <= 2000 - PadX - MinPadX + 0.5);
         if (i > 0) QCOMPARE(r2[i]->rect.top(), r2[i - 1]->rect.bottom());
+        words << r2[i]->text;
     }
-    // A row of fixed height keeps its height and shows the lines that fit.
-    QCOMPARE(r3.size(), size_t(1));
-    QCOMPARE(r3[0]->text, r2[0]->text);
-    const double row3Top = r2.back()->rect.bottom() + 36;
-    QCOMPARE(r4[0]->rect.top() - 36, row3Top + 300);
+    QCOMPARE(words.join(QLatin1Char(' ')), longText);
+    // A row of a set height too small for its text grows to show all of it.
+    QCOMPARE(r3.size(), r2.size());
+    QCOMPARE(r3.back()->text, r2.back()->text);
+    const double row4Top = r3.back()->rect.bottom() + PadY;
+    // One higher than its text keeps its height.
+    QCOMPARE(r4[0]->rect.top() - PadY, row4Top);
+    QCOMPARE(r5[0]->rect.top() - PadY, row4Top + 800);
     // Line breaks inside a cell start new lines.
     QCOMPARE(r4.size(), size_t(2));
     QCOMPARE(r4[1]->text, QStringLiteral("9.00"));
-    QCOMPARE(e.CurrentY(), r4[1]->rect.bottom() + 36);
+    const auto cut = cellTexts(e, 1, 2, 1, 1);
+    QCOMPARE(cut.size(), size_t(1));
+    QCOMPARE(cut[0]->text, r2[0]->text);
+    QCOMPARE(e.CurrentY(), r5[0]->rect.bottom() + PadY + 300);
 }
 
 void TestPrintEngine::columnWidthsAndAlignment()
@@ -371,13 +423,138 @@ void TestPrintEngine::columnWidthsAndAlignment()
     const auto l = cellTexts(e, 1, 1, 1, 1);
     const auto c = cellTexts(e, 1, 1, 1, 2);
     const auto r = cellTexts(e, 1, 1, 1, 3);
-    QCOMPARE(l[0]->rect.left(), 1440.0 + 72);
-    QCOMPARE(c[0]->rect.left(), 1440.0 + 2000 + 72);
-    QCOMPARE(c[0]->rect.width(), printable - 4000 - 144);
-    QCOMPARE(r[0]->rect.right(), 1440.0 + printable - 72);
+    QCOMPARE(l[0]->rect.left(), 1440.0 + PadX);
+    QCOMPARE(c[0]->rect.left(), 1440.0 + 2000 + PadX);
+    QCOMPARE(c[0]->rect.width(), printable - 4000 - 2 * PadX);
+    QCOMPARE(r[0]->rect.right(), 1440.0 + printable - PadX);
     QCOMPARE(int(l[0]->align), 0);
     QCOMPARE(int(c[0]->align), 1);
     QCOMPARE(int(r[0]->align), 2);
+}
+
+void TestPrintEngine::tableScaledToPrintableWidth_data()
+{
+    QTest::addColumn<QList<double>>("widths");      // 0: no width of its own
+    QTest::addColumn<QList<double>>("printed");
+    // A4 with margins of 1000 and 906: 10000 twips to print on.
+    QTest::newRow("fits: kept") << QList<double>{2000, 3000, 1000} << QList<double>{2000, 3000, 1000};
+    QTest::newRow("exactly the width: kept") << QList<double>{5000, 5000} << QList<double>{5000, 5000};
+    QTest::newRow("too wide: scaled to the page") << QList<double>{500, 1300, 8000, 2700}
+                                                  << QList<double>{400, 1040, 6400, 2160};
+    // Unset columns without room take 1440 each: 11880 in all.
+    QTest::newRow("unset columns too: scaled") << QList<double>{9000, 0, 0} << QList<double>{7576, 1212, 1212};
+}
+
+void TestPrintEngine::tableScaledToPrintableWidth()
+{
+    QFETCH(QList<double>, widths);
+    QFETCH(QList<double>, printed);
+    QePrintEngine e;
+    e.setMarginLeft(1000);
+    e.setMarginRight(906);
+    e.StartDoc();
+    e.StartTable();
+    e.setTableBorder(QePrintEngine::tbAll);
+    e.setTableCols(int(widths.size()));
+    e.setTableRows(1);
+    for (int c = 1; c <= widths.size(); ++c) {
+        if (widths[c - 1] > 0) e.setColWidth(c, widths[c - 1]);
+        e.setCellText(1, c, QStringLiteral("x"));
+    }
+    e.EndTable();
+    std::vector<double> xs;
+    for (const Op *op : ops(e, 1, Op::Line))
+        if (!isHorizontal(op)) xs.push_back(op->rect.left());
+    std::sort(xs.begin(), xs.end());
+    QCOMPARE(int(xs.size()), int(widths.size()) + 1);
+    QCOMPARE(xs.front(), 1000.0);
+    QList<double> got;
+    for (size_t i = 1; i < xs.size(); ++i) got << double(qRound(xs[i] - xs[i - 1]));
+    QCOMPARE(got, printed);
+    QVERIFY(xs.back() <= e.PageWidth() - 906 + 0.01);
+}
+
+void TestPrintEngine::wordsAndFiguresNeverSplit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("smaller");       // some line printed in a smaller size
+    // Calibri 9 bold as the headings of the invoice's item table (alignment 7), else Calibri 8 as
+    // its lines.
+    QTest::newRow("caption fits") << "Discount" << 7 << 800.0 << true << QStringList{"Discount"} << false;
+    QTest::newRow("caption fits with the padding given way") << "Description" << 7 << 866.0 << true
+                                                             << QStringList{"Description"} << false;
+    QTest::newRow("caption in a narrow column: smaller") << "Description" << 7 << 600.0 << true
+                                                          << QStringList{"Description"} << true;
+    QTest::newRow("breaks at the blank, not in a word") << "Remarks/Narration :\r\nDeliver before Diwali" << 0 << 1300.0
+                                                        << true
+                                                        << QStringList{"Remarks/Narration", ":", "Deliver before",
+                                                                       "Diwali"}
+                                                        << false;
+    QTest::newRow("figure fits") << "120500.00" << 2 << 800.0 << true << QStringList{"120500.00"} << false;
+    QTest::newRow("figure too wide: one line, smaller") << "99999999999.99" << 2 << 800.0 << true
+                                                        << QStringList{"99999999999.99"} << true;
+    QTest::newRow("rate and figure") << "18 %\r\n1498231.00" << 1 << 800.0 << true
+                                     << QStringList{"18 %", "1498231.00"} << false;
+    QTest::newRow("rate and larger figure") << "18 %\r\n14982310.00" << 1 << 800.0 << true
+                                            << QStringList{"18 %", "14982310.00"} << true;
+    QTest::newRow("figure in a line that does not wrap") << "99999999999.99" << 2 << 800.0 << false
+                                                         << QStringList{"99999999999.99"} << true;
+    QTest::newRow("word longer than the cell, many times") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" << 0 << 400.0
+                                                           << true << QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}
+                                                           << true;
+}
+
+void TestPrintEngine::wordsAndFiguresNeverSplit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, align);
+    QFETCH(double, width);
+    QFETCH(bool, wrap);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, smaller);
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(1);
+    e.setTableWordWrap(wrap);
+    e.setColWidth(1, 1000);
+    e.setColWidth(2, width);
+    e.setColWidth(3, 1000);
+    e.setCellText(1, 2, text);
+    e.setCellAlign(1, 2, align);
+    e.setCellFontName(1, 2, QStringLiteral("Calibri"));
+    const double size = align == 7 ? 9 : 8;
+    e.setCellFontSize(1, 2, size);
+    e.setCellFontBold(1, 2, align == 7);
+    e.EndTable();
+    const auto t = cellTexts(e, 1, 1, 1, 2);
+    QStringList got;
+    bool anySmaller = false;
+    const double cellLeft = e.MarginLeft() + 1000;
+    const double cellRight = cellLeft + width;
+    QePrintEngine measure;
+    for (const Op *op : t) {
+        got << op->text;
+        const QePrintEngine::PrintFont f = e.Fonts()[size_t(op->font)];
+        QVERIFY(f.size <= size);
+        anySmaller = anySmaller || f.size < size;
+        // Inside the cell, and the text inside its box.
+        QVERIFY(op->rect.left() >= cellLeft && op->rect.right() <= cellRight);
+        measure.setFont(f);
+        QVERIFY2(measure.TextWidth(op->text) <= op->rect.width() + 0.01, qPrintable(op->text));
+        // The side the text is aligned to keeps its padding, so a column's figures line up.
+        if (align % 3 == 0) QCOMPARE(op->rect.left(), cellLeft + PadX);
+        if (align % 3 == 2) QCOMPARE(op->rect.right(), cellRight - PadX);
+    }
+    QCOMPARE(got, lines);
+    QCOMPARE(anySmaller, smaller);
+    // Lines follow each other whole: a line printed smaller stands on the line's own baseline.
+    for (size_t i = 1; i < t.size(); ++i) QVERIFY(t[i]->rect.top() >= t[i - 1]->rect.top() + 100);
 }
 
 void TestPrintEngine::borderCodes_data()
@@ -441,10 +618,10 @@ void TestPrintEngine::spansAndRules()
     e.EndTable();
     QCOMPARE(e.FindPage(QStringLiteral("hidden")), 0);
     const auto across = cellTexts(e, 1, 1, 1, 1);
-    QCOMPARE(across[0]->rect.width(), 2000.0 - 144);
+    QCOMPARE(across[0]->rect.width(), 2000.0 - 2 * PadX);
     // The row-spanning cell is centred over both rows.
     const auto down = cellTexts(e, 1, 1, 2, 1);
-    const double row2Top = across[0]->rect.top() - 36 + (across[0]->rect.height() + 72);
+    const double row2Top = across[0]->rect.top() - PadY + (across[0]->rect.height() + 2 * PadY);
     QCOMPARE(down[0]->rect.center().y(), row2Top + 300);
     // Lines: the frame, and inner lines only where cells meet: between columns 2 and 3 all the
     // way down, between columns 1 and 2 below the first row; below row 1 across, below row 2
@@ -453,7 +630,7 @@ void TestPrintEngine::spansAndRules()
     for (const Op *op : ops(e, 1, Op::Line)) (isHorizontal(op) ? horizontal : vertical).push_back(op->rect);
     QCOMPARE(vertical.size(), size_t(4));
     QCOMPARE(horizontal.size(), size_t(4));
-    const double top = across[0]->rect.top() - 36;
+    const double top = across[0]->rect.top() - PadY;
     const double bottom = row2Top + 600;
     const double x0 = e.MarginLeft();
     auto has = [](const std::vector<QRectF> &v, QRectF r) {
@@ -485,7 +662,7 @@ void TestPrintEngine::spansAndRules()
     QVERIFY(isHorizontal(rules[0]));
     QCOMPARE(rules[0]->rect.left(), f.MarginLeft());
     QCOMPARE(rules[0]->rect.right(), f.MarginLeft() + 4000);
-    QCOMPARE(rules[0]->rect.top(), cellTexts(f, 1, 1, 2, 1)[0]->rect.top() - 36);
+    QCOMPARE(rules[0]->rect.top(), cellTexts(f, 1, 1, 2, 1)[0]->rect.top() - PadY);
 }
 
 void TestPrintEngine::tableBorderStaysForNextTable()

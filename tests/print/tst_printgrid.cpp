@@ -44,6 +44,8 @@ private slots:
     void longGridRunsOverPages();
     void gridLooksCarriedOver();
     void wideGridScaledToPage();
+    void captionsAndFiguresWhole_data();
+    void captionsAndFiguresWhole();
     void exportPdf();
     void exportPdfCancelled();
     void exportPdfFailureReported();
@@ -201,7 +203,7 @@ void TestPrintGrid::headingForms()
         for (const Op *op : ops(*f.vp, 1, Op::Line))
             if (op->table == 1) blockBottom = std::max(blockBottom, op->rect.bottom());
         const double sn = topOf(*f.vp, 1, QStringLiteral("SN"));
-        QVERIFY(sn >= blockBottom + 36 && sn < blockBottom + 100);
+        QVERIFY(sn >= blockBottom + PadY && sn < blockBottom + 100);
     }
 }
 
@@ -271,7 +273,7 @@ void TestPrintGrid::longGridRunsOverPages()
         QVERIFY2(vp.PageTexts(p).contains(QStringLiteral("Party")), qPrintable(QString::number(p)));
         if (p > 1) {
             const double top = topOf(vp, p, QStringLiteral("Party"));
-            QVERIFY(top >= vp.MarginTop() + 36 && top < vp.MarginTop() + 100);
+            QVERIFY(top >= vp.MarginTop() + PadY && top < vp.MarginTop() + 100);
         }
         for (const QString &t : vp.PageTexts(p))
             if (t.startsWith(QStringLiteral("Party "))) ++seen;
@@ -322,6 +324,93 @@ void TestPrintGrid::wideGridScaledToPage()
     for (const Op *op : ops(vp, 1, Op::Text)) QVERIFY(op->rect.right() <= vp.PageWidth() - 400 + 0.5);
     for (const Op *op : ops(vp, 1, Op::Line)) QVERIFY(op->rect.right() <= vp.PageWidth() - 400 + 0.5);
     QVERIFY(vp.PageTexts(1).contains(QStringLiteral("12,34,568.50")));
+}
+
+void TestPrintGrid::captionsAndFiguresWhole_data()
+{
+    QTest::addColumn<int>("leftMargin");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("wrap");
+    for (int margin : {200, 2600, 5000})
+        for (int orientation : {0, 1})
+            for (bool wrap : {false, true})
+                QTest::newRow(QStringLiteral("margin %1, %2, %3")
+                                  .arg(margin)
+                                  .arg(orientation ? QStringLiteral("landscape") : QStringLiteral("portrait"),
+                                       wrap ? QStringLiteral("wrapped") : QStringLiteral("one line"))
+                                  .toLatin1()
+                                  .constData())
+                    << margin << orientation << wrap;
+}
+
+void TestPrintGrid::captionsAndFiguresWhole()
+{
+    // A ledger whose figure columns are as wide as the grid shows its largest figures: on paper
+    // every figure and caption stands whole, inside its cell and between the margins.
+    QFETCH(int, leftMargin);
+    QFETCH(int, orientation);
+    QFETCH(bool, wrap);
+    QeFlexGrid g;
+    g.setCols(6);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setWordWrap(wrap);
+    const QStringList head = {QStringLiteral("Dated"), QStringLiteral("Particulars"), QStringLiteral("Remarks/Narration"),
+                              QStringLiteral("Debit Amount"), QStringLiteral("Credit Amount"), QStringLiteral("Balance")};
+    const QList<int> widths = {1100, 2400, 1400, 1250, 1250, 1500};
+    for (int c = 0; c < 6; ++c) {
+        g.setTextMatrix(0, c, head[c]);
+        g.setColWidth(c, widths[c]);
+    }
+    for (int c = 3; c <= 5; ++c) g.setColAlignment(c, QeFlexGrid::flexAlignRightCenter);
+    const QStringList figures = {QStringLiteral("1,00,000.00"), QStringLiteral("14,98,231.00"),
+                                 QStringLiteral("99,99,99,999.99"), QStringLiteral("99,99,99,999.99 Dr")};
+    for (int r = 1; r <= 3; ++r) {
+        g.setTextMatrix(r, 0, QStringLiteral("01/04/2024"));
+        g.setTextMatrix(r, 1, QStringLiteral("Kaveri Sarees Nashik"));
+        g.setTextMatrix(r, 2, QStringLiteral("Against bill SL/1001"));
+    }
+    g.setTextMatrix(1, 3, figures[0]);
+    g.setTextMatrix(2, 4, figures[1]);
+    g.setTextMatrix(3, 3, figures[2]);
+    g.setTextMatrix(3, 5, figures[3]);
+    frmPrint_Grid f;
+    f.hs_lm->setValue(leftMargin);
+    f.Connect_Print_Grid(1, &g, QStringLiteral("Ledger"), orientation, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    QCOMPARE(vp.MarginLeft(), double(leftMargin));
+    QePrintEngine measure;
+    for (int p = 1; p <= vp.PageCount(); ++p) {
+        for (const Op &op : vp.Pages()[size_t(p - 1)].ops) {
+            const QString what = QStringLiteral("\"%1\" %2..%3").arg(op.text).arg(op.rect.left()).arg(op.rect.right());
+            QVERIFY2(std::min(op.rect.left(), op.rect.right()) >= leftMargin - 0.5, qPrintable(what));
+            QVERIFY2(std::max(op.rect.left(), op.rect.right()) <= vp.PageWidth() - 400 + 0.5, qPrintable(what));
+            if (op.kind != Op::Text) continue;
+            measure.setFont(vp.Fonts()[size_t(op.font)]);
+            QVERIFY2(measure.TextWidth(op.text) <= op.rect.width() + 0.5, qPrintable(what));
+        }
+    }
+    // Figures are one text each; captions keep their words whole.
+    const QStringList texts = vp.PageTexts(1);
+    for (const QString &figure : figures) QVERIFY2(texts.contains(figure) || texts.contains(figure.section(' ', 0, 0)),
+                                                   qPrintable(figure));
+    QStringList words;
+    for (const QString &t : texts) words += t.split(QLatin1Char(' '));
+    for (const QString &caption : head)
+        for (const QString &word : caption.split(QLatin1Char(' ')))
+            QVERIFY2(words.contains(word), qPrintable(word + QStringLiteral(" in ") + texts.join(QLatin1Char('|'))));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    QVERIFY(vp.ExportPDF(path));
+    const QString text = pdfPages(path).join(QStringLiteral("\n"));
+    for (const QString &figure : figures.mid(0, 3))
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\s)") + QRegularExpression::escape(figure) + QStringLiteral("($|\\s)"),
+                                    QRegularExpression::MultilineOption)
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(figure + QStringLiteral("\n") + text));
 }
 
 void TestPrintGrid::exportPdf()

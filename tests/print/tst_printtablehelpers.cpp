@@ -100,7 +100,7 @@ void TestPrintTableHelpers::spacer()
     basVP::AddSpacer(&vp, height);
     QVERIFY(!vp.InTable());
     // An empty row: as high as one line of the current font plus the cell's room.
-    const double expected = defaultHeight ? vp.TextHeight(QStringLiteral("X")) + 72 : height;
+    const double expected = defaultHeight ? vp.TextHeight(QStringLiteral("X")) + 2 * PadY : height;
     QCOMPARE(vp.CurrentY() - y, expected);
     QVERIFY(vp.Pages()[0].ops.empty());
     QCOMPARE(vp.TableBorder(), 0);
@@ -197,7 +197,7 @@ void TestPrintTableHelpers::tableCellStyle()
         QCOMPARE(QColor::fromRgba(fills[0]->color), vb::ToQColor(quint32(back)));
     }
     // Bottom alignment: the text sits at the bottom of its row.
-    QVERIFY(t[0]->rect.bottom() <= vp.CurrentY() - 36 + 0.01);
+    QVERIFY(t[0]->rect.bottom() <= vp.CurrentY() - PadY + 0.01);
 }
 
 void TestPrintTableHelpers::headerImages_data()
@@ -318,8 +318,8 @@ void TestPrintTableHelpers::companyBlock()
     QCOMPARE(lines[0]->rect.top(), top);
     QCOMPARE(lines[1]->rect.top(), vp.CurrentY());
     // Row 2's text stands at its bottom, row 3's at its top.
-    QCOMPARE(address[0]->rect.top(), top + 1000 + 36);
-    QCOMPARE(phones[0]->rect.top(), address[0]->rect.bottom() + 36 + 36);
+    QCOMPARE(address[0]->rect.top(), top + 1000 + PadY);
+    QCOMPARE(phones[0]->rect.top(), address[0]->rect.bottom() + 2 * PadY);
 }
 
 void TestPrintTableHelpers::companyBlockWithEmptyColumns()

@@ -48,6 +48,8 @@ private slots:
 
     void conversions_data();
     void conversions();
+    void unitsOffered_data();
+    void unitsOffered();
     void checks_data();
     void checks();
     void unitsChangedUnderneath();
@@ -438,6 +440,56 @@ void TestPopups::conversions()
     QVERIFY(frmPopup_SelProd::ConvertQty(Currency::fromText(qty), selUnit, master, alt, Currency::fromText(reln), m, a));
     QCOMPARE(m, pop.popup_Qty_MasterUnit);
     QCOMPARE(a, pop.popup_Qty_AltUnit);
+}
+
+void TestPopups::unitsOffered_data()
+{
+    QTest::addColumn<int>("master");
+    QTest::addColumn<int>("alt");
+    QTest::addColumn<QString>("reln");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("qtyMaster");
+    // Units: 2 Pcs, 3 Kg, 10 Box; 0 is "Not Applicable".
+    QTest::newRow("no alternate unit: the master unit alone") << 3 << 0 << "0" << QStringList{"Kg"} << "4";
+    QTest::newRow("alternate unit the master unit") << 2 << 2 << "1" << QStringList{"Pcs"} << "4";
+    QTest::newRow("two units, the lower id first") << 10 << 2 << "12" << QStringList{"Pcs", "Box"} << "48";
+}
+
+// A new line: the product is chosen and its box left; the first unit offered is selected and
+// Done takes it with no further choice.
+void TestPopups::unitsOffered()
+{
+    QFETCH(int, master);
+    QFETCH(int, alt);
+    QFETCH(QString, reln);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, qtyMaster);
+    const int id = addProduct(QStringLiteral("Widget"), QStringLiteral("W-1"), master, alt, reln);
+    QVERIFY(id > 0);
+    ScriptedBoxes boxes;
+    frmPopup_SelProd pop;
+    pop.Connect_SelProd(7, 1, 0, Currency(), 0, QString());
+    QCOMPARE(pop.cboUnit->count(), 0);
+    basDBCombo::SelectBoundItem(pop.cboProduct, id);
+    pop.FillUnits();
+    QStringList shown;
+    for (int i = 0; i < pop.cboUnit->count(); ++i) { shown << pop.cboUnit->itemText(i); }
+    QCOMPARE(shown, offered);
+    QCOMPARE(pop.cboUnit->currentIndex(), 0);
+    pop.txtQty->setText(QStringLiteral("4"));
+    pop.cmdDone->click();
+    QCOMPARE(boxes.prompts(), QStringList());
+    QVERIFY(pop.popup_IsDataSaved);
+    const int first = std::min(master, alt == 0 ? master : alt);
+    QCOMPARE(pop.popup_SelUnitID, first);
+    QCOMPARE(pop.popup_MasterUnitID, master);
+    QCOMPARE(pop.popup_AltUnitID, alt == 0 ? master : alt);
+    QCOMPARE(pop.popup_Qty_MasterUnit, Currency::fromText(qtyMaster));
+    // The list a stored line is opened with is the same.
+    frmPopup_SelProd again;
+    again.Connect_SelProd(7, 2, id, Currency(4), first, QStringLiteral("line"));
+    QCOMPARE(again.cboUnit->count(), offered.size());
+    QCOMPARE(basQeGlobal::GetComboItemData(again.cboUnit), first);
 }
 
 void TestPopups::checks_data()

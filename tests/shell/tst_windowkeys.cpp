@@ -157,6 +157,8 @@ private slots:
     void enterInPlainBoxPressesNothing();
     void fixedBorders_data();
     void fixedBorders();
+    void dialogFrames_data();
+    void dialogFrames();
     void menuBarByKeyboard_data();
     void menuBarByKeyboard();
     void typedMonthNumbers_data();
@@ -370,6 +372,45 @@ void TestWindowKeys::fixedBorders()
     w->hide();
     w->show();
     QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+// ---- title bars ----
+
+void TestWindowKeys::dialogFrames_data()
+{
+    // The windows framed as fixed dialogs: no minimise or maximise button, and a close box
+    // unless the window has no control box.
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("closeBox");
+    for (const char *w : {"login", "company", "users", "party", "setup", "db tools", "feedback", "support",
+                          "welcome", "invoice", "grid print", "mail", "voucher", "journal", "bill-wise",
+                          "quick ledger", "outstanding", "stock listing", "gstr print", "query report",
+                          "grouped report", "vat cst", "stock journal", "tally import"}) {
+        QTest::newRow(w) << w << true;
+    }
+    QTest::newRow("about") << "about" << false;
+}
+
+void TestWindowKeys::dialogFrames()
+{
+    // The flags are customised, so the window manager is asked for exactly the title bar
+    // described, and Qt adds no buttons of its own; the platform window carries the same.
+    QFETCH(QString, window);
+    QFETCH(bool, closeBox);
+    auto w = openWindow(window);
+    QVERIFY(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY(w->windowHandle());
+    for (Qt::WindowFlags flags : {w->windowFlags(), w->windowHandle()->flags()}) {
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!(flags & (Qt::FramelessWindowHint | Qt::WindowContextHelpButtonHint)));
+        QCOMPARE(bool(flags & Qt::WindowCloseButtonHint), closeBox);
+        QCOMPARE(bool(flags & Qt::WindowTitleHint), closeBox);
+        QCOMPARE(bool(flags & Qt::WindowSystemMenuHint), closeBox);
+    }
 }
 
 // ---- menu bar by keyboard ----

@@ -73,6 +73,7 @@ private slots:
     void numberTakenAgainAtSave();
     void editUpdatesLinesInPlace();
     void failedEditLeavesEverything();
+    void cancelledWhileOpenIsNotWritten();
     void failedSaveIsReported();
     void cancelledOrMissing_data();
     void cancelledOrMissing();
@@ -550,6 +551,26 @@ void TestStockJournal::failedEditLeavesEverything()
     QCOMPARE(w.txtRemarks->text(), QStringLiteral("changed"));
     QCOMPARE(w.fg1->TextMatrix(1, J::colQty), QStringLiteral("9"));
     QVERIFY(w.cmdSave->isEnabled() && w.cmdClose->isEnabled());
+}
+
+// The list window cancels a journal while it is open for editing: the save itself refuses it,
+// whatever its Save button shows.
+void TestStockJournal::cancelledWhileOpenIsNotWritten()
+{
+    addJournal(1, 1, QStringLiteral("2023-06-01"), QStringLiteral("23-24"));
+    exec({QStringLiteral("Update StkJornal Set Remarks='as stored'"),
+          QStringLiteral("Insert Into StkJornalDetails (StkJornalID, ProductID, ProdUnitID, PurRate, Qty, Amount) Values (1, %1, 14, 350, 4, 1400)").arg(m_cement)});
+    frmAE_StkJornal w;
+    w.Connect_AddEditStkJournal(1, 2);
+    QVERIFY(!w.cmdSave->isHidden());
+    QVERIFY(w.fg1->EditCellText(1, J::colQty, QStringLiteral("9")));
+    w.txtRemarks->setText(QStringLiteral("changed"));
+    exec({QStringLiteral("Update StkJornal Set CancelStatus=-1 Where StkJornalID=1")});
+    QVERIFY(!saveCallsPrint(w));
+    QCOMPARE(formPrompts(), QStringList{"Cant Extract Data. Or Voucher May Be Cancelled"});
+    QCOMPARE(text(QStringLiteral("Select Remarks||'|'||CancelStatus||'|'||LastAlteredOn From StkJornal")),
+             QStringLiteral("as stored|-1|1900-01-01 00:00:00"));
+    QCOMPARE(storedLines(1), QStringList{QStringLiteral("%1|14|4|350|1400").arg(m_cement)});
 }
 
 void TestStockJournal::failedSaveIsReported()

@@ -1,0 +1,81 @@
+// The invoice window's range check before a save: each goods and service line is worked out
+// again from its cells as the totals do, and the first line whose figures, or at which a
+// running total, leave the range of money values is named. Nothing is saved then.
+#include "invoice/frmAddEdit_Invoice.h"
+
+#include "invoice/InvoiceCompute.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+
+#include <QLineEdit>
+
+#include <initializer_list>
+
+using namespace InvoiceCompute;
+
+namespace {
+
+bool anyOverflow(std::initializer_list<Currency> values)
+{
+    for (const Currency &c : values) {
+        if (c.isOverflow()) { return true; }
+    }
+    return false;
+}
+
+bool refuse(const QString &message)
+{
+    vb::MsgBox(message);
+    return false;
+}
+
+} // namespace
+
+bool frmAddEdit_Invoice::CheckFiguresInRange()
+{
+    Currency totAmount, totQty, totDisc, totTaxable, totCGST, totSGST, totIGST, totCess;
+
+    for (int r = 1; r < fp->Rows(); ++r) {
+        if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
+        const GoodsLineIn in = GoodsLineAt(r);
+        const GoodsLineOut out = ComputeGoodsLine(in);
+        if (!InRange(out)) {
+            return refuse(QStringLiteral("Qty Or Rate Too Large In Goods Row ") + QString::number(r));
+        }
+        totAmount += out.Amount;
+        totQty += in.Qty;
+        totDisc += out.Discount;
+        totTaxable += out.Taxable;
+        totCGST += out.CGST;
+        totSGST += out.SGST;
+        totIGST += out.IGST;
+        totCess += out.Cess;
+        if (anyOverflow({totAmount, totQty, totDisc, totTaxable, totCGST, totSGST, totIGST, totCess})) {
+            return refuse(QStringLiteral("Total Too Large At Goods Row ") + QString::number(r));
+        }
+    }
+
+    for (int r = 1; r < fg->Rows(); ++r) {
+        if (fg->RowHidden(r)) { continue; }
+        const ServiceLineIn in = ServiceLineAt(r);
+        const ServiceLineOut out = ComputeServiceLine(in);
+        if (!out.Counts) { continue; }
+        if (!InRange(out)) {
+            return refuse(QStringLiteral("Amount Or Rate Too Large In Service Row ") + QString::number(r));
+        }
+        totCGST += out.CGST;
+        totSGST += out.SGST;
+        totIGST += out.IGST;
+        totCess += out.Cess;
+        totAmount += out.Amount;
+        if (anyOverflow({totAmount, totCGST, totSGST, totIGST, totCess})) {
+            return refuse(QStringLiteral("Total Too Large At Service Row ") + QString::number(r));
+        }
+    }
+
+    const Currency discount = ReadAmount(txtDiscount->text());
+    if (discount.isOverflow()) { return refuse(QStringLiteral("Discount Too Large")); }
+    const NetAmountOut net = ComputeNetAmount(totAmount, discount);
+    if (net.Applies && !InRange(net)) { return refuse(QStringLiteral("Net Amount Too Large")); }
+    return true;
+}

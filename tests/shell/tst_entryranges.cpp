@@ -1,0 +1,339 @@
+// Figures beyond the range of money values in every entry window: each window refuses a line
+// or a total that leaves the range with a message naming the row, and the database is left
+// exactly as it was (every table's rows compared before and after).
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "invoice/frmAddEdit_Invoice.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/masters/Companies_class.h"
+#include "shell/ThisApp.h"
+#include "shell/frmPopup_SelProd.h"
+#include "stock/frmAE_StkJornal.h"
+#include "stock/frmAE_StkTransfer.h"
+#include "vouchers/frmAddEdit_AgainstRef.h"
+#include "vouchers/frmAddEdit_MultiV.h"
+#include "vouchers/frmAddEdit_Voucher.h"
+
+#include "TestSupport.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Inv = frmAddEdit_Invoice;
+
+namespace {
+
+QString n(int v) { return QString::number(v); }
+
+constexpr int Party = 100;
+constexpr int Bolt = 10;        // goods, 18 %, master unit 2, alternate unit 10 of 12
+constexpr int Sand = 11;        // goods, no GST
+constexpr int Freight = 1;      // the shipped service, 18 %
+constexpr int FreeService = 12; // a service without GST
+
+const QStringList kSeed = {
+    QStringLiteral("Update Companies Set StateID = 27 Where CompanyID = 1"),
+    QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, StateID, RegTypeID, GSTNo, IsECom, "
+                   "AddressLine1, City, TransporterID, CreatedByID) Values "
+                   "(100, 'Alpha Traders', 27, 27, 27, 2, '27AAACA1111A1Z1', 0, 'MG Road', 'Pune', 0, 1)"),
+    QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, Description, HSNCode, IsService, IsDisabled, GSTGroupID, "
+                   "ProdUnitID, AltUnitID, UnitRelation, MRP, PurRate, CessRate, CreatedByID) Values "
+                   "(10, 'BOLT', 'Steel Bolt', 'M8 zinc', '7318', 0, 0, 7, 2, 10, 12, 10, 8, 0, 1),"
+                   "(11, 'SAND', 'Loose Sand', '', '2505', 0, 0, 0, 2, 2, 1, 1, 1, 0, 1),"
+                   "(12, 'FREE', 'Free Advice', '', '998311', -1, 0, 0, 1, 1, 1, 0, 0, 0, 1)"),
+    QStringLiteral("Insert Into Godowns (GodownID, Godown) Values (2, 'Back Store')"),
+    // A bill of the party with a large open balance, for the settlement window.
+    QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNo, VoucherNoString, FinYear, VoucherDate, "
+                   "CreatedByID, CancelStatus, CompanyID) Values (1, 7, 1, 1, 'SL/0001', '24-25', '2024-04-10 00:00:00', 1, 0, 1)"),
+    QStringLiteral("Insert Into TransDetails (TransDetailID, TransID, AccountID, VoucherTypeID, DrCrID, DebitAmount, CreditAmount, "
+                   "AmtAdjusted) Values (1, 1, 100, 7, 1, 100000000000000, 0, 0)"),
+    // A stock transfer whose stored line holds a master quantity past the range.
+    QStringLiteral("Insert Into StkTransfer (StkTransferID, StkTransferNo, StkTransferNoString, StkTransferDate, FinYear, CompanyID, "
+                   "FromGodownID, ToGodownID, Pkgs, CancelStatus, RcvdByID, ExecutionStatusID, CreatedByID, LastAlteredByID, "
+                   "VoucherTypeID) Values (1, 1, 'ST-0001', '2024-04-10 00:00:00', '24-25', 1, 1, 2, 4, 0, 0, 0, 1, 1, 52)"),
+    QStringLiteral("Insert Into StkTransferDetails (StkTransferID, ProductID, Qty_Selected, SelectedUnitID, Qty_MasterUnit, MasterUnitID, "
+                   "Qty_AltUnit, AltUnitID, UnitRelation, Description) Values (1, 10, 5, 2, 1e16, 2, 5, 10, 12, '')"),
+};
+
+// Every table of the database: its name, row count and a digest of all its values in key
+// order.
+QStringList fingerprint()
+{
+    QStringList out;
+    QStringList tables;
+    QeRecordsetPtr t = cSQL->GetRecordset(
+        QStringLiteral("Select name From sqlite_master Where type = 'table' And name Not Like 'sqlite_%' Order By name"));
+    while (t->IsOpen() && !t->IsEOF()) {
+        tables << t->Text(0);
+        t->MoveNext();
+    }
+    for (const QString &table : tables) {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        int rows = 0;
+        QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select * From [%1] Order By 1").arg(table));
+        while (rs->IsOpen() && !rs->IsEOF()) {
+            for (int i = 0; i < rs->FieldCount(); ++i) { hash.addData((rs->Text(i) + QLatin1Char('\x1f')).toUtf8()); }
+            hash.addData("\n");
+            ++rows;
+            rs->MoveNext();
+        }
+        out << table + QLatin1Char(':') + n(rows) + QLatin1Char(':') + QString::fromLatin1(hash.result().toHex());
+    }
+    return out;
+}
+
+// Takes the current goods row through the product-line pop-up: product, quantity and unit
+// typed there and Done pressed; when the pop-up refuses, it is cancelled.
+void popupLine(const std::function<void()> &open, int product, const QString &qty, int unit)
+{
+    ThisApp::PushModalDriver([=](QDialog *d) {
+        auto *pop = qobject_cast<frmPopup_SelProd *>(d);
+        QVERIFY(pop);
+        basQeGlobal::SelectComboByItemData(pop->cboProduct, product);
+        sendFocusOut(pop->cboProduct);      // leaving the product box fills its units
+        pop->txtQty->setText(qty);
+        basQeGlobal::SelectComboByItemData(pop->cboUnit, unit);
+        pop->cmdDone->click();
+        if (pop->isVisible()) { pop->cmdClose->click(); }
+    });
+    open();
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+}
+
+std::unique_ptr<Inv> newSale()
+{
+    auto f = std::make_unique<Inv>();
+    f->Connect_Invoice(7, -1, 1);
+    f->optPayMode[1]->setChecked(true);
+    basQeGlobal::SelectComboByItemData(f->cboPartyName, Party);
+    f->UpdatePartyInfo();
+    return f;
+}
+
+// A goods line on the invoice's entry row through the pop-up, then its rate typed in the grid.
+void goods(Inv &f, int product, const QString &qty, int unit, const QString &rate = QString())
+{
+    const int row = f.fp->Rows() - 1;
+    f.fp->setRow(row);
+    f.fp->setCol(Inv::gProductName);
+    popupLine([&f] { f.EditGoodsLine(); }, product, qty, unit);
+    QCOMPARE(f.fp->TextMatrix(row, Inv::gProdID), n(product));
+    if (!rate.isEmpty()) { QVERIFY(f.fp->EditCellText(row, Inv::gRate, rate)); }
+}
+
+void service(Inv &f, int head, const QString &taxable)
+{
+    const int row = f.fg->Rows() - 1;
+    QVERIFY(f.fg->EditCellText(row, Inv::sServiceHead, n(head)));
+    QVERIFY(f.fg->EditCellText(row, Inv::sTaxableService, taxable));
+}
+
+void journalLine(frmAddEdit_MultiV &f, int row, int side, int account, const QString &amount)
+{
+    QVERIFY(f.fg->EditCellText(row, frmAddEdit_MultiV::colDrCr, n(side)));
+    f.fg->setTextMatrix(row, frmAddEdit_MultiV::colAccID, n(account));
+    f.fg->setTextMatrix(row, frmAddEdit_MultiV::colAccountName, ThisApp::GetAccountName(account));
+    QVERIFY(f.fg->EditCellText(row, side == 1 ? frmAddEdit_MultiV::colDebit : frmAddEdit_MultiV::colCredit, amount));
+    QVERIFY(f.fg->EditCellText(row, frmAddEdit_MultiV::colRemarks, QString()));
+}
+
+void stockJournalLine(frmAE_StkJornal &w, int row, int product, const QString &qty)
+{
+    QeFlexGrid *fg = w.fg1;
+    while (fg->Rows() <= row) { fg->setRows(fg->Rows() + 1); }
+    const int unit = ThisApp::GetProductUnitID(product);
+    fg->setTextMatrix(row, frmAE_StkJornal::colSrNo, n(row));
+    fg->setTextMatrix(row, frmAE_StkJornal::colPID, n(product));
+    fg->setTextMatrix(row, frmAE_StkJornal::colUID, n(unit));
+    fg->setTextMatrix(row, frmAE_StkJornal::colProd, ThisApp::GetProductName(product));
+    fg->setTextMatrix(row, frmAE_StkJornal::colRate, ThisApp::GetProductPurRate(product).toPlainText());
+    QVERIFY(fg->EditCellText(row, frmAE_StkJornal::colQty, qty));
+}
+
+} // namespace
+
+class TestEntryRanges : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void outOfRangeRefused_data();
+    void outOfRangeRefused();
+    void singleVoucherAmounts();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestEntryRanges::initTestCase()
+{
+    isolateSettings();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+}
+
+void TestEntryRanges::init()
+{
+    m_db->reset();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    QVERIFY2(cSQL->Execute_TransactionQueries(kSeed), qPrintable(cSQL->LastError()));
+    cCompany->GetRec(QStringLiteral("CompanyID=1"));
+    IsDevMode = false;
+    CurUserID = 1;
+    CurUserIsAdmin = true;
+    ThisApp::ClearModalDrivers();
+}
+
+void TestEntryRanges::cleanup()
+{
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    ThisApp::ClearModalDrivers();
+}
+
+void TestEntryRanges::cleanupTestCase() { m_db.reset(); }
+
+// What is typed into each window, and the message its save (or Done) gives.
+void TestEntryRanges::outOfRangeRefused_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invoice goods line at rate 900000000000000") << "invoice goods" << "Qty Or Rate Too Large In Goods Row 2";
+    QTest::newRow("invoice goods lines whose total leaves the range") << "invoice goods total" << "Total Too Large At Goods Row 2";
+    QTest::newRow("invoice service line of 900000000000000") << "invoice service" << "Amount Or Rate Too Large In Service Row 1";
+    QTest::newRow("invoice service line after large goods") << "invoice service total" << "Total Too Large At Service Row 1";
+    QTest::newRow("pop-up: twenty-digit qty") << "popup qty" << "Qty Too Large";
+    QTest::newRow("pop-up: 100000000000000 in the unit of relation 12") << "popup alternate unit" << "Qty Too Large";
+    QTest::newRow("journal: two debits of 900000000000000") << "journal total" << "Total Too Large At Row 2";
+    QTest::newRow("journal: twenty-digit debit") << "journal amount" << "Amount Too Large In Row 1";
+    QTest::newRow("bill settlement: twenty-digit advance") << "settlement advance" << "Advance Too Large";
+    QTest::newRow("bill settlement: advance and bill past the range") << "settlement total" << "Total Too Large At Row 1";
+    QTest::newRow("stock journal: twenty-digit qty") << "stock journal" << "Qty Or Rate Too Large In Row 2";
+    QTest::newRow("stock transfer: line through the pop-up") << "stock transfer popup" << "Qty Too Large";
+    QTest::newRow("stock transfer: stored master qty past the range") << "stock transfer stored" << "Qty Too Large In Row 1";
+}
+
+void TestEntryRanges::outOfRangeRefused()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    const QStringList before = fingerprint();
+    ScriptedBoxes boxes;
+
+    if (scenario.startsWith(QLatin1String("invoice"))) {
+        auto f = newSale();
+        if (scenario == "invoice goods") {
+            goods(*f, Bolt, QStringLiteral("1"), 2);
+            goods(*f, Bolt, QStringLiteral("1"), 2, QStringLiteral("900000000000000"));
+            // The window shows the line's tax and amount as out of range, not as wrapped figures.
+            QCOMPARE(f->fp->TextMatrix(2, Inv::gCGST), QStringLiteral("Overflow"));
+            QCOMPARE(f->fp->TextMatrix(2, Inv::gAmount), QStringLiteral("Overflow"));
+        } else if (scenario == "invoice goods total") {
+            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
+            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
+            QCOMPARE(f->lbTotalAmt->text(), QStringLiteral("Overflow"));
+        } else if (scenario == "invoice service") {
+            service(*f, Freight, QStringLiteral("900000000000000"));
+        } else {
+            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
+            service(*f, FreeService, QStringLiteral("500000000000000"));
+        }
+        f->cmdSave->click();
+        // The entry stays as it was for the user to mend.
+        QVERIFY(!f->fp->TextMatrix(1, Inv::gProdID).isEmpty() || !f->fg->TextMatrix(1, Inv::sTaxableService).isEmpty());
+    } else if (scenario.startsWith(QLatin1String("popup"))) {
+        auto f = newSale();
+        f->fp->setRow(1);
+        f->fp->setCol(Inv::gProductName);
+        if (scenario == "popup qty") {
+            popupLine([&f] { f->EditGoodsLine(); }, Sand, QStringLiteral("99999999999999999999"), 2);
+        } else {
+            popupLine([&f] { f->EditGoodsLine(); }, Bolt, QStringLiteral("100000000000000"), 10);
+        }
+        // Refused in the pop-up: the row stays empty.
+        QCOMPARE(f->fp->TextMatrix(1, Inv::gProdID), QString());
+    } else if (scenario.startsWith(QLatin1String("journal"))) {
+        frmAddEdit_MultiV f;
+        f.Connect_MultiV(1, -1, 1);
+        if (scenario == "journal total") {
+            journalLine(f, 1, 1, Party, QStringLiteral("900000000000000"));
+            journalLine(f, 2, 1, 1, QStringLiteral("900000000000000"));
+            journalLine(f, 3, 2, 2, QStringLiteral("1"));
+        } else {
+            journalLine(f, 1, 1, Party, QStringLiteral("99999999999999999999"));
+            journalLine(f, 2, 2, 1, QStringLiteral("1"));
+        }
+        f.cmdSave_Click();
+        QVERIFY(f.result() != QDialog::Accepted);
+        QCOMPARE(f.fg->TextMatrix(1, frmAddEdit_MultiV::colAccID), n(Party));
+    } else if (scenario.startsWith(QLatin1String("settlement"))) {
+        frmAddEdit_AgainstRef w;
+        w.Connect_VoucherRef(1, 3, Party, Currency(1000), QString(), 1);
+        QCOMPARE(w.fg->Rows(), 2);
+        if (scenario == "settlement advance") {
+            w.txtAdvance->setText(QStringLiteral("99999999999999999999"));
+        } else {
+            w.txtAdvance->setText(QStringLiteral("900000000000000"));
+            QVERIFY(w.fg->EditCellText(1, frmAddEdit_AgainstRef::colAmtToAdj, QStringLiteral("100000000000000")));
+        }
+        w.cmdDone->click();
+        QVERIFY(w.IsSaveCancelled);
+        QCOMPARE(w.ActiveAGRefStr, QString());
+    } else if (scenario == "stock journal") {
+        frmAE_StkJornal w;
+        w.Connect_AddEditStkJournal(-1, 1);
+        basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
+        stockJournalLine(w, 1, Bolt, QStringLiteral("5"));
+        stockJournalLine(w, 2, Bolt, QStringLiteral("99999999999999999999"));
+        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
+    } else if (scenario == "stock transfer popup") {
+        frmAE_StkTransfer w;
+        w.Connect_StkTransfer(-1, 1);
+        w.fs->setRow(1);
+        popupLine([&w] { w.EditStkTransferLine(); }, Bolt, QStringLiteral("100000000000000"), 10);
+        QCOMPARE(w.fs->TextMatrix(1, frmAE_StkTransfer::colProdID), QString());
+    } else if (scenario == "stock transfer stored") {
+        frmAE_StkTransfer w;
+        w.Connect_StkTransfer(1, 2);
+        QCOMPARE(w.fs->TextMatrix(1, frmAE_StkTransfer::colMQty), QStringLiteral("Overflow"));
+        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
+    } else {
+        QFAIL("unknown scenario");
+    }
+
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(fingerprint(), before);
+}
+
+// The amount boxes take at most ten characters, so no figure typed there leaves the range;
+// the save's own check still names the row whose amount would.
+void TestEntryRanges::singleVoucherAmounts()
+{
+    ScriptedBoxes boxes;
+    frmAddEdit_Voucher f;
+    f.Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
+    f.txtAmt1->setText(QStringLiteral("99999999999999999999"));
+    QCOMPARE(f.txtAmt1->text(), QStringLiteral("9999999999"));
+    const Currency big = Currency::fromText(QStringLiteral("900000000000000"));
+    QVERIFY(!f.AmountsInRange(big, big));
+    QVERIFY(!f.AmountsInRange(Currency::overflow(), Currency(1)));
+    QVERIFY(!f.AmountsInRange(Currency(1), Currency::overflow()));
+    QVERIFY(f.AmountsInRange(Currency::fromText(QStringLiteral("9999999999")), Currency::fromText(QStringLiteral("9999999999"))));
+    QCOMPARE(boxes.prompts(), (QStringList{"Amount Too Large In Row 1", "Amount Too Large In Row 2", "Amount Too Large In Row 3"}));
+}
+
+QTEST_MAIN(TestEntryRanges)
+#include "tst_entryranges.moc"
