@@ -106,6 +106,40 @@ Currency Currency::fromDouble(double v)
 
 std::optional<Currency> Currency::parse(const QString &input)
 {
+    // The common text (an optional minus, whole digits, at most four decimals, nothing around
+    // it) is read straight away; everything else the long way below, with the same result.
+    {
+        const qsizetype size = input.size();
+        const QChar *c = input.constData();
+        qsizetype i = 0;
+        const bool negative = size > 0 && c[0] == QLatin1Char('-');
+        if (negative) { ++i; }
+        int64_t whole = 0;
+        int wholeDigits = 0;
+        while (i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9' && wholeDigits < 14) {
+            whole = whole * 10 + (c[i].unicode() - '0');
+            ++i;
+            ++wholeDigits;
+        }
+        int64_t frac = 0;
+        int fracDigits = 0;
+        bool point = false;
+        if (i < size && c[i] == QLatin1Char('.')) {
+            point = true;
+            ++i;
+            while (i < size && c[i].unicode() >= '0' && c[i].unicode() <= '9' && fracDigits < 5) {
+                frac = frac * 10 + (c[i].unicode() - '0');
+                ++i;
+                ++fracDigits;
+            }
+        }
+        if (i == size && (wholeDigits > 0 || fracDigits > 0) && fracDigits <= 4
+            && !(point && fracDigits == 0 && wholeDigits == 0)) {
+            for (int k = fracDigits; k < 4; ++k) { frac *= 10; }
+            const int64_t raw = whole * Scale + frac;
+            return fromRaw(negative ? -raw : raw);
+        }
+    }
     const QString t = input.trimmed();
     if (t.isEmpty()) { return std::nullopt; }
     if (t == overflowText()) { return overflow(); }
@@ -208,16 +242,30 @@ Currency Currency::fromVariant(const QVariant &v)
 QString Currency::toPlainText() const
 {
     if (isOverflow()) { return overflowText(); }
+    // Written in one buffer: a minus, the whole digits, and the fraction without its
+    // trailing zeros.
     const bool neg = m_raw < 0;
     const uint64_t a = neg ? uint64_t(0) - uint64_t(m_raw) : uint64_t(m_raw);
-    QString s = QString::number(a / Scale);
+    char buf[32];
+    int n = 0;
+    if (neg) { buf[n++] = '-'; }
+    char whole[24];
+    int w = 0;
+    uint64_t units = a / Scale;
+    do {
+        whole[w++] = char('0' + units % 10);
+        units /= 10;
+    } while (units);
+    while (w > 0) { buf[n++] = whole[--w]; }
     uint64_t f = a % Scale;
     if (f != 0) {
-        QString fs = QString::number(f).rightJustified(4, QLatin1Char('0'));
-        while (fs.endsWith(QLatin1Char('0'))) { fs.chop(1); }
-        s += QLatin1Char('.') + fs;
+        buf[n++] = '.';
+        for (uint64_t unit = Scale / 10; f != 0; unit /= 10) {
+            buf[n++] = char('0' + f / unit);
+            f %= unit;
+        }
     }
-    return neg ? QLatin1Char('-') + s : s;
+    return QString::fromLatin1(buf, n);
 }
 
 QString Currency::toFixed(int decimals) const
