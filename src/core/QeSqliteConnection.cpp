@@ -245,10 +245,15 @@ void appendInteger(std::string &out, qint64 v)
     out.append(p, std::size_t(end - p));
 }
 
-// The text of an amount in ten-thousandths, as Currency::toPlainText writes it: no grouping,
-// no trailing zeros after the point ("1180.5", "-0.25", "12").
-void appendMoney(std::string &out, qint64 raw)
+// The text of an amount, as Currency::toPlainText writes it: no grouping, no trailing zeros
+// after the point ("1180.5", "-0.25", "12"), the overflow state's text for it.
+void appendMoney(std::string &out, Currency amount)
 {
+    if (amount.isOverflow()) {
+        out += Currency::overflowText().toStdString();
+        return;
+    }
+    const qint64 raw = amount.raw();
     const quint64 a = raw < 0 ? 0 - quint64(raw) : quint64(raw);
     if (raw < 0) { out += '-'; }
     appendInteger(out, qint64(a / 10000));
@@ -354,12 +359,12 @@ public:
             return;
         case SQLITE_INTEGER: {
             const qlonglong v = sqlite3_column_int64(st, i);
-            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(v).raw()); }
+            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(v)); }
             else { appendInteger(out, v); }
             return;
         }
         case SQLITE_FLOAT:
-            appendMoney(out, Currency::fromDouble(sqlite3_column_double(st, i)).raw());
+            appendMoney(out, Currency::fromDouble(sqlite3_column_double(st, i)));
             return;
         case SQLITE_TEXT: {
             const unsigned char *p = sqlite3_column_text(st, i);

@@ -314,7 +314,7 @@ void TestClsQeSQLServer::rowReader_data()
 {
     QTest::addColumn<QString>("columns");
     QTest::newRow("table columns") << "ItemID, ItemName, Rate, Qty, AddedOn, Note";
-    QTest::newRow("money reckoned") << "Rate * 3, -Rate, Rate - 10.75, 1.0 / 3, Rate * 1000000000, Qty * 1.0";
+    QTest::newRow("money reckoned") << "Rate * 3, -Rate, Rate - 10.75, 1.0 / 3, Rate * 1000000000, Qty * 1.0, Rate * 1e300";
     QTest::newRow("whole numbers") << "Qty - 8, 12345678901, -42, (Select Count(*) From Items), 0";
     QTest::newRow("dates") << "'2024-02-29 10:05:00', '2023-02-30 00:00:00', '2024-02-29', (Select Max(AddedOn) From Items)";
     QTest::newRow("typed by a later row")
