@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -14,9 +15,14 @@ namespace {
 struct ListControl {
     QComboBox *combo = nullptr;
     QListWidget *list = nullptr;
+    QStandardItemModel *model = nullptr;
+    QList<QStandardItem *> pending;
 
     explicit ListControl(QWidget *w)
         : combo(qobject_cast<QComboBox *>(w)), list(qobject_cast<QListWidget *>(w)) {}
+    ~ListControl() { flush(); }
+    ListControl(const ListControl &) = delete;
+    ListControl &operator=(const ListControl &) = delete;
     bool valid() const { return combo || list; }
     void clear()
     {
@@ -25,7 +31,17 @@ struct ListControl {
     }
     void add(const QString &text, const QVariant &data, bool checked)
     {
-        if (combo) { combo->addItem(text, data); }
+        if (combo) {
+            if (auto *m = qobject_cast<QStandardItemModel *>(combo->model())) {
+                // The combo's own items, made as addItem makes them and put in all at once.
+                auto *item = new QStandardItem(text);
+                if (data.isValid()) { item->setData(data, Qt::UserRole); }
+                pending << item;
+                model = m;
+            } else {
+                combo->addItem(text, data);
+            }
+        }
         if (list) {
             auto *item = new QListWidgetItem(text, list);
             if (data.isValid()) { item->setData(Qt::UserRole, data); }
@@ -34,6 +50,12 @@ struct ListControl {
                 item->setCheckState(Qt::Checked);
             }
         }
+    }
+    // Puts the items made so far into the combo, in one insertion.
+    void flush()
+    {
+        if (model && !pending.isEmpty()) { model->invisibleRootItem()->appendRows(pending); }
+        pending.clear();
     }
     int count() const { return combo ? combo->count() : (list ? list->count() : 0); }
     void setIndex(int i)
@@ -92,6 +114,7 @@ void clsQeSQLServer::FillListCombo(QWidget *AtCombo, const QString &ByQry, int S
         }
         rs->MoveNext();
     }
+    c.flush();
     if (found >= 0) {
         c.setIndex(found);
     } else if (SelectFirstItem && c.count() > 0) {
@@ -113,6 +136,7 @@ void clsQeSQLServer::FillListCombo_SingleFld(QWidget *AtCombo, const QString &By
         if (!text.isEmpty()) { c.add(text, QVariant(), false); }
         rs->MoveNext();
     }
+    c.flush();
     if (c.combo) { c.combo->setCurrentIndex(-1); }
     DisconnectRecordset(rs);
 }

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -196,7 +197,13 @@ int roomAt(const QWidget *box, int width)
 // differ in width, the years do not.
 QString widestDate(const QDateTimeEdit *d)
 {
+    // The answer depends on the font as the screen shows it, the format and the locale alone;
+    // windows make many date boxes alike, so each such answer is worked out once.
+    static QHash<QString, QString> known;
     const QFontMetrics fm(d->font());
+    const QString key = d->font().toString() + QLatin1Char('\n') + QString::number(fm.height()) + QLatin1Char('\n')
+                        + d->displayFormat() + QLatin1Char('\n') + d->locale().name();
+    if (const auto it = known.constFind(key); it != known.cend()) { return it.value(); }
     QString widest;
     int widestWidth = -1;
     for (int month = 1; month <= 12; ++month) {
@@ -211,6 +218,7 @@ QString widestDate(const QDateTimeEdit *d)
             }
         }
     }
+    known.insert(key, widest);
     return widest;
 }
 
@@ -269,6 +277,11 @@ void FitToText(QWidget *box, const QString &widest)
 {
     if (!box) { return; }
     if (!widest.isEmpty()) { box->setProperty(WidestTextProperty, widest); }
+    if (auto *list = qobject_cast<QComboBox *>(box); list && !widest.isEmpty()) {
+        // The widest text sizes the list, not its items: a list of a thousand parties is not
+        // measured item by item for a width its layout never gives it.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
     watch(box);
     fitNow(box);
 }
