@@ -353,23 +353,26 @@ public:
 
     void appendText(int i, std::string &out) const override
     {
-        sqlite3_stmt *st = m_st.get();
-        switch (sqlite3_column_type(st, i)) {
+        // The value is looked up once and read through its own accessors: a list reads a
+        // million of them. (The connection is used by one thread only.)
+        sqlite3_value *v = sqlite3_column_value(m_st.get(), i);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL:
             return;
         case SQLITE_INTEGER: {
-            const qlonglong v = sqlite3_column_int64(st, i);
-            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(v)); }
-            else { appendInteger(out, v); }
+            const qlonglong n = sqlite3_value_int64(v);
+            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(n)); }
+            else { appendInteger(out, n); }
             return;
         }
         case SQLITE_FLOAT:
-            appendMoney(out, Currency::fromDouble(sqlite3_column_double(st, i)));
+            appendMoney(out, Currency::fromDouble(sqlite3_value_double(v)));
             return;
         case SQLITE_TEXT: {
-            const unsigned char *p = sqlite3_column_text(st, i);
-            const int bytes = sqlite3_column_bytes(st, i);
-            if (dateCandidate(i)) {
+            const unsigned char *p = sqlite3_value_text(v);
+            const int bytes = sqlite3_value_bytes(v);
+            const int dt = m_declType[size_t(i)];
+            if (dt == adDBTimeStamp || (dt == adEmpty && hasStoredDateShape(p, bytes))) {
                 const QDateTime t = vb::FromSqlDateText(sqliteText(p, bytes));
                 if (t.isValid()) {
                     out += vb::GeneralDateText(t).toStdString();

@@ -644,8 +644,9 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             for (int r = 0; r < Rows(); ++r)
                 candidates[std::size_t(r)] = r;
         } else {
-            // The longest texts (by length, the later row first on a tie), kept in one pass:
-            // each heap's least is at its front.
+            // The longest texts (by length, the later row first on a tie), kept in one pass
+            // from the last row up, so a text no longer than the shortest kept is passed by at
+            // once: each heap's least is at its front.
             using Entry = std::pair<std::size_t, int>;
             std::vector<Entry> plain, formatted;
             plain.reserve(Longest + 1);
@@ -660,8 +661,13 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
                     std::push_heap(heap.begin(), heap.end(), std::greater<>());
                 }
             };
-            for (int r = m_fixedRows; r < Rows(); ++r)
-                keep(m_store.format(r, c) ? formatted : plain, Entry(m_store.cell(r, c).size(), r));
+            for (int r = Rows() - 1; r >= m_fixedRows; --r) {
+                std::vector<Entry> &heap = m_store.format(r, c) ? formatted : plain;
+                const std::size_t len = m_store.cell(r, c).size();
+                if (heap.size() == Longest && len <= heap.front().first)
+                    continue;
+                keep(heap, Entry(len, r));
+            }
             for (int r = 0; r < m_fixedRows; ++r)
                 candidates.push_back(r);
             for (const Entry &e : plain)
