@@ -454,6 +454,11 @@ bool frmAE_StkJornal::SaveStkJornal()
         rs.setCancelStatus(0);
     }
     const int number = WholeOf(txtVNo->text());
+    // A new journal needs a number: none is left past the largest 32-bit one.
+    if (m_mode == 1 && number <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
     rs.setStkJornalDate(journalDate);
     rs.setCompanyID(companyID);
     rs.setGodownID(godownID);

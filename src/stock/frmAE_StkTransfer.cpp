@@ -532,6 +532,11 @@ bool frmAE_StkTransfer::SaveStkTransfer()
         return false;
     }
     if (!LinesInRange()) { return false; }
+    // A new transfer needs a number: none is left past the largest 32-bit one.
+    if (m_mode == 1 && number <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
 
     StkTransfer_class rs;
     int key = 0;

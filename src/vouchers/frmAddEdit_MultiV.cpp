@@ -326,7 +326,7 @@ void frmAddEdit_MultiV::cmdDelselRow_Click()
 
 int frmAddEdit_MultiV::sideOf(int row) const
 {
-    const int side = int(fg->ValueMatrix(row, colDrCr));
+    const int side = vb::ToInt32(fg->ValueMatrix(row, colDrCr)).value_or(0);
     return side == 1 || side == 2 ? side : 0;
 }
 
@@ -430,7 +430,7 @@ int frmAddEdit_MultiV::pickKind(int side) const
 void frmAddEdit_MultiV::PickAccount(int row)
 {
     if (row < 1 || row >= fg->Rows()) { return; }
-    int id = hasAccount(row) ? int(fg->ValueMatrix(row, colAccID)) : -1;
+    int id = hasAccount(row) ? vb::ToInt32(fg->ValueMatrix(row, colAccID)).value_or(-1) : -1;
     QString name = fg->TextMatrix(row, colAccountName);
     const int side = sideOf(row);
     if (!ThisApp::PickFromPopup(pickKind(side), id, name, QString()) || id <= 0) { return; }
@@ -470,7 +470,8 @@ void frmAddEdit_MultiV::appendEmptyRow(bool select)
 
 int frmAddEdit_MultiV::VoucherNoTag() const
 {
-    return int(vb::ValCur(txtVNo->property("Tag").toString()).toLongHalfEven());
+    // A number that no 32-bit number can be counts as none.
+    return vb::ValCur(txtVNo->property("Tag").toString()).toIntHalfEven().value_or(0);
 }
 
 bool frmAddEdit_MultiV::eventFilter(QObject *watched, QEvent *event)

@@ -709,7 +709,8 @@ QString frmAddEdit_Voucher::AccountListText(int row) const
 
 int frmAddEdit_Voucher::VoucherNoTag() const
 {
-    return int(vb::ValCur(txtVNo->property("Tag").toString()).toLongHalfEven());
+    // A number that no 32-bit number can be counts as none.
+    return vb::ValCur(txtVNo->property("Tag").toString()).toIntHalfEven().value_or(0);
 }
 
 void frmAddEdit_Voucher::setVoucherNoTag(const QString &tag) { txtVNo->setProperty("Tag", tag); }
