@@ -138,6 +138,7 @@ void frmAddEdit_MultiV::Connect_MultiV(int nVTypeID, int nVID, int nMode)
     m_vTypeID = nVTypeID;
     m_vID = nVID;
     m_mode = nMode;
+    m_loadedForEdit = false;
     SetDate(txtDT, vb::Today());
     const QString name = ThisApp::GetVoucherTypeName(nVTypeID);
 
@@ -156,6 +157,7 @@ void frmAddEdit_MultiV::Connect_MultiV(int nVTypeID, int nVID, int nMode)
     case 3: {
         const bool loaded = LoadVoucher();
         cmdSave->setEnabled(loaded);
+        m_loadedForEdit = loaded;
         // LoadVoucher turns a locked voucher's edit into a view.
         cmdSave->setVisible(m_mode == 1 || m_mode == 2);
         title = (m_mode == 2 ? QStringLiteral("Edit ") : QStringLiteral("View ")) + name;

@@ -78,6 +78,12 @@ bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
 
 bool frmAddEdit_MultiV::SaveVoucher()
 {
+    // An edit whose stored journal did not load whole is never written, whatever buttons show.
+    if (m_mode == 2 && !m_loadedForEdit) {
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Info"));
+        return false;
+    }
+
     // 1. The lines the save will write, and the balance over exactly those lines. The totals
     // strip must balance too, as it is what the user sees.
     std::vector<GridLine> lines;

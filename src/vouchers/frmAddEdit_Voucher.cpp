@@ -389,7 +389,12 @@ void frmAddEdit_Voucher::Connect_AddEditAdvVoucher(int VTypeID, int VID, int VMo
 
     cmdSave->setVisible(VMode == 1 || VMode == 2);
     cmdSave->setEnabled(true);
-    if (VMode == 2 || VMode == 3) { cmdSave->setEnabled(LoadVoucher()); }
+    m_loadedForEdit = false;
+    if (VMode == 2 || VMode == 3) {
+        const bool loaded = LoadVoucher();
+        cmdSave->setEnabled(loaded);
+        m_loadedForEdit = loaded;
+    }
 
     if (IsDevMode) {
         setWindowTitle(QString::number(VID));

@@ -140,6 +140,7 @@ private:
     int m_mobAppMemoID = -1;
     bool m_ready = false;
     bool m_saving = false;
+    bool m_loadedForEdit = false;     // an edit whose stored voucher loaded whole
     QString m_listText[4];            // 1 to 3
     QString m_lineOrder;
 };

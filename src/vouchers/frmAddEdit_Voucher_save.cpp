@@ -79,6 +79,12 @@ bool frmAddEdit_Voucher::ValidateEntry()
 
 bool frmAddEdit_Voucher::SaveVoucher()
 {
+    // An edit whose stored voucher did not load whole is never written, whatever buttons show.
+    if (m_vMode == 2 && !m_loadedForEdit) {
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Detail"), vb::vbOKOnly);
+        return false;
+    }
+
     // 1. A new voucher takes the next free number at the moment of saving.
     if (m_vMode == 1) { SetNextVoucherNo(); }
 

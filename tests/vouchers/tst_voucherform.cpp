@@ -119,6 +119,8 @@ private slots:
     void loadOrder_data();
     void loadOrder();
     void loadFailures();
+    void saveAfterFailedLoadWritesNothing_data();
+    void saveAfterFailedLoadWritesNothing();
     void editReplacesLinesInPlace();
     void editWithCancelledReason();
     void editClearsRowThree();
@@ -906,6 +908,43 @@ void TestVoucherForm::loadFailures()
         QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Detail")});
         QCOMPARE(text(QStringLiteral("Select group_concat(TransDetailID || ':' || DebitAmount || ':' || CreditAmount) From TransDetails")), before);
     }
+}
+
+// An edit whose voucher did not load whole: Save is off, and the save itself refuses too (as a
+// press in developer mode, or any other way to it, would reach it), writing nothing.
+void TestVoucherForm::saveAfterFailedLoadWritesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("disabled first account") << "disabled";
+    QTest::newRow("no lines") << "no lines";
+}
+
+void TestVoucherForm::saveAfterFailedLoadWritesNothing()
+{
+    QFETCH(QString, fault);
+    const int id = postPayment(day(2024, 5, 5), Party, Cash, QStringLiteral("10"));
+    if (fault == "disabled") {
+        exec({QStringLiteral("Update Accounts Set IsDisabled=-1 Where AccountID=%1").arg(Party)});
+    } else {
+        exec({QStringLiteral("Delete From TransDetails Where TransID=%1").arg(id)});
+    }
+    const QString before = text(QStringLiteral("Select group_concat(TransID || '/' || Amount || '/' || LastAlteredByID) From Trans"))
+                           + text(QStringLiteral("Select group_concat(TransDetailID || '/' || AccountID) From TransDetails"))
+                           + text(QStringLiteral("Select Count(*) From EDLogs"));
+    ScriptedBoxes boxes;
+    auto f = open(2, id, 2);
+    QVERIFY(!f->cmdSave->isEnabled());
+    boxes.clear();
+    basDBCombo::SelectBoundItem(f->cbo1, Supplier);
+    basDBCombo::SelectBoundItem(f->cbo2, Cash);
+    f->txtAmt2->setText(QStringLiteral("99"));
+    f->cmdSave_Click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Detail")});
+    QVERIFY(f->result() != QDialog::Accepted);
+    QCOMPARE(text(QStringLiteral("Select group_concat(TransID || '/' || Amount || '/' || LastAlteredByID) From Trans"))
+                 + text(QStringLiteral("Select group_concat(TransDetailID || '/' || AccountID) From TransDetails"))
+                 + text(QStringLiteral("Select Count(*) From EDLogs")),
+             before);
 }
 
 void TestVoucherForm::editReplacesLinesInPlace()
