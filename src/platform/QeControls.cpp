@@ -98,6 +98,12 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int
 
 void KeepWholeCharacters(QLineEdit *box) { box->setValidator(new WholeCharacters(box)); }
 
+void DetachControls(QObject *window)
+{
+    if (!window) { return; }
+    for (QObject *child : window->findChildren<QObject *>()) { QObject::disconnect(child, nullptr, window, nullptr); }
+}
+
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits)
 {
     auto *c = new QComboBox(parent);

@@ -197,6 +197,7 @@ frmAE_StkJornal::~frmAE_StkJornal()
     // Focus moves while the children go; the number is not looked up then.
     cboComp->removeEventFilter(this);
     txtDT->removeEventFilter(this);
+    QeControls::DetachControls(this);
 }
 
 // ---- opening ------------------------------------------------------------------------------------

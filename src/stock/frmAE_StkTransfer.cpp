@@ -212,7 +212,7 @@ frmAE_StkTransfer::~frmAE_StkTransfer()
 {
     // Focus moves while the children go; the number is not looked up then.
     txtVDate->removeEventFilter(this);
-    disconnect(fs, nullptr, this, nullptr);
+    QeControls::DetachControls(this);
 }
 
 int frmAE_StkTransfer::VNoTag() const { return WholeOf(txtVNo->property("Tag").toString()); }

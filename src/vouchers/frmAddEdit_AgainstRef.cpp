@@ -149,7 +149,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_AgainstRef::~frmAddEdit_AgainstRef() = default;
+frmAddEdit_AgainstRef::~frmAddEdit_AgainstRef() { QeControls::DetachControls(this); }
 
 void frmAddEdit_AgainstRef::Connect_VoucherRef(int ThisVCompID, int ThisVTypeID, int ThisVAccID, Currency Amt,
                                                const QString &ThisVAGStr, int ThisVMode)

@@ -129,7 +129,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_MultiV::~frmAddEdit_MultiV() = default;
+frmAddEdit_MultiV::~frmAddEdit_MultiV() { QeControls::DetachControls(this); }
 
 // ---- opening ---------------------------------------------------------------------------------
 

@@ -115,7 +115,7 @@ frmAddEdit_Voucher::frmAddEdit_Voucher(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_Voucher::~frmAddEdit_Voucher() = default;
+frmAddEdit_Voucher::~frmAddEdit_Voucher() { QeControls::DetachControls(this); }
 
 void frmAddEdit_Voucher::buildWindow()
 {
