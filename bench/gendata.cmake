@@ -14,3 +14,7 @@ target_link_libraries(ornivex-gendata PRIVATE ornivexbenchdata)
 if(TARGET tst_gendata)
   target_link_libraries(tst_gendata PRIVATE ornivexbenchdata)
 endif()
+# The text-fit test fills its database with the same made-up books.
+if(TARGET tst_textfit)
+  target_link_libraries(tst_textfit PRIVATE ornivexbenchdata)
+endif()

@@ -74,6 +74,14 @@ QDateEdit *datePicker(QWidget *parent, const QString &name, const QString &forma
     return d;
 }
 
+// A panel's rows of captions and boxes close together, so that the rows the panel holds
+// fit its height whole.
+void compactForm(QFormLayout *form)
+{
+    form->setContentsMargins(px(120), 2, px(120), 2);
+    form->setVerticalSpacing(1);
+}
+
 QLabel *amountLabel(QWidget *parent, const QString &name)
 {
     auto *l = new QLabel(parent);
@@ -171,13 +179,14 @@ void frmAddEdit_Invoice::buildControls()
     frAcc[0]->setProperty("Index", 0);
     frAcc[0]->setFixedWidth(px(4215));
     auto *cashForm = new QFormLayout(frAcc[0]);
-    cashForm->setContentsMargins(px(120), px(60), px(120), px(60));
-    cashForm->setVerticalSpacing(1);
+    compactForm(cashForm);
     cboCashLgr = MakeComboBox(frAcc[0], QStringLiteral("cboCashLgr"));
     txtWCName = MakeLineEdit(frAcc[0], QStringLiteral("txtWCName"), 50);
     txtWCAdd = MakeLineEdit(frAcc[0], QStringLiteral("txtWCAdd"), 100);
     txtWCMobile = MakeLineEdit(frAcc[0], QStringLiteral("txtWCMobile"), 10);
     txtWCEmail = MakeLineEdit(frAcc[0], QStringLiteral("txtWCEmail"), 50);
+    QeControls::FitToText(txtWCMobile, QString::fromLatin1(QeControls::Widest::Mobile));
+    QeControls::FitToText(txtWCEmail, QString::fromLatin1(QeControls::Widest::Email));
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Cash Lgr"), cboCashLgr), cboCashLgr);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Name"), txtWCName), txtWCName);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
@@ -190,6 +199,7 @@ void frmAddEdit_Invoice::buildControls()
     frAcc[1]->setFixedWidth(px(4215));
     auto *partyCol = new QVBoxLayout(frAcc[1]);
     cboPartyName = MakeComboBox(frAcc[1], QStringLiteral("cboPartyName"));
+    QeControls::FitToText(cboPartyName, QString::fromLatin1(QeControls::Widest::AccountName));
     lbAdd1 = new QLabel(frAcc[1]);
     lbAdd1->setObjectName(QStringLiteral("lbAdd1"));
     lbAdd1->setAutoFillBackground(true);
@@ -221,7 +231,7 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frConsignee);
 
     frFinance = frame(panels, QStringLiteral("frFinance"), QStringLiteral("Finance Details"));
-    frFinance->setFixedWidth(px(2415));
+    frFinance->setMinimumWidth(px(2415));
     auto *finCol = new QVBoxLayout(frFinance);
     chkIsFinance = new QCheckBox(QStringLiteral("Is Financed Sale ?"), frFinance);
     chkIsFinance->setObjectName(QStringLiteral("chkIsFinance"));
@@ -233,6 +243,7 @@ void frmAddEdit_Invoice::buildControls()
         setFore(chkIsFinance, QColor(255, 0, 0));
     }
     cboFinComp = MakeComboBox(frFinance, QStringLiteral("cboFinComp"));
+    QeControls::FitToText(cboFinComp, QString::fromLatin1(QeControls::Widest::AccountName));
     lbFin = BuddyLabel(frFinance, QStringLiteral("Name of Finance Comp"), cboFinComp);
     lbFin->setObjectName(QStringLiteral("lbFin"));
     finCol->addWidget(chkIsFinance);
@@ -244,9 +255,14 @@ void frmAddEdit_Invoice::buildControls()
     panelRow->addWidget(frFinance);
 
     frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
-    frPurchase->setFixedWidth(px(2415));
+    // At least as wide as the finance panel it stands in for, wider where its captions and
+    // boxes need it.
+    frPurchase->setMinimumWidth(px(2415));
     auto *purForm = new QFormLayout(frPurchase);
+    compactForm(purForm);
     txtPInvNo = MakeLineEdit(frPurchase, QStringLiteral("txtPInvNo"), 50);
+    // A GST invoice number has at most 16 characters.
+    QeControls::FitToText(txtPInvNo, QStringLiteral("GST/2026-27/0123"));
     txtPInvDate = datePicker(frPurchase, QStringLiteral("txtPInvDate"), QStringLiteral("dd/MMM/yyyy"));
     purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv No"), txtPInvNo), txtPInvNo);
     purForm->addRow(BuddyLabel(frPurchase, QStringLiteral("Pur Inv Date"), txtPInvDate), txtPInvDate);
@@ -257,6 +273,7 @@ void frmAddEdit_Invoice::buildControls()
     frInvoice = frame(panels, QStringLiteral("frInvoice"), QStringLiteral("Invoice"));
     frInvoice->setFixedWidth(px(3375));
     auto *invForm = new QFormLayout(frInvoice);
+    compactForm(invForm);
     txtVNo = MakeLineEdit(frInvoice, QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);
     txtVDate = datePicker(frInvoice, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));

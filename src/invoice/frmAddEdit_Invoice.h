@@ -11,6 +11,7 @@
 // number, checks and posting (_save), the range check of its figures (_ranges) and the loading
 // of a saved invoice (_load). The arithmetic itself lives in InvoiceCompute.
 
+#include "invoice/InvoiceCompute.h"
 #include "platform/Currency.h"
 
 #include <QDateTime>
@@ -198,6 +199,9 @@ private:
     static Currency cellCur(const QeFlexGrid *grid, int row, int col);
     static int cellInt(const QeFlexGrid *grid, int row, int col);
     static void setCellCur(QeFlexGrid *grid, int row, int col, Currency value);
+    // What a goods or service row's cells give the line arithmetic.
+    InvoiceCompute::GoodsLineIn GoodsLineAt(int row) const;
+    InvoiceCompute::ServiceLineIn ServiceLineAt(int row) const;
 
     bool m_dateStored = false;
     // Edit mode only: the invoice was loaded whole and is not cancelled, so it may be saved.

@@ -10,6 +10,28 @@
 
 using namespace InvoiceCompute;
 
+GoodsLineIn frmAddEdit_Invoice::GoodsLineAt(int r) const
+{
+    GoodsLineIn in;
+    in.Qty = cellCur(fp, r, gQty);
+    in.Rate = cellCur(fp, r, gRate);
+    in.DisPct = cellCur(fp, r, gDisPct);
+    in.SGSTPct = cellCur(fp, r, gSGSTPct);
+    in.CGSTPct = cellCur(fp, r, gCGSTPct);
+    in.CessPct = cellCur(fp, r, gCessPct);
+    return in;
+}
+
+ServiceLineIn frmAddEdit_Invoice::ServiceLineAt(int r) const
+{
+    ServiceLineIn in;
+    in.Taxable = cellCur(fg, r, sTaxableService);
+    in.SGSTPct = cellCur(fg, r, sSGSTPct);
+    in.CGSTPct = cellCur(fg, r, sCGSTPct);
+    in.CessPct = cellCur(fg, r, sCessPct);
+    return in;
+}
+
 void frmAddEdit_Invoice::CalculateInvoice()
 {
     lbTotalAmt->clear();
@@ -17,13 +39,7 @@ void frmAddEdit_Invoice::CalculateInvoice()
 
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
-        GoodsLineIn in;
-        in.Qty = cellCur(fp, r, gQty);
-        in.Rate = cellCur(fp, r, gRate);
-        in.DisPct = cellCur(fp, r, gDisPct);
-        in.SGSTPct = cellCur(fp, r, gSGSTPct);
-        in.CGSTPct = cellCur(fp, r, gCGSTPct);
-        in.CessPct = cellCur(fp, r, gCessPct);
+        const GoodsLineIn in = GoodsLineAt(r);
         const GoodsLineOut out = ComputeGoodsLine(in);
         setCellCur(fp, r, gIGSTPct, out.IGSTPct);
         setCellCur(fp, r, gNetRate, out.NetRate);
@@ -46,11 +62,7 @@ void frmAddEdit_Invoice::CalculateInvoice()
 
     for (int r = 1; r < fg->Rows(); ++r) {
         if (fg->RowHidden(r)) { continue; }
-        ServiceLineIn in;
-        in.Taxable = cellCur(fg, r, sTaxableService);
-        in.SGSTPct = cellCur(fg, r, sSGSTPct);
-        in.CGSTPct = cellCur(fg, r, sCGSTPct);
-        in.CessPct = cellCur(fg, r, sCessPct);
+        const ServiceLineIn in = ServiceLineAt(r);
         const ServiceLineOut out = ComputeServiceLine(in);
         setCellCur(fg, r, sSGST, out.SGST);
         setCellCur(fg, r, sCGST, out.CGST);

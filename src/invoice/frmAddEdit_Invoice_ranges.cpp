@@ -38,13 +38,7 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
 
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
-        GoodsLineIn in;
-        in.Qty = cellCur(fp, r, gQty);
-        in.Rate = cellCur(fp, r, gRate);
-        in.DisPct = cellCur(fp, r, gDisPct);
-        in.SGSTPct = cellCur(fp, r, gSGSTPct);
-        in.CGSTPct = cellCur(fp, r, gCGSTPct);
-        in.CessPct = cellCur(fp, r, gCessPct);
+        const GoodsLineIn in = GoodsLineAt(r);
         const GoodsLineOut out = ComputeGoodsLine(in);
         if (!InRange(out)) {
             return refuse(QStringLiteral("Qty Or Rate Too Large In Goods Row ") + QString::number(r));
@@ -64,11 +58,7 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
 
     for (int r = 1; r < fg->Rows(); ++r) {
         if (fg->RowHidden(r)) { continue; }
-        ServiceLineIn in;
-        in.Taxable = cellCur(fg, r, sTaxableService);
-        in.SGSTPct = cellCur(fg, r, sSGSTPct);
-        in.CGSTPct = cellCur(fg, r, sCGSTPct);
-        in.CessPct = cellCur(fg, r, sCessPct);
+        const ServiceLineIn in = ServiceLineAt(r);
         const ServiceLineOut out = ComputeServiceLine(in);
         if (!out.Counts) { continue; }
         if (!InRange(out)) {

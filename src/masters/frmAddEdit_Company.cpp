@@ -93,47 +93,51 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Company::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    // ---- layout: rows from the top, labels before their boxes ----
+    // Boxes that hold codes, numbers and addresses show the widest of them whole.
+    using namespace QeControls::Widest;
+    QeControls::FitToText(txtPin, QStringLiteral("411037"));
+    QeControls::FitToText(txtPhone1, QStringLiteral("020-24260011"));
+    QeControls::FitToText(txtPhone2, QStringLiteral("020-24260011"));
+    QeControls::FitToText(txtGST, QString::fromLatin1(GSTIN));
+    QeControls::FitToText(txtEmail, QString::fromLatin1(Email));
+    QeControls::FitToText(txtPAN, QString::fromLatin1(PAN));
+    QeControls::FitToText(txtWebSite, QString::fromLatin1(Website));
+    QeControls::FitToText(txtSMTP, QString::fromLatin1(SmtpServer));
+    QeControls::FitToText(txtBankName, QString::fromLatin1(BankName));
+    QeControls::FitToText(txtBranch, QString::fromLatin1(BankBranch));
+    QeControls::FitToText(txtACcNo, QString::fromLatin1(BankAccNo));
+    QeControls::FitToText(txtIFSC, QString::fromLatin1(IFSC));
+
+    // ---- layout: rows from the top, the first caption of each row in one column and the
+    // rest of the row, captions before their boxes, sharing the width; a null caption: none ----
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     int r = 0;
-    auto row = [&](std::initializer_list<std::pair<QString, QWidget *>> cells, bool stretchLast = false) {
-        int c = 0;
-        const int n = int(cells.size());
-        int i = 0;
+    auto row = [&](std::initializer_list<std::pair<QString, QWidget *>> cells) {
+        auto *rest = new QHBoxLayout;
+        rest->setSpacing(6);
+        bool first = true;
         for (const auto &cell : cells) {
-            ++i;
-            if (!cell.first.isNull()) {
-                grid->addWidget(BuddyLabel(this, cell.first, cell.second), r, c++);
-            } else {
-                ++c;
+            if (first) {
+                if (!cell.first.isNull()) { grid->addWidget(BuddyLabel(this, cell.first, cell.second), r, 0); }
+                first = false;
+            } else if (!cell.first.isNull()) {
+                rest->addWidget(BuddyLabel(this, cell.first, cell.second));
             }
-            const int span = (stretchLast && i == n) ? 8 - c : 1;
-            grid->addWidget(cell.second, r, c, 1, span);
-            c += span;
+            rest->addWidget(cell.second, 1);
         }
+        grid->addLayout(rest, r, 1);
         ++r;
     };
-    row({{QStringLiteral("Company Name"), txtCompanyName}}, true);
     lblShortCode = BuddyLabel(this, QStringLiteral("Short Code"), txtShortCode);
     lblShortCode->setVisible(false);
     txtShortCode->setVisible(false);
-    row({{QStringLiteral("Address"), txtAddressLine1}}, true);
-    row({{QString(), txtAddressLine2}}, true);
-    row({{QStringLiteral("City"), txtCity}, {QStringLiteral("Pin"), txtPin}, {QStringLiteral("State"), cboState}}, true);
-    {
-        auto *phones = new QWidget(this);
-        auto *h = new QHBoxLayout(phones);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(txtPhone1);
-        h->addWidget(txtPhone2);
-        grid->addWidget(BuddyLabel(this, QStringLiteral("Phone Nos"), txtPhone1), r, 0);
-        grid->addWidget(phones, r, 1, 1, 3);
-        grid->addWidget(BuddyLabel(this, QStringLiteral("GST No"), txtGST), r, 4);
-        grid->addWidget(txtGST, r, 5, 1, 3);
-        ++r;
-    }
+    row({{QStringLiteral("Company Name"), txtCompanyName}});
+    row({{QStringLiteral("Address"), txtAddressLine1}});
+    row({{QString(), txtAddressLine2}});
+    row({{QStringLiteral("City"), txtCity}, {QStringLiteral("Pin"), txtPin}, {QStringLiteral("State"), cboState}});
+    row({{QStringLiteral("Phone Nos"), txtPhone1}, {QString(), txtPhone2}, {QStringLiteral("GST No"), txtGST}});
     row({{QStringLiteral("Email"), txtEmail}, {QStringLiteral("PAN No"), txtPAN}});
     row({{QStringLiteral("Email Password"), txtEmailPW}, {QStringLiteral("TIN No"), txtTIN}, {QStringLiteral("ECC No"), txtECC}});
     row({{QStringLiteral("SMTP Server"), txtSMTP}, {QStringLiteral("Port"), txtPort}, {QStringLiteral("CIN No"), txtCIN},
@@ -141,7 +145,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
     row({{QStringLiteral("Website"), txtWebSite}, {QStringLiteral("CST No"), txtCST}, {QStringLiteral("TAN no"), txtTANNo}});
     row({{QStringLiteral("Bank Name"), txtBankName}, {QStringLiteral("Branch"), txtBranch}, {QStringLiteral("Acc No"), txtACcNo},
          {QStringLiteral("IFSCode"), txtIFSC}});
-    row({{QStringLiteral("GST Portal Key"), txtAPIKey}, {QStringLiteral("GST Access Code"), txtAccessCode}}, true);
+    row({{QStringLiteral("GST Portal Key"), txtAPIKey}, {QStringLiteral("GST Access Code"), txtAccessCode}});
 
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(grid);
@@ -171,6 +175,7 @@ void frmAddEdit_Company::Connect_Company(int DataID, int enmMode)
     m_dataID = DataID;
     m_mode = enmMode;
     ThisApp::FillStateCombo(cboState, QString(), false, -1);
+    QeControls::FitToItems(cboState);
     switch (enmMode) {
     case 1:
         cmdSave->setEnabled(true);

@@ -98,7 +98,16 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     connect(cmdX, &QPushButton::clicked, this, [this] { cboTransp->setCurrentIndex(-1); });
     cboRegType->installEventFilter(this);
 
-    // ---- layout, as the boxes stand on the form ----
+    // Boxes that hold codes and numbers show the widest of them whole.
+    QeControls::FitToText(txtPhone, QString::fromLatin1(QeControls::Widest::Mobile));
+    QeControls::FitToText(txtMobNo, QString::fromLatin1(QeControls::Widest::Mobile));
+    QeControls::FitToText(txtEmailID, QString::fromLatin1(QeControls::Widest::Email));
+    QeControls::FitToText(txtGST, QString::fromLatin1(QeControls::Widest::GSTIN));
+    QeControls::FitToText(txtPAN, QString::fromLatin1(QeControls::Widest::PAN));
+
+    // ---- layout, as the boxes stand on the form: the captions at the left and, from "State"
+    // on, a second column of captions; the registration type and the GSTIN reach under it, and
+    // "Opening Balance" stands over the state's column ----
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setColumnMinimumWidth(0, px(1600));
@@ -119,19 +128,22 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     grid->addWidget(BuddyLabel(this, QStringLiteral("EmailID"), txtEmailID), 6, 0);
     grid->addWidget(txtEmailID, 6, 1, 1, 3);
     grid->addWidget(BuddyLabel(this, QStringLiteral("Reg Type"), cboRegType), 7, 0);
-    grid->addWidget(cboRegType, 7, 1);
+    grid->addWidget(cboRegType, 7, 1, 1, 2);
     {
         auto *ob = new QHBoxLayout;
         ob->setContentsMargins(0, 0, 0, 0);
         ob->addWidget(txtOBal);
         ob->addWidget(cboAccStatus);
-        grid->addWidget(BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal), 7, 2);
-        grid->addLayout(ob, 7, 3, 1, 2);
+        grid->addWidget(BuddyLabel(this, QStringLiteral("Opening Balance"), txtOBal), 7, 3);
+        grid->addLayout(ob, 7, 4);
     }
     grid->addWidget(lbGST, 8, 0);
-    grid->addWidget(txtGST, 8, 1);
+    grid->addWidget(txtGST, 8, 1, 1, 2);
     grid->addWidget(BuddyLabel(this, QStringLiteral("PAN No"), txtPAN), 9, 0);
     grid->addWidget(txtPAN, 9, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
 
     auto *bottom = new QGridLayout;
     bottom->addWidget(lbTransp, 0, 0);

@@ -91,6 +91,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     txtProdName = MakeLineEdit(this, "txtProdName", 50, text);
     txtPrintName = MakeLineEdit(this, "txtPrintName", 50, text);
     txtHSNCode = MakeLineEdit(this, "txtHSNCode", 50, text);
+    QeControls::FitToText(txtHSNCode, QStringLiteral("99999999"));   // eight digits at most
     txtDesc = MakeLineEdit(this, "txtDesc", 250, text);
     chkNoGST = new QCheckBox(QStringLiteral("GST Not Applicable"), this);
     chkNoGST->setObjectName(QStringLiteral("chkNoGST"));

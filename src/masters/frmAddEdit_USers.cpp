@@ -71,6 +71,9 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     txtEmailPW->setEchoMode(QLineEdit::Password);
     txtSMTP = box(fraEmail, "txtSMTP", 30);
     txtPort = box(fraEmail, "txtPort", 5);
+    QeControls::FitToText(txtEmailID, QString::fromLatin1(QeControls::Widest::Email));
+    QeControls::FitToText(txtUser, QStringLiteral("Rajesh Kulkarni"));
+    QeControls::FitToText(txtSMTP, QString::fromLatin1(QeControls::Widest::SmtpServer));
 
     cmdShowPW = MakeButton(this, "cmdShowPW", QStringLiteral("Show PW"));
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));

@@ -57,23 +57,25 @@ QString fixedText(i128 count, int decimals)
     const bool neg = count < 0;
     const unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
     const unsigned __int128 unit = (unsigned __int128)pow10(decimals);
-    auto digits = [](unsigned __int128 v) {
-        char buf[48];
-        int i = sizeof buf;
-        do {
-            buf[--i] = char('0' + int(v % 10));
-            v /= 10;
-        } while (v > 0);
-        return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
-    };
-    QString s = digits(a / unit);
+    QString s = WideDigits(a / unit);
     if (decimals > 0) {
-        s += QLatin1Char('.') + digits(a % unit).rightJustified(decimals, QLatin1Char('0'));
+        s += QLatin1Char('.') + WideDigits(a % unit).rightJustified(decimals, QLatin1Char('0'));
     }
     return neg ? QLatin1Char('-') + s : s;
 }
 
 } // namespace
+
+QString WideDigits(unsigned __int128 v)
+{
+    char buf[48];
+    int i = sizeof buf;
+    do {
+        buf[--i] = char('0' + int(v % 10));
+        v /= 10;
+    } while (v > 0);
+    return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
+}
 
 Currency Currency::fromDouble(double v)
 {

@@ -15,8 +15,12 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVBoxLayout>
 #include <QValidator>
+
+#include <limits>
 
 namespace {
 
@@ -121,6 +125,7 @@ QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &for
     e->setDisplayFormat(format);
     e->setCalendarPopup(true);
     QeEntryHabits::AcceptMonthNumbers(e);
+    FitToText(e);
     return e;
 }
 
@@ -135,11 +140,175 @@ void SetDate(QDateEdit *box, const QDateTime &date)
     if (date.isValid()) { box->setDate(date.date()); }
 }
 
+namespace {
+
+// The room a line edit leaves its text inside a field of the given width: the field less the
+// text margins, the edit's own 2 px on either side and the cursor.
+int lineRoom(const QLineEdit *e, int fieldWidth)
+{
+    const QMargins m = e->textMargins();
+    return fieldWidth - m.left() - m.right() - 2 * 2 - 1;
+}
+
+// The room the box gives its text at the given width, as its style lays the box out.
+int roomAt(const QWidget *box, int width)
+{
+    const QRect rect(0, 0, width, qMax(box->height(), box->sizeHint().height()));
+    QStyle *style = box->style();
+    if (auto *d = qobject_cast<const QDateTimeEdit *>(box)) {
+        QRect field;
+        if (d->calendarPopup()) {
+            // A date box with a calendar draws itself as an editable drop-down list.
+            QStyleOptionComboBox o;
+            o.initFrom(d);
+            o.rect = rect;
+            o.editable = true;
+            o.frame = d->hasFrame();
+            o.subControls = QStyle::SC_ComboBoxEditField;
+            field = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, d);
+        } else {
+            QStyleOptionSpinBox o;
+            o.initFrom(d);
+            o.rect = rect;
+            o.frame = d->hasFrame();
+            o.buttonSymbols = d->buttonSymbols();
+            o.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxFrame;
+            if (d->buttonSymbols() != QAbstractSpinBox::NoButtons) { o.subControls |= QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown; }
+            field = style->subControlRect(QStyle::CC_SpinBox, &o, QStyle::SC_SpinBoxEditField, d);
+        }
+        return lineRoom(d->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly), field.width());
+    }
+    if (auto *c = qobject_cast<const QComboBox *>(box)) {
+        QStyleOptionComboBox o;
+        o.initFrom(c);
+        o.rect = rect;
+        o.editable = c->isEditable();
+        o.frame = c->hasFrame();
+        o.subControls = QStyle::SC_All;
+        const QRect field = style->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+        // A list draws the chosen item 1 px inside the field; an editable one has its line edit there.
+        return c->isEditable() ? lineRoom(c->lineEdit(), field.width()) : field.width() - 2;
+    }
+    if (auto *e = qobject_cast<const QLineEdit *>(box)) {
+        QStyleOptionFrame o;
+        o.initFrom(e);
+        o.rect = rect;
+        o.lineWidth = e->hasFrame() ? style->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, e) : 0;
+        o.state |= QStyle::State_Sunken;
+        return lineRoom(e, style->subElementRect(QStyle::SE_LineEditContents, &o, e).width());
+    }
+    return width;
+}
+
+// The widest date the box shows in its display format and font: the months and the days
+// differ in width, the years do not.
+QString widestDate(const QDateTimeEdit *d)
+{
+    const QFontMetrics fm(d->font());
+    QString widest;
+    int widestWidth = -1;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 31; ++day) {
+            const QDate date(2028, month, day);
+            if (!date.isValid()) { continue; }
+            const QString t = d->locale().toString(QDateTime(date, QTime(23, 58, 58)), d->displayFormat());
+            const int w = fm.horizontalAdvance(t);
+            if (w > widestWidth) {
+                widestWidth = w;
+                widest = t;
+            }
+        }
+    }
+    return widest;
+}
+
+constexpr char DesignWidthProperty[] = "designWidth";
+
+void fitNow(QWidget *box)
+{
+    QString text = box->property(WidestTextProperty).toString();
+    if (text.isEmpty()) {
+        if (auto *d = qobject_cast<QDateTimeEdit *>(box)) { text = widestDate(d); }
+    }
+    const int need = text.isEmpty() ? 0 : WidthForText(box, text);
+    const int design = box->property(DesignWidthProperty).toInt();
+    if (design > 0) {
+        box->setFixedWidth(qMax(design, need));
+    } else if (need > 0) {
+        box->setMinimumWidth(need);
+    }
+}
+
+// Fits the box again when its font or style changes.
+class Refit : public QObject {
+public:
+    explicit Refit(QWidget *box) : QObject(box) { setObjectName(QStringLiteral("QeRefit")); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fitNow(static_cast<QWidget *>(watched));
+        }
+        return false;
+    }
+};
+
+void watch(QWidget *box)
+{
+    if (!box->findChild<Refit *>(QStringLiteral("QeRefit"), Qt::FindDirectChildrenOnly)) {
+        box->installEventFilter(new Refit(box));
+    }
+}
+
+} // namespace
+
+int WidthForText(const QWidget *box, const QString &text)
+{
+    const int need = QFontMetrics(box->font()).horizontalAdvance(text);
+    // The room grows with the width, less what frame, button and margins take.
+    constexpr int probe = 400;
+    int width = need + probe - roomAt(box, probe);
+    while (roomAt(box, width) < need) { ++width; }
+    return width;
+}
+
+void FitToText(QWidget *box, const QString &widest)
+{
+    if (!box) { return; }
+    if (!widest.isEmpty()) { box->setProperty(WidestTextProperty, widest); }
+    watch(box);
+    fitNow(box);
+}
+
+void FixWidth(QWidget *box, int width)
+{
+    if (!box) { return; }
+    box->setProperty(DesignWidthProperty, width);
+    watch(box);
+    fitNow(box);
+}
+
+void FitToItems(QComboBox *box)
+{
+    if (!box) { return; }
+    const QFontMetrics fm(box->font());
+    QString widest;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString t = box->itemText(i);
+        if (fm.horizontalAdvance(t) > fm.horizontalAdvance(widest)) { widest = t; }
+    }
+    FitToText(box, widest);
+}
+
 void PaintBack(QWidget *w, quint32 colour)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, vb::ToQColor(colour));
     w->setPalette(p);
+    // Filled from its own Window colour even where the window it sits on fills from another
+    // role (a report window fills with the white of Base, which its bars would take on).
+    w->setBackgroundRole(QPalette::Window);
     w->setAutoFillBackground(true);
 }
 
@@ -171,6 +340,23 @@ void ShowGridFocus(QeFlexGrid *fg, bool focused)
     constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
     constexpr quint32 ButtonFace = 0x8000000F;
     fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
+}
+
+void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design)
+{
+    int shift = 0;
+    int previousRight = std::numeric_limits<int>::min();
+    for (int i = 0; i < controls.size() && i < design.size(); ++i) {
+        QRect r = design[i].translated(shift, 0);
+        if (r.left() <= previousRight) {
+            shift += previousRight + 1 - r.left();
+            r.moveLeft(previousRight + 1);
+        }
+        QWidget *w = controls[i];
+        w->setGeometry(r);   // never narrower than the control's minimum width
+        shift += w->width() - r.width();
+        previousRight = w->geometry().right();
+    }
 }
 
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)

@@ -64,12 +64,47 @@ void DetachControls(QObject *window);
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
 
 // A date box with its object name and a calendar to pick from, showing the format in English
-// ("dd/MMM/yyyy" and the like) whatever the user's locale. A month-name section also takes the
-// month's number.
+// ("dd/MMM/yyyy" and the like) whatever the user's locale, wide enough for its widest date. A
+// month-name section also takes the month's number.
 QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &format);
 // The picked day (at midnight), and back; an invalid date leaves the box as it is.
 QDateTime DateOf(const QDateEdit *box);
 void SetDate(QDateEdit *box, const QDateTime &date);
+
+// ---- room for the text ----
+
+// The widest realistic contents of the boxes that hold names, codes and numbers: a box sized
+// for one of them shows it whole.
+namespace Widest {
+inline constexpr char AccountName[] = "Shree Ganesh Trading Corporation";
+inline constexpr char Mobile[] = "9876543210";
+inline constexpr char GSTIN[] = "27WWMPM9999W1ZW";
+inline constexpr char PAN[] = "WWMPM9999W";
+inline constexpr char IFSC[] = "MAHB0009999";
+inline constexpr char Email[] = "accounts@shreeganeshtraders.co.in";
+inline constexpr char Website[] = "www.shreeganeshtraders.co.in";
+inline constexpr char SmtpServer[] = "smtp.rediffmailpro.com";
+inline constexpr char BankName[] = "Punjab National Bank";
+inline constexpr char BankBranch[] = "Shivaji Nagar, Pune";
+inline constexpr char BankAccNo[] = "0123456789012345";
+} // namespace Widest
+
+// The property that keeps, with a box, the widest text it must show whole.
+inline constexpr char WidestTextProperty[] = "widestText";
+
+// The least width at which the box (a line edit, a drop-down list or a date box) shows the
+// text whole in its own font and style.
+int WidthForText(const QWidget *box, const QString &text);
+
+// Keeps the text with the box as the widest it must show whole, and makes the box at least
+// wide enough for it, now and whenever its font or style changes. A date box without a text
+// fits the widest date of its display format.
+void FitToText(QWidget *box, const QString &widest = QString());
+// The same for a drop-down list and the widest of the items it holds now.
+void FitToItems(QComboBox *box);
+// Fixes the box at the width (in pixels) it is designed with, or wider where the text it must
+// show whole (as FitToText keeps it, or a date box's widest date) needs more.
+void FixWidth(QWidget *box, int width);
 
 // ---- looks ----
 
@@ -85,6 +120,11 @@ QIcon HelpPicture();
 void ShowGridFocus(QeFlexGrid *fg, bool focused);
 
 // ---- layout ----
+
+// Places the controls at their designed rectangles (pixels, see TwipsRect), left to right: a
+// control that is wider than designed (its minimum width) pushes the ones after it to the
+// right, keeping the designed gaps, and none starts before the one before it ends.
+void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design);
 
 // A row of buttons standing at its right end.
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);

@@ -1,6 +1,7 @@
 #include "platform/QePrintEngine.h"
 #include "platform/QePrintEngine_p.h"
 
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QFontDatabase>
@@ -115,42 +116,11 @@ double QePrintEngine::Impl::lineHeight(int index) const
     return fm.ascent() + fm.descent();
 }
 
-QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap) const
+QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap)
 {
-    const QFontMetricsF &fm = metrics(index);
+    if (!wrap) return normalizeBreaks(text).split(QLatin1Char('\n'));
     QStringList out;
-    const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
-    for (const QString &para : paras) {
-        if (!wrap || width <= 0 || fm.horizontalAdvance(para) <= width) {
-            out << para;
-            continue;
-        }
-        QString line;
-        qsizetype i = 0;
-        const qsizetype n = para.size();
-        while (i < n) {
-            qsizetype j = i;
-            const bool blank = para[i] == QLatin1Char(' ');
-            while (j < n && (para[j] == QLatin1Char(' ')) == blank) ++j;
-            QString tok = para.mid(i, j - i);
-            i = j;
-            if (blank) { line += tok; continue; }
-            const QString cand = line + tok;
-            if (fm.horizontalAdvance(cand) <= width) { line = cand; continue; }
-            const QString done = rtrimBlanks(line);
-            if (!done.trimmed().isEmpty()) out << done;
-            line.clear();
-            // A word wider than the line is cut where it reaches the edge.
-            while (tok.size() > 1 && fm.horizontalAdvance(tok) > width) {
-                qsizetype k = 1;
-                while (k < tok.size() && fm.horizontalAdvance(tok.left(k + 1)) <= width) ++k;
-                out << tok.left(k);
-                tok = tok.mid(k);
-            }
-            line = tok;
-        }
-        out << rtrimBlanks(line);
-    }
+    for (const CellLine &line : breakLines(text, index, width, false)) out << line.text;
     return out;
 }
 
@@ -176,6 +146,26 @@ int QePrintEngine::Impl::fittingFont(const QString &text, int index, double widt
 std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const QString &text, int index,
                                                                            double width, bool wrap)
 {
+    if (wrap) return breakLines(text, index, width, true);
+    const QFontMetricsF &fm = metrics(index);
+    std::vector<CellLine> out;
+    const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
+    for (const QString &para : paras) {
+        if (width <= 0 || fm.horizontalAdvance(para) <= width) {
+            out.push_back({para, index});
+            continue;
+        }
+        // One line it stays: smaller when a smaller size fits, else as it is.
+        const bool word = !para.trimmed().contains(QLatin1Char(' '));
+        const int f = fittingFont(para, index, width, word ? 0.0 : SmallestLineShrink);
+        out.push_back({para, f >= 0 ? f : index});
+    }
+    return out;
+}
+
+std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
+                                                                            double width, bool shrinkWords)
+{
     const QFontMetricsF &fm = metrics(index);
     std::vector<CellLine> out;
     auto push = [&](const QString &line, int font) { out.push_back({line, font}); };
@@ -185,15 +175,9 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
             push(para, index);
             continue;
         }
-        if (!wrap) {
-            // One line it stays: smaller when a smaller size fits, else as it is.
-            const bool word = !para.trimmed().contains(QLatin1Char(' '));
-            const int f = fittingFont(para, index, width, word ? 0.0 : SmallestLineShrink);
-            push(para, f >= 0 ? f : index);
-            continue;
-        }
-        // Lines break at blanks. A word wider than the cell gets a line of its own in a size
-        // that fits (cut where it reaches the edge only when no size fits at all).
+        // Lines break at blanks. A word wider than the width gets a line of its own in a size
+        // that fits where the caller allows that, else (or when no size fits at all) it is cut
+        // where it reaches the edge, never inside a character.
         const size_t before = out.size();
         QString line;
         qsizetype i = 0;
@@ -214,7 +198,7 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
                 line = tok;
                 continue;
             }
-            const int f = fittingFont(tok, index, width, 0.0);
+            const int f = shrinkWords ? fittingFont(tok, index, width, 0.0) : -1;
             if (f >= 0) {
                 push(tok, f);
                 continue;
@@ -222,8 +206,10 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
             while (tok.size() > 1 && fm.horizontalAdvance(tok) > width) {
                 qsizetype k = 1;
                 while (k < tok.size() && fm.horizontalAdvance(tok.left(k + 1)) <= width) ++k;
-                push(tok.left(k), index);
-                tok = tok.mid(k);
+                QString piece = QeText::LeftWhole(tok, k);
+                if (piece.isEmpty()) piece = tok.left(k + 1); // one character of two units
+                push(piece, index);
+                tok = tok.mid(piece.size());
             }
             line = tok;
         }

@@ -98,8 +98,13 @@ struct QePrintEngine::Impl {
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     double lineHeight(int index) const;
-    QStringList wrapText(const QString &text, int index, double width, bool wrap) const;
+    // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
+    // cut at the edge), else its own lines as they are.
+    QStringList wrapText(const QString &text, int index, double width, bool wrap);
+    // The lines of a table cell: like wrapText, but a word or figure wider than the cell, or a
+    // line of a cell that does not wrap, is printed in a smaller size that fits.
     std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap);
+    std::vector<CellLine> breakLines(const QString &text, int index, double width, bool shrinkWords);
     int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);

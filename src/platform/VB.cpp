@@ -568,19 +568,10 @@ QString formatRaw(__int128 raw, const QString &pattern)
     if (rest * 2 >= unit) { count += raw < 0 ? -1 : 1; }
     const bool neg = count < 0;
     unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
-    auto digits = [](unsigned __int128 v) {
-        char buf[48];
-        int i = sizeof buf;
-        do {
-            buf[--i] = char('0' + int(v % 10));
-            v /= 10;
-        } while (v > 0);
-        return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
-    };
     unsigned __int128 fracUnit = 1;
     for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
-    const QString whole = digits(a / fracUnit);
-    QString frac = decimals > 0 ? digits(a % fracUnit).rightJustified(decimals, QLatin1Char('0')) : QString();
+    const QString whole = WideDigits(a / fracUnit);
+    QString frac = decimals > 0 ? WideDigits(a % fracUnit).rightJustified(decimals, QLatin1Char('0')) : QString();
     while (frac.size() < p.maxFrac) { frac += QLatin1Char('0'); }
     return formatFixedDigits(whole, frac, neg, p);
 }

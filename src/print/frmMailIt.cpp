@@ -38,7 +38,8 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmMailIt"));
     setWindowTitle(QStringLiteral("Send Mails"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(px(4740), px(5460));
+    // The designed size, or more where the addresses need it.
+    QeControls::KeepFixedSize(this, QSize(px(4740), px(5460)));
     basQeGlobal::RegisterForm(this);
 
     lbFromCaption = caption(QStringLiteral("lbFromCaption"), QStringLiteral("From"), this);
@@ -50,10 +51,12 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     lbToCaption = caption(QStringLiteral("lbToCaption"), QStringLiteral("To"), this);
     txtsendTo = new QLineEdit(this);
     txtsendTo->setObjectName(QStringLiteral("txtsendTo"));
+    QeControls::FitToText(txtsendTo, QString::fromLatin1(QeControls::Widest::Email));
 
     lbCCCaption = caption(QStringLiteral("lbCCCaption"), QStringLiteral("CC"), this);
     txtCC = new QLineEdit(this);
     txtCC->setObjectName(QStringLiteral("txtCC"));
+    QeControls::FitToText(txtCC, QString::fromLatin1(QeControls::Widest::Email));
 
     lbSubjectCaption = caption(QStringLiteral("lbSubjectCaption"), QStringLiteral("Subject"), this);
     txtSubject = new QLineEdit(this);
@@ -90,10 +93,11 @@ frmMailIt::frmMailIt(QWidget *parent) : QDialog(parent)
     infoFont.setPointSizeF(8.25);
     lbInfo->setFont(infoFont);
 
-    for (QWidget *w : {static_cast<QWidget *>(lbFrom), static_cast<QWidget *>(txtsendTo), static_cast<QWidget *>(txtCC),
-                       static_cast<QWidget *>(txtSubject), static_cast<QWidget *>(txtBody),
-                       static_cast<QWidget *>(lbAttach)})
-        w->setFixedWidth(px(2655));
+    // The fields are as wide as designed, or as an address needs, all alike.
+    QeControls::FixWidth(txtsendTo, px(2655));
+    for (QWidget *w : {static_cast<QWidget *>(lbFrom), static_cast<QWidget *>(txtCC), static_cast<QWidget *>(txtSubject),
+                       static_cast<QWidget *>(txtBody), static_cast<QWidget *>(lbAttach)})
+        w->setFixedWidth(txtsendTo->width());
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(px(240), px(240), px(240), 0);

@@ -23,6 +23,9 @@ QeCheckDateEdit::QeCheckDateEdit(QWidget *parent) : QDateEdit(parent)
         emit Click();
     });
     applyState();
+    // The date starts after the tick box, from the first on, so that its room is known before
+    // the box is first laid out.
+    lineEdit()->setTextMargins(m_check->sizeHint().width() + 2, 0, 0, 0);
 }
 
 bool QeCheckDateEdit::HasValue() const { return m_check->isChecked(); }

@@ -159,9 +159,8 @@ void frmChild_Reports::buildControls()
     lblTo->setObjectName(QStringLiteral("lblTo"));
     lblTo->setAlignment(Qt::AlignCenter);
     txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
-    txtDT1->setGeometry(TwipsRect(120, 360, 1575, 435));
-    lblTo->setGeometry(TwipsRect(1680, 360, 255, 375));
-    txtDT2->setGeometry(TwipsRect(2040, 360, 1575, 435));
+    QeControls::PlaceRow({txtDT1, lblTo, txtDT2}, {TwipsRect(120, 360, 1575, 435), TwipsRect(1680, 360, 255, 375),
+                                                   TwipsRect(2040, 360, 1575, 435)});
 
     frOpt1 = frame("frOpt1", "Opt1", FrameHeights[FrOpt1]);
     frOpt2 = frame("frOpt2", "Opt2", FrameHeights[FrOpt2]);
@@ -349,10 +348,13 @@ void frmChild_Reports::BuildGSTR1Summary()
     fg->setCols(9);
     // Nothing of a former grid stays: the fixed row is empty.
     fg->Clear();
-    fg->setColWidth(0, 3500);
+    // A little wider than a grid of the other platform needs: the cells keep 3 px of margin on
+    // either side, and the captions ("Incomplete/Mismatch Information To Resolved", "Integrated
+    // Tax Amount" on two lines) show whole.
+    fg->setColWidth(0, 3600);
     fg->setColWidth(1, 800);
     for (int c = 2; c < 9; ++c)
-        fg->setColWidth(c, -1);
+        fg->setColWidth(c, 1035);
     fg->setFontName(QStringLiteral("Calibri"));
     fg->setFontSize(9);
 
@@ -478,7 +480,8 @@ void frmChild_Reports::ArrangeRightPanel()
     QeChildWindow::StackFrames({frDate, frOpt1, frOpt2, frChk, frAction, frTools}, m_show, m_caption, FrameHeights);
 }
 
-void frmChild_Reports::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 3975); }
+// The panel is as wide as the list window's, so that its frames (4095 twips from 120) show whole.
+void frmChild_Reports::layoutBars() { QeChildWindow::PlaceBars(this, picTBar, picSBar, picRBar, 4335); }
 
 void frmChild_Reports::ArrangeControls()
 {

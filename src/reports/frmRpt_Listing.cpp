@@ -32,7 +32,8 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
     QDateEdit *e = QeControls::MakeDateEdit(parent, QString::fromLatin1(name), QStringLiteral("dd-MM-yyyy"));
-    e->setFixedSize(vb::TwipsToPixels(1455), vb::TwipsToPixels(405));
+    QeControls::FixWidth(e, vb::TwipsToPixels(1455));
+    e->setFixedHeight(vb::TwipsToPixels(405));
     return e;
 }
 

@@ -84,13 +84,13 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     txtDT1 = new QeCheckDateEdit(this);
     txtDT1->setObjectName(QStringLiteral("txtDT1"));
     txtDT1->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
-    txtDT1->setFixedWidth(vb::TwipsToPixels(1695));
+    QeControls::FixWidth(txtDT1, vb::TwipsToPixels(1695));
     Label1_2->setBuddy(txtDT1);
     Label1_3 = QeControls::MakeLabel(this, "Label1_3", QStringLiteral("To"));
     Label1_3->setAlignment(Qt::AlignCenter);
     Label1_3->setFixedWidth(vb::TwipsToPixels(495));
     txtDT2 = QeControls::MakeDateEdit(this, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
-    txtDT2->setFixedWidth(vb::TwipsToPixels(1455));
+    QeControls::FixWidth(txtDT2, vb::TwipsToPixels(1455));
 
     lbAccName = QeControls::MakeLabel(this, "lbAccName", QString());
     paint(lbAccName, HeadingBack, 0x000000);

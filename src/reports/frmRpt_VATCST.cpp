@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using QeControls::px;
@@ -58,14 +60,18 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
 
     Frame1[1] = new QGroupBox(QStringLiteral("Date Range"), this);
     Frame1[1]->setObjectName(QStringLiteral("Frame1_1"));
-    Frame1[1]->setGeometry(TwipsRect(2640, 120, 3375, 855));
     txtDT1 = QeControls::MakeDateEdit(Frame1[1], "txtDT1", QStringLiteral("dd/MMM/yyyy"));
-    txtDT1->setGeometry(TwipsRect(120, 360, 1455, 315));
     Label1 = new QLabel(QStringLiteral("To"), Frame1[1]);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(TwipsRect(1560, 360, 255, 375));
     txtDt2 = QeControls::MakeDateEdit(Frame1[1], "txtDt2", QStringLiteral("dd/MMM/yyyy"));
-    txtDt2->setGeometry(TwipsRect(1800, 360, 1455, 315));
+    QeControls::PlaceRow({txtDT1, Label1, txtDt2}, {TwipsRect(120, 360, 1455, 315), TwipsRect(1560, 360, 255, 375),
+                                                    TwipsRect(1800, 360, 1455, 315)});
+    {
+        // The frame keeps its right edge and reaches further left where its dates need more room.
+        QRect frame = TwipsRect(2640, 120, 3375, 855);
+        frame.setLeft(std::min(frame.left(), frame.right() + 1 - txtDt2->geometry().right() - 1 - px(120)));
+        Frame1[1]->setGeometry(frame);
+    }
 
     Frame1[2] = new QGroupBox(QStringLiteral("Voucher Type"), this);
     Frame1[2]->setObjectName(QStringLiteral("Frame1_2"));

@@ -184,9 +184,8 @@ void frmChild_Master::buildControls()
     lblTo = new QLabel(QStringLiteral("To"), frDate);
     lblTo->setObjectName(QStringLiteral("lblTo"));
     txtDT2 = QeControls::MakeDateEdit(frDate, "txtDT2", QStringLiteral("dd/MMM/yyyy"));
-    txtDT1->setGeometry(TwipsRect(120, 360, 1695, 435));
-    lblTo->setGeometry(TwipsRect(1860, 400, 400, 375));
-    txtDT2->setGeometry(TwipsRect(2280, 360, 1695, 435));
+    QeControls::PlaceRow({txtDT1, lblTo, txtDT2}, {TwipsRect(120, 360, 1695, 435), TwipsRect(1860, 400, 400, 375),
+                                                   TwipsRect(2280, 360, 1695, 435)});
 
     frOpt1 = frame("frOpt1", FrameHeights[FrOpt1]);
     const char *optText[] = {"All", "Active", "Cancelled"};

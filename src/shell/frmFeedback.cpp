@@ -30,6 +30,8 @@ frmFeedback::frmFeedback(QWidget *parent) : QDialog(parent)
     txtEmail = QeControls::MakeLineEdit(this, "txtEmail", 50, EnterMovesOn | FocusColour);
     Label3 = MakeLabel(this, "Label3", QStringLiteral("Mobile"));
     txtMobile = QeControls::MakeLineEdit(this, "txtMobile", 10, EnterMovesOn | FocusColour | Digits);
+    QeControls::FitToText(txtEmail, QString::fromLatin1(QeControls::Widest::Email));
+    QeControls::FitToText(txtMobile, QString::fromLatin1(QeControls::Widest::Mobile));
     Label4 = MakeLabel(this, "Label4", QStringLiteral("Feedback"));
     txtFeedback = QeVendorRequest::MakeMessageBox(this);
     cmdSubmit = QeControls::MakeButton(this, "cmdSubmit", QStringLiteral("Submit"));

@@ -25,7 +25,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
 
     lbStataus = new QLabel(QStringLiteral("Loading ...."), this);
     lbStataus->setObjectName(QStringLiteral("lbStataus"));
-    lbStataus->setGeometry(TwipsRect(120, 0, 2775, 255));
+    lbStataus->setGeometry(TwipsRect(120, 0, 2775, 345));   // a line of its font, above the bar
     pBar = new QProgressBar(this);
     pBar->setObjectName(QStringLiteral("pBar"));
     pBar->setGeometry(TwipsRect(120, 360, 7095, 375));

@@ -38,6 +38,8 @@ frmSupport::frmSupport(QWidget *parent) : QDialog(parent)
     txtEmail = QeControls::MakeLineEdit(this, "txtEmail", 50, EnterMovesOn | FocusColour);
     Label3[0] = MakeLabel(this, "Label3(0)", QStringLiteral("Mobile"));
     txtMobile = QeControls::MakeLineEdit(this, "txtMobile", 10, EnterMovesOn | FocusColour | Digits);
+    QeControls::FitToText(txtEmail, QString::fromLatin1(QeControls::Widest::Email));
+    QeControls::FitToText(txtMobile, QString::fromLatin1(QeControls::Widest::Mobile));
     Label3[1] = MakeLabel(this, "Label3(1)", QStringLiteral("Title"));
     cboTitle = QeControls::MakeComboBox(this, "cboTitle");
     Label4 = MakeLabel(this, "Label4", QStringLiteral("Meesaage"));

@@ -99,7 +99,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     txtVNo->setFixedWidth(px(1695));
     lblDT = MakeLabel(picHdr, "lblDT", QStringLiteral("Date"));
     txtDT = QeControls::MakeDateEdit(picHdr, "txtDT", QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setFixedWidth(px(1695));
+    QeControls::FixWidth(txtDT, px(1695));
     cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
     cmdClose = QeControls::MakeButton(picHdr, "cmdClose", QStringLiteral("&Close"));

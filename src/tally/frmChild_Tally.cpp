@@ -124,16 +124,10 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     }
 
     auto *grpRange = borderlessGroup(right);
-    txtDT1 = new QDateEdit(grpRange);
-    txtDT1->setObjectName(QStringLiteral("txtDT1"));
+    txtDT1 = QeControls::MakeDateEdit(grpRange, QStringLiteral("txtDT1"), QStringLiteral("dd-MM-yyyy"));
     lblTo = MakeLabel(grpRange, "lblTo", QStringLiteral("To"));
     lblTo->setAlignment(Qt::AlignCenter);
-    txtDT2 = new QDateEdit(grpRange);
-    txtDT2->setObjectName(QStringLiteral("txtDT2"));
-    for (QDateEdit *d : {txtDT1, txtDT2}) {
-        d->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
-        d->setCalendarPopup(true);
-    }
+    txtDT2 = QeControls::MakeDateEdit(grpRange, QStringLiteral("txtDT2"), QStringLiteral("dd-MM-yyyy"));
     lblVType = MakeLabel(grpRange, "lblVType", QStringLiteral("Vou/Type"));
     cboVType = new QComboBox(grpRange);
     cboVType->setObjectName(QStringLiteral("cboVType"));

@@ -58,7 +58,8 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     lbVType->setFixedSize(px(5415), px(735));
 
     txtDT = MakeDatePicker(this, QStringLiteral("txtDT"), QStringLiteral("dd-MMM-yyyy"));
-    txtDT->setFixedSize(px(1575), px(375));
+    QeControls::FixWidth(txtDT, px(1575));
+    txtDT->setFixedHeight(px(375));
     txtVNo = new QLineEdit(this);
     txtVNo->setObjectName(QStringLiteral("txtVNo"));
     txtVNo->setReadOnly(true);

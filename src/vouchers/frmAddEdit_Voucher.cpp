@@ -42,7 +42,7 @@ constexpr int kAmountLength = 10;
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
     QLineEdit *e = QeControls::MakeLineEdit(parent, name, maxLength);
-    e->setFixedWidth(px(widthTwips));
+    QeControls::FixWidth(e, px(widthTwips));
     return e;
 }
 
@@ -146,7 +146,7 @@ void frmAddEdit_Voucher::buildWindow()
     txtVNo = box(shpHeader, QStringLiteral("txtVNo"), 0, 1935);
     txtVNo->setReadOnly(true);
     txtVDate = MakeDatePicker(shpHeader, QStringLiteral("txtVDate"), QStringLiteral("dd/MMM/yyyy"));
-    txtVDate->setFixedWidth(px(1935));
+    QeControls::FixWidth(txtVDate, px(1935));
     auto *numberGrid = new QGridLayout;
     auto *lVNo = new QLabel(QStringLiteral("Voucher No"), shpHeader);
     lVNo->setBuddy(txtVNo);
@@ -175,7 +175,8 @@ void frmAddEdit_Voucher::buildWindow()
         auto *c = new QComboBox(shpBody);
         c->setObjectName(QLatin1String(comboNames[i]));
         c->setEditable(false);
-        c->setFixedWidth(px(i == 2 ? 2415 : 2895));
+        QeControls::FitToText(c, QString::fromLatin1(QeControls::Widest::AccountName));
+        QeControls::FixWidth(c, px(i == 2 ? 2415 : 2895));
         Apply(c, EnterMovesOn | FocusColour);
         c->installEventFilter(this);
         *combos[i] = c;
@@ -216,8 +217,9 @@ void frmAddEdit_Voucher::buildWindow()
         f->setSizePolicy(sp);
         txtChqNo[i] = box(f, QStringLiteral("txtChqNo(%1)").arg(i), 15, 1215);
         txtChqDt[i] = MakeDatePicker(f, QStringLiteral("txtChqDt(%1)").arg(i), QStringLiteral("dd/MMM/yyyy"));
-        txtChqDt[i]->setFixedWidth(px(1575));
+        QeControls::FixWidth(txtChqDt[i], px(1575));
         txtBankName[i] = box(f, QStringLiteral("txtBankName(%1)").arg(i), 30, 2175);
+        QeControls::FitToText(txtBankName[i], QString::fromLatin1(QeControls::Widest::BankName));
         Apply(txtChqNo[i], EnterMovesOn);
         Apply(txtChqDt[i], EnterMovesOn);
         Apply(txtBankName[i], EnterMovesOn);

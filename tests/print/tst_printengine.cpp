@@ -2,6 +2,7 @@
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
 #include "platform/QePrintEngine.h"
+#include "platform/QeText.h"
 #include "platform/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
@@ -163,6 +164,19 @@ void TestPrintEngine::paragraphsRunOntoNewPages()
         joined << op->text;
     }
     QCOMPARE(joined.join(QLatin1Char(' ')), words.trimmed());
+    // A word wider than the page is cut at the edge, never inside a character of two units.
+    QString wide;
+    for (int i = 0; i < 300; ++i) wide += QString::fromUcs4(U"\U0001F600x");
+    const size_t before = ops(e, 1, Op::Text).size();
+    e.Paragraph(wide);
+    QString rejoined;
+    const auto cut = ops(e, 1, Op::Text);
+    QVERIFY(cut.size() > before + 1);
+    for (size_t i = before; i < cut.size(); ++i) {
+        QVERIFY(!QeText::HasLoneSurrogate(cut[i]->text));
+        rejoined += cut[i]->text;
+    }
+    QCOMPARE(rejoined, wide);
     for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
     e.EndDoc();
     QVERIFY(e.PageCount() >= 3);

@@ -238,8 +238,10 @@ void TestGstr1Summary::sheetLayout()
     };
     for (int r = 1; r < 15; ++r)
         QCOMPARE(g->TextMatrix(r, 0), captions[r - 1]);
-    QCOMPARE(g->ColWidth(0), 3500);
+    QCOMPARE(g->ColWidth(0), 3600);
     QCOMPARE(g->ColWidth(1), 800);
+    for (int c = 2; c < 9; ++c)
+        QCOMPARE(g->ColWidth(c), 1035);
     QCOMPARE(g->FontName(), QStringLiteral("Calibri"));
     QCOMPARE(g->FontSize(), 9.0);
     QVERIFY(g->WordWrap());
@@ -559,6 +561,13 @@ void TestGstr1Summary::rightPanel()
     QCOMPARE(w->fg->width(), w->lbHdr->width());
     QVERIFY(w->fg->x() + w->fg->width() <= w->picRBar->x());
     QCOMPARE(w->pBar->value(), 0);
+    // The bars show their own colours on the window's white.
+    const QImage shown = w->grab().toImage();
+    auto colourIn = [&](QWidget *bar) { return QColor(shown.pixel(bar->geometry().center())); };
+    QCOMPARE(colourIn(w->picTBar), QColor(255, 224, 192));
+    QCOMPARE(colourIn(w->picRBar), QColor(192, 255, 192));
+    QCOMPARE(colourIn(w->picSBar), QColor(128, 64, 64));
+    QCOMPARE(QColor(shown.pixel(w->lbHdr->geometry().bottomLeft() + QPoint(0, 2))), QColor(Qt::white));
 }
 
 void TestGstr1Summary::menuEntrySingleInstance()
