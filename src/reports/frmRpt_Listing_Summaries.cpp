@@ -83,7 +83,7 @@ void frmRpt_Listing::ShowB2BSummary()
         // The invoice's header: its date, and the party whose state is the place of supply
         // (the consignee when there is one). An invoice with lines at several rates gives
         // several rows, so each header is read once.
-        const int voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
+        const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
         auto header = headers.constFind(voucherId);
         if (header == headers.cend()) {
             Vouchers_class v;
@@ -183,13 +183,13 @@ void frmRpt_Listing::ShowSalesSummary()
                 previousType = type;
                 anySale = true;
             }
-            const int voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
+            const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
             const int s = basQeFlexGrid::AddGridRow(fg, false, false, QString::number(voucherId), -1);
             QString party = rs->Text(QStringLiteral("PartyName"));
             if (IsDevMode)
                 party += QStringLiteral(" - ") + QString::number(voucherId);
             fg->setTextMatrix(s, 1, party);
-            const int finance = int(vb::Val(rs->Text(QStringLiteral("FinThrAccID"))));
+            const int finance = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("FinThrAccID")))).value_or(0);
             if (finance > 0) {
                 fg->setTextMatrix(s, 0, ThisApp::GetAccountName(finance));
                 fg->setCell(QeFlexGrid::flexcpFontSize, s, 0, 8.0);

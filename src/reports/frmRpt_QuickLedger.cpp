@@ -221,7 +221,7 @@ void frmRpt_QuickLedger::PickLedgerAccount()
 
 void frmRpt_QuickLedger::cmdRefresh_Click()
 {
-    const int id = int(vb::ValCur(AccountTag()).toLongHalfEven());
+    const int id = vb::ValCur(AccountTag()).toIntHalfEven().value_or(0);
     if (id <= 0)
         return;
     basQeGlobal::SetBusy(this, true);
@@ -348,7 +348,7 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
             fl->setTextMatrix(r, ColRemarks, rs->Text(fRemarks));
         }
         fl->setTextMatrix(r, ColVouNo, rs->Text(fVouNo));
-        const int cross = int(vb::Val(rs->Text(fCross)));
+        const int cross = vb::ToInt32(vb::Val(rs->Text(fCross))).value_or(0);
         if (cross > 0) {
             auto it = crossNames.find(cross);
             if (it == crossNames.end())
@@ -359,7 +359,7 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         putMoney(r, ColCredit, credit, &totalCr);
         putMoney(r, ColRngSum, running, nullptr);
 
-        const int vTypeID = int(vb::Val(rs->Text(fVTypeID)));
+        const int vTypeID = vb::ToInt32(vb::Val(rs->Text(fVTypeID))).value_or(0);
         if (vTypeID == 7 || vTypeID == 6) {
             const Currency open = (vTypeID == 7 ? debit : credit) - money(*rs, fAdjusted);
             if (!open.isZero()) {
