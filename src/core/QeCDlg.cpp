@@ -17,10 +17,11 @@
 namespace {
 QeCDlg::FileDialogDriver g_driver;
 constexpr int MaxPath = 260;
-// The folder of the last file chosen in an open or save dialog, for as long as the program runs.
+// The folder of the last file chosen in an open or save dialog, or the last folder chosen in the
+// folder dialog, for as long as the program runs.
 QString g_lastFolder;
 
-// Where an open or save dialog starts when its caller names no folder: the last folder used,
+// Where a file or folder dialog starts when its caller names no folder: the last folder used,
 // else the user's documents folder, else the home folder; never the program's working folder.
 QString defaultFolder()
 {
@@ -291,12 +292,14 @@ bool QeCDlg::VBPageSetupDlg2(QPrinter &printer, double &leftMargin, double &topM
 
 QString QeCDlg::VBShowBrowseDlg(QWidget *owner, const QString &)
 {
-    QFileDialog dlg(owner, QStringLiteral("Browse for Folder"), QStringLiteral("/"));
+    // It starts where the open and save dialogs do, and the folder chosen is the last one used.
+    QFileDialog dlg(owner, QStringLiteral("Browse for Folder"), defaultFolder());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly, true);
     if (!runFileDialog(dlg)) { return QString(); }
     const QStringList chosen = dlg.selectedFiles();
     if (chosen.isEmpty() || chosen.first().size() >= MaxPath) { return QString(); }
+    g_lastFolder = QFileInfo(chosen.first()).absoluteFilePath();
     return chosen.first();
 }

@@ -107,7 +107,9 @@ void clsQeSQLServer::FillListCombo(QWidget *AtCombo, const QString &ByQry, int S
     for (int r = 0; r < rows; ++r) {
         const QString text = vb::Trim(rs->Text(1));
         if (!text.isEmpty()) {
-            const int id = int(Currency::fromVariant(rs->Value(0)).toLongHalfEven());
+            // A row whose id no 32-bit id can be is listed as no choice (-1), never as another
+            // row's id.
+            const int id = Currency::fromVariant(rs->Value(0)).toIntHalfEven().value_or(-1);
             c.add(text, id, SelChkBox);
             if (SetItemData >= 0 && found == -1 && id == SetItemData) { found = added; }
             ++added;

@@ -115,7 +115,7 @@ frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_Invoice::~frmAddEdit_Invoice() = default;
+frmAddEdit_Invoice::~frmAddEdit_Invoice() { QeControls::DetachControls(this); }
 
 void frmAddEdit_Invoice::buildControls()
 {

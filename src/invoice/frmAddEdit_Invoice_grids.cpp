@@ -46,7 +46,8 @@ Currency frmAddEdit_Invoice::cellCur(const QeFlexGrid *grid, int row, int col)
 
 int frmAddEdit_Invoice::cellInt(const QeFlexGrid *grid, int row, int col)
 {
-    return int(cellCur(grid, row, col).toLongHalfEven());
+    // The id columns hold ids the window put there; one that no 32-bit id can be is none.
+    return cellCur(grid, row, col).toIntHalfEven().value_or(0);
 }
 
 void frmAddEdit_Invoice::setCellCur(QeFlexGrid *grid, int row, int col, Currency value)
@@ -262,7 +263,7 @@ void frmAddEdit_Invoice::FillGoodsLine(int row, int prodID)
             } else if (ThisVTypeID == 6 || ThisVTypeID == 8) {
                 base = Currency::fromVariant(rs->Value(QStringLiteral("PurRate")));
             }
-            const int masterUnit = int(Currency::fromVariant(rs->Value(QStringLiteral("ProdUnitID"))).toLongHalfEven());
+            const int masterUnit = Currency::fromVariant(rs->Value(QStringLiteral("ProdUnitID"))).toIntHalfEven().value_or(0);
             const Currency rate = cellInt(fp, row, gSelUnitID) == masterUnit
                                       ? base
                                       : InvoiceCompute::AlternateUnitRate(base, cellCur(fp, row, gUR));

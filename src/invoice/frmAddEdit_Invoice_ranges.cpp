@@ -6,6 +6,7 @@
 #include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
 
 #include <QLineEdit>
 
@@ -77,5 +78,10 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
     if (discount.isOverflow()) { return refuse(QStringLiteral("Discount Too Large")); }
     const NetAmountOut net = ComputeNetAmount(totAmount, discount);
     if (net.Applies && !InRange(net)) { return refuse(QStringLiteral("Net Amount Too Large")); }
+
+    // The footer's two counts are stored as 32-bit numbers; their three characters can still
+    // hold one past that ("9e9").
+    if (!vb::ValCur(txtPkgs->text()).toIntHalfEven()) { return refuse(QStringLiteral("No of Pkgs Too Large")); }
+    if (!vb::ValCur(txtCreditDays->text()).toIntHalfEven()) { return refuse(QStringLiteral("Credit Days Too Large")); }
     return true;
 }

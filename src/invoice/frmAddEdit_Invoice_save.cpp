@@ -40,7 +40,9 @@ QString clean(const QString &text, int maxLength = 0)
     return basQeGlobal::GetCleanText(text, maxLength, true, false);
 }
 
-int wholeNumber(const QString &text) { return int(vb::ValCur(text).toLongHalfEven()); }
+// The whole number a box or tag holds; 0 for one that no 32-bit number can be (the range check
+// refuses such counts before a save, and a number of 0 is refused as missing).
+int wholeNumber(const QString &text) { return vb::ValCur(text).toIntHalfEven().value_or(0); }
 
 } // namespace
 
@@ -98,6 +100,11 @@ bool frmAddEdit_Invoice::SaveInvoice()
     int isInterstate = basQeGlobal::GetComboItemData(cboInterstate) == 0 ? 0 : -1;
     const int payMode = optPayMode[0]->isChecked() ? 1 : 2;
     const int voucherNo = wholeNumber(txtVNo->property("Tag").toString());
+    // A new invoice needs a number: none is left past the largest 32-bit one.
+    if (adding && voucherNo <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
     const QString voucherNoString = clean(txtVNo->text());
     const QDateTime voucherDate = PickerDate(txtVDate);
     const QString finYear = basQeGlobal::GetFinYearLabel(voucherDate, true);

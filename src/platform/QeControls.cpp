@@ -95,10 +95,18 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength, int
     e->setObjectName(name);
     if (maxLength > 0) {
         e->setMaxLength(maxLength);
-        e->setValidator(new WholeCharacters(e));
+        KeepWholeCharacters(e);
     }
     if (habits) { QeEntryHabits::Apply(e, habits); }
     return e;
+}
+
+void KeepWholeCharacters(QLineEdit *box) { box->setValidator(new WholeCharacters(box)); }
+
+void DetachControls(QObject *window)
+{
+    if (!window) { return; }
+    for (QObject *child : window->findChildren<QObject *>()) { QObject::disconnect(child, nullptr, window, nullptr); }
 }
 
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits)

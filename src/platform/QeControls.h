@@ -53,6 +53,13 @@ QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
 // two-unit character); habits (an OR of QeEntryHabits::Habit values) are given as
 // QeEntryHabits::Apply gives them.
 QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
+// A box with a length limit keeps no half of a two-unit character that the limit cut off from a
+// longer text typed, pasted or set (MakeLineEdit does this for its limited boxes).
+void KeepWholeCharacters(QLineEdit *box);
+// For a window's destructor: the signals of its controls no longer reach the window. Its base
+// class still hides it and moves the focus, and a grid or box that then reports losing the
+// focus must not call into a window that is already partly gone.
+void DetachControls(QObject *window);
 // A drop-down list the user picks from (not editable), with its object name and habits.
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
 

@@ -4,6 +4,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeControls.h"
 
 #include "platform/VB.h"
 
@@ -192,9 +193,13 @@ public:
             }
             line->setObjectName(QStringLiteral("qeGridLineEditor"));
             line->setFrame(false);
-            if (g->m_editMaxLength > 0)
-                line->setMaxLength(g->m_editMaxLength);
             const QString mask = g->ColEditMask(col);
+            if (g->m_editMaxLength > 0) {
+                line->setMaxLength(g->m_editMaxLength);
+                // The limit counts UTF-16 units: it must not leave half an emoji in the cell.
+                if (mask.isEmpty())
+                    QeControls::KeepWholeCharacters(line);
+            }
             if (!mask.isEmpty())
                 line->setInputMask(toEditMask(mask));
             QObject::connect(line, &QLineEdit::textEdited, g, [g](const QString &t) {

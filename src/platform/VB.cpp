@@ -119,6 +119,15 @@ double Val(const QString &text)
     return std::isinf(d) ? d : 0.0;
 }
 
+std::optional<int> ToInt32(double value)
+{
+    // The bounds are exact doubles; anything strictly between them cuts to a 32-bit number.
+    if (!(value > double(std::numeric_limits<int>::min()) - 1.0 && value < double(std::numeric_limits<int>::max()) + 1.0)) {
+        return std::nullopt;
+    }
+    return int(value);
+}
+
 Currency ValCur(const QString &text)
 {
     // A figure shown as the overflow state reads back as it.

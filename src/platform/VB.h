@@ -24,6 +24,10 @@ namespace vb {
 double Val(const QString &text);
 // Val read straight into the fixed-point type (no detour through double for plain decimals).
 Currency ValCur(const QString &text);
+// A number as a 32-bit whole number, cut towards zero as a plain conversion cuts it; nullopt
+// for a NaN or a value outside the 32-bit range (where a plain conversion is undefined).
+// Money and its texts convert with Currency::toIntHalfEven instead.
+std::optional<int> ToInt32(double value);
 
 // VB's IsNumeric on a text: blanks around, an optional sign, digits with at most one ".",
 // an optional exponent; also "&H.." forms.

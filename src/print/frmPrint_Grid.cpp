@@ -237,7 +237,9 @@ void frmPrint_Grid::cmdExportAsPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_Grid::cmdPrint_Click()
 {
-    const int copies = std::clamp(int(vb::Val(txtCopies->text())), 1, 99);
+    // One to 99 copies; a larger number typed gives 99, as one that fits does.
+    const double typed = vb::Val(txtCopies->text());
+    const int copies = typed >= 99.0 ? 99 : std::clamp(vb::ToInt32(typed).value_or(1), 1, 99);
     const QString docName = vb::Trim(txtPrintHeading->toPlainText()).section(QLatin1Char('\n'), 0, 0);
     QePreviewActions::Print(vp, this, copies, docName);
 }

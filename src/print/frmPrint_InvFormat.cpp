@@ -212,7 +212,9 @@ void frmPrint_InvFormat::Connect_PrintInvFormat(int id, int vTypeId)
     nID = id;
     nVTypeID = vTypeId;
     auto restore = [](QWidget *control, double fallback) {
-        return int(vb::Val(basQeGlobal::GetControlSetting(control, QString::number(qint64(fallback)))));
+        // A remembered value that is no 32-bit number gives the window's own value.
+        const QString fallbackText = QString::number(qint64(fallback));
+        return vb::ToInt32(vb::Val(basQeGlobal::GetControlSetting(control, fallbackText))).value_or(int(qint64(fallback)));
     };
     udLM->setValue(restore(udLM, vp->MarginLeft()));
     udTM->setValue(restore(udTM, vp->MarginTop()));

@@ -176,7 +176,7 @@ QeGroupGrid::~QeGroupGrid() = default;
 
 void QeGroupGrid::Update() { ArrangeGroupBar(true); }
 
-int QeGroupGrid::SumCols() const { return int(vb::Val(cboSumCol->currentText())); }
+int QeGroupGrid::SumCols() const { return vb::ToInt32(vb::Val(cboSumCol->currentText())).value_or(0); }
 
 void QeGroupGrid::setSumCols(int value)
 {

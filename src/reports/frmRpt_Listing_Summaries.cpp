@@ -83,7 +83,9 @@ void frmRpt_Listing::ShowB2BSummary()
             QStringLiteral("Select VoucherID, VoucherDate, ConsigneeID, AccountID From Vouchers"
                            " Where VoucherTypeID=7 and CancelStatus=0 and VoucherDate between ")
             + vb::SqlDate(from) + QStringLiteral(" and ") + vb::SqlDate(to));
-        auto whole = [&h](int field) { return int(Currency::fromVariant(h->Value(field)).toLongHalfEven()); };
+        auto whole = [&h](int field) {
+            return vb::ToInt32(double(Currency::fromVariant(h->Value(field)).toLongHalfEven())).value_or(0);
+        };
         for (; h && h->IsOpen() && !h->IsEOF(); h->MoveNext()) {
             const int consignee = whole(2);
             headers.insert(whole(0), {vb::CDate(h->Value(1)), consignee >= 1 ? consignee : whole(3)});
@@ -106,7 +108,7 @@ void frmRpt_Listing::ShowB2BSummary()
                                " Left Join States On States.StateID = Accounts.StateID Where Accounts.AccountID In (")
                 + parties.join(QLatin1Char(',')) + QStringLiteral(")"));
             for (; p && p->IsOpen() && !p->IsEOF(); p->MoveNext())
-                places.insert(int(Currency::fromVariant(p->Value(0)).toLongHalfEven()), p->Text(1));
+                places.insert(vb::ToInt32(double(Currency::fromVariant(p->Value(0)).toLongHalfEven())).value_or(0), p->Text(1));
         }
     }
     for (; !rs->IsEOF(); rs->MoveNext()) {
@@ -114,7 +116,7 @@ void frmRpt_Listing::ShowB2BSummary()
         if (!(igstRate > Currency()))
             continue;
         const Currency tIGST = money(*rs, QStringLiteral("T_IGST"));
-        const int voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
+        const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
         auto header = headers.constFind(voucherId);
         if (header == headers.cend()) {
             // Not among the period's invoices read above: read its record as it stands.
@@ -215,13 +217,13 @@ void frmRpt_Listing::ShowSalesSummary()
                 previousType = type;
                 anySale = true;
             }
-            const int voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
+            const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
             const int s = basQeFlexGrid::AddGridRow(fg, false, false, QString::number(voucherId), -1);
             QString party = rs->Text(QStringLiteral("PartyName"));
             if (IsDevMode)
                 party += QStringLiteral(" - ") + QString::number(voucherId);
             fg->setTextMatrix(s, 1, party);
-            const int finance = int(vb::Val(rs->Text(QStringLiteral("FinThrAccID"))));
+            const int finance = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("FinThrAccID")))).value_or(0);
             if (finance > 0) {
                 fg->setTextMatrix(s, 0, ThisApp::GetAccountName(finance));
                 fg->setCell(QeFlexGrid::flexcpFontSize, s, 0, 8.0);

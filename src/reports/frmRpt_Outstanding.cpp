@@ -176,8 +176,8 @@ QList<int> frmRpt_Outstanding::GroupWithSubGroups(int accountGroupId)
     QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select AccountGroupID, ParentGroupID From AccountGroups"));
     if (rs && rs->IsOpen()) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            const int id = int(vb::Val(rs->Text(0)));
-            const int parent = int(vb::Val(rs->Text(1)));
+            const int id = vb::ToInt32(vb::Val(rs->Text(0))).value_or(0);
+            const int parent = vb::ToInt32(vb::Val(rs->Text(1))).value_or(0);
             if (id != parent)
                 children.insert(parent, id);
         }
@@ -298,7 +298,7 @@ void frmRpt_Outstanding::fg_DblClick()
 {
     if (fg->Row() <= 0)
         return;
-    const int id = int(vb::ValCur(fg->TextMatrix(fg->Row(), 1)).toLongHalfEven());
+    const int id = vb::ValCur(fg->TextMatrix(fg->Row(), 1)).toIntHalfEven().value_or(0);
     ThisApp::OpenQuickLedger(id);
 }
 

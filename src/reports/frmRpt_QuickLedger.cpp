@@ -60,13 +60,14 @@ Currency money(const QeRecordset &rs, int field)
     return Currency::fromVariant(rs.Value(field));
 }
 
-// A whole-number field read as Val reads its text (an integer column is read as it is).
+// A whole-number field read as Val reads its text (an integer column is read as it is); a
+// number past 32 bits reads as none.
 int wholeNumber(const QeRecordset &rs, int field)
 {
     const QVariant v = rs.Value(field);
     if (v.metaType().id() == QMetaType::LongLong)
-        return int(double(v.toLongLong()));
-    return int(vb::Val(vb::CStr(v)));
+        return vb::ToInt32(double(v.toLongLong())).value_or(0);
+    return vb::ToInt32(vb::Val(vb::CStr(v))).value_or(0);
 }
 
 } // namespace
@@ -230,7 +231,7 @@ void frmRpt_QuickLedger::PickLedgerAccount()
 
 void frmRpt_QuickLedger::cmdRefresh_Click()
 {
-    const int id = int(vb::ValCur(AccountTag()).toLongHalfEven());
+    const int id = vb::ValCur(AccountTag()).toIntHalfEven().value_or(0);
     if (id <= 0)
         return;
     basQeGlobal::SetBusy(this, true);

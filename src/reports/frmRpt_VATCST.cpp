@@ -202,12 +202,16 @@ bool frmRpt_VATCST::readInvoices(const QString &sql, bool purchase, std::vector<
     try {
         while (!rs->IsEOF()) {
             Invoice inv;
-            inv.voucherId = int(vb::Val(rs->Text(QStringLiteral("VoucherID"))));
-            inv.payModeId = int(vb::Val(rs->Text(QStringLiteral("PayModeID"))));
+            inv.voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
+            inv.payModeId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("PayModeID")))).value_or(0);
             inv.walkInName = rs->Text(QStringLiteral("WCustomerNAme"));
             inv.accountName = rs->Text(QStringLiteral("AccountName"));
-            inv.voucherNo = int(vb::Val(rs->Text(QStringLiteral("VoucherNo"))));
+            const QString voucherNoText = rs->Text(QStringLiteral("VoucherNo"));
+            const std::optional<int> voucherNo = vb::ToInt32(vb::Val(voucherNoText));
+            inv.voucherNo = voucherNo.value_or(0);
             inv.voucherNoStr = rs->Text(QStringLiteral("VoucherNoStr"));
+            // A stored number past 32 bits is shown as it is stored, never as another number.
+            if (!voucherNo && inv.voucherNoStr.isEmpty()) { inv.voucherNoStr = voucherNoText; }
             inv.voucherDate = vb::CDate(rs->Value(QStringLiteral("VoucherDate")));
             if (purchase) {
                 inv.pInvNo = rs->Text(QStringLiteral("PInvNo"));

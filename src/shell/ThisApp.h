@@ -111,7 +111,11 @@ Currency GetProductPurRate(int productId);
 int IsProductUsed(int productId);
 
 // ---- document numbers, voucher types and other services ----
+// The next number of the type in the date's financial year; 0 when the largest stored number
+// has no 32-bit number after it.
 int GetNextVoucherNo(const QDateTime &date, int voucherTypeId, int companyId);
+// The next VoucherID of the type (1 when none or on a database error); 0 when the largest one
+// has no 32-bit number after it.
 int GetNextVoucherID(int voucherTypeId);
 QString GetVoucherTypeName(int voucherTypeId);
 QString GetVoucherTypeAbbr(int voucherTypeId);

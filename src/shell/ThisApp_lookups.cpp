@@ -8,6 +8,8 @@
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 
+#include <limits>
+
 namespace ThisApp {
 
 namespace {
@@ -102,8 +104,11 @@ void FillAccountStatusCombo(QWidget *cbo, bool selectFirst, int setItemData)
 
 int GetProductUnitID(int productId)
 {
-    // A product that does not exist has no unit: 0, the "not applicable" unit.
-    return int(vb::ValCur(cSQL->GetValue(QStringLiteral("Select ProdUnitID From Products Where ProductID=") + n(productId))).toLongHalfEven());
+    // A product that does not exist has no unit: 0, the "not applicable" unit; so has a stored
+    // unit id that no 32-bit id can be.
+    return vb::ValCur(cSQL->GetValue(QStringLiteral("Select ProdUnitID From Products Where ProductID=") + n(productId)))
+        .toIntHalfEven()
+        .value_or(0);
 }
 
 QString GetProductName(int productId)
@@ -181,13 +186,20 @@ int GetNextVoucherNo(const QDateTime &date, int voucherTypeId, int companyId)
     }
     const QString sql = QStringLiteral("Select max(") + column + QStringLiteral(") as [VNo] from ") + table
                       + QStringLiteral(" Where FinYear = '") + label + QLatin1Char('\'') + filter;
-    return int(vb::ValCur(cSQL->GetValue(sql)).toLongHalfEven()) + 1;
+    // Past the largest 32-bit number there is no next one: 0, which no document carries and
+    // every save refuses.
+    const std::optional<int> last = vb::ValCur(cSQL->GetValue(sql)).toIntHalfEven();
+    if (!last || *last == std::numeric_limits<int>::max()) { return 0; }
+    return *last + 1;
 }
 
 int GetNextVoucherID(int voucherTypeId)
 {
     const int v = cSQL->GetValue_Long(QStringLiteral("Select Max(VoucherId) From Trans Where VoucherTypeID=") + n(voucherTypeId));
-    return v == -1 ? 1 : v + 1;
+    if (v == -1) { return 1; }
+    // The largest serial taken: there is none after it (0, which the save refuses).
+    if (v == std::numeric_limits<int>::max()) { return 0; }
+    return v + 1;
 }
 
 namespace {

@@ -32,7 +32,9 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
 
     auto *lblUser = new QLabel(QStringLiteral("&User Name:"), this);
     lblUser->setObjectName(QStringLiteral("lblLabels"));
-    txtUserName = QeControls::MakeLineEdit(this, "txtUserName", 20);
+    // As long as the user form lets a name be (the column's 25 characters), so every user it
+    // saves can log in; the password box already takes more than the form's 12.
+    txtUserName = QeControls::MakeLineEdit(this, "txtUserName", 25);
     lblUser->setBuddy(txtUserName);
     auto *lblPassword = new QLabel(QStringLiteral("&Password:"), this);
     lblPassword->setObjectName(QStringLiteral("lblLabels"));

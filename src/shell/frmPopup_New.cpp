@@ -263,7 +263,8 @@ void frmPopup_New::UpdateAndClose(bool fromGrid)
 {
     const int row = fg->Row();
     if (row < fg->FixedRows() || row >= fg->Rows() || m_searchColIndex < 1) { return; }
-    const int id = int(vb::ValCur(fg->TextMatrix(row, 1)).toLongHalfEven());
+    // An id that no 32-bit id can be is none: nothing is picked.
+    const int id = vb::ValCur(fg->TextMatrix(row, 1)).toIntHalfEven().value_or(0);
     const QString name = fg->TextMatrix(row, m_searchColIndex);
     if (!fromGrid) {
         // The search box takes the name, which filters the list by it as typing does.

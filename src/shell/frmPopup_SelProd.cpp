@@ -240,10 +240,13 @@ bool frmPopup_SelProd::IsValidLine()
     Currency reln;
     try {
         if (rs->IsOpen() && !rs->IsEOF()) {
-            masterUnit = int(Currency::fromVariant(rs->Value(QStringLiteral("ProdUnitID"))).toLongHalfEven());
-            altUnit = int(Currency::fromVariant(rs->Value(QStringLiteral("AltUnitID"))).toLongHalfEven());
+            // Unit ids that no 32-bit id can be leave the product's units unreadable.
+            const std::optional<int> master = Currency::fromVariant(rs->Value(QStringLiteral("ProdUnitID"))).toIntHalfEven();
+            const std::optional<int> alt = Currency::fromVariant(rs->Value(QStringLiteral("AltUnitID"))).toIntHalfEven();
+            masterUnit = master.value_or(0);
+            altUnit = alt.value_or(0);
             reln = Currency::fromVariant(rs->Value(QStringLiteral("UnitRelation")));
-            found = true;
+            found = master && alt;
         }
     } catch (const QeSqlError &) {
         found = false;

@@ -250,7 +250,8 @@ int frmSetup::selectedKey() const
 {
     const int r = fl->Row();
     if (r < fl->FixedRows() || r >= fl->Rows()) { return 0; }
-    return int(vb::ValCur(fl->TextMatrix(r, 1)).toLongHalfEven());
+    // Keys are 32-bit ids; one that no 32-bit id can be is none (0).
+    return vb::ValCur(fl->TextMatrix(r, 1)).toIntHalfEven().value_or(0);
 }
 
 QVariant frmSetup::cellValue(int fieldIndex, const QString &text) const
@@ -259,7 +260,16 @@ QVariant frmSetup::cellValue(int fieldIndex, const QString &text) const
     if (isNumericField(type)) {
         const Currency v = vb::ValCur(text);
         if (type == adBoolean) { return qlonglong(v.isZero() ? 0 : -1); }
-        if (isIntegerField(type)) { return qlonglong(v.toLongHalfEven()); }
+        // A figure its column cannot hold fails the write as the database's own refusals do:
+        // never stored as another number or as nothing.
+        const auto tooLarge = [] { return QeSqlError(6, QStringLiteral("Overflow")); };
+        if (v.isOverflow()) { throw tooLarge(); }
+        if (isIntegerField(type)) {
+            if (type == adBigInt) { return qlonglong(v.toLongHalfEven()); }
+            const std::optional<int> whole = v.toIntHalfEven();
+            if (!whole) { throw tooLarge(); }
+            return qlonglong(*whole);
+        }
         return QVariant::fromValue(v);
     }
     if (type == adDate || type == adDBTimeStamp) {
@@ -280,7 +290,7 @@ bool frmSetup::SaveRecord()
     if (m_editing) {
         const int row = m_curRow;
         try {
-            const int key = int(vb::ValCur(fl->TextMatrix(row, 1)).toLongHalfEven());
+            const int key = vb::ValCur(fl->TextMatrix(row, 1)).toIntHalfEven().value_or(0);
             m_rs->SetFilter(QString());
             m_rs->SetFilter(m_keyCol + QStringLiteral("=") + QString::number(key));
             if (!m_rs->IsEOF()) {
@@ -406,7 +416,7 @@ void frmSetup::cmdDel_Click()
         != vb::vbYes) {
         return;
     }
-    const int key = int(vb::ValCur(fl->TextMatrix(m_curRow, 1)).toLongHalfEven());
+    const int key = vb::ValCur(fl->TextMatrix(m_curRow, 1)).toIntHalfEven().value_or(0);
     const QString keyText = QString::number(key);
     if (m_table.toUpper() == QLatin1String("PRODUNITS")
         && cSQL->GetValue_Long(QStringLiteral("Select Count(*) From products Where AltUnitID=") + keyText) > 0) {

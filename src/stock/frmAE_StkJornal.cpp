@@ -196,6 +196,7 @@ frmAE_StkJornal::~frmAE_StkJornal()
     // Focus moves while the children go; the number is not looked up then.
     cboComp->removeEventFilter(this);
     txtDT->removeEventFilter(this);
+    QeControls::DetachControls(this);
 }
 
 // ---- opening ------------------------------------------------------------------------------------
@@ -453,6 +454,11 @@ bool frmAE_StkJornal::SaveStkJornal()
         rs.setCancelStatus(0);
     }
     const int number = WholeOf(txtVNo->text());
+    // A new journal needs a number: none is left past the largest 32-bit one.
+    if (m_mode == 1 && number <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
     rs.setStkJornalDate(journalDate);
     rs.setCompanyID(companyID);
     rs.setGodownID(godownID);

@@ -212,7 +212,7 @@ frmAE_StkTransfer::~frmAE_StkTransfer()
 {
     // Focus moves while the children go; the number is not looked up then.
     txtVDate->removeEventFilter(this);
-    disconnect(fs, nullptr, this, nullptr);
+    QeControls::DetachControls(this);
 }
 
 int frmAE_StkTransfer::VNoTag() const { return WholeOf(txtVNo->property("Tag").toString()); }
@@ -532,6 +532,11 @@ bool frmAE_StkTransfer::SaveStkTransfer()
         return false;
     }
     if (!LinesInRange()) { return false; }
+    // A new transfer needs a number: none is left past the largest 32-bit one.
+    if (m_mode == 1 && number <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
 
     StkTransfer_class rs;
     int key = 0;

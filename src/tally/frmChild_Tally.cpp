@@ -322,7 +322,8 @@ void frmChild_Tally::InitWindow()
         {"Receipt", 3}, {"Payment", 2}, {"Contra", 10}, {"Debit Note", 11}, {"Credit Note", 12},
     };
     for (const auto &t : types) { AddComboItem(cboVType, QString::fromLatin1(t.first), t.second); }
-    SelectComboByItemData(cboVType, int(vb::Val(GetControlSetting(cboVType, 7))));
+    // A remembered type that is no 32-bit number falls back to Sales, the first opening's.
+    SelectComboByItemData(cboVType, vb::ToInt32(vb::Val(GetControlSetting(cboVType, 7))).value_or(7));
     lbCompanyName->clear();
 }
 
@@ -490,9 +491,11 @@ void frmChild_Tally::cmdSynch_Click()
     for (int i = 1; i <= n; ++i) {
         pBar->setValue(i);
         if (ticked(i)) {
-            const int transId = int(vb::Val(fg->TextMatrix(i, 1)));
-            const int voucherId = int(vb::Val(fg->TextMatrix(i, lastCol)));
-            const int typeId = int(vb::Val(fg->TextMatrix(i, lastCol - 1)));
+            // Ids the list read from the database; one that no 32-bit id can be is none, and
+            // its document fails to go.
+            const int transId = vb::ToInt32(vb::Val(fg->TextMatrix(i, 1))).value_or(0);
+            const int voucherId = vb::ToInt32(vb::Val(fg->TextMatrix(i, lastCol))).value_or(0);
+            const int typeId = vb::ToInt32(vb::Val(fg->TextMatrix(i, lastCol - 1))).value_or(0);
             const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
                                                              : client->TransferVoucherToTally(transId);
             // A document counts as sent only once its mark is written: an unmarked one is

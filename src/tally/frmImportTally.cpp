@@ -427,7 +427,14 @@ void frmImportTally::ChkAndListODBCDriver(const QString &lookFor)
 bool frmImportTally::ConnectTally()
 {
     cTallySQL.reset();
-    int port = int(vb::ValCur(txtPort->text()).toLongHalfEven());
+    // A port number that no 32-bit number can be is refused before anything is read.
+    const std::optional<int> typedPort = vb::ValCur(txtPort->text()).toIntHalfEven();
+    if (!typedPort) {
+        vb::MsgBox(QStringLiteral("Invalid Port"));
+        txtPort->setFocus();
+        return false;
+    }
+    int port = *typedPort;
     if (port == 0) { port = 9000; }
     const QString driver = cboODBCDriver->currentText();
     if (driver.isEmpty()) {

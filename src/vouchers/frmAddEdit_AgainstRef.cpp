@@ -149,7 +149,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_AgainstRef::~frmAddEdit_AgainstRef() = default;
+frmAddEdit_AgainstRef::~frmAddEdit_AgainstRef() { QeControls::DetachControls(this); }
 
 void frmAddEdit_AgainstRef::Connect_VoucherRef(int ThisVCompID, int ThisVTypeID, int ThisVAccID, Currency Amt,
                                                const QString &ThisVAGStr, int ThisVMode)
@@ -223,8 +223,9 @@ void frmAddEdit_AgainstRef::LoadBills()
     if (rs->IsOpen()) {
         while (!rs->IsEOF()) {
             const int r = basQeFlexGrid::AddGridRow(fg, true, false, -1);
-            const int vid = int(Currency::fromVariant(rs->Value(QStringLiteral("VoucherID"))).toLongHalfEven());
-            const int vtid = int(Currency::fromVariant(rs->Value(QStringLiteral("VoucherTypeID"))).toLongHalfEven());
+            // A stored id that no 32-bit id can be reads as none (0), never as another bill's.
+            const int vid = Currency::fromVariant(rs->Value(QStringLiteral("VoucherID"))).toIntHalfEven().value_or(0);
+            const int vtid = Currency::fromVariant(rs->Value(QStringLiteral("VoucherTypeID"))).toIntHalfEven().value_or(0);
             const Currency bal = Currency::fromVariant(rs->Value(QStringLiteral("Bal")));
             fg->setTextMatrix(r, colVID, QString::number(vid));
             fg->setTextMatrix(r, colVTID, QString::number(vtid));
@@ -283,8 +284,9 @@ bool frmAddEdit_AgainstRef::CheckSettlement()
     for (int r = 1; r < fg->Rows(); ++r) {
         const Currency amount = CellMoney(fg, r, colAmtToAdj);
         if (amount <= Currency()) { continue; }
-        entries << QStringLiteral("1``") + QString::number(int(fg->ValueMatrix(r, colVID))) + QStringLiteral("``")
-                       + QString::number(int(fg->ValueMatrix(r, colVTID))) + QStringLiteral("``") + amount.toPlainText();
+        entries << QStringLiteral("1``") + QString::number(vb::ToInt32(fg->ValueMatrix(r, colVID)).value_or(0))
+                       + QStringLiteral("``") + QString::number(vb::ToInt32(fg->ValueMatrix(r, colVTID)).value_or(0))
+                       + QStringLiteral("``") + amount.toPlainText();
     }
     const Currency advance = vb::ValCur(txtAdvance->text());
     if (advance > Currency()) { entries << QStringLiteral("2``0``0``") + advance.toPlainText(); }

@@ -130,7 +130,7 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_MultiV::~frmAddEdit_MultiV() = default;
+frmAddEdit_MultiV::~frmAddEdit_MultiV() { QeControls::DetachControls(this); }
 
 // ---- opening ---------------------------------------------------------------------------------
 
@@ -139,6 +139,7 @@ void frmAddEdit_MultiV::Connect_MultiV(int nVTypeID, int nVID, int nMode)
     m_vTypeID = nVTypeID;
     m_vID = nVID;
     m_mode = nMode;
+    m_loadedForEdit = false;
     SetDate(txtDT, vb::Today());
     const QString name = ThisApp::GetVoucherTypeName(nVTypeID);
 
@@ -157,6 +158,7 @@ void frmAddEdit_MultiV::Connect_MultiV(int nVTypeID, int nVID, int nMode)
     case 3: {
         const bool loaded = LoadVoucher();
         cmdSave->setEnabled(loaded);
+        m_loadedForEdit = loaded;
         // LoadVoucher turns a locked voucher's edit into a view.
         cmdSave->setVisible(m_mode == 1 || m_mode == 2);
         title = (m_mode == 2 ? QStringLiteral("Edit ") : QStringLiteral("View ")) + name;
@@ -327,7 +329,7 @@ void frmAddEdit_MultiV::cmdDelselRow_Click()
 
 int frmAddEdit_MultiV::sideOf(int row) const
 {
-    const int side = int(fg->ValueMatrix(row, colDrCr));
+    const int side = vb::ToInt32(fg->ValueMatrix(row, colDrCr)).value_or(0);
     return side == 1 || side == 2 ? side : 0;
 }
 
@@ -431,7 +433,7 @@ int frmAddEdit_MultiV::pickKind(int side) const
 void frmAddEdit_MultiV::PickAccount(int row)
 {
     if (row < 1 || row >= fg->Rows()) { return; }
-    int id = hasAccount(row) ? int(fg->ValueMatrix(row, colAccID)) : -1;
+    int id = hasAccount(row) ? vb::ToInt32(fg->ValueMatrix(row, colAccID)).value_or(-1) : -1;
     QString name = fg->TextMatrix(row, colAccountName);
     const int side = sideOf(row);
     if (!ThisApp::PickFromPopup(pickKind(side), id, name, QString()) || id <= 0) { return; }
@@ -471,7 +473,8 @@ void frmAddEdit_MultiV::appendEmptyRow(bool select)
 
 int frmAddEdit_MultiV::VoucherNoTag() const
 {
-    return int(vb::ValCur(txtVNo->property("Tag").toString()).toLongHalfEven());
+    // A number that no 32-bit number can be counts as none.
+    return vb::ValCur(txtVNo->property("Tag").toString()).toIntHalfEven().value_or(0);
 }
 
 bool frmAddEdit_MultiV::eventFilter(QObject *watched, QEvent *event)

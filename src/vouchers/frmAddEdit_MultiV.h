@@ -89,4 +89,5 @@ private:
     int m_vID = -1;
     int m_mode = 0;
     bool m_saving = false;
+    bool m_loadedForEdit = false;   // an edit whose stored journal loaded whole
 };

@@ -78,6 +78,12 @@ bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
 
 bool frmAddEdit_MultiV::SaveVoucher()
 {
+    // An edit whose stored journal did not load whole is never written, whatever buttons show.
+    if (m_mode == 2 && !m_loadedForEdit) {
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Info"));
+        return false;
+    }
+
     // 1. The lines the save will write, and the balance over exactly those lines. The totals
     // strip must balance too, as it is what the user sees.
     std::vector<GridLine> lines;
@@ -85,10 +91,11 @@ bool frmAddEdit_MultiV::SaveVoucher()
     for (int r = 1; r < fg->Rows(); ++r) {
         GridLine l;
         l.row = r;
-        l.storedID = int(fg->ValueMatrix(r, colTDtlID));
-        const int side = int(fg->ValueMatrix(r, colDrCr));
+        // Ids and sides the grid holds as numbers; one that no 32-bit number can be is none.
+        l.storedID = vb::ToInt32(fg->ValueMatrix(r, colTDtlID)).value_or(0);
+        const int side = vb::ToInt32(fg->ValueMatrix(r, colDrCr)).value_or(0);
         l.side = side == 1 || side == 2 ? side : 0;
-        l.account = int(fg->ValueMatrix(r, colAccID));
+        l.account = vb::ToInt32(fg->ValueMatrix(r, colAccID)).value_or(0);
         l.debit = CellMoney(fg, r, colDebit);
         l.credit = CellMoney(fg, r, colCredit);
         l.remark = lineRemark(fg->TextMatrix(r, colRemarks));
@@ -114,6 +121,11 @@ bool frmAddEdit_MultiV::SaveVoucher()
     const QString finYear = basQeGlobal::GetFinYearLabel(voucherDate, true);
     if (m_mode == 1) { ShowNextVoucherNo(); }
     const int number = VoucherNoTag();
+    // A new journal needs a number: none is left past the largest 32-bit one.
+    if (m_mode == 1 && number <= 0) {
+        vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
+        return false;
+    }
     const QString numberText = txtVNo->text();
     const QString narration = basQeGlobal::GetCleanText(txtNarration->text(), 0, true, false);
     const QDateTime now = vb::Now();

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace QeVoucherCommon;
 
 namespace {
@@ -33,6 +35,9 @@ using QeControls::MakeLabel;
 using QeControls::PaintBack;
 using QeControls::px;
 using QeControls::SetDate;
+
+// What a person may type into an amount box (the boxes are made with this limit).
+constexpr int kAmountLength = 10;
 
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
@@ -110,7 +115,7 @@ frmAddEdit_Voucher::frmAddEdit_Voucher(QWidget *parent) : QDialog(parent)
     basQeGlobal::CenterForm(this);
 }
 
-frmAddEdit_Voucher::~frmAddEdit_Voucher() = default;
+frmAddEdit_Voucher::~frmAddEdit_Voucher() { QeControls::DetachControls(this); }
 
 void frmAddEdit_Voucher::buildWindow()
 {
@@ -386,7 +391,12 @@ void frmAddEdit_Voucher::Connect_AddEditAdvVoucher(int VTypeID, int VID, int VMo
 
     cmdSave->setVisible(VMode == 1 || VMode == 2);
     cmdSave->setEnabled(true);
-    if (VMode == 2 || VMode == 3) { cmdSave->setEnabled(LoadVoucher()); }
+    m_loadedForEdit = false;
+    if (VMode == 2 || VMode == 3) {
+        const bool loaded = LoadVoucher();
+        cmdSave->setEnabled(loaded);
+        m_loadedForEdit = loaded;
+    }
 
     if (IsDevMode) {
         setWindowTitle(QString::number(VID));
@@ -463,10 +473,10 @@ void frmAddEdit_Voucher::ClearEntry()
         txtChqNo[i]->clear();
         txtBankName[i]->clear();
     }
-    txtAmt1->clear();
-    txtAmt3->clear();
+    showAmount(txtAmt1, QString());
+    showAmount(txtAmt3, QString());
     txtRemark->clear();
-    txtAmt2->clear();
+    showAmount(txtAmt2, QString());
     basDBCombo::ClearComboSelection(cbo1);
     basDBCombo::ClearComboSelection(cbo2);
     basDBCombo::ClearComboSelection(cbo3);
@@ -519,7 +529,7 @@ bool frmAddEdit_Voucher::LoadVoucher()
             if (row > 1) {
                 const Currency amount = Currency::fromVariant(lines->Value(QStringLiteral("DebitAmount")))
                                         + Currency::fromVariant(lines->Value(QStringLiteral("CreditAmount")));
-                amountOf(row)->setText(amount.toPlainText());
+                showAmount(amountOf(row), amount.toPlainText());
             }
             txtChqNo[row - 1]->setText(lines->Text(QStringLiteral("ChqNo")));
             txtBankName[row - 1]->setText(lines->Text(QStringLiteral("BankName")));
@@ -577,7 +587,7 @@ void frmAddEdit_Voucher::ShowTotal()
     m_ready = false;
     const Currency total = vb::ValCur(txtAmt2->text()) + vb::ValCur(txtAmt3->text());
     lbTotal->setText(basQeGlobal::FormatMoney(total, true, false));
-    if (m_vMode != 1) { txtAmt1->setText(lbTotal->text()); }
+    if (m_vMode != 1) { showAmount(txtAmt1, lbTotal->text()); }
     m_ready = true;
 }
 
@@ -585,8 +595,16 @@ void frmAddEdit_Voucher::balanceSecondAmount()
 {
     if (!m_ready) { return; }
     m_ready = false;
-    txtAmt2->setText((vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
+    showAmount(txtAmt2, (vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
     m_ready = true;
+}
+
+void frmAddEdit_Voucher::showAmount(QLineEdit *box, const QString &text)
+{
+    // A box's limit would cut the figure's last digits (9999999999 less 0.001 would show as
+    // 9999999998) and the save would store that other figure.
+    box->setMaxLength(std::max<int>(kAmountLength, int(text.size())));
+    box->setText(text);
 }
 
 void frmAddEdit_Voucher::txtAmt1_LostFocus()
@@ -613,7 +631,7 @@ void frmAddEdit_Voucher::txtPerc_Change()
     if (!m_ready) { return; }
     const Currency whole = vb::ValCur(txtAmt1->text());
     if (whole > Currency()) {
-        txtAmt3->setText(whole.percent(vb::ValCur(txtPerc->text()), 2).toPlainText());
+        showAmount(txtAmt3, whole.percent(vb::ValCur(txtPerc->text()), 2).toPlainText());
     }
 }
 
@@ -622,7 +640,7 @@ void frmAddEdit_Voucher::txtVDate_LostFocus() { SetNextVoucherNo(); }
 void frmAddEdit_Voucher::cmdX_Click()
 {
     basDBCombo::ClearComboSelection(cbo3);
-    txtAmt3->clear();
+    showAmount(txtAmt3, QString());
 }
 
 void frmAddEdit_Voucher::cmdClose_Click() { reject(); }
@@ -711,7 +729,8 @@ QString frmAddEdit_Voucher::AccountListText(int row) const
 
 int frmAddEdit_Voucher::VoucherNoTag() const
 {
-    return int(vb::ValCur(txtVNo->property("Tag").toString()).toLongHalfEven());
+    // A number that no 32-bit number can be counts as none.
+    return vb::ValCur(txtVNo->property("Tag").toString()).toIntHalfEven().value_or(0);
 }
 
 void frmAddEdit_Voucher::setVoucherNoTag(const QString &tag) { txtVNo->setProperty("Tag", tag); }

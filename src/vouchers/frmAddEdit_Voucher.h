@@ -129,6 +129,9 @@ private:
     void buildWindow();
     // The second line takes what the first leaves after the third (once the window is ready).
     void balanceSecondAmount();
+    // An amount box takes a figure the window works out or loads whole, however long: its
+    // length limit holds for what is typed only.
+    static void showAmount(QLineEdit *box, const QString &text);
 
     int m_vTypeID = 0;
     int m_vID = -1;
@@ -137,6 +140,7 @@ private:
     int m_mobAppMemoID = -1;
     bool m_ready = false;
     bool m_saving = false;
+    bool m_loadedForEdit = false;     // an edit whose stored voucher loaded whole
     QString m_listText[4];            // 1 to 3
     QString m_lineOrder;
 };

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <limits>
 #include <set>
 
 using namespace QeVoucherCommon;
@@ -32,7 +33,9 @@ namespace {
 
 QString cleaned(const QString &text) { return basQeGlobal::GetCleanText(text, 0, true, false); }
 
-int lineIdText(const QLabel *l) { return int(vb::ValCur(l->text()).toLongHalfEven()); }
+// A stored line's id as its label holds it; 0 (no stored line) for anything that is no 32-bit
+// id. Such a line is then foreign to the window, and the edit is refused.
+int lineIdText(const QLabel *l) { return vb::ValCur(l->text()).toIntHalfEven().value_or(0); }
 
 } // namespace
 
@@ -76,6 +79,12 @@ bool frmAddEdit_Voucher::ValidateEntry()
 
 bool frmAddEdit_Voucher::SaveVoucher()
 {
+    // An edit whose stored voucher did not load whole is never written, whatever buttons show.
+    if (m_vMode == 2 && !m_loadedForEdit) {
+        vb::MsgBox(QStringLiteral("Unable To Fetch Voucher Detail"), vb::vbOKOnly);
+        return false;
+    }
+
     // 1. A new voucher takes the next free number at the moment of saving.
     if (m_vMode == 1) { SetNextVoucherNo(); }
 
@@ -102,6 +111,8 @@ bool frmAddEdit_Voucher::SaveVoucher()
         return refuse(QStringLiteral("Invalid /Duplicate Account Selected"), cbo3);
     }
     if (!AmountsInRange(amt2, amt3)) { return false; }
+    // A new voucher needs a number: none is left past the largest 32-bit one.
+    if (m_vMode == 1 && VoucherNoTag() <= 0) { return refuse(QStringLiteral("Invalid / Missing Voucher No"), txtVNo); }
 
     // 4. - 7. Amount, number, year and narration.
     const Currency amount = amt2 + amt3;
@@ -125,6 +136,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
         if (m_vMode == 1) {
             transID = rs.NextAvailableID();
             voucherID = ThisApp::GetNextVoucherID(m_vTypeID);
+            if (voucherID <= 0) { return refuse(QStringLiteral("Invalid / Missing Voucher No"), txtVNo); }
         } else if (m_vMode == 2) {
             transID = m_vID;
             if (!rs.GetRec(QStringLiteral("TransID=") + QString::number(transID))) {
@@ -144,7 +156,8 @@ bool frmAddEdit_Voucher::SaveVoucher()
             }
             bool foreign = false;
             while (!stored->IsEOF()) {
-                if (!known.count(int(Currency::fromVariant(stored->Value(0)).toLongHalfEven()))) { foreign = true; }
+                const std::optional<int> id = Currency::fromVariant(stored->Value(0)).toIntHalfEven();
+                if (!id || !known.count(*id)) { foreign = true; }
                 stored->MoveNext();
             }
             cSQL->DisconnectRecordset(stored);
@@ -192,13 +205,16 @@ bool frmAddEdit_Voucher::SaveVoucher()
 
         // 10. The lines.
         const int nextID = cSQL->GetNextID(QStringLiteral("Select Max(TransDetailID) from TransDetails"));
+        // The ids of the series past the largest 32-bit id are none (0): a line that would take
+        // one is not inserted.
+        auto newID = [nextID](int offset) { return nextID <= std::numeric_limits<int>::max() - offset ? nextID + offset : 0; };
         const QDateTime noDate = vb::NoDate();
         if (!AddTransDetailQry(queries, transID, lineIdText(lbTDtlID1), voucherID, m_vTypeID, 1, acc1, acc2, side1,
-                               amt2 + amt3, 0, nextID, noDate, 0)
+                               amt2 + amt3, 0, newID(0), noDate, 0)
             || !AddTransDetailQry(queries, transID, lineIdText(lbTDtlID2), voucherID, m_vTypeID, 1, acc2, acc1, side2,
-                                  amt2, 1, nextID + 1, noDate, 0)
+                                  amt2, 1, newID(1), noDate, 0)
             || !AddTransDetailQry(queries, transID, lineIdText(lbTDtlID3), voucherID, m_vTypeID, 1, acc3, acc1, side3,
-                                  amt3, 2, nextID + 2, noDate, 0)) {
+                                  amt3, 2, newID(2), noDate, 0)) {
             return false;
         }
 
@@ -285,6 +301,9 @@ bool frmAddEdit_Voucher::AddTransDetailQry(QStringList &queries, int TransID, in
             return true;
         }
     }
+
+    // A new line past the last 32-bit id fails the save like the id look-up itself does.
+    if (!stored && newTransDetailID <= 0) { throw QeSqlError(6, QStringLiteral("Overflow")); }
 
     // The cheque strip counts when it is shown (its account is a bank account).
     const bool showsStrip = !frBank[rowIndex]->isHidden();

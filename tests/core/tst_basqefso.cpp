@@ -209,7 +209,7 @@ void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
 {
     // A dialog whose caller names no folder opens in the last folder a file was chosen in,
     // else in the documents folder, else at home: never in the program's working folder.
-    QTemporaryDir home, work, chosen;
+    QTemporaryDir home, work, chosen, picked;
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     const QString oldCwd = QDir::currentPath();
     qputenv("HOME", home.path().toLocal8Bit());
@@ -229,11 +229,15 @@ void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
     QeCDlg::SetFileDialogDriver(look);
     basQeGlobal::ShowOpenDialog(4);
     QCOMPARE(seen, home.path());
+    basQeGlobal::ShowFolderDialog();
+    QCOMPARE(seen, home.path());
     const QString documents = home.filePath(QStringLiteral("Documents"));
     QVERIFY(QDir().mkpath(documents));
     basQeGlobal::ShowOpenDialog(4);
     QCOMPARE(seen, documents);
     basQeGlobal::ShowSaveDialog(16);
+    QCOMPARE(seen, documents);
+    basQeGlobal::ShowFolderDialog();
     QCOMPARE(seen, documents);
 
     // A file chosen: the next dialogs of either kind open in its folder.
@@ -252,10 +256,24 @@ void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
     QCOMPARE(seen, work.path());
     basQeGlobal::ShowOpenDialog(4);
     QCOMPARE(seen, chosen.path());
+    basQeGlobal::ShowFolderDialog();
+    QCOMPARE(seen, chosen.path());
     // The remembered folder gone: the documents folder again.
     QVERIFY(chosen.remove());
     basQeGlobal::ShowOpenDialog(4);
     QCOMPARE(seen, documents);
+
+    // A folder chosen in the folder dialog is the last folder used, for every dialog.
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.selectFile(picked.path());
+        return true;
+    });
+    QCOMPARE(basQeGlobal::ShowFolderDialog(), picked.path());
+    QeCDlg::SetFileDialogDriver(look);
+    basQeGlobal::ShowFolderDialog();
+    QCOMPARE(seen, picked.path());
+    basQeGlobal::ShowSaveDialog(16);
+    QCOMPARE(seen, picked.path());
 }
 
 QTEST_MAIN(TestBasQeFSO)

@@ -2,6 +2,7 @@
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
 // Redraw off and row insertion and removal.
 #include "platform/QeFlexGrid.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QComboBox>
@@ -88,6 +89,8 @@ private slots:
     void editRefusal();
     void editHandlersMayChangeTextAndMove();
     void typingEditsTheCell();
+    void editorKeepsWholeCharacters_data();
+    void editorKeepsWholeCharacters();
     void keyDownCanSwallowKeys();
     void autoSearch_data();
     void autoSearch();
@@ -546,6 +549,45 @@ void TestQeFlexGrid::editHandlersMayChangeTextAndMove()
     QVERIFY(!g.EditCellText(0, 2, QStringLiteral("x")));
     QVERIFY(!g.EditCellText(1, 0, QStringLiteral("x")));
     QVERIFY(!g.EditCellText(9, 1, QStringLiteral("x")));
+}
+
+// The editor's length limit counts UTF-16 units; where it falls inside an emoji the emoji goes
+// whole, never half of it (a lone surrogate cannot be stored).
+void TestQeFlexGrid::editorKeepsWholeCharacters_data()
+{
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("emoji typed across the limit") << QString() << QStringLiteral("abcd") + smile << QStringLiteral("abcd");
+    QTest::newRow("emoji typed within the limit") << QString() << QStringLiteral("abc") + smile << QStringLiteral("abc") + smile;
+    QTest::newRow("longer cell opened: cut inside the emoji") << QStringLiteral("abcd") + smile + QStringLiteral("e") << QString()
+                                                            << QStringLiteral("abcd");
+}
+
+void TestQeFlexGrid::editorKeepsWholeCharacters()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 3, 3);
+    g.setTextMatrix(1, 2, cell);
+    g.setEditable(QeFlexGrid::flexEDKbd);
+    g.setEditMaxLength(5);
+    g.Select(1, 2);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_F2);
+    auto *line = openEditor<QLineEdit>(g);
+    QVERIFY(line);
+    if (!typed.isEmpty()) { line->insert(typed); }    // as typing or pasting puts it in
+    QVERIFY(!QeText::HasLoneSurrogate(line->text()));
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.TextMatrix(1, 2), stored);
 }
 
 void TestQeFlexGrid::typingEditsTheCell()

@@ -29,6 +29,8 @@ private slots:
     void val();
     void valBeyondRange_data();
     void valBeyondRange();
+    void wholeNumbers_data();
+    void wholeNumbers();
     void formatNumber_data();
     void formatNumber();
     void formatAtLimits_data();
@@ -364,6 +366,37 @@ void TestVBRuntime::valBeyondRange()
     QFETCH(QString, cur);
     QCOMPARE(vb::Val(text), value);
     QCOMPARE(vb::ValCur(text).toPlainText(), cur);
+}
+
+// A number as a 32-bit whole number: cut towards zero from a double, half to even from money;
+// nothing (never a wrapped or undefined number) past the 32-bit range.
+void TestVBRuntime::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("halfEven");
+    QTest::newRow("fraction") << "2.7" << "2" << "3";
+    QTest::newRow("negative fraction") << "-2.7" << "-2" << "-3";
+    QTest::newRow("largest") << "2147483647" << "2147483647" << "2147483647";
+    QTest::newRow("largest and a half") << "2147483647.5" << "2147483647" << "none";
+    QTest::newRow("one past the largest") << "2147483648" << "none" << "none";
+    QTest::newRow("smallest") << "-2147483648" << "-2147483648" << "-2147483648";
+    QTest::newRow("one below the smallest") << "-2147483649" << "none" << "none";
+    QTest::newRow("33 bits") << "&H100000000" << "none" << "none";
+    QTest::newRow("2^32 + 9000 is no 9000") << "4294976296" << "none" << "none";
+    QTest::newRow("twenty digits") << "99999999999999999999" << "none" << "none";
+    QTest::newRow("past a double") << "1e400" << "none" << "none";
+}
+
+void TestVBRuntime::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cut);
+    QFETCH(QString, halfEven);
+    auto shown = [](std::optional<int> v) { return v ? QString::number(*v) : QStringLiteral("none"); };
+    QCOMPARE(shown(vb::ToInt32(vb::Val(text))), cut);
+    QCOMPARE(shown(vb::ValCur(text).toIntHalfEven()), halfEven);
+    QVERIFY(!vb::ToInt32(qQNaN()));
 }
 
 void TestVBRuntime::formatNumber_data()

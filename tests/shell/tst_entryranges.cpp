@@ -1,6 +1,7 @@
 // Figures beyond the range of money values in every entry window: each window refuses a line
 // or a total that leaves the range with a message naming the row, and the database is left
-// exactly as it was (every table's rows compared before and after).
+// exactly as it was (every table's rows compared before and after). The same for a count past
+// 32 bits, and for a new document when the largest 32-bit number has been taken.
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
@@ -174,6 +175,8 @@ private slots:
     void outOfRangeRefused_data();
     void outOfRangeRefused();
     void singleVoucherAmounts();
+    void noNumberLeft_data();
+    void noNumberLeft();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -215,6 +218,9 @@ void TestEntryRanges::outOfRangeRefused_data()
     QTest::newRow("invoice goods lines whose total leaves the range") << "invoice goods total" << "Total Too Large At Goods Row 2";
     QTest::newRow("invoice service line of 900000000000000") << "invoice service" << "Amount Or Rate Too Large In Service Row 1";
     QTest::newRow("invoice service line after large goods") << "invoice service total" << "Total Too Large At Service Row 1";
+    // Three characters still hold a count past 32 bits.
+    QTest::newRow("invoice: 9e9 packages") << "invoice pkgs" << "No of Pkgs Too Large";
+    QTest::newRow("invoice: 9e9 credit days") << "invoice credit days" << "Credit Days Too Large";
     QTest::newRow("pop-up: twenty-digit qty") << "popup qty" << "Qty Too Large";
     QTest::newRow("pop-up: 100000000000000 in the unit of relation 12") << "popup alternate unit" << "Qty Too Large";
     QTest::newRow("journal: two debits of 900000000000000") << "journal total" << "Total Too Large At Row 2";
@@ -247,6 +253,9 @@ void TestEntryRanges::outOfRangeRefused()
             QCOMPARE(f->lbTotalAmt->text(), QStringLiteral("Overflow"));
         } else if (scenario == "invoice service") {
             service(*f, Freight, QStringLiteral("900000000000000"));
+        } else if (scenario == "invoice pkgs" || scenario == "invoice credit days") {
+            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("10"));
+            (scenario == "invoice pkgs" ? f->txtPkgs : f->txtCreditDays)->setText(QStringLiteral("9e9"));
         } else {
             goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
             service(*f, FreeService, QStringLiteral("500000000000000"));
@@ -333,6 +342,93 @@ void TestEntryRanges::singleVoucherAmounts()
     QVERIFY(!f.AmountsInRange(Currency(1), Currency::overflow()));
     QVERIFY(f.AmountsInRange(Currency::fromText(QStringLiteral("9999999999")), Currency::fromText(QStringLiteral("9999999999"))));
     QCOMPARE(boxes.prompts(), (QStringList{"Amount Too Large In Row 1", "Amount Too Large In Row 2", "Amount Too Large In Row 3"}));
+}
+
+// A new document of each entry window whose type has taken the largest 32-bit number this year:
+// there is no next number, and the save refuses with the number's message, writing nothing.
+void TestEntryRanges::noNumberLeft_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("invoice") << "invoice";
+    QTest::newRow("single voucher") << "voucher";
+    QTest::newRow("single voucher, VoucherID used up") << "voucher id";
+    QTest::newRow("journal") << "journal";
+    QTest::newRow("stock journal") << "stock journal";
+    QTest::newRow("stock transfer") << "stock transfer";
+}
+
+void TestEntryRanges::noNumberLeft()
+{
+    QFETCH(QString, window);
+    const QString year = basQeGlobal::GetFinYearLabel(vb::Today(), true);
+    const QString today = vb::SqlDate(vb::Today());
+    const QString last = QStringLiteral("2147483647");
+    const auto trans = [&](int id, int type, const QString &no, const QString &fy, const QString &voucherID) {
+        return QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNo, VoucherNoString, FinYear, VoucherDate, "
+                              "CreatedByID, CancelStatus, CompanyID) Values (%1, %2, %5, %3, 'X', '%4', %6, 1, 0, 1)")
+            .arg(id).arg(type).arg(no, fy, voucherID, today);
+    };
+    QStringList seed;
+    if (window == "invoice") {
+        seed << QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, FinYear, CancelStatus, VoucherDate, AccountID, "
+                               "InvAccID, CompanyID, CreatedByID) Values (1, 7, %1, '%2', 0, %3, 100, 2, 1, 1)").arg(last, year, today);
+    } else if (window == "voucher") {
+        seed << trans(2, 2, last, year, QStringLiteral("5"));
+    } else if (window == "voucher id") {
+        // An earlier year's payment holds the largest VoucherID; this year's numbers are free.
+        seed << trans(2, 2, QStringLiteral("1"), QStringLiteral("1-2"), last);
+    } else if (window == "journal") {
+        seed << trans(2, 1, last, year, last);
+    } else if (window == "stock journal") {
+        seed << QStringLiteral("Insert Into StkJornal (StkJornalID, StkJornalNo, FinYear, CompanyID, VoucherTypeID, CancelStatus, "
+                               "StkJornalDate, GodownID, CreatedByID, LastAlteredByID) Values (1, %1, '%2', 1, 51, 0, %3, 1, 1, 1)")
+                    .arg(last, year, today);
+    } else {
+        seed << QStringLiteral("Insert Into StkTransfer (StkTransferID, StkTransferNo, StkTransferNoString, StkTransferDate, FinYear, "
+                               "CompanyID, FromGodownID, ToGodownID, Pkgs, CancelStatus, RcvdByID, ExecutionStatusID, CreatedByID, "
+                               "LastAlteredByID, VoucherTypeID) Values (2, %1, 'ST-X', %3, '%2', 1, 1, 2, 1, 0, 0, 0, 1, 1, 52)")
+                    .arg(last, year, today);
+    }
+    QVERIFY2(cSQL->Execute_TransactionQueries(seed), qPrintable(cSQL->LastError()));
+    const QStringList before = fingerprint();
+    ScriptedBoxes boxes;
+
+    if (window == "invoice") {
+        auto f = newSale();
+        goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("10"));
+        f->cmdSave->click();
+    } else if (window.startsWith(QLatin1String("voucher"))) {
+        frmAddEdit_Voucher f;
+        f.Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
+        basQeGlobal::SelectComboByItemData(f.cbo1, Party);
+        basQeGlobal::SelectComboByItemData(f.cbo2, 1);   // the shipped cash ledger
+        f.txtAmt2->setText(QStringLiteral("10"));
+        f.cmdSave_Click();
+        QVERIFY(f.result() != QDialog::Accepted);
+    } else if (window == "journal") {
+        frmAddEdit_MultiV f;
+        f.Connect_MultiV(1, -1, 1);
+        journalLine(f, 1, 1, Party, QStringLiteral("10"));
+        journalLine(f, 2, 2, 1, QStringLiteral("10"));
+        f.cmdSave_Click();
+        QVERIFY(f.result() != QDialog::Accepted);
+    } else if (window == "stock journal") {
+        frmAE_StkJornal w;
+        w.Connect_AddEditStkJournal(-1, 1);
+        basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
+        stockJournalLine(w, 1, Bolt, QStringLiteral("5"));
+        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
+    } else {
+        frmAE_StkTransfer w;
+        w.Connect_StkTransfer(-1, 1);
+        basQeGlobal::SelectComboByItemData(w.cboFromGodown, 1);
+        basQeGlobal::SelectComboByItemData(w.cboToGodown, 2);
+        w.txtPkgs->setText(QStringLiteral("1"));
+        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
+    }
+
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Invalid / Missing Voucher No")});
+    QCOMPARE(fingerprint(), before);
 }
 
 QTEST_MAIN(TestEntryRanges)

@@ -22,6 +22,8 @@ private slots:
     void lookups();
     void nextNumbers();
     void nextVoucherId();
+    void numbersAtTheEdge_data();
+    void numbersAtTheEdge();
     void percent_data();
     void percent();
     void accountBalance();
@@ -146,6 +148,39 @@ void TestLookups::nextVoucherId()
                          "Values (1, 2, 1, '23-24', -1, '2023-05-10 00:00:00', 1, 1, 41)")});
     QCOMPARE(GetNextVoucherID(2), 42);
     QCOMPARE(GetNextVoucherID(3), 1);
+}
+
+// The largest number stored for a type, and what the next number and the next VoucherID are:
+// past the largest 32-bit number there is none (0, which every save refuses), never a wrapped
+// or negative one.
+void TestLookups::numbersAtTheEdge_data()
+{
+    QTest::addColumn<QString>("largest");
+    QTest::addColumn<int>("nextNo");
+    QTest::addColumn<int>("nextId");
+    QTest::newRow("one below the largest 32-bit number") << "2147483646" << 2147483647 << 2147483647;
+    QTest::newRow("the largest 32-bit number") << "2147483647" << 0 << 0;
+    // Past 32 bits the VoucherID reader answers its error value, which gives 1.
+    QTest::newRow("past 32 bits") << "5000000000" << 0 << 1;
+}
+
+void TestLookups::numbersAtTheEdge()
+{
+    QFETCH(QString, largest);
+    QFETCH(int, nextNo);
+    QFETCH(int, nextId);
+    ScriptedBoxes boxes;
+    const QDateTime may = vb::MakeDate(2023, 5, 10);
+    exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, FinYear, CancelStatus, VoucherDate, CompanyID, "
+                         "CreatedByID, VoucherID) Values (1, 2, %1, '23-24', 0, '2023-05-10 00:00:00', 1, 1, %1)").arg(largest),
+          QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, FinYear, CancelStatus, VoucherDate, AccountID, "
+                         "InvAccID, CompanyID, CreatedByID) Values (1, 7, %1, '23-24', 0, '2023-05-10 00:00:00', 1, 2, 1, 1)").arg(largest),
+          QStringLiteral("Insert Into StkJornal (StkJornalID, StkJornalNo, FinYear, CompanyID, VoucherTypeID, CancelStatus, "
+                         "StkJornalDate, GodownID, CreatedByID, LastAlteredByID) Values (1, %1, '23-24', 1, 51, 0, "
+                         "'2023-05-10 00:00:00', 1, 1, 1)").arg(largest)});
+    for (int type : {2, 7, 51}) { QCOMPARE(GetNextVoucherNo(may, type, 1), nextNo); }
+    QCOMPARE(GetNextVoucherID(2), nextId);
+    QVERIFY(boxes.calls.isEmpty());
 }
 
 void TestLookups::percent_data()

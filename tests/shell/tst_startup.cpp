@@ -11,6 +11,7 @@
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
 #include "shell/frmLogin.h"
+#include "masters/frmAddEdit_USers.h"
 #include "platform/VB.h"
 
 #include "TestSupport.h"
@@ -33,6 +34,8 @@ private slots:
     void login_data();
     void login();
     void failedLoginKeepsConnection();
+    void userFormUsersLogIn_data();
+    void userFormUsersLogIn();
     void missingDatabase();
     void loginHint();
     void developerLoginPrefilled();
@@ -193,6 +196,45 @@ void TestStartup::login()
     }
     // Nothing the user typed changed the data.
     QCOMPARE(cSQL->GetValue_Long(QStringLiteral("Select Count(*) From Users")), 4);
+}
+
+// Every user the user form stores can log in: the login's boxes take as much as the form's
+// (each typed key by key, so each box's own limit applies).
+void TestStartup::userFormUsersLogIn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("twenty-five characters, the form's longest") << "Abcdefghijklmnopqrstuvwxy" << "Secret123456";
+    QTest::newRow("twenty-one characters") << "Abcdefghijklmnopqrstu" << "pw";
+    QTest::newRow("the longest name and password with blanks around") << "  Abcdefghijklmnopqrstuvw" << " Secret1234 ";
+}
+
+void TestStartup::userFormUsersLogIn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    ScriptedBoxes boxes;
+    CurUserIsAdmin = true;
+    {
+        frmAddEdit_USers form;
+        form.Connect_Users(-1, 1);
+        QTest::keyClicks(form.txtUser, name);
+        QTest::keyClicks(form.txtPW, password);
+        QTest::keyClicks(form.txtSplPW, password);
+        QCOMPARE(form.txtUser->text(), name);
+        form.cmdSave->click();
+        QVERIFY(boxes.calls.isEmpty());
+    }
+    QCOMPARE(cSQL->GetText(QStringLiteral("Select UserName From Users Where UserID=5")), name.trimmed());
+    CurUserIsAdmin = false;
+    frmLogin login;
+    QTest::keyClicks(login.txtUserName, name);
+    QTest::keyClicks(login.txtPassword, password);
+    login.cmdOK->click();
+    QVERIFY(boxes.calls.isEmpty());
+    QVERIFY(login.LoginSucceeded);
+    QCOMPARE(CurUserID, 5);
+    QCOMPARE(CurUserName, name.trimmed());
 }
 
 void TestStartup::failedLoginKeepsConnection()

@@ -163,6 +163,8 @@ private slots:
     void menuBarByKeyboard();
     void typedMonthNumbers_data();
     void typedMonthNumbers();
+    void destroyedWithGridFocused_data();
+    void destroyedWithGridFocused();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -533,6 +535,48 @@ void TestWindowKeys::typedMonthNumbers()
     box->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(box, keys);
     QCOMPARE(box->date(), expected);
+}
+
+// ---- going away ----
+
+void TestWindowKeys::destroyedWithGridFocused_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focus");
+    for (const char *grid : {"fp", "fg", "fs"}) { QTest::newRow(QByteArray("invoice, ") + grid) << "invoice" << grid; }
+    for (const char *grid : {"fg", "fs"}) { QTest::newRow(QByteArray("journal, ") + grid) << "journal" << grid; }
+    for (const char *grid : {"fg1", "fg2"}) {
+        QTest::newRow(QByteArray("stock journal, ") + grid) << "stock journal" << grid;
+    }
+    QTest::newRow("stock transfer, fs") << "stock transfer" << "fs";
+    QTest::newRow("bill-wise, fg") << "bill-wise" << "fg";
+    // The single-voucher window has no grid; its amount boxes act on leaving the focus.
+    QTest::newRow("voucher, txtAmt3") << "voucher" << "txtAmt3";
+}
+
+// A window deleted while shown, with a grid holding the focus (as the main window's close or
+// the program's end takes it): the grid's leaving the focus never reaches the window's own
+// handlers once that window is partly gone (the sanitizers stop the run if it does).
+void TestWindowKeys::destroyedWithGridFocused()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+    QWidget *w = openWindow(window).release();
+    QVERIFY(w);
+    QVERIFY(showActive(w));
+    QWidget *target = child(w, focus);
+    QVERIFY2(target, qPrintable(focus));
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus());
+    if (auto *grid = qobject_cast<QeFlexGrid *>(target)) {
+        // An open cell edit too: its editor goes with the window.
+        grid->setRow(1);
+        grid->setCol(grid->Cols() - 1);
+        grid->EditCell();
+    }
+    delete w;
+    QApplication::processEvents();
+    QVERIFY(m_boxes->calls.isEmpty());
 }
 
 QTEST_MAIN(TestWindowKeys)

@@ -319,6 +319,15 @@ void TestTallyImport::odbcRefusedConnection()
     w->cboODBCDriver->setCurrentIndex(-1);
     w->cmdImport->click();
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("May Be Tally Is Not Running Or Its ODBC Interface is Not Configured")});
+
+    // A port past 32 bits is refused, never taken as another port.
+    boxes.clear();
+    w->cboODBCDriver->setCurrentIndex(0);
+    w->txtPort->setText(QStringLiteral("4294976296"));
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Invalid Port")});
+    QVERIFY(!w->TallyConnection());
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), 3);
 }
 
 void TestTallyImport::odbcRefusedQuery_data()

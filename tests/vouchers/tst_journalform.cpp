@@ -228,6 +228,17 @@ void TestJournalForm::invalidModeAndMissingVoucher()
     boxes.clear();
     auto f = open(2, 5);
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Info")});
+
+    // The save itself refuses an edit whose load failed, whatever buttons show: the payment
+    // under that TransID is never written over as a journal.
+    boxes.clear();
+    typeLine(*f, 1, 1, Party, QStringLiteral("10"));
+    typeLine(*f, 2, 2, Cash, QStringLiteral("10"));
+    f->cmdSave_Click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Info")});
+    QVERIFY(f->result() != QDialog::Accepted);
+    QCOMPARE(number(QStringLiteral("Select VoucherTypeID From Trans Where TransID=5")), 2);
+    QCOMPARE(countOf(QStringLiteral("TransDetails")), 0);
 }
 
 void TestJournalForm::beforeEditRules_data()

@@ -98,6 +98,8 @@ private slots:
     void bankStripFollowsAccount();
     void amountsAndTotal();
     void amountsFollowFocus();
+    void workedOutAmountsShowWhole_data();
+    void workedOutAmountsShowWhole();
     void balanceOnLeavingCombo();
     void crossButtonClearsRowThree();
 
@@ -117,6 +119,8 @@ private slots:
     void loadOrder_data();
     void loadOrder();
     void loadFailures();
+    void saveAfterFailedLoadWritesNothing_data();
+    void saveAfterFailedLoadWritesNothing();
     void editReplacesLinesInPlace();
     void editWithCancelledReason();
     void editClearsRowThree();
@@ -354,6 +358,63 @@ void TestVoucherForm::amountsAndTotal()
         f->txtPerc->setText(QStringLiteral("2.5"));
         QCOMPARE(f->txtAmt3->text(), QStringLiteral("24.98"));
     }
+}
+
+// A figure the window works out, or loads, is shown whole in its box, however many characters
+// it takes: the boxes' ten characters limit only what is typed. So the second amount, the
+// stored lines and the edit-mode first box hold the same figure as the first and third amounts
+// give, through an add, a reopening, a pass through the first box and an untouched save.
+void TestVoucherForm::workedOutAmountsShowWhole_data()
+{
+    QTest::addColumn<QString>("amt1");
+    QTest::addColumn<QString>("amt3");
+    QTest::addColumn<QString>("amt2");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("ten digits less a thousandth") << "9999999999" << "0.001" << "9999999998.999" << "9999999999.00";
+    QTest::newRow("paise less a ten-thousandth") << "1234567.12" << "0.0001" << "1234567.1199" << "1234567.12";
+    QTest::newRow("total of eleven characters") << "12345678.75" << "0.25" << "12345678.5" << "12345678.75";
+}
+
+void TestVoucherForm::workedOutAmountsShowWhole()
+{
+    QFETCH(QString, amt1);
+    QFETCH(QString, amt3);
+    QFETCH(QString, amt2);
+    QFETCH(QString, total);
+    ScriptedBoxes boxes;
+    int id = 0;
+    {
+        auto f = open(2);
+        fill(*f, Party, Cash, amt1.left(10), Discount, amt3);
+        if (amt1.size() > 10) {
+            // Eleven characters cannot be typed: the first amount is the total of a stored voucher.
+            f->txtAmt2->setText(amt2);
+            f->txtAmt2_LostFocus();
+        } else {
+            QCOMPARE(f->txtAmt2->text(), amt2);
+        }
+        QCOMPARE(f->lbTotal->text(), total);
+        id = saveNew(*f, boxes);
+        QVERIFY(id > 0);
+        // Typing is still held to ten characters once the window is cleared for the next voucher.
+        QTest::keyClicks(f->txtAmt2, QStringLiteral("123456789012"));
+        QCOMPARE(f->txtAmt2->text(), QStringLiteral("1234567890"));
+    }
+    const QList<Line> stored = linesOf(id);
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored[1].credit, amt2);
+
+    boxes.clear();
+    auto e = open(2, id, 2);
+    QCOMPARE(e->txtAmt2->text(), amt2);
+    QCOMPARE(e->txtAmt1->text(), total);
+    e->txtAmt1_LostFocus();     // passing through the first box works the second out again
+    QCOMPARE(e->txtAmt2->text(), amt2);
+    boxes.queueCancel();
+    boxes.queueButton(vb::vbNo);
+    e->cmdSave_Click();
+    QCOMPARE(e->result(), int(QDialog::Accepted));
+    QVERIFY2(linesOf(id) == stored, qPrintable(linesText(linesOf(id))));
 }
 
 void TestVoucherForm::amountsFollowFocus()
@@ -847,6 +908,43 @@ void TestVoucherForm::loadFailures()
         QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Detail")});
         QCOMPARE(text(QStringLiteral("Select group_concat(TransDetailID || ':' || DebitAmount || ':' || CreditAmount) From TransDetails")), before);
     }
+}
+
+// An edit whose voucher did not load whole: Save is off, and the save itself refuses too (as a
+// press in developer mode, or any other way to it, would reach it), writing nothing.
+void TestVoucherForm::saveAfterFailedLoadWritesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("disabled first account") << "disabled";
+    QTest::newRow("no lines") << "no lines";
+}
+
+void TestVoucherForm::saveAfterFailedLoadWritesNothing()
+{
+    QFETCH(QString, fault);
+    const int id = postPayment(day(2024, 5, 5), Party, Cash, QStringLiteral("10"));
+    if (fault == "disabled") {
+        exec({QStringLiteral("Update Accounts Set IsDisabled=-1 Where AccountID=%1").arg(Party)});
+    } else {
+        exec({QStringLiteral("Delete From TransDetails Where TransID=%1").arg(id)});
+    }
+    const QString before = text(QStringLiteral("Select group_concat(TransID || '/' || Amount || '/' || LastAlteredByID) From Trans"))
+                           + text(QStringLiteral("Select group_concat(TransDetailID || '/' || AccountID) From TransDetails"))
+                           + text(QStringLiteral("Select Count(*) From EDLogs"));
+    ScriptedBoxes boxes;
+    auto f = open(2, id, 2);
+    QVERIFY(!f->cmdSave->isEnabled());
+    boxes.clear();
+    basDBCombo::SelectBoundItem(f->cbo1, Supplier);
+    basDBCombo::SelectBoundItem(f->cbo2, Cash);
+    f->txtAmt2->setText(QStringLiteral("99"));
+    f->cmdSave_Click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Unable To Fetch Voucher Detail")});
+    QVERIFY(f->result() != QDialog::Accepted);
+    QCOMPARE(text(QStringLiteral("Select group_concat(TransID || '/' || Amount || '/' || LastAlteredByID) From Trans"))
+                 + text(QStringLiteral("Select group_concat(TransDetailID || '/' || AccountID) From TransDetails"))
+                 + text(QStringLiteral("Select Count(*) From EDLogs")),
+             before);
 }
 
 void TestVoucherForm::editReplacesLinesInPlace()
