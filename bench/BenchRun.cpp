@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace BenchRun {
@@ -80,6 +81,21 @@ QByteArray Combine(const std::vector<QByteArray> &digests)
     for (const QByteArray &d : digests)
         f << QString::fromLatin1(d);
     return f.hex();
+}
+
+bool DigestBook::TakeOption(QStringList &args)
+{
+    const qsizetype at = args.indexOf(QStringLiteral("--digest"));
+    if (at < 0) return false;
+    if (at + 1 < args.size() && !args.at(at + 1).startsWith(QLatin1String("--"))) {
+        if (!Load(args.at(at + 1))) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(at + 1)));
+            std::exit(2);
+        }
+        args.removeAt(at + 1);
+    }
+    args.removeAt(at);
+    return true;
 }
 
 bool DigestBook::Load(const QString &file)

@@ -36,6 +36,10 @@ QByteArray Combine(const std::vector<QByteArray> &digests);
 // (other lines are left out).
 class DigestBook {
 public:
+    // Takes "--digest [expected-file]" out of a benchmark's arguments: false when the option is
+    // absent; a named file is loaded (a file that cannot be read prints why and ends the run
+    // with status 2).
+    bool TakeOption(QStringList &args);
     bool Load(const QString &file);
     void Report(const QString &name, int rows, const QByteArray &digest);
     bool Finish() const;

@@ -92,19 +92,7 @@ int main(int argc, char **argv)
     IsDevMode = false;
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;
-    bool digestMode = false;
-    const qsizetype digestAt = args.indexOf(QStringLiteral("--digest"));
-    if (digestAt >= 0) {
-        digestMode = true;
-        if (digestAt + 1 < args.size() && !args.at(digestAt + 1).startsWith(QLatin1String("--"))) {
-            if (!digests.Load(args.at(digestAt + 1))) {
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(digestAt + 1)));
-                return 2;
-            }
-            args.removeAt(digestAt + 1);
-        }
-        args.removeAt(digestAt);
-    }
+    const bool digestMode = digests.TakeOption(args);
     const int rounds = digestMode ? 1 : args.size() > 1 ? std::max(1, args.at(1).toInt()) : 5;
     auto digestWindow = [&](const QString &name, Inv *f) {
         if (digestMode)

@@ -96,19 +96,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;
-    bool digestMode = false;
-    const qsizetype digestAt = args.indexOf(QStringLiteral("--digest"));
-    if (digestAt >= 0) {
-        digestMode = true;
-        if (digestAt + 1 < args.size() && !args.at(digestAt + 1).startsWith(QLatin1String("--"))) {
-            if (!digests.Load(args.at(digestAt + 1))) {
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(args.at(digestAt + 1)));
-                return 2;
-            }
-            args.removeAt(digestAt + 1);
-        }
-        args.removeAt(digestAt);
-    }
+    const bool digestMode = digests.TakeOption(args);
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]]\n", argv[0]);
         return 2;

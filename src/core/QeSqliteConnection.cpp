@@ -230,46 +230,6 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// The decimal text of a whole number, as QString::number writes it.
-void appendInteger(std::string &out, qint64 v)
-{
-    char buf[24];
-    char *end = buf + sizeof buf;
-    char *p = end;
-    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
-    do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (v < 0) { *--p = '-'; }
-    out.append(p, std::size_t(end - p));
-}
-
-// The text of an amount, as Currency::toPlainText writes it: no grouping, no trailing zeros
-// after the point ("1180.5", "-0.25", "12"), the overflow state's text for it.
-void appendMoney(std::string &out, Currency amount)
-{
-    if (amount.isOverflow()) {
-        out += Currency::overflowText().toStdString();
-        return;
-    }
-    const qint64 raw = amount.raw();
-    const quint64 a = raw < 0 ? 0 - quint64(raw) : quint64(raw);
-    if (raw < 0) { out += '-'; }
-    appendInteger(out, qint64(a / 10000));
-    quint64 f = a % 10000;
-    if (f == 0) { return; }
-    char digits[4];
-    for (int i = 3; i >= 0; --i) {
-        digits[i] = char('0' + f % 10);
-        f /= 10;
-    }
-    int n = 4;
-    while (digits[n - 1] == '0') { --n; }
-    out += '.';
-    out.append(digits, std::size_t(n));
-}
-
 // True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
 // the date itself may not exist).
 bool hasStoredDateShape(const unsigned char *p, int bytes)
@@ -361,12 +321,12 @@ public:
             return;
         case SQLITE_INTEGER: {
             const qlonglong n = sqlite3_value_int64(v);
-            if (m_declType[size_t(i)] == adCurrency) { appendMoney(out, Currency::fromUnits(n)); }
-            else { appendInteger(out, n); }
+            if (m_declType[size_t(i)] == adCurrency) { Currency::fromUnits(n).appendPlainText(out); }
+            else { vb::AppendWholeNumber(out, n); }
             return;
         }
         case SQLITE_FLOAT:
-            appendMoney(out, Currency::fromDouble(sqlite3_value_double(v)));
+            Currency::fromDouble(sqlite3_value_double(v)).appendPlainText(out);
             return;
         case SQLITE_TEXT: {
             const unsigned char *p = sqlite3_value_text(v);

@@ -239,33 +239,54 @@ Currency Currency::fromVariant(const QVariant &v)
     }
 }
 
-QString Currency::toPlainText() const
+namespace {
+
+// The plain text of a raw value that is not the overflow state, written into buf (32 bytes are
+// enough); returns its length. A minus, the whole digits, and the fraction without its
+// trailing zeros.
+int plainTextInto(int64_t raw, char *buf)
 {
-    if (isOverflow()) { return overflowText(); }
-    // Written in one buffer: a minus, the whole digits, and the fraction without its
-    // trailing zeros.
-    const bool neg = m_raw < 0;
-    const uint64_t a = neg ? uint64_t(0) - uint64_t(m_raw) : uint64_t(m_raw);
-    char buf[32];
+    const bool neg = raw < 0;
+    const uint64_t a = neg ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
     int n = 0;
     if (neg) { buf[n++] = '-'; }
     char whole[24];
     int w = 0;
-    uint64_t units = a / Scale;
+    uint64_t units = a / Currency::Scale;
     do {
         whole[w++] = char('0' + units % 10);
         units /= 10;
     } while (units);
     while (w > 0) { buf[n++] = whole[--w]; }
-    uint64_t f = a % Scale;
+    uint64_t f = a % Currency::Scale;
     if (f != 0) {
         buf[n++] = '.';
-        for (uint64_t unit = Scale / 10; f != 0; unit /= 10) {
+        for (uint64_t unit = Currency::Scale / 10; f != 0; unit /= 10) {
             buf[n++] = char('0' + f / unit);
             f %= unit;
         }
     }
+    return n;
+}
+
+} // namespace
+
+QString Currency::toPlainText() const
+{
+    if (isOverflow()) { return overflowText(); }
+    char buf[32];
+    const int n = plainTextInto(m_raw, buf);
     return QString::fromLatin1(buf, n);
+}
+
+void Currency::appendPlainText(std::string &out) const
+{
+    if (isOverflow()) {
+        out += "Overflow";
+        return;
+    }
+    char buf[32];
+    out.append(buf, std::size_t(plainTextInto(m_raw, buf)));
 }
 
 QString Currency::toFixed(int decimals) const

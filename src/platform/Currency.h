@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 
 class Currency {
 public:
@@ -67,6 +68,8 @@ public:
 
     // The plain decimal text the SQL texts use: "1234.5", "0", "-0.3".
     QString toPlainText() const;
+    // The same text appended to a byte string (for texts built without QString).
+    void appendPlainText(std::string &out) const;
     // Fixed decimals, no grouping, "." as decimal mark: toFixed(2) of 3 gives "3.00". The
     // rounding may carry a value at the edge of the range one unit past it: the text still
     // shows it exactly.

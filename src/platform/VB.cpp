@@ -375,6 +375,20 @@ QDateTime AddMonths(const QDateTime &dt, int months) { return dt.addMonths(month
 
 // ---- Format: dates -------------------------------------------------------------------------
 
+void AppendWholeNumber(std::string &out, qint64 v)
+{
+    char buf[24];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--p = char('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (v < 0) { *--p = '-'; }
+    out.append(p, std::size_t(end - p));
+}
+
 namespace {
 
 // English day and month names as UTF-8, read once from the fixed English locale.
@@ -398,20 +412,6 @@ const DateNames &dateNames()
     return names;
 }
 
-// The decimal text of a whole number, as QString::number writes it.
-void appendNumber(std::string &out, qint64 v)
-{
-    char buf[24];
-    char *end = buf + sizeof buf;
-    char *p = end;
-    quint64 a = v < 0 ? 0 - quint64(v) : quint64(v);
-    do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (v < 0) { *--p = '-'; }
-    out.append(p, qsizetype(end - p));
-}
 // At least two digits ("05"; "123" stays whole).
 void appendTwo(std::string &out, int v)
 {
@@ -420,7 +420,7 @@ void appendTwo(std::string &out, int v)
         out.append(two, 2);
         return;
     }
-    appendNumber(out, v);
+    AppendWholeNumber(out, v);
 }
 
 // The last few patterns read, so that Format reads a pattern once for a run of dates.
@@ -532,26 +532,26 @@ void DatePattern::appendUtf8(std::string &out, int year, int month, int day, int
         switch (t.kind) {
         case Literal: out += t.text; break;
         case Day:
-            if (t.count == 1) { appendNumber(out, day); }
+            if (t.count == 1) { AppendWholeNumber(out, day); }
             else if (t.count == 2) { appendTwo(out, day); }
             else if (t.count == 3) { out += names.dayShort[date.dayOfWeek()]; }
             else if (t.count == 4) { out += names.dayLong[date.dayOfWeek()]; }
             else { out += ShortDateText(QDateTime(date, QTime(hour, minute, second), Qt::UTC)).toStdString(); }
             break;
         case Month:
-            if (t.count == 1) { appendNumber(out, month); }
+            if (t.count == 1) { AppendWholeNumber(out, month); }
             else if (t.count == 2) { appendTwo(out, month); }
             else if (t.count == 3) { out += names.monthShort[month]; }
             else { out += names.monthLong[month]; }
             break;
-        case Minute: t.count == 1 ? appendNumber(out, minute) : appendTwo(out, minute); break;
-        case Second: t.count == 1 ? appendNumber(out, second) : appendTwo(out, second); break;
+        case Minute: t.count == 1 ? AppendWholeNumber(out, minute) : appendTwo(out, minute); break;
+        case Second: t.count == 1 ? AppendWholeNumber(out, second) : appendTwo(out, second); break;
         case Year:
-            if (t.count == 1) { appendNumber(out, date.dayOfYear()); }
+            if (t.count == 1) { AppendWholeNumber(out, date.dayOfYear()); }
             else if (t.count == 2) { appendTwo(out, year % 100); }
             else {
                 std::string y;
-                appendNumber(y, year);
+                AppendWholeNumber(y, year);
                 if (y.size() < 4) { out.append(4 - y.size(), '0'); }
                 out += y;
             }
@@ -559,11 +559,11 @@ void DatePattern::appendUtf8(std::string &out, int year, int month, int day, int
         case Hour: {
             int h = hour;
             if (m_twelveHour) { h = h % 12; if (h == 0) { h = 12; } }
-            t.count == 1 ? appendNumber(out, h) : appendTwo(out, h);
+            t.count == 1 ? AppendWholeNumber(out, h) : appendTwo(out, h);
             break;
         }
-        case Quarter: appendNumber(out, (month - 1) / 3 + 1); break;
-        case Week: appendNumber(out, t.count == 1 ? date.dayOfWeek() % 7 + 1 : date.weekNumber()); break;
+        case Quarter: AppendWholeNumber(out, (month - 1) / 3 + 1); break;
+        case Week: AppendWholeNumber(out, t.count == 1 ? date.dayOfWeek() % 7 + 1 : date.weekNumber()); break;
         case AmPm: out += hour >= 12 ? (t.count ? "pm" : "PM") : (t.count ? "am" : "AM"); break;
         case AP: out += hour >= 12 ? (t.count ? "p" : "P") : (t.count ? "a" : "A"); break;
         }

@@ -114,6 +114,8 @@ QString Format(double value, const QString &pattern);
 // A value of any kind: dates go to the date form, numbers to the number form, text is tried as
 // a number, then as a date, else copied.
 QString FormatVariant(const QVariant &value, const QString &pattern);
+// The decimal text of a whole number, as QString::number writes it, appended to a byte string.
+void AppendWholeNumber(std::string &out, qint64 v);
 
 // ---- colours and sizes ---------------------------------------------------------------------
 
