@@ -78,6 +78,27 @@ Currency AlternateUnitRate(Currency baseRate, Currency relation)
     return (relation * baseRate).roundHalfEven(2);
 }
 
+void InvoiceTotals::Add(const GoodsLineIn &in, const GoodsLineOut &out)
+{
+    Amount += out.Amount;
+    Qty += in.Qty;
+    Discount += out.Discount;
+    Taxable += out.Taxable;
+    CGST += out.CGST;
+    SGST += out.SGST;
+    IGST += out.IGST;
+    Cess += out.Cess;
+}
+
+void InvoiceTotals::Add(const ServiceLineOut &out)
+{
+    CGST += out.CGST;
+    SGST += out.SGST;
+    IGST += out.IGST;
+    Cess += out.Cess;
+    Amount += out.Amount;
+}
+
 bool InRange(const GoodsLineOut &out)
 {
     for (const Currency &c : {out.IGSTPct, out.Gross, out.Discount, out.Taxable, out.CGST, out.SGST, out.IGST, out.Cess,
@@ -98,6 +119,14 @@ bool InRange(const ServiceLineOut &out)
 bool InRange(const NetAmountOut &out)
 {
     return !out.Before.isOverflow() && !out.Net.isOverflow() && !out.Roundup.isOverflow();
+}
+
+bool InRange(const InvoiceTotals &t)
+{
+    for (const Currency &c : {t.Amount, t.Qty, t.Discount, t.Taxable, t.CGST, t.SGST, t.IGST, t.Cess}) {
+        if (c.isOverflow()) { return false; }
+    }
+    return true;
 }
 
 QString VoucherTypeWord(int voucherTypeId)

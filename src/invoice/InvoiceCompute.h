@@ -59,12 +59,21 @@ RateSplit SplitIGSTRate(Currency igstPct);
 // Rate of one alternate unit: relation x base rate, to 2 decimals.
 Currency AlternateUnitRate(Currency baseRate, Currency relation);
 
+// The invoice's totals over its counted lines: goods lines add their quantity, discount,
+// taxable value, taxes and amount; counted service lines their taxes and amount.
+struct InvoiceTotals {
+    Currency Amount, Qty, Discount, Taxable, CGST, SGST, IGST, Cess;
+    void Add(const GoodsLineIn &in, const GoodsLineOut &out);
+    void Add(const ServiceLineOut &out);
+};
+
 // ---- range of the figures ----
 // True when every figure worked out for a line, or for the net amount, lies inside the range
 // of money values (none is the overflow state).
 bool InRange(const GoodsLineOut &out);
 bool InRange(const ServiceLineOut &out);
 bool InRange(const NetAmountOut &out);
+bool InRange(const InvoiceTotals &totals);
 
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others

@@ -35,7 +35,7 @@ ServiceLineIn frmAddEdit_Invoice::ServiceLineAt(int r) const
 void frmAddEdit_Invoice::CalculateInvoice()
 {
     lbTotalAmt->clear();
-    Currency totAmount, totQty, totDisc, totTaxable, totCGST, totSGST, totIGST, totCess;
+    InvoiceTotals totals;
 
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
@@ -50,14 +50,7 @@ void frmAddEdit_Invoice::CalculateInvoice()
         setCellCur(fp, r, gIGST, out.IGST);
         setCellCur(fp, r, gCess, out.Cess);
         setCellCur(fp, r, gAmount, out.Amount);
-        totAmount += out.Amount;
-        totQty += in.Qty;
-        totDisc += out.Discount;
-        totTaxable += out.Taxable;
-        totCGST += out.CGST;
-        totSGST += out.SGST;
-        totIGST += out.IGST;
-        totCess += out.Cess;
+        totals.Add(in, out);
     }
 
     for (int r = 1; r < fg->Rows(); ++r) {
@@ -70,23 +63,19 @@ void frmAddEdit_Invoice::CalculateInvoice()
         setCellCur(fg, r, sCess, out.Cess);
         setCellCur(fg, r, sAmount, out.Amount);
         if (!out.Counts) { continue; }
-        totCGST += out.CGST;
-        totSGST += out.SGST;
-        totIGST += out.IGST;
-        totCess += out.Cess;
-        totAmount += out.Amount;
+        totals.Add(out);
     }
 
     if (fs->Rows() > sumCess) {
-        fs->setTextMatrix(sumTotalQty, 1, totQty.toPlainText());
-        fs->setTextMatrix(sumTotalDisc, 1, MoneyText(totDisc));
-        fs->setTextMatrix(sumTaxable, 1, MoneyText(totTaxable));
-        fs->setTextMatrix(sumCGST, 1, MoneyText(totCGST));
-        fs->setTextMatrix(sumSGST, 1, MoneyText(totSGST));
-        fs->setTextMatrix(sumIGST, 1, MoneyText(totIGST));
-        fs->setTextMatrix(sumCess, 1, MoneyText(totCess));
+        fs->setTextMatrix(sumTotalQty, 1, totals.Qty.toPlainText());
+        fs->setTextMatrix(sumTotalDisc, 1, MoneyText(totals.Discount));
+        fs->setTextMatrix(sumTaxable, 1, MoneyText(totals.Taxable));
+        fs->setTextMatrix(sumCGST, 1, MoneyText(totals.CGST));
+        fs->setTextMatrix(sumSGST, 1, MoneyText(totals.SGST));
+        fs->setTextMatrix(sumIGST, 1, MoneyText(totals.IGST));
+        fs->setTextMatrix(sumCess, 1, MoneyText(totals.Cess));
     }
-    lbTotalAmt->setText(MoneyText(totAmount));
+    lbTotalAmt->setText(MoneyText(totals.Amount));
     CalculateNetAmount();
 }
 

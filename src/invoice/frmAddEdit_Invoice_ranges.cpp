@@ -10,19 +10,9 @@
 
 #include <QLineEdit>
 
-#include <initializer_list>
-
 using namespace InvoiceCompute;
 
 namespace {
-
-bool anyOverflow(std::initializer_list<Currency> values)
-{
-    for (const Currency &c : values) {
-        if (c.isOverflow()) { return true; }
-    }
-    return false;
-}
 
 bool refuse(const QString &message)
 {
@@ -34,7 +24,7 @@ bool refuse(const QString &message)
 
 bool frmAddEdit_Invoice::CheckFiguresInRange()
 {
-    Currency totAmount, totQty, totDisc, totTaxable, totCGST, totSGST, totIGST, totCess;
+    InvoiceTotals totals;
 
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
@@ -43,15 +33,8 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
         if (!InRange(out)) {
             return refuse(QStringLiteral("Qty Or Rate Too Large In Goods Row ") + QString::number(r));
         }
-        totAmount += out.Amount;
-        totQty += in.Qty;
-        totDisc += out.Discount;
-        totTaxable += out.Taxable;
-        totCGST += out.CGST;
-        totSGST += out.SGST;
-        totIGST += out.IGST;
-        totCess += out.Cess;
-        if (anyOverflow({totAmount, totQty, totDisc, totTaxable, totCGST, totSGST, totIGST, totCess})) {
+        totals.Add(in, out);
+        if (!InRange(totals)) {
             return refuse(QStringLiteral("Total Too Large At Goods Row ") + QString::number(r));
         }
     }
@@ -64,19 +47,15 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
         if (!InRange(out)) {
             return refuse(QStringLiteral("Amount Or Rate Too Large In Service Row ") + QString::number(r));
         }
-        totCGST += out.CGST;
-        totSGST += out.SGST;
-        totIGST += out.IGST;
-        totCess += out.Cess;
-        totAmount += out.Amount;
-        if (anyOverflow({totAmount, totCGST, totSGST, totIGST, totCess})) {
+        totals.Add(out);
+        if (!InRange(totals)) {
             return refuse(QStringLiteral("Total Too Large At Service Row ") + QString::number(r));
         }
     }
 
     const Currency discount = ReadAmount(txtDiscount->text());
     if (discount.isOverflow()) { return refuse(QStringLiteral("Discount Too Large")); }
-    const NetAmountOut net = ComputeNetAmount(totAmount, discount);
+    const NetAmountOut net = ComputeNetAmount(totals.Amount, discount);
     if (net.Applies && !InRange(net)) { return refuse(QStringLiteral("Net Amount Too Large")); }
 
     // The footer's two counts are stored as 32-bit numbers; their three characters can still
