@@ -32,6 +32,25 @@ struct NumberSum {
         else { inexact += n.value; anyInexact = true; }
     }
     double value() const { return double(raw) / 10000.0 + inexact; }
+    // Sample variance of the values added through addCell (0 for fewer than two).
+    double variance() const
+    {
+        if (count < 2) return 0;
+        const double mean = value() / count;
+        return std::max(0.0, (sumSq - count * mean * mean) / (count - 1));
+    }
+    // A cell's number, a text that is no number counting as 0, also kept for the smallest,
+    // largest and the variance.
+    void addCell(const CellNumber &num)
+    {
+        const double v = num.ok ? num.value : 0.0;
+        add(num.ok ? num : CellNumber{true, true, 0, 0});
+        sumSq += v * v;
+        if (count == 1) { minV = maxV = v; }
+        minV = std::min(minV, v);
+        maxV = std::max(maxV, v);
+    }
+    double minV = 0, maxV = 0, sumSq = 0;
     QString text(const QString &format) const
     {
         if (!anyInexact) {
@@ -362,18 +381,10 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
         if (function == flexSTNone || totalOn < 0 || totalOn >= Cols())
             continue;
         NumberSum sum;
-        double minV = 0, maxV = 0, sumSq = 0;
-        bool firstValue = true;
         for (int r = first; r <= last; ++r) {
             if (m_store.row(r).subtotal)
                 continue;
-            const CellNumber num = parseCellNumber(m_store.cell(r, totalOn).view());
-            const double v = num.ok ? num.value : 0.0;
-            sum.add(num.ok ? num : CellNumber{true, true, 0, 0});
-            sumSq += v * v;
-            if (firstValue) { minV = maxV = v; firstValue = false; }
-            minV = std::min(minV, v);
-            maxV = std::max(maxV, v);
+            sum.addCell(parseCellNumber(m_store.cell(r, totalOn).view()));
         }
         QString out;
         const int cnt = sum.count;
@@ -385,8 +396,8 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
             out = format.isEmpty() ? QString::number(avg, 'g', 15) : vb::Format(avg, format);
             break;
         }
-        case flexSTMax: out = format.isEmpty() ? QString::number(maxV, 'g', 15) : vb::Format(maxV, format); break;
-        case flexSTMin: out = format.isEmpty() ? QString::number(minV, 'g', 15) : vb::Format(minV, format); break;
+        case flexSTMax: out = format.isEmpty() ? QString::number(sum.maxV, 'g', 15) : vb::Format(sum.maxV, format); break;
+        case flexSTMin: out = format.isEmpty() ? QString::number(sum.minV, 'g', 15) : vb::Format(sum.minV, format); break;
         case flexSTPercent: {
             const double pct = grand.value() != 0 ? sum.value() / grand.value() * 100.0 : 0;
             out = format.isEmpty() ? QString::number(pct, 'g', 15) : vb::Format(pct, format);
@@ -394,11 +405,7 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
         }
         case flexSTStd:
         case flexSTVar: {
-            double var = 0;
-            if (cnt > 1) {
-                const double mean = sum.value() / cnt;
-                var = std::max(0.0, (sumSq - cnt * mean * mean) / (cnt - 1));
-            }
+            const double var = sum.variance();
             const double v = function == flexSTStd ? std::sqrt(var) : var;
             out = format.isEmpty() ? QString::number(v, 'g', 15) : vb::Format(v, format);
             break;
@@ -419,35 +426,21 @@ double QeFlexGrid::Aggregate(int function, int row1, int col1, int row2, int col
     row2 = std::min(row2, Rows() - 1);
     col2 = std::min(col2, Cols() - 1);
     NumberSum sum;
-    double minV = 0, maxV = 0, sumSq = 0;
-    bool firstValue = true;
     for (int r = row1; r <= row2; ++r) {
         if (m_store.row(r).subtotal && r >= m_fixedRows)
             continue;
-        for (int c = col1; c <= col2; ++c) {
-            const CellNumber num = parseCellNumber(m_store.cell(r, c).view());
-            const double v = num.ok ? num.value : 0.0;
-            sum.add(num.ok ? num : CellNumber{true, true, 0, 0});
-            sumSq += v * v;
-            if (firstValue) { minV = maxV = v; firstValue = false; }
-            minV = std::min(minV, v);
-            maxV = std::max(maxV, v);
-        }
+        for (int c = col1; c <= col2; ++c)
+            sum.addCell(parseCellNumber(m_store.cell(r, c).view()));
     }
     const int cnt = sum.count;
     switch (function) {
     case flexSTSum: return sum.value();
     case flexSTCount: return cnt;
     case flexSTAverage: return cnt ? sum.value() / cnt : 0;
-    case flexSTMax: return maxV;
-    case flexSTMin: return minV;
-    case flexSTStd:
-    case flexSTVar: {
-        if (cnt < 2) return 0;
-        const double mean = sum.value() / cnt;
-        const double var = std::max(0.0, (sumSq - cnt * mean * mean) / (cnt - 1));
-        return function == flexSTStd ? std::sqrt(var) : var;
-    }
+    case flexSTMax: return sum.maxV;
+    case flexSTMin: return sum.minV;
+    case flexSTStd: return std::sqrt(sum.variance());
+    case flexSTVar: return sum.variance();
     default: return 0;
     }
 }
