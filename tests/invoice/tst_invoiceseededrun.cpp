@@ -145,32 +145,6 @@ int expectedFlag(const Invoice &v)
     return v.windowFlag;
 }
 
-// Every stored figure and text of an invoice (header, lines, books row and lines), leaving out
-// the keys an edit renews and the alteration stamp it sets.
-QStringList storedInvoice(int voucherID)
-{
-    static const QStringList renewed = {QStringLiteral("VoucherDetailID"), QStringLiteral("TransDetailID"),
-                                        QStringLiteral("LastAlteredByID"), QStringLiteral("LastAlteredOn")};
-    QStringList out;
-    const QString id = n(voucherID);
-    for (const QString &sql : {QStringLiteral("Select * From Vouchers Where VoucherID=") + id,
-                               QStringLiteral("Select * From VoucherDetails Where VoucherID=") + id + QStringLiteral(" Order By VoucherDetailID"),
-                               QStringLiteral("Select * From Trans Where VoucherTypeID In (6,7,8,9) and VoucherID=") + id,
-                               QStringLiteral("Select TransDetails.* From TransDetails Inner Join Trans On Trans.TransID=TransDetails.TransID "
-                                              "Where Trans.VoucherTypeID In (6,7,8,9) and Trans.VoucherID=") + id + QStringLiteral(" Order By DrCrID")}) {
-        QeRecordsetPtr rs = cSQL->GetRecordset(sql);
-        while (rs->IsOpen() && !rs->IsEOF()) {
-            QStringList fields;
-            for (int i = 0; i < rs->FieldCount(); ++i)
-                if (!renewed.contains(rs->FieldName(i))) fields << rs->FieldName(i) + QLatin1Char('=') + rs->Text(i);
-            out << fields.join(QLatin1Char('|'));
-            rs->MoveNext();
-        }
-        cSQL->DisconnectRecordset(rs);
-    }
-    return out;
-}
-
 // The text of one cell of the print document, whatever lines or sizes it was drawn in.
 QString printedCell(const QePrintEngine &e, int table, int row, int col)
 {

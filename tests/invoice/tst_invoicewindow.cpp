@@ -128,34 +128,6 @@ int count(const QString &table, const QString &where = QString())
 }
 Currency money(const QString &sql) { return Currency::fromText(text(sql)); }
 
-// Every stored figure and text of an invoice: its header, lines, books row and books lines,
-// one text per row, leaving out the keys an edit renews and the alteration stamp it sets.
-QStringList storedInvoice(int voucherID)
-{
-    static const QStringList renewed = {QStringLiteral("VoucherDetailID"), QStringLiteral("TransDetailID"),
-                                        QStringLiteral("LastAlteredByID"), QStringLiteral("LastAlteredOn")};
-    QStringList out;
-    const QString id = n(voucherID);
-    for (const QString &sql : {QStringLiteral("Select * From Vouchers Where VoucherID=") + id,
-                               QStringLiteral("Select * From VoucherDetails Where VoucherID=") + id + QStringLiteral(" Order By VoucherDetailID"),
-                               QStringLiteral("Select * From Trans Where VoucherID=") + id + QStringLiteral(" and VoucherTypeID In (6,7,8,9)"),
-                               QStringLiteral("Select TransDetails.* From TransDetails Inner Join Trans On Trans.TransID=TransDetails.TransID "
-                                              "Where Trans.VoucherID=") + id + QStringLiteral(" and Trans.VoucherTypeID In (6,7,8,9) Order By DrCrID")}) {
-        QeRecordsetPtr rs = cSQL->GetRecordset(sql);
-        if (!rs->IsOpen()) { return {QStringLiteral("unreadable: ") + sql}; }
-        while (!rs->IsEOF()) {
-            QStringList fields;
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                if (renewed.contains(rs->FieldName(i))) { continue; }
-                fields << rs->FieldName(i) + QLatin1Char('=') + rs->Text(i);
-            }
-            out << fields.join(QLatin1Char('|'));
-            rs->MoveNext();
-        }
-    }
-    return out;
-}
-
 // One row as name -> text.
 QHash<QString, QString> row(const QString &sql)
 {

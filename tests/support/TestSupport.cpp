@@ -231,3 +231,30 @@ QStringList gridRows(const QeFlexGrid *g, int cols)
     }
     return out;
 }
+
+QStringList storedInvoice(int voucherID)
+{
+    static const QStringList renewed = {QStringLiteral("VoucherDetailID"), QStringLiteral("TransDetailID"),
+                                        QStringLiteral("LastAlteredByID"), QStringLiteral("LastAlteredOn")};
+    QStringList out;
+    const QString id = QString::number(voucherID);
+    for (const QString &sql : {QStringLiteral("Select * From Vouchers Where VoucherID=") + id,
+                               QStringLiteral("Select * From VoucherDetails Where VoucherID=") + id + QStringLiteral(" Order By VoucherDetailID"),
+                               QStringLiteral("Select * From Trans Where VoucherID=") + id + QStringLiteral(" and VoucherTypeID In (6,7,8,9)"),
+                               QStringLiteral("Select TransDetails.* From TransDetails Inner Join Trans On Trans.TransID=TransDetails.TransID "
+                                              "Where Trans.VoucherID=") + id + QStringLiteral(" and Trans.VoucherTypeID In (6,7,8,9) Order By DrCrID")}) {
+        QeRecordsetPtr rs = cSQL->GetRecordset(sql);
+        if (!rs->IsOpen()) { return {QStringLiteral("unreadable: ") + sql}; }
+        while (!rs->IsEOF()) {
+            QStringList fields;
+            for (int i = 0; i < rs->FieldCount(); ++i) {
+                if (renewed.contains(rs->FieldName(i))) { continue; }
+                fields << rs->FieldName(i) + QLatin1Char('=') + rs->Text(i);
+            }
+            out << fields.join(QLatin1Char('|'));
+            rs->MoveNext();
+        }
+        cSQL->DisconnectRecordset(rs);
+    }
+    return out;
+}

@@ -97,3 +97,8 @@ QStringList gridRow(const QeFlexGrid *g, int row);
 QStringList gridColumn(const QeFlexGrid *g, int col);
 // The rows from row 1 down, each its first cols cells joined by "|".
 QStringList gridRows(const QeFlexGrid *g, int cols);
+
+// Every stored figure and text of an invoice: its header, lines, books row and books lines,
+// one text per row ("Column=text|..."), leaving out the keys an edit renews and the alteration
+// stamp it sets. A query that cannot be read gives one line saying so.
+QStringList storedInvoice(int voucherID);
