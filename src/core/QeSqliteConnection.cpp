@@ -81,17 +81,28 @@ void fnLcase(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 // The parts of a text in the stored date form "yyyy-MM-dd HH:mm:ss" that names a real date
 // and time; false for any other text.
+// True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
+// the date itself may not exist).
+bool hasStoredDateShape(const unsigned char *p, int bytes)
+{
+    if (bytes != 19) { return false; }
+    for (int i = 0; i < 19; ++i) {
+        const unsigned char c = p[i];
+        const bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == ' ' : (i == 13 || i == 16) ? c == ':'
+                                                                                                : (c >= '0' && c <= '9');
+        if (!ok) { return false; }
+    }
+    return true;
+}
+
 bool storedDateParts(const unsigned char *p, int bytes, int part[6])
 {
     static const int at[6] = {0, 5, 8, 11, 14, 17};
     static const int len[6] = {4, 2, 2, 2, 2, 2};
-    if (bytes != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') { return false; }
+    if (!hasStoredDateShape(p, bytes)) { return false; }
     for (int k = 0; k < 6; ++k) {
         int v = 0;
-        for (int i = at[k]; i < at[k] + len[k]; ++i) {
-            if (p[i] < '0' || p[i] > '9') { return false; }
-            v = v * 10 + (p[i] - '0');
-        }
+        for (int i = at[k]; i < at[k] + len[k]; ++i) { v = v * 10 + (p[i] - '0'); }
         part[k] = v;
     }
     return QDate::isValid(part[0], part[1], part[2]) && QTime::isValid(part[3], part[4], part[5]);
@@ -229,20 +240,6 @@ public:
 private:
     sqlite3_stmt *m_stmt = nullptr;
 };
-
-// True when the text has the stored date form "yyyy-MM-dd HH:mm:ss" (digits and separators;
-// the date itself may not exist).
-bool hasStoredDateShape(const unsigned char *p, int bytes)
-{
-    if (bytes != 19) { return false; }
-    for (int i = 0; i < 19; ++i) {
-        const unsigned char c = p[i];
-        const bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == ' ' : (i == 13 || i == 16) ? c == ':'
-                                                                                                : (c >= '0' && c <= '9');
-        if (!ok) { return false; }
-    }
-    return true;
-}
 
 // Reads a query's rows in place. The values are what the record sets have always held: money
 // and REAL numbers Currency, integers qlonglong, text QString, and dates QDateTime (a text in a

@@ -50,6 +50,18 @@ Currency fromWide(i128 raw)
 
 int clampDecimals(int decimals) { return decimals < 0 ? 0 : (decimals > 4 ? 4 : decimals); }
 
+// The decimal digits of a magnitude ("0" for zero).
+QString WideDigits(unsigned __int128 v)
+{
+    char buf[48];
+    int i = sizeof buf;
+    do {
+        buf[--i] = char('0' + int(v % 10));
+        v /= 10;
+    } while (v > 0);
+    return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
+}
+
 // The digits of a magnitude held as a count of 10^-decimals units: "1234" and "50" for
 // 1234.50 at two decimals.
 QString fixedText(i128 count, int decimals)
@@ -65,17 +77,6 @@ QString fixedText(i128 count, int decimals)
 }
 
 } // namespace
-
-QString WideDigits(unsigned __int128 v)
-{
-    char buf[48];
-    int i = sizeof buf;
-    do {
-        buf[--i] = char('0' + int(v % 10));
-        v /= 10;
-    } while (v > 0);
-    return QString::fromLatin1(buf + i, qsizetype(sizeof buf) - i);
-}
 
 Currency Currency::fromDouble(double v)
 {

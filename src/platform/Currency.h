@@ -130,7 +130,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(Currency)
-
-// The decimal digits of a magnitude wider than 64 bits ("0" for zero): the texts of values
-// worked out beyond the range before they are rounded or refused.
-QString WideDigits(unsigned __int128 v);

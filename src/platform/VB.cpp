@@ -638,36 +638,6 @@ NumberPattern parseNumberPattern(const QString &pattern)
     return p;
 }
 
-QString groupDigits(const QString &digits, bool indian)
-{
-    if (digits.size() <= 3) { return digits; }
-    QString out = digits.right(3);
-    QString rest = digits.left(digits.size() - 3);
-    const int g = indian ? 2 : 3;
-    while (!rest.isEmpty()) {
-        const int take = int(std::min<qsizetype>(g, rest.size()));
-        out = rest.right(take) + QLatin1Char(',') + out;
-        rest.chop(take);
-    }
-    return out;
-}
-
-QString formatFixedDigits(const QString &absWhole, const QString &fracDigits, bool negative,
-                          const NumberPattern &p)
-{
-    QString whole = absWhole;
-    if (whole == QLatin1String("0")) { whole.clear(); }
-    while (whole.size() < p.minInt) { whole.prepend(QLatin1Char('0')); }
-    QString frac = fracDigits;
-    while (frac.size() > p.minFrac && frac.endsWith(QLatin1Char('0'))) { frac.chop(1); }
-    if (p.grouping) { whole = groupDigits(whole, p.indian); }
-    QString out = whole;
-    if (p.point) { out += QLatin1Char('.') + frac; }
-    const bool isZero = QString(absWhole + fracDigits).count(QLatin1Char('0')) == absWhole.size() + fracDigits.size();
-    if (negative && !isZero) { out.prepend(QLatin1Char('-')); }
-    return p.prefix + out + p.suffix;
-}
-
 // The last few number patterns read, so that a column of amounts reads its pattern once.
 const NumberPattern &cachedNumberPattern(const QString &pattern)
 {
@@ -685,45 +655,45 @@ const NumberPattern &cachedNumberPattern(const QString &pattern)
     return e.parsed;
 }
 
-// formatFixedDigits over a whole part and fraction digits held as bytes (ASCII digits).
-QString formatDigits(const char *whole, int wholeLen, const char *frac, int fracLen, bool negative,
-                     const NumberPattern &p)
+// The text of a number in a pattern from its whole digits and fraction digits (ASCII, the
+// fraction already padded to the pattern's places): zeros to the pattern's whole places,
+// grouped from the right (the last three, then twos the Indian way or threes), trailing
+// fraction zeros dropped down to the pattern's least, and a minus unless every digit is 0.
+QString formatDigits(const std::string &whole, std::string frac, bool negative, const NumberPattern &p)
 {
-    char buf[128];
-    int n = 0;
     bool isZero = true;
-    for (int i = 0; i < wholeLen; ++i) { isZero = isZero && whole[i] == '0'; }
-    for (int i = 0; i < fracLen; ++i) { isZero = isZero && frac[i] == '0'; }
-    if (wholeLen == 1 && whole[0] == '0') { wholeLen = 0; }
-    // The whole part, padded to the pattern's zeros, then grouped.
-    char digits[80];
-    int d = 0;
-    for (int i = wholeLen; i < p.minInt; ++i) { digits[d++] = '0'; }
-    for (int i = 0; i < wholeLen; ++i) { digits[d++] = whole[i]; }
-    if (negative && !isZero) { buf[n++] = '-'; }
+    for (char c : whole) { isZero = isZero && c == '0'; }
+    for (char c : frac) { isZero = isZero && c == '0'; }
+    std::string digits;
+    const int wholeLen = whole == "0" ? 0 : int(whole.size());
+    if (wholeLen < p.minInt) { digits.append(std::size_t(p.minInt - wholeLen), '0'); }
+    if (wholeLen > 0) { digits += whole; }
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 2 + frac.size() + 2);
+    if (negative && !isZero) { out += '-'; }
+    const int d = int(digits.size());
     if (p.grouping && d > 3) {
-        // Groups from the right: the last three, then twos (Indian) or threes.
         const int g = p.indian ? 2 : 3;
         const int head = (d - 3) % g == 0 ? g : (d - 3) % g;
         int i = 0;
-        for (; i < head; ++i) { buf[n++] = digits[i]; }
+        for (; i < head; ++i) { out += digits[std::size_t(i)]; }
         while (i < d - 3) {
-            buf[n++] = ',';
-            for (int k = 0; k < g; ++k) { buf[n++] = digits[i++]; }
+            out += ',';
+            for (int k = 0; k < g; ++k) { out += digits[std::size_t(i++)]; }
         }
-        buf[n++] = ',';
-        for (; i < d; ++i) { buf[n++] = digits[i]; }
+        out += ',';
+        out.append(digits, std::size_t(d - 3), 3);
     } else {
-        for (int i = 0; i < d; ++i) { buf[n++] = digits[i]; }
+        out += digits;
     }
     if (p.point) {
-        while (fracLen > p.minFrac && frac[fracLen - 1] == '0') { --fracLen; }
-        buf[n++] = '.';
-        for (int i = 0; i < fracLen; ++i) { buf[n++] = frac[i]; }
+        while (int(frac.size()) > p.minFrac && frac.back() == '0') { frac.pop_back(); }
+        out += '.';
+        out += frac;
     }
-    QString out = QString::fromLatin1(buf, n);
-    if (p.prefix.isEmpty() && p.suffix.isEmpty()) { return out; }
-    return p.prefix + out + p.suffix;
+    QString text = QString::fromLatin1(out.data(), qsizetype(out.size()));
+    if (p.prefix.isEmpty() && p.suffix.isEmpty()) { return text; }
+    return p.prefix + text + p.suffix;
 }
 
 } // namespace
@@ -748,38 +718,28 @@ QString formatRaw(__int128 raw, const QString &pattern)
     unsigned __int128 a = (unsigned __int128)(neg ? -count : count);
     unsigned __int128 fracUnit = 1;
     for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
-    if (p.maxFrac > 24 || p.minInt > 24) {
-        // Patterns past any amount's digits: the long way.
-        const QString whole = WideDigits(a / fracUnit);
-        QString frac = decimals > 0 ? WideDigits(a % fracUnit).rightJustified(decimals, QLatin1Char('0')) : QString();
-        while (frac.size() < p.maxFrac) { frac += QLatin1Char('0'); }
-        return formatFixedDigits(whole, frac, neg, p);
-    }
     // The digits of the rounded number: its whole part, then `decimals` fraction digits padded
     // with zeros to the pattern's places.
-    char whole[48];
-    int wholeLen = 0;
+    std::string whole;
     {
         char rev[48];
+        int len = 0;
         unsigned __int128 w = a / fracUnit;
         do {
-            rev[wholeLen++] = char('0' + int(w % 10));
+            rev[len++] = char('0' + int(w % 10));
             w /= 10;
         } while (w);
-        for (int i = 0; i < wholeLen; ++i) { whole[i] = rev[wholeLen - 1 - i]; }
+        while (len > 0) { whole += rev[--len]; }
     }
-    char frac[24];
-    int fracLen = 0;
+    std::string frac(std::size_t(std::max(decimals, p.maxFrac)), '0');
     {
         unsigned __int128 f = a % fracUnit;
         for (int i = decimals - 1; i >= 0; --i) {
-            frac[i] = char('0' + int(f % 10));
+            frac[std::size_t(i)] = char('0' + int(f % 10));
             f /= 10;
         }
-        fracLen = decimals;
-        while (fracLen < p.maxFrac) { frac[fracLen++] = '0'; }
     }
-    return formatDigits(whole, wholeLen, frac, fracLen, neg, p);
+    return formatDigits(whole, frac, neg, p);
 }
 
 } // namespace
@@ -801,7 +761,7 @@ QString Format(double value, const QString &pattern)
     const int dot = int(fixed.indexOf(QLatin1Char('.')));
     const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
     const QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
-    return formatFixedDigits(whole, frac, value < 0, p);
+    return formatDigits(whole.toStdString(), frac.toStdString(), value < 0, p);
 }
 
 QString FormatVariant(const QVariant &value, const QString &pattern)
