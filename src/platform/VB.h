@@ -28,6 +28,8 @@ Currency ValCur(const QString &text);
 // for a NaN or a value outside the 32-bit range (where a plain conversion is undefined).
 // Money and its texts convert with Currency::toIntHalfEven instead.
 std::optional<int> ToInt32(double value);
+// Val of a text as a 32-bit whole number, cut towards zero; `none` when it is no such number.
+inline int ValInt(const QString &text, int none = 0) { return ToInt32(Val(text)).value_or(none); }
 
 // VB's IsNumeric on a text: blanks around, an optional sign, digits with at most one ".",
 // an optional exponent; also "&H.." forms.

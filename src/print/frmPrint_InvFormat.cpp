@@ -214,7 +214,7 @@ void frmPrint_InvFormat::Connect_PrintInvFormat(int id, int vTypeId)
     auto restore = [](QWidget *control, double fallback) {
         // A remembered value that is no 32-bit number gives the window's own value.
         const QString fallbackText = QString::number(qint64(fallback));
-        return vb::ToInt32(vb::Val(basQeGlobal::GetControlSetting(control, fallbackText))).value_or(int(qint64(fallback)));
+        return vb::ValInt(basQeGlobal::GetControlSetting(control, fallbackText), int(qint64(fallback)));
     };
     udLM->setValue(restore(udLM, vp->MarginLeft()));
     udTM->setValue(restore(udTM, vp->MarginTop()));

@@ -176,7 +176,7 @@ QeGroupGrid::~QeGroupGrid() = default;
 
 void QeGroupGrid::Update() { ArrangeGroupBar(true); }
 
-int QeGroupGrid::SumCols() const { return vb::ToInt32(vb::Val(cboSumCol->currentText())).value_or(0); }
+int QeGroupGrid::SumCols() const { return vb::ValInt(cboSumCol->currentText()); }
 
 void QeGroupGrid::setSumCols(int value)
 {

@@ -265,7 +265,7 @@ void frmRpt_Listing::fg_DblClick()
     int id = 0;
     if (fg->Row() > 0) {
         const QVariant data = fg->RowData(fg->Row());
-        id = data.isValid() ? vb::ToInt32(vb::Val(data.toString())).value_or(0) : 0;
+        id = data.isValid() ? vb::ValInt(data.toString()) : 0;
     }
     if (id == 0)
         id = basQeFlexGrid::GetSelectedRowValue(fg, 1, true);

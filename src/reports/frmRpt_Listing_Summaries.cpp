@@ -116,7 +116,7 @@ void frmRpt_Listing::ShowB2BSummary()
         if (!(igstRate > Currency()))
             continue;
         const Currency tIGST = money(*rs, QStringLiteral("T_IGST"));
-        const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
+        const int voucherId = vb::ValInt(rs->Text(QStringLiteral("VoucherID")));
         auto header = headers.constFind(voucherId);
         if (header == headers.cend()) {
             // Not among the period's invoices read above: read its record as it stands.
@@ -217,13 +217,13 @@ void frmRpt_Listing::ShowSalesSummary()
                 previousType = type;
                 anySale = true;
             }
-            const int voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
+            const int voucherId = vb::ValInt(rs->Text(QStringLiteral("VoucherID")));
             const int s = basQeFlexGrid::AddGridRow(fg, false, false, QString::number(voucherId), -1);
             QString party = rs->Text(QStringLiteral("PartyName"));
             if (IsDevMode)
                 party += QStringLiteral(" - ") + QString::number(voucherId);
             fg->setTextMatrix(s, 1, party);
-            const int finance = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("FinThrAccID")))).value_or(0);
+            const int finance = vb::ValInt(rs->Text(QStringLiteral("FinThrAccID")));
             if (finance > 0) {
                 fg->setTextMatrix(s, 0, ThisApp::GetAccountName(finance));
                 fg->setCell(QeFlexGrid::flexcpFontSize, s, 0, 8.0);

@@ -176,8 +176,8 @@ QList<int> frmRpt_Outstanding::GroupWithSubGroups(int accountGroupId)
     QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select AccountGroupID, ParentGroupID From AccountGroups"));
     if (rs && rs->IsOpen()) {
         for (; !rs->IsEOF(); rs->MoveNext()) {
-            const int id = vb::ToInt32(vb::Val(rs->Text(0))).value_or(0);
-            const int parent = vb::ToInt32(vb::Val(rs->Text(1))).value_or(0);
+            const int id = vb::ValInt(rs->Text(0));
+            const int parent = vb::ValInt(rs->Text(1));
             if (id != parent)
                 children.insert(parent, id);
         }

@@ -67,7 +67,7 @@ int wholeNumber(const QeRecordset &rs, int field)
     const QVariant v = rs.Value(field);
     if (v.metaType().id() == QMetaType::LongLong)
         return vb::ToInt32(double(v.toLongLong())).value_or(0);
-    return vb::ToInt32(vb::Val(vb::CStr(v))).value_or(0);
+    return vb::ValInt(vb::CStr(v));
 }
 
 } // namespace

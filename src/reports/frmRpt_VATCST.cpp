@@ -202,8 +202,8 @@ bool frmRpt_VATCST::readInvoices(const QString &sql, bool purchase, std::vector<
     try {
         while (!rs->IsEOF()) {
             Invoice inv;
-            inv.voucherId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("VoucherID")))).value_or(0);
-            inv.payModeId = vb::ToInt32(vb::Val(rs->Text(QStringLiteral("PayModeID")))).value_or(0);
+            inv.voucherId = vb::ValInt(rs->Text(QStringLiteral("VoucherID")));
+            inv.payModeId = vb::ValInt(rs->Text(QStringLiteral("PayModeID")));
             inv.walkInName = rs->Text(QStringLiteral("WCustomerNAme"));
             inv.accountName = rs->Text(QStringLiteral("AccountName"));
             const QString voucherNoText = rs->Text(QStringLiteral("VoucherNo"));

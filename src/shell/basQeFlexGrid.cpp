@@ -322,7 +322,7 @@ void AddTotalsRow(QeFlexGrid *fg, const QString &cols, bool autoSize, int fontSi
     fg->AddItem(QString());
     const int t = fg->Rows() - 1;
     for (const QString &item : items) {
-        const int c = vb::ToInt32(vb::Val(item)).value_or(0);
+        const int c = vb::ValInt(item);
         if (c <= 0 || c >= fg->Cols())
             continue;
         fg->setTextMatrix(t, c, columnSum(fg, c, t - 1).toPlainText());

@@ -323,7 +323,7 @@ void frmChild_Tally::InitWindow()
     };
     for (const auto &t : types) { AddComboItem(cboVType, QString::fromLatin1(t.first), t.second); }
     // A remembered type that is no 32-bit number falls back to Sales, the first opening's.
-    SelectComboByItemData(cboVType, vb::ToInt32(vb::Val(GetControlSetting(cboVType, 7))).value_or(7));
+    SelectComboByItemData(cboVType, vb::ValInt(GetControlSetting(cboVType, 7), 7));
     lbCompanyName->clear();
 }
 
@@ -493,9 +493,9 @@ void frmChild_Tally::cmdSynch_Click()
         if (ticked(i)) {
             // Ids the list read from the database; one that no 32-bit id can be is none, and
             // its document fails to go.
-            const int transId = vb::ToInt32(vb::Val(fg->TextMatrix(i, 1))).value_or(0);
-            const int voucherId = vb::ToInt32(vb::Val(fg->TextMatrix(i, lastCol))).value_or(0);
-            const int typeId = vb::ToInt32(vb::Val(fg->TextMatrix(i, lastCol - 1))).value_or(0);
+            const int transId = vb::ValInt(fg->TextMatrix(i, 1));
+            const int voucherId = vb::ValInt(fg->TextMatrix(i, lastCol));
+            const int typeId = vb::ValInt(fg->TextMatrix(i, lastCol - 1));
             const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
                                                              : client->TransferVoucherToTally(transId);
             // A document counts as sent only once its mark is written: an unmarked one is
