@@ -1,5 +1,6 @@
 #include "platform/QeControls.h"
 
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
@@ -125,7 +126,7 @@ QDateEdit *MakeDateEdit(QWidget *parent, const QString &name, const QString &for
     e->setLocale(QLocale::c());
     e->setDisplayFormat(format);
     e->setCalendarPopup(true);
-    QeEntryHabits::AcceptMonthNumbers(e);
+    QeDateTyping::Apply(e);
     FitToText(e);
     return e;
 }

@@ -6,14 +6,11 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
 #include <QPalette>
 #include <QWidget>
-
-#include <algorithm>
 
 namespace QeEntryHabits {
 
@@ -102,66 +99,6 @@ private:
     int m_habits;
 };
 
-// Typed month numbers in a month-name section of a date box; the first digit of a two-digit
-// month ("0", or "1" that may become 10 to 12) waits for the second.
-class MonthNumberFilter : public QObject {
-public:
-    explicit MonthNumberFilter(QDateEdit *box) : QObject(box), m_box(box) { setObjectName(QLatin1String(kMonthFilterName)); }
-    static constexpr const char *kMonthFilterName = "QeMonthNumberFilter";
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != m_box) { return false; }
-        switch (event->type()) {
-        case QEvent::FocusOut:
-        case QEvent::MouseButtonPress: m_pending = -1; return false;
-        case QEvent::KeyPress: break;
-        default: return false;
-        }
-        auto *k = static_cast<QKeyEvent *>(event);
-        const QString text = k->text();
-        const bool digit = text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')
-                           && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (!digit || m_box->isReadOnly() || m_box->currentSection() != QDateTimeEdit::MonthSection
-            || !m_box->displayFormat().contains(QLatin1String("MMM"))) {
-            m_pending = -1;
-            return false;
-        }
-        const int d = text.at(0).digitValue();
-        int month = 0;
-        bool complete = true;
-        if (m_pending == 0 && d >= 1) {
-            month = d;
-        } else if (m_pending == 1 && d <= 2) {
-            month = 10 + d;
-        } else if (d == 0) {
-            m_pending = 0;
-            return true;
-        } else if (d == 1) {
-            month = 1;
-            complete = false;
-        } else {
-            month = d;
-        }
-        m_pending = complete ? -1 : d;
-        const QDate was = m_box->date();
-        const QDate first(was.year(), month, 1);
-        m_box->setDate(QDate(was.year(), month, std::min(was.day(), first.daysInMonth())));
-        const int next = m_box->currentSectionIndex() + 1;
-        if (complete && next < m_box->sectionCount()) {
-            m_box->setSelectedSection(m_box->sectionAt(next));
-        } else {
-            m_box->setSelectedSection(QDateTimeEdit::MonthSection);
-        }
-        return true;
-    }
-
-private:
-    QDateEdit *m_box;
-    int m_pending = -1;
-};
-
 bool canTakeFocus(QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
@@ -198,15 +135,6 @@ QWidget *FocusNext(QWidget *from)
         w = w->nextInFocusChain();
     }
     return from;
-}
-
-void AcceptMonthNumbers(QDateEdit *box)
-{
-    if (!box || box->findChild<MonthNumberFilter *>(QLatin1String(MonthNumberFilter::kMonthFilterName),
-                                                    Qt::FindDirectChildrenOnly)) {
-        return;
-    }
-    box->installEventFilter(new MonthNumberFilter(box));
 }
 
 void PaintFocused(QWidget *control, bool focused)

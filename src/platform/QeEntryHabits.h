@@ -5,9 +5,8 @@
 // presses it, boxes turn grey while they have the focus and white again afterwards, check
 // boxes show the focus by a magenta caption, and key filters drop the characters a box does
 // not take. Only typed characters are filtered; editing keys (arrows, Delete, shortcuts) pass,
-// as they always have. Date boxes also take a month's number in a month-name section.
+// as they always have. Typing into date boxes is QeDateTyping's.
 
-class QDateEdit;
 class QWidget;
 
 namespace QeEntryHabits {
@@ -29,11 +28,6 @@ void Apply(QWidget *control, int habits);
 // it (visible, enabled, taking focus by Tab), as keyboard navigation: the control reached shows
 // its focus frame. Returns the control that got the focus.
 QWidget *FocusNext(QWidget *from);
-
-// In a month-name section ("MMM") of the date box a typed month number picks the month: "5"
-// gives May, "1" then "2" December, "0" then "9" September. A complete number moves on to the
-// next section, as a typed day does.
-void AcceptMonthNumbers(QDateEdit *box);
 
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);

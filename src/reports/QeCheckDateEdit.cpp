@@ -1,7 +1,7 @@
 #include "reports/QeCheckDateEdit.h"
 
 #include "platform/QeControls.h"
-#include "platform/QeEntryHabits.h"
+#include "platform/QeDateTyping.h"
 #include "platform/VB.h"
 
 #include <QCheckBox>
@@ -13,7 +13,7 @@ QeCheckDateEdit::QeCheckDateEdit(QWidget *parent) : QDateEdit(parent)
 {
     setLocale(QLocale::c());
     setCalendarPopup(true);
-    QeEntryHabits::AcceptMonthNumbers(this);
+    QeDateTyping::Apply(this);
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("chkValue"));
     m_check->setFocusPolicy(Qt::NoFocus);
