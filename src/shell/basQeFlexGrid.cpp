@@ -19,6 +19,8 @@
 
 #include <climits>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace basQeFlexGrid {
@@ -110,7 +112,450 @@ bool isSheetNumber(const QString &t)
     return re.match(t).hasMatch();
 }
 
+// ---- what the export writes: numbers, dates and texts -------------------------------------
+
+bool isTextFieldType(int type)
+{
+    switch (type) {
+    case 129: case 130: case 200: case 201: case 202: case 203: return true;
+    default: return false;
+    }
+}
+
+// A grid format read for the spreadsheet: a number pattern, a date pattern or neither.
+enum class PatternKind { None, Number, Date };
+
+PatternKind patternKind(const QString &pattern)
+{
+    bool digits = false, dateLetters = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('"')) {
+            const int k = int(pattern.indexOf(QLatin1Char('"'), i + 1));
+            if (k < 0) { break; }
+            i = k;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) { ++i; continue; }
+        const QChar lc = c.toLower();
+        if (c == QLatin1Char('#') || c == QLatin1Char('0')) { digits = true; }
+        else if (lc == QLatin1Char('d') || lc == QLatin1Char('m') || lc == QLatin1Char('y') || lc == QLatin1Char('h')
+                 || lc == QLatin1Char('n') || lc == QLatin1Char('s')) {
+            dateLetters = true;
+        }
+    }
+    if (dateLetters) { return PatternKind::Date; }
+    return digits ? PatternKind::Number : PatternKind::None;
+}
+
+// The spreadsheet number format that shows a number as the grid's pattern does. The Indian
+// grouping ("##,##,###.00") has no spreadsheet form of its own: it is spelt by ranges.
+QString sheetNumberFormat(const QString &pattern)
+{
+    const int first = int(pattern.indexOf(QRegularExpression(QStringLiteral("[#0.,]"))));
+    if (first < 0) { return pattern; }
+    int last = first;
+    while (last + 1 < pattern.size() && QStringLiteral("#0.,").contains(pattern[last + 1])) { ++last; }
+    const QString body = pattern.mid(first, last - first + 1);
+    const int dot = int(body.indexOf(QLatin1Char('.')));
+    const QString whole = dot >= 0 ? body.left(dot) : body;
+    const QString frac = dot >= 0 ? body.mid(dot) : QString();
+    const QStringList groups = whole.split(QLatin1Char(','));
+    const bool indian = groups.size() >= 3 && groups[groups.size() - 2].size() == 2 && groups.last().size() == 3;
+    if (!indian) { return pattern; }
+    const QString unit = QStringLiteral("##") + whole.right(1) + frac;
+    const QString prefix = pattern.left(first), suffix = pattern.mid(last + 1);
+    return QStringLiteral("[>=10000000]") + prefix + QStringLiteral("##\\,##\\,##\\,") + unit + suffix
+           + QStringLiteral(";[>=100000]") + prefix + QStringLiteral("##\\,##\\,") + unit + suffix
+           + QLatin1Char(';') + prefix + QStringLiteral("#,") + unit + suffix;
+}
+
+// One piece of a date pattern: a run of one letter (d, M, y, h, n, s; minutes also as "m"
+// after an hour), "AM/PM", or literal text.
+struct DatePiece {
+    QChar letter;          // 0 for literal text and AM/PM
+    int count = 0;
+    QString literal;
+    bool amPm = false;
+};
+
+std::vector<DatePiece> datePieces(const QString &pattern)
+{
+    std::vector<DatePiece> out;
+    auto literal = [&out](const QString &text) {
+        if (!out.empty() && out.back().letter.isNull() && !out.back().amPm) { out.back().literal += text; }
+        else { out.push_back(DatePiece{QChar(), 0, text, false}); }
+    };
+    bool afterHour = false;
+    for (int i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) { literal(QString(pattern[i + 1])); i += 2; continue; }
+        if (c == QLatin1Char('"')) {
+            const int k = int(pattern.indexOf(QLatin1Char('"'), i + 1));
+            const int end = k < 0 ? int(pattern.size()) : k;
+            literal(pattern.mid(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        if (pattern.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            out.push_back(DatePiece{QChar(), 0, QString(), true});
+            i += 5;
+            continue;
+        }
+        QChar lc = c.toLower();
+        if (QStringLiteral("dmyhns").contains(lc)) {
+            int r = 1;
+            while (i + r < pattern.size() && pattern[i + r].toLower() == lc) { ++r; }
+            if (lc == QLatin1Char('m') && afterHour && r <= 2) { lc = QLatin1Char('n'); }
+            if (lc == QLatin1Char('h')) { afterHour = true; }
+            else if (lc != QLatin1Char('n') && lc != QLatin1Char('s')) { afterHour = false; }
+            out.push_back(DatePiece{lc, r, QString(), false});
+            i += r;
+            continue;
+        }
+        literal(QString(c));
+        ++i;
+    }
+    return out;
+}
+
+// The spreadsheet date format that shows a date as the grid's pattern does; the literal
+// texts other than the usual separators are quoted.
+QString sheetDateFormat(const QString &pattern)
+{
+    QString out;
+    for (const DatePiece &p : datePieces(pattern)) {
+        if (p.amPm) { out += QStringLiteral("AM/PM"); continue; }
+        if (p.letter.isNull()) {
+            QString plain;
+            auto flush = [&] {
+                if (!plain.isEmpty()) { out += QLatin1Char('"') + plain + QLatin1Char('"'); }
+                plain.clear();
+            };
+            for (const QChar ch : p.literal) {
+                if (ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char(' ') || ch == QLatin1Char(':')) {
+                    flush();
+                    out += ch;
+                } else {
+                    plain += ch;
+                }
+            }
+            flush();
+            continue;
+        }
+        const QChar letter = p.letter == QLatin1Char('n') ? QLatin1Char('m') : p.letter;
+        out += QString(std::min(p.count, p.letter == QLatin1Char('y') ? 4 : (p.letter == QLatin1Char('m') ? 4 : 2)), letter);
+    }
+    return out;
+}
+
+// A date pattern prepared for reading texts back: its pieces and the expression they make.
+struct DateShape {
+    QString pattern;
+    std::vector<DatePiece> pieces;
+    QRegularExpression re;
+    bool readable = true;
+
+    explicit DateShape(const QString &p) : pattern(p), pieces(datePieces(p))
+    {
+        QString expr = QStringLiteral("^");
+        for (const DatePiece &piece : pieces) {
+            if (piece.amPm) { expr += QStringLiteral("(AM|PM)"); continue; }
+            if (piece.letter.isNull()) { expr += QRegularExpression::escape(piece.literal); continue; }
+            if (piece.letter == QLatin1Char('m') && piece.count >= 3) { expr += QStringLiteral("([A-Za-z]+)"); continue; }
+            if (piece.letter == QLatin1Char('d') && piece.count >= 3) { readable = false; }   // day names
+            if (piece.letter == QLatin1Char('y')) {
+                expr += piece.count <= 2 ? QStringLiteral("([0-9]{2})") : QStringLiteral("([0-9]{4})");
+                continue;
+            }
+            expr += piece.count == 1 ? QStringLiteral("([0-9]{1,2})") : QStringLiteral("([0-9]{2})");
+        }
+        re.setPattern(expr + QLatin1Char('$'));
+    }
+
+    // The date this pattern shows as exactly this text; invalid when there is none.
+    QDateTime read(const QString &text) const
+    {
+        if (!readable) { return QDateTime(); }
+        const QRegularExpressionMatch m = re.match(text);
+        if (!m.hasMatch()) { return QDateTime(); }
+        int day = 1, month = 1, year = -1, hour = 0, minute = 0, second = 0;
+        bool pm = false, twelve = false;
+        int g = 1;
+        for (const DatePiece &p : pieces) {
+            if (p.letter.isNull() && !p.amPm) { continue; }
+            const QString v = m.captured(g++);
+            if (p.amPm) { twelve = true; pm = v == QLatin1String("PM"); continue; }
+            if (p.letter == QLatin1Char('m') && p.count >= 3) {
+                month = 0;
+                for (int k = 1; k <= 12 && month == 0; ++k) {
+                    if (vb::Format(vb::MakeDate(2000, k, 1), QString(p.count, QLatin1Char('M'))) == v) { month = k; }
+                }
+                if (month == 0) { return QDateTime(); }
+                continue;
+            }
+            const int n = v.toInt();
+            switch (p.letter.unicode()) {
+            case 'd': day = n; break;
+            case 'm': month = n; break;
+            case 'y': year = p.count <= 2 ? (n < 30 ? 2000 + n : 1900 + n) : n; break;
+            case 'h': hour = n; break;
+            case 'n': minute = n; break;
+            case 's': second = n; break;
+            default: break;
+            }
+        }
+        if (year < 0) { return QDateTime(); }
+        if (twelve) { hour = hour % 12 + (pm ? 12 : 0); }
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second);
+        if (!date.isValid() || !time.isValid()) { return QDateTime(); }
+        const QDateTime dt(date, time, Qt::UTC);
+        return vb::Format(dt, pattern) == text ? dt : QDateTime();
+    }
+};
+
+// The shapes in which the program writes dates into cells as texts, each also with the
+// full stop some lists put behind their dates; the short-date form first.
+std::vector<DateShape> shownDateShapes()
+{
+    QStringList bases{vb::ShortDateFormat(), vb::ShortDateFormat() + QStringLiteral(" h:nn:ss AM/PM"),
+                      QStringLiteral("dd-MMM-yyyy"), QStringLiteral("dd-MMM-yy"), QStringLiteral("dd/MMM/yyyy"),
+                      QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy"), QStringLiteral("dd-MM-yy"),
+                      QStringLiteral("dd/MM/yy")};
+    bases.removeDuplicates();
+    std::vector<DateShape> out;
+    for (const QString &b : bases) {
+        out.emplace_back(b);
+        out.emplace_back(b + QStringLiteral("\".\""));
+    }
+    return out;
+}
+
+// The shapes in which the program writes amounts into cells as texts.
+const QStringList &shownMoneyPatterns()
+{
+    static const QStringList patterns{QStringLiteral("#.00"), QStringLiteral("##,##,###.00"), QStringLiteral("0.00")};
+    return patterns;
+}
+
+bool mayBeDate(const QString &t)
+{
+    return t.size() >= 6 && t.size() <= 30 && t[0].isDigit()
+           && (t.contains(QLatin1Char('-')) || t.contains(QLatin1Char('/')));
+}
+
+// How a cell is written: its kind, the number or date, and the spreadsheet format.
+struct SheetCell {
+    enum Kind { Skip, Text, Number, Date } kind = Skip;
+    QString text;
+    double number = 0;
+    QDateTime date;
+    QString format;
+};
+
+SheetCell textCell(const QString &text)
+{
+    SheetCell c;
+    c.kind = text.isEmpty() ? SheetCell::Skip : SheetCell::Text;
+    c.text = text;
+    return c;
+}
+
+SheetCell dateCell(const QDateTime &dt, const QString &gridPattern, const QString &shown)
+{
+    if (!dt.isValid() || dt.date().year() < 1900 || dt.date().year() > 9999) { return textCell(shown); }
+    SheetCell c;
+    c.kind = SheetCell::Date;
+    c.date = dt;
+    c.format = sheetDateFormat(gridPattern);
+    return c;
+}
+
+SheetCell numberCell(Currency value, const QString &format)
+{
+    SheetCell c;
+    c.kind = SheetCell::Number;
+    c.number = value.toDouble();
+    c.format = format;
+    return c;
+}
+
+// The amount a text without a format of its own shows, when it is one in a shape the program
+// writes amounts in (".50", "-.30", "12,34,567.50"); its pattern goes to *pattern.
+std::optional<Currency> shownMoney(const QString &t, QString *pattern)
+{
+    if (t.isEmpty() || t.size() > 24 || !(t[0].isDigit() || t[0] == QLatin1Char('.') || t[0] == QLatin1Char('-'))) {
+        return std::nullopt;
+    }
+    QString bare = t;
+    bare.remove(QLatin1Char(','));
+    const std::optional<Currency> v = Currency::parse(bare);
+    if (!v || v->isOverflow() || bare != bare.trimmed()) { return std::nullopt; }
+    for (const QString &p : shownMoneyPatterns()) {
+        if (vb::Format(*v, p) == t) {
+            *pattern = p;
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+// The date shape each column's texts are read in: for the columns without a format of their
+// own, the first shape that reads every date-like text of the column (so that "12/10/2024"
+// is read the way the column's other dates are written), or any shape cell by cell when no
+// one shape reads them all.
+struct ColumnDates {
+    static constexpr int None = -1, EachCell = -2;
+    std::vector<DateShape> shapes = shownDateShapes();
+    std::vector<int> chosen;
+
+    QDateTime read(int col, const QString &text) const
+    {
+        const int k = chosen[size_t(col)];
+        if (k == None || !mayBeDate(text)) { return QDateTime(); }
+        if (k != EachCell) { return shapes[size_t(k)].read(text); }
+        for (const DateShape &shape : shapes) {
+            if (const QDateTime dt = shape.read(text); dt.isValid()) { return dt; }
+        }
+        return QDateTime();
+    }
+    const QString &pattern(int col, const QString &text) const
+    {
+        const int k = chosen[size_t(col)];
+        if (k >= 0) { return shapes[size_t(k)].pattern; }
+        for (const DateShape &shape : shapes) {
+            if (shape.read(text).isValid()) { return shape.pattern; }
+        }
+        return shapes.front().pattern;
+    }
+};
+
+// The column's own format (a cell's format before it): what the grid shows the cell through.
+QString cellPattern(const QeFlexGrid *fg, int r, int c)
+{
+    const QString own = fg->Cell(QeFlexGrid::flexcpCustomFormat, r, c).toString();
+    return own.isEmpty() ? fg->ColFormat(c) : own;
+}
+
+ColumnDates shownDateColumns(const QeFlexGrid *fg)
+{
+    ColumnDates dates;
+    dates.chosen.assign(size_t(std::max(0, fg->Cols())), ColumnDates::None);
+    for (int c = fg->FixedCols(); c < fg->Cols(); ++c) {
+        if (!fg->ColFormat(c).isEmpty() || fg->ColDataType(c) == QeFlexGrid::flexDTBoolean
+            || fg->ColDataType(c) == QeFlexGrid::flexDTCurrency) {
+            continue;
+        }
+        QStringList texts;
+        for (int r = fg->FixedRows(); r < fg->Rows(); ++r) {
+            if (!cellPattern(fg, r, c).isEmpty())
+                continue;
+            const QString t = fg->TextDisplay(r, c);
+            if (mayBeDate(t))
+                texts << t;
+        }
+        if (texts.isEmpty())
+            continue;
+        dates.chosen[size_t(c)] = ColumnDates::EachCell;
+        for (int k = 0; k < int(dates.shapes.size()); ++k) {
+            const DateShape &shape = dates.shapes[size_t(k)];
+            if (std::all_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return shape.read(t).isValid(); })) {
+                dates.chosen[size_t(c)] = k;
+                break;
+            }
+        }
+    }
+    return dates;
+}
+
+SheetCell plainNumberCell(const QString &t)
+{
+    SheetCell c;
+    c.kind = SheetCell::Number;
+    c.number = t.toDouble();
+    return c;
+}
+
+// How one cell goes into the sheet. A cell is a number or a date only when the grid shows it
+// as one: through its column's (or its own) number or date format, given back exactly; or,
+// without a format, as a plain figure, an amount in a shape the program writes amounts in,
+// or a date in a shape it writes dates in. A column filled from a text field keeps its figures
+// (codes such as HSN numbers) as texts. Everything else is the text the grid shows.
+SheetCell sheetCell(const QeFlexGrid *fg, int r, int c, const ColumnDates &dates)
+{
+    const QString raw = fg->TextMatrix(r, c);
+    if (r < fg->FixedRows())
+        return textCell(raw);
+    if (c < fg->FixedCols() || fg->ColDataType(c) == QeFlexGrid::flexDTBoolean)
+        return isSheetNumber(raw.trimmed()) ? plainNumberCell(raw.trimmed()) : textCell(raw);
+    if (raw.isEmpty())
+        return textCell(QString());
+    const QString shown = fg->TextDisplay(r, c);
+    const QString pattern = cellPattern(fg, r, c);
+    switch (patternKind(pattern)) {
+    case PatternKind::Number:
+        if (vb::IsNumeric(raw)) {
+            const Currency v = vb::ValCur(raw);
+            if (!v.isOverflow() && vb::Format(v, pattern) == shown)
+                return numberCell(v, sheetNumberFormat(pattern));
+        }
+        return textCell(shown);
+    case PatternKind::Date: {
+        QDateTime dt = vb::FromSqlDateText(raw);
+        if (!dt.isValid())
+            dt = vb::CDate(raw);
+        if (dt.isValid() && vb::Format(dt, pattern) == shown)
+            return dateCell(dt, pattern, shown);
+        return textCell(shown);
+    }
+    case PatternKind::None:
+        break;
+    }
+    if (fg->ColDataType(c) == QeFlexGrid::flexDTCurrency) {
+        const QString t = raw.trimmed();
+        if (isSheetNumber(t)) {
+            if (const std::optional<Currency> v = Currency::parse(t); v && !v->isOverflow())
+                return numberCell(*v, QStringLiteral("#,##0.00"));
+        }
+        return textCell(shown);
+    }
+    if (pattern.isEmpty()) {
+        if (const QDateTime dt = dates.read(c, shown); dt.isValid())
+            return dateCell(dt, dates.pattern(c, shown), shown);
+    }
+    if (isTextFieldType(ColFieldType(fg, c)))
+        return textCell(shown);
+    QString moneyPattern;
+    if (const std::optional<Currency> v = shownMoney(shown, &moneyPattern); v)
+        return numberCell(*v, sheetNumberFormat(moneyPattern));
+    if (isSheetNumber(shown.trimmed()))
+        return plainNumberCell(shown.trimmed());
+    return textCell(shown);
+}
+
 } // namespace
+
+void SetColFieldType(QeFlexGrid *fg, int col, int fieldType)
+{
+    if (!fg || col < 0 || col >= fg->Cols())
+        return;
+    fg->setColData(col, fieldType < 0 ? QVariant()
+                                      : QVariant(QVariantList{fieldType, fg->ColKey(col)}));
+}
+
+int ColFieldType(const QeFlexGrid *fg, int col)
+{
+    if (!fg || col < 0 || col >= fg->Cols())
+        return -1;
+    const QVariantList noted = fg->ColData(col).toList();
+    if (noted.size() != 2)
+        return -1;
+    const QString name = noted[1].toString();
+    if (fg->ColKey(col) != name || (fg->FixedRows() > 0 && fg->TextMatrix(0, col) != name))
+        return -1;
+    return noted[0].toInt();
+}
 
 // ---- rows, cells and totals -------------------------------------------------------------------
 
@@ -442,6 +887,7 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
         const QString name = rs->FieldName(i);
         fg->setTextMatrix(0, c, name);
         fg->setColKey(c, name);
+        SetColFieldType(fg, c, rs->FieldType(i));
         switch (rs->FieldType(i)) {
         case adDate:
             fg->setColFormat(c, QStringLiteral("dd/MMM/yyyy"));
@@ -577,13 +1023,21 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells
         failure = QStringLiteral("the workbook could not be made");
     } else {
         lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-        lxw_format *bold = workbook_add_format(wb);
-        format_set_bold(bold);
-        lxw_format *money = workbook_add_format(wb);
-        format_set_num_format(money, "#,##0.00");
-        lxw_format *moneyBold = workbook_add_format(wb);
-        format_set_num_format(moneyBold, "#,##0.00");
-        format_set_bold(moneyBold);
+        // One format for each number or date format, plain and bold.
+        std::map<std::pair<QString, bool>, lxw_format *> formats;
+        auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
+            if (numFormat.isEmpty() && !bold)
+                return nullptr;
+            lxw_format *&f = formats[{numFormat, bold}];
+            if (!f) {
+                f = workbook_add_format(wb);
+                if (bold)
+                    format_set_bold(f);
+                if (!numFormat.isEmpty())
+                    format_set_num_format(f, numFormat.toUtf8().constData());
+            }
+            return f;
+        };
 
         const int firstRow = fixedCells ? 0 : fg->FixedRows();
         const int firstCol = fixedCells ? 0 : fg->FixedCols();
@@ -594,45 +1048,38 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells
             colOpt.hidden = fg->ColHidden(c) ? LXW_TRUE : LXW_FALSE;
             worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
         }
+        const ColumnDates columnDates = shownDateColumns(fg);
         for (int r = firstRow; r < fg->Rows(); ++r) {
             const lxw_row_t sr = lxw_row_t(r - firstRow);
-            const bool headerRow = r < fg->FixedRows();
             if (fg->RowHidden(r)) {
                 lxw_row_col_options rowOpt = {};
                 rowOpt.hidden = LXW_TRUE;
                 worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
             }
-            const bool boldRow = headerRow || fg->IsSubtotal(r);
+            const bool boldRow = r < fg->FixedRows() || fg->IsSubtotal(r);
             for (int c = firstCol; c < fg->Cols(); ++c) {
+                const SheetCell cell = sheetCell(fg, r, c, columnDates);
                 const lxw_col_t sc = lxw_col_t(c - firstCol);
-                QString text;
-                bool number = false;
-                bool isMoney = false;
-                if (headerRow || c < fg->FixedCols()) {
-                    text = fg->TextMatrix(r, c);
-                    number = !headerRow && isSheetNumber(text.trimmed());
-                } else if (fg->ColDataType(c) == QeFlexGrid::flexDTBoolean) {
-                    text = fg->TextMatrix(r, c);
-                    number = isSheetNumber(text.trimmed());
-                } else if (fg->ColDataType(c) == QeFlexGrid::flexDTCurrency) {
-                    text = fg->TextMatrix(r, c).trimmed();
-                    number = isSheetNumber(text);
-                    isMoney = number;
-                    if (!number)
-                        text = fg->TextDisplay(r, c);
-                } else {
-                    text = fg->TextDisplay(r, c);
-                    number = isSheetNumber(text.trimmed());
-                }
-                if (text.isEmpty())
+                lxw_format *fmt = formatFor(cell.format, boldRow);
+                lxw_error err = LXW_NO_ERROR;
+                switch (cell.kind) {
+                case SheetCell::Skip:
                     continue;
-                lxw_format *fmt = isMoney ? (boldRow ? moneyBold : money) : (boldRow ? bold : nullptr);
-                lxw_error err;
-                if (number) {
-                    err = worksheet_write_number(ws, sr, sc, text.trimmed().toDouble(), fmt);
-                } else {
-                    const QByteArray utf8 = text.toUtf8();
+                case SheetCell::Number:
+                    err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
+                    break;
+                case SheetCell::Date: {
+                    const QDate d = cell.date.date();
+                    const QTime t = cell.date.time();
+                    lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+                    err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
+                    break;
+                }
+                case SheetCell::Text: {
+                    const QByteArray utf8 = cell.text.toUtf8();
                     err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
+                    break;
+                }
                 }
                 if (err != LXW_NO_ERROR && failure.isEmpty())
                     failure = QString::fromUtf8(lxw_strerror(err));

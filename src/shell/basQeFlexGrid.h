@@ -98,6 +98,12 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 // decimal text, dates the program's short date (with the time when there is one).
 QString CellText(const QVariant &value);
 
+// The record-set field type (its ADO type code) a column was filled from, noted by the fills
+// so that the export keeps a text field's figures (codes) as texts. The note holds while the
+// column keeps the key and header the field gave it; ColFieldType is -1 without one.
+void SetColFieldType(QeFlexGrid *fg, int col, int fieldType);
+int ColFieldType(const QeFlexGrid *fg, int col);
+
 // Fills the grid from a SQL text: "SN" column, one column per field headed and keyed by its
 // name, formats by field type, rows red where the negative-test field is below 0.
 void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField = false,

@@ -274,6 +274,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         fg->setColHidden(0, false);
         fg->setColFormat(0, QString());
         fg->setColDataType(0, 0);
+        basQeFlexGrid::SetColFieldType(fg, 0, -1);
         fg->setCols(fieldCount + firstCol);
         fg->setAutoSearch(m_autoSearchSetting);
         fg->setSelectionMode(m_listSelectionStyle);
@@ -296,6 +297,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
             const int type = fields[size_t(i)].type;
+            basQeFlexGrid::SetColFieldType(fg, c, type);
             if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
                 if (!m_customDateFormat.isEmpty())
                     fg->setColFormat(c, m_customDateFormat);
@@ -397,6 +399,7 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
+            basQeFlexGrid::SetColFieldType(fg, c, rs->FieldType(i));
             typeColumn(fg, c, rs->FieldType(i), m_dontUseCurrencyFormat);
             markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
         }

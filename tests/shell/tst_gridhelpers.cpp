@@ -5,8 +5,12 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeFlexGrid.h"
+#include "core/basQeGlobal.h"
+#include "platform/Currency.h"
+#include "platform/VB.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "shell/clsQeFillDataInGrid.h"
 
 #include "TestSupport.h"
 
@@ -92,6 +96,40 @@ QMap<QString, QString> readSheet(const QString &path)
     return cells;
 }
 
+// One cell as a spreadsheet reader sees it: its type (n number, s text, d date), its value and
+// its number format.
+struct ReadCell {
+    QString type, value, format;
+};
+
+// The cells of the first sheet of an .xlsx file, read with openpyxl.
+QMap<QString, ReadCell> readTypedSheet(const QString &path)
+{
+    static const char *script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in ws.iter_rows():\n"
+        "    for c in row:\n"
+        "        if c.value is None: continue\n"
+        "        v = c.value.isoformat() if c.data_type == 'd' else repr(c.value) if c.data_type == 'n' else c.value\n"
+        "        print('\\t'.join([c.coordinate, c.data_type, v, c.number_format]))\n";
+    // The system's interpreter, which the Debian package serves, before any other on the path.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                  : QStringLiteral("python3");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        qWarning("%s", p.readAllStandardError().constData());
+    QMap<QString, ReadCell> cells;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 4)
+            cells[f[0]] = {f[1], f[2], f[3]};
+    }
+    return cells;
+}
+
 } // namespace
 
 class TestGridHelpers : public QObject {
@@ -129,6 +167,8 @@ private slots:
     void exportNames_data();
     void exportNames();
     void exportReadBack();
+    void exportTypes_data();
+    void exportTypes();
     void exportFailureIsTold();
     void print();
 };
@@ -800,6 +840,132 @@ void TestGridHelpers::exportReadBack()
     const auto bareCells = readSheet(dir.filePath(bare));
     QCOMPARE(bareCells.value("A1").toDouble(), 11.0);
     QCOMPARE(bareCells.value("B1"), QStringLiteral("Sharma & Sons"));
+}
+
+namespace {
+const QString IndianMoney = QStringLiteral("[>=10000000]##\\,##\\,##\\,###.00;[>=100000]##\\,##\\,###.00;#,###.00");
+}
+
+// A list filled from the database the way the list windows fill theirs (texts, amounts, whole
+// numbers, dates formatted by the query, a totals row), and a grid written the way the quick
+// ledger writes its cells (amounts and dates as the program's own texts), both exported and
+// read back with a spreadsheet reader.
+void TestGridHelpers::exportTypes_data()
+{
+    QTest::addColumn<QString>("sheet");     // "list" or "ledger"
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("format");    // empty: not checked
+    // The list: B HSNCode, C Party, D Amount, E Qty, F Dated, G VDate, H Narration.
+    QTest::newRow("header") << "list" << "D1" << "s" << "Amount" << "";
+    QTest::newRow("serial") << "list" << "A2" << "n" << "1" << "General";
+    QTest::newRow("HSN with a leading zero") << "list" << "B2" << "s" << "07099990" << "";
+    QTest::newRow("HSN of digits only") << "list" << "B3" << "s" << "10063020" << "";
+    QTest::newRow("name starting with digits") << "list" << "C2" << "s" << "007 Traders" << "";
+    QTest::newRow("formula-like text") << "list" << "C3" << "s" << "=1+1" << "";
+    QTest::newRow("sub-rupee amount") << "list" << "D2" << "n" << "0.5" << IndianMoney;
+    QTest::newRow("negative sub-rupee amount") << "list" << "D3" << "n" << "-0.3" << IndianMoney;
+    QTest::newRow("grouped amount") << "list" << "D4" << "n" << "1234567.5" << IndianMoney;
+    QTest::newRow("whole number") << "list" << "E3" << "n" << "12" << "General";
+    QTest::newRow("date with a full stop") << "list" << "F2" << "d" << "2024-06-01T00:00:00" << "dd-mmm-yyyy\".\"";
+    QTest::newRow("day/month/year date") << "list" << "G2" << "d" << "2024-06-13T00:00:00" << "dd/mm/yyyy";
+    QTest::newRow("plain text") << "list" << "H3" << "s" << "Paid" << "";
+    QTest::newRow("totals caption") << "list" << "C5" << "s" << "Total" << "";
+    QTest::newRow("totals row") << "list" << "D5" << "n" << "1234567.7" << IndianMoney;
+    // The ledger: A VouDate, B Debit, C Credit, D OD.
+    QTest::newRow("short date") << "ledger" << "A2" << "d" << "2024-06-01T00:00:00" << "m/d/yyyy";
+    QTest::newRow("short date, both parts above 12") << "ledger" << "A3" << "d" << "2024-12-13T00:00:00" << "m/d/yyyy";
+    QTest::newRow("ledger sub-rupee amount") << "ledger" << "B2" << "n" << "0.5" << "#.00";
+    QTest::newRow("ledger negative amount") << "ledger" << "C3" << "n" << "-0.3" << "#.00";
+    QTest::newRow("ledger grouped amount") << "ledger" << "B3" << "n" << "1234567.5" << IndianMoney;
+    QTest::newRow("overdue days") << "ledger" << "D2" << "n" << "12" << "General";
+    QTest::newRow("overdue word") << "ledger" << "D3" << "s" << "CLR" << "";
+}
+
+void TestGridHelpers::exportTypes()
+{
+    QFETCH(QString, sheet);
+    QFETCH(QString, cell);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QString, format);
+
+    static QMap<QString, QMap<QString, ReadCell>> read;
+    static QString listTotal;
+    if (read.isEmpty()) {
+        QTemporaryDir dir;
+        TestDatabase db;
+        QVERIFY2(db.ok(), qPrintable(db.error()));
+        QeFlexGrid list;
+        clsQeFillDataInGrid fill;
+        fill.setQry(QStringLiteral(
+            "Select '07099990' as HSNCode, '007 Traders' as Party, 0.5 as Amount, 3 as Qty,"
+            " Format('2024-06-01 00:00:00','dd-MMM-yyyy.') as Dated, Format('2024-06-13 00:00:00','dd/MM/yyyy') as VDate,"
+            " Null as Narration"
+            " Union All Select '10063020', '=1+1', -0.3, 12, Format('2024-06-13 00:00:00','dd-MMM-yyyy.'),"
+            " Format('2024-06-01 00:00:00','dd/MM/yyyy'), 'Paid'"
+            " Union All Select '', 'Zed', 1234567.5, 0, Format('2024-07-02 00:00:00','dd-MMM-yyyy.'),"
+            " Format('2024-07-02 00:00:00','dd/MM/yyyy'), ''"));
+        fill.SetDataInGrid(&list);
+        QCOMPARE(list.TextDisplay(1, 3), QStringLiteral(".50"));
+        QCOMPARE(list.TextDisplay(2, 3), QStringLiteral("-.30"));
+        QCOMPARE(list.TextDisplay(3, 3), QStringLiteral("12,34,567.50"));
+        QCOMPARE(list.TextMatrix(1, 5), QStringLiteral("01-Jun-2024."));
+        AddSubtotals(&list, {3}, 2, 1, true);
+        QCOMPARE(list.Rows(), 5);
+        listTotal = list.TextMatrix(4, 3);
+
+        // The quick ledger's cells: the short date, amounts as the money format gives them.
+        QeFlexGrid ledger;
+        ledger.setFormatString(QStringLiteral("VouDate|Debit|Credit|OD"));
+        ledger.setFixedCols(0);
+        ledger.setRows(4);
+        const auto money = [](double v) { return basQeGlobal::FormatMoney(Currency::fromDouble(v), true, false); };
+        const QStringList rows[] = {
+            {vb::GeneralDateText(vb::MakeDate(2024, 6, 1)), money(0.5), QString(), QStringLiteral("12")},
+            {vb::GeneralDateText(vb::MakeDate(2024, 12, 13)),
+             basQeGlobal::FormatMoney(Currency::fromDouble(1234567.5), true, true), money(-0.3), QStringLiteral("CLR")},
+            {QString(), QString(), QString(), QString()},
+        };
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                ledger.setTextMatrix(r, c, rows[r - 1][c]);
+        QCOMPARE(ledger.TextMatrix(1, 0), QStringLiteral("6/1/2024"));
+        QCOMPARE(ledger.TextMatrix(2, 2), QStringLiteral("-.30"));
+
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        const QString listPath = ExportGridToCSV(&list, QStringLiteral("list.xlsx"), true);
+        const QString ledgerPath = ExportGridToCSV(&ledger, QStringLiteral("ledger.xlsx"), true);
+        QDir::setCurrent(cwd);
+        read[QStringLiteral("list")] = readTypedSheet(dir.filePath(listPath));
+        read[QStringLiteral("ledger")] = readTypedSheet(dir.filePath(ledgerPath));
+        QVERIFY2(!read[QStringLiteral("list")].isEmpty(), "the reader read nothing");
+    }
+
+    const QMap<QString, ReadCell> &cells = read[sheet];
+    QVERIFY2(cells.contains(cell), qPrintable(cell));
+    const ReadCell got = cells[cell];
+    QCOMPARE(got.type, type);
+    if (type == QLatin1String("n"))
+        QCOMPARE(Currency::parse(got.value), Currency::parse(value));
+    else
+        QCOMPARE(got.value, value);
+    if (!format.isEmpty())
+        QCOMPARE(got.format, format);
+
+    if (QTest::currentDataTag() == QLatin1String("totals row")) {
+        // Empty cells stay empty, and the amounts add up in the sheet to the grid's total.
+        QVERIFY(!cells.contains(QStringLiteral("H2")));
+        QVERIFY(!cells.contains(QStringLiteral("H4")));
+        Currency sum;
+        for (const char *ref : {"D2", "D3", "D4"})
+            sum += *Currency::parse(cells[QString::fromLatin1(ref)].value);
+        QCOMPARE(sum, vb::ValCur(listTotal));
+        QCOMPARE(*Currency::parse(got.value), vb::ValCur(listTotal));
+        QVERIFY(!read[QStringLiteral("ledger")].contains(QStringLiteral("C2")));
+    }
 }
 
 void TestGridHelpers::exportFailureIsTold()
