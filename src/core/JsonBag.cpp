@@ -1311,10 +1311,13 @@ struct JsonBag::Writer {
         case Kind::Bool: case Kind::Integer: case Kind::Unsigned: case Kind::Single: case Kind::Double:
         case Kind::Currency: case Kind::Decimal: {
             indentWhenUnnamed();
-            const auto t = numberText(v, k, true);
+            // Money's overflow state has a text but no number: JSON has no word for it.
+            const bool overflowed = k == Kind::Currency && v.value<Currency>().isOverflow();
+            const auto t = overflowed ? std::nullopt : numberText(v, k, true);
             if (!t) {
                 raise(ErrSerialize, QStringLiteral("Item \"") + (name ? *name : QString())
-                                        + QStringLiteral("\" value ") + QString::number(v.toDouble())
+                                        + QStringLiteral("\" value ")
+                                        + (overflowed ? Currency::overflowText() : QString::number(v.toDouble()))
                                         + QStringLiteral(" failed to serialize"));
             }
             out += t->toLower();

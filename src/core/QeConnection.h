@@ -74,3 +74,9 @@ void NoteQuery(const QString &sql);
 
 // True when the text holds more than one SQL statement (comments and blanks aside).
 bool HasSecondStatement(const QString &sql);
+
+// A text as the database takes it, on every path in (SQL texts and bound values alike): NULs
+// and halves of surrogate pairs that stand alone are dropped, as the windows' text cleaning
+// drops them, instead of reaching the file as "?" or ending an SQL text early. Other texts
+// come back as they are.
+QString StorableText(const QString &text);

@@ -56,4 +56,25 @@ bool VerifyPassword(const QString &plain, const QString &hash)
     return crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size()) == 0;
 }
 
+bool VerifyPasswordOfUnknownUser(const QString &plain)
+{
+    if (!sodiumReady()) { return false; }
+    // A hash of random bytes nobody kept. Should libsodium's interactive limits ever differ
+    // from the ones it was made with, a stand-in with the current limits is made once instead.
+    static const QByteArray standIn = [] {
+        QByteArray fixed("$argon2id$v=19$m=65536,t=2,p=1$TMQlUrOLhy4xirbP2AC3Ww$DafPvMjCNIyvVPHQ6nv9vE0IygNGNXXK1MDH7+kfO8U");
+        if (crypto_pwhash_str_needs_rehash(fixed.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+            unsigned char noise[32];
+            randombytes_buf(noise, sizeof noise);
+            fixed = HashPassword(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(noise), sizeof noise).toHex())).toLatin1();
+            sodium_memzero(noise, sizeof noise);
+        }
+        return fixed;
+    }();
+    const SecretBytes secret(plain);
+    (void)crypto_pwhash_str_verify(standIn.constData(), secret.data(), secret.size());
+    return false;
+}
+
 } // namespace QePassword

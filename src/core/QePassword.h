@@ -15,7 +15,13 @@ QString HashPassword(const QString &plain);
 // True when the password matches the hash. An empty or malformed hash matches nothing.
 bool VerifyPassword(const QString &plain, const QString &hash);
 
+// The answer for a user name that is not there: always false, after checking the password
+// against a stand-in hash made with the same limits as every stored one, so that an unknown
+// name takes as long to refuse as a wrong password for a known one.
+bool VerifyPasswordOfUnknownUser(const QString &plain);
+
 } // namespace QePassword
 
 using QePassword::HashPassword;
 using QePassword::VerifyPassword;
+using QePassword::VerifyPasswordOfUnknownUser;

@@ -210,7 +210,7 @@ class Statement {
 public:
     Statement(sqlite3 *db, const QString &sql)
     {
-        const QByteArray utf8 = sql.toUtf8();
+        const QByteArray utf8 = StorableText(sql).toUtf8();
         const char *tail = nullptr;
         const int rc = sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &m_stmt, &tail);
         if (rc != SQLITE_OK) {
@@ -478,7 +478,7 @@ public:
                 break;
             }
             default: {
-                const QByteArray b = v.toString().toUtf8();
+                const QByteArray b = StorableText(v.toString()).toUtf8();
                 sqlite3_bind_text(st, k, b.constData(), b.size(), SQLITE_TRANSIENT);
                 break;
             }
@@ -605,6 +605,18 @@ void SetQueryWatcher(QeQueryWatcher watcher) { queryWatcher() = std::move(watche
 void NoteQuery(const QString &sql)
 {
     if (const QeQueryWatcher &w = queryWatcher()) { w(sql); }
+}
+
+QString StorableText(const QString &text)
+{
+    const QChar *p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !p[i].isNull() && !p[i].isSurrogate()) { ++i; }
+    if (i == n || (!QeText::HasLoneSurrogate(text) && !text.contains(QChar(0)))) { return text; }
+    QString s = text;
+    s.remove(QChar(0));
+    return QeText::WithoutLoneSurrogates(s);
 }
 
 bool HasSecondStatement(const QString &sql)

@@ -31,8 +31,12 @@ bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool pl
                                   : fileName + QLatin1Char('_') + vb::Format(vb::Now(), QStringLiteral("ddMMMyyyyHHnnss"))
                                         + QStringLiteral(".txt");
     SQLLogFile = AppFolder + fileName;
+    // A log holds the statements' values, so, like the database and its backups, only its
+    // owner may read it: created so from the start whatever the umask, and an older log that
+    // is appended to is narrowed before anything more is written.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile f(SQLLogFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly) || !f.setPermissions(ownerOnly)) {
         vb::MsgBox(f.errorString());
         return false;
     }

@@ -453,12 +453,19 @@ DatePattern::DatePattern(const QString &pattern)
         while (k < n && pattern[k].toLower() == c.toLower()) { ++k; }
         return k - i;
     };
-    auto literal = [this](const QString &text) {
-        if (text.isEmpty()) { return; }
-        if (!m_tokens.empty() && m_tokens.back().kind == Literal) { m_tokens.back().text += text.toStdString(); }
-        else { m_tokens.push_back(Token{Literal, 0, text.toStdString()}); }
+    // Literal text gathers as UTF-16 and becomes UTF-8 whole, so that a character outside the
+    // basic plane (two UTF-16 units read one at a time) keeps both its halves.
+    QString pendingLiteral;
+    auto literal = [&pendingLiteral](const QString &text) { pendingLiteral += text; };
+    auto flushLiteral = [this, &pendingLiteral] {
+        if (pendingLiteral.isEmpty()) { return; }
+        m_tokens.push_back(Token{Literal, 0, pendingLiteral.toStdString()});
+        pendingLiteral.clear();
     };
-    auto token = [this](Kind kind, int count) { m_tokens.push_back(Token{kind, count, std::string()}); };
+    auto token = [this, &flushLiteral](Kind kind, int count) {
+        flushLiteral();
+        m_tokens.push_back(Token{kind, count, std::string()});
+    };
     while (i < n) {
         const QChar c = pattern[i];
         const QChar lc = c.toLower();
@@ -522,6 +529,7 @@ DatePattern::DatePattern(const QString &pattern)
         literal(QString(c));
         ++i;
     }
+    flushLiteral();
 }
 
 void DatePattern::appendUtf8(std::string &out, int year, int month, int day, int hour, int minute, int second) const

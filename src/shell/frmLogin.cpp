@@ -148,11 +148,13 @@ bool frmLogin::ValidateUser()
         cCurUser.reset();
         auto user = std::make_shared<Users_class>();
         // The name is looked up as a quoted literal and the password checked against its hash,
-        // so neither can change what the query does.
-        if (!user->GetRec(QStringLiteral("IsDisabled = 0 and UserName='") + basQeGlobal::GetCleanText(name) + QLatin1Char('\''))
-            || !VerifyPassword(password, user->Password())) {
-            return false;
+        // so neither can change what the query does. A name that is not there (or disabled)
+        // costs a check against a stand-in hash all the same: how long the answer takes must
+        // not tell which names exist.
+        if (!user->GetRec(QStringLiteral("IsDisabled = 0 and UserName='") + basQeGlobal::GetCleanText(name) + QLatin1Char('\''))) {
+            return VerifyPasswordOfUnknownUser(password);
         }
+        if (!VerifyPassword(password, user->Password())) { return false; }
         cCurUser = user;
         CurUserIsAdmin = cCurUser->IsAdmin() != 0;
         CurUserID = cCurUser->UserID();

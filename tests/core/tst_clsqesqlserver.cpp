@@ -40,6 +40,8 @@ private slots:
     void fieldTypesAndValues();
     void textsRoundTrip_data();
     void textsRoundTrip();
+    void strayUnitsDropped_data();
+    void strayUnitsDropped();
     void rowReader_data();
     void rowReader();
     void filter_data();
@@ -308,6 +310,39 @@ void TestClsQeSQLServer::textsRoundTrip()
 
     QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + read + QStringLiteral("' Where ItemID = 2")), 1);
     QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
+}
+
+void TestClsQeSQLServer::strayUnitsDropped_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("stored");
+    const QChar high(0xD83D), low(0xDE00), nul(0);
+    QTest::newRow("lone high half at the end") << QStringLiteral("Tea") + high << QStringLiteral("Tea");
+    QTest::newRow("lone low half inside") << QStringLiteral("Te") + low + QStringLiteral("a") << QStringLiteral("Tea");
+    QTest::newRow("halves the wrong way round") << QString(low) + high + QStringLiteral("Tea") << QStringLiteral("Tea");
+    QTest::newRow("NUL inside") << QStringLiteral("Te") + nul + QStringLiteral("a") << QStringLiteral("Tea");
+    QTest::newRow("whole pair kept beside a half")
+        << QString(high) + high + low + QStringLiteral(" Tea") << QString(high) + low + QStringLiteral(" Tea");
+}
+
+// Texts that reach the database without the windows' cleaning (an import's names) lose their
+// NULs and stray surrogate halves on the way in, as the windows' texts do, whether they come
+// in an SQL text or as a bound value: nothing is stored as "?" and nothing after a NUL is lost.
+void TestClsQeSQLServer::strayUnitsDropped()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, stored);
+    const QString hex = QString::fromLatin1(stored.toUtf8().toHex().toUpper());
+
+    QCOMPARE(m_sql->ExecuteQuery(QStringLiteral("Update Items Set Note = '") + given + QStringLiteral("' Where ItemID = 2")), 1);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 2")), hex);
+
+    QeRecordsetPtr rs = m_sql->GetRecordset(QStringLiteral("Select * From Items Where ItemID = 3"), false);
+    rs->SetValue(QStringLiteral("Note"), given);
+    rs->Update();
+    m_sql->DisconnectRecordset(rs);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select hex(Note) From Items Where ItemID = 3")), hex);
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select Note From Items Where ItemID = 3")), stored);
 }
 
 void TestClsQeSQLServer::rowReader_data()

@@ -26,6 +26,8 @@ private slots:
     void controlSettings();
     void centre();
     void sqlLog();
+    void logsOwnerOnly_data();
+    void logsOwnerOnly();
     void editLog();
     void formPost();
     void unloadAllAndEnd();
@@ -181,6 +183,52 @@ void TestFormHelpers::sqlLog()
     f.seek(0);
     QVERIFY(!f.readAll().contains("hunter2"));
     IsDevMode = false;
+}
+
+void TestFormHelpers::logsOwnerOnly_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<QString>("name");        // empty: the developer SQL log
+    QTest::addColumn<bool>("existing");       // an older log, readable by all, is appended to
+    QTest::newRow("SQL log, umask 000") << 0000 << "" << false;
+    QTest::newRow("SQL log, umask 022") << 0022 << "" << false;
+    QTest::newRow("named log, umask 000") << 0000 << "ItemSave" << false;
+    QTest::newRow("named log, umask 022") << 0022 << "ItemSave" << false;
+    QTest::newRow("older SQL log, umask 000") << 0000 << "" << true;
+    QTest::newRow("older SQL log, umask 022") << 0022 << "" << true;
+}
+
+// Logs hold the statements' values: only their owner may read them, from the moment they
+// exist, whatever the umask; an older log readable by all is narrowed and keeps its lines.
+void TestFormHelpers::logsOwnerOnly()
+{
+    QFETCH(int, umask);
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    IsDevMode = true;
+    const QString sqlLog = AppFolder + QStringLiteral("qe_sql_log.txt");
+    QFile::remove(sqlLog);
+    if (existing) {
+        QFile old(sqlLog);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older line\r\n");
+        old.close();
+        QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(fileMode(sqlLog), 0644);
+    }
+    const QStringList q = {QStringLiteral("Update B Set [y] = 2")};
+    QString fileName = name;
+    bool written = false;
+    withUmask(umask, [&] { written = WriteSQLLog(QString(), &q, true, fileName); });
+    IsDevMode = false;
+    QVERIFY(written);
+    const QString path = AppFolder + fileName;
+    QCOMPARE(fileMode(path), 0600);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(existing ? "older line\r\nUpdate B Set [y] = 2\r\n" : "Update B Set [y] = 2\r\n"));
+    f.close();
+    QFile::remove(path);
 }
 
 void TestFormHelpers::editLog()

@@ -537,6 +537,10 @@ void TestJsonBag::writerRefuses_data()
                                   << "Item \"x\" value nan failed to serialize";
     QTest::newRow("infinite element") << true << QVariant(qInf()) << quint32(0x80049940u)
                                       << "Item \"\" value inf failed to serialize";
+    QTest::newRow("money overflow member") << false << QVariant::fromValue(Currency::overflow())
+                                           << quint32(0x80049940u) << "Item \"x\" value Overflow failed to serialize";
+    QTest::newRow("money overflow element") << true << QVariant::fromValue(Currency::fromRaw(Currency::MaxRaw) + Currency(1))
+                                            << quint32(0x80049940u) << "Item \"\" value Overflow failed to serialize";
     QTest::newRow("other object") << false << QVariant::fromValue(static_cast<QObject *>(nullptr))
                                   << quint32(JsonBag::ErrTypeMismatch) << "Type mismatch";
     QTest::newRow("released bag") << true << JsonBag::FromBag(JsonBagPtr())

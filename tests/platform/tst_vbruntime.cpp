@@ -479,6 +479,11 @@ void TestVBRuntime::formatDate_data()
     QTest::newRow("yyyyMMdd") << vb::MakeDate(2023, 4, 1) << "yyyyMMdd" << "20230401";
     QTest::newRow("12 hour") << d << "h:nn AM/PM" << "2:07 PM";
     QTest::newRow("quoted literal") << d << "dd\"x\"MM" << "05x03";
+    // Characters outside the basic plane come through whole, bare, quoted or escaped.
+    QTest::newRow("emoji literal") << d << QStringLiteral("dd \U0001F600") << QStringLiteral("05 \U0001F600");
+    QTest::newRow("emoji between tokens") << d << QStringLiteral("dd\U0001F600MM") << QStringLiteral("05\U0001F60003");
+    QTest::newRow("emoji quoted") << d << QStringLiteral("\"\U0001D11E\"yyyy") << QStringLiteral("\U0001D11E2024");
+    QTest::newRow("emoji escaped") << d << QStringLiteral("dd\\\U0001F600") << QStringLiteral("05\U0001F600");
 }
 
 void TestVBRuntime::formatDate()

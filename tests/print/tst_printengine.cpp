@@ -46,6 +46,8 @@ private slots:
     void pictures();
     void pdfHasTextsOnTheirPages();
     void pdfPageSizeFollowsOrientation();
+    void pdfKeepsUserFileMode_data();
+    void pdfKeepsUserFileMode();
     void pdfFailuresReported_data();
     void pdfFailuresReported();
     void printDialogCancelHonoured();
@@ -804,6 +806,33 @@ void TestPrintEngine::pdfPageSizeFollowsOrientation()
     const QSizeF s = pdfPageSize(path);
     QVERIFY2(std::abs(s.width() - 841.9) < 1.0 && std::abs(s.height() - 595.3) < 1.0,
              qPrintable(QStringLiteral("%1 x %2").arg(s.width()).arg(s.height())));
+}
+
+void TestPrintEngine::pdfKeepsUserFileMode_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 022") << 0022 << 0644;
+    QTest::newRow("umask 077") << 0077 << 0600;
+    QTest::newRow("umask 000") << 0000 << 0666;
+}
+
+// A PDF the user saves is the user's document: it gets the mode the user's umask gives.
+void TestPrintEngine::pdfKeepsUserFileMode()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Mode"));
+    e.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("mode.pdf"));
+    bool ok = false;
+    withUmask(umask, [&] { ok = e.ExportPDF(path); });
+    QVERIFY(ok);
+    QCOMPARE(fileMode(path), mode);
+    QVERIFY(pdfPages(path).value(0).contains(QStringLiteral("Mode")));
 }
 
 void TestPrintEngine::pdfFailuresReported_data()

@@ -170,6 +170,8 @@ private slots:
     void exportTypes_data();
     void exportTypes();
     void exportFailureIsTold();
+    void exportKeepsUserFileMode_data();
+    void exportKeepsUserFileMode();
     void print();
 };
 
@@ -984,6 +986,34 @@ void TestGridHelpers::exportFailureIsTold()
     QCOMPARE(boxes.calls.size(), 1);
     QVERIFY(boxes.calls[0].prompt.startsWith(QStringLiteral("Could not export the list to ")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+void TestGridHelpers::exportKeepsUserFileMode_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 022") << 0022 << 0644;
+    QTest::newRow("umask 077") << 0077 << 0600;
+    QTest::newRow("umask 000") << 0000 << 0666;
+}
+
+// A spreadsheet the user exports is the user's document: it gets the mode the user's umask
+// gives (the program narrows only its own logs and the books).
+void TestGridHelpers::exportKeepsUserFileMode()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QString path;
+    withUmask(umask, [&] { path = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true); });
+    QDir::setCurrent(cwd);
+    QCOMPARE(path, QStringLiteral("list.xlsx"));
+    QCOMPARE(fileMode(dir.filePath(path)), mode);
+    QCOMPARE(readSheet(dir.filePath(path)).value("A1"), QStringLiteral("H0"));
 }
 
 void TestGridHelpers::print()

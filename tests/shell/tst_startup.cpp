@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ private slots:
     void login_data();
     void login();
     void failedLoginKeepsConnection();
+    void unknownNameTakesAsLong();
     void userFormUsersLogIn_data();
     void userFormUsersLogIn();
     void missingDatabase();
@@ -155,6 +157,7 @@ void TestStartup::login_data()
     QTest::newRow("wrong password") << "Admin" << "80717" << false << 0 << false << "Invalid UserID/Password";
     QTest::newRow("password in other case") << "Clerk" << "CLERK1" << false << 0 << false << "Invalid UserID/Password";
     QTest::newRow("disabled user") << "Gone" << "gone1" << false << 0 << false << "Invalid UserID/Password";
+    QTest::newRow("unknown name") << "Nobody" << "80716" << false << 0 << false << "Invalid UserID/Password";
     QTest::newRow("empty password") << "Admin" << "" << false << 0 << false << "Invalid UserID/Password";
     QTest::newRow("empty name") << "" << "80716" << false << 0 << false << "Invalid UserID/Password";
     QTest::newRow("blank inside the name") << "Ad min" << "80716" << false << 0 << false << "Invalid UserID/Password";
@@ -252,6 +255,41 @@ void TestStartup::failedLoginKeepsConnection()
     QVERIFY(login.LoginSucceeded);
     QVERIFY(cSQL.get() != first || cSQL->IsConnected());   // each OK connects afresh
     QVERIFY(cSQL->IsConnected());
+}
+
+// How long the login takes to refuse a name must not tell whether the name exists: an unknown
+// name, a disabled user and a known name with a wrong password take about as long (the medians
+// of a few tries, typed and sent with OK as a user does), and all give the same answer.
+void TestStartup::unknownNameTakesAsLong()
+{
+    ScriptedBoxes boxes;
+    frmLogin login;
+    auto medianMs = [&](const QString &name) {
+        QList<qint64> times;
+        for (int i = 0; i < 5; ++i) {
+            login.txtUserName->clear();
+            login.txtPassword->clear();
+            QTest::keyClicks(login.txtUserName, name);
+            QTest::keyClicks(login.txtPassword, QStringLiteral("wrong1"));
+            QElapsedTimer t;
+            t.start();
+            login.cmdOK->click();
+            times << t.elapsed();
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const qint64 known = medianMs(QStringLiteral("Clerk"));
+    const qint64 unknown = medianMs(QStringLiteral("Nobody"));
+    const qint64 disabled = medianMs(QStringLiteral("Gone"));
+    qInfo("median ms: known %lld, unknown %lld, disabled %lld", known, unknown, disabled);
+    QVERIFY(!login.LoginSucceeded);
+    QCOMPARE(boxes.prompts(), QStringList(15, QStringLiteral("Invalid Password. Try Again!")));
+    QCOMPARE(login.lbStatus->text(), QStringLiteral("Invalid UserID/Password"));
+    for (const qint64 other : {unknown, disabled}) {
+        QVERIFY2(other * 2 >= known && known * 2 >= other,
+                 qPrintable(QStringLiteral("known %1 ms, other %2 ms").arg(known).arg(other)));
+    }
 }
 
 void TestStartup::missingDatabase()

@@ -258,3 +258,19 @@ QStringList storedInvoice(int voucherID)
     }
     return out;
 }
+
+#include <sys/stat.h>
+
+int fileMode(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) { return -1; }
+    return int(st.st_mode & 07777);
+}
+
+void withUmask(int mask, const std::function<void()> &action)
+{
+    const mode_t old = ::umask(mode_t(mask));
+    action();
+    ::umask(old);
+}

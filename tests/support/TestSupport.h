@@ -102,3 +102,8 @@ QStringList gridRows(const QeFlexGrid *g, int cols);
 // one text per row ("Column=text|..."), leaving out the keys an edit renews and the alteration
 // stamp it sets. A query that cannot be read gives one line saying so.
 QStringList storedInvoice(int voucherID);
+
+// The permission bits of a file (st_mode & 07777), or -1 when it cannot be read.
+int fileMode(const QString &path);
+// Runs the action with the process's umask set to mask, then puts the old mask back.
+void withUmask(int mask, const std::function<void()> &action);

@@ -87,6 +87,7 @@ private slots:
     void odbcRefusedQuery_data();
     void odbcRefusedQuery();
     void odbcTransactionFails();
+    void odbcStraySurrogateHalves();
     void ensureIdExists_data();
     void ensureIdExists();
 
@@ -378,6 +379,46 @@ void TestTallyImport::odbcTransactionFails()
     // The look-up rows added on the way stay.
     QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups Where ProdGroup='Gadgets'")), 1);
     QCOMPARE(count(QStringLiteral("Select Count(*) From ProdCat Where ProdCat='Fancy'")), 1);
+}
+
+void TestTallyImport::odbcStraySurrogateHalves()
+{
+    // Tally hands over names holding halves of surrogate pairs that stand alone (the served
+    // files carry them in the three-byte form the stand-in decodes to one UTF-16 unit). They
+    // are dropped on the way into the books, never stored as "?", so the second item finds the
+    // group, category and unit the first one added.
+    const QByteArray high = "\xED\xA0\x80", low = "\xED\xB0\x80";
+    const QString dir = m_tally.filePath(QStringLiteral("9600"));
+    QDir().mkpath(dir);
+    writeFile(dir + QStringLiteral("/StockItem.tsv"),
+              "$Name\t$Parent\t$Category\t$BaseUnits\t$Denominator\n"
+              "Bolt" + high + " M8\tFix" + low + "ings\tSteel" + high + " Bars\tBag" + high + "\t1\n"
+              "Washer\tFixings\tSteel Bars\tBag\t1\n");
+    writeFile(dir + QStringLiteral("/Ledger.tsv"),
+              "$Name\t$_PrimaryGroup\t$Parent\n"
+              "Ray" + low + " & Co\tSundry Debtors\t\n");
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->txtPort->setText(QStringLiteral("9600"));
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done.")});
+
+    QCOMPARE(text(QStringLiteral("Select group_concat(ProdGroup, '|') From ProdGroups Where ProdGroup Like 'Fix%'")),
+             QStringLiteral("Fixings"));
+    QCOMPARE(text(QStringLiteral("Select group_concat(ProdCat, '|') From ProdCat Where ProdCat Like 'Steel%'")),
+             QStringLiteral("Steel Bars"));
+    QCOMPARE(text(QStringLiteral("Select group_concat(ProdUnit, '|') From ProdUnits Where ProdUnit Like 'Bag%'")),
+             QStringLiteral("Bag"));
+    QCOMPARE(text(QStringLiteral("Select group_concat(ProductName || '/' || ProdGroup || '/' || ProdCat || '/' || ProdUnit, '|') "
+                                 "From Products Join ProdGroups Using (ProdGroupID) Join ProdCat Using (ProdCatID) "
+                                 "Join ProdUnits Using (ProdUnitID) Where ProductID > 3")),
+             QStringLiteral("Bolt M8/Fixings/Steel Bars/Bag|Washer/Fixings/Steel Bars/Bag"));
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName = 'Ray & Co'")), 1);
+
+    // A second run finds everything in place.
+    boxes.clear();
+    w->cmdImport->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Nothing Found to import")});
 }
 
 void TestTallyImport::ensureIdExists_data()
