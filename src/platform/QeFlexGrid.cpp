@@ -549,9 +549,15 @@ void QeFlexGrid::syncView()
         if (m_selectionMode == flexSelectionByRow || m_selectionMode == flexSelectionListBox)
             flags |= QItemSelectionModel::Rows;
         selectionModel()->select(sel, flags);
-        if (cur.isValid() && m_scrollToCurrent)
+        // A grid not shown yet has no size of its own: scrolling now would measure the cell
+        // against a made-up width and leave the view part-way across, so the cell is brought
+        // into view once the grid shows.
+        if (!cur.isValid())
+            m_scrollToCurrent = false;
+        else if (m_scrollToCurrent && isVisible()) {
             scrollTo(cur);
-        m_scrollToCurrent = false;
+            m_scrollToCurrent = false;
+        }
     }
     if (d & DirtyPaint) {
         viewport()->update();
@@ -563,6 +569,17 @@ void QeFlexGrid::syncView()
 void QeFlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+}
+
+void QeFlexGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // The layout has given the grid its size by now.
+    if (m_scrollToCurrent) {
+        m_dirty |= DirtyCurrent;
+        if (m_redraw != flexRDNone)
+            syncView();
+    }
 }
 
 void QeFlexGrid::applyViewLooks()

@@ -416,6 +416,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void updateGeometries() override;
+    void showEvent(QShowEvent *event) override;
     void keyboardSearch(const QString &) override {}
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 

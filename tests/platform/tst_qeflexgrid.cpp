@@ -1,15 +1,19 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
-// Redraw off and row insertion and removal.
+// Redraw off, row insertion and removal, and scroll bars that follow the cells shown.
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
 #include <QComboBox>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -68,6 +72,78 @@ void numberRows(QeFlexGrid &g)
         g.setTextMatrix(r, 0, QString::number(r));
 }
 
+// Fills a grid wider than its window the way the list windows do: Redraw off, rows and
+// columns set afresh, the cursor put on row 1 column 2, columns sized, Redraw on.
+void fillWide(QeFlexGrid &g, int rows)
+{
+    g.setRedraw(false);
+    g.setRows(1);
+    g.setCols(1);
+    g.Clear();
+    g.setCols(16);
+    g.setRows(rows + 1);
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c < 16; ++c)
+            g.setTextMatrix(r, c, r == 0 ? QStringLiteral("Column %1").arg(c) : QStringLiteral("cell %1.%2 text").arg(r).arg(c));
+    g.setColHidden(5, true);
+    g.setRow(1);
+    g.setCol(2);
+    g.AutoSize(0, 15);
+    g.setRedraw(true);
+}
+
+// The place of one part of a scroll bar (handle, arrows), as the style lays it out.
+QRect scrollBarPart(QScrollBar *bar, QStyle::SubControl part)
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = false;
+    if (bar->orientation() == Qt::Horizontal)
+        o.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
+}
+
+// The scroll bars and the cells on the screen tell the same story: the bars' ranges fit what
+// there is to show, the column at the left edge is where the horizontal bar says, the top row
+// is the vertical bar's, and (after a move of the cursor) the current cell is in view.
+void checkScrollAgrees(QeFlexGrid &g, const char *step, bool cursorMoved = true)
+{
+    g.Refresh();
+    QCoreApplication::processEvents();
+    QScrollBar *h = g.horizontalScrollBar();
+    QScrollBar *v = g.verticalScrollBar();
+    QHeaderView *header = g.horizontalHeader();
+    const QString where = QString::fromLatin1(step);
+    QVERIFY2(h->maximum() == std::max(0, header->length() - g.viewport()->width()), qPrintable(where));
+    QVERIFY2(header->offset() == h->value(), qPrintable(where));
+    const int left = g.columnAt(0);
+    QVERIFY2(left >= 0, qPrintable(where));
+    QVERIFY2(g.columnViewportPosition(left) == header->sectionPosition(left) - h->value(), qPrintable(where));
+    if (v->value() < v->maximum())
+        QVERIFY2(g.rowAt(0) == v->value(), qPrintable(where));
+    if (!cursorMoved)
+        return;
+    const QRect cell = g.visualRect(g.currentIndex());
+    QVERIFY2(g.viewport()->rect().contains(cell), qPrintable(where + QStringLiteral(": current cell out of view")));
+}
+
+void dragScrollHandle(QScrollBar *bar, int dx)
+{
+    const QPoint from = scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    QTest::mouseMove(bar, from + QPoint(dx / 2, 0));
+    QTest::mouseMove(bar, from + QPoint(dx, 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(dx, 0));
+}
+
 } // namespace
 
 class TestQeFlexGrid : public QObject {
@@ -110,6 +186,7 @@ private slots:
     void cellButton();
     void headerMouseDownCanBeRefused();
     void focusEventsIgnoreTheEditor();
+    void scrollBarsFollowTheCells();
     void keyCodes_data();
     void keyCodes();
 };
@@ -1213,6 +1290,78 @@ void TestQeFlexGrid::focusEventsIgnoreTheEditor()
     QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);
     QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("5"));
+}
+
+void TestQeFlexGrid::scrollBarsFollowTheCells()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.setFixedSize(420, 240);
+    // Filled before the window shows, as the reports are.
+    fillWide(*g, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    g->setFocus();
+    checkScrollAgrees(*g, "opened");
+    // The current cell fits in the window as it opens: the grid starts at its first column.
+    QCOMPARE(g->horizontalScrollBar()->value(), 0);
+    QCOMPARE(g->columnAt(0), 0);
+    QScrollBar *h = g->horizontalScrollBar();
+    QVERIFY(h->maximum() > 0);
+
+    // Keys.
+    QTest::keyClick(g, Qt::Key_End);
+    QCOMPARE(g->Col(), 15);
+    checkScrollAgrees(*g, "End");
+    QCOMPARE(h->value(), h->maximum());
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(g, Qt::Key_Left);
+    QCOMPARE(g->Col(), 2);
+    checkScrollAgrees(*g, "Left");
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(g, Qt::Key_Right);
+    QCOMPARE(g->Col(), 15);
+    checkScrollAgrees(*g, "Right");
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(g->Row(), 40);
+    checkScrollAgrees(*g, "Ctrl+End");
+
+    // The handle, dragged with the mouse, moves the cells with it.
+    const int atEnd = h->value();
+    dragScrollHandle(h, -scrollBarPart(h, QStyle::SC_ScrollBarGroove).width() / 3);
+    QVERIFY(h->value() < atEnd);
+    QVERIFY(h->value() > 0);
+    checkScrollAgrees(*g, "dragged left", false);
+    const int dragged = h->value();
+    QVERIFY(g->columnAt(0) > 0);
+    dragScrollHandle(h, 20);
+    QVERIFY(h->value() > dragged);
+    checkScrollAgrees(*g, "dragged right", false);
+
+    // The arrows step the view.
+    const int beforeArrow = h->value();
+    QTest::mouseClick(h, Qt::LeftButton, {}, scrollBarPart(h, QStyle::SC_ScrollBarSubLine).center());
+    QVERIFY(h->value() < beforeArrow);
+    checkScrollAgrees(*g, "left arrow", false);
+    const int afterLeft = h->value();
+    QTest::mouseClick(h, Qt::LeftButton, {}, scrollBarPart(h, QStyle::SC_ScrollBarAddLine).center());
+    QVERIFY(h->value() > afterLeft);
+    checkScrollAgrees(*g, "right arrow", false);
+
+    // A refill while the view stands at the last column shows the new current cell, and the
+    // bar says where the view is.
+    QTest::keyClick(g, Qt::Key_End);
+    fillWide(*g, 40);
+    checkScrollAgrees(*g, "refilled");
+    QCOMPARE(g->Col(), 2);
+    // A refill with fewer rows, and one with none.
+    fillWide(*g, 3);
+    checkScrollAgrees(*g, "refilled short");
+    QTest::keyClick(g, Qt::Key_End);
+    checkScrollAgrees(*g, "End after refill");
+    QCOMPARE(h->value(), h->maximum());
 }
 
 void TestQeFlexGrid::keyCodes_data()
