@@ -33,6 +33,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -721,21 +722,35 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         skip = 3;
     }
     QStringDecoder decode(encoding);
-    const QString content = decode(QByteArrayView(bytes).sliced(skip));
+    QString text = decode(QByteArrayView(bytes).sliced(skip));
+    bytes = QByteArray();
 
-    // Each line without the blanks at its ends and without "&#4;", the lines joined; read in
-    // place, so that a file of many lines makes no text for each.
-    QString text;
-    text.reserve(content.size());
-    const QLatin1String control("&#4;");
-    for (QStringView line : QStringView(content).tokenize(QLatin1Char('\n'))) {
-        while (!line.isEmpty() && line.front() == QLatin1Char(' ')) { line = line.sliced(1); }
-        while (!line.isEmpty() && line.back() == QLatin1Char(' ')) { line.chop(1); }
-        for (qsizetype at = line.indexOf(control); at >= 0; at = line.indexOf(control)) {
-            text += line.left(at);
-            line = line.sliced(at + control.size());
+    // Each line without the blanks at its ends and without "&#4;", the lines joined. The
+    // text is joined where it stands, each kept piece moved back over what was dropped, so
+    // that a file of many lines needs neither a text for each line nor a second copy.
+    {
+        const QLatin1String control("&#4;");
+        QChar *const data = text.data();
+        const qsizetype size = text.size();
+        qsizetype kept = 0;
+        auto keep = [data, &kept](QStringView piece) {
+            std::memmove(data + kept, piece.data(), size_t(piece.size()) * sizeof(QChar));
+            kept += piece.size();
+        };
+        for (qsizetype from = 0; from <= size;) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0) { end = size; }
+            QStringView line(data + from, end - from);
+            while (!line.isEmpty() && line.front() == QLatin1Char(' ')) { line = line.sliced(1); }
+            while (!line.isEmpty() && line.back() == QLatin1Char(' ')) { line.chop(1); }
+            for (qsizetype at = line.indexOf(control); at >= 0; at = line.indexOf(control)) {
+                keep(line.left(at));
+                line = line.sliced(at + control.size());
+            }
+            keep(line);
+            from = end + 1;
         }
-        text += line;
+        text.truncate(kept);
     }
 
     // The whole file is read before anything is imported; a file that is not well-formed XML
