@@ -17,15 +17,15 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStyle>
-#include <QHash>
-#include <QSet>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
 
