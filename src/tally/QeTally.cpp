@@ -4,6 +4,7 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "invoice/InvoiceCompute.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
 #include "records/documents/Trans_class.h"
@@ -417,8 +418,11 @@ try {
     if (cgstTotal > Currency()) {
         x += ledgerEntry(taxFlag, QStringLiteral("CGST On Product"), withSign(kind->taxSign, cgstTotal), false);
     }
-    if (invoice.Discount() > Currency()) {
-        x += ledgerEntry(partyFlag, QStringLiteral("Discount"), withSign(kind->partySign, invoice.Discount()), false);
+    // The discount as the net amount took it, to the paisa, as the printed invoice shows it: a
+    // discount typed with more decimals would leave the voucher out of balance in Tally.
+    const Currency discount = InvoiceCompute::DiscountApplied(invoice.TotalAmount(), invoice.Discount());
+    if (discount > Currency()) {
+        x += ledgerEntry(partyFlag, QStringLiteral("Discount"), withSign(kind->partySign, discount), false);
     }
     if (!invoice.Roundup().isZero()) {
         const Currency roundOff = withSign(kind->taxSign, invoice.Roundup());

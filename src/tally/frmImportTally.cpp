@@ -1,6 +1,7 @@
 #include "tally/frmImportTally.h"
 
 #include "core/QeConfig.h"
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
@@ -16,11 +17,13 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -30,6 +33,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -39,6 +43,8 @@ using QeControls::px;
 // Widths of the text columns a new row fills (longer names are not imported).
 constexpr int kNameWidth = 100;
 constexpr int kProductCodeWidth = 50;
+// Rows a master-file import writes in one transaction.
+constexpr int kRowsPerBatch = 1000;
 
 const QString kStockItemQuery = QStringLiteral(
     "Select $Name,$Parent,$Category,$BaseUnits,$AdditionalUnits,$Denominator,$Description,$Narration,$Conversion,"
@@ -60,6 +66,15 @@ QString tallyName(const QString &text)
 
 // A name made safe for an SQL text (its apostrophes doubled), the one escaping it gets.
 QString sqlText(const QString &name) { return basQeGlobal::GetCleanText(name, 0, true, false); }
+
+// The value an SQL text made with sqlText carries: the cleaned name, each doubled apostrophe
+// read back as one.
+QString storedText(const QString &name) { return sqlText(name).replace(QLatin1String("''"), QLatin1String("'")); }
+
+// What two names are compared by when the import asks whether one is taken: both in upper
+// case, as the look-ups by ucase() compare them. It joins every pair of names that the NOCASE
+// name columns count as one (those differ only in the case of A-Z), and letters beyond them too.
+QString nameKey(const QString &stored) { return stored.toUpper(); }
 
 QString productInsert(const QString &name, const QString &code, int groupId, int categoryId, int unitId)
 {
@@ -88,7 +103,9 @@ QString productInsert(const QString &name, const QString &code, int groupId, int
     return p.GetInsertQry_NoPKey();
 }
 
-QString accountInsert(const QString &name, int groupId)
+// The password column gets the default administrator password (a setting, read from its file
+// each time it is asked for: an import of many ledgers reads it once and hands it in).
+QString accountInsert(const QString &name, int groupId, const QString &password = QeConfig::DefaultAdminPassword())
 {
     Accounts_class a;
     a.setAccountGroupID(groupId);
@@ -111,7 +128,7 @@ QString accountInsert(const QString &name, int groupId)
     a.setMobileNo(QString());
     a.setOpeningBalance(Currency());
     a.setPANNo(QString());
-    a.setPassword(sqlText(QeConfig::DefaultAdminPassword()));
+    a.setPassword(sqlText(password));
     a.setPhoneNo(QString());
     a.setPLGID(0);
     a.setRegTypeID(0);
@@ -561,6 +578,115 @@ void frmImportTally::Do_Import()
 
 // ---- the XML file route ----------------------------------------------------------------------
 
+// One master-file import while it runs. The names already taken are read once and kept by
+// their key, and the ids of account groups and of product groups, categories and units once
+// looked up are kept, so that a file of many masters costs no more per master than a small
+// one. Rows go into the database a batch at a time, each batch one transaction.
+struct frmImportTally::XmlRun {
+    QString password = QeConfig::DefaultAdminPassword();   // the password column of new accounts
+    bool namesKnown = false;             // false: the names could not be read; each is asked for
+    QSet<QString> accounts, products;    // keys of the names taken
+    QHash<QString, int> accountGroups;   // key of a group name: its id (not above 0: none)
+    QHash<QString, int> lookups;         // table and key of a name: its id
+    bool inBatch = false;                // a transaction is open
+    int pending = 0;                     // accounts and products written in it
+    int tried = 0;                       // accounts and products the import set out to add
+    int notAdded = 0;                    // of those, the ones the database did not keep
+};
+
+void frmImportTally::LoadTakenNames()
+{
+    XmlRun &run = *m_run;
+    run.accounts.clear();
+    run.products.clear();
+    run.lookups.clear();
+    run.namesKnown = false;
+    const std::shared_ptr<QeConnection> conn = cSQL->GetActiveConnection();
+    if (!conn) { return; }
+    try {
+        auto read = [&conn](const QString &sql, QSet<QString> &into) {
+            const std::unique_ptr<QeRowReader> rows = conn->reader(sql);
+            while (rows->next()) { into.insert(nameKey(rows->value(0).toString())); }
+        };
+        read(QStringLiteral("Select AccountName From Accounts"), run.accounts);
+        read(QStringLiteral("Select ProductName From Products"), run.products);
+        run.namesKnown = true;
+    } catch (const QeSqlError &) {
+        run.accounts.clear();
+        run.products.clear();
+    }
+}
+
+void frmImportTally::BeginBatch()
+{
+    if (m_run->inBatch) { return; }
+    try {
+        cSQL->Begin_Transaction();
+        m_run->inBatch = true;
+        m_run->pending = 0;
+    } catch (const QeSqlError &) {
+        // Without a transaction each row is kept or refused on its own.
+    }
+}
+
+void frmImportTally::EndBatch()
+{
+    if (!m_run->inBatch) { return; }
+    try {
+        cSQL->Commit_Transaction();
+        m_run->inBatch = false;
+        m_run->pending = 0;
+    } catch (const QeSqlError &e) {
+        trapReport(QStringLiteral("ParseTallyLedgers"), e.number(), e.description());
+        try { cSQL->Rollback_Transaction(); } catch (const QeSqlError &) {}
+        BatchLost();
+    }
+}
+
+// The open batch is gone (its commit failed, or the engine rolled it back): none of its rows
+// were kept, and what the run knew of the database is read again.
+void frmImportTally::BatchLost()
+{
+    m_run->notAdded += m_run->pending;
+    m_run->pending = 0;
+    m_run->inBatch = false;
+    LoadTakenNames();
+}
+
+int frmImportTally::LookupID(const QString &tblName, const QString &IDFld, const QString &NameFld, const QString &ChkData)
+{
+    const QString key = tblName + QLatin1Char('\n') + nameKey(storedText(tallyName(ChkData)));
+    const auto known = m_run->lookups.constFind(key);
+    if (known != m_run->lookups.cend()) { return *known; }
+    const int id = EnsureIDExists(tblName, IDFld, NameFld, ChkData);
+    // "Primary" and a blank name (id 0) are not kept: "primary" in another case is a name.
+    if (id > 0) {
+        m_run->lookups.insert(key, id);
+    } else if (m_run->inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
+        BatchLost();
+    }
+    return id;
+}
+
+bool frmImportTally::InsertRow(const QString &sql, bool account, const QString &key)
+{
+    XmlRun &run = *m_run;
+    ++run.tried;
+    const bool ok = cSQL->ExecuteQuery(sql) != -1;
+    if (ok) {
+        (account ? run.accounts : run.products).insert(key);
+        if (run.inBatch) { ++run.pending; }
+    } else {
+        ++run.notAdded;
+    }
+    if (run.inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
+        BatchLost();
+    } else if (run.pending >= kRowsPerBatch) {
+        EndBatch();
+    }
+    return ok;
+}
+
 void frmImportTally::cmdGetFile_Click()
 {
     lbFileName->setText(basQeGlobal::ShowOpenDialog(21));
@@ -596,14 +722,35 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         skip = 3;
     }
     QStringDecoder decode(encoding);
-    const QString content = decode(QByteArrayView(bytes).sliced(skip));
+    QString text = decode(QByteArrayView(bytes).sliced(skip));
+    bytes = QByteArray();
 
-    QString text;
-    for (QString line : content.split(QLatin1Char('\n'))) {
-        line = vb::Trim(line);
-        if (line.isEmpty()) { continue; }
-        line.remove(QStringLiteral("&#4;"));
-        text += line;
+    // Each line without the blanks at its ends and without "&#4;", the lines joined. The
+    // text is joined where it stands, each kept piece moved back over what was dropped, so
+    // that a file of many lines needs neither a text for each line nor a second copy.
+    {
+        const QLatin1String control("&#4;");
+        QChar *const data = text.data();
+        const qsizetype size = text.size();
+        qsizetype kept = 0;
+        auto keep = [data, &kept](QStringView piece) {
+            std::memmove(data + kept, piece.data(), size_t(piece.size()) * sizeof(QChar));
+            kept += piece.size();
+        };
+        for (qsizetype from = 0; from <= size;) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0) { end = size; }
+            QStringView line(data + from, end - from);
+            while (!line.isEmpty() && line.front() == QLatin1Char(' ')) { line = line.sliced(1); }
+            while (!line.isEmpty() && line.back() == QLatin1Char(' ')) { line.chop(1); }
+            for (qsizetype at = line.indexOf(control); at >= 0; at = line.indexOf(control)) {
+                keep(line.left(at));
+                line = line.sliced(at + control.size());
+            }
+            keep(line);
+            from = end + 1;
+        }
+        text.truncate(kept);
     }
 
     // The whole file is read before anything is imported; a file that is not well-formed XML
@@ -618,6 +765,8 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         return;
     }
 
+    m_run = std::make_unique<XmlRun>();
+    LoadTakenNames();
     for (const MasterElement &ledger : masters.ledgers) {
         const QString lower = ledger.name.toLower();
         if (lower == QLatin1String("cash") || lower == QLatin1String("purchase") || lower == QLatin1String("sales")) {
@@ -629,7 +778,16 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         Do_ImportProducts(item.name, masters.value(item.parent), masters.value(item.category),
                           masters.value(item.baseUnits));
     }
-    vb::MsgBox(QStringLiteral("Done"));
+    EndBatch();
+    const int tried = m_run->tried;
+    const int notAdded = m_run->notAdded;
+    m_run.reset();
+    if (notAdded == 0) {
+        vb::MsgBox(QStringLiteral("Done"));
+    } else {
+        vb::MsgBox(QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(notAdded).arg(tried),
+                   vb::vbOKOnly | vb::vbExclamation);
+    }
 }
 
 bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString &parentGroup)
@@ -637,10 +795,16 @@ bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString 
     try {
         const QString name = tallyName(ledgerName);
         const QString group = tallyName(parentGroup);
-        if (name.isEmpty() || group.isEmpty() || accountExists(name)) { return false; }
-        const int groupId = accountGroupId(group);
+        if (name.isEmpty() || group.isEmpty()) { return false; }
+        const QString key = nameKey(storedText(name));
+        if (m_run->namesKnown ? m_run->accounts.contains(key) : accountExists(name)) { return false; }
+        const QString groupKey = nameKey(storedText(group));
+        auto known = m_run->accountGroups.constFind(groupKey);
+        if (known == m_run->accountGroups.cend()) { known = m_run->accountGroups.insert(groupKey, accountGroupId(group)); }
+        const int groupId = *known;
         if (groupId <= 0 || name.size() > kNameWidth) { return false; }
-        return cSQL->ExecuteQuery(accountInsert(name, groupId)) != -1;
+        BeginBatch();
+        return InsertRow(accountInsert(name, groupId, m_run->password), true, key);
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("Do_ImportAccounts"), e.number(), e.description());
         return false;
@@ -652,18 +816,27 @@ bool frmImportTally::Do_ImportProducts(const QString &itemName, const QString &p
 {
     try {
         const QString name = tallyName(itemName);
-        if (name.isEmpty() || productExists(name)) { return false; }
-        const int groupId = EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
-                                           QStringLiteral("ProdGroup"), parentGroup);
-        const int categoryId = EnsureIDExists(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
-                                              QStringLiteral("ProdCat"), category);
-        const int unitId = EnsureIDExists(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
-                                          QStringLiteral("ProdUnit"), baseUnit);
-        if (groupId < 0 || categoryId < 0 || unitId <= 0) { return false; }
+        if (name.isEmpty()) { return false; }
+        const QString key = nameKey(storedText(name));
+        if (m_run->namesKnown ? m_run->products.contains(key) : productExists(name)) { return false; }
+        BeginBatch();
+        const int groupId = LookupID(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
+                                     QStringLiteral("ProdGroup"), parentGroup);
+        const int categoryId = LookupID(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
+                                        QStringLiteral("ProdCat"), category);
+        const int unitId = LookupID(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
+                                    QStringLiteral("ProdUnit"), baseUnit);
+        if (groupId < 0 || categoryId < 0 || unitId < 0) {
+            // The database did not take the group, category or unit the item needs.
+            ++m_run->tried;
+            ++m_run->notAdded;
+            return false;
+        }
+        if (unitId == 0) { return false; }
         // The name is also the product's code on this route; a name too long for the code is
         // not imported.
         if (name.size() > kProductCodeWidth) { return false; }
-        return cSQL->ExecuteQuery(productInsert(name, name, groupId, categoryId, unitId)) != -1;
+        return InsertRow(productInsert(name, name, groupId, categoryId, unitId), false, key);
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("Do_ImportProducts"), e.number(), e.description());
         return false;

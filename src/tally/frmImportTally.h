@@ -63,5 +63,16 @@ private:
                            const QString &baseUnit);
     void trapReport(const QString &procedure, int number, const QString &description) const;
 
+    // The state of one master-file import while it runs (names already taken, ids looked up,
+    // the open batch); null outside it.
+    struct XmlRun;
+    int LookupID(const QString &tblName, const QString &IDFld, const QString &NameFld, const QString &ChkData);
+    bool InsertRow(const QString &sql, bool account, const QString &key);
+    void BeginBatch();
+    void EndBatch();
+    void BatchLost();
+    void LoadTakenNames();
+
     std::unique_ptr<clsQeSQLServer> cTallySQL;
+    std::unique_ptr<XmlRun> m_run;
 };

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -66,6 +67,35 @@ QByteArray utf16File(const QString &text)
 
 int count(const QString &sql) { return cSQL->GetValue_Long(sql); }
 
+// A master file as Tally writes it: one TALLYMESSAGE per master, names escaped for XML.
+QString escaped(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
+}
+QString ledgerXml(const QString &name, const QString &parent)
+{
+    return QStringLiteral("  <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\r\n   <LEDGER NAME=\"%1\" RESERVEDNAME=\"\">\r\n"
+                          "    <PARENT>%2</PARENT>\r\n   </LEDGER>\r\n  </TALLYMESSAGE>\r\n").arg(escaped(name), escaped(parent));
+}
+QString stockItemXml(const QString &name, const QString &parent, const QString &unit)
+{
+    return QStringLiteral("  <TALLYMESSAGE>\r\n   <STOCKITEM NAME=\"%1\">\r\n    <PARENT>%2</PARENT>\r\n"
+                          "    <BASEUNITS>%3</BASEUNITS>\r\n   </STOCKITEM>\r\n  </TALLYMESSAGE>\r\n")
+        .arg(escaped(name), escaped(parent), escaped(unit));
+}
+QByteArray masterFile(const QString &messages)
+{
+    return utf16File(QStringLiteral("<ENVELOPE>\r\n <BODY>\r\n") + messages + QStringLiteral(" </BODY>\r\n</ENVELOPE>\r\n"));
+}
+
+QStringList column(const QString &sql)
+{
+    QStringList out;
+    QeRecordsetPtr rs = cSQL->GetRecordset(sql);
+    for (; rs->IsOpen() && !rs->IsEOF(); rs->MoveNext()) { out << rs->Text(0); }
+    return out;
+}
+
 QString text(const QString &sql) { return cSQL->GetValue(sql); }
 
 } // namespace
@@ -96,6 +126,8 @@ private slots:
     void xmlUnreadable_data();
     void xmlUnreadable();
     void xmlNestedIsLinear();
+    void xmlDuplicatesAcrossBatches();
+    void xmlReadOnlyDatabase();
 
 private:
     frmImportTally *openWindow();
@@ -651,6 +683,105 @@ void TestTallyImport::xmlNestedIsLinear()
     importFile(QStringLiteral("Nested.xml"), masterFile(true), nested);
     if (QTest::currentTestFailed()) { return; }
     QVERIFY2(nested <= 4 * flat + 3000, qPrintable(QStringLiteral("flat %1 ms, nested %2 ms").arg(flat).arg(nested)));
+}
+
+// A file of more masters than one transaction takes, with names that are already in the books
+// or earlier in the file in another letter case: each such name is skipped, whatever batch
+// it falls in, and every other master is added once, in file order.
+void TestTallyImport::xmlDuplicatesAcrossBatches()
+{
+    addAccount(QStringLiteral("Sharma Traders"), 27);
+    addAccount(QString::fromUtf8("CAFÉ CORNER"), 27);
+    addProduct(QStringLiteral("Copper Wire"), 1);
+    const int firstAccount = count(QStringLiteral("Select Max(AccountID) From Accounts")) + 1;
+    const int firstProduct = count(QStringLiteral("Select Max(ProductID) From Products")) + 1;
+    const int unitsBefore = count(QStringLiteral("Select Count(*) From ProdUnits"));
+
+    const int parties = 2500;
+    QString messages = ledgerXml(QStringLiteral("SHARMA TRADERS"), QStringLiteral("Sundry Debtors"))
+                     + ledgerXml(QString::fromUtf8("Café Corner"), QStringLiteral("Sundry Debtors"))
+                     + ledgerXml(QStringLiteral("O'Hara & Co"), QStringLiteral("Sundry Creditors"))
+                     + ledgerXml(QStringLiteral("o'hara & CO"), QStringLiteral("Sundry Debtors"));
+    QStringList expected{QStringLiteral("O'Hara & Co|26")};
+    for (int i = 0; i < parties; ++i) {
+        const QString name = QStringLiteral("Party %1").arg(i, 4, 10, QLatin1Char('0'));
+        const bool debtor = i % 3 != 0;
+        messages += ledgerXml(name, debtor ? QStringLiteral("Sundry Debtors") : QStringLiteral("sundry creditors"));
+        expected << name + (debtor ? QStringLiteral("|27") : QStringLiteral("|26"));
+        // A name seen a batch earlier comes again in capitals.
+        if (i == 1700) { messages += ledgerXml(QStringLiteral("PARTY 0007"), QStringLiteral("Sundry Debtors")); }
+    }
+    messages += stockItemXml(QStringLiteral("COPPER WIRE"), QStringLiteral("Metals"), QStringLiteral("Bdl"))
+              + stockItemXml(QStringLiteral("Brass Rod"), QStringLiteral("Metals"), QStringLiteral("Bdl"))
+              + stockItemXml(QStringLiteral("brass ROD"), QStringLiteral("Metals"), QStringLiteral("Bdl"))
+              + stockItemXml(QStringLiteral("Steel Nut"), QStringLiteral("METALS"), QStringLiteral("BDL"));
+    const QString path = m_files.filePath(QStringLiteral("Parties.xml"));
+    writeFile(path, masterFile(messages));
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    w->lbFileName->setText(path);
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(column(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID >= %1 "
+                                   "Order By AccountID").arg(firstAccount)),
+             expected);
+    const int metals = count(QStringLiteral("Select ProdGroupID From ProdGroups Where ProdGroup='Metals'"));
+    const int bundle = count(QStringLiteral("Select ProdUnitID From ProdUnits Where ProdUnit='Bdl'"));
+    QVERIFY(metals > 0 && bundle > 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdUnits")), unitsBefore + 1);
+    const QString row = QStringLiteral("|%1|%2").arg(metals).arg(bundle);
+    QCOMPARE(column(QStringLiteral("Select ProductName || '|' || ProdGroupID || '|' || ProdUnitID From Products "
+                                   "Where ProductID >= %1 Order By ProductID").arg(firstProduct)),
+             (QStringList{QStringLiteral("Brass Rod") + row, QStringLiteral("Steel Nut") + row}));
+
+    // Again: everything is known now.
+    boxes.clear();
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountID >= %1").arg(firstAccount)), int(expected.size()));
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products Where ProductID >= %1").arg(firstProduct)), 2);
+}
+
+// A database that takes no writes: the import says how many masters it could not add instead
+// of "Done"; skipped masters (known names, cash) are not among them. Once the database takes
+// writes again the same file adds them all.
+void TestTallyImport::xmlReadOnlyDatabase()
+{
+    addAccount(QStringLiteral("Sharma Traders"), 27);
+    const QString path = m_files.filePath(QStringLiteral("ReadOnly.xml"));
+    writeFile(path, masterFile(ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"))
+                               + ledgerXml(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand"))
+                               + ledgerXml(QStringLiteral("sharma traders"), QStringLiteral("Sundry Debtors"))
+                               + ledgerXml(QStringLiteral("Joshi Agencies"), QStringLiteral("Sundry Creditors"))
+                               + stockItemXml(QStringLiteral("Hinge"), QStringLiteral("Primary"), QStringLiteral("Nos"))
+                               + stockItemXml(QStringLiteral("Bracket"), QStringLiteral("Fittings"), QStringLiteral("Nos"))));
+    const int accounts = count(QStringLiteral("Select Count(*) From Accounts"));
+    const int products = count(QStringLiteral("Select Count(*) From Products"));
+    const int groups = count(QStringLiteral("Select Count(*) From ProdGroups"));
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    w->lbFileName->setText(path);
+    QVERIFY(run(QStringLiteral("PRAGMA query_only = ON")));
+    auto writable = qScopeGuard([] { run(QStringLiteral("PRAGMA query_only = OFF")); });
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("4 Of 4 New Ledgers And Stock Items Could Not Be Added")});
+    for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+    writable.dismiss();
+    QVERIFY(run(QStringLiteral("PRAGMA query_only = OFF")));
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts")), accounts);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), products);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groups);
+
+    boxes.clear();
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts")), accounts + 2);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), products + 2);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groups + 1);
 }
 
 int main(int argc, char **argv)

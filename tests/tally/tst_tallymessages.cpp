@@ -3,6 +3,7 @@
 // Tally receives them from a stand-in server; and what is (and is not) sent when a build fails.
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
+#include "invoice/InvoiceCompute.h"
 #include "tally/QeTally.h"
 #include "tally/basQeTally.h"
 
@@ -10,6 +11,7 @@
 #include "TallyTestData.h"
 #include "TestSupport.h"
 
+#include <QDomDocument>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
@@ -76,6 +78,53 @@ QStringList texts(const QList<QByteArray> &bodies)
     return out;
 }
 
+// What a voucher message posts, read with an XML parser: the sum of every ledger entry's
+// AMOUNT and of every inventory entry's accounting allocation (whose AMOUNT repeats the
+// entry's own), each checked to be a number to the paisa.
+struct Postings {
+    Currency sum;
+    int entries = 0;
+    QStringList faults;
+};
+
+Postings postingsOf(const QByteArray &body)
+{
+    Postings p;
+    QDomDocument doc;
+    QString error;
+    if (!doc.setContent(body, &error)) {
+        p.faults << QStringLiteral("not XML: ") + error;
+        return p;
+    }
+    auto amountOf = [&p](const QDomElement &amount) {
+        // The round-off's amount is followed by a blank.
+        const QString text = amount.text().trimmed();
+        const std::optional<Currency> value = Currency::parse(text);
+        if (!value || value->isOverflow() || value->roundHalfEven(2) != *value) {
+            p.faults << QStringLiteral("amount \"%1\"").arg(text);
+            return Currency();
+        }
+        return *value;
+    };
+    const QDomNodeList amounts = doc.elementsByTagName(QStringLiteral("AMOUNT"));
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QDomElement amount = amounts.at(i).toElement();
+        const QString owner = amount.parentNode().nodeName();
+        if (owner == QLatin1String("LEDGERENTRIES.LIST") || owner == QLatin1String("ALLLEDGERENTRIES.LIST")
+            || owner == QLatin1String("ACCOUNTINGALLOCATIONS.LIST")) {
+            p.sum += amountOf(amount);
+            ++p.entries;
+        } else if (owner == QLatin1String("ALLINVENTORYENTRIES.LIST")) {
+            const QDomElement allocation = amount.parentNode().firstChildElement(QStringLiteral("ACCOUNTINGALLOCATIONS.LIST"))
+                                               .firstChildElement(QStringLiteral("AMOUNT"));
+            if (amountOf(amount) != amountOf(allocation)) { p.faults << QStringLiteral("allocation differs from its item"); }
+        } else {
+            p.faults << QStringLiteral("AMOUNT inside ") + owner;
+        }
+    }
+    return p;
+}
+
 QString g_opened;
 void recordOpen(const QString &target) { g_opened = target; }
 
@@ -113,6 +162,8 @@ private slots:
     void invoiceFailures_data();
     void invoiceFailures();
     void refusedInvoiceInDeveloperMode();
+    void messagesBalance_data();
+    void messagesBalance();
 
     // accounting vouchers
     void paymentGolden();
@@ -584,6 +635,75 @@ void TestTallyMessages::refusedInvoiceInDeveloperMode()
     QCOMPARE(f.readAll(), m_tally->bodies().last());
     f.close();
     QFile::remove(g_opened);
+}
+
+// Tally takes a voucher only when its postings add up to zero. A discount typed with more than
+// two decimals must go out as the discount the net amount took (the printed page's), not as
+// typed; the invoices are built the way the invoice window works out and saves them.
+void TestTallyMessages::messagesBalance_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("cash");
+    QTest::addColumn<QString>("discount");
+    const QList<QPair<int, const char *>> invoiceTypes{{7, "sales"}, {6, "purchase"}, {9, "sales return"}, {8, "purchase return"}};
+    for (const auto &[type, name] : invoiceTypes) {
+        for (const bool cash : {false, true}) {
+            for (const char *discount : {"20.255", "10.005", "0.003", "15", "0"}) {
+                QTest::addRow("%s, %s, discount %s", name, cash ? "cash" : "credit", discount) << type << cash << discount;
+            }
+        }
+    }
+    const QList<QPair<int, const char *>> voucherTypes{{1, "journal"}, {2, "payment"}, {3, "receipt"},
+                                                       {10, "contra"}, {11, "debit note"}, {12, "credit note"}};
+    for (const auto &[type, name] : voucherTypes) { QTest::addRow("%s", name) << type << false << ""; }
+}
+
+void TestTallyMessages::messagesBalance()
+{
+    QFETCH(int, type);
+    QFETCH(bool, cash);
+    QFETCH(QString, discount);
+    ScriptedBoxes boxes;
+    const bool invoice = type >= 6 && type <= 9;
+    const int party = cash ? 1 : addAccount(QStringLiteral("Joshi Agencies"), type == 7 || type == 9 ? 27 : 26);
+    if (invoice) {
+        using namespace InvoiceCompute;
+        const struct { const char *name, *qty, *rate, *disPct, *taxPct; } goods[] = {
+            {"Copper Wire", "3", "133.33", "0", "9"}, {"PVC Pipe", "2.5", "99.99", "5", "2.5"}, {"Jute Bag", "7", "18.35", "0", "0"}};
+        QList<InvoiceLine> lines;
+        Currency total;
+        for (const auto &g : goods) {
+            GoodsLineIn in;
+            in.Qty = Currency::fromText(QString::fromLatin1(g.qty));
+            in.Rate = Currency::fromText(QString::fromLatin1(g.rate));
+            in.DisPct = Currency::fromText(QString::fromLatin1(g.disPct));
+            in.SGSTPct = in.CGSTPct = Currency::fromText(QString::fromLatin1(g.taxPct));
+            const GoodsLineOut out = ComputeGoodsLine(in);
+            lines << InvoiceLine{addProduct(QString::fromLatin1(g.name), 1), 1, in.Qty.toPlainText(), out.NetRate.toPlainText(),
+                                 out.SGST.toPlainText(), out.CGST.toPlainText(), out.Amount.toPlainText()};
+            total += out.Amount;
+        }
+        const NetAmountOut net = ComputeNetAmount(total, Currency::fromText(discount));
+        QVERIFY(net.Applies);
+        QVERIFY(addInvoice(90, type, party, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("INV/90"), QString(),
+                           net.Net.toPlainText(), discount, net.Roundup.toPlainText(), lines, 91));
+        QVERIFY(run(QStringLiteral("Update Vouchers Set TotalAmount=%1, PayModeID=%2 Where VoucherID=90")
+                        .arg(total.toPlainText()).arg(cash ? 1 : 2)));
+    } else {
+        const int bank = addAccount(QStringLiteral("SBI Current"), 16);
+        const int rent = addAccount(QStringLiteral("Godown Rent"), 5);
+        QVERIFY(addVoucher(90, type, 90, QStringLiteral("2024-01-15 00:00:00"), QStringLiteral("V/90"), QString(),
+                           {{party, 1, "1180.45"}, {rent, 1, "250.55"}, {bank, 2, "1431"}}, QStringLiteral("1431")));
+    }
+
+    QeTally t;
+    connectClient(t);
+    QVERIFY(invoice ? t.TransferInvoiceToTally(90) : t.TransferVoucherToTally(90));
+    QCOMPARE(boxes.prompts(), QStringList());
+    const Postings p = postingsOf(m_tally->bodies().last());
+    QCOMPARE(p.faults, QStringList());
+    QVERIFY(p.entries >= 3);
+    QCOMPARE(p.sum.toPlainText(), QStringLiteral("0"));
 }
 
 // ---- accounting vouchers ---------------------------------------------------------------------

@@ -1,0 +1,209 @@
+// Times the import of a Tally XML master file: a file of N new ledgers (as Tally exports it, in
+// UTF-16 with CR LF line ends, each LEDGER in its own TALLYMESSAGE) is made up and imported
+// through the import window's button into a freshly built database, offscreen. Beside the
+// window's time it prints the bare SQL floor of the same work: the rows the import wrote,
+// inserted again into another fresh database through the same connection in one transaction.
+// A digest of the rows written (every column but the time of creation) shows that two builds
+// wrote the same rows.
+//
+//   ornivex-tallyimportbench [ledgers ...]        (default: 7842 77265)
+
+#include "BenchData.h"
+#include "BenchRun.h"
+
+#include "core/QeConfig.h"
+#include "core/QeConnection.h"
+#include "core/QeDbBuilder.h"
+#include "core/QeGlobals.h"
+#include "core/QeRecordset.h"
+#include "core/QeServer.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "tally/frmImportTally.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// The groups the made-up ledgers fall under, as Tally names them (all shipped groups).
+const char *const kParents[] = {"Sundry Debtors", "Sundry Creditors", "Indirect Expenses", "Direct Expenses",
+                                "Bank Accounts", "Duties & Taxes", "Indirect Incomes", "Loans & Advances (Asset)"};
+
+// A master file of n ledgers with the address, state and GSTIN lines Tally writes around them.
+QByteArray masterFile(int n)
+{
+    QString xml = QStringLiteral("<ENVELOPE>\r\n <HEADER>\r\n  <TALLYREQUEST>Import Data</TALLYREQUEST>\r\n </HEADER>\r\n"
+                                 " <BODY>\r\n  <IMPORTDATA>\r\n   <REQUESTDESC>\r\n    <REPORTNAME>All Masters</REPORTNAME>\r\n"
+                                 "   </REQUESTDESC>\r\n   <REQUESTDATA>\r\n");
+    for (int i = 1; i <= n; ++i) {
+        const QString name = QStringLiteral("Party %1 %2").arg(i, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 3 == 0 ? QStringLiteral("Traders") : i % 3 == 1 ? QStringLiteral("& Sons")
+                                                                                           : QStringLiteral("Enterprises"));
+        QString escaped = name;
+        escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+        const QString parent = QString::fromLatin1(kParents[i % int(std::size(kParents))]).replace(QLatin1Char('&'), QLatin1String("&amp;"));
+        xml += QStringLiteral("    <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\r\n"
+                              "     <LEDGER NAME=\"%1\" RESERVEDNAME=\"\">\r\n"
+                              "      <ADDRESS.LIST TYPE=\"String\">\r\n"
+                              "       <ADDRESS>Shop %2, Main Road&#4; Pune</ADDRESS>\r\n"
+                              "      </ADDRESS.LIST>\r\n"
+                              "      <MAILINGNAME.LIST TYPE=\"String\">\r\n       <MAILINGNAME>%1</MAILINGNAME>\r\n"
+                              "      </MAILINGNAME.LIST>\r\n"
+                              "      <PARENT>%3</PARENT>\r\n"
+                              "      <STATENAME>Maharashtra</STATENAME>\r\n"
+                              "      <PARTYGSTIN>27AAAAA%2A1Z5</PARTYGSTIN>\r\n"
+                              "      <OPENINGBALANCE>0</OPENINGBALANCE>\r\n"
+                              "      <NAME.LIST TYPE=\"String\">\r\n       <NAME>%1</NAME>\r\n      </NAME.LIST>\r\n"
+                              "     </LEDGER>\r\n"
+                              "    </TALLYMESSAGE>\r\n")
+                   .arg(escaped, QString::number(i).rightJustified(4, QLatin1Char('0')).right(4), parent);
+    }
+    xml += QStringLiteral("   </REQUESTDATA>\r\n  </IMPORTDATA>\r\n </BODY>\r\n</ENVELOPE>\r\n");
+    QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encode(xml);
+}
+
+bool freshDatabase(const QString &path)
+{
+    QString error;
+    if (!QeDbBuilder::BuildDatabase(BenchData::DefaultScriptsDir(), path, QeConfig::DatabaseKey(), &error)) {
+        std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    cSQL = std::make_shared<clsQeSQLServer>();
+    DBFilePath = path;
+    if (QeServer::ConnectServer() != QLatin1String("success")) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+// The accounts added after the shipped ones: their columns and every row, in key order.
+struct Rows {
+    QStringList columns;
+    std::vector<QVariantList> values;
+};
+
+Rows addedAccounts(int firstNew)
+{
+    Rows rows;
+    QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select * From Accounts Where AccountID >= %1 Order By AccountID").arg(firstNew));
+    if (!rs->IsOpen()) { return rows; }
+    for (int f = 0; f < rs->FieldCount(); ++f) { rows.columns << rs->FieldName(f); }
+    for (; !rs->IsEOF(); rs->MoveNext()) {
+        QVariantList row;
+        for (int f = 0; f < rs->FieldCount(); ++f) { row << rs->Value(f); }
+        rows.values.push_back(row);
+    }
+    return rows;
+}
+
+QByteArray digestOf(const Rows &rows)
+{
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    for (const QVariantList &row : rows.values) {
+        for (int f = 0; f < row.size(); ++f) {
+            if (rows.columns.at(f).compare(QLatin1String("CreatedOn"), Qt::CaseInsensitive) == 0) { continue; }
+            sha.addData(row.at(f).toString().toUtf8());
+            sha.addData(QByteArrayView("\x1f", 1));
+        }
+        sha.addData(QByteArrayView("\x1e", 1));
+    }
+    return sha.result().toHex();
+}
+
+// The floor: the same rows written with one prepared insert each, in one transaction.
+double bareInsertMs(const Rows &rows)
+{
+    const std::shared_ptr<QeConnection> conn = cSQL->GetActiveConnection();
+    QStringList marks;
+    for (qsizetype i = 0; i < rows.columns.size(); ++i) { marks << QStringLiteral("?"); }
+    const QString sql = QStringLiteral("Insert Into Accounts (%1) Values (%2)").arg(rows.columns.join(QLatin1Char(',')),
+                                                                                   marks.join(QLatin1Char(',')));
+    BenchRun::Stopwatch t;
+    // What the import reads once before it writes: the names there are.
+    conn->scan(QStringLiteral("Select AccountName From Accounts"));
+    conn->begin();
+    for (const QVariantList &row : rows.values) { conn->executeParams(sql, row); }
+    conn->commit();
+    return t.ms();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
+    IsDevMode = false;
+    CurUserID = 1;
+    QList<int> sizes;
+    for (const QString &a : QCoreApplication::arguments().mid(1)) {
+        if (a.toInt() > 0) { sizes << a.toInt(); }
+    }
+    if (sizes.isEmpty()) { sizes = {7842, 77265}; }
+
+    QStringList messages;
+    vb::SetBoxAnswerer([&messages](const vb::BoxCall &call) {
+        messages << call.prompt;
+        return vb::BoxAnswer{};
+    });
+
+    if (BenchRun::Stopwatch::CpuTime())
+        std::printf("times are the CPU time of the program's thread (ORNIVEX_BENCH_CPU)\n");
+    std::printf("%9s %9s %12s %s   %s\n", "ledgers", "added", "import ms", qPrintable(BenchRun::BareHeadings()), "message / rows digest");
+    for (int n : sizes) {
+        const QString file = work.filePath(QStringLiteral("Master%1.xml").arg(n));
+        {
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(masterFile(n)) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+        }
+        if (!freshDatabase(work.filePath(QStringLiteral("import%1.db").arg(n)))) { return 1; }
+        const int firstNew = cSQL->GetValue_Long(QStringLiteral("Select Max(AccountID) From Accounts")) + 1;
+
+        messages.clear();
+        auto window = std::make_unique<frmImportTally>();
+        window->lbFileName->setText(file);
+        BenchRun::Stopwatch t;
+        window->cmdImpFromExcel->click();
+        const double importMs = t.ms();
+        window.reset();
+        const Rows rows = addedAccounts(firstNew);
+        cSQL.reset();
+
+        if (!freshDatabase(work.filePath(QStringLiteral("floor%1.db").arg(n)))) { return 1; }
+        double bareMs = 0;
+        try {
+            bareMs = bareInsertMs(rows);
+        } catch (const QeSqlError &e) {
+            std::fprintf(stderr, "the bare inserts failed: %s\n", qPrintable(e.description()));
+            return 1;
+        }
+        cSQL.reset();
+
+        std::printf("%9d %9d %12.1f %s   %s / %s\n", n, int(rows.values.size()), importMs,
+                    qPrintable(BenchRun::BareColumns(importMs, bareMs)),
+                    qPrintable(messages.join(QLatin1String(" | ")).replace(QLatin1String("\r\n"), QLatin1String(" "))),
+                    digestOf(rows).constData());
+        std::fflush(stdout);
+    }
+    vb::SetBoxAnswerer({});
+    return 0;
+}
