@@ -58,8 +58,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box || m_box->isReadOnly()) { return false; }
-        switch (event->type()) {
+        // Only the types below touch the box: others (a focus change) also reach here while the
+        // box is being destroyed.
+        const QEvent::Type type = event->type();
+        if (watched != m_box
+            || (type != QEvent::KeyPress && type != QEvent::InputMethod && type != QEvent::MouseButtonRelease
+                && type != QEvent::Drop && type != QEvent::ContextMenu)
+            || m_box->isReadOnly()) {
+            return false;
+        }
+        switch (type) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->matches(QKeySequence::Paste)) { return insertFitting(QGuiApplication::clipboard()->text()); }
