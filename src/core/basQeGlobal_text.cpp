@@ -19,7 +19,8 @@ QString GetCleanText(const QString &text, int maxLength, bool allowPercent, bool
     s.remove(QChar(0));
     s = QeText::WithoutLoneSurrogates(s);
     if (maxLength > 0 && s.size() > maxLength) {
-        // Never half of a character made of two units.
+        // Never part of a character as a reader sees it (a letter without its marks, half an
+        // emoji or a flag).
         s = QeText::LeftWhole(s, maxLength);
         // A cut between the two apostrophes of a doubled pair would leave a lone apostrophe
         // that ends the quoted SQL text early; drop the half pair instead.

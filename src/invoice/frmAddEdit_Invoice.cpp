@@ -427,10 +427,17 @@ void frmAddEdit_Invoice::connectEvents()
     }
     connect(chkIsFinance, &QCheckBox::toggled, this, [this] { ShowFinanceCompany(); });
     connect(txtDiscount, &QLineEdit::textChanged, this, [this] { CalculateNetAmount(); });
-    connect(txtShippingAdd, &QPlainTextEdit::textChanged, this, [this] {
-        // The box holds at most 150 characters.
+    connect(txtShippingAdd, &QPlainTextEdit::textChanged, this, [this, held = QString()]() mutable {
+        // The box holds at most 150 characters. A mark typed after a full box is refused rather
+        // than taking the letter it would have joined away with it.
         const QString t = txtShippingAdd->toPlainText();
-        if (t.size() > 150) { txtShippingAdd->setPlainText(QeText::LeftWhole(t, 150)); }
+        if (t.size() <= 150) {
+            held = t;
+            return;
+        }
+        QString kept = QeText::LeftWhole(t, 150);
+        if (kept.size() < held.size() && t.startsWith(held)) { kept = held; }
+        txtShippingAdd->setPlainText(kept);
     });
 
     connect(fp, &QeFlexGrid::DblClick, this, &frmAddEdit_Invoice::fp_DblClick);

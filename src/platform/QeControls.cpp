@@ -5,14 +5,24 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -26,11 +36,16 @@
 
 namespace {
 
-// A box's length limit counts UTF-16 units, so it can cut an emoji in two when a longer text
-// is typed, pasted or set; the half left over is dropped here instead of being kept.
+// A box's length limit counts UTF-16 units, and the box cuts a longer text typed, pasted or
+// dropped at exactly that count, which can split a character as a reader sees it: a letter from
+// its vowel sign, an emoji from its skin tone, a flag in two. Text that would go past the limit
+// is cut here first, after the last whole character that fits, and a keystroke whose character
+// does not fit is refused (the box keeps its text). A half of a surrogate pair left by any other
+// cut (a text set from code) is dropped.
 class WholeCharacters : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit WholeCharacters(QLineEdit *box) : QValidator(box), m_box(box) { box->installEventFilter(this); }
+
     State validate(QString &input, int &pos) const override
     {
         if (QeText::HasLoneSurrogate(input)) {
@@ -40,6 +55,121 @@ public:
         }
         return Acceptable;
     }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only the types below touch the box: others (a focus change) also reach here while the
+        // box is being destroyed.
+        const QEvent::Type type = event->type();
+        if (watched != m_box
+            || (type != QEvent::KeyPress && type != QEvent::InputMethod && type != QEvent::MouseButtonRelease
+                && type != QEvent::Drop && type != QEvent::ContextMenu)
+            || m_box->isReadOnly()) {
+            return false;
+        }
+        switch (type) {
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->matches(QKeySequence::Paste)) { return insertFitting(QGuiApplication::clipboard()->text()); }
+            return typesText(key) && insertFitting(key->text());
+        }
+        case QEvent::InputMethod: {
+            auto *input = static_cast<QInputMethodEvent *>(event);
+            if (input->replacementLength() == 0 && !input->commitString().isEmpty()) {
+                const QString fit = fitting(input->commitString());
+                if (fit.size() != input->commitString().size()) { input->setCommitString(fit); }
+            }
+            return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            // The X11 selection pasted by the middle button.
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            QClipboard *clipboard = QGuiApplication::clipboard();
+            if (mouse->button() != Qt::MiddleButton || !clipboard->supportsSelection()) { return false; }
+            const QString text = clipboard->text(QClipboard::Selection);
+            if (!overflows(text, false)) { return false; }
+            m_box->deselect();
+            insertFitting(text);
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (drop->source() == m_box || !drop->mimeData()->hasText()) { return false; }
+            const QString text = drop->mimeData()->text();
+            if (!overflows(text, false)) { return false; }
+            QDragLeaveEvent leave;   // ends the box's drop-cursor display
+            QCoreApplication::sendEvent(m_box, &leave);
+            m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
+            insertFitting(text);
+            drop->acceptProposedAction();
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            // The menu's Paste goes through the same cut.
+            auto *request = static_cast<QContextMenuEvent *>(event);
+            QMenu *menu = m_box->createStandardContextMenu();
+            if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+                QObject::disconnect(paste, &QAction::triggered, m_box, nullptr);
+                QObject::connect(paste, &QAction::triggered, this,
+                                 [this] { insertFitting(QGuiApplication::clipboard()->text()); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(request->globalPos());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // Whether the box takes the key's text as typed text (as it decides: printable, not a
+    // Ctrl shortcut).
+    static bool typesText(const QKeyEvent *key)
+    {
+        const QString text = key->text();
+        if (text.isEmpty()) { return false; }
+        const QChar c = text.front();
+        if (c.category() == QChar::Other_Format) { return true; }
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if (mods == Qt::ControlModifier || mods == (Qt::ShiftModifier | Qt::ControlModifier)) { return false; }
+        return c.isPrint() || c.category() == QChar::Other_PrivateUse
+               || (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+    }
+
+    // Whether text put in place of the selection (or at the cursor) goes past the limit.
+    bool overflows(const QString &text, bool replacesSelection = true) const
+    {
+        const qsizetype replaced = replacesSelection ? m_box->selectedText().size() : 0;
+        return m_box->text().size() - replaced + text.size() > m_box->maxLength();
+    }
+
+    // The start of text that fits in place of the selection, ending on a whole character of the
+    // box's text as it would then read: a mark that would not fit with its letter is left out.
+    QString fitting(const QString &text) const
+    {
+        if (!overflows(text)) { return text; }
+        const QString current = m_box->text();
+        const qsizetype start = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+        const qsizetype room = m_box->maxLength() - (current.size() - m_box->selectedText().size());
+        if (room <= 0) { return QString(); }
+        const QString head = current.left(start);
+        const QString kept = QeText::LeftWhole(head + text, head.size() + room);
+        return kept.size() > head.size() ? kept.mid(head.size()) : QString();
+    }
+
+    // Puts in what fits of a text that would go past the limit; false when all of it fits, for
+    // the box to take it as it always does.
+    bool insertFitting(const QString &text)
+    {
+        if (text.isEmpty() || !overflows(text)) { return false; }
+        const QString fit = fitting(text);
+        if (!fit.isEmpty()) { m_box->insert(fit); }
+        return true;
+    }
+
+    QLineEdit *m_box;
 };
 
 } // namespace

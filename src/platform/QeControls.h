@@ -49,12 +49,14 @@ QLabel *BuddyLabel(QWidget *parent, const QString &text, QWidget *buddy = nullpt
 // filled with the colour (a stored colour value), at least 495 twips high.
 QLabel *MakeHeaderLabel(QWidget *parent, const QString &name, quint32 back);
 
-// A one-line box with its object name. A maxLength above 0 limits its text (never to half of a
-// two-unit character); habits (an OR of QeEntryHabits::Habit values) are given as
+// A one-line box with its object name. A maxLength above 0 limits its text (never to part of a
+// character as a reader sees it); habits (an OR of QeEntryHabits::Habit values) are given as
 // QeEntryHabits::Apply gives them.
 QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0, int habits = 0);
-// A box with a length limit keeps no half of a two-unit character that the limit cut off from a
-// longer text typed, pasted or set (MakeLineEdit does this for its limited boxes).
+// A box with a length limit takes of a longer text typed, pasted or dropped only the whole
+// characters (as a reader sees them) that fit, refuses a keystroke whose character does not fit,
+// and drops a half of a surrogate pair that a cut of a text set from code left (MakeLineEdit does
+// this for its limited boxes). A text set from code is the caller's to cut (QeText::LeftWhole).
 void KeepWholeCharacters(QLineEdit *box);
 // For a window's destructor: the signals of its controls no longer reach the window. Its base
 // class still hides it and moves the focus, and a grid or box that then reports losing the

@@ -5,6 +5,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
 #include "platform/QeControls.h"
+#include "platform/QeText.h"
 
 #include "platform/VB.h"
 
@@ -196,7 +197,7 @@ public:
             const QString mask = g->ColEditMask(col);
             if (g->m_editMaxLength > 0) {
                 line->setMaxLength(g->m_editMaxLength);
-                // The limit counts UTF-16 units: it must not leave half an emoji in the cell.
+                // The limit counts UTF-16 units: it must not leave part of a character in the cell.
                 if (mask.isEmpty())
                     QeControls::KeepWholeCharacters(line);
             }
@@ -238,7 +239,8 @@ public:
             line = editor->findChild<QLineEdit *>();
         if (!line)
             return;
-        line->setText(g->m_editText);
+        // The box would cut a longer cell at its limit, inside a character if it fell there.
+        line->setText(g->m_editMaxLength > 0 ? QeText::LeftWhole(g->m_editText, g->m_editMaxLength) : g->m_editText);
     }
 
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}

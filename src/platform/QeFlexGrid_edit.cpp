@@ -4,6 +4,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeText.h"
 
 #include "platform/VB.h"
 
@@ -63,9 +64,9 @@ void QeFlexGrid::setEditText(const QString &text)
             combo->setEditText(text);
         combo->setProperty("qeFilling", false);
     } else if (auto *line = qobject_cast<QLineEdit *>(m_editor.data())) {
-        line->setText(text);
+        line->setText(m_editMaxLength > 0 ? QeText::LeftWhole(text, m_editMaxLength) : text);
     } else if (auto *inner = m_editor->findChild<QLineEdit *>()) {
-        inner->setText(text);
+        inner->setText(m_editMaxLength > 0 ? QeText::LeftWhole(text, m_editMaxLength) : text);
     }
 }
 

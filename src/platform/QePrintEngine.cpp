@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,7 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
         }
         // Lines break at blanks. A word wider than the width gets a line of its own in a size
         // that fits where the caller allows that, else (or when no size fits at all) it is cut
-        // where it reaches the edge, never inside a character.
+        // where it reaches the edge, never inside a character as a reader sees it.
         const size_t before = out.size();
         QString line;
         qsizetype i = 0;
@@ -207,7 +208,12 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
                 qsizetype k = 1;
                 while (k < tok.size() && fm.horizontalAdvance(tok.left(k + 1)) <= width) ++k;
                 QString piece = QeText::LeftWhole(tok, k);
-                if (piece.isEmpty()) piece = tok.left(k + 1); // one character of two units
+                if (piece.isEmpty()) {
+                    // A single character wider than the line (or made of more units than fit)
+                    // still goes whole, on a line of its own.
+                    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, tok);
+                    piece = tok.left(clusters.toNextBoundary());
+                }
                 push(piece, index);
                 tok = tok.mid(piece.size());
             }

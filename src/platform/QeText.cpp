@@ -1,6 +1,7 @@
 #include "platform/QeText.h"
 
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 
 #include <cstring>
 
@@ -10,9 +11,10 @@ QString LeftWhole(const QString &text, qsizetype maxLength)
 {
     if (maxLength < 0) { maxLength = 0; }
     if (text.size() <= maxLength) { return text; }
-    qsizetype n = maxLength;
-    if (n > 0 && text[n - 1].isHighSurrogate() && text[n].isLowSurrogate()) { --n; }
-    return text.left(n);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    clusters.setPosition(maxLength);
+    const qsizetype n = clusters.isAtBoundary() ? maxLength : clusters.toPreviousBoundary();
+    return text.left(n > 0 ? n : 0);
 }
 
 bool HasLoneSurrogate(const QString &text)

@@ -1,14 +1,18 @@
 #pragma once
-// Texts kept whole on their way to and from storage: cuts that never split a character made of
-// two UTF-16 units, removal of the units no encoding can store, and UTF-8 decoding that keeps a
-// leading U+FEFF as part of the text. Where a text is cut or stored is left to the callers.
+// Texts kept whole on their way to and from storage: cuts that never split a character as a
+// reader sees it (a letter with its marks, an emoji with its modifiers, a flag), removal of the
+// units no encoding can store, and UTF-8 decoding that keeps a leading U+FEFF as part of the
+// text. Where a text is cut or stored is left to the callers.
 
 #include <QString>
 
 namespace QeText {
 
-// The first maxLength UTF-16 units of text, one fewer when the cut would fall between the two
-// halves of a surrogate pair (the whole character is dropped, never half of it).
+// The longest start of text that holds at most maxLength UTF-16 units and ends between two
+// grapheme clusters: where the cut would fall inside a cluster (between the halves of a
+// surrogate pair, between a letter and its combining marks or vowel signs, inside an emoji
+// sequence or a flag) the whole cluster is dropped, never part of it. Lengths still count
+// UTF-16 units; only the cut point moves back.
 QString LeftWhole(const QString &text, qsizetype maxLength);
 
 // The text without surrogate halves that stand alone (UTF-8 cannot hold them).

@@ -96,12 +96,18 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     txtPrintHeading->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtPrintHeading->setFixedSize(px(3015), px(735));
     txtPrintHeading->setTabChangesFocus(true);
-    connect(txtPrintHeading, &QPlainTextEdit::textChanged, this, [this] {
+    connect(txtPrintHeading, &QPlainTextEdit::textChanged, this, [this, held = QString()]() mutable {
+        // A mark typed after a full box is refused rather than taking its letter away with it.
         const QString t = txtPrintHeading->toPlainText();
         if (t.size() > HeadingMaxLength) {
+            QString kept = QeText::LeftWhole(t, HeadingMaxLength);
+            if (kept.size() < held.size() && t.startsWith(held)) { kept = held; }
             const QSignalBlocker block(txtPrintHeading);
-            txtPrintHeading->setPlainText(QeText::LeftWhole(t, HeadingMaxLength));
+            txtPrintHeading->setPlainText(kept);
             txtPrintHeading->moveCursor(QTextCursor::End);
+            held = kept;
+        } else {
+            held = t;
         }
     });
 

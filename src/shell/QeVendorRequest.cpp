@@ -46,11 +46,16 @@ bool Post(const QString &url, const QList<QPair<QString, QString>> &fields)
 
 void LimitLength(QPlainTextEdit *box, int maxLength)
 {
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength] {
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength, held = QString()]() mutable {
         const QString text = box->toPlainText();
-        if (text.size() <= maxLength) { return; }
+        if (text.size() <= maxLength) {
+            held = text;
+            return;
+        }
         QTextCursor c = box->textCursor();
-        const QString kept = QeText::LeftWhole(text, maxLength);
+        // A mark typed after a full box is refused rather than taking its letter away with it.
+        QString kept = QeText::LeftWhole(text, maxLength);
+        if (kept.size() < held.size() && text.startsWith(held)) { kept = held; }
         const int pos = std::min(c.position(), int(kept.size()));
         box->setPlainText(kept);
         c = box->textCursor();

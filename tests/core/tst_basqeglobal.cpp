@@ -58,6 +58,32 @@ void TestBasQeGlobal::cleanText_data()
     QTest::newRow("cut after an emoji keeps it") << QStringLiteral("abc") + smile + QStringLiteral("d") << 5 << QStringLiteral("abc") + smile;
     QTest::newRow("cut inside an emoji after a pair") << QStringLiteral("a'b") + smile << 5 << "a''b";
     QTest::newRow("cut inside an emoji after a whole pair") << QStringLiteral("ab'") + smile << 5 << "ab''";
+    // Cuts fall between characters as a reader sees them, never inside a letter with its marks,
+    // an emoji sequence or a flag; lengths still count UTF-16 units.
+    const QString flag = QString::fromUcs4(U"\U0001F1EE\U0001F1F3");
+    const QString namaste = QStringLiteral("नमस्ते");             // न म स्ते
+    const QString odia = QStringLiteral("ଓଡ଼ିଆ");                  // ଓ ଡ଼ି ଆ
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString acute = QStringLiteral("e\u0301");
+    QTest::newRow("flag cut at its second half") << QString(48, QLatin1Char('f')) + flag << 50 << QString(48, QLatin1Char('f'));
+    QTest::newRow("flag cut between its indicators") << QString(48, QLatin1Char('f')) + flag << 51 << QString(48, QLatin1Char('f'));
+    QTest::newRow("flag that fits kept") << QString(48, QLatin1Char('f')) + flag + QStringLiteral("g") << 52 << QString(48, QLatin1Char('f')) + flag;
+    QTest::newRow("Devanagari conjunct cut") << namaste << 4 << namaste.left(2);
+    QTest::newRow("Devanagari cut before its vowel sign") << namaste << 5 << namaste.left(2);
+    QTest::newRow("Devanagari whole") << namaste + QStringLiteral("x") << 6 << namaste;
+    QTest::newRow("Odia letter cut from its nukta") << odia << 2 << odia.left(1);
+    QTest::newRow("Odia letter cut from its vowel sign") << odia << 3 << odia.left(1);
+    QTest::newRow("Odia whole clusters kept") << odia << 4 << odia.left(4);
+    QTest::newRow("letter cut from its combining acute") << QStringLiteral("Caf") + acute << 4 << "Caf";
+    QTest::newRow("emoji cut from its skin tone") << QStringLiteral("ok") + thumb << 4 << "ok";
+    QTest::newRow("emoji cut inside its skin tone") << QStringLiteral("ok") + thumb << 5 << "ok";
+    QTest::newRow("family cut after a joiner") << QStringLiteral("a") + family << 4 << "a";
+    QTest::newRow("family cut before its last member") << QStringLiteral("a") + family << 7 << "a";
+    QTest::newRow("family kept whole") << QStringLiteral("a") + family << 9 << QStringLiteral("a") + family;
+    QTest::newRow("letter cut from its mark, doubled apostrophe kept") << QStringLiteral("ab'") + acute << 5 << "ab''";
+    QTest::newRow("mark on an apostrophe: no lone half left") << QStringLiteral("ab'\u0301") << 4 << "ab";
+    QTest::newRow("pair before a flag cut") << QStringLiteral("a'") + flag << 5 << "a''";
     QTest::newRow("lone high half dropped") << QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c") << 0 << "abc";
     QTest::newRow("lone low half dropped") << QStringLiteral("ab") + QChar(0xDE00) << 0 << "ab";
 }

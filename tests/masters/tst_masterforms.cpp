@@ -21,11 +21,13 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,6 +188,8 @@ private slots:
     void productModesAndOpener();
     void productTextsRoundTrip_data();
     void productTextsRoundTrip();
+    void productNameTyping_data();
+    void productNameTyping();
 
     // parties
     void partySaveAndReload();
@@ -926,6 +930,20 @@ void TestMasterForms::productTextsRoundTrip_data()
     QTest::newRow("emoji") << QStringLiteral("Chai ") + smile << QStringLiteral("Chai ") + smile << QStringLiteral("Chai ") + smile;
     QTest::newRow("emoji across the box's limit") << a49 + smile << a49 << a49;
     QTest::newRow("emoji within the limit") << a48 + smile << a48 + smile << a48 + smile;
+    // The limit never keeps part of a character as a reader sees it.
+    const QString flag = QString::fromUcs4(U"\U0001F1EE\U0001F1F3");
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString f48(48, QLatin1Char('f')), a44(44, QLatin1Char('a')), a46(46, QLatin1Char('a')), a47(47, QLatin1Char('a'));
+    QTest::newRow("flag across the limit") << f48 + flag << f48 << f48;
+    QTest::newRow("flag within the limit") << a46 + flag << a46 + flag << a46 + flag;
+    QTest::newRow("Devanagari across the limit") << a46 + QStringLiteral("नमस्ते") << a46 + QStringLiteral("नम") << a46 + QStringLiteral("नम");
+    QTest::newRow("Odia vowel sign across the limit") << a48 + QStringLiteral("ଡ଼ି") << a48 << a48;
+    QTest::newRow("combining acute across the limit") << a49 + QStringLiteral("e\u0301") << a49 << a49;
+    QTest::newRow("skin tone across the limit") << a47 + thumb << a47 << a47;
+    QTest::newRow("family across the limit") << a44 + family << a44 << a44;
+    QTest::newRow("apostrophe before a flag across the limit") << a47 + QStringLiteral("'") + flag << a47 + QStringLiteral("'")
+                                                               << a47 + QStringLiteral("'");
 }
 
 // What is typed is stored exactly (less what cannot be stored at all), reads back into the
@@ -943,9 +961,11 @@ void TestMasterForms::productTextsRoundTrip()
     {
         frmAddEdit_Products frm;
         frm.Connect_Product(-1, 1, 0);
-        frm.txtProdName->setText(typed);
+        // The name is pasted into its box as a user pastes it.
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keyClick(frm.txtProdName, Qt::Key_V, Qt::ControlModifier);
         frm.txtDesc->setText(typed);
-        // The box's limit never leaves half a character in it.
+        // The box's limit never leaves part of a character in it.
         QCOMPARE(frm.txtProdName->text(), inBox);
         frm.txtHSNCode->setText(QStringLiteral("0902"));
         select(frm.cboGSTGroup, 5);
@@ -964,6 +984,37 @@ void TestMasterForms::productTextsRoundTrip()
     frm.cmdSave->click();
     QCOMPARE(boxes.prompts(), QStringList());
     QCOMPARE(text(QStringLiteral("Select hex(ProductName) || hex(PrintName) || hex(Description) From Products Where ProductID=4")), before);
+}
+
+// Keys typed into a nearly full name box: a letter that fits goes in, a vowel sign, nukta or
+// emoji (sent whole by a picker) that does not fit is refused and the box keeps its text.
+void TestMasterForms::productNameTyping_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("keys");   // the text of each key
+    QTest::addColumn<QString>("inBox");
+    const QString a48(48, QLatin1Char('a')), a49(49, QLatin1Char('a'));
+    const QString flag = QString::fromUcs4(U"\U0001F1EE\U0001F1F3");
+    QTest::newRow("Devanagari letter and vowel sign fit") << a48 << QStringList{QStringLiteral("क"), QStringLiteral("ि"), QStringLiteral("x")}
+                                                          << a48 + QStringLiteral("कि");
+    QTest::newRow("Devanagari vowel sign refused") << a49 << QStringList{QStringLiteral("क"), QStringLiteral("ि")} << a49 + QStringLiteral("क");
+    QTest::newRow("Odia nukta refused") << a49 << QStringList{QStringLiteral("ଡ"), QStringLiteral("଼"), QStringLiteral("ି")}
+                                        << a49 + QStringLiteral("ଡ");
+    QTest::newRow("flag from a picker refused") << a48 << QStringList{flag} << a48;
+    QTest::newRow("flag from a picker fits") << QString(46, QLatin1Char('a')) << QStringList{flag} << QString(46, QLatin1Char('a')) + flag;
+}
+
+void TestMasterForms::productNameTyping()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, inBox);
+    frmAddEdit_Products frm;
+    frm.Connect_Product(-1, 1, 0);
+    QGuiApplication::clipboard()->setText(before);
+    QTest::keyClick(frm.txtProdName, Qt::Key_V, Qt::ControlModifier);
+    for (const QString &key : keys) { QTest::sendKeyEvent(QTest::Click, frm.txtProdName, Qt::Key_unknown, key, Qt::NoModifier); }
+    QCOMPARE(frm.txtProdName->text(), inBox);
 }
 
 void TestMasterForms::productSaveAndReload()

@@ -5,7 +5,9 @@
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -628,24 +630,45 @@ void TestQeFlexGrid::editHandlersMayChangeTextAndMove()
     QVERIFY(!g.EditCellText(9, 1, QStringLiteral("x")));
 }
 
-// The editor's length limit counts UTF-16 units; where it falls inside an emoji the emoji goes
-// whole, never half of it (a lone surrogate cannot be stored).
+// The editor's length limit counts UTF-16 units; where it falls inside a character as a reader
+// sees it (an emoji, a flag, a letter with its vowel sign or mark) the character goes whole,
+// never part of it, whether the cell held a longer text, keys were typed or a text was pasted.
 void TestQeFlexGrid::editorKeepsWholeCharacters_data()
 {
     const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString flag = QString::fromUcs4(U"\U0001F1EE\U0001F1F3");
+    const QString thumb = QString::fromUcs4(U"\U0001F44D\U0001F3FD");
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("keys");   // each the text of one key, as a keyboard or an emoji picker sends it
+    QTest::addColumn<QString>("pasted");     // then pasted with Ctrl+V
     QTest::addColumn<QString>("stored");
-    QTest::newRow("emoji typed across the limit") << QString() << QStringLiteral("abcd") + smile << QStringLiteral("abcd");
-    QTest::newRow("emoji typed within the limit") << QString() << QStringLiteral("abc") + smile << QStringLiteral("abc") + smile;
-    QTest::newRow("longer cell opened: cut inside the emoji") << QStringLiteral("abcd") + smile + QStringLiteral("e") << QString()
-                                                            << QStringLiteral("abcd");
+    const QStringList abcd = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QTest::newRow("emoji typed across the limit") << QString() << abcd + QStringList{smile} << QString() << QStringLiteral("abcd");
+    QTest::newRow("emoji typed within the limit") << QString() << abcd.mid(0, 3) + QStringList{smile} << QString()
+                                                  << QStringLiteral("abc") + smile;
+    QTest::newRow("flag typed across the limit") << QString() << abcd.mid(0, 3) + QStringList{flag} << QString() << QStringLiteral("abc");
+    QTest::newRow("skin tone that does not fit refused") << QString() << abcd.mid(0, 3) + QStringList{thumb.left(2), thumb.mid(2)}
+                                                         << QString() << QStringLiteral("abc") + thumb.left(2);
+    QTest::newRow("vowel sign that does not fit refused") << QString() << abcd + QStringList{QStringLiteral("क"), QStringLiteral("ि")}
+                                                          << QString() << QStringLiteral("abcdक");
+    QTest::newRow("combining acute that does not fit refused") << QStringLiteral("abcd") << QStringList{QStringLiteral("e"), QStringLiteral("\u0301")}
+                                                               << QString() << QStringLiteral("abcde");
+    QTest::newRow("flag pasted across the limit") << QString() << QStringList() << QStringLiteral("ab") + flag << QStringLiteral("ab");
+    QTest::newRow("Devanagari pasted across the limit") << QStringLiteral("ab") << QStringList() << QStringLiteral("नमस्ते")
+                                                        << QStringLiteral("abनम");
+    QTest::newRow("letter with its mark pasted into the last place") << QStringLiteral("abcd") << QStringList() << QStringLiteral("e\u0301")
+                                                                     << QStringLiteral("abcd");
+    QTest::newRow("longer cell opened: cut inside the emoji") << QStringLiteral("abcd") + smile + QStringLiteral("e") << QStringList()
+                                                            << QString() << QStringLiteral("abcd");
+    QTest::newRow("longer cell opened: cut before a vowel sign") << QStringLiteral("abcdकि") << QStringList() << QString()
+                                                                 << QStringLiteral("abcd");
 }
 
 void TestQeFlexGrid::editorKeepsWholeCharacters()
 {
     QFETCH(QString, cell);
-    QFETCH(QString, typed);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, pasted);
     QFETCH(QString, stored);
     QeFlexGrid g;
     g.resize(600, 300);
@@ -660,7 +683,13 @@ void TestQeFlexGrid::editorKeepsWholeCharacters()
     QTest::keyClick(&g, Qt::Key_F2);
     auto *line = openEditor<QLineEdit>(g);
     QVERIFY(line);
-    if (!typed.isEmpty()) { line->insert(typed); }    // as typing or pasting puts it in
+    line->deselect();
+    line->end(false);
+    for (const QString &key : keys) { QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, key, Qt::NoModifier); }
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    }
     QVERIFY(!QeText::HasLoneSurrogate(line->text()));
     QTest::keyClick(line, Qt::Key_Return);
     QVERIFY(!g.IsEditing());

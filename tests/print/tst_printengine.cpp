@@ -2,7 +2,6 @@
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
 #include "platform/QePrintEngine.h"
-#include "platform/QeText.h"
 #include "platform/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
@@ -12,6 +11,7 @@
 #include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <QtTest>
 
 using namespace printtest;
@@ -166,17 +166,20 @@ void TestPrintEngine::paragraphsRunOntoNewPages()
         joined << op->text;
     }
     QCOMPARE(joined.join(QLatin1Char(' ')), words.trimmed());
-    // A word wider than the page is cut at the edge, never inside a character of two units.
+    // A word wider than the page is cut at the edge, never inside a character as a reader sees
+    // it (an emoji, a letter with its vowel signs, an emoji with its skin tone).
     QString wide;
-    for (int i = 0; i < 300; ++i) wide += QString::fromUcs4(U"\U0001F600x");
+    for (int i = 0; i < 120; ++i) wide += QString::fromUcs4(U"\U0001F600xस्ते👍🏽");
     const size_t before = ops(e, 1, Op::Text).size();
     e.Paragraph(wide);
     QString rejoined;
     const auto cut = ops(e, 1, Op::Text);
     QVERIFY(cut.size() > before + 1);
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, wide);
     for (size_t i = before; i < cut.size(); ++i) {
-        QVERIFY(!QeText::HasLoneSurrogate(cut[i]->text));
         rejoined += cut[i]->text;
+        clusters.setPosition(rejoined.size());
+        QVERIFY2(clusters.isAtBoundary(), qPrintable(cut[i]->text));
     }
     QCOMPARE(rejoined, wide);
     for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));

@@ -36,6 +36,8 @@ private slots:
     void initTestCase();
     void cleanup();
     void windowLayout();
+    void headingKeepsWholeCharacters_data();
+    void headingKeepsWholeCharacters();
     void previewOfGrid();
     void headingForms_data();
     void headingForms();
@@ -137,6 +139,35 @@ void TestPrintGrid::windowLayout()
     // The heading box holds at most 250 characters.
     f.txtPrintHeading->setPlainText(QString(300, QLatin1Char('x')));
     QCOMPARE(f.txtPrintHeading->toPlainText().size(), 250);
+}
+
+// The heading's limit of 250 never leaves part of a character in it, and a vowel sign or mark
+// typed after a full heading is refused without taking its letter away.
+void TestPrintGrid::headingKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("inBox");
+    const QString flag = QString::fromUcs4(U"\U0001F1EE\U0001F1F3");
+    QTest::newRow("flag set across the limit") << QString(248, QLatin1Char('x')) + flag << QString() << QString(248, QLatin1Char('x'));
+    QTest::newRow("vowel sign typed after a full heading") << QString(249, QLatin1Char('x')) << QStringLiteral("कि")
+                                                           << QString(249, QLatin1Char('x')) + QStringLiteral("क");
+    QTest::newRow("Devanagari typed into the last places") << QString(247, QLatin1Char('x')) << QStringLiteral("नमस्ते")
+                                                           << QString(247, QLatin1Char('x')) + QStringLiteral("नमस");
+    QTest::newRow("combining acute typed after a full heading") << QString(249, QLatin1Char('x')) << QStringLiteral("e\u0301")
+                                                                << QString(249, QLatin1Char('x')) + QStringLiteral("e");
+}
+
+void TestPrintGrid::headingKeepsWholeCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, inBox);
+    frmPrint_Grid f;
+    f.txtPrintHeading->setPlainText(before);
+    f.txtPrintHeading->moveCursor(QTextCursor::End);
+    for (const QChar c : typed) { QTest::sendKeyEvent(QTest::Click, f.txtPrintHeading, Qt::Key_unknown, QString(c), Qt::NoModifier); }
+    QCOMPARE(f.txtPrintHeading->toPlainText(), inBox);
 }
 
 void TestPrintGrid::previewOfGrid()
