@@ -2,11 +2,13 @@
 
 #include "core/QeMain.h"
 #include "platform/MsgBox.h"
+#include "shell/QeAppIcon.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ornivex"));
+    QeAppIcon::Install();
     if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
         return 0;
     }

@@ -1,11 +1,15 @@
 #include "platform/MsgBox.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vb {
@@ -19,6 +23,20 @@ bool unattended()
 {
     static const bool v = qEnvironmentVariableIsSet("ORNIVEX_TEST");
     return v;
+}
+
+// The width the window manager's title bar needs to show the whole title: the title in a bold
+// title font, beside the window's icon and its frame buttons. The manager's own font cannot be
+// asked for, so the application's font in bold stands in for it.
+int titleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const QFontMetrics mdi(QApplication::font("QMdiSubWindowTitleBar"));
+    const int text = std::max(fm.horizontalAdvance(title), mdi.horizontalAdvance(title));
+    const int button = fm.height() + 6;           // icon, minimise, maximise, close
+    return text + 4 * button + 2 * fm.height();   // and padding around the title
 }
 
 int defaultButton(int style)
@@ -85,6 +103,12 @@ int MsgBox(const QString &prompt, int style, const QString &title)
     if (def < buttons.size()) { box.setDefaultButton(buttons[def].sb); }
     // Escape answers as the last button does (Cancel or No), or OK for a plain message.
     box.setEscapeButton(buttons.last().sb);
+    // The box sizes itself to its contents: the row of buttons, which spans the box, is made
+    // wide enough for the title.
+    if (auto *row = box.findChild<QDialogButtonBox *>()) {
+        const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(titleWidth(call.title) - m.left() - m.right());
+    }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons) {
@@ -117,6 +141,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     }
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(call.title);
+    dlg.setMinimumWidth(titleWidth(call.title));
     dlg.setLabelText(prompt);
     dlg.setTextValue(defaultText);
     dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);

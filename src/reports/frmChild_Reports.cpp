@@ -489,6 +489,11 @@ void frmChild_Reports::ArrangeControls()
     pBar->move(lbHdr->width() - pBar->width(), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 
+QSize frmChild_Reports::minimumSizeHint() const
+{
+    return QeChildWindow::UsableSize(picTBar, picSBar, picRBar, cmdClose, lbHdr);
+}
+
 void frmChild_Reports::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

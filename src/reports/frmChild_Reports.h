@@ -27,6 +27,9 @@ public:
     // The report kind of the GSTR-1 summary.
     static constexpr int GSTR1Summary = 21;
 
+    // Arranging or resizing the window never takes it below the size its bars and panel need.
+    QSize minimumSizeHint() const override;
+
     explicit frmChild_Reports(QWidget *parent = nullptr);
     ~frmChild_Reports() override;
 

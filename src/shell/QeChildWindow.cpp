@@ -51,6 +51,26 @@ void PlaceListArea(QWidget *window, QWidget *toolBar, QWidget *statusBar, QWidge
                       std::max(0, window->height() - gridTop - statusBar->height() - px(60)));
 }
 
+QSize UsableSize(QWidget *toolBar, QWidget *statusBar, QWidget *panel, QPushButton *close, QLabel *header)
+{
+    // The right edge of the shown children of a bar or panel, and the bottom edge.
+    auto extent = [](const QWidget *holder, const QWidget *except) {
+        QRect all;
+        for (const QObject *o : holder->children()) {
+            const auto *w = qobject_cast<const QWidget *>(o);
+            if (w && w != except && !w->isHidden() && !w->isWindow()) { all |= w->geometry(); }
+        }
+        return all;
+    };
+    const int toolBarWidth = extent(toolBar, close).right() + 1 + px(120) + close->width() + px(120);
+    const int gridWidth = px(3000);
+    const int gridHeight = px(1500);
+    const int width = std::max(toolBarWidth, px(120) + gridWidth + px(60) + panel->width());
+    const int panelHeight = extent(panel, nullptr).bottom() + 1 + px(120);
+    const int listHeight = px(60) + header->height() + px(60) + gridHeight + px(60);
+    return QSize(width, toolBar->height() + std::max(panelHeight, listHeight) + statusBar->height());
+}
+
 void Close(QWidget *window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))

@@ -5,6 +5,7 @@
 // window.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QGroupBox;
@@ -27,6 +28,11 @@ void StackFrames(const QList<QGroupBox *> &frames, const bool *show, const QStri
 // the room left of the right panel, between the bars.
 void PlaceListArea(QWidget *window, QWidget *toolBar, QWidget *statusBar, QWidget *panel, QPushButton *close,
                    QLabel *header, QeFlexGrid *grid);
+
+// The least size at which the window can still be used: every tool bar button clear of Close,
+// every frame of the right panel shown, and beside the panel a grid room for a few columns and
+// rows.
+QSize UsableSize(QWidget *toolBar, QWidget *statusBar, QWidget *panel, QPushButton *close, QLabel *header);
 
 // Closes the window's frame in the main window, or the window itself when it stands alone.
 void Close(QWidget *window);

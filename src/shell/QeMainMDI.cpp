@@ -8,6 +8,7 @@
 #include "reports/frmChild_Reports.h"
 #include "reports/frmRpt_Outstanding.h"
 #include "reports/frmRpt_QuickLedger.h"
+#include "shell/QeWindowArrange.h"
 #include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "shell/frmOneShow.h"
@@ -27,12 +28,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
 {
@@ -41,6 +45,9 @@ QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setBackground(Qt::white);
+    // Arranged windows that need more room than the area has are reached by scrolling.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     buildMenus();
     buildToolBar();
@@ -63,10 +70,21 @@ QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
     clock->start(1000);
 
     ThisApp::SetMdiHost([this](QWidget *child) {
+        // A window sized by its maker keeps that size inside its frame when shown normal.
+        const QSize own = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
         QMdiSubWindow *sub = m_mdi->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         child->show();
         sub->show();
+        if (own.isValid()) {
+            // Opened over a maximised window it comes up maximised too: it is sized in its
+            // normal state, which is the state it returns to.
+            const bool maximised = sub->isMaximized();
+            if (maximised) { sub->showNormal(); }
+            const QMargins m = sub->contentsMargins();
+            sub->resize(own + QSize(m.left() + m.right(), m.top() + m.bottom()));
+            if (maximised) { sub->showMaximized(); }
+        }
         m_mdi->setActiveSubWindow(sub);
         child->setFocus();
     });
@@ -365,37 +383,72 @@ void QeMainMDI::TBar_ButtonMenuClick(const QString &key)
     else if (key == QLatin1String("reg_purrtn")) { ThisApp::OpenListingReport(9); }
 }
 
+namespace {
+
+// The size a child window needs to be used, frame included: what its frame asks for and what its
+// contents ask for.
+QeWindowArrange::Window arrangeSizes(QMdiSubWindow *sub)
+{
+    const QMargins m = sub->contentsMargins();
+    const QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    QeWindowArrange::Window w;
+    w.size = sub->size();
+    w.minimum = sub->minimumSizeHint().expandedTo(sub->minimumSize());
+    w.maximum = sub->maximumSize();
+    if (QWidget *contents = sub->widget()) {
+        const QSize hint = contents->minimumSizeHint();
+        if (hint.isValid()) { w.minimum = w.minimum.expandedTo(hint + frame); }
+        w.minimum = w.minimum.expandedTo(contents->minimumSize() + frame);
+        const QSize most = contents->maximumSize();
+        if (most.width() < QWIDGETSIZE_MAX) { w.maximum.setWidth(std::min(w.maximum.width(), most.width() + frame.width())); }
+        if (most.height() < QWIDGETSIZE_MAX) { w.maximum.setHeight(std::min(w.maximum.height(), most.height() + frame.height())); }
+    }
+    return w;
+}
+
+} // namespace
+
 void QeMainMDI::ArrangeWindows(int index)
 {
-    switch (index) {
-    case 0: m_mdi->cascadeSubWindows(); break;
-    case 1: {
-        // Tiled one above the other.
-        const auto subs = m_mdi->subWindowList();
-        if (subs.isEmpty()) { break; }
-        const int h = m_mdi->viewport()->height() / int(subs.size());
-        int y = 0;
-        for (QMdiSubWindow *s : subs) {
-            s->showNormal();
-            s->setGeometry(0, y, m_mdi->viewport()->width(), h);
-            y += h;
-        }
-        break;
+    if (index < QeWindowArrange::Cascade || index > QeWindowArrange::TileVertical) { return; }
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *s : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!s->isHidden()) { subs.append(s); }
     }
-    case 2: {
-        const auto subs = m_mdi->subWindowList();
-        if (subs.isEmpty()) { break; }
-        const int w = m_mdi->viewport()->width() / int(subs.size());
-        int x = 0;
-        for (QMdiSubWindow *s : subs) {
-            s->showNormal();
-            s->setGeometry(x, 0, w, m_mdi->viewport()->height());
-            x += w;
-        }
-        break;
+    if (subs.isEmpty()) { return; }
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    // The cascade ends with the active window, in front and fully shown.
+    if (index == QeWindowArrange::Cascade && active && subs.removeOne(active)) { subs.append(active); }
+
+    // Arranged from the area's origin, out of any maximised or minimised state.
+    m_mdi->horizontalScrollBar()->setValue(0);
+    m_mdi->verticalScrollBar()->setValue(0);
+    for (QMdiSubWindow *s : subs) {
+        if (s->isMaximized() || s->isMinimized()) { s->showNormal(); }
     }
-    default: break;
+    QList<QeWindowArrange::Window> windows;
+    for (QMdiSubWindow *s : subs) { windows.append(arrangeSizes(s)); }
+    const int step = std::max(subs.first()->contentsMargins().top(), 1);
+
+    // Where the windows reach past the area, a scroll bar takes room from the other side.
+    QSize area = m_mdi->contentsRect().size();
+    const int bar = m_mdi->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_mdi);
+    QList<QRect> places = QeWindowArrange::Arrange(index, windows, area, step);
+    for (int pass = 0; pass < 2; ++pass) {
+        QRect all;
+        for (const QRect &r : places) { all |= r; }
+        QSize narrowed = m_mdi->contentsRect().size();
+        if (all.bottom() >= area.height()) { narrowed.rwidth() -= bar; }
+        if (all.right() >= area.width()) { narrowed.rheight() -= bar; }
+        if (narrowed == area) { break; }
+        area = narrowed;
+        places = QeWindowArrange::Arrange(index, windows, area, step);
     }
+    for (int i = 0; i < subs.size(); ++i) {
+        subs[i]->setGeometry(places[i]);
+        subs[i]->raise();
+    }
+    if (active) { m_mdi->setActiveSubWindow(active); }
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "print/frmPrint_InvFormat.h"
 #include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_QuickLedger.h"
+#include "shell/QeMainMDI.h"
 #include "shell/frmChild_Master.h"
 #include "shell/frmPopup_New.h"
 #include "shell/frmSetup.h"
@@ -20,10 +21,13 @@
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <memory>
@@ -33,6 +37,46 @@ namespace ThisApp {
 namespace {
 QList<ModalDriver> g_drivers;
 std::function<void(QWidget *)> g_mdiHost;
+
+QeMainMDI *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<QeMainMDI *>(w); m && m->isVisible()) { return m; }
+    }
+    return nullptr;
+}
+
+// Centres a window that opens with no place of its own on the main window, once, when it
+// shows: its size is final then. A window the window manager has not framed yet is placed by its
+// inside, with a title bar as high as the main window's (or the style's) to come above it. A main
+// window still on its way to maximised is taken as the room it will fill.
+class CentreOnMainWindow : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !window) { return false; }
+        window->removeEventFilter(this);
+        deleteLater();
+        QeMainMDI *main = mainWindow();
+        if (!main || window->testAttribute(Qt::WA_Moved)) { return false; }
+        QRect room = main->frameGeometry();
+        if (main->isMaximized() && main->screen()) { room = main->screen()->availableGeometry(); }
+        const QRect frame = window->frameGeometry();
+        if (frame != window->geometry()) {
+            window->move(room.x() + (room.width() - frame.width()) / 2, room.y() + (room.height() - frame.height()) / 2);
+            return false;
+        }
+        int title = main->geometry().top() - main->frameGeometry().top();
+        if (title <= 0 && window->windowFlags().testFlag(Qt::WindowTitleHint)) {
+            title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        }
+        const QSize outer = window->size() + QSize(0, title);
+        window->move(room.x() + (room.width() - outer.width()) / 2, room.y() + (room.height() - outer.height()) / 2 + title);
+        return false;
+    }
+};
 } // namespace
 
 // ---- showing modal windows ----
@@ -44,6 +88,8 @@ int PendingModalDrivers() { return int(g_drivers.size()); }
 int ShowModal(QDialog *dialog)
 {
     if (!dialog) { return QDialog::Rejected; }
+    // A window with no place of its own opens over the main window.
+    if (!dialog->testAttribute(Qt::WA_Moved)) { dialog->installEventFilter(new CentreOnMainWindow(dialog)); }
     if (!g_drivers.isEmpty()) {
         ModalDriver driver = g_drivers.takeFirst();
         QPointer<QDialog> guard(dialog);

@@ -745,6 +745,11 @@ void frmChild_Master::ArrangeControls()
     pBar->move(std::max(0, lbHdr->width() - pBar->width()), lbHdr->y() + lbHdr->height() - pBar->height());
 }
 
+QSize frmChild_Master::minimumSizeHint() const
+{
+    return QeChildWindow::UsableSize(picTBar, picSBar, picRBar, cmdClose, lbHdr);
+}
+
 void frmChild_Master::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -26,6 +26,8 @@ class frmChild_Master : public QWidget {
 public:
     explicit frmChild_Master(QWidget *parent = nullptr);
     ~frmChild_Master() override;
+    // Arranging or resizing the window never takes it below the size its bars and panel need.
+    QSize minimumSizeHint() const override;
 
     // Sets the window up for a list kind and fills the list.
     void Connect_Child(int nChildID);

@@ -5,8 +5,12 @@
 #include "core/basQeGlobal.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
+#include "platform/QeControls.h"
+#include "shell/QeAppIcon.h"
 #include "shell/QeMainMDI.h"
+#include "shell/QeWindowArrange.h"
 #include "shell/ThisApp.h"
+#include "shell/frmChild_Master.h"
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
 
@@ -19,6 +23,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QtTest>
 
@@ -28,6 +34,9 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // First: a box shown for real, before anything else has shown one under the test runner.
+    void messageBoxFitsTitle_data();
+    void messageBoxFitsTitle();
     void cleanup();
     void menus_data();
     void menus();
@@ -39,6 +48,11 @@ private slots:
     void welcomeWindow();
     void aboutWindow();
     void arrange();
+    void arrangeRules_data();
+    void arrangeRules();
+    void arrangeListWindows_data();
+    void arrangeListWindows();
+    void windowIcons();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -200,10 +214,12 @@ void TestMainWindow::welcomeWindow()
     vb::DeleteSetting(vb::AppName(), QStringLiteral("QESplash"));
     QVERIFY(frmOneShow::ShouldShow());
     int shown = 0;
+    QRect welcomePlace;
     auto showOnce = [&](bool tick) {
-        ThisApp::PushModalDriver([&shown, tick](QDialog *d) {
+        ThisApp::PushModalDriver([&shown, &welcomePlace, tick](QDialog *d) {
             auto *w = qobject_cast<frmOneShow *>(d);
             QVERIFY(w);
+            welcomePlace = w->frameGeometry();
             ++shown;
             w->Check1->setChecked(tick);
             w->close();
@@ -214,6 +230,11 @@ void TestMainWindow::welcomeWindow()
         QeMainMDI w;
         w.show();
         QTRY_COMPARE(shown, 1);
+        // Centred on the main window; without a frame yet, under room for a title bar.
+        const QRect room = w.screen()->availableGeometry();
+        const int title = welcomePlace.top() - (room.top() + (room.height() - welcomePlace.height()) / 2);
+        QVERIFY(qAbs(welcomePlace.center().x() - room.center().x()) <= 1);
+        QVERIFY2(title >= 0 && title <= 40, qPrintable(QString::number(title)));
         // Later activations do nothing.
         w.activateWindow();
         QTest::qWait(50);
@@ -270,6 +291,195 @@ void TestMainWindow::arrange()
     QVERIFY(subs[0]->y() != subs[1]->y());    // one above the other
     w.ArrangeWindows(2);
     QVERIFY(subs[0]->x() != subs[1]->x());    // side by side
+}
+
+namespace {
+
+bool isOurIcon(const QIcon &icon)
+{
+    return !icon.isNull() && icon.pixmap(32).toImage() == QeAppIcon::Icon().pixmap(32).toImage();
+}
+
+// Room for a title shown whole in a bold title font beside the window's icon, three frame buttons
+// and the padding around them.
+int titleRoom(const QString &title)
+{
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(title) + 6 * fm.height();
+}
+
+} // namespace
+
+void TestMainWindow::messageBoxFitsTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("program title over a short text") << QString() << QStringLiteral("Select Account");
+    QTest::newRow("long title") << QStringLiteral("Outstanding Balances Of All Customers") << QStringLiteral("Done");
+    QTest::newRow("text wider than title") << QString() << QString(60, QLatin1Char('x'));
+}
+
+void TestMainWindow::messageBoxFitsTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, prompt);
+    // The real box: no answerer, and not left unanswered as under the runner.
+    const QByteArray runner = qgetenv("ORNIVEX_TEST");
+    qunsetenv("ORNIVEX_TEST");
+    int width = 0, textWidth = 0;
+    QString shownTitle;
+    QIcon icon;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        width = box->width();
+        shownTitle = box->windowTitle();
+        icon = box->windowIcon();
+        textWidth = box->fontMetrics().horizontalAdvance(prompt);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const int answer = vb::MsgBox(prompt, vb::vbOKOnly, title);
+    qputenv("ORNIVEX_TEST", runner);
+    QCOMPARE(answer, int(vb::vbOK));
+    QCOMPARE(shownTitle, title.isEmpty() ? QStringLiteral("Ornivex") : title);
+    QVERIFY2(width >= titleRoom(shownTitle), qPrintable(QStringLiteral("%1 < %2").arg(width).arg(titleRoom(shownTitle))));
+    QVERIFY(width >= textWidth);
+    QVERIFY(isOurIcon(icon));
+}
+
+void TestMainWindow::arrangeRules_data()
+{
+    using W = QeWindowArrange::Window;
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QList<W>>("windows");
+    QTest::addColumn<QList<QRect>>("expected");
+    const QSize big(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const W small{QSize(300, 200), QSize(50, 50), big};
+    const W wide{QSize(700, 100), QSize(50, 50), big};
+    const W large{QSize(600, 500), QSize(100, 100), big};
+    const W needy{QSize(300, 200), QSize(250, 300), big};
+    const W fixed{QSize(150, 120), QSize(150, 120), QSize(150, 120)};
+    // Area 800 x 600, title step 25.
+    QTest::newRow("cascade keeps sizes, steps down and right")
+        << 0 << QList<W>{small, small, large} << QList<QRect>{{0, 0, 300, 200}, {25, 25, 300, 200}, {50, 50, 600, 500}};
+    QTest::newRow("cascade starts again at the top")
+        << 0 << QList<W>{large, large, large, large, large, large}
+        << QList<QRect>{{0, 0, 600, 500}, {25, 25, 600, 500}, {50, 50, 600, 500}, {75, 75, 600, 500},
+                        {100, 100, 600, 500}, {125, 0, 600, 500}};
+    QTest::newRow("cascade starts again at the left")
+        << 0 << QList<W>{wide, wide, wide, wide, wide, wide}
+        << QList<QRect>{{0, 0, 700, 100}, {25, 25, 700, 100}, {50, 50, 700, 100}, {75, 75, 700, 100},
+                        {100, 100, 700, 100}, {0, 125, 700, 100}};
+    QTest::newRow("cascade never below the minimum")
+        << 0 << QList<W>{needy} << QList<QRect>{{0, 0, 300, 300}};
+    QTest::newRow("tile H shares the height, every pixel")
+        << 1 << QList<W>{small, small, small, small, small, small, small}
+        << QList<QRect>{{0, 0, 800, 86}, {0, 86, 800, 86}, {0, 172, 800, 86}, {0, 258, 800, 86},
+                        {0, 344, 800, 86}, {0, 430, 800, 85}, {0, 515, 800, 85}};
+    QTest::newRow("tile H below the minimum runs past the area")
+        << 1 << QList<W>{needy, needy, needy} << QList<QRect>{{0, 0, 800, 300}, {0, 300, 800, 300}, {0, 600, 800, 300}};
+    QTest::newRow("tile V: a fixed window keeps its size, the others share the rest")
+        << 2 << QList<W>{small, fixed, small} << QList<QRect>{{0, 0, 325, 600}, {325, 0, 150, 120}, {475, 0, 325, 600}};
+    QTest::newRow("tile V bounded by a maximum")
+        << 2 << QList<W>{W{QSize(300, 200), QSize(100, 100), QSize(200, 400)}}
+        << QList<QRect>{{0, 0, 200, 400}};
+    QTest::newRow("unknown arrangement") << 3 << QList<W>{small} << QList<QRect>{};
+}
+
+void TestMainWindow::arrangeRules()
+{
+    QFETCH(int, mode);
+    QFETCH(QList<QeWindowArrange::Window>, windows);
+    QFETCH(QList<QRect>, expected);
+    QCOMPARE(QeWindowArrange::Arrange(mode, windows, QSize(800, 600), 25), expected);
+}
+
+void TestMainWindow::arrangeListWindows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("entry");
+    for (int count : {3, 12}) {
+        for (const char *entry : {"Cascade", "Tile H", "TilesV"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 windows, %2").arg(count).arg(QLatin1String(entry)))) << count << QString::fromLatin1(entry);
+        }
+    }
+}
+
+void TestMainWindow::arrangeListWindows()
+{
+    QFETCH(int, count);
+    QFETCH(QString, entry);
+    QeMainMDI w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QPair<const char *, const char *>> lists = {
+        {"Accounts", "Customers"}, {"Products", "Products (Goods)"}, {"Invoice", "Sales Invoice"}, {"Accounts", "Suppliers"},
+        {"Vouchers", "Journal"}, {"Vouchers", "Payment"}, {"Invoice", "Purchase Invoice"}, {"Setup", "Users"},
+        {"Accounts", "Transporters"}, {"Vouchers", "Receipt"}, {"Invoice", "Sales Return"}, {"Vouchers", "Contra"}};
+    for (int i = 0; i < count; ++i) {
+        w.menuAction(QString::fromLatin1(lists[i].first), QString::fromLatin1(lists[i].second))->trigger();
+    }
+    // A window of a fixed size among them.
+    auto *fixedWindow = new QWidget;
+    fixedWindow->setFixedSize(220, 140);
+    ThisApp::ShowMdiChild(fixedWindow);
+    QMdiArea *area = w.mdiArea();
+    QCOMPARE(area->subWindowList().size(), count + 1);
+
+    w.menuAction(QStringLiteral("Windows"), entry)->trigger();
+    QTest::qWait(50);   // the area sets its scroll range after the windows have moved
+
+    const QSize design(QeControls::px(14000), QeControls::px(8000));
+    const QRect reach(0, 0, area->viewport()->width() + area->horizontalScrollBar()->maximum(),
+                      area->viewport()->height() + area->verticalScrollBar()->maximum());
+    QRect previous;
+    for (QMdiSubWindow *sub : area->subWindowList()) {
+        QVERIFY(!sub->isMaximized() && !sub->isMinimized());
+        QVERIFY2(reach.contains(sub->geometry()), qPrintable(sub->windowTitle()));
+        if (sub->widget() == fixedWindow) {
+            QCOMPARE(fixedWindow->size(), QSize(220, 140));
+            continue;
+        }
+        auto *list = qobject_cast<frmChild_Master *>(sub->widget());
+        QVERIFY(list);
+        const QSize usable = list->minimumSizeHint();
+        QVERIFY2(list->width() >= usable.width() && list->height() >= usable.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3").arg(sub->windowTitle()).arg(list->width()).arg(list->height())));
+        // Every tool bar button stays whole, with Close clear of the others.
+        QVERIFY(list->rect().contains(list->cmdClose->geometry().translated(list->picTBar->pos())));
+        QVERIFY(list->cmdClose->x() > list->cmdHelp->geometry().right());
+        if (entry == QLatin1String("Cascade")) {
+            QCOMPARE(list->size(), design);   // its own size
+            if (previous.isValid()) { QVERIFY(sub->pos() != previous.topLeft()); }
+        } else if (entry == QLatin1String("Tile H")) {
+            QCOMPARE(sub->width(), std::max(area->viewport()->width(), sub->minimumSizeHint().width()));
+            if (previous.isValid()) { QCOMPARE(sub->y(), previous.bottom() + 1); }
+        } else {
+            QCOMPARE(sub->height(), std::max(area->viewport()->height(), sub->minimumSizeHint().height()));
+            if (previous.isValid()) { QCOMPARE(sub->x(), previous.right() + 1); }
+        }
+        previous = sub->geometry();
+    }
+}
+
+void TestMainWindow::windowIcons()
+{
+    QeMainMDI w;
+    w.show();
+    QVERIFY(isOurIcon(w.windowIcon()));
+    w.menuAction(QStringLiteral("Invoice"), QStringLiteral("Sales Invoice"))->trigger();
+    QMdiSubWindow *sub = w.mdiArea()->activeSubWindow();
+    QVERIFY(sub);
+    QVERIFY(isOurIcon(sub->windowIcon()));
+    bool dialogChecked = false;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        dialogChecked = isOurIcon(d->windowIcon());
+        d->reject();
+    });
+    w.menuAction(QStringLiteral("Windows"), QStringLiteral("About"))->trigger();
+    QVERIFY(dialogChecked);
 }
 
 QTEST_MAIN(TestMainWindow)

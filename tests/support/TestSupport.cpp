@@ -81,6 +81,7 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
+#include "shell/QeAppIcon.h"
 
 #include <QDir>
 
@@ -115,6 +116,8 @@ QString templateDatabase(QString *error)
 
 TestDatabase::TestDatabase()
 {
+    // The program's windows carry its icon from the start, as in the program itself.
+    QeAppIcon::Install();
     isolateSettings();
     reset();
 }
