@@ -5,6 +5,7 @@
 #include "core/QeMain.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "platform/Currency.h"
 #include "platform/QeFlexGrid.h"
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
@@ -97,12 +98,15 @@ void TestFirstFocus::init()
     m_boxes = std::make_unique<ScriptedBoxes>();
     ThisApp::ClearModalDrivers();
     IsDevMode = false;
-    // A saved sales invoice with one goods line and a saved stock transfer, for the edit and
-    // view openings.
+    // A saved sales invoice and a saved stock transfer for the edit and view openings, and a
+    // product for the goods lines.
     exec({QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, StateID, RegTypeID, CreatedByID) "
                          "Values (100, 'Alpha Traders', 27, 27, 27, 2, 1)"),
           QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FinYear, AccountID, "
                          "InvAccID, PayModeID, CreatedByID) Values (1, 7, 1, 'SL/0001', '2024-06-10 00:00:00', '24-25', 100, 2, 1, 1)"),
+          QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, Description, HSNCode, IsService, IsDisabled, "
+                         "GSTGroupID, ProdUnitID, AltUnitID, UnitRelation, MRP, PurRate, CessRate, CreatedByID) Values "
+                         "(10, 'BOLT', 'Steel Bolt', 'M8 zinc', '7318', 0, 0, 7, 2, 2, 1, 10, 8, 0, 1)"),
           QStringLiteral("Insert Into Godowns (GodownID, Godown) Values (2, 'Back Store')"),
           QStringLiteral("Insert Into StkTransfer (StkTransferID, StkTransferNo, StkTransferNoString, StkTransferDate, FinYear, "
                          "CompanyID, FromGodownID, ToGodownID, Pkgs, CancelStatus, RcvdByID, ExecutionStatusID, CreatedByID, "
@@ -118,15 +122,69 @@ void TestFirstFocus::cleanup()
     m_db.reset();
 }
 
+namespace {
+
+// Opens a window as the user does; the check is the driver for the window under test.
+using Open = std::function<void(const ThisApp::ModalDriver &check)>;
+
+// The window the action opens is the one checked.
+Open opens(const std::function<void()> &action)
+{
+    return [action](const ThisApp::ModalDriver &check) {
+        ThisApp::PushModalDriver(check);
+        action();
+    };
+}
+
+// The product-line pop-up, opened by Enter on the product cell of a new sales invoice's first
+// goods row: an empty row, or a row that already holds a line.
+Open productLine(bool existingLine)
+{
+    return [existingLine](const ThisApp::ModalDriver &check) {
+        ThisApp::PushModalDriver([existingLine, check](QDialog *d) {
+            const auto close = qScopeGuard([d] { d->reject(); });
+            auto *inv = qobject_cast<frmAddEdit_Invoice *>(d);
+            QVERIFY(inv);
+            QTRY_VERIFY(inv->isActiveWindow());
+            if (existingLine) {
+                frmAddEdit_Invoice::GoodsLinePick pick;
+                pick.ProdID = 10;
+                pick.Qty_SelectedUnit = pick.Qty_MasterUnit = pick.Qty_AltUnit = Currency(2);
+                pick.SelUnitID = pick.MasterUnitID = pick.AltUnitID = 2;
+                pick.Reln = Currency(1);
+                inv->TakeGoodsLine(1, pick);
+            }
+            inv->fp->setFocus();
+            inv->fp->setRow(1);
+            inv->fp->setCol(frmAddEdit_Invoice::gProductName);
+            ThisApp::PushModalDriver(check);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        });
+        ThisApp::OpenInvoiceForm(7, -1, 1);
+    };
+}
+
+// A window of the main window's menu.
+Open fromMenu(const char *menu, const char *entry)
+{
+    return opens([=] {
+        QeMainMDI w;
+        QAction *a = w.menuAction(QString::fromLatin1(menu), QString::fromLatin1(entry));
+        QVERIFY(a);
+        a->trigger();
+    });
+}
+
+} // namespace
+
 void TestFirstFocus::startsIn_data()
 {
-    using Open = std::function<void()>;
     QTest::addColumn<Open>("open");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("keys");
 
-    auto invoice = [](int type, int id, int mode) { return Open([=] { ThisApp::OpenInvoiceForm(type, id, mode); }); };
+    auto invoice = [](int type, int id, int mode) { return opens([=] { ThisApp::OpenInvoiceForm(type, id, mode); }); };
     const QString day = otherDay();
     QTest::newRow("sales invoice, add") << invoice(7, -1, 1) << "frmAddEdit_Invoice" << "txtVDate" << day;
     QTest::newRow("purchase invoice, add") << invoice(6, -1, 1) << "frmAddEdit_Invoice" << "txtVDate" << day;
@@ -135,45 +193,38 @@ void TestFirstFocus::startsIn_data()
     QTest::newRow("sales invoice, edit") << invoice(7, 1, 2) << "frmAddEdit_Invoice" << "txtVDate" << day;
     QTest::newRow("sales invoice, view") << invoice(7, 1, 3) << "frmAddEdit_Invoice" << "txtVDate" << day;
 
-    QTest::newRow("stock transfer, add") << Open([] { ThisApp::OpenStockTransferForm(-1, 1); }) << "frmAE_StkTransfer"
+    QTest::newRow("stock transfer, add") << opens([] { ThisApp::OpenStockTransferForm(-1, 1); }) << "frmAE_StkTransfer"
                                          << "txtVDate" << day;
-    QTest::newRow("stock transfer, edit") << Open([] { ThisApp::OpenStockTransferForm(1, 2); }) << "frmAE_StkTransfer"
+    QTest::newRow("stock transfer, edit") << opens([] { ThisApp::OpenStockTransferForm(1, 2); }) << "frmAE_StkTransfer"
                                           << "cboFromGodown" << "B";
-    QTest::newRow("stock transfer, view") << Open([] { ThisApp::OpenStockTransferForm(1, 3); }) << "frmAE_StkTransfer"
+    QTest::newRow("stock transfer, view") << opens([] { ThisApp::OpenStockTransferForm(1, 3); }) << "frmAE_StkTransfer"
                                           << "cboFromGodown" << "B";
 
-    QTest::newRow("company, edit") << Open([] { ThisApp::OpenCompanyForm(1, 2); }) << "frmAddEdit_Company"
+    QTest::newRow("company, edit") << opens([] { ThisApp::OpenCompanyForm(1, 2); }) << "frmAddEdit_Company"
                                    << "txtCompanyName" << "Co";
-    QTest::newRow("user, add") << Open([] { ThisApp::OpenUserForm(-1, 1); }) << "frmAddEdit_USers" << "txtUser" << "ravi";
-    QTest::newRow("user, edit") << Open([] { ThisApp::OpenUserForm(1, 2); }) << "frmAddEdit_USers" << "txtUser" << "x";
+    QTest::newRow("user, add") << opens([] { ThisApp::OpenUserForm(-1, 1); }) << "frmAddEdit_USers" << "txtUser" << "ravi";
+    QTest::newRow("user, edit") << opens([] { ThisApp::OpenUserForm(1, 2); }) << "frmAddEdit_USers" << "txtUser" << "x";
 
-    QTest::newRow("pick list") << Open([] {
+    QTest::newRow("pick list") << opens([] {
         int id = -1;
         QString name;
         ThisApp::PickFromPopup(5, id, name);
     }) << "frmPopup_New" << "txtName" << "AL";
+    QTest::newRow("product line, new") << productLine(false) << "frmPopup_SelProd" << "cboProduct" << "S";
+    QTest::newRow("product line, existing") << productLine(true) << "frmPopup_SelProd" << "txtQty" << "5";
 
-    QTest::newRow("login") << Open([] { QeMain::DoLogin(); }) << "frmLogin" << "txtUserName" << "Admin";
-    QTest::newRow("login, developer mode") << Open([] {
+    QTest::newRow("login") << opens([] { QeMain::DoLogin(); }) << "frmLogin" << "txtUserName" << "Admin";
+    QTest::newRow("login, developer mode") << opens([] {
         IsDevMode = true;
         QeMain::DoLogin();
     }) << "frmLogin" << "cmdOK" << "x";
 
-    auto fromMenu = [](const char *menu, const char *entry) {
-        return Open([=] {
-            QeMainMDI w;
-            QAction *a = w.menuAction(QString::fromLatin1(menu), QString::fromLatin1(entry));
-            QVERIFY(a);
-            a->trigger();
-        });
-    };
     QTest::newRow("feedback") << fromMenu("Tools", "Send Feedback") << "frmFeedback" << "txtName" << "Ravi";
     QTest::newRow("support") << fromMenu("Tools", "Ask Support") << "frmSupport" << "txtName" << "Ravi";
 }
 
 void TestFirstFocus::startsIn()
 {
-    using Open = std::function<void()>;
     QFETCH(Open, open);
     QFETCH(QString, window);
     QFETCH(QString, control);
@@ -181,7 +232,7 @@ void TestFirstFocus::startsIn()
 
     QString opened, focused, before, after;
     int presses = -1;
-    ThisApp::PushModalDriver([&](QDialog *d) {
+    open([&](QDialog *d) {
         opened = d->objectName();
         const auto close = qScopeGuard([d] { d->reject(); });
         QTRY_VERIFY(d->isActiveWindow());
@@ -196,7 +247,6 @@ void TestFirstFocus::startsIn()
         presses = counter.presses;
         after = shownText(target);
     });
-    open();
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
     QCOMPARE(opened, window);
     QCOMPARE(focused, control);
