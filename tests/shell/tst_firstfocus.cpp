@@ -159,6 +159,11 @@ Open productLine(bool existingLine)
             inv->fp->setCol(frmAddEdit_Invoice::gProductName);
             ThisApp::PushModalDriver(check);
             QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+            // Back in the invoice (activated again, as the window manager does), the focus stays
+            // on the goods grid: only the first activation after showing puts it in the date.
+            inv->activateWindow();
+            QTRY_VERIFY(inv->isActiveWindow());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(inv->fp));
         });
         ThisApp::OpenInvoiceForm(7, -1, 1);
     };
