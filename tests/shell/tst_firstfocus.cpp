@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
@@ -41,7 +40,7 @@ QWidget *focusedControl()
 // Counts the key presses that reach a control or any part of it.
 class KeyCounter : public QObject {
 public:
-    explicit KeyCounter(QWidget *control) : m_control(control)
+    explicit KeyCounter(QWidget *control)
     {
         control->installEventFilter(this);
         for (QWidget *child : control->findChildren<QWidget *>()) { child->installEventFilter(this); }
@@ -54,9 +53,6 @@ protected:
         if (event->type() == QEvent::KeyPress) { ++presses; }
         return false;
     }
-
-private:
-    QPointer<QWidget> m_control;
 };
 
 // What a control shows, to see that typing changed it.
@@ -253,6 +249,8 @@ void TestFirstFocus::startsIn()
         after = shownText(target);
     });
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    // The saved documents load without a message.
+    QCOMPARE(m_boxes->prompts(), QStringList());
     QCOMPARE(opened, window);
     QCOMPARE(focused, control);
     QCOMPARE(presses, int(keys.size()));
