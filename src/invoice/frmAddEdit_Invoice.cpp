@@ -9,6 +9,7 @@
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
@@ -106,6 +107,8 @@ frmAddEdit_Invoice::frmAddEdit_Invoice(QWidget *parent) : QDialog(parent)
 
     buildControls();
     setTabOrderChain();
+    // Hidden controls are passed over, so every invoice starts in its date.
+    QeWindowFocus::StartIn(this, txtVDate);
     connectEvents();
     layOutGrids();
 

@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "shell/ThisApp.h"
@@ -164,6 +165,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
                              txtPhone2, txtEmail, txtEmailPW, txtSMTP, txtPort, txtWebSite, txtBankName, txtBranch,
                              txtPAN, txtECC, txtTIN, txtGST, txtCIN, txtServTax, txtCST, txtTANNo, txtACcNo, txtIFSC,
                              txtAPIKey, txtAccessCode, cmdGetImage[0], cmdGetImage[1], cmdSave, cmdClose, cboState});
+    QeWindowFocus::StartIn(this, txtCompanyName);
 
     // Load
     QeControls::KeepFixedSize(this, QSize(px(11580), px(10275)));

@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
@@ -113,6 +114,7 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
 
     QeControls::SetTabOrder({txtUser, txtPW, txtSplPW, txtEmailID, txtEmailPW, txtSMTP, txtPort, chkIsAdmin,
                              chkIsDisabled, cmdSave, cmdClose, cmdShowPW});
+    QeWindowFocus::StartIn(this, txtUser);
 
     // Load
     QeControls::KeepFixedSize(this, QSize(vb::TwipsToPixels(7575), vb::TwipsToPixels(5250)));

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "shell/QeVendorRequest.h"
 
@@ -44,7 +45,7 @@ frmFeedback::frmFeedback(QWidget *parent) : QDialog(parent)
     // Load
     setFixedSize(px(5865), px(5805));
     basQeGlobal::CenterForm(this);
-    txtName->setFocus();
+    QeWindowFocus::StartIn(this, txtName);
 }
 
 bool frmFeedback::SendFeedback()

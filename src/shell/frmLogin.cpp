@@ -9,6 +9,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/masters/Users_class.h"
 
@@ -91,8 +92,9 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
         txtUserName->setText(QStringLiteral("Admin"));
         txtPassword->setText(QeConfig::DefaultAdminPassword());
         setTabOrder(cmdOK, txtUserName);
-        cmdOK->setFocus();
     }
+    // OK first in developer mode, so that one Enter logs in.
+    QeWindowFocus::StartIn(this, IsDevMode ? static_cast<QWidget *>(cmdOK) : txtUserName);
 }
 
 QString frmLogin::footHint() const

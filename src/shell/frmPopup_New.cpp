@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 
 #include <QEvent>
@@ -64,6 +65,7 @@ frmPopup_New::frmPopup_New(QWidget *parent) : QDialog(parent)
     outer->addWidget(Shape1);
 
     setTabOrder(txtName, fg);
+    QeWindowFocus::StartIn(this, txtName);
     txtName->installEventFilter(this);
     fg->installEventFilter(this);
     connect(txtName, &QLineEdit::textChanged, this, [this] {
@@ -156,7 +158,6 @@ void frmPopup_New::Connect_PopupNew(int TypeID, int, const QString &, const QStr
     BindRS();
     Shape1->setFixedHeight(height() - px(240));
     m_filterReady = true;
-    txtName->setFocus();
 }
 
 void frmPopup_New::trap(const char *procedure, const QString &number, const QString &description) const

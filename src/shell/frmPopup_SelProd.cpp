@@ -6,6 +6,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -88,6 +88,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
 
     // Tab order: quantity, unit, description, Done, Cancel, and the product last.
     QeControls::SetTabOrder({txtQty, cboUnit, txtDesc, cmdDone, cmdClose, cboProduct});
+    QeWindowFocus::StartIn(this, [this] { return activationControl(); });
 
     for (QWidget *w : {static_cast<QWidget *>(cboProduct), static_cast<QWidget *>(txtQty),
                        static_cast<QWidget *>(cboUnit), static_cast<QWidget *>(txtDesc)}) {
@@ -320,24 +321,18 @@ void frmPopup_SelProd::reject()
     cmdClose_Click();
 }
 
-void frmPopup_SelProd::Form_Activate()
+QWidget *frmPopup_SelProd::activationControl()
 {
     if (HasProduct) {
         cboProduct->setFocusPolicy(Qt::ClickFocus);
-        txtQty->setFocus();
-    } else {
-        cboProduct->setFocusPolicy(Qt::StrongFocus);
-        // With the product locked and no product given, the quantity takes the focus.
-        if (cboProduct->isEnabled()) { cboProduct->setFocus(); }
-        else { txtQty->setFocus(); }
+        return txtQty;
     }
+    cboProduct->setFocusPolicy(Qt::StrongFocus);
+    // With the product locked and no product given, the quantity takes the focus.
+    return cboProduct->isEnabled() ? static_cast<QWidget *>(cboProduct) : txtQty;
 }
 
-void frmPopup_SelProd::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    Form_Activate();
-}
+void frmPopup_SelProd::Form_Activate() { activationControl()->setFocus(); }
 
 void frmPopup_SelProd::productKeyDown(QKeyEvent *event, bool *handled)
 {

@@ -86,7 +86,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void cmdDone_Click();
@@ -94,6 +93,9 @@ private:
     // Where the focus starts whenever the dialog shows or our pick list or product form
     // returns to it (message boxes leave the focus where it was).
     void Form_Activate();
+    // The product box in or out of the tab order by whether a product was given, and the
+    // control the focus starts in.
+    QWidget *activationControl();
     void productKeyDown(QKeyEvent *event, bool *handled);
     void openProductForm(int id, int mode);
     void search(int kind);

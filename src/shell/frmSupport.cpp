@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "shell/QeVendorRequest.h"
 
@@ -58,7 +59,7 @@ frmSupport::frmSupport(QWidget *parent) : QDialog(parent)
     cboTitle->setCurrentIndex(0);
     setFixedSize(px(5490), px(5580));
     basQeGlobal::CenterForm(this);
-    txtName->setFocus();
+    QeWindowFocus::StartIn(this, txtName);
 }
 
 bool frmSupport::SendSupportRequest()

@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/stock/StkTransferDetails_class.h"
 #include "records/stock/StkTransfer_class.h"
@@ -177,6 +178,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     QeControls::SetTabOrder({txtVDate, cboFromGodown, cboToGodown, txtChalanNo, fs, cboTransp, txtBiltyNo, txtBiltyDt,
                              txtRmk, txtVehNo, txtCourier, txtNPRmk, txtPkgs, cmdSave, cmdClose, txtVNo, cmdX_Transp,
                              cmdX, txtWBillRefNo, txtWBillRefDt});
+    // The first of the focus order that can take the focus: the date in add mode, where it is
+    // editable, the source godown otherwise.
+    QeWindowFocus::StartIn(this, txtVDate);
 
     // ---- entry habits ----
     for (QWidget *w : {static_cast<QWidget *>(txtVNo), static_cast<QWidget *>(txtBiltyNo),
@@ -342,18 +346,6 @@ void frmAE_StkTransfer::LoadStkTransfer()
     }
     cSQL->DisconnectRecordset(lines);
     fs->setRedraw(int(QeFlexGrid::flexRDBuffered));
-}
-
-void frmAE_StkTransfer::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_focusSet) { return; }
-    m_focusSet = true;
-    if (txtVDate->isEnabled()) {
-        txtVDate->setFocus(Qt::OtherFocusReason);
-    } else {
-        cboFromGodown->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 // ---- lines --------------------------------------------------------------------------------------

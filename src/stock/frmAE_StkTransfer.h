@@ -77,7 +77,6 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void FillGodownCombos();
@@ -98,5 +97,4 @@ private:
     int m_dataID = -1;
     int m_mode = 0;
     bool m_editable = true;    // false for a transfer not found, received or executed
-    bool m_focusSet = false;
 };
