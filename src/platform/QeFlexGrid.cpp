@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -501,8 +502,9 @@ void QeFlexGrid::syncView()
         rowHeader->setDefaultSectionSize(defH);
         // Rows of a height of their own are sized with the header's drawing off: a header that
         // draws finds each section's place on the screen at every resize, which over thousands
-        // of fitted rows costs more than all the rest of the filling.
-        const bool headerUpdates = rowHeader->updatesEnabled();
+        // of fitted rows costs more than all the rest of the filling. Its drawing comes back as
+        // it was: switched off only while the grid's is (Redraw off), it follows the grid's again.
+        const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
         rowHeader->setUpdatesEnabled(false);
         for (int vr : m_sizedViewRows)
             if (vr < int(m_visibleRows.size()))
@@ -516,7 +518,8 @@ void QeFlexGrid::syncView()
                 m_sizedViewRows.push_back(vr);
             }
         }
-        rowHeader->setUpdatesEnabled(headerUpdates);
+        if (!headerHeldOff)
+            rowHeader->setUpdatesEnabled(true);
         for (int c = 0; c < Cols(); ++c) {
             const ColInfo &ci = m_store.col(c);
             const int w = vb::TwipsToPixels(ci.widthTwips < 0 ? defaultColWidthTwips() : ci.widthTwips);
@@ -566,11 +569,26 @@ void QeFlexGrid::syncView()
         m_header->viewport()->update();
     }
     m_syncing = false;
+    followScrollBars();
 }
 
 void QeFlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    followScrollBars();
+}
+
+void QeFlexGrid::followScrollBars()
+{
+    // The columns stand where the horizontal scroll bar says. The view moves its columns only
+    // when the bar's value changes, so a column strip moved on its own (a refill, new column
+    // widths or a new size while the value stayed) would leave the handle in one place and the
+    // cells in another, and the next drag would jump the cells back to the handle.
+    const int x = horizontalScrollBar()->value();
+    if (m_header->offset() == x)
+        return;
+    m_header->setOffset(x);
+    viewport()->update();
 }
 
 void QeFlexGrid::showEvent(QShowEvent *event)
@@ -582,6 +600,7 @@ void QeFlexGrid::showEvent(QShowEvent *event)
         if (m_redraw != flexRDNone)
             syncView();
     }
+    followScrollBars();
 }
 
 void QeFlexGrid::applyViewLooks()

@@ -433,6 +433,8 @@ private:
     bool isBooleanCol(int col) const;
     void touch(unsigned what);
     void syncView();
+    void followScrollBars();
+    int firstScrollableCol() const;
     void ensureSynced();
     void rebuildVisibleRows();
     int viewRowOf(int gridRow) const;

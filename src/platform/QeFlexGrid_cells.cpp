@@ -1168,11 +1168,22 @@ void QeFlexGrid::selectionChanged(const QItemSelection &selected, const QItemSel
     }
 }
 
+int QeFlexGrid::firstScrollableCol() const
+{
+    for (int c = m_fixedCols; c < Cols(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return m_fixedCols;
+}
+
 QModelIndex QeFlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     QModelIndex idx = QTableView::moveCursor(action, modifiers);
     if (idx.isValid() && idx.column() < m_fixedCols && Cols() > m_fixedCols) {
-        if (action == MoveLeft || action == MoveHome || action == MovePrevious)
+        // Home goes to the first column the cursor may stand on; Left stays at the edge.
+        if (action == MoveHome)
+            return m_model->index(idx.row(), firstScrollableCol());
+        if (action == MoveLeft || action == MovePrevious)
             return currentIndex().isValid() ? currentIndex() : m_model->index(idx.row(), m_fixedCols);
         return m_model->index(idx.row(), m_fixedCols);
     }

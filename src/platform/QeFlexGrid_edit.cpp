@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 using qeflex::ComboEntry;
 
@@ -414,6 +415,13 @@ void QeFlexGrid::keyPressEvent(QKeyEvent *event)
     }
     // Enter and Esc the grid has no use for go on to the window (default and cancel buttons).
     QTableView::keyPressEvent(event);
+    // Home shows the grid from its left edge, fixed columns included, once the cursor is on
+    // the first column it may stand on; Ctrl+Home from the top as well.
+    if (event->key() == Qt::Key_Home && !m_editing && m_col == firstScrollableCol()) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        if ((event->modifiers() & Qt::ControlModifier) && viewRowOf(m_row) == 0)
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
 }
 
 void QeFlexGrid::updateMouseCell(const QPoint &pos)

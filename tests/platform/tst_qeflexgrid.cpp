@@ -189,6 +189,10 @@ private slots:
     void headerMouseDownCanBeRefused();
     void focusEventsIgnoreTheEditor();
     void scrollBarsFollowTheCells();
+    void homeShowsTheLeftEdge_data();
+    void homeShowsTheLeftEdge();
+    void columnsFollowTheBarAfterAChange_data();
+    void columnsFollowTheBarAfterAChange();
     void keyCodes_data();
     void keyCodes();
 };
@@ -1048,6 +1052,16 @@ void TestQeFlexGrid::redrawOffBatches()
     QCoreApplication::processEvents();
     QCOMPARE(resets.count(), 2);
     QCOMPARE(g.model()->data(g.model()->index(1, 1)).toString(), QStringLiteral("changed"));
+
+    // A grid asked for its top row while Redraw is off brings its rows in step then; once
+    // Redraw is on again, every part of it draws.
+    g.setRedraw(false);
+    g.setRowHeight(2, 600);
+    QVERIFY(g.TopRow() >= 1);
+    g.setRedraw(true);
+    const auto parts = g.findChildren<QWidget *>();
+    for (QWidget *w : parts)
+        QVERIFY2(w->updatesEnabled(), w->metaObject()->className());
 }
 
 void TestQeFlexGrid::addItemAndRemoveItem()
@@ -1391,6 +1405,101 @@ void TestQeFlexGrid::scrollBarsFollowTheCells()
     QTest::keyClick(g, Qt::Key_End);
     checkScrollAgrees(*g, "End after refill");
     QCOMPARE(h->value(), h->maximum());
+}
+
+void TestQeFlexGrid::homeShowsTheLeftEdge_data()
+{
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<bool>("firstHidden"); // the column after the fixed one hidden
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::newRow("Home") << false << false << 1 << 40;
+    QTest::newRow("Ctrl+Home") << true << false << 1 << 1;
+    QTest::newRow("Home, first column hidden") << false << true << 2 << 40;
+    QTest::newRow("Ctrl+Home, first column hidden") << true << true << 2 << 1;
+}
+
+void TestQeFlexGrid::homeShowsTheLeftEdge()
+{
+    QFETCH(bool, ctrl);
+    QFETCH(bool, firstHidden);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.setFixedSize(420, 240);
+    fillWide(*g, 40);
+    g->setColHidden(1, firstHidden);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    g->setFocus();
+    QScrollBar *h = g->horizontalScrollBar();
+    QScrollBar *v = g->verticalScrollBar();
+
+    // From the far corner, where the fixed column is out of view.
+    QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(g->Col(), 15);
+    QCOMPARE(g->Row(), 40);
+    QVERIFY(g->columnAt(0) > 0);
+    QTest::keyClick(g, Qt::Key_Home, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+    QCOMPARE(g->Col(), col);
+    QCOMPARE(g->Row(), row);
+    checkScrollAgrees(*g, "Home");
+    QCOMPARE(h->value(), 0);
+    QCOMPARE(g->columnAt(0), 0);
+    QCOMPARE(v->value(), ctrl ? 0 : v->maximum());
+    // Left at the first column stays there.
+    QTest::keyClick(g, Qt::Key_Left);
+    QCOMPARE(g->Col(), col);
+    checkScrollAgrees(*g, "Left at the edge");
+}
+
+void TestQeFlexGrid::columnsFollowTheBarAfterAChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("window resized") << QStringLiteral("resize");
+    QTest::newRow("column widths set") << QStringLiteral("widths");
+    QTest::newRow("refilled") << QStringLiteral("refill");
+    QTest::newRow("rows added") << QStringLiteral("rows");
+}
+
+void TestQeFlexGrid::columnsFollowTheBarAfterAChange()
+{
+    // The column strip moved away from the bar (as it would by a move of its own) comes back
+    // to the bar's value with the next change of the grid's shape or size.
+    QFETCH(QString, change);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.resize(420, 240);
+    fillWide(*g, 3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    g->setFocus();
+    QScrollBar *h = g->horizontalScrollBar();
+    QCOMPARE(h->value(), 0);
+    QVERIFY(h->maximum() > 100);
+    g->horizontalHeader()->setOffset(h->maximum());
+    if (change == QLatin1String("resize")) {
+        window.resize(460, 260);
+    } else if (change == QLatin1String("widths")) {
+        g->setColWidth(3, g->ColWidth(3) + 150);
+    } else if (change == QLatin1String("refill")) {
+        fillWide(*g, 3);
+    } else {
+        g->setRows(g->Rows() + 20);
+    }
+    QTRY_COMPARE(g->horizontalHeader()->offset(), h->value());
+    checkScrollAgrees(*g, qPrintable(change), false);
+    // The handle dragged to the right moves the cells right, not back to the first column.
+    const int before = g->columnAt(0);
+    dragScrollHandle(h, 40);
+    QVERIFY(h->value() > 0);
+    checkScrollAgrees(*g, "dragged", false);
+    QVERIFY(g->columnAt(0) >= before);
 }
 
 void TestQeFlexGrid::keyCodes_data()
