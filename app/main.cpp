@@ -2,12 +2,14 @@
 
 #include "core/QeMain.h"
 #include "platform/MsgBox.h"
+#include "platform/QeAppStyle.h"
 #include "shell/QeAppIcon.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ornivex"));
+    QeAppStyle::Install();
     QeAppIcon::Install();
     if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
         return 0;

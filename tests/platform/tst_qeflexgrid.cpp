@@ -1,6 +1,7 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
 // Redraw off, row insertion and removal, and scroll bars that follow the cells shown.
+#include "platform/QeAppStyle.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
@@ -189,6 +190,7 @@ private slots:
     void headerMouseDownCanBeRefused();
     void focusEventsIgnoreTheEditor();
     void scrollBarsFollowTheCells();
+    void handleReadsWhereTheViewIs();
     void homeShowsTheLeftEdge_data();
     void homeShowsTheLeftEdge();
     void columnsFollowTheBarAfterAChange_data();
@@ -1333,6 +1335,57 @@ void TestQeFlexGrid::focusEventsIgnoreTheEditor()
     QCoreApplication::processEvents();
     QCOMPARE(lost.count(), 1);
     QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("5"));
+}
+
+// The handle is what a user reads as the view's place: drawn darker than its track and framed,
+// it stands at the right while the view shows the last column, and the track on its left, lighter,
+// is what a press there pages back over.
+void TestQeFlexGrid::handleReadsWhereTheViewIs()
+{
+    QeAppStyle::Install();
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.setFixedSize(420, 240);
+    fillWide(*g, 3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    g->setFocus();
+    QScrollBar *h = g->horizontalScrollBar();
+    QVERIFY(h->maximum() > 0);
+
+    const auto look = QeAppStyle::ScrollBarLook();
+    const auto grey = [](unsigned v) { return qGray(QRgb(v)); };
+    QVERIFY(grey(look.handle) + 40 <= grey(look.track));
+    // The mean grey of a part of the bar as it is drawn on the screen.
+    const auto meanGrey = [h](const QRect &part) {
+        const QImage img = h->grab().toImage();
+        const QRect r = part.adjusted(2, 2, -2, -2).intersected(img.rect());
+        qint64 sum = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                sum += qGray(img.pixel(x, y));
+        return r.isEmpty() ? -1 : int(sum / (qint64(r.width()) * r.height()));
+    };
+    const struct { const char *where; int key; } places[] = {{"first column", Qt::Key_Home}, {"last column", Qt::Key_End}};
+    for (const auto &p : places) {
+        QTest::keyClick(g, Qt::Key(p.key));
+        QApplication::processEvents();
+        const QRect handle = scrollBarPart(h, QStyle::SC_ScrollBarSlider);
+        const QRect track = scrollBarPart(h, p.key == Qt::Key_End ? QStyle::SC_ScrollBarSubPage
+                                                                 : QStyle::SC_ScrollBarAddPage);
+        QVERIFY2(track.width() > 8, p.where);
+        const int handleGrey = meanGrey(handle), trackGrey = meanGrey(track);
+        QVERIFY2(handleGrey >= 0 && handleGrey + 30 <= trackGrey,
+                 qPrintable(QStringLiteral("%1: handle %2, track %3").arg(QLatin1String(p.where)).arg(handleGrey).arg(trackGrey)));
+        // The handle sits on the side of the bar where the view stands.
+        const QRect groove = scrollBarPart(h, QStyle::SC_ScrollBarGroove);
+        if (p.key == Qt::Key_End)
+            QVERIFY2(handle.center().x() > groove.center().x(), p.where);
+        else
+            QVERIFY2(handle.center().x() < groove.center().x(), p.where);
+    }
 }
 
 void TestQeFlexGrid::scrollBarsFollowTheCells()

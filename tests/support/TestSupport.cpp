@@ -81,6 +81,7 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
+#include "platform/QeAppStyle.h"
 #include "shell/QeAppIcon.h"
 
 #include <QDir>
@@ -116,7 +117,8 @@ QString templateDatabase(QString *error)
 
 TestDatabase::TestDatabase()
 {
-    // The program's windows carry its icon from the start, as in the program itself.
+    // The program's windows carry its look and icon from the start, as in the program itself.
+    QeAppStyle::Install();
     QeAppIcon::Install();
     isolateSettings();
     reset();

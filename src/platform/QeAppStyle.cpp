@@ -1,0 +1,67 @@
+#include "platform/QeAppStyle.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+namespace QeAppStyle {
+
+namespace {
+
+constexpr ScrollBarColours kLook{0xF0F0F0u, 0xC2C2C2u, 0xA6A6A6u, 0x7A7A7Au, 0x8C8C8Cu};
+
+QColor rgb(unsigned v) { return QColor::fromRgb(QRgb(0xFF000000u | v)); }
+
+class AppStyle : public QProxyStyle {
+public:
+    AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ScrollBar) { return; }
+        const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (!bar) { return; }
+        // The arrows stay as the toolkit draws them; the track and the handle are drawn over.
+        const QRect sub = subControlRect(control, bar, SC_ScrollBarSubPage, widget);
+        const QRect add = subControlRect(control, bar, SC_ScrollBarAddPage, widget);
+        const QRect handle = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (sub.isValid()) { painter->fillRect(sub, rgb(kLook.track)); }
+        if (add.isValid()) { painter->fillRect(add, rgb(kLook.track)); }
+        if (handle.isValid() && bar->maximum > bar->minimum) {
+            const bool onHandle = bar->activeSubControls & SC_ScrollBarSlider;
+            unsigned fill = kLook.handle;
+            if (onHandle && (bar->state & State_Sunken)) { fill = kLook.handleDown; }
+            else if (onHandle && (bar->state & State_MouseOver)) { fill = kLook.handleHover; }
+            const QRect box = handle.adjusted(1, 1, -1, -1);
+            painter->fillRect(box, rgb(fill));
+            painter->setPen(rgb(kLook.frame));
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QStyle *Create() { return new AppStyle; }
+
+void Install()
+{
+    // Once per application: a style set again would be a new object for every window to re-polish.
+    static QPointer<QStyle> installed;
+    if (installed && QApplication::style() == installed) { return; }
+    QStyle *style = Create();
+    QApplication::setStyle(style);
+    installed = style;
+}
+
+ScrollBarColours ScrollBarLook() { return kLook; }
+
+} // namespace QeAppStyle

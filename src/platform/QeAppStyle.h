@@ -1,0 +1,26 @@
+#pragma once
+// The program's look over the toolkit's own style. Scroll bars draw their handle as a darker,
+// framed box on a light track, the way users of the program have always read them: the toolkit's
+// style draws a light handle in a darker groove, which reads the other way round, so a view at
+// its last column looked as if its handle sat at the left and a press on the track (taken for
+// the handle) paged the view back to its first column.
+
+class QStyle;
+
+namespace QeAppStyle {
+
+// The style every window of the program uses; Install() sets it for the whole application.
+QStyle *Create();
+void Install();
+
+// The colours of a scroll bar's parts, for the tests that read a drawn bar.
+struct ScrollBarColours {
+    unsigned track;       // the pages either side of the handle
+    unsigned handle;      // the handle at rest
+    unsigned handleHover; // under the mouse
+    unsigned handleDown;  // while dragged
+    unsigned frame;       // the handle's outline
+};
+ScrollBarColours ScrollBarLook();
+
+} // namespace QeAppStyle
