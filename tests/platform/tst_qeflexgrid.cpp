@@ -95,6 +95,29 @@ void fillWide(QeFlexGrid &g, int rows)
     g.setRedraw(true);
 }
 
+// A window of 420 x 240 holding one grid filled wide before it shows, as the reports are.
+struct WideGridWindow {
+    QWidget window;
+    QeFlexGrid *g;
+    explicit WideGridWindow(int rows)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(420, 240);
+        fillWide(*g, rows);
+    }
+    // Shows the window and puts the focus in the grid; false when it never showed.
+    bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        g->setFocus();
+        return true;
+    }
+};
+
 // The place of one part of a scroll bar (handle, arrows), as the style lays it out.
 QRect scrollBarPart(QScrollBar *bar, QStyle::SubControl part)
 {
@@ -1343,15 +1366,9 @@ void TestQeFlexGrid::focusEventsIgnoreTheEditor()
 void TestQeFlexGrid::handleReadsWhereTheViewIs()
 {
     QeAppStyle::Install();
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *g = new QeFlexGrid(&window);
-    layout->addWidget(g);
-    window.setFixedSize(420, 240);
-    fillWide(*g, 3);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    g->setFocus();
+    WideGridWindow w(3);
+    QeFlexGrid *g = w.g;
+    QVERIFY(w.show());
     QScrollBar *h = g->horizontalScrollBar();
     QVERIFY(h->maximum() > 0);
 
@@ -1390,16 +1407,9 @@ void TestQeFlexGrid::handleReadsWhereTheViewIs()
 
 void TestQeFlexGrid::scrollBarsFollowTheCells()
 {
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *g = new QeFlexGrid(&window);
-    layout->addWidget(g);
-    window.setFixedSize(420, 240);
-    // Filled before the window shows, as the reports are.
-    fillWide(*g, 40);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    g->setFocus();
+    WideGridWindow w(40);
+    QeFlexGrid *g = w.g;
+    QVERIFY(w.show());
     checkScrollAgrees(*g, "opened");
     // The current cell fits in the window as it opens: the grid starts at its first column.
     QCOMPARE(g->horizontalScrollBar()->value(), 0);
@@ -1478,16 +1488,10 @@ void TestQeFlexGrid::homeShowsTheLeftEdge()
     QFETCH(bool, firstHidden);
     QFETCH(int, col);
     QFETCH(int, row);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *g = new QeFlexGrid(&window);
-    layout->addWidget(g);
-    window.setFixedSize(420, 240);
-    fillWide(*g, 40);
+    WideGridWindow w(40);
+    QeFlexGrid *g = w.g;
     g->setColHidden(1, firstHidden);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    g->setFocus();
+    QVERIFY(w.show());
     QScrollBar *h = g->horizontalScrollBar();
     QScrollBar *v = g->verticalScrollBar();
 
@@ -1523,21 +1527,15 @@ void TestQeFlexGrid::columnsFollowTheBarAfterAChange()
     // The column strip moved away from the bar (as it would by a move of its own) comes back
     // to the bar's value with the next change of the grid's shape or size.
     QFETCH(QString, change);
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *g = new QeFlexGrid(&window);
-    layout->addWidget(g);
-    window.resize(420, 240);
-    fillWide(*g, 3);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    g->setFocus();
+    WideGridWindow w(3);
+    QeFlexGrid *g = w.g;
+    QVERIFY(w.show());
     QScrollBar *h = g->horizontalScrollBar();
     QCOMPARE(h->value(), 0);
     QVERIFY(h->maximum() > 100);
     g->horizontalHeader()->setOffset(h->maximum());
     if (change == QLatin1String("resize")) {
-        window.resize(460, 260);
+        w.window.resize(460, 260);
     } else if (change == QLatin1String("widths")) {
         g->setColWidth(3, g->ColWidth(3) + 150);
     } else if (change == QLatin1String("refill")) {
