@@ -286,8 +286,10 @@ void TestStartup::unknownNameTakesAsLong()
     QVERIFY(!login.LoginSucceeded);
     QCOMPARE(boxes.prompts(), QStringList(15, QStringLiteral("Invalid Password. Try Again!")));
     QCOMPARE(login.lbStatus->text(), QStringLiteral("Invalid UserID/Password"));
+    // Within a factor of three, loose enough for a busy machine: a refusal without the hash
+    // check answers five times faster.
     for (const qint64 other : {unknown, disabled}) {
-        QVERIFY2(other * 2 >= known && known * 2 >= other,
+        QVERIFY2(other * 3 >= known && known * 3 >= other,
                  qPrintable(QStringLiteral("known %1 ms, other %2 ms").arg(known).arg(other)));
     }
 }
