@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStyle>
@@ -33,6 +34,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -273,6 +275,46 @@ bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
         return false;
     }
     return true;
+}
+
+// The text of a master file. Tally writes its master files in UTF-16 (little-endian); a
+// byte-order mark, when there is one, says which encoding the file has. Without one the first
+// two bytes tell: an XML text begins with "<" or a blank, so in UTF-16 one of its first two
+// bytes is zero, and which one gives the byte order. Any other file is 8-bit: UTF-8, or
+// ISO-8859-1 when its XML declaration names that. False in readable when the bytes are not
+// text in the encoding found (a file in another 8-bit encoding), so that nothing is read
+// changed.
+QString masterFileText(const QByteArray &bytes, bool *readable)
+{
+    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        skip = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = QStringConverter::Utf8;
+        skip = 3;
+    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0') {
+        encoding = QStringConverter::Utf16BE;
+    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
+        encoding = QStringConverter::Utf16LE;
+    } else if (!bytes.isEmpty()) {
+        encoding = QStringConverter::Utf8;
+        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
+        if (m.hasMatch() && QStringConverter::encodingForName(m.captured(1).toLatin1().constData())
+                                == QStringConverter::Latin1) {
+            encoding = QStringConverter::Latin1;
+        }
+    }
+    QStringDecoder decode(encoding);
+    QString text = decode(QByteArrayView(bytes).sliced(skip));
+    *readable = !(encoding == QStringConverter::Utf8 && decode.hasError());
+    return text;
 }
 
 } // namespace
@@ -589,10 +631,31 @@ struct frmImportTally::XmlRun {
     QHash<QString, int> accountGroups;   // key of a group name: its id (not above 0: none)
     QHash<QString, int> lookups;         // table and key of a name: its id
     bool inBatch = false;                // a transaction is open
-    int pending = 0;                     // accounts and products written in it
-    int tried = 0;                       // accounts and products the import set out to add
-    int notAdded = 0;                    // of those, the ones the database did not keep
+    QStringList pending;                 // the masters whose rows were written in it
+    // The masters of the file that were not in the books, each once however often the file
+    // names it (by kind and key of the name): whether it was added.
+    QHash<QString, bool> masters;
+    int unnamed = 0;                     // masters without a name, each one of its own
 };
+
+namespace {
+
+// What a master of the file is known by: its kind and the key of its name.
+QString masterKey(bool account, const QString &key)
+{
+    return (account ? QStringLiteral("L\n") : QStringLiteral("S\n")) + key;
+}
+
+} // namespace
+
+// A master of the file that is not in the books and was not added (an empty key: one without
+// a name). A later mention of the same master that is added counts it as added.
+void frmImportTally::LeftOut(const QString &master)
+{
+    XmlRun &run = *m_run;
+    const QString key = master.isEmpty() ? QStringLiteral("\n%1").arg(++run.unnamed) : master;
+    if (!run.masters.contains(key)) { run.masters.insert(key, false); }
+}
 
 void frmImportTally::LoadTakenNames()
 {
@@ -623,7 +686,7 @@ void frmImportTally::BeginBatch()
     try {
         cSQL->Begin_Transaction();
         m_run->inBatch = true;
-        m_run->pending = 0;
+        m_run->pending.clear();
     } catch (const QeSqlError &) {
         // Without a transaction each row is kept or refused on its own.
     }
@@ -635,7 +698,7 @@ void frmImportTally::EndBatch()
     try {
         cSQL->Commit_Transaction();
         m_run->inBatch = false;
-        m_run->pending = 0;
+        m_run->pending.clear();
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("ParseTallyLedgers"), e.number(), e.description());
         try { cSQL->Rollback_Transaction(); } catch (const QeSqlError &) {}
@@ -647,8 +710,8 @@ void frmImportTally::EndBatch()
 // were kept, and what the run knew of the database is read again.
 void frmImportTally::BatchLost()
 {
-    m_run->notAdded += m_run->pending;
-    m_run->pending = 0;
+    for (const QString &master : std::as_const(m_run->pending)) { m_run->masters.insert(master, false); }
+    m_run->pending.clear();
     m_run->inBatch = false;
     LoadTakenNames();
 }
@@ -671,17 +734,18 @@ int frmImportTally::LookupID(const QString &tblName, const QString &IDFld, const
 bool frmImportTally::InsertRow(const QString &sql, bool account, const QString &key)
 {
     XmlRun &run = *m_run;
-    ++run.tried;
+    const QString master = masterKey(account, key);
     const bool ok = cSQL->ExecuteQuery(sql) != -1;
     if (ok) {
         (account ? run.accounts : run.products).insert(key);
-        if (run.inBatch) { ++run.pending; }
+        run.masters.insert(master, true);
+        if (run.inBatch) { run.pending << master; }
     } else {
-        ++run.notAdded;
+        LeftOut(master);
     }
     if (run.inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
         BatchLost();
-    } else if (run.pending >= kRowsPerBatch) {
+    } else if (run.pending.size() >= kRowsPerBatch) {
         EndBatch();
     }
     return ok;
@@ -703,27 +767,18 @@ void frmImportTally::Do_ImportXMLFile()
 
 void frmImportTally::ParseTallyLedgers(const QString &path)
 {
-    // Tally writes its master files in UTF-16 (little-endian); a byte-order mark, when there
-    // is one, says which encoding the file has.
     QByteArray bytes;
     {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) { bytes = file.readAll(); }
     }
-    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
-    qsizetype skip = 0;
-    if (bytes.startsWith("\xFF\xFE")) {
-        skip = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding = QStringConverter::Utf8;
-        skip = 3;
-    }
-    QStringDecoder decode(encoding);
-    QString text = decode(QByteArrayView(bytes).sliced(skip));
+    bool readable = false;
+    QString text = masterFileText(bytes, &readable);
     bytes = QByteArray();
+    if (!readable) {
+        vb::MsgBox(QStringLiteral("Invalid XML Data"));
+        return;
+    }
 
     // Each line without the blanks at its ends and without "&#4;", the lines joined. The
     // text is joined where it stands, each kept piece moved back over what was dropped, so
@@ -779,34 +834,49 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
                           masters.value(item.baseUnits));
     }
     EndBatch();
-    const int tried = m_run->tried;
-    const int notAdded = m_run->notAdded;
+    // Masters already in the books (cash, purchase and sales among them) are not counted.
+    const qsizetype newMasters = m_run->masters.size();
+    const qsizetype notAdded = std::count(m_run->masters.cbegin(), m_run->masters.cend(), false);
     m_run.reset();
     if (notAdded == 0) {
         vb::MsgBox(QStringLiteral("Done"));
     } else {
-        vb::MsgBox(QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(notAdded).arg(tried),
+        vb::MsgBox(QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(notAdded).arg(newMasters),
                    vb::vbOKOnly | vb::vbExclamation);
     }
 }
 
 bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString &parentGroup)
 {
+    const QString name = tallyName(ledgerName);
+    if (name.isEmpty()) {
+        LeftOut(QString());
+        return false;
+    }
+    const QString key = nameKey(storedText(name));
+    const QString master = masterKey(true, key);
     try {
-        const QString name = tallyName(ledgerName);
-        const QString group = tallyName(parentGroup);
-        if (name.isEmpty() || group.isEmpty()) { return false; }
-        const QString key = nameKey(storedText(name));
         if (m_run->namesKnown ? m_run->accounts.contains(key) : accountExists(name)) { return false; }
-        const QString groupKey = nameKey(storedText(group));
-        auto known = m_run->accountGroups.constFind(groupKey);
-        if (known == m_run->accountGroups.cend()) { known = m_run->accountGroups.insert(groupKey, accountGroupId(group)); }
-        const int groupId = *known;
-        if (groupId <= 0 || name.size() > kNameWidth) { return false; }
+        const QString group = tallyName(parentGroup);
+        int groupId = 0;
+        if (!group.isEmpty()) {
+            const QString groupKey = nameKey(storedText(group));
+            auto known = m_run->accountGroups.constFind(groupKey);
+            if (known == m_run->accountGroups.cend()) {
+                known = m_run->accountGroups.insert(groupKey, accountGroupId(group));
+            }
+            groupId = *known;
+        }
+        // No parent group, one the books lack, or a name too long for its column.
+        if (groupId <= 0 || name.size() > kNameWidth) {
+            LeftOut(master);
+            return false;
+        }
         BeginBatch();
         return InsertRow(accountInsert(name, groupId, m_run->password), true, key);
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("Do_ImportAccounts"), e.number(), e.description());
+        LeftOut(master);
         return false;
     }
 }
@@ -814,10 +884,14 @@ bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString 
 bool frmImportTally::Do_ImportProducts(const QString &itemName, const QString &parentGroup, const QString &category,
                                        const QString &baseUnit)
 {
+    const QString name = tallyName(itemName);
+    if (name.isEmpty()) {
+        LeftOut(QString());
+        return false;
+    }
+    const QString key = nameKey(storedText(name));
+    const QString master = masterKey(false, key);
     try {
-        const QString name = tallyName(itemName);
-        if (name.isEmpty()) { return false; }
-        const QString key = nameKey(storedText(name));
         if (m_run->namesKnown ? m_run->products.contains(key) : productExists(name)) { return false; }
         BeginBatch();
         const int groupId = LookupID(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
@@ -826,19 +900,16 @@ bool frmImportTally::Do_ImportProducts(const QString &itemName, const QString &p
                                         QStringLiteral("ProdCat"), category);
         const int unitId = LookupID(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
                                     QStringLiteral("ProdUnit"), baseUnit);
-        if (groupId < 0 || categoryId < 0 || unitId < 0) {
-            // The database did not take the group, category or unit the item needs.
-            ++m_run->tried;
-            ++m_run->notAdded;
+        // The database did not take the group, category or unit the item needs, the item has
+        // no unit, or its name (also its code on this route) is too long for the code.
+        if (groupId < 0 || categoryId < 0 || unitId <= 0 || name.size() > kProductCodeWidth) {
+            LeftOut(master);
             return false;
         }
-        if (unitId == 0) { return false; }
-        // The name is also the product's code on this route; a name too long for the code is
-        // not imported.
-        if (name.size() > kProductCodeWidth) { return false; }
         return InsertRow(productInsert(name, name, groupId, categoryId, unitId), false, key);
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("Do_ImportProducts"), e.number(), e.description());
+        LeftOut(master);
         return false;
     }
 }

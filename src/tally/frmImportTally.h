@@ -72,6 +72,7 @@ private:
     void EndBatch();
     void BatchLost();
     void LoadTakenNames();
+    void LeftOut(const QString &master);
 
     std::unique_ptr<clsQeSQLServer> cTallySQL;
     std::unique_ptr<XmlRun> m_run;

@@ -83,9 +83,17 @@ QString stockItemXml(const QString &name, const QString &parent, const QString &
                           "    <BASEUNITS>%3</BASEUNITS>\r\n   </STOCKITEM>\r\n  </TALLYMESSAGE>\r\n")
         .arg(escaped(name), escaped(parent), escaped(unit));
 }
-QByteArray masterFile(const QString &messages)
+QString envelope(const QString &messages)
 {
-    return utf16File(QStringLiteral("<ENVELOPE>\r\n <BODY>\r\n") + messages + QStringLiteral(" </BODY>\r\n</ENVELOPE>\r\n"));
+    return QStringLiteral("<ENVELOPE>\r\n <BODY>\r\n") + messages + QStringLiteral(" </BODY>\r\n</ENVELOPE>\r\n");
+}
+QByteArray masterFile(const QString &messages) { return utf16File(envelope(messages)); }
+
+// A text in an encoding, with or without its byte-order mark.
+QByteArray encoded(const QString &text, QStringConverter::Encoding encoding, bool mark)
+{
+    QStringEncoder encode(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return encode(text);
 }
 
 QStringList column(const QString &sql)
@@ -122,6 +130,8 @@ private slots:
     void ensureIdExists();
 
     void xmlImport();
+    void xmlLeftOut_data();
+    void xmlLeftOut();
     void xmlFileChoice();
     void xmlUnreadable_data();
     void xmlUnreadable();
@@ -536,7 +546,9 @@ void TestTallyImport::xmlImport()
     frmImportTally *w = openWindow();
     w->lbFileName->setText(path);
     w->cmdImpFromExcel->click();
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    // Left out: two ledgers without a known parent group, the ledger without a name, the
+    // stock item without a unit and the one whose name is too long for a code.
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("5 Of 13 New Ledgers And Stock Items Could Not Be Added")});
     for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
 
     QStringList accounts;
@@ -565,13 +577,146 @@ void TestTallyImport::xmlImport()
                            "Primary Item|Primary Item|0|0|1|1",
                        }));
 
-    // The same file again adds nothing and still says "Done".
+    // The same file again adds nothing and names the same five left out.
     boxes.clear();
     w->cmdImpFromExcel->click();
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("5 Of 5 New Ledgers And Stock Items Could Not Be Added")});
     QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), 3 + products.size());
     QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts")), 5 + accounts.size());
     QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groupsBefore + 1);
+}
+
+// Small master files imported into books that hold "Sharma Traders" and "Copper Wire": the
+// message names how many of the file's new masters were left out and of how many (a master
+// the file names more than once counts once; masters already in the books, in any letter
+// case, count neither way), and the rows written are exactly the masters added. Each encoding
+// is read with or without its byte-order mark.
+void TestTallyImport::xmlLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("accounts");   // name|group id, in the order added
+    QTest::addColumn<QStringList>("products");   // name|unit
+
+    const QString done = QStringLiteral("Done");
+    auto notAdded = [](int n, int of) { return QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(n).arg(of); };
+    const QString verma = ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"));
+    const QString bolt = stockItemXml(QStringLiteral("Bolt"), QStringLiteral("Fasteners"), QStringLiteral("Nos"));
+
+    QTest::newRow("parent group the books lack")
+        << masterFile(ledgerXml(QStringLiteral("Nowhere Ledger"), QStringLiteral("No Such Group")) + verma)
+        << notAdded(1, 2) << QStringList{"Verma Stores|27"} << QStringList{};
+    QTest::newRow("ledger without a parent group")
+        << masterFile(QStringLiteral("<TALLYMESSAGE><LEDGER NAME=\"Orphan\"><OPENINGBALANCE>5</OPENINGBALANCE></LEDGER></TALLYMESSAGE>\r\n")
+                      + ledgerXml(QStringLiteral("Blank Parent"), QStringLiteral(" ")) + verma)
+        << notAdded(2, 3) << QStringList{"Verma Stores|27"} << QStringList{};
+    const QString name100 = QStringLiteral("L").repeated(100), name50 = QStringLiteral("S").repeated(50);
+    QTest::newRow("names too long")
+        << masterFile(ledgerXml(name100 + QLatin1Char('x'), QStringLiteral("Sundry Debtors"))
+                      + ledgerXml(name100, QStringLiteral("Sundry Debtors"))
+                      + stockItemXml(name50 + QLatin1Char('x'), QStringLiteral("Fasteners"), QStringLiteral("Nos"))
+                      + stockItemXml(name50, QStringLiteral("Fasteners"), QStringLiteral("Nos")))
+        << notAdded(2, 4) << QStringList{name100 + "|27"} << QStringList{name50 + "|Nos"};
+    QTest::newRow("stock items without a unit")
+        << masterFile(QStringLiteral("<TALLYMESSAGE><STOCKITEM NAME=\"Unitless\"><PARENT>Fasteners</PARENT></STOCKITEM></TALLYMESSAGE>\r\n")
+                      + stockItemXml(QStringLiteral("Blank Unit"), QStringLiteral("Fasteners"), QStringLiteral(" "))
+                      + stockItemXml(QStringLiteral("Primary Unit"), QStringLiteral("Fasteners"), QStringLiteral("Primary")) + bolt)
+        << notAdded(3, 4) << QStringList{} << QStringList{"Bolt|Nos"};
+    QTest::newRow("masters without a name, each one")
+        << masterFile(QStringLiteral("<TALLYMESSAGE><LEDGER><PARENT>Sundry Debtors</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+                                     "<TALLYMESSAGE><LEDGER NAME=\"\"><PARENT>Sundry Debtors</PARENT></LEDGER></TALLYMESSAGE>\r\n")
+                      + stockItemXml(QStringLiteral("  "), QStringLiteral("Fasteners"), QStringLiteral("Nos")) + verma)
+        << notAdded(3, 4) << QStringList{"Verma Stores|27"} << QStringList{};
+    QTest::newRow("in-file duplicates count once")
+        << masterFile(ledgerXml(QStringLiteral("Kumar & Co"), QStringLiteral("No Such Group"))
+                      + ledgerXml(QStringLiteral("KUMAR & CO"), QStringLiteral("No Such Group"))
+                      + ledgerXml(QStringLiteral("kumar & co"), QString())
+                      + verma + ledgerXml(QStringLiteral("verma STORES"), QStringLiteral("Sundry Creditors"))
+                      // Left out where it first stands, added where it comes again.
+                      + ledgerXml(QStringLiteral("Late Parent"), QString())
+                      + ledgerXml(QStringLiteral("Late Parent"), QStringLiteral("Sundry Creditors"))
+                      + bolt + stockItemXml(QStringLiteral("BOLT"), QStringLiteral("Other"), QString())
+                      // A ledger and a stock item of one name are two masters.
+                      + stockItemXml(QStringLiteral("Kumar & Co"), QStringLiteral("Fasteners"), QStringLiteral("Nos")))
+        << notAdded(1, 5) << QStringList{"Verma Stores|27", "Late Parent|26"}
+        << QStringList{"Bolt|Nos", "Kumar & Co|Nos"};
+    QTest::newRow("already in the books, other letter cases")
+        << masterFile(ledgerXml(QStringLiteral("SHARMA TRADERS"), QStringLiteral("No Such Group"))
+                      + ledgerXml(QStringLiteral("sharma traders"), QString())
+                      + ledgerXml(QStringLiteral("CASH"), QStringLiteral("No Such Group"))
+                      + ledgerXml(QStringLiteral("Sales"), QStringLiteral("Sales Accounts"))
+                      + stockItemXml(QStringLiteral("copper WIRE"), QStringLiteral("Metals"), QString())
+                      + ledgerXml(QStringLiteral("Ghost"), QStringLiteral("No Such Group")))
+        << notAdded(1, 1) << QStringList{} << QStringList{};
+    QTest::newRow("nothing new")
+        << masterFile(ledgerXml(QStringLiteral("Sharma TRADERS"), QString())
+                      + stockItemXml(QStringLiteral("COPPER WIRE"), QString(), QString()))
+        << done << QStringList{} << QStringList{};
+
+    // One small file in each encoding: a declaration, names beyond ASCII.
+    const QString party = QString::fromUtf8("Café हल्दी ₹ Traders");
+    const QString body = envelope(ledgerXml(party, QStringLiteral("Sundry Debtors"))
+                                  + stockItemXml(QString::fromUtf8("Jeera जीरा"), QStringLiteral("Spices"), QStringLiteral("Kg")));
+    auto declared = [&body](const char *encoding) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n").arg(QLatin1String(encoding)) + body;
+    };
+    const QStringList accounts{party + "|27"};
+    const QStringList products{QString::fromUtf8("Jeera जीरा|Kg")};
+    const struct {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        bool mark;
+        QString text;
+    } encodings[] = {
+        {"UTF-16LE with a mark", QStringConverter::Utf16LE, true, declared("UTF-16")},
+        {"UTF-16LE without a mark", QStringConverter::Utf16LE, false, declared("UTF-16")},
+        {"UTF-16LE without a mark or declaration", QStringConverter::Utf16LE, false, QStringLiteral("\r\n") + body},
+        {"UTF-16BE with a mark", QStringConverter::Utf16BE, true, declared("UTF-16")},
+        {"UTF-16BE without a mark", QStringConverter::Utf16BE, false, declared("UTF-16")},
+        {"UTF-16BE without a mark or declaration", QStringConverter::Utf16BE, false, body},
+        {"UTF-8 with a mark", QStringConverter::Utf8, true, declared("UTF-8")},
+        {"UTF-8 without a mark", QStringConverter::Utf8, false, declared("UTF-8")},
+        {"UTF-8 without a mark or declaration", QStringConverter::Utf8, false, body},
+        {"UTF-8 declared as UTF-16", QStringConverter::Utf8, false, declared("UTF-16")},
+    };
+    for (const auto &e : encodings) {
+        QTest::newRow(e.name) << encoded(e.text, e.encoding, e.mark) << done << accounts << products;
+    }
+    QTest::newRow("ISO-8859-1 declared")
+        << encoded(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>\n")
+                       + envelope(ledgerXml(QString::fromUtf8("Crème Brûlée Café"), QStringLiteral("Sundry Debtors"))),
+                   QStringConverter::Latin1, false)
+        << done << QStringList{QString::fromUtf8("Crème Brûlée Café|27")} << QStringList{};
+}
+
+void TestTallyImport::xmlLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QStringList, accounts);
+    QFETCH(QStringList, products);
+    addAccount(QStringLiteral("Sharma Traders"), 27);
+    addProduct(QStringLiteral("Copper Wire"), 1);
+    const int firstAccount = count(QStringLiteral("Select Max(AccountID) From Accounts")) + 1;
+    const int firstProduct = count(QStringLiteral("Select Max(ProductID) From Products")) + 1;
+    const QString path = m_files.filePath(QStringLiteral("Small.xml"));
+    writeFile(path, bytes);
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    w->lbFileName->setText(path);
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(column(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID >= %1 "
+                                   "Order By AccountID").arg(firstAccount)),
+             accounts);
+    QCOMPARE(column(QStringLiteral("Select p.ProductName || '|' || u.ProdUnit From Products p "
+                                   "Join ProdUnits u On u.ProdUnitID = p.ProdUnitID "
+                                   "Where p.ProductID >= %1 Order By p.ProductID").arg(firstProduct)),
+             products);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products Where ProductID >= %1").arg(firstProduct)),
+             int(products.size()));
 }
 
 void TestTallyImport::xmlFileChoice()
@@ -612,16 +757,16 @@ void TestTallyImport::xmlUnreadable_data()
     QTest::addColumn<bool>("devMode");
     QTest::addColumn<QStringList>("messages");
     const QString good = QStringLiteral("<ENVELOPE><LEDGER NAME=\"Readable\"><PARENT>Sundry Debtors</PARENT></LEDGER></ENVELOPE>");
-    QTest::newRow("UTF-8 without a mark") << good.toUtf8() << false << QStringList{"Invalid XML Data"};
+    // Bytes that are not UTF-8 (Windows-1252) are not read as something else.
+    QTest::newRow("8-bit text that is not UTF-8")
+        << QString(good).replace(QLatin1String("Readable"), QString::fromUtf8("Readable Café")).toLatin1() << false
+        << QStringList{"Invalid XML Data"};
     QTest::newRow("broken XML") << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << false
                                 << QStringList{"Invalid XML Data"};
     QTest::newRow("broken XML, developer mode")
         << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << true
         << QStringList{"<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", "Invalid XML Data"};
     QTest::newRow("empty file") << QByteArray() << false << QStringList{"Invalid XML Data"};
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF") + good.toUtf8() << false << QStringList{"Done"};
-    QTest::newRow("UTF-16 without a mark") << QByteArray(reinterpret_cast<const char *>(good.utf16()), good.size() * 2) << false
-                                           << QStringList{"Done"};
 }
 
 void TestTallyImport::xmlUnreadable()
@@ -637,8 +782,7 @@ void TestTallyImport::xmlUnreadable()
     w->lbFileName->setText(path);
     w->cmdImpFromExcel->click();
     QCOMPARE(boxes.prompts(), messages);
-    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Broken'")), 0);
-    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountName='Readable'")), messages.last() == QLatin1String("Done") ? 1 : 0);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountID > 5")), 0);
 }
 
 // Deeply nested elements cost no more than the same elements side by side: the time of the
@@ -659,7 +803,7 @@ void TestTallyImport::xmlNestedIsLinear()
         xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
         return utf16File(xml);
     };
-    auto importFile = [this](const QString &name, const QByteArray &bytes, qint64 &ms) {
+    auto importFile = [this, n](const QString &name, const QByteArray &bytes, qint64 &ms) {
         const QString path = m_files.filePath(name);
         writeFile(path, bytes);
         run(QStringLiteral("Delete From Accounts Where AccountName In ('Outermost', 'Innermost')"));
@@ -670,7 +814,8 @@ void TestTallyImport::xmlNestedIsLinear()
         clock.start();
         w->cmdImpFromExcel->click();
         ms = clock.elapsed();
-        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+        // The ledgers between have no parent group of their own.
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(n).arg(n + 2)});
         QCOMPARE(text(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID > 5 "
                                      "Order By AccountID")),
                  QStringLiteral("Outermost|26"));
