@@ -836,6 +836,11 @@ void TestInvoiceWindow::serviceLineEntry()
     QVERIFY(f->fg->EditCellText(1, Inv::sCGSTPct, QStringLiteral("6")));
     QCOMPARE(f->fg->Col(), int(Inv::sServiceHead));
     QCOMPARE(f->fg->TextMatrix(1, Inv::sAmount), QStringLiteral("1120"));
+    // A value or rate given from code is a figure too.
+    QVERIFY(!f->fg->EditCellText(1, Inv::sTaxableService, QStringLiteral("12x5")));
+    QVERIFY(!f->fg->EditCellText(1, Inv::sSGSTPct, QStringLiteral("-6")));
+    QCOMPARE(f->fg->TextMatrix(1, Inv::sTaxableService), QStringLiteral("1000"));
+    QCOMPARE(f->fg->TextMatrix(1, Inv::sSGSTPct), QStringLiteral("6"));
     // Computed columns refuse typing.
     QVERIFY(!f->fg->EditCellText(1, Inv::sAmount, QStringLiteral("1")));
     QVERIFY(!f->fg->EditCellText(1, Inv::sIGSTPct, QStringLiteral("1")));
