@@ -375,6 +375,7 @@ void frmAddEdit_Invoice::buildControls()
     lbTotalAmt = amountLabel(footer, QStringLiteral("lbTotalAmt"));
     txtDiscount = MakeLineEdit(footer, QStringLiteral("txtDiscount"), 10);
     txtDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QeEntryHabits::KeepFigure(txtDiscount);
     lbRoundup = amountLabel(footer, QStringLiteral("lbRoundup"));
     lbNetAmt = amountLabel(footer, QStringLiteral("lbNetAmt"));
     lbCreateBy = new QLabel(footer);

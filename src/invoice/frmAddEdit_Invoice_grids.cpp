@@ -9,6 +9,7 @@
 #include "core/clsQeSQLServer.h"
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -301,7 +302,10 @@ void frmAddEdit_Invoice::fp_BeforeEdit(int row, int col, bool *cancel)
         return;
     }
     switch (col) {
-    case gRate: case gDisPct: case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct: break;
+    case gRate: case gDisPct: case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
+        // A rate or percentage is a figure, as in every amount box.
+        fp->setEditRule(QeEntryHabits::IsFigure);
+        break;
     default: *cancel = true; break;
     }
 }
@@ -353,7 +357,10 @@ void frmAddEdit_Invoice::fg_BeforeEdit(int row, int col, bool *cancel)
         return;
     }
     switch (col) {
-    case sServiceHead: case sHSNCode: case sTaxableService: case sSGSTPct: case sCGSTPct: break;
+    case sServiceHead: case sHSNCode: break;
+    case sTaxableService: case sSGSTPct: case sCGSTPct:
+        fg->setEditRule(QeEntryHabits::IsFigure);
+        break;
     default: *cancel = true; break;
     }
 }

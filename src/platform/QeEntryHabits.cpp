@@ -8,9 +8,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
+#include <QValidator>
 #include <QWidget>
+
+#include <utility>
 
 namespace QeEntryHabits {
 
@@ -99,6 +104,34 @@ private:
     int m_habits;
 };
 
+// Refuses every text that breaks the rule; the box's own line control undoes such a change.
+class RuleKeeper : public QValidator {
+public:
+    RuleKeeper(QLineEdit *box, std::function<bool(const QString &)> rule)
+        : QValidator(box), m_rule(std::move(rule)), m_before(box->validator())
+    {
+    }
+
+    State validate(QString &input, int &pos) const override
+    {
+        State state = Acceptable;
+        if (m_before) {
+            state = m_before->validate(input, pos);
+            if (state == Invalid) { return state; }
+        }
+        return m_rule && !m_rule(input) ? Invalid : state;
+    }
+
+    void fixup(QString &input) const override
+    {
+        if (m_before) { m_before->fixup(input); }
+    }
+
+private:
+    std::function<bool(const QString &)> m_rule;
+    QPointer<const QValidator> m_before;
+};
+
 bool canTakeFocus(QWidget *w)
 {
     return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
@@ -146,5 +179,28 @@ void PaintFocused(QWidget *control, bool focused)
     if (qobject_cast<QComboBox *>(control)) { p.setColor(QPalette::Button, c); }
     control->setPalette(p);
 }
+
+bool IsFigure(const QString &text)
+{
+    bool point = false;
+    for (const QChar c : text) {
+        const int code = c.unicode();
+        // Backspace is a key the filter lets through, not a character of a figure.
+        if (code == 8 || !basQeGlobal::IsNumericKey(code, true, false)) { return false; }
+        if (c == QLatin1Char('.')) {
+            if (point) { return false; }
+            point = true;
+        }
+    }
+    return true;
+}
+
+void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule)
+{
+    if (!box) { return; }
+    box->setValidator(new RuleKeeper(box, std::move(rule)));
+}
+
+void KeepFigure(QLineEdit *box) { KeepText(box, IsFigure); }
 
 } // namespace QeEntryHabits

@@ -5,8 +5,13 @@
 // presses it, boxes turn grey while they have the focus and white again afterwards, check
 // boxes show the focus by a magenta caption, and key filters drop the characters a box does
 // not take. Only typed characters are filtered; editing keys (arrows, Delete, shortcuts) pass,
-// as they always have. Typing into date boxes is QeDateTyping's.
+// as they always have. Typing into date boxes is QeDateTyping's. A box (or a grid's cell editor)
+// that must hold a figure whatever way its text changes keeps the figure rule (KeepFigure).
 
+#include <functional>
+
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace QeEntryHabits {
@@ -31,5 +36,18 @@ QWidget *FocusNext(QWidget *from);
 
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);
+
+// Whether the text is a figure as the amount boxes take it: only the characters their key
+// filter lets through (digits and the decimal point), with one decimal point at most. An empty
+// text is a figure not yet typed.
+bool IsFigure(const QString &text);
+
+// The box takes a change of its text (a typed key, a paste by keys or by its menu, a drop, an
+// input method, a deletion) only when its text keeps the rule afterwards; any other change is
+// silently refused and the box keeps its text. A validator the box already has still runs first.
+// A text set from code is the caller's to keep.
+void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule);
+// The same with the figure rule (IsFigure).
+void KeepFigure(QLineEdit *box);
 
 } // namespace QeEntryHabits

@@ -204,6 +204,7 @@ public:
             }
             if (!mask.isEmpty())
                 line->setInputMask(toEditMask(mask));
+            g->keepEditRule(line);
             QObject::connect(line, &QLineEdit::textEdited, g, [g](const QString &t) {
                 g->m_editText = t;
                 emit g->ChangeEdit();

@@ -28,9 +28,11 @@
 #include <QTableView>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QLineEdit;
 class QTimer;
 class QeFlexGridViewModel;
 class QeFlexGridHeader;
@@ -255,6 +257,11 @@ public:
     void setEditText(const QString &text);
     int EditMaxLength() const { return m_editMaxLength; }
     void setEditMaxLength(int length) { m_editMaxLength = length; }
+    // A rule the text of the cell being edited keeps: a change of the editor's text that would
+    // break it (a typed key, a paste, a drop, a deletion) is silently refused, and so are a key
+    // that would start the edit with such a text and such a text given to EditCellText. Set in
+    // BeforeEdit or StartEdit for the edit about to begin; every edit starts without one.
+    void setEditRule(std::function<bool(const QString &)> rule) { m_editRule = std::move(rule); }
     bool IsEditing() const { return m_editing; }
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
@@ -447,6 +454,8 @@ private:
     void applyViewLooks();
     void moveCursorTo(int row, int col, bool fromView, bool scroll = true);
     QString editorValue(QWidget *editor) const;
+    // Gives a new cell editor the rule of the edit (setEditRule).
+    void keepEditRule(QLineEdit *line) const;
     bool commitFromEditor(QWidget *editor);
     const std::vector<qeflex::ComboEntry> *activeCombo(int row, int col) const;
     QString effectiveComboList(int row, int col) const;
@@ -498,6 +507,7 @@ private:
     int m_editCol = -1;
     QString m_editText;
     int m_editMaxLength = 0;
+    std::function<bool(const QString &)> m_editRule;
     std::vector<qeflex::ComboEntry> m_editCombo;   // list of the cell being edited
     QPointer<QWidget> m_editor;
 

@@ -4,6 +4,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeText.h"
 
 #include "platform/VB.h"
@@ -71,6 +72,12 @@ void QeFlexGrid::setEditText(const QString &text)
     }
 }
 
+void QeFlexGrid::keepEditRule(QLineEdit *line) const
+{
+    if (m_editRule)
+        QeEntryHabits::KeepText(line, m_editRule);
+}
+
 QString QeFlexGrid::resolveListValue(int row, int col, const QString &text) const
 {
     Q_UNUSED(row);
@@ -91,6 +98,7 @@ bool QeFlexGrid::beginEdit(int row, int col)
     if (m_editing || !validCell(row, col) || isFixedCell(row, col))
         return false;
     bool cancel = false;
+    m_editRule = nullptr;
     emit BeforeEdit(row, col, &cancel);
     if (cancel || !validCell(row, col))
         return false;
@@ -193,6 +201,10 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         return;
     if (!beginEdit(row, col))
         return;
+    if (typed && m_editRule && !m_editRule(*typed)) {
+        cancelEdit();
+        return;
+    }
     if (typed)
         m_editText = *typed;
     m_editStartedByTyping = typed != nullptr;
@@ -238,6 +250,10 @@ bool QeFlexGrid::EditCellText(int row, int col, const QString &text)
         return false;
     if (!beginEdit(row, col))
         return false;
+    if (m_editRule && !m_editRule(text)) {
+        cancelEdit();
+        return false;
+    }
     if (!validateEdit(resolveListValue(row, col, text))) {
         cancelEdit();
         return false;

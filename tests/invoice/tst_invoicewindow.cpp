@@ -17,12 +17,15 @@
 
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -172,6 +175,93 @@ void checkBooksBalance()
     }
 }
 
+
+// Keys as a user types them, each to whatever has the focus then (a grid hands its editor the
+// focus on the first key): "\b" is Backspace, "\x7f" Delete, "\x01" Home.
+void typeKeys(const QString &keys)
+{
+    for (const QChar c : keys) {
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        if (c == QLatin1Char('\b')) { QTest::keyClick(w, Qt::Key_Backspace); }
+        else if (c == QChar(0x7f)) { QTest::keyClick(w, Qt::Key_Delete); }
+        else if (c == QChar(0x01)) { QTest::keyClick(w, Qt::Key_Home); }
+        else { QTest::keyClick(w, c.toLatin1()); }
+    }
+}
+
+void clickCell(QeFlexGrid *g, int row, int col)
+{
+    g->ShowCell(row, col);
+    g->Refresh();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row - 1, col)).center());
+}
+
+// Pastes the clipboard into the focused box through its own menu, as a right click offers it.
+void pasteByMenu()
+{
+    auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(box);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, box->rect().center(), box->mapToGlobal(box->rect().center()));
+    QApplication::sendEvent(box, &request);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->text().startsWith(QLatin1String("&Paste"))) { paste = a; }
+    }
+    QVERIFY(paste && paste->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+// The figures below the lines are the sums of the lines, to the paisa, and each line is what
+// its own cells work out to; the net amount is the total less the discount, with its round-off.
+void checkTotalsAgree(Inv *f)
+{
+    Currency amount, disc, taxable, cgst, sgst, igst, cess, qty;
+    for (int r = 1; r < f->fp->Rows(); ++r) {
+        if (f->fp->RowHidden(r) || C(f->fp->TextMatrix(r, Inv::gProdID)) <= Currency()) { continue; }
+        auto cell = [&](int c) { return C(f->fp->TextMatrix(r, c)); };
+        const InvoiceCompute::GoodsLineOut line = InvoiceCompute::ComputeGoodsLine(
+            {cell(Inv::gQty), cell(Inv::gRate), cell(Inv::gDisPct), cell(Inv::gSGSTPct), cell(Inv::gCGSTPct), cell(Inv::gCessPct)});
+        QCOMPARE(C(f->fp->TextMatrix(r, Inv::gAmount)), line.Amount);
+        QCOMPARE(C(f->fp->TextMatrix(r, Inv::gTaxableAmt)), line.Taxable);
+        qty += C(f->fp->TextMatrix(r, Inv::gQty));
+        amount += C(f->fp->TextMatrix(r, Inv::gAmount));
+        disc += C(f->fp->TextMatrix(r, Inv::gDiscount));
+        taxable += C(f->fp->TextMatrix(r, Inv::gTaxableAmt));
+        cgst += C(f->fp->TextMatrix(r, Inv::gCGST));
+        sgst += C(f->fp->TextMatrix(r, Inv::gSGST));
+        igst += C(f->fp->TextMatrix(r, Inv::gIGST));
+        cess += C(f->fp->TextMatrix(r, Inv::gCess));
+    }
+    for (int r = 1; r < f->fg->Rows(); ++r) {
+        auto cell = [&](int c) { return C(f->fg->TextMatrix(r, c)); };
+        const InvoiceCompute::ServiceLineOut line = InvoiceCompute::ComputeServiceLine(
+            {cell(Inv::sTaxableService), cell(Inv::sSGSTPct), cell(Inv::sCGSTPct), cell(Inv::sCessPct)});
+        QCOMPARE(C(f->fg->TextMatrix(r, Inv::sAmount)), line.Amount);
+        amount += C(f->fg->TextMatrix(r, Inv::sAmount));
+        cgst += C(f->fg->TextMatrix(r, Inv::sCGST));
+        sgst += C(f->fg->TextMatrix(r, Inv::sSGST));
+        igst += C(f->fg->TextMatrix(r, Inv::sIGST));
+        cess += C(f->fg->TextMatrix(r, Inv::sCess));
+    }
+    QCOMPARE(C(f->lbTotalAmt->text()), amount);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumTotalQty, 1)), qty);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumTotalDisc, 1)), disc);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumTaxable, 1)), taxable);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumCGST, 1)), cgst);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumSGST, 1)), sgst);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumIGST, 1)), igst);
+    QCOMPARE(C(f->fs->TextMatrix(Inv::sumCess, 1)), cess);
+    QVERIFY(amount > Currency());
+    const Currency net = C(f->lbNetAmt->text());
+    const Currency roundup = C(f->lbRoundup->text());
+    QCOMPARE(net, net.roundHalfEven(0));
+    QCOMPARE(net - roundup, (amount - C(f->txtDiscount->text())).roundHalfEven(2));
+    QVERIFY(roundup <= C(QStringLiteral("0.5")) && roundup >= C(QStringLiteral("-0.5")));
+}
 } // namespace
 
 class TestInvoiceWindow : public QObject {
@@ -191,6 +281,8 @@ private slots:
     void goodsCellEdits_data();
     void goodsCellEdits();
     void serviceLineEntry();
+    void figuresOnlyInFigureCells_data();
+    void figuresOnlyInFigureCells();
     void deleteGoodsRow();
     void totalsAndRoundOff();
     void checkOrder_data();
@@ -744,6 +836,11 @@ void TestInvoiceWindow::serviceLineEntry()
     QVERIFY(f->fg->EditCellText(1, Inv::sCGSTPct, QStringLiteral("6")));
     QCOMPARE(f->fg->Col(), int(Inv::sServiceHead));
     QCOMPARE(f->fg->TextMatrix(1, Inv::sAmount), QStringLiteral("1120"));
+    // A value or rate given from code is a figure too.
+    QVERIFY(!f->fg->EditCellText(1, Inv::sTaxableService, QStringLiteral("12x5")));
+    QVERIFY(!f->fg->EditCellText(1, Inv::sSGSTPct, QStringLiteral("-6")));
+    QCOMPARE(f->fg->TextMatrix(1, Inv::sTaxableService), QStringLiteral("1000"));
+    QCOMPARE(f->fg->TextMatrix(1, Inv::sSGSTPct), QStringLiteral("6"));
     // Computed columns refuse typing.
     QVERIFY(!f->fg->EditCellText(1, Inv::sAmount, QStringLiteral("1")));
     QVERIFY(!f->fg->EditCellText(1, Inv::sIGSTPct, QStringLiteral("1")));
@@ -754,6 +851,118 @@ void TestInvoiceWindow::serviceLineEntry()
     QCOMPARE(g->fg->ColComboList(Inv::sServiceHead), QString());
     QVERIFY(!g->fg->EditCellText(1, Inv::sTaxableService, QStringLiteral("100")));
     QVERIFY(!g->fg->EditCellText(1, Inv::sHSNCode, QStringLiteral("1")));
+}
+
+// Rates, percentages, the taxable value of a service and the invoice discount hold figures only:
+// whatever is typed, pasted or deleted, and however the cell is left, a letter, a minus or a
+// second point never goes in, the rest does, nothing is said, and the totals below are the
+// lines'. Goods row 1 is 2 bolts at 10 (9 + 9 %), row 2 two paint cans; service row 1 is freight
+// of 1000 (9 + 9 %); the discount is 0.5.
+void TestInvoiceWindow::figuresOnlyInFigureCells_data()
+{
+    QTest::addColumn<QString>("box");     // goods, service or discount
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("how");     // type: onto the selected cell; edit: into the editor a
+                                          // click opened (its text selected); paste: Ctrl+V there;
+                                          // menu: Paste of the editor's own menu
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("leave");   // enter, tab, click (another box), cell (another cell), esc
+    QTest::addColumn<QString>("stays");   // what the cell or box holds afterwards
+    const int rate = Inv::gRate, dis = Inv::gDisPct, sgst = Inv::gSGSTPct, cgst = Inv::gCGSTPct,
+              igst = Inv::gIGSTPct, cess = Inv::gCessPct;
+    const int taxable = Inv::sTaxableService, ssgst = Inv::sSGSTPct, scgst = Inv::sCGSTPct;
+    QTest::newRow("rate 12x5") << "goods" << rate << "type" << "12x5" << "enter" << "125";
+    QTest::newRow("rate ab") << "goods" << rate << "edit" << "ab" << "tab" << "10";
+    QTest::newRow("rate 7a pasted") << "goods" << rate << "paste" << "7a" << "enter" << "10";
+    QTest::newRow("rate 37.5 by the menu") << "goods" << rate << "menu" << "37.5" << "tab" << "37.5";
+    QTest::newRow("rate Home, Delete, 2x") << "goods" << rate << "edit" << "\x01\x7f" "2x" << "click" << "20";
+    QTest::newRow("dis% 1.2.3") << "goods" << dis << "type" << "1.2.3" << "cell" << "1.23";
+    QTest::newRow("dis% 7a by the menu") << "goods" << dis << "menu" << "7a" << "click" << "";
+    QTest::newRow("dis% 5.5. backspace 5") << "goods" << dis << "edit" << "5.5.\b5" << "enter" << "5.5";
+    QTest::newRow("sgst% -5") << "goods" << sgst << "type" << "-5" << "tab" << "5";
+    QTest::newRow("cgst% ab then Esc") << "goods" << cgst << "edit" << "ab" << "esc" << "9";
+    QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5";
+    QTest::newRow("igst% 12x5") << "goods" << igst << "type" << "12x5" << "enter" << "125";
+    QTest::newRow("igst% -5 pasted") << "goods" << igst << "paste" << "-5" << "enter" << "18";
+    QTest::newRow("cess% 1.2.3") << "goods" << cess << "edit" << "1.2.3" << "enter" << "1.23";
+    QTest::newRow("cess% ab") << "goods" << cess << "type" << "ab" << "click" << "0";
+    QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125";
+    QTest::newRow("taxable 7a by the menu") << "service" << taxable << "menu" << "7a" << "enter" << "1000";
+    QTest::newRow("taxable 1.2.3") << "service" << taxable << "edit" << "1.2.3" << "click" << "1.23";
+    QTest::newRow("service sgst% ab") << "service" << ssgst << "type" << "ab" << "tab" << "9";
+    QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9";
+    QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5";
+    QTest::newRow("service cgst% 7a") << "service" << scgst << "edit" << "7a" << "tab" << "7";
+    QTest::newRow("discount ab") << "discount" << 0 << "type" << "ab" << "tab" << "0.5";
+    QTest::newRow("discount 12x5") << "discount" << 0 << "type" << "12x5" << "enter" << "125";
+    QTest::newRow("discount 1.2.3") << "discount" << 0 << "type" << "1.2.3" << "click" << "1.23";
+    QTest::newRow("discount -5") << "discount" << 0 << "type" << "-5" << "tab" << "5";
+    QTest::newRow("discount 7a pasted") << "discount" << 0 << "paste" << "7a" << "tab" << "0.5";
+    QTest::newRow("discount 7a by the menu") << "discount" << 0 << "menu" << "7a" << "tab" << "0.5";
+    QTest::newRow("discount 2.5 pasted") << "discount" << 0 << "paste" << "2.5" << "tab" << "2.5";
+}
+
+void TestInvoiceWindow::figuresOnlyInFigureCells()
+{
+    QFETCH(QString, box);
+    QFETCH(int, col);
+    QFETCH(QString, how);
+    QFETCH(QString, input);
+    QFETCH(QString, leave);
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, -1, 1);
+    chooseParty(f.get(), 100);
+    addGoods(f.get(), 10, QStringLiteral("2"), 2);
+    addGoods(f.get(), 11, QStringLiteral("2"), 5);
+    addService(f.get(), 1, QStringLiteral("1000"));
+    f->txtDiscount->setText(QStringLiteral("0.5"));
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    checkTotalsAgree(f.get());
+
+    QeFlexGrid *g = box == QLatin1String("goods") ? f->fp : (box == QLatin1String("service") ? f->fg : nullptr);
+    auto read = [&] { return g ? g->TextMatrix(1, col) : f->txtDiscount->text(); };
+    if (how != QLatin1String("type")) { QGuiApplication::clipboard()->setText(input); }
+
+    if (g) {
+        g->setFocus();
+        g->setRow(1);
+        g->setCol(col);
+        if (how != QLatin1String("type")) {
+            clickCell(g, 1, col);   // a click into the current cell opens its editor
+            QVERIFY(g->IsEditing());
+        }
+    } else {
+        QTest::mouseClick(f->txtDiscount, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), f->txtDiscount);
+        QTest::keyClick(f->txtDiscount, Qt::Key_A, Qt::ControlModifier);
+    }
+    if (how == QLatin1String("paste")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    } else if (how == QLatin1String("menu")) {
+        pasteByMenu();
+    } else {
+        typeKeys(input);
+    }
+
+    if (leave == QLatin1String("enter")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    } else if (leave == QLatin1String("tab")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else if (leave == QLatin1String("esc")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else if (leave == QLatin1String("cell")) {
+        clickCell(g, 1, 2);   // the description, which takes no typing
+    } else {
+        QTest::mouseClick(f->txtRemark, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), f->txtRemark);
+    }
+    QTest::qWait(0);
+    if (g) { QVERIFY(!g->IsEditing()); }
+    QTEST(read(), "stays");
+    QCOMPARE(boxes.prompts(), QStringList());
+    checkTotalsAgree(f.get());
 }
 
 void TestInvoiceWindow::deleteGoodsRow()
