@@ -38,7 +38,7 @@ struct ServiceLineOut {
 ServiceLineOut ComputeServiceLine(const ServiceLineIn &in);
 
 struct NetAmountOut {
-    bool Applies = false;   // false when the total is not above 0 (the labels keep their texts)
+    bool Applies = false;   // false when the total is not above 0 (the labels then show nothing)
     Currency Before;        // total - discount, to 2 decimals
     Currency Net;           // Before to whole rupees
     Currency Roundup;       // Net - Before

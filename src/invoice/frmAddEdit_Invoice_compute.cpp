@@ -82,7 +82,13 @@ void frmAddEdit_Invoice::CalculateInvoice()
 void frmAddEdit_Invoice::CalculateNetAmount()
 {
     const NetAmountOut out = ComputeNetAmount(ReadAmount(lbTotalAmt->text()), ReadAmount(txtDiscount->text()));
-    if (!out.Applies) { return; }
+    if (!out.Applies) {
+        // No lines worth anything: the net amount and round-off show nothing, as the total does,
+        // rather than the figures of lines that are gone. The save refuses such an invoice.
+        lbRoundup->clear();
+        lbNetAmt->clear();
+        return;
+    }
     lbRoundup->setText(MoneyText(out.Roundup));
     lbNetAmt->setText(MoneyText(out.Net));
 }

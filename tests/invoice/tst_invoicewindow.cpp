@@ -1005,11 +1005,12 @@ void TestInvoiceWindow::totalsAndRoundOff()
     QCOMPARE(f->fs->TextMatrix(Inv::sumCGST, 1), QStringLiteral("9.00"));
     QCOMPARE(f->fs->TextMatrix(Inv::sumIGST, 1), QStringLiteral("18.00"));
     QCOMPARE(f->fs->TextMatrix(Inv::sumTotalDisc, 1), QString());
-    // With every goods line gone the total empties and the net keeps its last text.
+    // With every goods line gone the total, the net amount and the round-off all empty.
     f->fp->setRow(1);
     f->cmdDelRow->click();
     QCOMPARE(f->lbTotalAmt->text(), QString());
-    QCOMPARE(f->lbNetAmt->text(), QStringLiteral("116.00"));
+    QCOMPARE(f->lbNetAmt->text(), QString());
+    QCOMPARE(f->lbRoundup->text(), QString());
 }
 
 // ---- checks of the save ----
