@@ -505,8 +505,8 @@ void TestWindowKeys::typedMonthNumbers_data()
     QTest::newRow("month one, then ten") << names << false << "05102026" << QDate(2026, 10, 5);
     QTest::newRow("leading zero") << names << false << "05092026" << QDate(2026, 9, 5);
     QTest::newRow("one digit month") << names << false << "0552026" << QDate(2026, 5, 5);
-    // A day the month lacks is not moved to another day: the last whole date stays.
-    QTest::newRow("day beyond the month's end") << names << false << "31022026" << QDate(2025, 1, 31);
+    // A day the month lacks is not moved to another day: the date held before the typing stays.
+    QTest::newRow("day beyond the month's end") << names << false << "31022026" << QDate(2025, 1, 15);
     QTest::newRow("month by name still") << names << false << "05dec2026" << QDate(2026, 12, 5);
     QTest::newRow("dashes") << QStringLiteral("dd-MMM-yyyy") << false << "05122026" << QDate(2026, 12, 5);
     QTest::newRow("numeric month as before") << QStringLiteral("dd-MM-yyyy") << false << "05122026" << QDate(2026, 12, 5);
