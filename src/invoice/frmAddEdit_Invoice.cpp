@@ -464,7 +464,8 @@ void frmAddEdit_Invoice::connectEvents()
         txtChalanDt, optPayMode[0], optPayMode[1],
     };
     // A date left whole renumbers the invoice; one left unfinished is the date box's to refuse.
-    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this, [this] { SetNextInvoiceNo(); });
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextInvoiceNo(); });
     for (QWidget *w : watched) {
         w->installEventFilter(this);
         // After this window's own filter, so that Enter moves on before a locked box refuses keys.

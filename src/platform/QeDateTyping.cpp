@@ -554,7 +554,9 @@ private:
                        .arg(m_year, 4, 10, QLatin1Char('0')) + range;
         }
         const QDate date(m_year, m_month, m_day);
-        if (date.isValid()) { return longDate(date) + QStringLiteral(" is outside the dates this box takes: ") + range; }
+        if (date.isValid()) {
+            return longDate(date) + QStringLiteral(" is outside the dates this box takes: ") + range;
+        }
         const QDate first(m_year, m_month, 1);
         const QString month = QLocale::c().monthName(m_month) + QLatin1Char(' ') + QString::number(m_year);
         return QStringLiteral("There is no %1 %2: %2 has %3 days. Correct the day or the month.")

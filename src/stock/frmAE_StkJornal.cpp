@@ -178,7 +178,8 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     // ---- events ----
     cboComp->installEventFilter(this);
     // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
-    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this, [this] { SetNextStkJornalNo(); });
+    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextStkJornalNo(); });
     connect(cmdSave, &QPushButton::clicked, this, &frmAE_StkJornal::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     for (QeFlexGrid *fg : {fg1, fg2}) {

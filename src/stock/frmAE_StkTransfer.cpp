@@ -197,7 +197,8 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
 
     // ---- events ----
     // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
-    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this, [this] { SetNextStkTransferNo(); });
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextStkTransferNo(); });
     connect(fs, &QeFlexGrid::GotFocus, this, &frmAE_StkTransfer::fs_GotFocus);
     connect(fs, &QeFlexGrid::LostFocus, this, &frmAE_StkTransfer::fs_LostFocus);
     connect(fs, &QeFlexGrid::DblClick, this, [this] {

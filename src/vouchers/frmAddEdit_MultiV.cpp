@@ -87,7 +87,8 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     Apply(txtVNo, EnterMovesOn | FocusColour);
     Apply(txtDT, EnterMovesOn);
     // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
-    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this, [this] { ShowNextVoucherNo(); });
+    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this,
+            [this] { ShowNextVoucherNo(); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(lbVType, 0, Qt::AlignTop);

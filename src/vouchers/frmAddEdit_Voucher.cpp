@@ -260,7 +260,8 @@ void frmAddEdit_Voucher::buildWindow()
     Apply(txtVNo, EnterMovesOn | FocusColour);
     Apply(txtVDate, EnterMovesOn);
     // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
-    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this, [this] { txtVDate_LostFocus(); });
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { txtVDate_LostFocus(); });
 
     lbTotal = MakeLabel(shpBody, "lbTotal", QString());
     lbTotal->setFixedSize(px(1455), px(375));

@@ -558,7 +558,9 @@ void TestWindowKeys::destroyedWithGridFocused_data()
     for (const char *window : {"invoice", "voucher", "stock transfer"}) {
         QTest::newRow(QByteArray(window) + ", txtVDate") << window << "txtVDate";
     }
-    for (const char *window : {"journal", "stock journal"}) { QTest::newRow(QByteArray(window) + ", txtDT") << window << "txtDT"; }
+    for (const char *window : {"journal", "stock journal"}) {
+        QTest::newRow(QByteArray(window) + ", txtDT") << window << "txtDT";
+    }
     QTest::newRow("invoice, txtVDate unfinished") << "invoice" << "txtVDate 3102";
 }
 
