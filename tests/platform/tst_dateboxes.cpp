@@ -332,7 +332,8 @@ void TestDateBoxes::unfinishedDate_data()
     QTest::addColumn<int>("accepted");     // times the box told its window of a date left whole
 
     const QDate start(2025, 3, 15);
-    const QString feb31 = QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
+    const QString feb31 =
+        QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
     const QString year20 = QStringLiteral("The year \"20\" is not complete: type the year in four digits.");
     for (const char *route : {"close box", "Close button"}) {
         QTest::addRow("invoice: %s", route) << "invoice" << route << start << "31022026" << QString() << start << 0;
@@ -345,7 +346,8 @@ void TestDateBoxes::unfinishedDate_data()
     for (const QString &kind : {QStringLiteral("invoice"), QStringLiteral("report from"), QStringLiteral("tick box")}) {
         for (const char *route : {"another window", "pop-up menu"}) {
             // The day typed afterwards goes into the month the box shows.
-            QTest::addRow("%s: %s", qPrintable(kind), route) << kind << route << start << "31022026" << QString() << QDate(2026, 2, 28) << 0;
+            QTest::addRow("%s: %s", qPrintable(kind), route)
+                << kind << route << start << "31022026" << QString() << QDate(2026, 2, 28) << 0;
         }
     }
     QTest::newRow("voucher: the same date set by the program")
@@ -353,12 +355,18 @@ void TestDateBoxes::unfinishedDate_data()
     QTest::newRow("invoice: two unfinished boxes")
         << "invoice" << "two boxes" << start << "31022026" << feb31 << start << 0;
     for (const QString &kind : {QStringLiteral("invoice"), QStringLiteral("listing from")}) {
-        QTest::addRow("%s: half a year, Tab", qPrintable(kind)) << kind << "year, tab" << start << "20" << year20 << start << 0;
-        QTest::addRow("%s: half a year, Shift+Tab", qPrintable(kind)) << kind << "year, shift+tab" << start << "20" << year20 << start << 0;
+        QTest::addRow("%s: half a year, Tab", qPrintable(kind))
+            << kind << "year, tab" << start << "20" << year20 << start << 0;
+        QTest::addRow("%s: half a year, Shift+Tab", qPrintable(kind))
+            << kind << "year, shift+tab" << start << "20" << year20 << start << 0;
     }
     QTest::newRow("voucher: before the first date it takes")
         << "voucher" << "tab" << start << "01011752"
         << "1 January 1752 is outside the dates this box takes: type a date from 14 September 1752 to 31 December 9999."
+        << start << 0;
+    QTest::newRow("invoice: a year before the first it takes")
+        << "invoice" << "year, tab" << start << "1700"
+        << "The year 1700 is outside the dates this box takes: type a date from 1 January 1753 to 31 December 9999."
         << start << 0;
     QTest::newRow("invoice: an impossible day, clicking away")
         << "invoice" << "click away" << start << "31022026" << feb31 << start << 0;
@@ -396,7 +404,8 @@ void TestDateBoxes::unfinishedDate()
         return vb::BoxAnswer();
     });
     int accepts = 0;
-    QObject::connect(QeDateTyping::NotifierOf(box), &QeDateTyping::Notifier::Accepted, h.window.get(), [&] { ++accepts; });
+    QObject::connect(QeDateTyping::NotifierOf(box), &QeDateTyping::Notifier::Accepted, h.window.get(),
+                     [&] { ++accepts; });
 
     if (route.startsWith(QLatin1String("year"))) {
         clickAt(box, yearAt(box));
