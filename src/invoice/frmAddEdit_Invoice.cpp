@@ -6,6 +6,7 @@
 #include "core/basQeGlobal.h"
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
@@ -463,6 +464,9 @@ void frmAddEdit_Invoice::connectEvents()
         txtVNo, txtShippingAdd, chkIsFinance, txtVDate, txtPInvDate, txtBiltyDate, txtWBillRefDt,
         txtChalanDt, optPayMode[0], optPayMode[1],
     };
+    // A date left whole renumbers the invoice; one left unfinished is the date box's to refuse.
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextInvoiceNo(); });
     for (QWidget *w : watched) {
         w->installEventFilter(this);
         // After this window's own filter, so that Enter moves on before a locked box refuses keys.
@@ -654,8 +658,6 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
             QeEntryHabits::PaintFocused(w, false);
             if (w == cboPartyName) { UpdatePartyInfo(); }
-        } else if (w == txtVDate) {
-            SetNextInvoiceNo();
         }
         break;
     default:

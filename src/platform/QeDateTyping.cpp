@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QValidator>
@@ -69,50 +70,98 @@ bool isEditingKey(int key)
     }
 }
 
-class DateTyping : public QObject {
+// Only one refusal is said at a time, and a box taking the focus back after its refusal does
+// not make the box it takes it from refuse in turn.
+bool s_messageOpen = false;
+bool s_refocusing = false;
+
+enum Blank { DayBlank = 1, MonthBlank = 2, YearBlank = 4 };
+
+int blankOf(QDateTimeEdit::Section s)
+{
+    switch (s) {
+    case QDateTimeEdit::DaySection: return DayBlank;
+    case QDateTimeEdit::MonthSection: return MonthBlank;
+    default: return YearBlank;
+    }
+}
+
+QString longDate(const QDate &d) { return QLocale::c().toString(d, QStringLiteral("d MMMM yyyy")); }
+
+class DateTyping : public Notifier {
 public:
-    DateTyping(QDateEdit *box, QLineEdit *edit) : QObject(box), m_box(box), m_edit(edit)
+    DateTyping(QDateEdit *box, QLineEdit *edit) : Notifier(box), m_box(box), m_edit(edit), m_origin(box->date())
     {
         setObjectName(QLatin1String(kFilterName));
         QObject::connect(box, &QDateTimeEdit::dateChanged, this, [this] {
             if (m_applying) { return; }
             // The date was set from elsewhere (the program, the calendar, the arrow keys).
-            clearPending(false);
-            leaveUnfinished();
+            endTyping(false);
         });
     }
 
-    bool unfinished() const { return m_unfinished; }
+    bool unfinished()
+    {
+        sync();
+        return m_unfinished;
+    }
+
+    // Back to the box's value, the typed date dropped.
+    void drop() { endTyping(true); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A box being destroyed is a date box no more (its focus leaves it then).
+        if (!qobject_cast<QDateEdit *>(static_cast<QObject *>(m_box))) { return false; }
         if (watched == m_edit) { return editEvent(event); }
         if (watched != m_box) { return false; }
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // While the typed date is unfinished no shortcut may act on the box's value: the
             // key comes to the box, which refuses it.
+            sync();
             if (m_unfinished) {
                 event->accept();
                 return true;
             }
             return false;
-        case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent *>(event));
-        case QEvent::FocusOut: {
-            const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) { return false; }
+        case QEvent::KeyPress:
+            sync();
+            return keyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::FocusIn:
+            sync();
             if (!m_unfinished) {
-                clearPending();
+                m_origin = m_box->date();
                 return false;
             }
-            refuse();
+            keepTyped(event);
+            return true;
+        case QEvent::FocusOut: {
+            sync();
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (!m_unfinished) {
+                clearPending();
+                if (reason != Qt::PopupFocusReason) {
+                    m_origin = m_box->date();
+                    emit Accepted(m_box->date());
+                }
+                return false;
+            }
+            // The box goes on showing what was typed. Leaving it for another box of the window
+            // is refused once the focus has moved: no message opens while the focus is handed
+            // over or the window is closing.
+            keepTyped(event);
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !s_refocusing) {
+                postCheck();
+            }
             return true;
         }
         case QEvent::MouseButtonPress:
             // The calendar's button: a date picked there replaces the unfinished one.
+            sync();
             clearPending();
-            if (m_unfinished) { showValue(); }
+            if (m_unfinished) { endTyping(true); }
             return false;
         default: return false;
         }
@@ -121,17 +170,25 @@ protected:
 private:
     bool editEvent(QEvent *event)
     {
-        if (event->type() == QEvent::MouseButtonPress) {
+        switch (event->type()) {
+        case QEvent::Paint:
+            // The program may have set the box's date meanwhile.
+            sync();
+            return false;
+        case QEvent::MouseButtonPress:
+            sync();
             clearPending();
             return false;
+        case QEvent::MouseButtonRelease: {
+            auto *m = static_cast<QMouseEvent *>(event);
+            const QVector<Part> parts = partsOf(m_box->displayFormat());
+            if (m->button() != Qt::LeftButton || parts.isEmpty() || m_edit->hasSelectedText()) { return false; }
+            // A click selects the part clicked, as Tab selects a part: what is typed next replaces it.
+            selectPart(parts, partAt(parts));
+            return false;
         }
-        if (event->type() != QEvent::MouseButtonRelease) { return false; }
-        auto *m = static_cast<QMouseEvent *>(event);
-        const QVector<Part> parts = partsOf(m_box->displayFormat());
-        if (m->button() != Qt::LeftButton || parts.isEmpty() || m_edit->hasSelectedText()) { return false; }
-        // A click selects the part clicked, as Tab selects a part: what is typed next replaces it.
-        selectPart(parts, partAt(parts));
-        return false;
+        default: return false;
+        }
     }
 
     bool keyPress(QKeyEvent *k)
@@ -150,6 +207,10 @@ private:
             clearPending();
             return m_unfinished;   // Qt's own typing would take the text in again
         }
+        if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
+            erase(parts);
+            return true;
+        }
         if (mods == Qt::NoModifier && (k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
             clearPending();
             const int at = partAt(parts);
@@ -164,7 +225,8 @@ private:
         // Unfinished: moving between the parts works, every other way out is refused.
         if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
             clearPending();
-            const int at = partAt(parts) + (k->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier) ? 1 : -1);
+            const bool back = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
+            const int at = partAt(parts) + (back ? -1 : 1);
             if (at >= 0 && at < parts.size()) {
                 selectPart(parts, at);
             } else {
@@ -203,18 +265,73 @@ private:
         }
     }
 
-    // Forgets the digits and letters waiting for more; a year being typed is dropped and, with
-    // redraw, the year shown before comes back.
-    void clearPending(bool redraw = true)
+    // Forgets the digits and letters waiting for more. A year of fewer than four digits stays
+    // as typed until its part is typed into again.
+    void clearPending()
     {
         m_pendingPart = -1;
         m_pendingDigit = -1;
         m_letters.clear();
-        if (!m_yearDigits.isEmpty()) {
-            m_yearDigits.clear();
-            const QVector<Part> parts = partsOf(m_box->displayFormat());
-            if (redraw && !parts.isEmpty()) { show(parts); }
+    }
+
+    // The typing is over without a whole typed date: the box holds its value and, with redraw,
+    // shows it again.
+    void endTyping(bool redraw)
+    {
+        clearPending();
+        m_yearDigits.clear();
+        m_blank = 0;
+        const bool was = m_unfinished;
+        leaveUnfinished();
+        m_origin = m_box->date();
+        if (redraw && was) {
+            const QSignalBlocker b(m_edit);
+            m_edit->setText(m_box->locale().toString(m_box->date(), m_box->displayFormat()));
         }
+    }
+
+    // The box redraws itself from its value when the program sets its date (even to the date
+    // it holds) or its range: what was typed is then gone, and so is the unfinished state.
+    void sync()
+    {
+        if (m_unfinished && !m_restoring && m_edit->text() != m_shown) { endTyping(false); }
+    }
+
+    // The fields start from the box's value when the typing begins.
+    void beginTyping()
+    {
+        if (m_unfinished) { return; }
+        const QDate d = m_box->date();
+        m_day = d.day();
+        m_month = d.month();
+        m_year = d.year();
+        m_yearDigits.clear();
+        m_blank = 0;
+    }
+
+    // Backspace and Delete empty the parts the selection touches, or the part the cursor is in.
+    void erase(const QVector<Part> &parts)
+    {
+        clearPending();
+        beginTyping();
+        int first = -1;
+        if (m_edit->hasSelectedText()) {
+            const int from = m_edit->selectionStart();
+            const int to = from + int(m_edit->selectedText().size());
+            for (int i = 0; i < parts.size(); ++i) {
+                if (parts[i].pos < to && from < parts[i].pos + parts[i].len) {
+                    m_blank |= blankOf(parts[i].section);
+                    if (first < 0) { first = i; }
+                }
+            }
+        }
+        if (first < 0) {
+            first = partAt(parts);
+            m_blank |= blankOf(parts[first].section);
+        }
+        if (m_blank & YearBlank) { m_yearDigits.clear(); }
+        show(parts);
+        selectPart(parts, first);
     }
 
     // One or two digits up to max; the first digit waits for a second while a second could follow.
@@ -246,18 +363,15 @@ private:
     bool typed(const QVector<Part> &parts, QChar ch)
     {
         const int at = partAt(parts);
+        const Part &part = parts[at];
         if (at != m_pendingPart) {
             clearPending();
             m_pendingPart = at;
+            // A part typed into afresh is replaced, a year begun before included.
+            if (part.section == QDateTimeEdit::YearSection) { m_yearDigits.clear(); }
         }
-        if (!m_unfinished && m_yearDigits.isEmpty()) {
-            const QDate d = m_box->date();
-            m_day = d.day();
-            m_month = d.month();
-            m_year = d.year();
-        }
+        beginTyping();
         bool complete = false;
-        const Part &part = parts[at];
         if (part.section == QDateTimeEdit::DaySection) {
             if (!ch.isDigit()) { return true; }
             const int v = twoDigits(ch.digitValue(), 31, complete);
@@ -274,6 +388,7 @@ private:
             m_month = v;
         } else {
             if (!ch.isDigit()) { return true; }
+            m_blank &= ~YearBlank;
             m_yearDigits += ch;
             if (m_yearDigits.size() < 4) {
                 show(parts);
@@ -281,17 +396,12 @@ private:
                 m_edit->setCursorPosition(part.pos + int(m_yearDigits.size()));
                 return true;
             }
-            const int year = m_yearDigits.toInt();
+            // A year the box cannot hold is kept as typed; leaving it is refused naming the range.
+            m_year = m_yearDigits.toInt();
             m_yearDigits.clear();
-            if (year < m_box->minimumDate().year() || year > m_box->maximumDate().year()) {
-                // A year the box cannot hold is not taken; the year shown stays.
-                show(parts);
-                selectPart(parts, at);
-                return true;
-            }
-            m_year = year;
             complete = true;
         }
+        m_blank &= ~blankOf(part.section);
         show(parts);
         selectPart(parts, complete ? std::min(at + 1, int(parts.size()) - 1) : at);
         return true;
@@ -324,7 +434,9 @@ private:
         for (int i = int(parts.size()) - 1; i >= 0; --i) {
             const Part &p = parts[i];
             QString field;
-            if (p.section == QDateTimeEdit::DaySection) {
+            if (m_blank & blankOf(p.section)) {
+                field = QString(p.len, QLatin1Char(' '));
+            } else if (p.section == QDateTimeEdit::DaySection) {
                 field = QStringLiteral("%1").arg(m_day, 2, 10, QLatin1Char('0'));
             } else if (p.section == QDateTimeEdit::MonthSection) {
                 field = p.len == 3 ? QLocale::c().monthName(m_month, QLocale::ShortFormat)
@@ -338,19 +450,23 @@ private:
         return t;
     }
 
-    // Shows the typed fields: a whole, existing date becomes the box's value; anything else
-    // is shown as typed, in red, and the value stays as it was.
+    bool yearInRange() const
+    {
+        return m_year >= m_box->minimumDate().year() && m_year <= m_box->maximumDate().year();
+    }
+
+    // Shows the typed fields: a whole date the box can hold becomes the box's value; anything
+    // else is shown as typed, in red, and the value is the date the box held when the typing
+    // began.
     void show(const QVector<Part> &parts)
     {
         const QDate date(m_year, m_month, m_day);
-        const bool whole = m_yearDigits.isEmpty() && date.isValid() && date >= m_box->minimumDate()
-                           && date <= m_box->maximumDate();
+        const bool whole = m_blank == 0 && m_yearDigits.isEmpty() && date.isValid()
+                           && date >= m_box->minimumDate() && date <= m_box->maximumDate();
         const QString text = textOf(parts);
         if (whole) {
             leaveUnfinished();
-            m_applying = true;
-            m_box->setDate(date);
-            m_applying = false;
+            setValue(date);
             if (m_edit->text() != text) { m_edit->setText(text); }
             return;
         }
@@ -361,13 +477,23 @@ private:
             p.setColor(QPalette::Text, QColor(192, 0, 0));
             m_edit->setPalette(p);
         }
+        setValue(m_origin);
         showTyped(text);
+    }
+
+    void setValue(const QDate &date)
+    {
+        if (m_box->date() == date) { return; }
+        m_applying = true;
+        m_box->setDate(date);
+        m_applying = false;
     }
 
     // Puts the typed text in the box without the box's own reading of it: the box would make a
     // date of it (31 April becoming 30 April) and take that as its value.
     void showTyped(const QString &text)
     {
+        m_shown = text;
         const QSignalBlocker b(m_edit);
         const QValidator *v = m_edit->validator();
         m_edit->setValidator(nullptr);
@@ -375,11 +501,29 @@ private:
         m_edit->setValidator(v);
     }
 
-    // Back to the box's value, as Qt shows it.
-    void showValue()
+    // Lets the box take a focus change its own way (it redraws itself from its value then),
+    // without its text being read as a date, and puts what was typed back.
+    void keepTyped(QEvent *event)
     {
-        leaveUnfinished();
-        m_edit->setText(m_box->locale().toString(m_box->date(), m_box->displayFormat()));
+        const int start = m_edit->selectionStart();
+        const int length = int(m_edit->selectedText().size());
+        const int cursor = m_edit->cursorPosition();
+        {
+            m_restoring = true;
+            const QSignalBlocker b(m_edit);
+            const QValidator *v = m_edit->validator();
+            m_edit->setValidator(nullptr);
+            static_cast<QObject *>(m_box)->event(event);
+            m_edit->setValidator(v);
+            m_restoring = false;
+        }
+        showTyped(m_shown);
+        const QSignalBlocker b(m_edit);
+        if (length > 0) {
+            m_edit->setSelection(start, length);
+        } else {
+            m_edit->setCursorPosition(cursor);
+        }
     }
 
     void leaveUnfinished()
@@ -393,8 +537,25 @@ private:
 
     QString problem() const
     {
+        static const char *names[] = {"day", "month", "year"};
+        for (int i = 0; i < 3; ++i) {
+            if (m_blank & (1 << i)) {
+                return QStringLiteral("The %1 is missing: type the %1%2.")
+                    .arg(QLatin1String(names[i]), i == 2 ? QStringLiteral(" in four digits") : QString());
+            }
+        }
         if (!m_yearDigits.isEmpty()) {
             return QStringLiteral("The year \"%1\" is not complete: type the year in four digits.").arg(m_yearDigits);
+        }
+        const QString range = QStringLiteral("type a date from %1 to %2.")
+                                  .arg(longDate(m_box->minimumDate()), longDate(m_box->maximumDate()));
+        if (!yearInRange()) {
+            return QStringLiteral("The year %1 is outside the dates this box takes: ")
+                       .arg(m_year, 4, 10, QLatin1Char('0')) + range;
+        }
+        const QDate date(m_year, m_month, m_day);
+        if (date.isValid()) {
+            return longDate(date) + QStringLiteral(" is outside the dates this box takes: ") + range;
         }
         const QDate first(m_year, m_month, 1);
         const QString month = QLocale::c().monthName(m_month) + QLatin1Char(' ') + QString::number(m_year);
@@ -404,39 +565,88 @@ private:
             .arg(first.daysInMonth());
     }
 
-    // The unfinished date may not be left: the user is told which date is wrong, and the box
-    // keeps the focus with the wrong part selected.
+    // Selects the part to correct: an empty part, the year being typed (the cursor after its
+    // digits, so that more digits go on), a year out of range, or else the day.
+    void selectFault()
+    {
+        const QVector<Part> parts = partsOf(m_box->displayFormat());
+        if (!m_unfinished || parts.isEmpty()) { return; }
+        clearPending();
+        const auto find = [&](QDateTimeEdit::Section s) {
+            for (int i = 0; i < parts.size(); ++i) {
+                if (parts[i].section == s) { return i; }
+            }
+            return 0;
+        };
+        int at = find(QDateTimeEdit::DaySection);
+        for (const Part &p : parts) {
+            if (m_blank & blankOf(p.section)) {
+                at = find(p.section);
+                break;
+            }
+        }
+        const int year = find(QDateTimeEdit::YearSection);
+        if (m_blank == 0 && !m_yearDigits.isEmpty()) {
+            m_pendingPart = year;
+            const QSignalBlocker b(m_edit);
+            m_edit->setCursorPosition(parts[year].pos + int(m_yearDigits.size()));
+            return;
+        }
+        if (m_blank == 0 && !yearInRange()) { at = year; }
+        selectPart(parts, at);
+    }
+
+    // Leaving by another box or button: once the focus has moved, the box, if still unfinished,
+    // says so and takes the focus back. A closed window or a box the user went back to hears
+    // nothing.
+    void postCheck()
+    {
+        if (m_checkPosted) { return; }
+        m_checkPosted = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkPosted = false;
+            sync();
+            if (!m_unfinished || !m_box->isVisible() || m_box->hasFocus() || s_messageOpen) { return; }
+            refuse();
+        });
+    }
+
+    // The unfinished date may not be left: the user is told what is wrong, and the box keeps
+    // (or takes back) the focus with the wrong part selected.
     void refuse()
     {
+        if (s_messageOpen) { return; }
+        const QPointer<DateTyping> self(this);
+        s_messageOpen = true;
         vb::MsgBox(problem(), vb::vbExclamation);
-        QTimer::singleShot(0, this, [this] {
-            const QVector<Part> parts = partsOf(m_box->displayFormat());
-            if (!m_unfinished || parts.isEmpty()) { return; }
+        s_messageOpen = false;
+        if (!self) { return; }
+        sync();
+        if (!m_unfinished || !m_box->isVisible()) { return; }
+        if (!m_box->hasFocus()) {
+            s_refocusing = true;
             m_box->setFocus(Qt::OtherFocusReason);
-            // Taking the focus redraws the box from its value; the typed date comes back.
-            showTyped(textOf(parts));
-            const QSignalBlocker b(m_edit);
-            for (int i = 0; i < parts.size(); ++i) {
-                if (!m_yearDigits.isEmpty() && parts[i].section == QDateTimeEdit::YearSection) {
-                    m_edit->setCursorPosition(parts[i].pos + int(m_yearDigits.size()));
-                } else if (m_yearDigits.isEmpty() && parts[i].section == QDateTimeEdit::DaySection) {
-                    m_edit->setSelection(parts[i].pos, parts[i].len);
-                }
-            }
-        });
+            s_refocusing = false;
+        }
+        selectFault();
     }
 
     QDateEdit *m_box;
     QLineEdit *m_edit;
+    QDate m_origin;            // the value when the typing began
     int m_day = 1;
     int m_month = 1;
     int m_year = 2000;
     QString m_yearDigits;      // a year being typed, fewer than four digits so far
+    int m_blank = 0;           // the parts emptied (Blank flags)
     int m_pendingPart = -1;    // the part the waiting digits or letters belong to
     int m_pendingDigit = -1;   // a first digit waiting for a second
     QString m_letters;         // a month name's first letters typed so far
     bool m_unfinished = false;
     bool m_applying = false;
+    bool m_restoring = false;
+    bool m_checkPosted = false;
+    QString m_shown;           // the typed text shown while unfinished
     QColor m_savedText;
 };
 
@@ -457,10 +667,17 @@ void Apply(QDateEdit *box)
     edit->installEventFilter(f);
 }
 
+Notifier *NotifierOf(QDateEdit *box) { return filterOf(box); }
+
 bool IsUnfinished(const QDateEdit *box)
 {
-    const DateTyping *f = filterOf(box);
+    DateTyping *f = filterOf(box);
     return f && f->unfinished();
+}
+
+void Drop(QDateEdit *box)
+{
+    if (DateTyping *f = filterOf(box)) { f->drop(); }
 }
 
 } // namespace QeDateTyping

@@ -6,22 +6,46 @@
 //   - a day takes one or two digits ("5", "05", "20"); a month takes its number ("5", "05",
 //     "12") or, in a month-name part, the first letters of its name; a year takes four digits;
 //     a part that is complete moves on to the next part;
-//   - a typed date that does not exist (31 February, 29 February of a common year) never turns
-//     into another date: the box shows what was typed in red and stays unfinished while the
-//     rest is typed. Leaving it unfinished is refused with a message naming the date, and the
-//     box keeps its focus with the day selected. Until the typed date is whole, the box's
-//     value stays the last whole date it held.
+//   - Backspace and Delete empty the part they are in (every part the selection touches);
+//   - a typed date that is not whole (a day the month lacks, a year of fewer than four digits,
+//     an emptied part, a date outside the box's range) never turns into another date: the box
+//     shows what was typed, in red, and stays unfinished while the rest is typed, whatever
+//     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
+//     one message saying what is wrong, and the box takes the focus back with the wrong part
+//     selected. While the typed date is unfinished, the box's value is the date it held when
+//     the typing began; the value changes only to a whole date.
 // Boxes whose display format has parts other than "dd", "MM", "MMM" and "yyyy" keep Qt's own
 // typing.
+
+#include <QDate>
+#include <QObject>
 
 class QDateEdit;
 
 namespace QeDateTyping {
 
+// What the box's window hears from the box's typing.
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // The focus left the box holding a whole date (a calendar or list dropping down is no
+    // leaving). A box left unfinished never says this.
+    void Accepted(const QDate &date);
+};
+
 // Gives the box the typing above (calling again does nothing).
 void Apply(QDateEdit *box);
 
-// True while the box shows a typed date that is not yet a whole, existing date.
+// The box's notifier; null for a box without this typing.
+Notifier *NotifierOf(QDateEdit *box);
+
+// True while the box shows a typed date that is not yet a whole date it can hold.
 bool IsUnfinished(const QDateEdit *box);
+
+// Drops an unfinished typed date: the box shows its value again, without a message.
+void Drop(QDateEdit *box);
 
 } // namespace QeDateTyping

@@ -18,7 +18,9 @@ QeCheckDateEdit::QeCheckDateEdit(QWidget *parent) : QDateEdit(parent)
     m_check->setObjectName(QStringLiteral("chkValue"));
     m_check->setFocusPolicy(Qt::NoFocus);
     m_check->setChecked(true);
-    connect(m_check, &QCheckBox::toggled, this, [this] {
+    connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
+        // Cleared, the box takes no date: a date being typed is dropped, not kept half made.
+        if (!on) { QeDateTyping::Drop(this); }
         applyState();
         emit Click();
     });

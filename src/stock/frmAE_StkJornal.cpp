@@ -6,6 +6,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/stock/StkJornalDetails_class.h"
@@ -176,7 +177,9 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
 
     // ---- events ----
     cboComp->installEventFilter(this);
-    txtDT->installEventFilter(this);
+    // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
+    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextStkJornalNo(); });
     connect(cmdSave, &QPushButton::clicked, this, &frmAE_StkJornal::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     for (QeFlexGrid *fg : {fg1, fg2}) {
@@ -195,7 +198,6 @@ frmAE_StkJornal::~frmAE_StkJornal()
 {
     // Focus moves while the children go; the number is not looked up then.
     cboComp->removeEventFilter(this);
-    txtDT->removeEventFilter(this);
     QeControls::DetachControls(this);
 }
 
@@ -363,8 +365,8 @@ void frmAE_StkJornal::grid_AfterEdit(QeFlexGrid *fg, int row, int col)
 
 bool frmAE_StkJornal::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == cboComp || watched == txtDT)) {
-        // A list or calendar dropping down is no leaving of the box.
+    if (event->type() == QEvent::FocusOut && watched == cboComp) {
+        // A list dropping down is no leaving of the box.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) { SetNextStkJornalNo(); }
     }
     return QDialog::eventFilter(watched, event);

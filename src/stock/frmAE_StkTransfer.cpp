@@ -6,6 +6,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeWindowFocus.h"
@@ -195,7 +196,9 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     Apply(txtBiltyDt, EnterMovesOn);
 
     // ---- events ----
-    txtVDate->installEventFilter(this);
+    // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { SetNextStkTransferNo(); });
     connect(fs, &QeFlexGrid::GotFocus, this, &frmAE_StkTransfer::fs_GotFocus);
     connect(fs, &QeFlexGrid::LostFocus, this, &frmAE_StkTransfer::fs_LostFocus);
     connect(fs, &QeFlexGrid::DblClick, this, [this] {
@@ -215,7 +218,6 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
 frmAE_StkTransfer::~frmAE_StkTransfer()
 {
     // Focus moves while the children go; the number is not looked up then.
-    txtVDate->removeEventFilter(this);
     QeControls::DetachControls(this);
 }
 
@@ -433,15 +435,6 @@ void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
     if (*keyCode != 13 || fs->Row() < 1) { return; }
     *keyCode = 0;
     EditStkTransferLine();
-}
-
-bool frmAE_StkTransfer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtVDate && event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-        SetNextStkTransferNo();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---- save ---------------------------------------------------------------------------------------

@@ -75,7 +75,6 @@ public:
     void EditStkTransferLine();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

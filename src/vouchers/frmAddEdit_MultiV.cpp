@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
@@ -85,7 +86,9 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     Apply(txtNarration, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);
     Apply(txtDT, EnterMovesOn);
-    txtDT->installEventFilter(this);
+    // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
+    connect(QeDateTyping::NotifierOf(txtDT), &QeDateTyping::Notifier::Accepted, this,
+            [this] { ShowNextVoucherNo(); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(lbVType, 0, Qt::AlignTop);
@@ -475,15 +478,6 @@ int frmAddEdit_MultiV::VoucherNoTag() const
 {
     // A number that no 32-bit number can be counts as none.
     return vb::ValCur(txtVNo->property("Tag").toString()).toIntHalfEven().value_or(0);
-}
-
-bool frmAddEdit_MultiV::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == txtDT && event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-        ShowNextVoucherNo();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void frmAddEdit_MultiV::keyPressEvent(QKeyEvent *event)

@@ -73,7 +73,6 @@ public:
     void PickAccount(int row);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // Esc does not close the window: only Close does, so typed entries are not lost by a key.
     void keyPressEvent(QKeyEvent *event) override;
 

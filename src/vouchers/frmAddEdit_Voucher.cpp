@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
@@ -258,7 +259,9 @@ void frmAddEdit_Voucher::buildWindow()
     Apply(txtRemark, EnterMovesOn | FocusColour);
     Apply(txtVNo, EnterMovesOn | FocusColour);
     Apply(txtVDate, EnterMovesOn);
-    txtVDate->installEventFilter(this);
+    // Renumbering follows a date left whole; an unfinished one is the date box's to refuse.
+    connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
+            [this] { txtVDate_LostFocus(); });
 
     lbTotal = MakeLabel(shpBody, "lbTotal", QString());
     lbTotal->setFixedSize(px(1455), px(375));
@@ -694,8 +697,6 @@ bool frmAddEdit_Voucher::eventFilter(QObject *watched, QEvent *event)
             txtAmt2_LostFocus();
         } else if (watched == txtAmt3) {
             txtAmt3_LostFocus();
-        } else if (watched == txtVDate) {
-            txtVDate_LostFocus();
         }
         return false;
     }

@@ -11,6 +11,7 @@
 #include "masters/frmAddEdit_Products.h"
 #include "masters/frmAddEdit_USers.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/Settings.h"
@@ -505,8 +506,8 @@ void TestWindowKeys::typedMonthNumbers_data()
     QTest::newRow("month one, then ten") << names << false << "05102026" << QDate(2026, 10, 5);
     QTest::newRow("leading zero") << names << false << "05092026" << QDate(2026, 9, 5);
     QTest::newRow("one digit month") << names << false << "0552026" << QDate(2026, 5, 5);
-    // A day the month lacks is not moved to another day: the last whole date stays.
-    QTest::newRow("day beyond the month's end") << names << false << "31022026" << QDate(2025, 1, 31);
+    // A day the month lacks is not moved to another day: the date held before the typing stays.
+    QTest::newRow("day beyond the month's end") << names << false << "31022026" << QDate(2025, 1, 15);
     QTest::newRow("month by name still") << names << false << "05dec2026" << QDate(2026, 12, 5);
     QTest::newRow("dashes") << QStringLiteral("dd-MMM-yyyy") << false << "05122026" << QDate(2026, 12, 5);
     QTest::newRow("numeric month as before") << QStringLiteral("dd-MM-yyyy") << false << "05122026" << QDate(2026, 12, 5);
@@ -553,11 +554,19 @@ void TestWindowKeys::destroyedWithGridFocused_data()
     QTest::newRow("bill-wise, fg") << "bill-wise" << "fg";
     // The single-voucher window has no grid; its amount boxes act on leaving the focus.
     QTest::newRow("voucher, txtAmt3") << "voucher" << "txtAmt3";
+    // Date boxes tell their window when left; one may hold a date still being typed.
+    for (const char *window : {"invoice", "voucher", "stock transfer"}) {
+        QTest::newRow(QByteArray(window) + ", txtVDate") << window << "txtVDate";
+    }
+    for (const char *window : {"journal", "stock journal"}) {
+        QTest::newRow(QByteArray(window) + ", txtDT") << window << "txtDT";
+    }
+    QTest::newRow("invoice, txtVDate unfinished") << "invoice" << "txtVDate 3102";
 }
 
-// A window deleted while shown, with a grid holding the focus (as the main window's close or
-// the program's end takes it): the grid's leaving the focus never reaches the window's own
-// handlers once that window is partly gone (the sanitizers stop the run if it does).
+// A window deleted while shown, with a grid or a date box holding the focus (as the main
+// window's close or the program's end takes it): the focus leaving it never reaches the
+// window's own handlers once that window is partly gone (the sanitizers stop the run if it does).
 void TestWindowKeys::destroyedWithGridFocused()
 {
     QFETCH(QString, window);
@@ -565,10 +574,15 @@ void TestWindowKeys::destroyedWithGridFocused()
     QWidget *w = openWindow(window).release();
     QVERIFY(w);
     QVERIFY(showActive(w));
-    QWidget *target = child(w, focus);
+    const QString typed = focus.section(QLatin1Char(' '), 1);
+    QWidget *target = child(w, focus.section(QLatin1Char(' '), 0, 0));
     QVERIFY2(target, qPrintable(focus));
     target->setFocus();
     QTRY_VERIFY(target->hasFocus());
+    if (!typed.isEmpty()) {
+        QTest::keyClicks(target, typed);
+        QVERIFY(QeDateTyping::IsUnfinished(qobject_cast<QDateEdit *>(target)));
+    }
     if (auto *grid = qobject_cast<QeFlexGrid *>(target)) {
         // An open cell edit too: its editor goes with the window.
         grid->setRow(1);
