@@ -626,19 +626,19 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         const QString own = fg->Cell(QeFlexGrid::flexcpCustomFormat, r, c).toString();
         return own.isEmpty() ? fg->ColFormat(c) : own;
     };
-    auto textOf = [fg](int r, int c) { return r < fg->FixedRows() ? fg->TextMatrix(r, c) : fg->TextDisplay(r, c); };
 
+    auto tooLong = [&](int r, int c, qsizetype size) {
+        return QStringLiteral("the cell %1%2 holds %3 characters, and a spreadsheet cell holds at most %4")
+            .arg(columnLetters(c - firstCol)).arg(r - firstRow + 1)
+            .arg(QLocale(QLocale::English).toString(qlonglong(size)), QLocale(QLocale::English).toString(MaxCellChars));
+    };
     // A text longer than a cell takes would fail the workbook half written: it is refused
-    // before anything is written.
+    // before anything is written. (A display format never makes a short text that long; the
+    // texts written are measured again below.)
     for (int r = firstRow; r < fg->Rows(); ++r) {
         for (int c = firstCol; c < fg->Cols(); ++c) {
-            const qsizetype size = textOf(r, c).size();
-            if (size > MaxCellChars) {
-                return QStringLiteral("the cell %1%2 holds %3 characters, and a spreadsheet cell holds at most %4")
-                    .arg(columnLetters(c - firstCol)).arg(r - firstRow + 1)
-                    .arg(QLocale(QLocale::English).toString(qlonglong(size)),
-                         QLocale(QLocale::English).toString(MaxCellChars));
-            }
+            if (const qsizetype size = fg->TextMatrix(r, c).size(); size > MaxCellChars)
+                return tooLong(r, c, size);
         }
     }
 
@@ -719,6 +719,10 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                 break;
             }
             case SheetCell::Text: {
+                if (cell.text.size() > MaxCellChars) {
+                    failure = tooLong(r, c, cell.text.size());
+                    break;
+                }
                 const QByteArray utf8 = cell.text.toUtf8();
                 err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
                 break;

@@ -12,14 +12,8 @@
 #include "shell/QeSheetCells.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <climits>
-#include <cmath>
-#include <map>
-#include <optional>
 #include <vector>
 
 namespace basQeFlexGrid {
