@@ -216,6 +216,10 @@ public:
     void setColEditMask(int col, const QString &mask);
     QVariant ColData(int col) const;
     void setColData(int col, const QVariant &data);
+    // What the column's cells hold, as the fill that wrote them noted it, for the spreadsheet
+    // export (empty: nothing noted). The grid itself does not read it.
+    QString ColSheetKind(int col) const;
+    void setColSheetKind(int col, const QString &kind);
     int ColSort(int col) const;
     void setColSort(int col, int order);
     // Moves column `col` to position `position` with its cells and settings.

@@ -115,6 +115,7 @@ struct ColInfo {
     int sort = 0;
     QVariant data;
     QString editMask;
+    QString sheetKind;            // what the column's cells hold, as its fill noted it
 };
 
 class Store {

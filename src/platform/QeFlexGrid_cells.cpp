@@ -919,6 +919,14 @@ void QeFlexGrid::setColData(int col, const QVariant &data)
         m_store.col(col).data = data;
 }
 
+QString QeFlexGrid::ColSheetKind(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).sheetKind : QString(); }
+
+void QeFlexGrid::setColSheetKind(int col, const QString &kind)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).sheetKind = kind;
+}
+
 int QeFlexGrid::ColSort(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).sort : flexSortNone; }
 
 void QeFlexGrid::setColSort(int col, int order)

@@ -10,6 +10,7 @@
 #include "platform/VB.h"
 #include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
+#include "shell/QeSheetCells.h"
 #include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
@@ -414,6 +415,7 @@ void frmChild_Reports::BuildB2BDetail()
     fg->setFormatString(QString::fromLatin1(B2BHeader));
     for (int i = 0; i < fg->Cols(); ++i)
         fg->setTextMatrix(1, i, QString(QChar(65 + i)) + QStringLiteral(" - (") + QString::number(i + 1) + QStringLiteral(")"));
+    QeSheetCells::NoteColumn(fg, 2, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 1, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
 
     const QString sql = QStringLiteral("Select * from  Vouchers Where (Vouchers.CancelStatus=0) and (Vouchers.VoucherTypeID=7) and (Vouchers.VoucherDate between ")

@@ -6,6 +6,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "shell/QeSheetCells.h"
 #include "shell/basQeFlexGrid.h"
 
 #include <QLabel>
@@ -112,6 +113,7 @@ void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QStri
     fg->setRows(1);
     fg->setFormatString(QStringLiteral("SrNo|Comp|Godown|Trans With|VoucherType|VNo|Date|Product|Unit|TransQty|Remarks"));
     fg->setColAlignment(5, QeFlexGrid::flexAlignLeftCenter);
+    QeSheetCells::NoteColumn(fg, 6, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     QeRecordsetPtr rs = cSQL->GetRecordset(strSQL, true);
     bool read = rs && rs->IsOpen();
     if (read) {

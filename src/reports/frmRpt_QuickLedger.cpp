@@ -8,6 +8,7 @@
 #include "platform/VB.h"
 #include "reports/QeCheckDateEdit.h"
 #include "shell/ThisApp.h"
+#include "shell/QeSheetCells.h"
 #include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
@@ -257,6 +258,11 @@ void frmRpt_QuickLedger::setupGrid()
     fl->setWordWrap(true);
     fl->setBackColorAlternate(AlternateBack);
     basQeFlexGrid::FormatHeaderRow(fl);
+    // What the columns hold, for the spreadsheet export: the general date and amounts.
+    using Kind = QeSheetCells::ColumnKind;
+    QeSheetCells::NoteColumn(fl, ColVouDate, {Kind::Date, QString()});
+    for (int c : {ColDebit, ColCredit, ColRngSum})
+        QeSheetCells::NoteColumn(fl, c, {Kind::Figure, QStringLiteral("#.00")});
 }
 
 void frmRpt_QuickLedger::ShowLedger(int accountId)

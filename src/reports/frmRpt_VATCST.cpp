@@ -8,6 +8,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
+#include "shell/QeSheetCells.h"
 #include "shell/basQeFlexGrid.h"
 
 #include <QDateEdit>
@@ -341,6 +342,7 @@ void frmRpt_VATCST::SetSalesLayout()
     fg->setFormatString(QString::fromLatin1(SalesHeader));
     for (int c : {5, 7, 8, 9, 10, 11, 12})
         fg->setColFormat(c, QStringLiteral("#.00"));
+    QeSheetCells::NoteColumn(fg, 4, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy.")});
 }
 
 void frmRpt_VATCST::SetPurchaseLayout()
@@ -349,6 +351,8 @@ void frmRpt_VATCST::SetPurchaseLayout()
     basQeFlexGrid::SetColKeysFromHeader(fg);
     for (int c : {7, 10, 13, 14, 15})
         fg->setColFormat(c, QStringLiteral("#.00"));
+    for (int c : {4, 6})
+        QeSheetCells::NoteColumn(fg, c, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy.")});
 }
 
 void frmRpt_VATCST::ShowSalesRegister(int vt) { showRegister(vt, false); }

@@ -98,14 +98,9 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 // decimal text, dates the program's short date (with the time when there is one).
 QString CellText(const QVariant &value);
 
-// The record-set field type (its ADO type code) a column was filled from, noted by the fills
-// so that the export keeps a text field's figures (codes) as texts. The note holds while the
-// column keeps the key and header the field gave it; ColFieldType is -1 without one.
-void SetColFieldType(QeFlexGrid *fg, int col, int fieldType);
-int ColFieldType(const QeFlexGrid *fg, int col);
-
 // Fills the grid from a SQL text: "SN" column, one column per field headed and keyed by its
-// name, formats by field type, rows red where the negative-test field is below 0.
+// name, formats by field type, rows red where the negative-test field is below 0. Each column's
+// kind is noted for the spreadsheet export.
 void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField = false,
                        int selectionStyle = 0, int autoSearch = 1, int colSort = 5,
                        bool tallHeader = false, const QString &negativeTestField = QString(),
@@ -116,7 +111,7 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField =
 void FilterGridRows(QeFlexGrid *fg, bool renumber = true);
 
 // Saves the grid as an .xlsx workbook (with the header row and serial column when fixedCells
-// is set). Asks for the file unless the name already ends in ".xlsx" or ".xls". A name, given
+// is set), each cell as the grid shows it (QeSheetCells). Asks for the file unless the name already ends in ".xlsx" or ".xls". A name, given
 // or chosen, that ends in ".xls" is written as ".xlsx", one with neither gets ".xlsx" added.
 // Returns the file written, or an empty text when the dialog was cancelled or the file could
 // not be written (the user is told).

@@ -8,6 +8,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/basQeFlexGrid.h"
+#include "shell/QeSheetCells.h"
 
 #include <exception>
 
@@ -274,7 +275,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         fg->setColHidden(0, false);
         fg->setColFormat(0, QString());
         fg->setColDataType(0, 0);
-        basQeFlexGrid::SetColFieldType(fg, 0, -1);
+        QeSheetCells::NoteColumn(fg, 0, {});
         fg->setCols(fieldCount + firstCol);
         fg->setAutoSearch(m_autoSearchSetting);
         fg->setSelectionMode(m_listSelectionStyle);
@@ -290,6 +291,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         trap.step([&] { fg->setTextMatrix(0, 0, QStringLiteral("SN")); });
 
     FieldPlan unused;
+    const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(m_qry);
     for (int i = 0; i < fieldCount; ++i) {
         const int c = i + firstCol;
         trap.step([&] {
@@ -297,7 +299,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
             const int type = fields[size_t(i)].type;
-            basQeFlexGrid::SetColFieldType(fg, c, type);
+            QeSheetCells::NoteColumn(fg, c, QeSheetCells::KindOfField(type, patterns.value(name.toLower())));
             if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
                 if (!m_customDateFormat.isEmpty())
                     fg->setColFormat(c, m_customDateFormat);
@@ -394,12 +396,13 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
         fg->setAutoSearch(m_autoSearchSetting);
         fg->setSelectionMode(m_listSelectionStyle);
         fg->setExplorerBar(m_colSortSetting);
+        const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(m_qry);
         for (int i = 1; i < fieldCount; ++i) {
             const int c = i - 1;
             const QString name = rs->FieldName(i);
             fg->setTextMatrix(0, c, name);
             fg->setColKey(c, name);
-            basQeFlexGrid::SetColFieldType(fg, c, rs->FieldType(i));
+            QeSheetCells::NoteColumn(fg, c, QeSheetCells::KindOfField(rs->FieldType(i), patterns.value(name.toLower())));
             typeColumn(fg, c, rs->FieldType(i), m_dontUseCurrencyFormat);
             markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
         }

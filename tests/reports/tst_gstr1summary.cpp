@@ -17,6 +17,7 @@
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 
+#include "SheetReaders.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -527,7 +528,20 @@ void TestGstr1Summary::exportExcel()
         return true;
     });
     w->cmdExpList->click();
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("gstr1.xlsx"))));
+    const QString path = dir.filePath(QStringLiteral("gstr1.xlsx"));
+    QVERIFY(QFileInfo::exists(path));
+    // Calc shows every cell as the grid does, and the bold caption is bold in the workbook too.
+    int compared = 0;
+    const QString differences = differencesFromGrid(*w->fg, readSheetAsShown(path), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QCOMPARE(compared, w->fg->Rows() * w->fg->Cols());
+    const QMap<QString, ReadCell> cells = readTypedSheet(path);
+    for (int r = w->fg->FixedRows(); r < w->fg->Rows(); ++r) {
+        const QString ref = QStringLiteral("A") + QString::number(r + 1);
+        if (!w->fg->TextMatrix(r, 0).isEmpty())
+            QCOMPARE(cells.value(ref).bold, w->fg->Cell(QeFlexGrid::flexcpFontBold, r, 0).toBool());
+    }
+    QVERIFY(cells.value(QStringLiteral("A") + QString::number(rowOfCaption(w->fg, QStringLiteral("Return Summery")) + 1)).bold);
     // Cancelled: nothing written, and no message either way.
     QeCDlg::SetFileDialogDriver([](QFileDialog &) { return false; });
     w->cmdExpList->click();

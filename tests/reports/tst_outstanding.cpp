@@ -15,6 +15,7 @@
 #include "shell/basQeFlexGrid.h"
 #include "core/basQeGlobal.h"
 
+#include "SheetReaders.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -360,8 +361,18 @@ void TestOutstanding::printAndExport()
     });
     w.cmdDo[3]->click();
     QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("OutStanding  Sundry Debtors")), qPrintable(proposed));
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("outstanding.xlsx"))).size() > 0);
+    const QString path = dir.filePath(QStringLiteral("outstanding.xlsx"));
+    QVERIFY(QFileInfo(path).size() > 0);
     QVERIFY(m_boxes->calls.isEmpty());
+    // Calc shows every cell as the grid does, the credit balances with their minus sign.
+    int compared = 0, negatives = 0;
+    const QString differences = differencesFromGrid(*w.fg, readSheetAsShown(path), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QCOMPARE(compared, w.fg->Rows() * w.fg->Cols());
+    for (int r = 1; r < w.fg->Rows(); ++r)
+        for (int c = 0; c < w.fg->Cols(); ++c)
+            negatives += w.fg->TextDisplay(r, c).startsWith(QLatin1Char('-'));
+    QVERIFY(negatives > 0);
 }
 
 void TestOutstanding::mainWindowEntries()

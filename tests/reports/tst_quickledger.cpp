@@ -16,6 +16,7 @@
 #include "shell/basQeFlexGrid.h"
 #include "shell/frmPopup_New.h"
 
+#include "SheetReaders.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -461,8 +462,39 @@ void TestQuickLedger::printAndExport()
         return true;
     });
     w->cmdExport->click();
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("ledger.xlsx"))).size() > 0);
+    const QString path = dir.filePath(QStringLiteral("ledger.xlsx"));
+    QVERIFY(QFileInfo(path).size() > 0);
     QVERIFY(m_boxes->calls.isEmpty());
+
+    // Calc shows every cell as the grid does; the dates are days, the amounts figures, and the
+    // Total and Clear Balance rows are bold as in the grid.
+    int compared = 0;
+    const QString differences = differencesFromGrid(*w->fl, readSheetAsShown(path), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QCOMPARE(compared, w->fl->Rows() * w->fl->Cols());
+    const QMap<QString, ReadCell> cells = readTypedSheet(path);
+    const int total = w->fl->Rows() - 2;
+    QCOMPARE(w->fl->TextMatrix(total, frmRpt_QuickLedger::ColRemarks), QStringLiteral("Total"));
+    int days = 0;
+    for (int r = 1; r < w->fl->Rows(); ++r) {
+        const QString row = QString::number(r + 1);
+        const QString dated = w->fl->TextMatrix(r, frmRpt_QuickLedger::ColVouDate);
+        if (!dated.isEmpty()) {
+            QCOMPARE(cells.value(QStringLiteral("C") + row).type, QStringLiteral("d"));
+            QCOMPARE(QDateTime::fromString(cells.value(QStringLiteral("C") + row).value, Qt::ISODate).date(),
+                     vb::CDate(dated).date());
+            ++days;
+        }
+        for (const char *col : {"G", "H"}) {
+            const QString text = w->fl->TextMatrix(r, *col - 'A');
+            if (text.isEmpty())
+                continue;
+            QCOMPARE(cells.value(QString::fromLatin1(col) + row).type, QStringLiteral("n"));
+            QCOMPARE(Currency::fromDouble(cells.value(QString::fromLatin1(col) + row).value.toDouble()), vb::ValCur(text));
+        }
+        QCOMPARE(cells.value(QStringLiteral("F") + row).bold, r >= total);
+    }
+    QVERIFY(days > 0);
 }
 
 void TestQuickLedger::printThroughGridPrintWindow()

@@ -12,6 +12,7 @@
 #include "reports/frmRpt_VATCST.h"
 #include "shell/basQeFlexGrid.h"
 
+#include "SheetReaders.h"
 #include "TestSupport.h"
 
 #include <QDateEdit>
@@ -366,7 +367,26 @@ void TestVatCstRegister::printExportClose()
         return true;
     });
     w->cmdDo[3]->click();
-    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("vat.xlsx"))));
+    const QString path = dir.filePath(QStringLiteral("vat.xlsx"));
+    QVERIFY(QFileInfo::exists(path));
+    // Calc shows every cell as the grid does; the day-first dates are the days they show.
+    int compared = 0;
+    const QString differences = differencesFromGrid(*w->fg, readSheetAsShown(path), &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QCOMPARE(compared, w->fg->Rows() * w->fg->Cols());
+    const QMap<QString, ReadCell> cells = readTypedSheet(path);
+    int days = 0;
+    for (int r = 1; r < w->fg->Rows(); ++r) {
+        const QString shown = w->fg->TextMatrix(r, 4);
+        const QDate day = QDate::fromString(shown, QStringLiteral("dd/MM/yyyy."));
+        if (!day.isValid())
+            continue;
+        const ReadCell got = cells.value(QStringLiteral("E") + QString::number(r + 1));
+        QCOMPARE(got.type, QStringLiteral("d"));
+        QCOMPARE(QDateTime::fromString(got.value, Qt::ISODate).date(), day);
+        ++days;
+    }
+    QVERIFY(days > 0);
 
     w->show();
     w->cmdDo[0]->click();

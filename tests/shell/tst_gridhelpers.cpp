@@ -12,6 +12,7 @@
 #include "shell/basQeFlexGrid.h"
 #include "shell/clsQeFillDataInGrid.h"
 
+#include "SheetReaders.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -96,40 +97,6 @@ QMap<QString, QString> readSheet(const QString &path)
     return cells;
 }
 
-// One cell as a spreadsheet reader sees it: its type (n number, s text, d date), its value and
-// its number format.
-struct ReadCell {
-    QString type, value, format;
-};
-
-// The cells of the first sheet of an .xlsx file, read with openpyxl.
-QMap<QString, ReadCell> readTypedSheet(const QString &path)
-{
-    static const char *script =
-        "import sys, openpyxl\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-        "for row in ws.iter_rows():\n"
-        "    for c in row:\n"
-        "        if c.value is None: continue\n"
-        "        v = c.value.isoformat() if c.data_type == 'd' else repr(c.value) if c.data_type == 'n' else c.value\n"
-        "        print('\\t'.join([c.coordinate, c.data_type, v, c.number_format]))\n";
-    // The system's interpreter, which the Debian package serves, before any other on the path.
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                  : QStringLiteral("python3");
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    p.waitForFinished(60000);
-    if (p.exitCode() != 0)
-        qWarning("%s", p.readAllStandardError().constData());
-    QMap<QString, ReadCell> cells;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QStringList f = line.split(QLatin1Char('\t'));
-        if (f.size() == 4)
-            cells[f[0]] = {f[1], f[2], f[3]};
-    }
-    return cells;
-}
-
 } // namespace
 
 class TestGridHelpers : public QObject {
@@ -169,6 +136,9 @@ private slots:
     void exportReadBack();
     void exportTypes_data();
     void exportTypes();
+    void exportShownAsInGrid();
+    void exportRefusesOverlongCell_data();
+    void exportRefusesOverlongCell();
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
@@ -845,7 +815,8 @@ void TestGridHelpers::exportReadBack()
 }
 
 namespace {
-const QString IndianMoney = QStringLiteral("[>=10000000]##\\,##\\,##\\,###.00;[>=100000]##\\,##\\,###.00;#,###.00");
+// Lakhs grouped as the grid groups them, spelt out for the figure's own digits.
+const QString Lakhs = QStringLiteral("##\\,##\\,##0.00");
 }
 
 // A list filled from the database the way the list windows fill theirs (texts, amounts, whole
@@ -861,27 +832,27 @@ void TestGridHelpers::exportTypes_data()
     QTest::addColumn<QString>("format");    // empty: not checked
     // The list: B HSNCode, C Party, D Amount, E Qty, F Dated, G VDate, H Narration.
     QTest::newRow("header") << "list" << "D1" << "s" << "Amount" << "";
-    QTest::newRow("serial") << "list" << "A2" << "n" << "1" << "General";
+    QTest::newRow("serial") << "list" << "A2" << "n" << "1" << "0";
     QTest::newRow("HSN with a leading zero") << "list" << "B2" << "s" << "07099990" << "";
     QTest::newRow("HSN of digits only") << "list" << "B3" << "s" << "10063020" << "";
     QTest::newRow("name starting with digits") << "list" << "C2" << "s" << "007 Traders" << "";
     QTest::newRow("formula-like text") << "list" << "C3" << "s" << "=1+1" << "";
-    QTest::newRow("sub-rupee amount") << "list" << "D2" << "n" << "0.5" << IndianMoney;
-    QTest::newRow("negative sub-rupee amount") << "list" << "D3" << "n" << "-0.3" << IndianMoney;
-    QTest::newRow("grouped amount") << "list" << "D4" << "n" << "1234567.5" << IndianMoney;
-    QTest::newRow("whole number") << "list" << "E3" << "n" << "12" << "General";
+    QTest::newRow("sub-rupee amount") << "list" << "D2" << "n" << "0.5" << "#.00";
+    QTest::newRow("negative sub-rupee amount") << "list" << "D3" << "n" << "-0.3" << "#.00";
+    QTest::newRow("grouped amount") << "list" << "D4" << "n" << "1234567.5" << Lakhs;
+    QTest::newRow("whole number") << "list" << "E3" << "n" << "12" << "0";
     QTest::newRow("date with a full stop") << "list" << "F2" << "d" << "2024-06-01T00:00:00" << "dd-mmm-yyyy\".\"";
     QTest::newRow("day/month/year date") << "list" << "G2" << "d" << "2024-06-13T00:00:00" << "dd/mm/yyyy";
     QTest::newRow("plain text") << "list" << "H3" << "s" << "Paid" << "";
     QTest::newRow("totals caption") << "list" << "C5" << "s" << "Total" << "";
-    QTest::newRow("totals row") << "list" << "D5" << "n" << "1234567.7" << IndianMoney;
+    QTest::newRow("totals row") << "list" << "D5" << "n" << "1234567.7" << Lakhs;
     // The ledger: A VouDate, B Debit, C Credit, D OD.
     QTest::newRow("short date") << "ledger" << "A2" << "d" << "2024-06-01T00:00:00" << "m/d/yyyy";
     QTest::newRow("short date, both parts above 12") << "ledger" << "A3" << "d" << "2024-12-13T00:00:00" << "m/d/yyyy";
     QTest::newRow("ledger sub-rupee amount") << "ledger" << "B2" << "n" << "0.5" << "#.00";
     QTest::newRow("ledger negative amount") << "ledger" << "C3" << "n" << "-0.3" << "#.00";
-    QTest::newRow("ledger grouped amount") << "ledger" << "B3" << "n" << "1234567.5" << IndianMoney;
-    QTest::newRow("overdue days") << "ledger" << "D2" << "n" << "12" << "General";
+    QTest::newRow("ledger grouped amount") << "ledger" << "B3" << "n" << "1234567.5" << Lakhs;
+    QTest::newRow("overdue days") << "ledger" << "D2" << "n" << "12" << "0";
     QTest::newRow("overdue word") << "ledger" << "D3" << "s" << "CLR" << "";
 }
 
@@ -968,6 +939,149 @@ void TestGridHelpers::exportTypes()
         QCOMPARE(*Currency::parse(got.value), vb::ValCur(listTotal));
         QVERIFY(!read[QStringLiteral("ledger")].contains(QStringLiteral("C2")));
     }
+}
+
+// A list filled from the database and a ledger-like grid filled by hand, exported and read back
+// by LibreOffice Calc: every cell shows the grid's text. openpyxl then tells the cells' kinds,
+// their figures and days, and which are bold.
+void TestGridHelpers::exportShownAsInGrid()
+{
+    QTemporaryDir dir;
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+
+    // The list: B Amount, C Crore, D Paid (money), E VDate (day first), F Dated (two-digit year),
+    // G AccountNo (text), H Units (whole numbers).
+    QeFlexGrid list;
+    clsQeFillDataInGrid fill;
+    fill.setHideFirstCol(false);
+    fill.setQry(QStringLiteral(
+        "Select -304534.53 as Amount, 1234567890.0 as Crore, 12345678901234.56 as Paid,"
+        " Format('2024-12-11 00:00:00','dd/MM/yyyy') as [VDate], Format('2030-07-01 00:00:00','dd-MMM-yy.') as Dated,"
+        " '1234567890123456' as AccountNo, 1234567890123456 as Units"
+        " Union All Select 0.5, -1234567890.25, -0.3, Format('2024-11-10 00:00:00','dd/MM/yyyy'),"
+        " Format('1999-12-31 00:00:00','dd-MMM-yy.'), '0012345678', 12"
+        " Union All Select -0.3, 99.0, 1234.5, Format('2024-10-12 00:00:00','dd/MM/yyyy'),"
+        " Format('2029-01-10 00:00:00','dd-MMM-yy.'), '', -7"));
+    fill.SetDataInGrid(&list);
+    QCOMPARE(list.Cols(), 8);
+    QCOMPARE(list.TextDisplay(1, 1), QStringLiteral("-3,04,534.53"));
+    QCOMPARE(list.TextDisplay(1, 2), QStringLiteral("1,23,45,67,890.00"));
+    QCOMPARE(list.TextDisplay(2, 1), QStringLiteral(".50"));
+    QCOMPARE(list.TextDisplay(1, 5), QStringLiteral("01-Jul-30."));
+
+    // A ledger filled by hand: dates and amounts as texts ("11/12/2024" reads as two days and
+    // stays a text), bold totals rows.
+    QeFlexGrid ledger;
+    ledger.setFormatString(QStringLiteral("VouDate|Remarks|Debit|Credit"));
+    ledger.setFixedCols(0);
+    const auto money = [](double v) { return basQeGlobal::FormatMoney(Currency::fromDouble(v), true, true); };
+    const QStringList rows[] = {
+        {vb::GeneralDateText(vb::MakeDate(2024, 6, 1)), QStringLiteral("11/12/2024"), money(304534.53), QString()},
+        {QStringLiteral("13/12/2024."), QStringLiteral("Cheque"), QString(), money(-1234567890.5)},
+        {QString(), QStringLiteral("Total"), money(304534.53), money(-1234567890.5)},
+        {QString(), QStringLiteral("Clear Balance"), money(1234872425.03), QString()},
+    };
+    ledger.setRows(5);
+    for (int r = 1; r <= 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            ledger.setTextMatrix(r, c, rows[r - 1][c]);
+    ledger.setCell(QeFlexGrid::flexcpFontBold, 3, 1, 4, 3, true);
+
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString listPath = dir.filePath(ExportGridToCSV(&list, QStringLiteral("list.xlsx"), true));
+    const QString ledgerPath = dir.filePath(ExportGridToCSV(&ledger, QStringLiteral("ledger.xlsx"), true));
+    QDir::setCurrent(cwd);
+
+    for (const auto &[grid, path] : {std::pair<const QeFlexGrid *, QString>{&list, listPath}, {&ledger, ledgerPath}}) {
+        const QList<QStringList> shown = readSheetAsShown(path);
+        QVERIFY2(!shown.isEmpty(), "Calc read nothing");
+        int compared = 0;
+        const QString differences = differencesFromGrid(*grid, shown, &compared);
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));
+        QCOMPARE(compared, grid->Rows() * grid->Cols());
+    }
+
+    struct Expected { const char *cell, *type, *value; };
+    const Expected listCells[] = {
+        {"B2", "n", "-304534.53"}, {"B3", "n", "0.5"}, {"B4", "n", "-0.3"},
+        {"C2", "n", "1234567890"}, {"C3", "n", "-1234567890.25"},
+        {"D2", "s", "1,23,45,67,89,01,234.56"}, {"D4", "n", "1234.5"},
+        {"E2", "d", "2024-12-11T00:00:00"}, {"E3", "d", "2024-11-10T00:00:00"}, {"E4", "d", "2024-10-12T00:00:00"},
+        {"F2", "s", "01-Jul-30."}, {"F3", "s", "31-Dec-99."},
+        {"G2", "s", "1234567890123456"}, {"G3", "s", "0012345678"},
+        {"H2", "s", "1234567890123456"}, {"H3", "n", "12"}, {"H4", "n", "-7"},
+    };
+    const Expected ledgerCells[] = {
+        {"A2", "d", "2024-06-01T00:00:00"}, {"B2", "s", "11/12/2024"}, {"C2", "n", "304534.53"},
+        {"A3", "d", "2024-12-13T00:00:00"}, {"D3", "n", "-1234567890.5"},
+        {"B4", "s", "Total"}, {"B5", "s", "Clear Balance"}, {"C5", "n", "1234872425.03"},
+    };
+    for (const auto &[path, expected] : {std::pair<QString, std::vector<Expected>>{listPath, {std::begin(listCells), std::end(listCells)}},
+                                         {ledgerPath, {std::begin(ledgerCells), std::end(ledgerCells)}}}) {
+        const QMap<QString, ReadCell> cells = readTypedSheet(path);
+        QVERIFY2(!cells.isEmpty(), "openpyxl read nothing");
+        for (const Expected &e : expected) {
+            const ReadCell got = cells.value(QString::fromLatin1(e.cell));
+            QVERIFY2(got.type == QLatin1String(e.type), qPrintable(QString::fromLatin1(e.cell) + QLatin1Char(' ') + got.type));
+            if (got.type == QLatin1String("n"))
+                QVERIFY2(got.value.toDouble() == QByteArray(e.value).toDouble(), qPrintable(QString::fromLatin1(e.cell) + QLatin1Char(' ') + got.value));
+            else
+                QCOMPARE(got.value, QString::fromLatin1(e.value));
+        }
+        if (path == ledgerPath) {
+            // The totals rows are bold as in the grid, the other data rows are not.
+            for (const char *ref : {"B4", "C4", "D4", "B5", "C5"})
+                QVERIFY2(cells.value(QString::fromLatin1(ref)).bold, ref);
+            for (const char *ref : {"A2", "B2", "C2", "D3"})
+                QVERIFY2(!cells.value(QString::fromLatin1(ref)).bold, ref);
+        }
+    }
+}
+
+void TestGridHelpers::exportRefusesOverlongCell_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("as long as a cell takes") << 32767 << true;
+    QTest::newRow("one character more") << 32768 << false;
+}
+
+// A text longer than a spreadsheet cell takes is refused with a message naming the cell; the
+// earlier file of that name stays as it was and no part-written file is left.
+void TestGridHelpers::exportRefusesOverlongCell()
+{
+    QFETCH(int, length);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    QeFlexGrid g;
+    shape(g, 4, 3);
+    g.setTextMatrix(2, 1, QString(length, QChar(0x0915)));
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.xlsx")});
+    QFile file(dir.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (written) {
+        QCOMPARE(result, QStringLiteral("list.xlsx"));
+        QVERIFY(boxes.calls.isEmpty());
+        QCOMPARE(readSheet(file.fileName()).value(QStringLiteral("B3")).size(), length);
+        return;
+    }
+    QCOMPARE(result, QString());
+    QCOMPARE(file.readAll(), QByteArray("the earlier file"));
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(boxes.calls[0].prompt,
+             QStringLiteral("Could not export the list to list.xlsx: the cell B3 holds 32,768 characters, and a "
+                            "spreadsheet cell holds at most 32,767"));
 }
 
 void TestGridHelpers::exportFailureIsTold()

@@ -1,0 +1,745 @@
+#include "shell/QeSheetCells.h"
+
+#include "core/QeRecordset.h"
+#include "platform/Currency.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace QeSheetCells {
+
+namespace {
+
+// ---- patterns ------------------------------------------------------------------------------
+
+// A grid format read for the spreadsheet: a number pattern, a date pattern or neither.
+enum class PatternKind { None, Number, Date };
+
+PatternKind patternKind(const QString &pattern)
+{
+    bool digits = false, dateLetters = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('"')) {
+            const int k = int(pattern.indexOf(QLatin1Char('"'), i + 1));
+            if (k < 0) { break; }
+            i = k;
+            continue;
+        }
+        if (c == QLatin1Char('\\')) { ++i; continue; }
+        const QChar lc = c.toLower();
+        if (c == QLatin1Char('#') || c == QLatin1Char('0')) { digits = true; }
+        else if (lc == QLatin1Char('d') || lc == QLatin1Char('m') || lc == QLatin1Char('y') || lc == QLatin1Char('h')
+                 || lc == QLatin1Char('n') || lc == QLatin1Char('s')) {
+            dateLetters = true;
+        }
+    }
+    if (dateLetters) { return PatternKind::Date; }
+    return digits ? PatternKind::Number : PatternKind::None;
+}
+
+// One piece of a date pattern: a run of one letter (d, M, y, h, n, s; minutes also as "m"
+// after an hour), "AM/PM", or literal text.
+struct DatePiece {
+    QChar letter;          // 0 for literal text and AM/PM
+    int count = 0;
+    QString literal;
+    bool amPm = false;
+};
+
+std::vector<DatePiece> datePieces(const QString &pattern)
+{
+    std::vector<DatePiece> out;
+    auto literal = [&out](const QString &text) {
+        if (!out.empty() && out.back().letter.isNull() && !out.back().amPm) { out.back().literal += text; }
+        else { out.push_back(DatePiece{QChar(), 0, text, false}); }
+    };
+    bool afterHour = false;
+    for (int i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size()) { literal(QString(pattern[i + 1])); i += 2; continue; }
+        if (c == QLatin1Char('"')) {
+            const int k = int(pattern.indexOf(QLatin1Char('"'), i + 1));
+            const int end = k < 0 ? int(pattern.size()) : k;
+            literal(pattern.mid(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        if (pattern.mid(i, 5).compare(QLatin1String("AM/PM"), Qt::CaseInsensitive) == 0) {
+            out.push_back(DatePiece{QChar(), 0, QString(), true});
+            i += 5;
+            continue;
+        }
+        QChar lc = c.toLower();
+        if (QStringLiteral("dmyhns").contains(lc)) {
+            int r = 1;
+            while (i + r < pattern.size() && pattern[i + r].toLower() == lc) { ++r; }
+            if (lc == QLatin1Char('m') && afterHour && r <= 2) { lc = QLatin1Char('n'); }
+            if (lc == QLatin1Char('h')) { afterHour = true; }
+            else if (lc != QLatin1Char('n') && lc != QLatin1Char('s')) { afterHour = false; }
+            out.push_back(DatePiece{lc, r, QString(), false});
+            i += r;
+            continue;
+        }
+        literal(QString(c));
+        ++i;
+    }
+    return out;
+}
+
+// The spreadsheet date format that shows a date as the grid's pattern does; the literal
+// texts other than the usual separators are quoted.
+QString sheetDateFormat(const QString &pattern)
+{
+    QString out;
+    for (const DatePiece &p : datePieces(pattern)) {
+        if (p.amPm) { out += QStringLiteral("AM/PM"); continue; }
+        if (p.letter.isNull()) {
+            QString plain;
+            auto flush = [&] {
+                if (!plain.isEmpty()) { out += QLatin1Char('"') + plain + QLatin1Char('"'); }
+                plain.clear();
+            };
+            for (const QChar ch : p.literal) {
+                if (ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char(' ') || ch == QLatin1Char(':')) {
+                    flush();
+                    out += ch;
+                } else {
+                    plain += ch;
+                }
+            }
+            flush();
+            continue;
+        }
+        const QChar letter = p.letter == QLatin1Char('n') ? QLatin1Char('m') : p.letter;
+        out += QString(std::min(p.count, p.letter == QLatin1Char('y') ? 4 : (p.letter == QLatin1Char('m') ? 4 : 2)), letter);
+    }
+    return out;
+}
+
+// A date pattern prepared for reading texts back: its pieces and the expression they make.
+// Only patterns that name the whole day read: with the year in four digits (two digits leave
+// the century unknown) and no day names.
+struct DateShape {
+    QString pattern;
+    std::vector<DatePiece> pieces;
+    QRegularExpression re;
+    bool readable = true;
+
+    explicit DateShape(const QString &p) : pattern(p), pieces(datePieces(p))
+    {
+        QString expr = QStringLiteral("^");
+        bool year = false;
+        for (const DatePiece &piece : pieces) {
+            if (piece.amPm) { expr += QStringLiteral("(AM|PM)"); continue; }
+            if (piece.letter.isNull()) { expr += QRegularExpression::escape(piece.literal); continue; }
+            if (piece.letter == QLatin1Char('m') && piece.count >= 3) { expr += QStringLiteral("([A-Za-z]+)"); continue; }
+            if (piece.letter == QLatin1Char('d') && piece.count >= 3) { readable = false; }
+            if (piece.letter == QLatin1Char('y')) {
+                if (piece.count < 4) { readable = false; }
+                year = true;
+                expr += QStringLiteral("([0-9]{4})");
+                continue;
+            }
+            expr += piece.count == 1 ? QStringLiteral("([0-9]{1,2})") : QStringLiteral("([0-9]{2})");
+        }
+        if (!year) { readable = false; }
+        re.setPattern(expr + QLatin1Char('$'));
+    }
+
+    // The date this pattern shows as exactly this text; invalid when there is none.
+    QDateTime read(const QString &text) const
+    {
+        if (!readable) { return QDateTime(); }
+        const QRegularExpressionMatch m = re.match(text);
+        if (!m.hasMatch()) { return QDateTime(); }
+        int day = 1, month = 1, year = -1, hour = 0, minute = 0, second = 0;
+        bool pm = false, twelve = false;
+        int g = 1;
+        for (const DatePiece &p : pieces) {
+            if (p.letter.isNull() && !p.amPm) { continue; }
+            const QString v = m.captured(g++);
+            if (p.amPm) { twelve = true; pm = v == QLatin1String("PM"); continue; }
+            if (p.letter == QLatin1Char('m') && p.count >= 3) {
+                month = 0;
+                for (int k = 1; k <= 12 && month == 0; ++k) {
+                    if (vb::Format(vb::MakeDate(2000, k, 1), QString(p.count, QLatin1Char('M'))) == v) { month = k; }
+                }
+                if (month == 0) { return QDateTime(); }
+                continue;
+            }
+            const int n = v.toInt();
+            switch (p.letter.unicode()) {
+            case 'd': day = n; break;
+            case 'm': month = n; break;
+            case 'y': year = n; break;
+            case 'h': hour = n; break;
+            case 'n': minute = n; break;
+            case 's': second = n; break;
+            default: break;
+            }
+        }
+        if (year < 0) { return QDateTime(); }
+        if (twelve) { hour = hour % 12 + (pm ? 12 : 0); }
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second);
+        if (!date.isValid() || !time.isValid()) { return QDateTime(); }
+        const QDateTime dt(date, time, Qt::UTC);
+        return vb::Format(dt, pattern) == text ? dt : QDateTime();
+    }
+};
+
+// The program's general date: its short date, with the time of day when there is one.
+const std::vector<DateShape> &generalDateShapes()
+{
+    static QString made;
+    static std::vector<DateShape> shapes;
+    if (made != vb::ShortDateFormat() || shapes.empty()) {
+        made = vb::ShortDateFormat();
+        shapes.clear();
+        shapes.emplace_back(made);
+        shapes.emplace_back(made + QStringLiteral(" h:nn:ss AM/PM"));
+    }
+    return shapes;
+}
+
+// The forms the program writes days in as texts, each also with the full stop some lists put
+// behind their dates.
+const std::vector<DateShape> &shownDateShapes()
+{
+    static QString made;
+    static std::vector<DateShape> shapes;
+    if (made != vb::ShortDateFormat() || shapes.empty()) {
+        made = vb::ShortDateFormat();
+        shapes.clear();
+        QStringList bases{made, made + QStringLiteral(" h:nn:ss AM/PM"), QStringLiteral("dd-MMM-yyyy"),
+                          QStringLiteral("dd/MMM/yyyy"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy")};
+        bases.removeDuplicates();
+        for (const QString &b : bases) {
+            shapes.emplace_back(b);
+            shapes.emplace_back(b + QStringLiteral("\".\""));
+        }
+    }
+    return shapes;
+}
+
+// The forms the program writes amounts in as texts.
+const QStringList &shownMoneyPatterns()
+{
+    static const QStringList patterns{QStringLiteral("#.00"), QStringLiteral("##,##,###.00"), QStringLiteral("0.00")};
+    return patterns;
+}
+
+// ---- cells ---------------------------------------------------------------------------------
+
+SheetCell textCell(const QString &text)
+{
+    SheetCell c;
+    c.kind = text.isEmpty() ? SheetCell::Skip : SheetCell::Text;
+    c.text = text;
+    return c;
+}
+
+// A figure as text: an optional minus, digits perhaps grouped by commas, an optional fraction.
+const QRegularExpression &figureShape()
+{
+    static const QRegularExpression re(QStringLiteral("^(-?)([0-9]+(?:,[0-9]+)*)?(?:\\.([0-9]+))?$"));
+    return re;
+}
+
+// The number cell holding exactly the figure a text shows, under a format that shows it the
+// same way: the integer digits with the text's own grouping spelt out (so that lakhs and
+// crores group as in the grid, whatever the size), the sign from the number itself. A text
+// that is no figure, or has more significant digits than a spreadsheet keeps (15), gives none.
+std::optional<SheetCell> figureCell(const QString &shown)
+{
+    const QRegularExpressionMatch m = figureShape().match(shown);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString whole = m.captured(2), frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty())
+        return std::nullopt;
+    QString digits = QString(whole).remove(QLatin1Char(','));
+    while (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    QString fracDigits = frac;
+    while (fracDigits.endsWith(QLatin1Char('0')))
+        fracDigits.chop(1);
+    QString significant = digits + fracDigits;
+    if (digits.isEmpty()) {
+        while (significant.startsWith(QLatin1Char('0')))
+            significant.remove(0, 1);
+    }
+    if (significant.size() > 15)
+        return std::nullopt;
+    bool ok = false;
+    const double value = QString(shown).remove(QLatin1Char(',')).toDouble(&ok);
+    // A minus before a figure that rounds to nothing ("-.00") has no number to hold it.
+    if (!ok || (value == 0 && !m.captured(1).isEmpty()))
+        return std::nullopt;
+    QString format;
+    if (whole.isEmpty()) {
+        format = QStringLiteral("#");
+    } else if (!whole.contains(QLatin1Char(','))) {
+        format = QStringLiteral("0");
+    } else {
+        for (const QChar ch : whole)
+            format += ch == QLatin1Char(',') ? QStringLiteral("\\,") : QStringLiteral("#");
+        format[format.size() - 1] = QLatin1Char('0');
+    }
+    if (!frac.isEmpty())
+        format += QLatin1Char('.') + QString(frac.size(), QLatin1Char('0'));
+    SheetCell c;
+    c.kind = SheetCell::Number;
+    c.number = value;
+    c.format = format;
+    return c;
+}
+
+SheetCell dateCell(const QDateTime &dt, const QString &pattern, const QString &shown)
+{
+    if (!dt.isValid() || dt.date().year() < 1900 || dt.date().year() > 9999)
+        return textCell(shown);
+    SheetCell c;
+    c.kind = SheetCell::Date;
+    c.date = dt;
+    c.format = sheetDateFormat(pattern);
+    return c;
+}
+
+// The plain figure a text is as the program writes numbers ("12", "-0.3", "1234.5"): read and
+// written back it gives the same text.
+bool isPlainFigure(const QString &t)
+{
+    static const QRegularExpression re(QStringLiteral("^-?(0|[1-9][0-9]*)(\\.[0-9]*[1-9])?$"));
+    return re.match(t).hasMatch() && t != QLatin1String("-0");
+}
+
+// The amount a text in one of the program's money forms shows.
+std::optional<Currency> shownMoney(const QString &t)
+{
+    if (!figureShape().match(t).hasMatch())
+        return std::nullopt;
+    const std::optional<Currency> v = Currency::parse(QString(t).remove(QLatin1Char(',')));
+    if (!v || v->isOverflow())
+        return std::nullopt;
+    for (const QString &p : shownMoneyPatterns()) {
+        if (vb::Format(*v, p) == t)
+            return v;
+    }
+    return std::nullopt;
+}
+
+// A stored text as a day: the database form, or the program's own reading.
+QDateTime storedDate(const QString &stored)
+{
+    const QDateTime dt = vb::FromSqlDateText(stored);
+    return dt.isValid() ? dt : vb::CDate(stored);
+}
+
+SheetCell byHand(const QString &stored, const QString &shown, const QString &gridPattern)
+{
+    switch (patternKind(gridPattern)) {
+    case PatternKind::Number: {
+        const std::optional<Currency> v = Currency::parse(QString(stored).trimmed().remove(QLatin1Char(',')));
+        if (v && !v->isOverflow() && vb::Format(*v, gridPattern) == shown) {
+            if (const std::optional<SheetCell> c = figureCell(shown))
+                return *c;
+        }
+        return textCell(shown);
+    }
+    case PatternKind::Date: {
+        const QDateTime dt = storedDate(stored);
+        if (dt.isValid() && vb::Format(dt, gridPattern) == shown)
+            return dateCell(dt, gridPattern, shown);
+        return textCell(shown);
+    }
+    case PatternKind::None:
+        break;
+    }
+    if (isPlainFigure(shown) || shownMoney(shown)) {
+        if (const std::optional<SheetCell> c = figureCell(shown))
+            return *c;
+        return textCell(shown);
+    }
+    // A day only when every form the program writes days in that reads the text reads the
+    // same day ("11/12/2024" is the 12th of November month first, the 11th of December day
+    // first: it stays a text).
+    if (shown.size() >= 6 && shown.size() <= 30 && shown[0].isDigit()) {
+        QDateTime day;
+        const DateShape *by = nullptr;
+        for (const DateShape &shape : shownDateShapes()) {
+            const QDateTime dt = shape.read(shown);
+            if (!dt.isValid())
+                continue;
+            if (by && dt != day)
+                return textCell(shown);
+            if (!by) {
+                day = dt;
+                by = &shape;
+            }
+        }
+        if (by)
+            return dateCell(day, by->pattern, shown);
+    }
+    return textCell(shown);
+}
+
+SheetCell ofFigureColumn(const ColumnKind &column, const QString &stored, const QString &shown,
+                         const QString &gridPattern)
+{
+    std::optional<Currency> v;
+    if (column.pattern.isEmpty()) {
+        if (figureShape().match(stored).hasMatch())
+            v = Currency::parse(stored);
+    } else if (figureShape().match(stored).hasMatch()) {
+        v = Currency::parse(QString(stored).remove(QLatin1Char(',')));
+        if (v && (v->isOverflow() || vb::Format(*v, column.pattern) != stored))
+            v.reset();
+    }
+    switch (patternKind(gridPattern)) {
+    case PatternKind::Number:
+        if (v && !v->isOverflow() && vb::Format(*v, gridPattern) == shown) {
+            if (const std::optional<SheetCell> c = figureCell(shown))
+                return *c;
+        }
+        return textCell(shown);
+    case PatternKind::Date:
+        return textCell(shown);
+    case PatternKind::None:
+        break;
+    }
+    // Shown as stored: a figure past the money range (a long account number) is still one
+    // when it is a plain figure.
+    if (shown == stored && (v || (column.pattern.isEmpty() && isPlainFigure(stored)))) {
+        if (const std::optional<SheetCell> c = figureCell(shown))
+            return *c;
+    }
+    return textCell(shown);
+}
+
+SheetCell ofDateColumn(const ColumnKind &column, const QString &stored, const QString &shown,
+                       const QString &gridPattern)
+{
+    QDateTime dt;
+    QString storedPattern;
+    if (column.pattern.isEmpty()) {
+        for (const DateShape &shape : generalDateShapes()) {
+            if (dt = shape.read(stored); dt.isValid()) {
+                storedPattern = shape.pattern;
+                break;
+            }
+        }
+        if (!dt.isValid())
+            dt = vb::FromSqlDateText(stored);
+    } else {
+        const DateShape shape(column.pattern);
+        dt = shape.read(stored);
+        storedPattern = column.pattern;
+    }
+    if (!dt.isValid())
+        return textCell(shown);
+    switch (patternKind(gridPattern)) {
+    case PatternKind::Date:
+        if (vb::Format(dt, gridPattern) == shown)
+            return dateCell(dt, gridPattern, shown);
+        return textCell(shown);
+    case PatternKind::Number:
+        return textCell(shown);
+    case PatternKind::None:
+        break;
+    }
+    if (shown != stored || storedPattern.isEmpty())
+        return textCell(shown);
+    return dateCell(dt, storedPattern, shown);
+}
+
+// ---- the column note -------------------------------------------------------------------------
+
+constexpr QChar NoteSeparator(0x1F);
+
+QString kindName(ColumnKind::Kind k)
+{
+    switch (k) {
+    case ColumnKind::Text: return QStringLiteral("text");
+    case ColumnKind::Figure: return QStringLiteral("figure");
+    case ColumnKind::Date: return QStringLiteral("date");
+    case ColumnKind::ByHand: break;
+    }
+    return QString();
+}
+
+// Column letters of a sheet: A, B, ... Z, AA, ...
+QString columnLetters(int c)
+{
+    QString out;
+    for (int n = c + 1; n > 0; n = (n - 1) / 26)
+        out.prepend(QChar(QLatin1Char('A').unicode() + (n - 1) % 26));
+    return out;
+}
+
+} // namespace
+
+ColumnKind KindOfField(int fieldType, const QString &formatPattern)
+{
+    switch (fieldType) {
+    case adCurrency: case adInteger: case adBigInt: case adBoolean:
+    case 2: case 4: case 5: case 14: case 16: case 17: case 18: case 19: case 21: case 131: case 139:
+        return {ColumnKind::Figure, QString()};
+    case adDate: case adDBTimeStamp: case 133: case 134:
+        return {ColumnKind::Date, QString()};
+    case 8: case 129: case 130: case 200: case 201: case adVarWChar: case 203:
+        switch (patternKind(formatPattern)) {
+        case PatternKind::Date: return {ColumnKind::Date, formatPattern};
+        case PatternKind::Number: return {ColumnKind::Figure, formatPattern};
+        case PatternKind::None: break;
+        }
+        return {ColumnKind::Text, QString()};
+    default:
+        return {ColumnKind::Text, QString()};
+    }
+}
+
+QHash<QString, QString> FormatPatternsOfQuery(const QString &sql)
+{
+    QHash<QString, QString> out;
+    static const QRegularExpression call(QStringLiteral("\\bformat\\s*\\("), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alias(QStringLiteral("^\\s*as\\s+(?:\\[([^\\]]+)\\]|\"([^\"]+)\"|([A-Za-z_][A-Za-z0-9_]*))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const int n = int(sql.size());
+    for (auto it = call.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // The arguments up to the closing bracket, split at the commas outside brackets and
+        // quotes.
+        QStringList args(QString{});
+        int depth = 0, i = int(m.capturedEnd());
+        bool closed = false;
+        for (; i < n && !closed; ++i) {
+            const QChar ch = sql[i];
+            if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                int k = i + 1;
+                while (k < n) {
+                    if (sql[k] == ch) {
+                        if (k + 1 < n && sql[k + 1] == ch) { k += 2; continue; }
+                        break;
+                    }
+                    ++k;
+                }
+                args.last() += sql.mid(i, k - i + 1);
+                i = k;
+                continue;
+            }
+            if (ch == QLatin1Char('(')) { ++depth; }
+            else if (ch == QLatin1Char(')')) {
+                if (depth == 0) { closed = true; continue; }
+                --depth;
+            } else if (ch == QLatin1Char(',') && depth == 0) {
+                args << QString();
+                continue;
+            }
+            args.last() += ch;
+        }
+        if (!closed || args.size() != 2)
+            continue;
+        const QString pattern = args[1].trimmed();
+        if (pattern.size() < 2 || !pattern.startsWith(QLatin1Char('\'')) || !pattern.endsWith(QLatin1Char('\'')))
+            continue;
+        const QRegularExpressionMatch a = alias.match(QStringView(sql).mid(i));
+        if (!a.hasMatch())
+            continue;
+        QString name = a.captured(1);
+        if (name.isEmpty()) { name = a.captured(2); }
+        if (name.isEmpty()) { name = a.captured(3); }
+        const QString key = name.toLower();
+        if (!out.contains(key))
+            out.insert(key, pattern.mid(1, pattern.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'")));
+    }
+    return out;
+}
+
+void NoteColumn(QeFlexGrid *fg, int col, const ColumnKind &kind)
+{
+    if (!fg || col < 0 || col >= fg->Cols())
+        return;
+    if (kind.kind == ColumnKind::ByHand) {
+        fg->setColSheetKind(col, QString());
+        return;
+    }
+    const QString header = fg->FixedRows() > 0 ? fg->TextMatrix(0, col) : QString();
+    fg->setColSheetKind(col, QStringList{kindName(kind.kind), kind.pattern, fg->ColKey(col), header}
+                                 .join(NoteSeparator));
+}
+
+ColumnKind ColumnOf(const QeFlexGrid *fg, int col)
+{
+    if (!fg || col < 0 || col >= fg->Cols())
+        return {};
+    const QStringList note = fg->ColSheetKind(col).split(NoteSeparator);
+    // The note holds while the column keeps the key and header its fill gave it.
+    if (note.size() != 4 || note[2] != fg->ColKey(col)
+        || note[3] != (fg->FixedRows() > 0 ? fg->TextMatrix(0, col) : QString())) {
+        return {};
+    }
+    for (ColumnKind::Kind k : {ColumnKind::Text, ColumnKind::Figure, ColumnKind::Date}) {
+        if (note[0] == kindName(k))
+            return {k, note[1]};
+    }
+    return {};
+}
+
+SheetCell CellOf(const ColumnKind &column, const QString &stored, const QString &shown, const QString &gridPattern)
+{
+    if (stored.isEmpty() || shown.isEmpty())
+        return textCell(QString());
+    switch (column.kind) {
+    case ColumnKind::Text: return textCell(shown);
+    case ColumnKind::Figure: return ofFigureColumn(column, stored, shown, gridPattern);
+    case ColumnKind::Date: return ofDateColumn(column, stored, shown, gridPattern);
+    case ColumnKind::ByHand: break;
+    }
+    return byHand(stored, shown, gridPattern);
+}
+
+QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells)
+{
+    if (!fg)
+        return QStringLiteral("there is no list");
+    const int firstRow = fixedCells ? 0 : fg->FixedRows();
+    const int firstCol = fixedCells ? 0 : fg->FixedCols();
+    auto cellPattern = [fg](int r, int c) {
+        const QString own = fg->Cell(QeFlexGrid::flexcpCustomFormat, r, c).toString();
+        return own.isEmpty() ? fg->ColFormat(c) : own;
+    };
+
+    auto tooLong = [&](int r, int c, qsizetype size) {
+        return QStringLiteral("the cell %1%2 holds %3 characters, and a spreadsheet cell holds at most %4")
+            .arg(columnLetters(c - firstCol)).arg(r - firstRow + 1)
+            .arg(QLocale(QLocale::English).toString(qlonglong(size)), QLocale(QLocale::English).toString(MaxCellChars));
+    };
+    // A text longer than a cell takes would fail the workbook half written: it is refused
+    // before anything is written. (A display format never makes a short text that long; the
+    // texts written are measured again below.)
+    for (int r = firstRow; r < fg->Rows(); ++r) {
+        for (int c = firstCol; c < fg->Cols(); ++c) {
+            if (const qsizetype size = fg->TextMatrix(r, c).size(); size > MaxCellChars)
+                return tooLong(r, c, size);
+        }
+    }
+
+    std::vector<ColumnKind> kinds;
+    for (int c = 0; c < fg->Cols(); ++c)
+        kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
+
+    // The workbook goes to a new file beside the target and takes the target's place once it
+    // is whole.
+    const QFileInfo target(path);
+    QString temporary;
+    do {
+        temporary = target.dir().filePath(QStringLiteral(".%1.%2.part")
+                                              .arg(target.fileName())
+                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    } while (QFileInfo::exists(temporary));
+    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(nativeTemporary.constData(), &options);
+    if (!wb)
+        return QStringLiteral("the workbook could not be made");
+    QString failure;
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    // One format for each number or date format, plain and bold.
+    std::map<std::pair<QString, bool>, lxw_format *> formats;
+    auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
+        if (numFormat.isEmpty() && !bold)
+            return nullptr;
+        lxw_format *&f = formats[{numFormat, bold}];
+        if (!f) {
+            f = workbook_add_format(wb);
+            if (bold)
+                format_set_bold(f);
+            if (!numFormat.isEmpty())
+                format_set_num_format(f, numFormat.toUtf8().constData());
+        }
+        return f;
+    };
+
+    // Column widths (characters) and hidden columns first.
+    for (int c = firstCol; c < fg->Cols(); ++c) {
+        const double chars = std::max(4.0, fg->ColWidth(c) / 15.0 / 7.0);
+        lxw_row_col_options colOpt = {};
+        colOpt.hidden = fg->ColHidden(c) ? LXW_TRUE : LXW_FALSE;
+        worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
+    }
+    for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
+        const lxw_row_t sr = lxw_row_t(r - firstRow);
+        if (fg->RowHidden(r)) {
+            lxw_row_col_options rowOpt = {};
+            rowOpt.hidden = LXW_TRUE;
+            worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
+        }
+        const bool boldRow = r < fg->FixedRows() || fg->IsSubtotal(r);
+        for (int c = firstCol; c < fg->Cols(); ++c) {
+            const SheetCell cell = r < fg->FixedRows()
+                ? textCell(fg->TextMatrix(r, c))
+                : CellOf(kinds[size_t(c)], fg->TextMatrix(r, c), fg->TextDisplay(r, c), cellPattern(r, c));
+            if (cell.kind == SheetCell::Skip)
+                continue;
+            const lxw_col_t sc = lxw_col_t(c - firstCol);
+            const bool bold = boldRow || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
+            lxw_format *fmt = formatFor(cell.format, bold);
+            lxw_error err = LXW_NO_ERROR;
+            switch (cell.kind) {
+            case SheetCell::Skip:
+                break;
+            case SheetCell::Number:
+                err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
+                break;
+            case SheetCell::Date: {
+                const QDate d = cell.date.date();
+                const QTime t = cell.date.time();
+                lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+                err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
+                break;
+            }
+            case SheetCell::Text: {
+                if (cell.text.size() > MaxCellChars) {
+                    failure = tooLong(r, c, cell.text.size());
+                    break;
+                }
+                const QByteArray utf8 = cell.text.toUtf8();
+                err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
+                break;
+            }
+            }
+            if (err != LXW_NO_ERROR && failure.isEmpty())
+                failure = QString::fromUtf8(lxw_strerror(err));
+        }
+    }
+    const lxw_error closed = workbook_close(wb);
+    if (closed != LXW_NO_ERROR && failure.isEmpty())
+        failure = QString::fromUtf8(lxw_strerror(closed));
+    if (failure.isEmpty() && std::rename(nativeTemporary.constData(), QFile::encodeName(path).constData()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty())
+        QFile::remove(temporary);
+    return failure;
+}
+
+} // namespace QeSheetCells

@@ -1,0 +1,141 @@
+#include "SheetReaders.h"
+
+#include "platform/QeFlexGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+// The system's interpreter, which the Debian package of openpyxl serves, before any other on
+// the path.
+QString python()
+{
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                 : QStringLiteral("python3");
+}
+
+// A CSV text split into rows of fields (quoted fields may hold commas, quotes and breaks).
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false, any = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (quoted) {
+            if (ch == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) { field += ch; ++i; }
+                else { quoted = false; }
+            } else {
+                field += ch;
+            }
+            continue;
+        }
+        if (ch == QLatin1Char('"')) { quoted = true; any = true; }
+        else if (ch == QLatin1Char(',')) { row << field; field.clear(); any = true; }
+        else if (ch == QLatin1Char('\n')) {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            any = false;
+        } else if (ch != QLatin1Char('\r')) { field += ch; any = true; }
+    }
+    if (any || !field.isEmpty()) {
+        row << field;
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+QMap<QString, ReadCell> readTypedSheet(const QString &path)
+{
+    static const char *script =
+        "import sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in ws.iter_rows():\n"
+        "    for c in row:\n"
+        "        if c.value is None: continue\n"
+        "        v = c.value.isoformat() if c.data_type == 'd' else repr(c.value) if c.data_type == 'n' else c.value\n"
+        "        v = v.replace('\\\\', '\\\\\\\\').replace('\\t', '\\\\t').replace('\\n', '\\\\n')\n"
+        "        print('\\t'.join([c.coordinate, c.data_type, v, c.number_format, '1' if c.font.b else '0']))\n";
+    QProcess p;
+    p.start(python(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        qWarning("%s", p.readAllStandardError().constData());
+    QMap<QString, ReadCell> cells;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() != 5)
+            continue;
+        QString value;
+        for (int i = 0; i < f[2].size(); ++i) {
+            if (f[2][i] == QLatin1Char('\\') && i + 1 < f[2].size()) {
+                const QChar n = f[2][++i];
+                value += n == QLatin1Char('t') ? QChar('\t') : n == QLatin1Char('n') ? QChar('\n') : n;
+            } else {
+                value += f[2][i];
+            }
+        }
+        cells[f[0]] = {f[1], value, f[3], f[4] == QLatin1String("1")};
+    }
+    return cells;
+}
+
+QList<QStringList> readSheetAsShown(const QString &path)
+{
+    // A profile of its own, so that runs side by side do not wait for each other's.
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QProcess p;
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"),
+             // Comma, double quote, UTF-8, from line 1, standard formats, cell contents as shown.
+             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false"),
+             QStringLiteral("--outdir"), out, path});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        qWarning("Calc did not finish converting %s", qPrintable(path));
+        return {};
+    }
+    QFile csv(QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
+    if (!csv.open(QIODevice::ReadOnly)) {
+        qWarning("Calc wrote no CSV: %s", p.readAllStandardError().constData());
+        return {};
+    }
+    return parseCsv(QString::fromUtf8(csv.readAll()));
+}
+
+QString differencesFromGrid(const QeFlexGrid &grid, const QList<QStringList> &sheet, int *compared)
+{
+    QStringList out;
+    int n = 0;
+    for (int r = 0; r < grid.Rows(); ++r) {
+        for (int c = 0; c < grid.Cols(); ++c) {
+            const QString expected = r < grid.FixedRows() ? grid.TextMatrix(r, c) : grid.TextDisplay(r, c);
+            const QString got = r < sheet.size() ? sheet[r].value(c) : QString();
+            ++n;
+            if (got != expected)
+                out << QStringLiteral("row %1 col %2: grid \"%3\", Calc \"%4\"").arg(r).arg(c).arg(expected, got);
+        }
+    }
+    for (int r = grid.Rows(); r < sheet.size(); ++r) {
+        if (!sheet[r].join(QString()).isEmpty())
+            out << QStringLiteral("row %1 is in the sheet only").arg(r);
+    }
+    if (compared)
+        *compared = n;
+    return out.mid(0, 20).join(QLatin1Char('\n'));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Spreadsheet workbooks read back by real spreadsheet programs: LibreOffice Calc (the cells as
+// it shows them) and openpyxl (the cells' types, values, number formats and bold).
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QeFlexGrid;
+
+// One cell as openpyxl sees it: its type (n number, s text, d date), its value, its number
+// format and whether its font is bold.
+struct ReadCell {
+    QString type, value, format;
+    bool bold = false;
+};
+
+// The cells of the first sheet of an .xlsx file, by reference ("B3"), read with openpyxl.
+QMap<QString, ReadCell> readTypedSheet(const QString &path);
+
+// The first sheet as LibreOffice Calc shows it: its rows of cell texts, each formatted as
+// shown, read from Calc's own CSV export. Empty when Calc could not read the file.
+QList<QStringList> readSheetAsShown(const QString &path);
+
+// Compares every cell of the grid (the header rows as written, the others as shown) with the
+// sheet as Calc shows it, and says where they differ; *compared gets the number of cells.
+QString differencesFromGrid(const QeFlexGrid &grid, const QList<QStringList> &sheet, int *compared = nullptr);
