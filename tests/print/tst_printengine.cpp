@@ -37,6 +37,8 @@ private slots:
     void tableScaledToPrintableWidth();
     void wordsAndFiguresNeverSplit_data();
     void wordsAndFiguresNeverSplit();
+    void ordinaryTextsKeepTheirLineBreaks_data();
+    void ordinaryTextsKeepTheirLineBreaks();
     void borderCodes_data();
     void borderCodes();
     void spansAndRules();
@@ -560,6 +562,97 @@ void TestPrintEngine::wordsAndFiguresNeverSplit()
     QCOMPARE(anySmaller, smaller);
     // Lines follow each other whole: a line printed smaller stands on the line's own baseline.
     for (size_t i = 1; i < t.size(); ++i) QVERIFY(t[i]->rect.top() >= t[i - 1]->rect.top() + 100);
+}
+
+void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("cell");        // a wrapped table cell, else a paragraph
+    QTest::addColumn<QStringList>("lines"); // "text" or "text@size" for a line printed smaller
+    // The lines printed invoices and reports have always had: none may move.
+    QTest::newRow("remark") << "Goods once sold will not be taken back or exchanged. Subject to Pune jurisdiction only."
+                            << "Calibri" << 10.0 << 3000.0 << false
+        << QStringList{"Goods once sold will not be taken", "back or exchanged. Subject to Pune",
+                       "jurisdiction only."};
+    QTest::newRow("address") << "Shop No. 12, Gandhi Market,\r\nNear Bus Stand, Shivaji Nagar, Pune - 411005"
+                             << "Arial" << 9.0 << 2200.0 << false
+        << QStringList{"Shop No. 12, Gandhi", "Market,", "Near Bus Stand, Shivaji", "Nagar, Pune - 411005"};
+    QTest::newRow("Hindi") << "श्री गणेश ट्रेडर्स, मुख्य बाज़ार, वाराणसी, उत्तर प्रदेश" << "Calibri" << 10.0 << 1500.0
+                           << false
+        << QStringList{"श्री", "गणेश", "ट्रेड", "र्स,", "मुख्य", "बाज़ार,", "वाराणसी", ", उत्तर", "प्रदेश"};
+    QTest::newRow("Tamil") << "தமிழ்நாடு வணிகர் சங்கம், சென்னை" << "Calibri" << 10.0 << 1200.0 << false
+                           << QStringList{"தமி", "ழ்நாடு", "வணிகர்", "சங்கம்", ",", "சென்னை"};
+    QTest::newRow("blanks kept inside, dropped at line ends") << "   Net  amount    payable   in   words   "
+                                                              << "Courier New" << 9.0 << 1400.0 << false
+                                                             
+        << QStringList{"   Net", "amount", "payable   in", "words"};
+    QTest::newRow("GSTIN cut at the edge") << "GSTIN 27AAPFU0939F1ZV" << "Calibri" << 10.0 << 700.0 << false
+                                           << QStringList{"GSTIN", "27AAPF", "U0939F", "1ZV"};
+    QTest::newRow("link cut many times") << "See https://www.example.co.in/invoices/2024-25/INV-000123.pdf for details"
+                                         << "Arial" << 10.0 << 1200.0 << false
+        << QStringList{"See", "https://www.", "example.co.i", "n/invoices/20", "24-25/INV-00", "0123.pdf for",
+                       "details"};
+    QTest::newRow("letters and digits cut") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz"
+                                            << "Times New Roman" << 12.0 << 900.0 << false
+        << QStringList{"ABCDE", "FGHIJK", "LMNOP", "QRSTU", "VWXYZ", "0123456", "789abcd", "efghijkl",
+                       "mnopqrs", "tuvwxyz"};
+    QTest::newRow("Devanagari word cut") << "प्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचना" << "Calibri"
+                                         << 10.0 << 700.0 << false
+        << QStringList{"प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र",
+                       "ति", "ष्ठा", "नकी", "सूच", "ना"};
+    QTest::newRow("emoji among words") << "Thanks 🙏 for your order 👍🏽 visit again 🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳" << "Calibri" << 10.0
+                                       << 900.0 << false
+        << QStringList{"Thanks 🙏", "for your", "order 👍🏽", "visit again", "🇮🇳🇮🇳🇮🇳🇮🇳", "🇮🇳🇮🇳🇮🇳🇮🇳"};
+    QTest::newRow("cell: words") << "Remarks/Narration : goods sent by road through the usual transporter"
+                                 << "Calibri" << 8.0 << 1500.0 << true
+        << QStringList{"Remarks/Narration :", "goods sent by road", "through the usual", "transporter"};
+    QTest::newRow("cell: Hindi words") << "माल सड़क मार्ग से भेजा गया, भुगतान तीस दिन में" << "Calibri" << 8.0 << 1500.0
+                                       << true
+        << QStringList{"माल सड़क", "मार्ग से", "भेजा गया,", "भुगतान", "तीस दिन", "में"};
+    QTest::newRow("cell: long word printed smaller") << "Description: INTERSTATESUPPLYOFGOODS" << "Calibri" << 8.0
+                                                     << 900.0 << true
+        << QStringList{"Description:", "INTERSTATESUPPLYOFGOODS@3.55"};
+}
+
+void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(double, size);
+    QFETCH(double, width);
+    QFETCH(bool, cell);
+    QFETCH(QStringList, lines);
+    QePrintEngine e;
+    e.setFontName(font);
+    e.setFontSize(size);
+    e.StartDoc();
+    if (cell) {
+        e.StartTable();
+        e.setTableCols(1);
+        e.setTableRows(1);
+        e.setTableWordWrap(true);
+        e.setColWidth(1, width);
+        e.setCellText(1, 1, text);
+        e.setCellFontName(1, 1, font);
+        e.setCellFontSize(1, 1, size);
+        e.EndTable();
+    } else {
+        e.setMarginLeft(1000);
+        e.setMarginRight(e.PageWidth() - 1000 - width);
+        e.Paragraph(text);
+    }
+    e.EndDoc();
+    QStringList got;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        for (const Op *op : ops(e, p, Op::Text)) {
+            const double printed = e.Fonts()[size_t(op->font)].size;
+            got << (printed == size ? op->text : op->text + QLatin1Char('@') + QString::number(printed));
+        }
+    }
+    QCOMPARE(got, lines);
 }
 
 void TestPrintEngine::borderCodes_data()
