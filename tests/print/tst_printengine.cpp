@@ -583,8 +583,9 @@ void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks_data()
     QTest::newRow("Hindi") << "श्री गणेश ट्रेडर्स, मुख्य बाज़ार, वाराणसी, उत्तर प्रदेश" << "Calibri" << 10.0 << 1500.0
                            << false
         << QStringList{"श्री", "गणेश", "ट्रेड", "र्स,", "मुख्य", "बाज़ार,", "वाराणसी", ", उत्तर", "प्रदेश"};
+    // A Tamil consonant with its pulli is a letter of its own: a cut may fall after it.
     QTest::newRow("Tamil") << "தமிழ்நாடு வணிகர் சங்கம், சென்னை" << "Calibri" << 10.0 << 1200.0 << false
-                           << QStringList{"தமி", "ழ்நாடு", "வணிகர்", "சங்கம்", ",", "சென்னை"};
+                           << QStringList{"தமிழ்", "நாடு", "வணிகர்", "சங்கம்", ",", "சென்னை"};
     QTest::newRow("blanks kept inside, dropped at line ends") << "   Net  amount    payable   in   words   "
                                                               << "Courier New" << 9.0 << 1400.0 << false
                                                              
