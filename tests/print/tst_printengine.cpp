@@ -14,6 +14,10 @@
 #include <QTextBoundaryFinder>
 #include <QtTest>
 
+#include <unicode/ubrk.h>
+
+#include <memory>
+
 using namespace printtest;
 
 class TestPrintEngine : public QObject {
@@ -39,6 +43,8 @@ private slots:
     void wordsAndFiguresNeverSplit();
     void ordinaryTextsKeepTheirLineBreaks_data();
     void ordinaryTextsKeepTheirLineBreaks();
+    void overlongWordsCutWhole_data();
+    void overlongWordsCutWhole();
     void borderCodes_data();
     void borderCodes();
     void spansAndRules();
@@ -74,6 +80,18 @@ void fixedTable(QePrintEngine &e, int rows, double height, int headerRows)
             e.setCellText(r, c, r <= headerRows ? QStringLiteral("Head%1").arg(c) : QStringLiteral("r%1c%2").arg(r).arg(c));
     }
     e.EndTable();
+}
+
+// Every grapheme cluster boundary of a text, as ICU's C interface finds it.
+QSet<qsizetype> clusterBoundaries(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> it(
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status),
+        &ubrk_close);
+    QSet<qsizetype> out;
+    for (int32_t p = ubrk_first(it.get()); U_SUCCESS(status) && p != UBRK_DONE; p = ubrk_next(it.get())) out << p;
+    return out;
 }
 
 } // namespace
@@ -654,6 +672,76 @@ void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks()
         }
     }
     QCOMPARE(got, lines);
+}
+
+void TestPrintEngine::overlongWordsCutWhole_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("cell");
+    QTest::newRow("100,000 W") << QString(100000, QLatin1Char('W')) << false;
+    QTest::newRow("100,000 W in a cell") << QString(100000, QLatin1Char('W')) << true;
+    QTest::newRow("16,000 units of letters with vowel signs") << QStringLiteral("कि").repeated(8000) << false;
+    QTest::newRow("letters with marks between emoji") << (QStringLiteral("e\u0301") + QString::fromUcs4(U"\U0001F44D\U0001F3FD")
+                                                          + QStringLiteral("ते")).repeated(2000)
+                                                      << false;
+    QTest::newRow("letter with 16,000 combining marks") << QStringLiteral("W") + QString(16000, QChar(0x0301)) << false;
+    QTest::newRow("letter with 16,000 vowel signs") << QStringLiteral("क") + QString(16000, QChar(0x093F)) << false;
+}
+
+void TestPrintEngine::overlongWordsCutWhole()
+{
+    // A word far longer than a line is cut into lines that each take as much as fits, end
+    // between two characters as a reader sees them and put back together give the word; a
+    // single character wider than the line stands whole on a line of its own.
+    QFETCH(QString, word);
+    QFETCH(bool, cell);
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Calibri"));
+    e.setFontSize(10);
+    e.StartDoc();
+    if (cell) {
+        e.StartTable();
+        e.setTableCols(1);
+        e.setTableRows(1);
+        e.setTableWordWrap(true);
+        e.setColWidth(1, 3000);
+        e.setCellText(1, 1, word);
+        e.setCellFontName(1, 1, QStringLiteral("Calibri"));
+        e.setCellFontSize(1, 1, 10);
+        e.EndTable();
+    } else {
+        e.Paragraph(word);
+    }
+    e.EndDoc();
+    std::vector<const Op *> lines;
+    for (int p = 1; p <= e.PageCount(); ++p)
+        for (const Op *op : ops(e, p, Op::Text)) lines.push_back(op);
+    const QSet<qsizetype> bounds = clusterBoundaries(word);
+    QVERIFY(!lines.empty());
+    qsizetype at = 0;
+    QePrintEngine measure;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Op *op = lines[i];
+        QVERIFY2(word.mid(at, op->text.size()) == op->text, qPrintable(QString::number(i)));
+        at += op->text.size();
+        QVERIFY2(bounds.contains(at), qPrintable(QStringLiteral("line %1 ends inside a character").arg(i)));
+        measure.setFont(e.Fonts()[size_t(op->font)]);
+        const double width = measure.TextWidth(op->text);
+        if (width > op->rect.width() + 0.5) {
+            // Only a line of one character may be wider than its box.
+            QVERIFY2(bounds.contains(at - op->text.size()), qPrintable(QString::number(i)));
+            QCOMPARE(clusterBoundaries(op->text).size(), 2);
+            continue;
+        }
+        if (i + 1 < lines.size()) {
+            // The next character would not have fitted.
+            qsizetype next = at + 1;
+            while (!bounds.contains(next)) ++next;
+            QVERIFY2(measure.TextWidth(word.mid(at - op->text.size(), next - at + op->text.size())) > op->rect.width(),
+                     qPrintable(QStringLiteral("line %1 stops short").arg(i)));
+        }
+    }
+    QCOMPARE(at, word.size());
 }
 
 void TestPrintEngine::borderCodes_data()
