@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTextBoundaryFinder>
 #include <QtTest>
 
 #include <unicode/ubrk.h>
@@ -195,11 +194,10 @@ void TestPrintEngine::paragraphsRunOntoNewPages()
     QString rejoined;
     const auto cut = ops(e, 1, Op::Text);
     QVERIFY(cut.size() > before + 1);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, wide);
+    const QSet<qsizetype> clusters = clusterBoundaries(wide);
     for (size_t i = before; i < cut.size(); ++i) {
         rejoined += cut[i]->text;
-        clusters.setPosition(rejoined.size());
-        QVERIFY2(clusters.isAtBoundary(), qPrintable(cut[i]->text));
+        QVERIFY2(clusters.contains(rejoined.size()), qPrintable(cut[i]->text));
     }
     QCOMPARE(rejoined, wide);
     for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
