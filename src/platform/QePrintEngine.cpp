@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cmath>
@@ -204,20 +203,37 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
                 push(tok, f);
                 continue;
             }
-            while (tok.size() > 1 && fm.horizontalAdvance(tok) > width) {
-                qsizetype k = 1;
-                while (k < tok.size() && fm.horizontalAdvance(tok.left(k + 1)) <= width) ++k;
-                QString piece = QeText::LeftWhole(tok, k);
-                if (piece.isEmpty()) {
-                    // A single character wider than the line (or made of more units than fit)
-                    // still goes whole, on a line of its own.
-                    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, tok);
-                    piece = tok.left(clusters.toNextBoundary());
+            // Each piece is the longest start of what is left that fits, cut back to a whole
+            // character. Widths grow with the length, so the first length that no longer fits
+            // is found by doubling and then halving: the time goes with the pieces' lengths,
+            // not with the word's.
+            qsizetype at = 0;
+            while (tok.size() - at > 1) {
+                const QStringView rest = QStringView(tok).mid(at);
+                auto fits = [&](qsizetype len) { return fm.horizontalAdvance(rest.left(len).toString()) <= width; };
+                qsizetype good = 1;    // the first unit goes on the line whatever it measures
+                qsizetype bad = 0;     // the shortest length found too wide
+                for (qsizetype len = 2;; len = std::min(len * 2, rest.size())) {
+                    if (!fits(len)) {
+                        bad = len;
+                        break;
+                    }
+                    good = len;
+                    if (len == rest.size()) break;
                 }
-                push(piece, index);
-                tok = tok.mid(piece.size());
+                if (bad == 0) break;   // the rest fits on a line
+                while (bad - good > 1) {
+                    const qsizetype mid = good + (bad - good) / 2;
+                    (fits(mid) ? good : bad) = mid;
+                }
+                qsizetype cut = QeText::WholeCut(rest, good);
+                // A single character wider than the line (or made of more units than fit)
+                // still goes whole, on a line of its own.
+                if (cut == 0) cut = QeText::FirstWholeLength(rest);
+                push(rest.left(cut).toString(), index);
+                at += cut;
             }
-            line = tok;
+            line = tok.mid(at);
         }
         const QString rest = rtrimBlanks(line);
         if (!rest.isEmpty() || out.size() == before) push(rest, index);

@@ -1,20 +1,89 @@
 #include "platform/QeText.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
 
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <climits>
 #include <cstring>
+#include <memory>
 
 namespace QeText {
 
+namespace {
+
+// ICU's character (extended grapheme cluster) iterator set on a text it does not copy; null
+// when ICU cannot give one. One iterator per thread, made once: making one costs far more
+// than a cut.
+class Clusters {
+public:
+    explicit Clusters(QStringView text)
+    {
+        thread_local std::unique_ptr<icu::BreakIterator> shared = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::BreakIterator> it(
+                icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+            if (U_FAILURE(status)) { it.reset(); }
+            return it;
+        }();
+        if (!shared || text.size() > INT_MAX) { return; }
+        UErrorCode status = U_ZERO_ERROR;
+        utext_openUChars(&m_text, reinterpret_cast<const UChar *>(text.utf16()), int64_t(text.size()), &status);
+        if (U_FAILURE(status)) { return; }
+        shared->setText(&m_text, status);
+        if (U_SUCCESS(status)) { m_it = shared.get(); }
+    }
+    ~Clusters() { utext_close(&m_text); }
+    Clusters(const Clusters &) = delete;
+    Clusters &operator=(const Clusters &) = delete;
+
+    icu::BreakIterator *operator->() const { return m_it; }
+    explicit operator bool() const { return m_it != nullptr; }
+
+private:
+    UText m_text = UTEXT_INITIALIZER;
+    icu::BreakIterator *m_it = nullptr;
+};
+
+bool splitsPair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text[at - 1].isHighSurrogate() && text[at].isLowSurrogate();
+}
+
+} // namespace
+
+qsizetype WholeCut(QStringView text, qsizetype maxLength)
+{
+    if (maxLength <= 0) { return 0; }
+    if (text.size() <= maxLength) { return text.size(); }
+    Clusters clusters(text);
+    if (!clusters) {
+        // Without ICU at least no half of a surrogate pair is kept.
+        return splitsPair(text, maxLength) ? maxLength - 1 : maxLength;
+    }
+    // ICU takes an offset inside a surrogate pair for the pair's start, and preceding() would
+    // then go one cluster too far back.
+    const int32_t at = int32_t(splitsPair(text, maxLength) ? maxLength - 1 : maxLength);
+    if (clusters->isBoundary(at)) { return at; }
+    const int32_t before = clusters->preceding(at);
+    return before == icu::BreakIterator::DONE || before < 0 ? 0 : before;
+}
+
+qsizetype FirstWholeLength(QStringView text)
+{
+    if (text.isEmpty()) { return 0; }
+    Clusters clusters(text);
+    if (!clusters) { return splitsPair(text, 1) ? 2 : 1; }
+    clusters->first();
+    const int32_t end = clusters->next();
+    return end == icu::BreakIterator::DONE || end <= 0 ? text.size() : end;
+}
+
 QString LeftWhole(const QString &text, qsizetype maxLength)
 {
-    if (maxLength < 0) { maxLength = 0; }
     if (text.size() <= maxLength) { return text; }
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
-    clusters.setPosition(maxLength);
-    const qsizetype n = clusters.isAtBoundary() ? maxLength : clusters.toPreviousBoundary();
-    return text.left(n > 0 ? n : 0);
+    return text.left(WholeCut(text, maxLength));
 }
 
 bool HasLoneSurrogate(const QString &text)

@@ -15,6 +15,14 @@ namespace QeText {
 // UTF-16 units; only the cut point moves back.
 QString LeftWhole(const QString &text, qsizetype maxLength);
 
+// Where that cut falls: the last boundary between grapheme clusters at or before maxLength
+// (0 when the first cluster is longer). The boundaries are the Unicode ones (ICU's), whatever
+// script stands before them.
+qsizetype WholeCut(QStringView text, qsizetype maxLength);
+
+// The length in UTF-16 units of the first character as a reader sees it (0 for an empty text).
+qsizetype FirstWholeLength(QStringView text);
+
 // The text without surrogate halves that stand alone (UTF-8 cannot hold them).
 QString WithoutLoneSurrogates(const QString &text);
 bool HasLoneSurrogate(const QString &text);

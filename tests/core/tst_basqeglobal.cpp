@@ -1,9 +1,15 @@
 // Text, money, date and key helpers shared by every window.
 #include "core/basQeGlobal.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QtTest>
+
+#include <unicode/ubrk.h>
+
+#include <memory>
 
 using namespace basQeGlobal;
 
@@ -12,6 +18,7 @@ class TestBasQeGlobal : public QObject {
 private slots:
     void cleanText_data();
     void cleanText();
+    void cutsNeverSplitACharacter();
     void formatMoney_data();
     void formatMoney();
     void dateTexts();
@@ -84,6 +91,28 @@ void TestBasQeGlobal::cleanText_data()
     QTest::newRow("letter cut from its mark, doubled apostrophe kept") << QStringLiteral("ab'") + acute << 5 << "ab''";
     QTest::newRow("mark on an apostrophe: no lone half left") << QStringLiteral("ab'\u0301") << 4 << "ab";
     QTest::newRow("pair before a flag cut") << QStringLiteral("a'") + flag << 5 << "a''";
+    // The same next to any script: what stands before an emoji, a flag or a mark does not move
+    // the boundaries around it.
+    const QString tamil = QStringLiteral("தமிழ்");                 // த மி ழ்
+    const QString thai = QStringLiteral("ไทย");
+    const QString bangla = QStringLiteral("বাংলা");                 // বাং লা
+    const QString heart = QString::fromUcs4(U"\u2764\uFE0F");
+    QTest::newRow("emoji after Devanagari and a blank") << QString::fromUcs4(U"श्री \U0001F64Fगणेश ट्रेडर्स") << 6
+                                                        << QStringLiteral("श्री ");
+    QTest::newRow("flag after Tamil cut between its indicators") << tamil + flag << 7 << tamil;
+    QTest::newRow("flag after Tamil cut inside its second indicator") << tamil + flag << 8 << tamil;
+    QTest::newRow("flag after Thai") << thai + QString::fromUcs4(U"\U0001F1F9\U0001F1ED") << 5 << thai;
+    QTest::newRow("flag after Bengali") << bangla + QString::fromUcs4(U"\U0001F1E7\U0001F1E9") << 7 << bangla;
+    QTest::newRow("second flag after Bengali") << bangla + flag + flag << 11 << bangla + flag;
+    QTest::newRow("skin tone after Devanagari") << namaste + thumb << 8 << namaste;
+    QTest::newRow("skin tone after Thai cut inside the tone") << thai + thumb << 6 << thai;
+    QTest::newRow("family after Bengali cut after a joiner") << bangla + family << 8 << bangla;
+    QTest::newRow("family after Tamil cut before its last member") << tamil + family << 11 << tamil;
+    QTest::newRow("family after Thai kept whole") << thai + family + QStringLiteral("x") << 11 << thai + family;
+    QTest::newRow("heart after Tamil cut from its variation selector") << tamil + heart << 6 << tamil;
+    QTest::newRow("heart after Devanagari kept whole") << namaste + heart + QStringLiteral("x") << 8
+                                                       << namaste + heart;
+    QTest::newRow("mark after Thai kept with its letter") << QStringLiteral("ที่") << 2 << "";
     QTest::newRow("lone high half dropped") << QStringLiteral("ab") + QChar(0xD83D) + QStringLiteral("c") << 0 << "abc";
     QTest::newRow("lone low half dropped") << QStringLiteral("ab") + QChar(0xDE00) << 0 << "ab";
 }
@@ -103,6 +132,75 @@ void TestBasQeGlobal::cleanText()
     QVERIFY(!got.contains(QChar(0)));
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
     QCOMPARE(utf8.decode(got.toUtf8()), got);
+}
+
+namespace {
+
+// Every grapheme cluster boundary of a text as ICU's own C interface finds it.
+QList<qsizetype> icuBoundaries(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> it(
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status),
+        &ubrk_close);
+    QList<qsizetype> out;
+    if (U_FAILURE(status)) return out;
+    for (int32_t p = ubrk_first(it.get()); p != UBRK_DONE; p = ubrk_next(it.get())) out << p;
+    return out;
+}
+
+// A text made of pieces of many scripts beside emoji, flags, skin tones, joined sequences,
+// variation selectors and marks, now and then with a half of a surrogate pair.
+QString mixedText(QRandomGenerator &rng)
+{
+    static const QStringList pieces = {
+        QStringLiteral("श्री"), QStringLiteral("गणेश"), QStringLiteral("ट्रेडर्स"), QStringLiteral("தமிழ்"),
+        QStringLiteral("க்ஷ"), QStringLiteral("ไทย"), QStringLiteral("ที่"), QStringLiteral("বাংলা"),
+        QStringLiteral("ক্ষত্রিয়"), QStringLiteral("ଓଡ଼ିଆ"), QStringLiteral("Caf") + QString(QChar(0x0301)),
+        QStringLiteral("ok"), QStringLiteral(" "), QStringLiteral("'"),
+        QString::fromUcs4(U"\U0001F64F"), QString::fromUcs4(U"\U0001F1EE\U0001F1F3"),
+        QString::fromUcs4(U"\U0001F1E7"), QString::fromUcs4(U"\U0001F44D\U0001F3FD"),
+        QString::fromUcs4(U"\U0001F3FF"), QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+        QString::fromUcs4(U"\u200D"), QString::fromUcs4(U"\u2764\uFE0F"), QString::fromUcs4(U"\uFE0F"),
+        QString(QChar(0x0301)), QString(QChar(0x094D)), QString(QChar(0xD83D)), QString(QChar(0xDE00)),
+    };
+    QString text;
+    const int count = rng.bounded(1, 10);
+    for (int i = 0; i < count; ++i) text += pieces[rng.bounded(int(pieces.size()))];
+    return text;
+}
+
+} // namespace
+
+void TestBasQeGlobal::cutsNeverSplitACharacter()
+{
+    // Every cut of thousands of mixed texts is the longest start that ends on a cluster
+    // boundary: never inside a pair, a flag, an emoji sequence, or before a mark, joiner,
+    // variation selector or skin tone, whatever script stands before.
+    QRandomGenerator rng(20261213);
+    int cuts = 0;
+    for (int n = 0; n < 3000; ++n) {
+        const QString text = mixedText(rng);
+        const QList<qsizetype> bounds = icuBoundaries(text);
+        QVERIFY(!bounds.isEmpty());
+        for (qsizetype max = 0; max <= text.size(); ++max) {
+            const QString cut = QeText::LeftWhole(text, max);
+            qsizetype best = 0;
+            for (const qsizetype b : bounds)
+                if (b <= max) best = b;
+            const QByteArray what = text.toUtf8().toPercentEncoding() + " at " + QByteArray::number(max);
+            QVERIFY2(text.startsWith(cut), what.constData());
+            QVERIFY2(cut.size() == best, what.constData());
+            QVERIFY2(!QeText::HasLoneSurrogate(cut) || QeText::HasLoneSurrogate(text), what.constData());
+            ++cuts;
+        }
+        // A cut never leaves half of a pair that was whole.
+        const QString cleaned = GetCleanText(text, int(rng.bounded(1, int(text.size()) + 1)));
+        QVERIFY2(!QeText::HasLoneSurrogate(cleaned), qPrintable(cleaned));
+        if (!text.isEmpty())
+            QCOMPARE(QeText::FirstWholeLength(text), bounds.size() > 1 ? bounds[1] : text.size());
+    }
+    QVERIFY(cuts > 30000);
 }
 
 void TestBasQeGlobal::formatMoney_data()

@@ -11,8 +11,11 @@
 #include <QSignalSpy>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTextBoundaryFinder>
 #include <QtTest>
+
+#include <unicode/ubrk.h>
+
+#include <memory>
 
 using namespace printtest;
 
@@ -37,6 +40,10 @@ private slots:
     void tableScaledToPrintableWidth();
     void wordsAndFiguresNeverSplit_data();
     void wordsAndFiguresNeverSplit();
+    void ordinaryTextsKeepTheirLineBreaks_data();
+    void ordinaryTextsKeepTheirLineBreaks();
+    void overlongWordsCutWhole_data();
+    void overlongWordsCutWhole();
     void borderCodes_data();
     void borderCodes();
     void spansAndRules();
@@ -72,6 +79,18 @@ void fixedTable(QePrintEngine &e, int rows, double height, int headerRows)
             e.setCellText(r, c, r <= headerRows ? QStringLiteral("Head%1").arg(c) : QStringLiteral("r%1c%2").arg(r).arg(c));
     }
     e.EndTable();
+}
+
+// Every grapheme cluster boundary of a text, as ICU's C interface finds it.
+QSet<qsizetype> clusterBoundaries(const QString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> it(
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()), &status),
+        &ubrk_close);
+    QSet<qsizetype> out;
+    for (int32_t p = ubrk_first(it.get()); U_SUCCESS(status) && p != UBRK_DONE; p = ubrk_next(it.get())) out << p;
+    return out;
 }
 
 } // namespace
@@ -175,11 +194,10 @@ void TestPrintEngine::paragraphsRunOntoNewPages()
     QString rejoined;
     const auto cut = ops(e, 1, Op::Text);
     QVERIFY(cut.size() > before + 1);
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, wide);
+    const QSet<qsizetype> clusters = clusterBoundaries(wide);
     for (size_t i = before; i < cut.size(); ++i) {
         rejoined += cut[i]->text;
-        clusters.setPosition(rejoined.size());
-        QVERIFY2(clusters.isAtBoundary(), qPrintable(cut[i]->text));
+        QVERIFY2(clusters.contains(rejoined.size()), qPrintable(cut[i]->text));
     }
     QCOMPARE(rejoined, wide);
     for (int i = 0; i < 200; ++i) e.Paragraph(QStringLiteral("Line %1").arg(i));
@@ -560,6 +578,168 @@ void TestPrintEngine::wordsAndFiguresNeverSplit()
     QCOMPARE(anySmaller, smaller);
     // Lines follow each other whole: a line printed smaller stands on the line's own baseline.
     for (size_t i = 1; i < t.size(); ++i) QVERIFY(t[i]->rect.top() >= t[i - 1]->rect.top() + 100);
+}
+
+void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("cell");        // a wrapped table cell, else a paragraph
+    QTest::addColumn<QStringList>("lines"); // "text" or "text@size" for a line printed smaller
+    // The lines printed invoices and reports have always had: none may move.
+    QTest::newRow("remark") << "Goods once sold will not be taken back or exchanged. Subject to Pune jurisdiction only."
+                            << "Calibri" << 10.0 << 3000.0 << false
+        << QStringList{"Goods once sold will not be taken", "back or exchanged. Subject to Pune",
+                       "jurisdiction only."};
+    QTest::newRow("address") << "Shop No. 12, Gandhi Market,\r\nNear Bus Stand, Shivaji Nagar, Pune - 411005"
+                             << "Arial" << 9.0 << 2200.0 << false
+        << QStringList{"Shop No. 12, Gandhi", "Market,", "Near Bus Stand, Shivaji", "Nagar, Pune - 411005"};
+    QTest::newRow("Hindi") << "श्री गणेश ट्रेडर्स, मुख्य बाज़ार, वाराणसी, उत्तर प्रदेश" << "Calibri" << 10.0 << 1500.0
+                           << false
+        << QStringList{"श्री", "गणेश", "ट्रेड", "र्स,", "मुख्य", "बाज़ार,", "वाराणसी", ", उत्तर", "प्रदेश"};
+    // A Tamil consonant with its pulli is a letter of its own: a cut may fall after it.
+    QTest::newRow("Tamil") << "தமிழ்நாடு வணிகர் சங்கம், சென்னை" << "Calibri" << 10.0 << 1200.0 << false
+                           << QStringList{"தமிழ்", "நாடு", "வணிகர்", "சங்கம்", ",", "சென்னை"};
+    QTest::newRow("blanks kept inside, dropped at line ends") << "   Net  amount    payable   in   words   "
+                                                              << "Courier New" << 9.0 << 1400.0 << false
+                                                             
+        << QStringList{"   Net", "amount", "payable   in", "words"};
+    QTest::newRow("GSTIN cut at the edge") << "GSTIN 27AAPFU0939F1ZV" << "Calibri" << 10.0 << 700.0 << false
+                                           << QStringList{"GSTIN", "27AAPF", "U0939F", "1ZV"};
+    QTest::newRow("link cut many times") << "See https://www.example.co.in/invoices/2024-25/INV-000123.pdf for details"
+                                         << "Arial" << 10.0 << 1200.0 << false
+        << QStringList{"See", "https://www.", "example.co.i", "n/invoices/20", "24-25/INV-00", "0123.pdf for",
+                       "details"};
+    QTest::newRow("letters and digits cut") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz"
+                                            << "Times New Roman" << 12.0 << 900.0 << false
+        << QStringList{"ABCDE", "FGHIJK", "LMNOP", "QRSTU", "VWXYZ", "0123456", "789abcd", "efghijkl",
+                       "mnopqrs", "tuvwxyz"};
+    QTest::newRow("Devanagari word cut") << "प्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचना" << "Calibri"
+                                         << 10.0 << 700.0 << false
+        << QStringList{"प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र",
+                       "ति", "ष्ठा", "नकी", "सूच", "ना"};
+    QTest::newRow("emoji among words") << "Thanks 🙏 for your order 👍🏽 visit again 🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳" << "Calibri" << 10.0
+                                       << 900.0 << false
+        << QStringList{"Thanks 🙏", "for your", "order 👍🏽", "visit again", "🇮🇳🇮🇳🇮🇳🇮🇳", "🇮🇳🇮🇳🇮🇳🇮🇳"};
+    QTest::newRow("cell: words") << "Remarks/Narration : goods sent by road through the usual transporter"
+                                 << "Calibri" << 8.0 << 1500.0 << true
+        << QStringList{"Remarks/Narration :", "goods sent by road", "through the usual", "transporter"};
+    QTest::newRow("cell: Hindi words") << "माल सड़क मार्ग से भेजा गया, भुगतान तीस दिन में" << "Calibri" << 8.0 << 1500.0
+                                       << true
+        << QStringList{"माल सड़क", "मार्ग से", "भेजा गया,", "भुगतान", "तीस दिन", "में"};
+    QTest::newRow("cell: long word printed smaller") << "Description: INTERSTATESUPPLYOFGOODS" << "Calibri" << 8.0
+                                                     << 900.0 << true
+        << QStringList{"Description:", "INTERSTATESUPPLYOFGOODS@3.55"};
+}
+
+void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(double, size);
+    QFETCH(double, width);
+    QFETCH(bool, cell);
+    QFETCH(QStringList, lines);
+    QePrintEngine e;
+    e.setFontName(font);
+    e.setFontSize(size);
+    e.StartDoc();
+    if (cell) {
+        e.StartTable();
+        e.setTableCols(1);
+        e.setTableRows(1);
+        e.setTableWordWrap(true);
+        e.setColWidth(1, width);
+        e.setCellText(1, 1, text);
+        e.setCellFontName(1, 1, font);
+        e.setCellFontSize(1, 1, size);
+        e.EndTable();
+    } else {
+        e.setMarginLeft(1000);
+        e.setMarginRight(e.PageWidth() - 1000 - width);
+        e.Paragraph(text);
+    }
+    e.EndDoc();
+    QStringList got;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        for (const Op *op : ops(e, p, Op::Text)) {
+            const double printed = e.Fonts()[size_t(op->font)].size;
+            got << (printed == size ? op->text : op->text + QLatin1Char('@') + QString::number(printed));
+        }
+    }
+    QCOMPARE(got, lines);
+}
+
+void TestPrintEngine::overlongWordsCutWhole_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("cell");
+    QTest::newRow("100,000 W") << QString(100000, QLatin1Char('W')) << false;
+    QTest::newRow("100,000 W in a cell") << QString(100000, QLatin1Char('W')) << true;
+    QTest::newRow("16,000 units of letters with vowel signs") << QStringLiteral("कि").repeated(8000) << false;
+    QTest::newRow("letters with marks between emoji") << (QStringLiteral("e\u0301") + QString::fromUcs4(U"\U0001F44D\U0001F3FD")
+                                                          + QStringLiteral("ते")).repeated(2000)
+                                                      << false;
+    QTest::newRow("letter with 16,000 combining marks") << QStringLiteral("W") + QString(16000, QChar(0x0301)) << false;
+    QTest::newRow("letter with 16,000 vowel signs") << QStringLiteral("क") + QString(16000, QChar(0x093F)) << false;
+}
+
+void TestPrintEngine::overlongWordsCutWhole()
+{
+    // A word far longer than a line is cut into lines that each take as much as fits, end
+    // between two characters as a reader sees them and put back together give the word; a
+    // single character wider than the line stands whole on a line of its own.
+    QFETCH(QString, word);
+    QFETCH(bool, cell);
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Calibri"));
+    e.setFontSize(10);
+    e.StartDoc();
+    if (cell) {
+        e.StartTable();
+        e.setTableCols(1);
+        e.setTableRows(1);
+        e.setTableWordWrap(true);
+        e.setColWidth(1, 3000);
+        e.setCellText(1, 1, word);
+        e.setCellFontName(1, 1, QStringLiteral("Calibri"));
+        e.setCellFontSize(1, 1, 10);
+        e.EndTable();
+    } else {
+        e.Paragraph(word);
+    }
+    e.EndDoc();
+    std::vector<const Op *> lines;
+    for (int p = 1; p <= e.PageCount(); ++p)
+        for (const Op *op : ops(e, p, Op::Text)) lines.push_back(op);
+    const QSet<qsizetype> bounds = clusterBoundaries(word);
+    QVERIFY(!lines.empty());
+    qsizetype at = 0;
+    QePrintEngine measure;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Op *op = lines[i];
+        QVERIFY2(word.mid(at, op->text.size()) == op->text, qPrintable(QString::number(i)));
+        at += op->text.size();
+        QVERIFY2(bounds.contains(at), qPrintable(QStringLiteral("line %1 ends inside a character").arg(i)));
+        measure.setFont(e.Fonts()[size_t(op->font)]);
+        const double width = measure.TextWidth(op->text);
+        if (width > op->rect.width() + 0.5) {
+            // Only a line of one character may be wider than its box.
+            QVERIFY2(bounds.contains(at - op->text.size()), qPrintable(QString::number(i)));
+            QCOMPARE(clusterBoundaries(op->text).size(), 2);
+            continue;
+        }
+        if (i + 1 < lines.size()) {
+            // The next character would not have fitted.
+            qsizetype next = at + 1;
+            while (!bounds.contains(next)) ++next;
+            QVERIFY2(measure.TextWidth(word.mid(at - op->text.size(), next - at + op->text.size())) > op->rect.width(),
+                     qPrintable(QStringLiteral("line %1 stops short").arg(i)));
+        }
+    }
+    QCOMPARE(at, word.size());
 }
 
 void TestPrintEngine::borderCodes_data()
