@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -556,6 +557,7 @@ struct Document {
     QDateEdit *second = nullptr;   // another date box of the window
     QString table;                 // where a saved document goes
     QString dateField;
+    QLabel *heading = nullptr;     // for a report: its heading, which names the dates it is for
 };
 
 bool exec(const QStringList &sql) { return cSQL->Execute_TransactionQueries(sql); }
@@ -646,9 +648,19 @@ Document openDocument(const QString &kind)
         d.table = QStringLiteral("StkTransfer");
         d.dateField = QStringLiteral("StkTransferDate");
         d.host.window = std::move(f);
+    } else if (kind == QLatin1String("register")) {
+        auto f = std::make_unique<frmRpt_Listing>();
+        f->Connect_ListingRpt(6);
+        d.host.box = f->txtDT1;
+        d.save = f->cmdRefresh;
+        d.heading = f->lbHdr;
+        d.host.window = std::move(f);
     }
     return d;
 }
+
+// What a save or a refresh leaves to be seen: the documents stored, or the report's heading.
+QString outcome(const Document &d) { return d.heading ? d.heading->text() : QString::number(rowsOf(d.table)); }
 
 // Save pressed with the mouse: a quick click (the release comes before anything else runs), or
 // a press held while the events it leaves run.
@@ -684,6 +696,8 @@ void TestDateBoxes::savedOnlyWithWholeDates_data()
     for (const char *kind : {"invoice", "stock transfer"}) {
         QTest::addRow("%s: two unfinished boxes", kind) << QString::fromLatin1(kind) << QStringLiteral("click") << true;
     }
+    // A report's Refresh reads its dates as a save does.
+    QTest::newRow("register: refresh") << "register" << "click" << false;
 }
 
 void TestDateBoxes::savedOnlyWithWholeDates()
@@ -709,7 +723,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
                                                                                                      : vb::vbOK;
         return a;
     });
-    const int before = rowsOf(d.table);
+    const QString before = outcome(d);
     const QString feb31 =
         QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
     const int year = d.second ? d.second->date().year() : 0;
@@ -733,7 +747,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
 
     pressSave(d.save, way);
     QCOMPARE(messages, QStringList{feb31});
-    QCOMPARE(rowsOf(d.table), before);
+    QCOMPARE(outcome(d), before);
     QTRY_VERIFY(box->hasFocus());
     QVERIFY(QeDateTyping::IsUnfinished(box));
     QCOMPARE(editOf(box)->text(), typed);
@@ -746,7 +760,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
         messages.clear();
         pressSave(d.save, way);
         QCOMPARE(messages, QStringList{apr31});
-        QCOMPARE(rowsOf(d.table), before);
+        QCOMPARE(outcome(d), before);
         QTRY_VERIFY(d.second->hasFocus());
         QVERIFY(QeDateTyping::IsUnfinished(d.second));
         QTest::keyClicks(d.second, QStringLiteral("30"));
@@ -757,8 +771,12 @@ void TestDateBoxes::savedOnlyWithWholeDates()
     messages.clear();
     ThisApp::PushModalDriver([](QDialog *dialog) { dialog->reject(); });   // a print window the save opens
     pressSave(d.save, way);
-    QVERIFY2(rowsOf(d.table) == before + 1, qPrintable(messages.join(QLatin1Char('|'))));
     QVERIFY2(!messages.contains(feb31) && !messages.contains(apr31), qPrintable(messages.join(QLatin1Char('|'))));
+    if (d.heading) {
+        QVERIFY2(d.heading->text().contains(basQeGlobal::FormatDate(vb::MakeDate(2026, 2, 28))), qPrintable(d.heading->text()));
+        return;
+    }
+    QVERIFY2(rowsOf(d.table) == before.toInt() + 1, qPrintable(messages.join(QLatin1Char('|'))));
     QCOMPARE(cSQL->GetValue_Long(QStringLiteral("Select Count(*) From %1 Where %2 Between %3 And %4")
                                      .arg(d.table, d.dateField, vb::SqlDate(vb::MakeDate(2026, 2, 28)),
                                           vb::SqlDate(vb::MakeDateTime(2026, 2, 28, 23, 59, 59)))),
