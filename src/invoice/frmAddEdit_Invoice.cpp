@@ -670,6 +670,8 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
 
 void frmAddEdit_Invoice::cmdSave_Click()
 {
+    // A date still being typed is finished first; the invoice is saved with the dates it shows.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     basQeGlobal::SetBusy(this, true);
     QCoreApplication::processEvents();
     const bool saved = SaveInvoice();

@@ -2,11 +2,15 @@
 
 #include "platform/MsgBox.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
@@ -109,6 +113,17 @@ public:
     // Back to the box's value, the typed date dropped.
     void drop() { endTyping(true); }
 
+    QDateEdit *box() const { return m_box; }
+
+    // True while the box, left unfinished, waits to say so.
+    bool checkPending() const { return m_checkPosted; }
+
+    // The refusal waiting for the box to be left is said by other means.
+    void cancelCheck() { m_checkPosted = false; }
+
+    // Says what is wrong with the unfinished date and takes the focus back.
+    void refuseNow() { refuse(); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -181,18 +196,64 @@ private:
             return false;
         case QEvent::MouseButtonRelease: {
             auto *m = static_cast<QMouseEvent *>(event);
+            if (m->button() == Qt::MiddleButton) {
+                // The selection pasted, where the system has one.
+                if (QGuiApplication::clipboard()->supportsSelection()) { paste(QClipboard::Selection); }
+                return true;
+            }
             const QVector<Part> parts = partsOf(m_box->displayFormat());
             if (m->button() != Qt::LeftButton || parts.isEmpty() || m_edit->hasSelectedText()) { return false; }
             // A click selects the part clicked, as Tab selects a part: what is typed next replaces it.
             selectPart(parts, partAt(parts));
             return false;
         }
+        case QEvent::ChildPolished:
+            // The box's context menu, made for showing: its Paste pastes as the keys do.
+            if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child())) {
+                QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+                    for (QAction *a : menu->actions()) {
+                        // However the menu tied its Paste to the text box.
+                        if (QObject::disconnect(a, &QAction::triggered, m_edit, &QLineEdit::paste)
+                            || QObject::disconnect(a, SIGNAL(triggered()), m_edit, SLOT(paste()))) {
+                            QObject::connect(a, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+                        }
+                    }
+                });
+            }
+            return false;
         default: return false;
         }
     }
 
+    // A pasted text is taken only as a whole date the box can hold, written in the box's own
+    // form or one of the program's usual forms; anything else leaves the box as it was.
+    void paste(QClipboard::Mode mode)
+    {
+        if (m_box->isReadOnly()) { return; }
+        const QString text = QGuiApplication::clipboard()->text(mode).trimmed();
+        QDate date;
+        for (const QString &format : {m_box->displayFormat(), QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy"),
+                                      QStringLiteral("d/M/yyyy"), QStringLiteral("dd-MMM-yyyy")}) {
+            date = QLocale::c().toDate(text, format);
+            if (date.isValid()) { break; }
+        }
+        if (!date.isValid() || date < m_box->minimumDate() || date > m_box->maximumDate()) { return; }
+        if (m_unfinished) {
+            endTyping(true);
+        } else {
+            clearPending();
+        }
+        setValue(date);
+        const QString shown = m_box->locale().toString(date, m_box->displayFormat());
+        if (m_edit->text() != shown) { m_edit->setText(shown); }
+    }
+
     bool keyPress(QKeyEvent *k)
     {
+        if (k->matches(QKeySequence::Paste)) {
+            paste(QClipboard::Clipboard);
+            return true;
+        }
         const QVector<Part> parts = partsOf(m_box->displayFormat());
         if (parts.isEmpty() || m_box->isReadOnly()) { return false; }
         const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
@@ -604,6 +665,7 @@ private:
         if (m_checkPosted) { return; }
         m_checkPosted = true;
         QTimer::singleShot(0, this, [this] {
+            if (!m_checkPosted) { return; }   // said meanwhile by other means
             m_checkPosted = false;
             sync();
             if (!m_unfinished || !m_box->isVisible() || m_box->hasFocus() || s_messageOpen) { return; }
@@ -678,6 +740,33 @@ bool IsUnfinished(const QDateEdit *box)
 void Drop(QDateEdit *box)
 {
     if (DateTyping *f = filterOf(box)) { f->drop(); }
+}
+
+bool RefuseUnfinished(QWidget *window)
+{
+    if (!window) { return false; }
+    // The window's date boxes in the order the focus goes through them.
+    QVector<DateTyping *> boxes;
+    const auto take = [&](QWidget *w) {
+        auto *box = qobject_cast<QDateEdit *>(w);
+        DateTyping *f = box && window->isAncestorOf(box) ? filterOf(box) : nullptr;
+        if (f && !boxes.contains(f) && box->isVisible() && box->isEnabled() && f->unfinished()) { boxes.push_back(f); }
+    };
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) { take(w); }
+    for (QDateEdit *box : window->findChildren<QDateEdit *>()) { take(box); }
+    if (boxes.isEmpty()) { return false; }
+    // The box being typed into, else the box just left, else the first.
+    DateTyping *said = boxes.first();
+    for (DateTyping *f : boxes) {
+        if (f->checkPending()) { said = f; }
+    }
+    for (DateTyping *f : boxes) {
+        if (f->box()->hasFocus()) { said = f; }
+    }
+    // One message: none waits to follow it, and none is added to one on the screen.
+    for (DateTyping *f : boxes) { f->cancelCheck(); }
+    if (!s_messageOpen) { said->refuseNow(); }
+    return true;
 }
 
 } // namespace QeDateTyping

@@ -13,7 +13,11 @@
 //     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
 //     one message saying what is wrong, and the box takes the focus back with the wrong part
 //     selected. While the typed date is unfinished, the box's value is the date it held when
-//     the typing began; the value changes only to a whole date.
+//     the typing began; the value changes only to a whole date;
+//   - a pasted text (the Paste keys, the context menu's Paste, the middle button) is taken only
+//     when it is a whole date the box can hold, written in the box's own form or as
+//     dd/MM/yyyy, dd-MM-yyyy, d/M/yyyy or dd-MMM-yyyy; any other pasted text leaves the box as
+//     it was, without a message.
 // Boxes whose display format has parts other than "dd", "MM", "MMM" and "yyyy" keep Qt's own
 // typing.
 
@@ -21,6 +25,7 @@
 #include <QObject>
 
 class QDateEdit;
+class QWidget;
 
 namespace QeDateTyping {
 
@@ -47,5 +52,11 @@ bool IsUnfinished(const QDateEdit *box);
 
 // Drops an unfinished typed date: the box shows its value again, without a message.
 void Drop(QDateEdit *box);
+
+// For a window about to act on its dates (a save, a report's refresh): when one of its date
+// boxes holds an unfinished typed date, says what is wrong with it (once, whichever way the
+// box was left), gives that box the focus back and returns true; the window then does
+// nothing. Returns false when every date box of the window holds a whole date.
+bool RefuseUnfinished(QWidget *window);
 
 } // namespace QeDateTyping

@@ -6,6 +6,7 @@
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/QeChildWindow.h"
@@ -210,8 +211,9 @@ void frmChild_Reports::buildControls()
     pBar->setRange(0, 100);
     pBar->setValue(0);
 
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
-    connect(cmdRefresh2, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    // The report is made for the dates the boxes show: a date still being typed is finished first.
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
+    connect(cmdRefresh2, &QPushButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
     connect(cmdPrintList, &QPushButton::clicked, this, [this] { cmdPrintList_Click(); });
     connect(cmdExpList, &QPushButton::clicked, this, [this] { cmdExpList_Click(); });

@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "reports/QeStockOverAll.h"
@@ -114,7 +115,8 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
 
     QeControls::SetTabOrder({cbo1, txtDT1, txtDT2, cmdRefresh, cmdFilter, cmdPrint, cmdExport, cmdClose, fg});
 
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    // The report is made for the dates the boxes show: a date still being typed is finished first.
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });

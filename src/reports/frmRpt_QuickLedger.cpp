@@ -4,6 +4,7 @@
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "reports/QeCheckDateEdit.h"
@@ -232,6 +233,8 @@ void frmRpt_QuickLedger::PickLedgerAccount()
 
 void frmRpt_QuickLedger::cmdRefresh_Click()
 {
+    // The ledger is shown for the dates the boxes show: a date still being typed is finished first.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     const int id = vb::ValCur(AccountTag()).toIntHalfEven().value_or(0);
     if (id <= 0)
         return;

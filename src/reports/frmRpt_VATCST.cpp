@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
@@ -143,6 +144,8 @@ QDateTime frmRpt_VATCST::toBound() const
 
 void frmRpt_VATCST::RefreshReport()
 {
+    // The register is made for the dates the boxes show: a date still being typed is finished first.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     const int vts[] = {7, 6, 9, 8};
     for (int i = 0; i < 4; ++i) {
         if (!Option1[i]->isChecked())

@@ -6,6 +6,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/QeChildWindow.h"
@@ -193,7 +194,7 @@ void frmChild_Master::buildControls()
         opt1[i] = new QRadioButton(QString::fromLatin1(optText[i]), frOpt1);
         opt1[i]->setObjectName(QStringLiteral("opt1_%1").arg(i));
         opt1[i]->setGeometry(TwipsRect(120 + i * 1320, 400, 1260, 375));
-        connect(opt1[i], &QRadioButton::clicked, this, [this] { cmdRefresh_Click(); });
+        connect(opt1[i], &QRadioButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
     }
     opt1[1]->setChecked(true);
 
@@ -221,8 +222,10 @@ void frmChild_Master::buildControls()
     cmdDummy1->setVisible(false);
     cmdDummy2->setVisible(false);
 
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
-    connect(cmdRefresh2, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    // The list is made for the dates the boxes show: a date still being typed is finished first
+    // (a list brought up to date after a change of its records keeps the dates last whole).
+    connect(cmdRefresh, &QPushButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
+    connect(cmdRefresh2, &QPushButton::clicked, this, [this] { if (!QeDateTyping::RefuseUnfinished(this)) { cmdRefresh_Click(); } });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { cmdFilter_Click(); });
     connect(cmdPrintList, &QPushButton::clicked, this, [this] { cmdPrintList_Click(); });
     connect(cmdExpList, &QPushButton::clicked, this, [this] { cmdExpList_Click(); });

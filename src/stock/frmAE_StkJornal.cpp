@@ -376,6 +376,8 @@ bool frmAE_StkJornal::eventFilter(QObject *watched, QEvent *event)
 
 void frmAE_StkJornal::cmdSave_Click()
 {
+    // A date still being typed is finished first; the journal is saved with the date it shows.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool saved = SaveStkJornal();

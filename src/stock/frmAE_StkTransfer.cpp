@@ -441,6 +441,8 @@ void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
 
 void frmAE_StkTransfer::cmdSave_Click()
 {
+    // A date still being typed is finished first; the transfer is saved with the dates it shows.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool saved = SaveStkTransfer();

@@ -6,6 +6,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/QeChildWindow.h"
@@ -229,7 +230,11 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     outer->addWidget(bottomBar);
 
     // ---- commands ----
-    connect(cmdRefresh, &QPushButton::clicked, this, &frmChild_Tally::RefreshList);
+    // What reads the date range waits for a date still being typed to be finished.
+    const auto datesWhole = [this] { return !QeDateTyping::RefuseUnfinished(this); };
+    connect(cmdRefresh, &QPushButton::clicked, this, [this, datesWhole] {
+        if (datesWhole()) { RefreshList(); }
+    });
     connect(cmdFilter, &QPushButton::clicked, this, [this] { basQeFlexGrid::FilterGridRows(fg, true); });
     // The list prints and exports through the shared grid print and spreadsheet services.
     connect(cmdPrintList, &QPushButton::clicked, this, [this] { basQeFlexGrid::PrintGrid(fg, lbHdr->text(), 330, 0, false, 0, 0); });
@@ -239,15 +244,20 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     connect(cmdHelp1, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(1)); });
     connect(cmdHelp_Small, &QPushButton::clicked, this, [] { basQeFSO::ShellOpen(HelpVideoAddress(2)); });
     connect(cmdConnectTally, &QPushButton::clicked, this, &frmChild_Tally::ConnectToTally);
-    connect(cmdX_VType, &QPushButton::clicked, this, [this] {
+    connect(cmdX_VType, &QPushButton::clicked, this, [this, datesWhole] {
+        if (!datesWhole()) { return; }
         cboVType->setCurrentIndex(-1);
         RefreshList();
     });
-    connect(cmdList, &QPushButton::clicked, this, &frmChild_Tally::LoadVoucherList);
+    connect(cmdList, &QPushButton::clicked, this, [this, datesWhole] {
+        if (datesWhole()) { LoadVoucherList(); }
+    });
     connect(cmdSelAll, &QPushButton::clicked, this, [this] { basQeFlexGrid::SetColumnValue(fg, 2, -1); });
     connect(cmdUnSelAll, &QPushButton::clicked, this, [this] { basQeFlexGrid::SetColumnValue(fg, 2, 0); });
     connect(cmdSynch, &QPushButton::clicked, this, &frmChild_Tally::cmdSynch_Click);
-    connect(cmdResetVTSts, &QPushButton::clicked, this, &frmChild_Tally::cmdResetVTSts_Click);
+    connect(cmdResetVTSts, &QPushButton::clicked, this, [this, datesWhole] {
+        if (datesWhole()) { cmdResetVTSts_Click(); }
+    });
 
     // Only the tick boxes can be changed.
     connect(fg, &QeFlexGrid::BeforeEdit, this, [](int, int col, bool *cancel) {

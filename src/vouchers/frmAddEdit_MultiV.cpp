@@ -288,6 +288,8 @@ void frmAddEdit_MultiV::RefreshTotals()
 
 void frmAddEdit_MultiV::cmdSave_Click()
 {
+    // A date still being typed is finished first; the journal is saved with the date it shows.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     // One save at a time: Save stays disabled until it has finished.
     if (m_saving) { return; }
     m_saving = true;

@@ -9,6 +9,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeDateTyping.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
@@ -41,6 +42,8 @@ int lineIdText(const QLabel *l) { return vb::ValCur(l->text()).toIntHalfEven().v
 
 void frmAddEdit_Voucher::cmdSave_Click()
 {
+    // A date still being typed is finished first; the voucher is saved with the date it shows.
+    if (QeDateTyping::RefuseUnfinished(this)) { return; }
     // One save at a time: the buttons stay disabled until it has finished.
     if (m_saving) { return; }
     m_saving = true;

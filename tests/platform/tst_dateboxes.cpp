@@ -5,7 +5,12 @@
 #include "TestSupport.h"
 
 #include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "records/masters/Companies_class.h"
 #include "platform/MsgBox.h"
 #include "platform/QeDateTyping.h"
 #include "reports/QeCheckDateEdit.h"
@@ -13,14 +18,23 @@
 #include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_QuickLedger.h"
 #include "shell/ThisApp.h"
+#include "shell/frmPopup_SelProd.h"
+#include "stock/frmAE_StkTransfer.h"
+#include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -110,6 +124,10 @@ private slots:
     void missingDay();
     void unfinishedDate_data();
     void unfinishedDate();
+    void savedOnlyWithWholeDates_data();
+    void savedOnlyWithWholeDates();
+    void pastedDate_data();
+    void pastedDate();
 
 private:
     // Shows the window with the box at the date (15 Mar 2025 unless told) and the focus elsewhere.
@@ -526,6 +544,367 @@ void TestDateBoxes::unfinishedDate()
             QCOMPARE(d->date(), remembered);
         }
     }
+}
+
+// ---- saving with a date still being typed ----
+
+namespace {
+
+// A new document that Save would store as it stands, with the date box under test.
+struct Document {
+    Host host;
+    QPushButton *save = nullptr;
+    QDateEdit *second = nullptr;   // another date box of the window
+    QString table;                 // where a saved document goes
+    QString dateField;
+    QLabel *heading = nullptr;     // for a report: its heading, which names the dates it is for
+};
+
+bool exec(const QStringList &sql) { return cSQL->Execute_TransactionQueries(sql); }
+
+int rowsOf(const QString &table) { return cSQL->GetValue_Long(QStringLiteral("Select Count(*) From ") + table); }
+
+Document openDocument(const QString &kind)
+{
+    Document d;
+    const bool seeded = exec({
+        QStringLiteral("Update Companies Set StateID = 27 Where CompanyID = 1"),
+        QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, StateID, RegTypeID, GSTNo, "
+                       "IsECom, AddressLine1, City, TransporterID, CreatedByID) Values "
+                       "(100, 'Alpha Traders', 27, 27, 27, 2, '27AAACA1111A1Z1', 0, 'MG Road', 'Pune', 0, 1),"
+                       "(101, 'State Bank', 16, 16, 27, 0, '', 0, '', '', 0, 1)"),
+        QStringLiteral("Insert Into Godowns (GodownID, Godown) Values (2, 'Back Store'), (3, 'City Depot')"),
+        QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, Description, IsService, GSTGroupID, "
+                       "ProdUnitID, AltUnitID, UnitRelation, CreatedByID) Values (20, 'PAINT', 'Paint', '', 0, 5, 5, 5, 1, 1)"),
+    });
+    if (!seeded) { return d; }
+    cCompany->GetRec(QStringLiteral("CompanyID=1"));
+    if (kind == QLatin1String("invoice")) {
+        auto f = std::make_unique<frmAddEdit_Invoice>();
+        f->Connect_Invoice(7, -1, 1);
+        f->optPayMode[1]->setChecked(true);
+        basQeGlobal::SelectComboByItemData(f->cboPartyName, 100);
+        f->UpdatePartyInfo();
+        const int row = f->fg->Rows() - 1;
+        f->fg->EditCellText(row, frmAddEdit_Invoice::sServiceHead, QStringLiteral("1"));
+        f->fg->EditCellText(row, frmAddEdit_Invoice::sTaxableService, QStringLiteral("100"));
+        d.host.box = f->txtVDate;
+        d.second = f->txtBiltyDate;
+        d.save = f->cmdSave;
+        d.table = QStringLiteral("Vouchers");
+        d.dateField = QStringLiteral("VoucherDate");
+        d.host.window = std::move(f);
+    } else if (kind == QLatin1String("voucher")) {
+        auto f = std::make_unique<frmAddEdit_Voucher>();
+        f->Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
+        basDBCombo::SelectBoundItem(f->cbo1, 100);
+        basDBCombo::SelectBoundItem(f->cbo2, 1);
+        f->txtAmt1->setText(QStringLiteral("100"));
+        f->txtAmt1_LostFocus();
+        d.host.box = f->txtVDate;
+        d.save = f->cmdSave;
+        d.table = QStringLiteral("Trans");
+        d.dateField = QStringLiteral("VoucherDate");
+        d.host.window = std::move(f);
+    } else if (kind == QLatin1String("journal")) {
+        auto f = std::make_unique<frmAddEdit_MultiV>();
+        f->Connect_MultiV(1, -1, 1);
+        using J = frmAddEdit_MultiV;
+        const int lines[2][2] = {{1, 100}, {2, 101}};
+        for (int r = 1; r <= 2; ++r) {
+            const int side = lines[r - 1][0], account = lines[r - 1][1];
+            f->fg->EditCellText(r, J::colDrCr, QString::number(side));
+            f->fg->setTextMatrix(r, J::colAccID, QString::number(account));
+            f->fg->setTextMatrix(r, J::colAccountName, ThisApp::GetAccountName(account));
+            f->fg->EditCellText(r, side == 1 ? J::colDebit : J::colCredit, QStringLiteral("100"));
+            f->fg->EditCellText(r, J::colRemarks, QStringLiteral("r%1").arg(r));
+        }
+        d.host.box = f->txtDT;
+        d.save = f->cmdSave;
+        d.table = QStringLiteral("Trans");
+        d.dateField = QStringLiteral("VoucherDate");
+        d.host.window = std::move(f);
+    } else if (kind == QLatin1String("stock transfer")) {
+        auto f = std::make_unique<frmAE_StkTransfer>();
+        f->Connect_StkTransfer(-1, 1);
+        basQeGlobal::SelectComboByItemData(f->cboFromGodown, 2);
+        basQeGlobal::SelectComboByItemData(f->cboToGodown, 3);
+        f->txtPkgs->setText(QStringLiteral("1"));
+        // The line, through the product pop-up as the user gives it.
+        ThisApp::PushModalDriver([](QDialog *dialog) {
+            auto *pop = qobject_cast<frmPopup_SelProd *>(dialog);
+            if (!pop) { return dialog->reject(); }
+            basQeGlobal::SelectComboByItemData(pop->cboProduct, 20);
+            sendFocusOut(pop->cboProduct);
+            pop->txtQty->setText(QStringLiteral("2"));
+            basQeGlobal::SelectComboByItemData(pop->cboUnit, 5);
+            pop->cmdDone->click();
+        });
+        f->fs->setRow(1);
+        emit f->fs->DblClick();
+        d.host.box = f->txtVDate;
+        d.second = f->txtBiltyDt;
+        d.save = f->cmdSave;
+        d.table = QStringLiteral("StkTransfer");
+        d.dateField = QStringLiteral("StkTransferDate");
+        d.host.window = std::move(f);
+    } else if (kind == QLatin1String("register")) {
+        auto f = std::make_unique<frmRpt_Listing>();
+        f->Connect_ListingRpt(6);
+        d.host.box = f->txtDT1;
+        d.save = f->cmdRefresh;
+        d.heading = f->lbHdr;
+        d.host.window = std::move(f);
+    }
+    return d;
+}
+
+// What a save or a refresh leaves to be seen: the documents stored, or the report's heading.
+QString outcome(const Document &d) { return d.heading ? d.heading->text() : QString::number(rowsOf(d.table)); }
+
+// Save pressed with the mouse: a quick click (the release comes before anything else runs), or
+// a press held while the events it leaves run.
+void pressSave(QPushButton *save, const QString &way)
+{
+    const QPoint at = save->rect().center();
+    if (way == QLatin1String("press, wait, release")) {
+        QTest::mousePress(save, Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QTest::mouseRelease(save, Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+        QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QTest::qWait(50);
+}
+
+} // namespace
+
+// Save pressed while a date box holds a typed date that is not whole stores nothing: the user
+// hears once what is wrong with the date and is back in its box; the document is saved with the
+// date only once it is whole.
+void TestDateBoxes::savedOnlyWithWholeDates_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("twoBoxes");   // a second date box left unfinished too
+    for (const char *kind : {"invoice", "voucher", "journal", "stock transfer"}) {
+        for (const char *way : {"click", "press, wait, release"}) {
+            QTest::addRow("%s: %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way) << false;
+        }
+    }
+    for (const char *kind : {"invoice", "stock transfer"}) {
+        QTest::addRow("%s: two unfinished boxes", kind) << QString::fromLatin1(kind) << QStringLiteral("click") << true;
+    }
+    // A report's Refresh reads its dates as a save does.
+    QTest::newRow("register: refresh") << "register" << "click" << false;
+}
+
+void TestDateBoxes::savedOnlyWithWholeDates()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(bool, twoBoxes);
+    m_db->reset();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    Document d = openDocument(kind);
+    QVERIFY(d.save);
+    QVERIFY(prepare(d.host));
+    QDateEdit *box = d.host.box;
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+
+    // Every message; a question about printing is answered No.
+    QStringList messages;
+    vb::SetBoxAnswerer([&](const vb::BoxCall &call) {
+        messages << call.prompt;
+        vb::BoxAnswer a;
+        a.button = (call.style & 0x7) == vb::vbYesNo && !call.prompt.contains(QLatin1String("Print")) ? vb::vbYes
+                   : (call.style & 0x7) == vb::vbYesNo                                              ? vb::vbNo
+                                                                                                     : vb::vbOK;
+        return a;
+    });
+    const QString before = outcome(d);
+    const QString feb31 =
+        QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
+    const int year = d.second ? d.second->date().year() : 0;
+    const QString apr31 = QStringLiteral("There is no 31 April %1: April %1 has 30 days. Correct the day or the month.").arg(year);
+
+    clickAt(box, dayAt(box));
+    QTest::keyClicks(box, QStringLiteral("31022026"));
+    QVERIFY(QeDateTyping::IsUnfinished(box));
+    const QString typed = editOf(box)->text();
+    if (twoBoxes) {
+        // A quick hand: into the second box and typing there before the first box is heard,
+        // which takes the focus back and leaves the second box unfinished, unheard.
+        clickAt(d.second, dayAt(d.second), false);
+        QTest::keyClicks(d.second, QStringLiteral("3104"));
+        QVERIFY(QeDateTyping::IsUnfinished(d.second));
+        QTRY_VERIFY(box->hasFocus());
+        QTest::qWait(50);
+        QCOMPARE(messages, QStringList{feb31});
+        messages.clear();
+    }
+
+    pressSave(d.save, way);
+    QCOMPARE(messages, QStringList{feb31});
+    QCOMPARE(outcome(d), before);
+    QTRY_VERIFY(box->hasFocus());
+    QVERIFY(QeDateTyping::IsUnfinished(box));
+    QCOMPARE(editOf(box)->text(), typed);
+    QCOMPARE(box->date(), QDate(2025, 3, 15));
+
+    // The day corrected; a second box still unfinished is the next to be told of.
+    QTest::keyClicks(box, QStringLiteral("28"));
+    QVERIFY(!QeDateTyping::IsUnfinished(box));
+    if (twoBoxes) {
+        messages.clear();
+        pressSave(d.save, way);
+        QCOMPARE(messages, QStringList{apr31});
+        QCOMPARE(outcome(d), before);
+        QTRY_VERIFY(d.second->hasFocus());
+        QVERIFY(QeDateTyping::IsUnfinished(d.second));
+        QTest::keyClicks(d.second, QStringLiteral("30"));
+        QVERIFY(!QeDateTyping::IsUnfinished(d.second));
+    }
+
+    // With whole dates the same Save stores the document, dated as typed.
+    messages.clear();
+    ThisApp::PushModalDriver([](QDialog *dialog) { dialog->reject(); });   // a print window the save opens
+    pressSave(d.save, way);
+    QVERIFY2(!messages.contains(feb31) && !messages.contains(apr31), qPrintable(messages.join(QLatin1Char('|'))));
+    if (d.heading) {
+        QVERIFY2(d.heading->text().contains(basQeGlobal::FormatDate(vb::MakeDate(2026, 2, 28))), qPrintable(d.heading->text()));
+        return;
+    }
+    QVERIFY2(rowsOf(d.table) == before.toInt() + 1, qPrintable(messages.join(QLatin1Char('|'))));
+    QCOMPARE(cSQL->GetValue_Long(QStringLiteral("Select Count(*) From %1 Where %2 Between %3 And %4")
+                                     .arg(d.table, d.dateField, vb::SqlDate(vb::MakeDate(2026, 2, 28)),
+                                          vb::SqlDate(vb::MakeDateTime(2026, 2, 28, 23, 59, 59)))),
+             1);
+}
+
+// ---- pasting ----
+
+namespace {
+
+// Pastes through the box's context menu, as a right click offers it.
+void pasteByMenu(QDateEdit *box)
+{
+    QLineEdit *edit = editOf(box);
+    bool pasted = false;
+    QTimer::singleShot(0, [&pasted] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) { return; }
+        for (QAction *a : menu->actions()) {
+            if (a->text().startsWith(QLatin1String("&Paste")) && a->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                pasted = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &request);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(pasted);
+    // The window manager gives the window back its activation once the menu is gone.
+    if (!QApplication::activeWindow()) {
+        box->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    }
+    QTRY_VERIFY(box->hasFocus());
+}
+
+} // namespace
+
+// A pasted text is taken as a whole date the box can hold, or refused silently: no date is made
+// of part of it, and a date being typed stays as typed.
+void TestDateBoxes::pastedDate_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("typingFirst");   // 31022026 typed before the paste
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("taken");        // invalid: refused
+    const struct {
+        const char *text;
+        QDate taken;
+    } texts[] = {
+        {"31/02/2026", QDate()},
+        {"15/08/2026", QDate(2026, 8, 15)},
+        {"hello", QDate()},
+        {"01/01/1700", QDate()},         // before the first date the boxes take
+        {" 5/8/2026 ", QDate(2026, 8, 5)},
+        {"15-Aug-2026", QDate(2026, 8, 15)},
+        {"15-08-2026", QDate(2026, 8, 15)},
+        {"15/08/26", QDate()},
+        {"15/08/2026 10:00", QDate()},
+    };
+    for (const char *kind : {"invoice", "listing from"}) {
+        for (const char *way : {"Ctrl+V", "menu"}) {
+            for (const auto &t : texts) {
+                QTest::addRow("%s: %s \"%s\"", kind, way, t.text)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(way) << false << QString::fromLatin1(t.text) << t.taken;
+            }
+            QTest::addRow("%s: %s a date over one being typed", kind, way)
+                << QString::fromLatin1(kind) << QString::fromLatin1(way) << true << QStringLiteral("15/08/2026")
+                << QDate(2026, 8, 15);
+            QTest::addRow("%s: %s text over a date being typed", kind, way)
+                << QString::fromLatin1(kind) << QString::fromLatin1(way) << true << QStringLiteral("31/02/2026") << QDate();
+        }
+    }
+    QTest::newRow("invoice: its own form") << "invoice" << "Ctrl+V" << false << "15/Aug/2026" << QDate(2026, 8, 15);
+    QTest::newRow("tick box: Ctrl+V") << "tick box" << "Ctrl+V" << false << "15/08/2026" << QDate(2026, 8, 15);
+    QTest::newRow("tick box: menu, refused") << "tick box" << "menu" << false << "30/02/2026" << QDate();
+}
+
+void TestDateBoxes::pastedDate()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, way);
+    QFETCH(bool, typingFirst);
+    QFETCH(QString, text);
+    QFETCH(QDate, taken);
+    Host h = open(kind);
+    QVERIFY(prepare(h));
+    QDateEdit *box = h.box;
+    QLineEdit *edit = editOf(box);
+    clickAt(box, dayAt(box));
+    if (typingFirst) {
+        QTest::keyClicks(box, QStringLiteral("31022026"));
+        QVERIFY(QeDateTyping::IsUnfinished(box));
+    }
+    const QString before = edit->text();
+    QList<QDate> changes;
+    connect(box, &QDateEdit::dateChanged, box, [&](const QDate &date) { changes << date; });
+
+    QGuiApplication::clipboard()->setText(text);
+    if (way == QLatin1String("Ctrl+V")) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        pasteByMenu(box);
+    }
+    QApplication::processEvents();
+    QVERIFY(m_boxes->calls.isEmpty());
+    if (taken.isValid()) {
+        QCOMPARE(box->date(), taken);
+        QCOMPARE(changes, QList<QDate>{taken});
+        QVERIFY(!QeDateTyping::IsUnfinished(box));
+        QCOMPARE(edit->text(), QLocale::c().toString(taken, box->displayFormat()));
+    } else {
+        QCOMPARE(box->date(), QDate(2025, 3, 15));
+        QVERIFY(changes.isEmpty());
+        QCOMPARE(QeDateTyping::IsUnfinished(box), typingFirst);
+        QCOMPARE(edit->text(), before);
+    }
+    // The box is left as after typing: a whole date without a word, a date still being typed
+    // with its one message.
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    QCOMPARE(m_boxes->calls.size(), !taken.isValid() && typingFirst ? 1 : 0);
+    QCOMPARE(box->date(), taken.isValid() ? taken : QDate(2025, 3, 15));
 }
 
 QTEST_MAIN(TestDateBoxes)
