@@ -208,14 +208,32 @@ private:
             return false;
         }
         case QEvent::ChildPolished:
-            // The box's context menu, made for showing: its Paste pastes as the keys do.
+            // The box's context menu, made for showing: its Paste pastes as the keys do, its Cut
+            // and Delete empty the parts they cover as the Delete key does, and Undo and Redo,
+            // which would put back texts the typing never checked, are not offered.
             if (auto *menu = qobject_cast<QMenu *>(static_cast<QChildEvent *>(event)->child())) {
                 QObject::connect(menu, &QMenu::aboutToShow, this, [this, menu] {
-                    for (QAction *a : menu->actions()) {
-                        // However the menu tied its Paste to the text box.
+                    const QList<QAction *> actions = menu->actions();
+                    for (qsizetype i = 0; i < actions.size(); ++i) {
+                        QAction *a = actions[i];
                         if (QObject::disconnect(a, &QAction::triggered, m_edit, &QLineEdit::paste)
                             || QObject::disconnect(a, SIGNAL(triggered()), m_edit, SLOT(paste()))) {
                             QObject::connect(a, &QAction::triggered, this, [this] { paste(QClipboard::Clipboard); });
+                            // The text box's Delete follows its Paste; it is tied to the box's
+                            // inner editing, so every tie is undone.
+                            if (i + 1 < actions.size() && !actions[i + 1]->isSeparator()) {
+                                QAction *del = actions[i + 1];
+                                QObject::disconnect(del, &QAction::triggered, nullptr, nullptr);
+                                QObject::connect(del, &QAction::triggered, this, [this] { menuErase(false); });
+                            }
+                        } else if (QObject::disconnect(a, &QAction::triggered, m_edit, &QLineEdit::cut)
+                                   || QObject::disconnect(a, SIGNAL(triggered()), m_edit, SLOT(cut()))) {
+                            QObject::connect(a, &QAction::triggered, this, [this] { menuErase(true); });
+                        } else if (QObject::disconnect(a, &QAction::triggered, m_edit, &QLineEdit::undo)
+                                   || QObject::disconnect(a, SIGNAL(triggered()), m_edit, SLOT(undo()))
+                                   || QObject::disconnect(a, &QAction::triggered, m_edit, &QLineEdit::redo)
+                                   || QObject::disconnect(a, SIGNAL(triggered()), m_edit, SLOT(redo()))) {
+                            a->setVisible(false);
                         }
                     }
                 });
@@ -223,6 +241,15 @@ private:
             return false;
         default: return false;
         }
+    }
+
+    // The menu's Cut (copying the selection first) and Delete.
+    void menuErase(bool copy)
+    {
+        const QVector<Part> parts = partsOf(m_box->displayFormat());
+        if (m_box->isReadOnly() || parts.isEmpty()) { return; }
+        if (copy && m_edit->hasSelectedText()) { QGuiApplication::clipboard()->setText(m_edit->selectedText()); }
+        erase(parts);
     }
 
     // A pasted text is taken only as a whole date the box can hold, written in the box's own

@@ -128,6 +128,8 @@ private slots:
     void savedOnlyWithWholeDates();
     void pastedDate_data();
     void pastedDate();
+    void menuEdits_data();
+    void menuEdits();
 
 private:
     // Shows the window with the box at the date (15 Mar 2025 unless told) and the focus elsewhere.
@@ -905,6 +907,87 @@ void TestDateBoxes::pastedDate()
     QApplication::processEvents();
     QCOMPARE(m_boxes->calls.size(), !taken.isValid() && typingFirst ? 1 : 0);
     QCOMPARE(box->date(), taken.isValid() ? taken : QDate(2025, 3, 15));
+}
+
+// The context menu's Cut and Delete empty the parts they cover, as the Delete key does, so the
+// box's date stays until a whole date is typed; Undo and Redo are not offered.
+void TestDateBoxes::menuEdits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    for (const char *kind : {"invoice", "listing from", "tick box"}) {
+        for (const char *action : {"Cu&t", "&Delete"}) {
+            QTest::addRow("%s: %s", kind, action) << QString::fromLatin1(kind) << QString::fromLatin1(action);
+        }
+    }
+}
+
+void TestDateBoxes::menuEdits()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    Host h = open(kind);
+    QVERIFY(prepare(h));
+    QDateEdit *box = h.box;
+    QLineEdit *edit = editOf(box);
+    clickAt(box, dayAt(box));
+    QCOMPARE(edit->selectedText(), QStringLiteral("15"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("unchanged"));
+    QList<QDate> changes;
+    connect(box, &QDateEdit::dateChanged, box, [&](const QDate &date) { changes << date; });
+
+    QStringList offered;
+    bool chosen = false;
+    const QString wanted = QString(action).remove(QLatin1Char('&'));
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu) { return; }
+        for (QAction *a : menu->actions()) {
+            if (a->isVisible() && !a->isSeparator()) { offered << QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0); }
+        }
+        for (QAction *a : menu->actions()) {
+            if (a->isVisible() && a->isEnabled() && QString(a->text()).remove(QLatin1Char('&')).startsWith(wanted)) {
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    const QPoint at = edit->rect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &request);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY2(chosen, qPrintable(offered.join(QLatin1String(", "))));
+    QVERIFY(!offered.contains(QStringLiteral("Undo")));
+    QVERIFY(!offered.contains(QStringLiteral("Redo")));
+    if (!QApplication::activeWindow()) {
+        box->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box->window()));
+    }
+    QTRY_VERIFY(box->hasFocus());
+    QApplication::processEvents();
+
+    QVERIFY(QeDateTyping::IsUnfinished(box));
+    QCOMPARE(box->date(), QDate(2025, 3, 15));
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             action == QLatin1String("Cu&t") ? QStringLiteral("15") : QStringLiteral("unchanged"));
+    // Leaving says the day is missing, once; the day typed then makes the date.
+    for (int i = 0; i < 3 && m_boxes->calls.isEmpty(); ++i) {
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QCOMPARE(m_boxes->calls.size(), 1);
+    QVERIFY2(m_boxes->calls.first().prompt.startsWith(QLatin1String("The day is missing")), qPrintable(m_boxes->calls.first().prompt));
+    QCOMPARE(box->date(), QDate(2025, 3, 15));
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("20"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QApplication::processEvents();
+    QVERIFY(!QeDateTyping::IsUnfinished(box));
+    QCOMPARE(box->date(), QDate(2025, 3, 20));
+    QCOMPARE(changes.last(), QDate(2025, 3, 20));
 }
 
 QTEST_MAIN(TestDateBoxes)
