@@ -205,35 +205,29 @@ struct DateShape {
     }
 };
 
-// The program's general date: its short date, with the time of day when there is one.
-const std::vector<DateShape> &generalDateShapes()
-{
-    static QString made;
-    static std::vector<DateShape> shapes;
-    if (made != vb::ShortDateFormat() || shapes.empty()) {
-        made = vb::ShortDateFormat();
-        shapes.clear();
-        shapes.emplace_back(made);
-        shapes.emplace_back(made + QStringLiteral(" h:nn:ss AM/PM"));
-    }
-    return shapes;
-}
+// The date shapes of the program's short date as it is now: first its general date (the short
+// date, with the time of day when there is one), then every form the program writes days in as
+// texts, each also with the full stop some lists put behind their dates. Made again when the
+// short date changes.
+struct DateShapes {
+    QString made;
+    std::vector<DateShape> general, shown;
+};
 
-// The forms the program writes days in as texts, each also with the full stop some lists put
-// behind their dates.
-const std::vector<DateShape> &shownDateShapes()
+const DateShapes &dateShapes()
 {
-    static QString made;
-    static std::vector<DateShape> shapes;
-    if (made != vb::ShortDateFormat() || shapes.empty()) {
-        made = vb::ShortDateFormat();
-        shapes.clear();
-        QStringList bases{made, made + QStringLiteral(" h:nn:ss AM/PM"), QStringLiteral("dd-MMM-yyyy"),
-                          QStringLiteral("dd/MMM/yyyy"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy")};
+    static DateShapes shapes;
+    if (shapes.made != vb::ShortDateFormat() || shapes.general.empty()) {
+        shapes.made = vb::ShortDateFormat();
+        const QString withTime = shapes.made + QStringLiteral(" h:nn:ss AM/PM");
+        shapes.general = {DateShape(shapes.made), DateShape(withTime)};
+        QStringList bases{shapes.made, withTime, QStringLiteral("dd-MMM-yyyy"), QStringLiteral("dd/MMM/yyyy"),
+                          QStringLiteral("dd/MM/yyyy"), QStringLiteral("dd-MM-yyyy")};
         bases.removeDuplicates();
+        shapes.shown.clear();
         for (const QString &b : bases) {
-            shapes.emplace_back(b);
-            shapes.emplace_back(b + QStringLiteral("\".\""));
+            shapes.shown.emplace_back(b);
+            shapes.shown.emplace_back(b + QStringLiteral("\".\""));
         }
     }
     return shapes;
@@ -384,7 +378,7 @@ SheetCell byHand(const QString &stored, const QString &shown, const QString &gri
     if (shown.size() >= 6 && shown.size() <= 30 && shown[0].isDigit()) {
         QDateTime day;
         const DateShape *by = nullptr;
-        for (const DateShape &shape : shownDateShapes()) {
+        for (const DateShape &shape : dateShapes().shown) {
             const QDateTime dt = shape.read(shown);
             if (!dt.isValid())
                 continue;
@@ -440,7 +434,7 @@ SheetCell ofDateColumn(const ColumnKind &column, const QString &stored, const QS
     QDateTime dt;
     QString storedPattern;
     if (column.pattern.isEmpty()) {
-        for (const DateShape &shape : generalDateShapes()) {
+        for (const DateShape &shape : dateShapes().general) {
             if (dt = shape.read(stored); dt.isValid()) {
                 storedPattern = shape.pattern;
                 break;

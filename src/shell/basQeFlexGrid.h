@@ -111,8 +111,9 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField =
 void FilterGridRows(QeFlexGrid *fg, bool renumber = true);
 
 // Saves the grid as an .xlsx workbook (with the header row and serial column when fixedCells
-// is set), each cell as the grid shows it (QeSheetCells). Asks for the file unless the name already ends in ".xlsx" or ".xls". A name, given
-// or chosen, that ends in ".xls" is written as ".xlsx", one with neither gets ".xlsx" added.
+// is set), each cell as the grid shows it (QeSheetCells). Asks for the file unless the name
+// already ends in ".xlsx" or ".xls". A name, given or chosen, that ends in ".xls" is written as
+// ".xlsx", one with neither gets ".xlsx" added.
 // Returns the file written, or an empty text when the dialog was cancelled or the file could
 // not be written (the user is told).
 QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName = QString(), bool fixedCells = true);

@@ -789,18 +789,25 @@ void TestDateBoxes::savedOnlyWithWholeDates()
 
 namespace {
 
-// Pastes through the box's context menu, as a right click offers it.
-void pasteByMenu(QDateEdit *box)
+// Opens the box's context menu, as a right click does, and clicks its entry whose text (without
+// its "&") begins with the label; *offered gets the visible entries' texts.
+void chooseInMenu(QDateEdit *box, const QString &label, QStringList *offered = nullptr)
 {
     QLineEdit *edit = editOf(box);
-    bool pasted = false;
-    QTimer::singleShot(0, [&pasted] {
+    bool chosen = false;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu) { return; }
         for (QAction *a : menu->actions()) {
-            if (a->text().startsWith(QLatin1String("&Paste")) && a->isEnabled()) {
+            if (a->isVisible() && !a->isSeparator()) {
+                seen << QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            }
+        }
+        for (QAction *a : menu->actions()) {
+            if (a->isVisible() && a->isEnabled() && QString(a->text()).remove(QLatin1Char('&')).startsWith(label)) {
                 QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-                pasted = true;
+                chosen = true;
                 return;
             }
         }
@@ -810,7 +817,8 @@ void pasteByMenu(QDateEdit *box)
     QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
     QApplication::sendEvent(edit, &request);
     QTRY_VERIFY(!QApplication::activePopupWidget());
-    QVERIFY(pasted);
+    if (offered) { *offered = seen; }
+    QVERIFY2(chosen, qPrintable(seen.join(QLatin1String(", "))));
     // The window manager gives the window back its activation once the menu is gone.
     if (!QApplication::activeWindow()) {
         box->window()->activateWindow();
@@ -886,7 +894,8 @@ void TestDateBoxes::pastedDate()
     if (way == QLatin1String("Ctrl+V")) {
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     } else {
-        pasteByMenu(box);
+        chooseInMenu(box, QStringLiteral("Paste"));
+        if (QTest::currentTestFailed()) { return; }
     }
     QApplication::processEvents();
     QVERIFY(m_boxes->calls.isEmpty());
@@ -937,35 +946,10 @@ void TestDateBoxes::menuEdits()
     connect(box, &QDateEdit::dateChanged, box, [&](const QDate &date) { changes << date; });
 
     QStringList offered;
-    bool chosen = false;
-    const QString wanted = QString(action).remove(QLatin1Char('&'));
-    QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) { return; }
-        for (QAction *a : menu->actions()) {
-            if (a->isVisible() && !a->isSeparator()) { offered << QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0); }
-        }
-        for (QAction *a : menu->actions()) {
-            if (a->isVisible() && a->isEnabled() && QString(a->text()).remove(QLatin1Char('&')).startsWith(wanted)) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-                chosen = true;
-                return;
-            }
-        }
-        menu->close();
-    });
-    const QPoint at = edit->rect().center();
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-    QApplication::sendEvent(edit, &request);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
-    QVERIFY2(chosen, qPrintable(offered.join(QLatin1String(", "))));
+    chooseInMenu(box, QString(action).remove(QLatin1Char('&')), &offered);
+    if (QTest::currentTestFailed()) { return; }
     QVERIFY(!offered.contains(QStringLiteral("Undo")));
     QVERIFY(!offered.contains(QStringLiteral("Redo")));
-    if (!QApplication::activeWindow()) {
-        box->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    }
-    QTRY_VERIFY(box->hasFocus());
     QApplication::processEvents();
 
     QVERIFY(QeDateTyping::IsUnfinished(box));

@@ -93,6 +93,33 @@ QSet<qsizetype> clusterBoundaries(const QString &text)
     return out;
 }
 
+// Lays one text out in a fresh document: in a paragraph (as wide as the page leaves, or
+// `width` when given) or in the one cell of a wrapping table `width` wide.
+void layOutOne(QePrintEngine &e, const QString &text, bool cell, const QString &font, double size, double width)
+{
+    e.setFontName(font);
+    e.setFontSize(size);
+    e.StartDoc();
+    if (cell) {
+        e.StartTable();
+        e.setTableCols(1);
+        e.setTableRows(1);
+        e.setTableWordWrap(true);
+        e.setColWidth(1, width);
+        e.setCellText(1, 1, text);
+        e.setCellFontName(1, 1, font);
+        e.setCellFontSize(1, 1, size);
+        e.EndTable();
+    } else {
+        if (width > 0) {
+            e.setMarginLeft(1000);
+            e.setMarginRight(e.PageWidth() - 1000 - width);
+        }
+        e.Paragraph(text);
+    }
+    e.EndDoc();
+}
+
 } // namespace
 
 void TestPrintEngine::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
@@ -643,25 +670,7 @@ void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks()
     QFETCH(bool, cell);
     QFETCH(QStringList, lines);
     QePrintEngine e;
-    e.setFontName(font);
-    e.setFontSize(size);
-    e.StartDoc();
-    if (cell) {
-        e.StartTable();
-        e.setTableCols(1);
-        e.setTableRows(1);
-        e.setTableWordWrap(true);
-        e.setColWidth(1, width);
-        e.setCellText(1, 1, text);
-        e.setCellFontName(1, 1, font);
-        e.setCellFontSize(1, 1, size);
-        e.EndTable();
-    } else {
-        e.setMarginLeft(1000);
-        e.setMarginRight(e.PageWidth() - 1000 - width);
-        e.Paragraph(text);
-    }
-    e.EndDoc();
+    layOutOne(e, text, cell, font, size, width);
     QStringList got;
     for (int p = 1; p <= e.PageCount(); ++p) {
         for (const Op *op : ops(e, p, Op::Text)) {
@@ -694,23 +703,7 @@ void TestPrintEngine::overlongWordsCutWhole()
     QFETCH(QString, word);
     QFETCH(bool, cell);
     QePrintEngine e;
-    e.setFontName(QStringLiteral("Calibri"));
-    e.setFontSize(10);
-    e.StartDoc();
-    if (cell) {
-        e.StartTable();
-        e.setTableCols(1);
-        e.setTableRows(1);
-        e.setTableWordWrap(true);
-        e.setColWidth(1, 3000);
-        e.setCellText(1, 1, word);
-        e.setCellFontName(1, 1, QStringLiteral("Calibri"));
-        e.setCellFontSize(1, 1, 10);
-        e.EndTable();
-    } else {
-        e.Paragraph(word);
-    }
-    e.EndDoc();
+    layOutOne(e, word, cell, QStringLiteral("Calibri"), 10, cell ? 3000 : 0);
     std::vector<const Op *> lines;
     for (int p = 1; p <= e.PageCount(); ++p)
         for (const Op *op : ops(e, p, Op::Text)) lines.push_back(op);
