@@ -1,6 +1,7 @@
 #include "core/QePassword.h"
 
 #include <QByteArray>
+#include <QList>
 
 #include <sodium.h>
 
@@ -29,7 +30,23 @@ private:
     QByteArray m_bytes;
 };
 
+quint64 checksRun = 0;
+QString lastCost;
+
+// Every check of a password against a hash goes through here, so the two figures above hold.
+bool verify(const QByteArray &hash, const SecretBytes &secret)
+{
+    ++checksRun;
+    // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash": the cost is the fourth field.
+    const QList<QByteArray> fields = hash.split('$');
+    lastCost = fields.size() > 3 ? QString::fromLatin1(fields.at(3)) : QString();
+    return crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
+}
+
 } // namespace
+
+quint64 HashChecksRun() { return checksRun; }
+QString LastCheckedCost() { return lastCost; }
 
 QString HashPassword(const QString &plain)
 {
@@ -53,7 +70,7 @@ bool VerifyPassword(const QString &plain, const QString &hash)
         return false;
     }
     const SecretBytes secret(plain);
-    return crypto_pwhash_str_verify(stored.constData(), secret.data(), secret.size()) == 0;
+    return verify(stored, secret);
 }
 
 bool VerifyPasswordOfUnknownUser(const QString &plain)
@@ -73,7 +90,7 @@ bool VerifyPasswordOfUnknownUser(const QString &plain)
         return fixed;
     }();
     const SecretBytes secret(plain);
-    (void)crypto_pwhash_str_verify(standIn.constData(), secret.data(), secret.size());
+    (void)verify(standIn, secret);
     return false;
 }
 

@@ -20,6 +20,12 @@ bool VerifyPassword(const QString &plain, const QString &hash);
 // name takes as long to refuse as a wrong password for a known one.
 bool VerifyPasswordOfUnknownUser(const QString &plain);
 
+// How many checks of a password against a hash (stored or stand-in) this process has run,
+// and the cost parameters ("m=65536,t=2,p=1") of the hash the last one ran against: a refusal
+// costs one such check whichever name was typed, and the stand-in costs what a stored hash does.
+quint64 HashChecksRun();
+QString LastCheckedCost();
+
 } // namespace QePassword
 
 using QePassword::HashPassword;

@@ -16,7 +16,6 @@
 
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -258,40 +257,33 @@ void TestStartup::failedLoginKeepsConnection()
 }
 
 // How long the login takes to refuse a name must not tell whether the name exists: an unknown
-// name, a disabled user and a known name with a wrong password take about as long (the medians
-// of a few tries, typed and sent with OK as a user does), and all give the same answer.
+// name, a disabled user and a known name with a wrong password each cost one password check
+// against a hash of the same cost (typed and sent with OK as a user does), and all give the
+// same answer. The times themselves are ornivex-loginbench's.
 void TestStartup::unknownNameTakesAsLong()
 {
     ScriptedBoxes boxes;
     frmLogin login;
-    auto medianMs = [&](const QString &name) {
-        QList<qint64> times;
-        for (int i = 0; i < 5; ++i) {
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    const QString stored = cSQL->GetText(QStringLiteral("Select Password From Users Where UserName = 'Clerk'"));
+    const QString storedCost = stored.section(QLatin1Char('$'), 3, 3);
+    QVERIFY2(storedCost.startsWith(QLatin1String("m=")), qPrintable(stored));
+    for (const QString &name : {QStringLiteral("Clerk"), QStringLiteral("Nobody"), QStringLiteral("Gone")}) {
+        for (int i = 0; i < 2; ++i) {
             login.txtUserName->clear();
             login.txtPassword->clear();
             QTest::keyClicks(login.txtUserName, name);
             QTest::keyClicks(login.txtPassword, QStringLiteral("wrong1"));
-            QElapsedTimer t;
-            t.start();
-            login.cmdOK->click();
-            times << t.elapsed();
+            const quint64 before = QePassword::HashChecksRun();
+            QTest::mouseClick(login.cmdOK, Qt::LeftButton);
+            QVERIFY2(QePassword::HashChecksRun() == before + 1, qPrintable(name));
+            QCOMPARE(QePassword::LastCheckedCost(), storedCost);
         }
-        std::sort(times.begin(), times.end());
-        return times[times.size() / 2];
-    };
-    const qint64 known = medianMs(QStringLiteral("Clerk"));
-    const qint64 unknown = medianMs(QStringLiteral("Nobody"));
-    const qint64 disabled = medianMs(QStringLiteral("Gone"));
-    qInfo("median ms: known %lld, unknown %lld, disabled %lld", known, unknown, disabled);
-    QVERIFY(!login.LoginSucceeded);
-    QCOMPARE(boxes.prompts(), QStringList(15, QStringLiteral("Invalid Password. Try Again!")));
-    QCOMPARE(login.lbStatus->text(), QStringLiteral("Invalid UserID/Password"));
-    // Within a factor of three, loose enough for a busy machine: a refusal without the hash
-    // check answers five times faster.
-    for (const qint64 other : {unknown, disabled}) {
-        QVERIFY2(other * 3 >= known && known * 3 >= other,
-                 qPrintable(QStringLiteral("known %1 ms, other %2 ms").arg(known).arg(other)));
     }
+    QVERIFY(!login.LoginSucceeded);
+    QCOMPARE(boxes.prompts(), QStringList(6, QStringLiteral("Invalid Password. Try Again!")));
+    QCOMPARE(login.lbStatus->text(), QStringLiteral("Invalid UserID/Password"));
 }
 
 void TestStartup::missingDatabase()
