@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <xlsxwriter.h>
@@ -21,6 +22,11 @@
 #include <map>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QeSheetCells {
 
@@ -306,6 +312,13 @@ std::optional<SheetCell> figureCell(const QString &shown)
     return c;
 }
 
+// Whether a number format reaches the workbook as it stands. A format is written in an
+// attribute, where readers do not agree on the escape and a tab or line feed becomes a blank.
+bool formatCarried(const QString &format)
+{
+    return WorkbookText(format) == format && !format.contains(QLatin1Char('\t')) && !format.contains(QLatin1Char('\n'));
+}
+
 SheetCell dateCell(const QDateTime &dt, const QString &pattern, const QString &shown)
 {
     if (!dt.isValid() || dt.date().year() < 1900 || dt.date().year() > 9999)
@@ -314,6 +327,10 @@ SheetCell dateCell(const QDateTime &dt, const QString &pattern, const QString &s
     c.kind = SheetCell::Date;
     c.date = dt;
     c.format = sheetDateFormat(pattern);
+    // A pattern's literal text (from a query's Format) that no format carries: the day is
+    // written as the text the grid shows.
+    if (!formatCarried(c.format))
+        return textCell(shown);
     return c;
 }
 
@@ -488,7 +505,87 @@ QString columnLetters(int c)
     return out;
 }
 
+// ---- texts as the workbook holds them ------------------------------------------------------
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+// Whether the character at i is written as an escape: one XML 1.0 cannot carry, or an
+// underscore that starts the shape of an escape. The format's escape has four hex digits
+// after "_x"; readers also take one to three (LibreOffice reads "_x1_" as U+0001), and the
+// x in either case is escaped too, so that no reader takes the text for an escape.
+bool writtenEscaped(const QString &t, qsizetype i)
+{
+    const char16_t u = t[i].unicode();
+    if (u < 0x20)
+        return u != u'\t' && u != u'\n';
+    if (u == 0xFFFE || u == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(u))
+        return i + 1 >= t.size() || !t[i + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(u))
+        return i == 0 || !t[i - 1].isHighSurrogate();
+    if (u != u'_' || i + 3 >= t.size() || (t[i + 1] != QLatin1Char('x') && t[i + 1] != QLatin1Char('X')))
+        return false;
+    qsizetype k = i + 2;
+    while (k < t.size() && k < i + 6 && isHexDigit(t[k]))
+        ++k;
+    return k > i + 2 && k < t.size() && t[k] == QLatin1Char('_');
+}
+
+// ---- leftovers -------------------------------------------------------------------------------
+
+// The name of a file an export writes before it takes the target's place: hidden, beside the
+// target, named after it with eight hex digits of its own.
+QString partFileName(const QFileInfo &target, quint32 tag)
+{
+    return QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
+}
+
+// An export holds a lock on its part file while it writes it, so a part file that can be
+// locked is one whose export was stopped (the program killed, the machine off). Those of
+// this target are removed; a file of any other name, or one still being written, is left.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QRegularExpression own(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(target.fileName())));
+    const QDir dir = target.dir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (!own.match(name).hasMatch())
+            continue;
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(native.constData());
+        ::close(fd);
+    }
+}
+
 } // namespace
+
+QString WorkbookText(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !writtenEscaped(text, i))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    out.reserve(text.size() + 14);
+    for (; i < text.size(); ++i) {
+        if (writtenEscaped(text, i))
+            out += QStringLiteral("_x") + QString::number(text[i].unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                + QLatin1Char('_');
+        else
+            out += text[i];
+    }
+    return out;
+}
 
 ColumnKind KindOfField(int fieldType, const QString &formatPattern)
 {
@@ -621,18 +718,31 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         return own.isEmpty() ? fg->ColFormat(c) : own;
     };
 
-    auto tooLong = [&](int r, int c, qsizetype size) {
-        return QStringLiteral("the cell %1%2 holds %3 characters, and a spreadsheet cell holds at most %4")
-            .arg(columnLetters(c - firstCol)).arg(r - firstRow + 1)
-            .arg(QLocale(QLocale::English).toString(qlonglong(size)), QLocale(QLocale::English).toString(MaxCellChars));
+    // A text longer than a cell takes, as it is or as the workbook writes it, is refused with
+    // the cell named; an empty text when it fits.
+    auto tooLong = [&](int r, int c, const QString &text, const QString &written) {
+        const QLocale english(QLocale::English);
+        const QString cell = columnLetters(c - firstCol) + QString::number(r - firstRow + 1);
+        if (text.size() > MaxCellChars) {
+            return QStringLiteral("the cell %1 holds %2 characters, and a spreadsheet cell holds at most %3")
+                .arg(cell, english.toString(qlonglong(text.size())), english.toString(MaxCellChars));
+        }
+        if (written.size() > MaxCellChars) {
+            return QStringLiteral("the cell %1 holds %2 characters, which a workbook writes as %3, and a spreadsheet "
+                                  "cell holds at most %4")
+                .arg(cell, english.toString(qlonglong(text.size())), english.toString(qlonglong(written.size())),
+                     english.toString(MaxCellChars));
+        }
+        return QString();
     };
     // A text longer than a cell takes would fail the workbook half written: it is refused
     // before anything is written. (A display format never makes a short text that long; the
     // texts written are measured again below.)
     for (int r = firstRow; r < fg->Rows(); ++r) {
         for (int c = firstCol; c < fg->Cols(); ++c) {
-            if (const qsizetype size = fg->TextMatrix(r, c).size(); size > MaxCellChars)
-                return tooLong(r, c, size);
+            const QString text = fg->TextMatrix(r, c);
+            if (const QString refused = tooLong(r, c, text, WorkbookText(text)); !refused.isEmpty())
+                return refused;
         }
     }
 
@@ -641,21 +751,37 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
 
     // The workbook goes to a new file beside the target and takes the target's place once it
-    // is whole.
+    // is whole. The file is made here, new, and locked until it is in place or removed (the
+    // lock goes with the process): the mark of a file still being written.
     const QFileInfo target(path);
+    removeLeftovers(target);
     QString temporary;
-    do {
-        temporary = target.dir().filePath(QStringLiteral(".%1.%2.part")
-                                              .arg(target.fileName())
-                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    } while (QFileInfo::exists(temporary));
-    const QByteArray nativeTemporary = QFile::encodeName(temporary);
+    QByteArray nativeTemporary;
+    int lockFd = -1;
+    while (lockFd < 0) {
+        temporary = target.dir().filePath(partFileName(target, QRandomGenerator::global()->generate()));
+        nativeTemporary = QFile::encodeName(temporary);
+        lockFd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (lockFd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return QString::fromLocal8Bit(std::strerror(errno));
+        }
+        // Another export's clean-up that holds it now is about to remove it: take another.
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(lockFd);
+            lockFd = -1;
+        }
+    }
+    const auto unlock = qScopeGuard([lockFd] { ::close(lockFd); });
 
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(nativeTemporary.constData(), &options);
-    if (!wb)
+    if (!wb) {
+        QFile::remove(temporary);
         return QStringLiteral("the workbook could not be made");
+    }
     QString failure;
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     // One format for each number or date format, plain and bold.
@@ -713,11 +839,11 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                 break;
             }
             case SheetCell::Text: {
-                if (cell.text.size() > MaxCellChars) {
-                    failure = tooLong(r, c, cell.text.size());
+                const QString written = WorkbookText(cell.text);
+                failure = tooLong(r, c, cell.text, written);
+                if (!failure.isEmpty())
                     break;
-                }
-                const QByteArray utf8 = cell.text.toUtf8();
+                const QByteArray utf8 = written.toUtf8();
                 err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
                 break;
             }

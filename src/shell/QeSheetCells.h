@@ -58,13 +58,21 @@ struct SheetCell {
 // pattern the cell is shown through (its own or its column's; empty: none).
 SheetCell CellOf(const ColumnKind &column, const QString &stored, const QString &shown, const QString &gridPattern);
 
-// The most characters a spreadsheet cell holds.
+// The most characters a spreadsheet cell holds, as written in the workbook.
 constexpr int MaxCellChars = 32767;
+
+// A text as the workbook writes it, so that every reader shows it exactly as it stands. XML 1.0
+// cannot carry NUL and the other control characters but tab and line feed (a carriage return
+// would be read back as a line feed), U+FFFE, U+FFFF or half of a surrogate pair alone: each is
+// written in the workbook's escape "_xHHHH_", and an underscore that a reader could take for
+// the start of such an escape as "_x005F_". Any other text is written as it is.
+QString WorkbookText(const QString &text);
 
 // Writes the grid as an .xlsx workbook at `path` (with the header rows and serial column when
 // fixedCells is set): first to a new file beside it, then put in its place, so that a failed
-// export leaves no file behind and an earlier file as it was. Returns an empty text, or what
-// went wrong in words the user reads.
+// export leaves no file behind and an earlier file as it was. Such files that earlier exports to
+// the same path left when they were stopped while writing are removed first. Returns an empty
+// text, or what went wrong in words the user reads.
 QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells);
 
 } // namespace QeSheetCells

@@ -23,6 +23,8 @@
 #include <QDialog>
 #include <QtTest>
 
+#include <sys/file.h>
+
 using namespace basQeFlexGrid;
 
 namespace {
@@ -97,6 +99,54 @@ QMap<QString, QString> readSheet(const QString &path)
     return cells;
 }
 
+// Texts that XML 1.0 cannot carry as they stand, and texts shaped like the workbook's own
+// escape "_xHHHH_", by name; with what LibreOffice Calc shows for them where it cannot show
+// the text as it stands (null: the text itself).
+struct HostileText {
+    const char *name;
+    QString text;
+    QString calcShows;
+};
+
+QList<HostileText> hostileTexts()
+{
+    const QChar high(0xD800), low(0xDC00);
+    const QString pair = QStringLiteral("\U0001F600");
+    return {
+        {"U+FFFE in a name", QStringLiteral("Ram") + QChar(0xFFFE) + QStringLiteral(" Traders"), {}},
+        {"U+FFFF alone", QString(QChar(0xFFFF)), {}},
+        {"NUL between letters", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), {}},
+        {"control characters", QStringLiteral("bell\x07 esc\x1b form feed\x0c unit\x1f"), {}},
+        {"carriage return", QStringLiteral("a\rb"), {}},
+        // Calc holds a text of several lines as lines: each break shows as a line feed.
+        {"line breaks of every kind", QStringLiteral("one\r\ntwo\rthree\n"), QStringLiteral("one\ntwo\nthree\n")},
+        {"tab", QStringLiteral("a\tb"), {}},
+        {"lone high surrogate", QStringLiteral("x") + high + QStringLiteral("y"), {}},
+        {"lone low surrogate", QString(low) + QStringLiteral("x"), {}},
+        {"high surrogate before a pair", QStringLiteral("a") + high + pair + QStringLiteral("b"), {}},
+        {"look-alike carriage return", QStringLiteral("_x000D_"), {}},
+        {"look-alike NUL", QStringLiteral("A_x0000_B"), {}},
+        {"look-alike surrogate", QStringLiteral("_xD800_"), {}},
+        {"look-alike, lower-case hex", QStringLiteral("_x000d_"), {}},
+        {"look-alike, upper-case X", QStringLiteral("_X000D_"), {}},
+        {"short look-alikes", QStringLiteral("_x1_ _x12_"), {}},
+        {"the underscore's own escape", QStringLiteral("_x005F_"), {}},
+        {"look-alikes back to back", QStringLiteral("_x0001__x0002_"), {}},
+        {"control character before a look-alike", QStringLiteral("\x01_x0001_"), {}},
+        {"underscores of no escape", QStringLiteral("_x_ _x12345_ __init__ a_b_"), {}},
+        {"markup and blanks", QStringLiteral("  <a href=\"x\">&amp;</a> ]]> "), {}},
+        {"C1 controls, DEL and noncharacters XML takes", QStringLiteral("\x7f\x85\x9f\uFDD0\U0001FFFE"), {}},
+    };
+}
+
+// A grid of ordinary cells with `text` in a header cell and in a data cell.
+void hostileGrid(QeFlexGrid &g, const QString &text)
+{
+    shape(g, 4, 4);
+    g.setTextMatrix(0, 2, text);
+    g.setTextMatrix(2, 2, text);
+}
+
 } // namespace
 
 class TestGridHelpers : public QObject {
@@ -139,6 +189,12 @@ private slots:
     void exportShownAsInGrid();
     void exportRefusesOverlongCell_data();
     void exportRefusesOverlongCell();
+    void exportRefusesCellOverlongAsWritten_data();
+    void exportRefusesCellOverlongAsWritten();
+    void exportHostileTexts_data();
+    void exportHostileTexts();
+    void exportRemovesLeftovers_data();
+    void exportRemovesLeftovers();
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
@@ -1082,6 +1138,175 @@ void TestGridHelpers::exportRefusesOverlongCell()
     QCOMPARE(boxes.calls[0].prompt,
              QStringLiteral("Could not export the list to list.xlsx: the cell B3 holds 32,768 characters, and a "
                             "spreadsheet cell holds at most 32,767"));
+}
+
+void TestGridHelpers::exportRefusesCellOverlongAsWritten_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("as long as a cell takes, written") << 32761 << true;
+    QTest::newRow("one character more, written") << 32762 << false;
+}
+
+// A text within a cell's length grows where the workbook writes a character in its escape
+// (seven characters for one); past a cell's length as written it is refused, with the cell
+// named and both lengths told, before anything is written.
+void TestGridHelpers::exportRefusesCellOverlongAsWritten()
+{
+    QFETCH(int, length);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    QeFlexGrid g;
+    shape(g, 4, 3);
+    QString text(length, QLatin1Char('a'));
+    text[length / 2] = QChar(0);
+    g.setTextMatrix(2, 1, text);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.xlsx")});
+    if (written) {
+        QCOMPARE(result, QStringLiteral("list.xlsx"));
+        QVERIFY(boxes.calls.isEmpty());
+        QCOMPARE(readSheetTexts(dir.filePath(result)).value(QStringLiteral("B3")), text);
+        return;
+    }
+    QCOMPARE(result, QString());
+    QFile file(dir.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the earlier file"));
+    QCOMPARE(boxes.calls.size(), 1);
+    QCOMPARE(boxes.calls[0].prompt,
+             QStringLiteral("Could not export the list to list.xlsx: the cell B3 holds 32,762 characters, which a "
+                            "workbook writes as 32,768, and a spreadsheet cell holds at most 32,767"));
+}
+
+void TestGridHelpers::exportHostileTexts_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<HostileText> texts = hostileTexts();
+    for (int i = 0; i < int(texts.size()); ++i)
+        QTest::newRow(texts[i].name) << i;
+}
+
+// Each hostile text goes through the real export in a header cell and a data cell of a
+// workbook of its own. Every part of the workbook parses as XML 1.0; LibreOffice Calc shows
+// every cell as the grid does, the hostile ones and every other (its UTF-16 CSV shows NUL and
+// the like as they are); openpyxl opens the file, and its texts, decoded by its own reading of
+// the escape, are the grid's texts. (The grid keeps its cells in UTF-8, so it holds half a
+// surrogate pair as "?": those rows compare what the grid holds.)
+void TestGridHelpers::exportHostileTexts()
+{
+    QFETCH(int, index);
+    const QList<HostileText> texts = hostileTexts();
+    const HostileText &hostile = texts[index];
+
+    // The workbooks are all written first, and Calc reads them in one run.
+    struct Exported {
+        QString result;
+        qsizetype boxes = 0;
+        QList<QStringList> shown;
+    };
+    static QTemporaryDir dir;
+    static QList<Exported> exported;
+    if (exported.isEmpty()) {
+        QStringList paths;
+        const QString cwd = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        for (int i = 0; i < int(texts.size()); ++i) {
+            QeFlexGrid g;
+            hostileGrid(g, texts[i].text);
+            ScriptedBoxes boxes;
+            const QString name = QStringLiteral("hostile%1.xlsx").arg(i);
+            exported << Exported{ExportGridToCSV(&g, name, true), boxes.calls.size(), {}};
+            paths << dir.filePath(name);
+        }
+        QDir::setCurrent(cwd);
+        const QList<QList<QStringList>> sheets = readSheetsAsShown(paths);
+        for (int i = 0; i < int(exported.size()); ++i)
+            exported[i].shown = sheets.value(i);
+    }
+    const Exported &e = exported[index];
+    QCOMPARE(e.boxes, 0);
+    QCOMPARE(e.result, QStringLiteral("hostile%1.xlsx").arg(index));
+    const QString path = dir.filePath(e.result);
+
+    const QString malformed = malformedParts(path);
+    QVERIFY2(malformed.isEmpty(), qPrintable(malformed));
+
+    QeFlexGrid g;
+    hostileGrid(g, hostile.text);
+    const QString held = g.TextMatrix(2, 2);
+    QeFlexGrid asCalcShows;
+    hostileGrid(asCalcShows, hostile.calcShows.isNull() ? held : hostile.calcShows);
+    QVERIFY2(!e.shown.isEmpty(), "Calc read nothing");
+    int compared = 0;
+    const QString differences = differencesFromGrid(asCalcShows, e.shown, &compared);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QCOMPARE(compared, g.Rows() * g.Cols());
+
+    const QMap<QString, QString> read = readSheetTexts(path);
+    QVERIFY2(!read.isEmpty(), "openpyxl read nothing");
+    QCOMPARE(read.value(QStringLiteral("C1")), held);
+    QCOMPARE(read.value(QStringLiteral("C3")), held);
+}
+
+void TestGridHelpers::exportRemovesLeftovers_data()
+{
+    QTest::addColumn<QString>("name");      // a file beside the target "list.xlsx"
+    QTest::addColumn<bool>("locked");       // an export is still writing it
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("own leftover") << ".list.xlsx.0123abcd.part" << false << false;
+    QTest::newRow("own part file still being written") << ".list.xlsx.0123abcd.part" << true << true;
+    QTest::newRow("another target's") << ".other.xlsx.0123abcd.part" << false << true;
+    QTest::newRow("a target whose name starts the same") << ".list.xlsx.bak.0123abcd.part" << false << true;
+    QTest::newRow("not hidden") << "list.xlsx.0123abcd.part" << false << true;
+    QTest::newRow("upper-case hex") << ".list.xlsx.0123ABCD.part" << false << true;
+    QTest::newRow("seven hex digits") << ".list.xlsx.0123abc.part" << false << true;
+    QTest::newRow("something after") << ".list.xlsx.0123abcd.part~" << false << true;
+}
+
+// An export stopped while writing leaves its hidden part file beside the target; the next
+// export to that target removes it, and only files of exactly that shape that no export is
+// writing.
+void TestGridHelpers::exportRemovesLeftovers()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, locked);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    QFile leftover(dir.filePath(name));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.write("PK half a workbook");
+    leftover.flush();
+    if (locked)
+        QCOMPARE(::flock(leftover.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        leftover.close();
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    leftover.close();
+    QCOMPARE(result, QStringLiteral("list.xlsx"));
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(readSheet(dir.filePath(result)).value(QStringLiteral("B1")), QStringLiteral("H1"));
+    QStringList expected{QStringLiteral("list.xlsx")};
+    if (kept)
+        expected << name;
+    expected.sort();
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, expected);
 }
 
 void TestGridHelpers::exportFailureIsTold()

@@ -15,6 +15,8 @@ private slots:
     void formatPatterns_data();
     void formatPatterns();
     void columnNote();
+    void workbookText_data();
+    void workbookText();
 };
 
 void TestSheetCells::initTestCase()
@@ -76,6 +78,13 @@ void TestSheetCells::sheetCells_data()
     QTest::newRow("hand: month name") << "hand:" << "01-Jun-2024." << "01-Jun-2024." << "" << "d" << "2024-06-01T00:00:00" << "dd-mmm-yyyy\".\"";
     QTest::newRow("hand: through a number pattern") << "hand:" << "1234.5" << "1,234.50" << "##,##,###.00" << "n" << "1234.5" << "#\\,##0.00";
     QTest::newRow("hand: formula-like") << "hand:" << "=1+1" << "=1+1" << "" << "s" << "=1+1" << "";
+    // A day whose pattern has literal text no number format carries is written as shown.
+    QTest::newRow("pattern with a control character") << "date:dd\"\x01\"MM\"\x01\"yyyy" << "11\x01" "12\x01" "2024"
+                                                     << "11\x01" "12\x01" "2024" << "" << "s" << "11\x01" "12\x01" "2024" << "";
+    QTest::newRow("pattern with an escape look-alike") << "date:dd\"_x0041_\"MM/yyyy" << "11_x0041_12/2024"
+                                                      << "11_x0041_12/2024" << "" << "s" << "11_x0041_12/2024" << "";
+    QTest::newRow("pattern with a plain word") << "date:dd\"th\"MM/yyyy" << "11th12/2024" << "11th12/2024" << ""
+                                              << "d" << "2024-12-11T00:00:00" << "dd\"th\"mm/yyyy";
     QTest::newRow("empty") << "hand:" << "" << "" << "" << "" << "" << "";
 }
 
@@ -161,6 +170,42 @@ void TestSheetCells::columnNote()
     g.setColKey(1, QStringLiteral("VDate"));
     QeSheetCells::NoteColumn(&g, 1, {});
     QCOMPARE(QeSheetCells::ColumnOf(&g, 1).kind, Kind::ByHand);
+}
+
+// Texts as the workbook writes them: what XML 1.0 cannot carry in the workbook's escape, with
+// upper-case hex as the format writes it, and an underscore that would start an escape escaped.
+void TestSheetCells::workbookText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    const QChar high(0xD800), low(0xDC00);
+    const QString pair = QStringLiteral("\U0001F600");
+    QTest::newRow("plain") << "Sharma & Sons <Delhi>" << "Sharma & Sons <Delhi>";
+    QTest::newRow("tab and line feed stay") << "a\tb\nc" << "a\tb\nc";
+    QTest::newRow("carriage return") << "a\r\nb" << "a_x000D_\nb";
+    QTest::newRow("NUL and controls") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\x01\x1f") << "a_x0000_b_x0001__x001F_";
+    QTest::newRow("U+FFFE and U+FFFF") << QString(QChar(0xFFFE)) + QChar(0xFFFF) + QChar(0xFFFD)
+                                       << QStringLiteral("_xFFFE__xFFFF_") + QChar(0xFFFD);
+    QTest::newRow("lone high surrogate") << QStringLiteral("x") + high + QStringLiteral("y") << "x_xD800_y";
+    QTest::newRow("lone low surrogate") << QString(low) + QStringLiteral("x") << "_xDC00_x";
+    QTest::newRow("reversed pair") << QString(low) + high << "_xDC00__xD800_";
+    QTest::newRow("high surrogate before a pair") << QString(high) + pair << QStringLiteral("_xD800_") + pair;
+    QTest::newRow("pair kept") << pair << pair;
+    QTest::newRow("look-alike") << "_x000D_" << "_x005F_x000D_";
+    QTest::newRow("look-alike, lower-case hex and upper-case X") << "_x00e9_ _X0041_" << "_x005F_x00e9_ _x005F_X0041_";
+    QTest::newRow("look-alikes back to back") << "_x0041__x0042_" << "_x005F_x0041__x005F_x0042_";
+    QTest::newRow("control before a look-alike") << QStringLiteral("\x01_x0041_") << "_x0001__x005F_x0041_";
+    QTest::newRow("short look-alikes") << "_x1_ _x12_ _x123_" << "_x005F_x1_ _x005F_x12_ _x005F_x123_";
+    QTest::newRow("no look-alike") << "_x_ _x12345_ _x1234 _xGHIJ_ __init__ _" << "_x_ _x12345_ _x1234 _xGHIJ_ __init__ _";
+    QTest::newRow("C1 controls and noncharacters XML takes")
+        << QStringLiteral("\x7f\x85\uFDD0\U0001FFFE") << QStringLiteral("\x7f\x85\uFDD0\U0001FFFE");
+}
+
+void TestSheetCells::workbookText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QCOMPARE(QeSheetCells::WorkbookText(text), written);
 }
 
 QTEST_MAIN(TestSheetCells)

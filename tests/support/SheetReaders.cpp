@@ -93,29 +93,100 @@ QMap<QString, ReadCell> readTypedSheet(const QString &path)
 
 QList<QStringList> readSheetAsShown(const QString &path)
 {
+    return readSheetsAsShown({path}).value(0);
+}
+
+QList<QList<QStringList>> readSheetsAsShown(const QStringList &paths)
+{
     // A profile of its own, so that runs side by side do not wait for each other's.
     QTemporaryDir work;
     const QString out = work.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     QProcess p;
     p.start(QStringLiteral("soffice"),
-            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
-             QStringLiteral("--headless"), QStringLiteral("--norestore"),
-             // Comma, double quote, UTF-8, from line 1, standard formats, cell contents as shown.
-             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false"),
-             QStringLiteral("--outdir"), out, path});
-    if (!p.waitForFinished(180000)) {
+            QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                        // Comma, double quote, UTF-16, from line 1, standard formats, cell contents as shown.
+                        QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,65535,1,,0,false,true,true,false"),
+                        QStringLiteral("--outdir"), out}
+                + paths);
+    QList<QList<QStringList>> sheets;
+    if (!p.waitForFinished(180000 + 30000 * int(paths.size()))) {
         p.kill();
         p.waitForFinished();
-        qWarning("Calc did not finish converting %s", qPrintable(path));
-        return {};
+        qWarning("Calc did not finish converting %s", qPrintable(paths.join(QLatin1Char(' '))));
+        return sheets;
     }
-    QFile csv(QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
-    if (!csv.open(QIODevice::ReadOnly)) {
-        qWarning("Calc wrote no CSV: %s", p.readAllStandardError().constData());
-        return {};
+    for (const QString &path : paths) {
+        QFile csv(QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
+        if (!csv.open(QIODevice::ReadOnly)) {
+            qWarning("Calc wrote no CSV for %s: %s", qPrintable(path), p.readAllStandardError().constData());
+            sheets << QList<QStringList>();
+            continue;
+        }
+        // UTF-16 little-endian, taken unit by unit so that nothing is replaced; the byte-order
+        // mark goes.
+        const QByteArray bytes = csv.readAll();
+        QString text;
+        text.reserve(bytes.size() / 2);
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            text += QChar(char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8)));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        sheets << parseCsv(text);
     }
-    return parseCsv(QString::fromUtf8(csv.readAll()));
+    return sheets;
+}
+
+QMap<QString, QString> readSheetTexts(const QString &path)
+{
+    // Each text as its UTF-16 units, so that any character comes through the pipe.
+    static const char *script =
+        "import sys, openpyxl\n"
+        "from openpyxl.utils.escape import unescape\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in ws.iter_rows():\n"
+        "    for c in row:\n"
+        "        if not isinstance(c.value, str): continue\n"
+        "        units = unescape(c.value).encode('utf-16-le', 'surrogatepass')\n"
+        "        print(c.coordinate, units.hex())\n";
+    QProcess p;
+    p.start(python(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    QMap<QString, QString> texts;
+    if (p.exitCode() != 0) {
+        qWarning("%s", p.readAllStandardError().constData());
+        return texts;
+    }
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() != 2)
+            continue;
+        const QByteArray units = QByteArray::fromHex(f[1]);
+        QString text;
+        for (qsizetype i = 0; i + 1 < units.size(); i += 2)
+            text += QChar(char16_t(uchar(units[i]) | (uchar(units[i + 1]) << 8)));
+        texts[QString::fromLatin1(f[0])] = text;
+    }
+    return texts;
+}
+
+QString malformedParts(const QString &path)
+{
+    static const char *script =
+        "import sys, zipfile, xml.dom.minidom\n"
+        "z = zipfile.ZipFile(sys.argv[1])\n"
+        "names = [n for n in z.namelist() if n.endswith('.xml') or n.endswith('.rels')]\n"
+        "if not names: print('no XML parts')\n"
+        "for n in names:\n"
+        "    try: xml.dom.minidom.parseString(z.read(n))\n"
+        "    except Exception as e: print(n + ': ' + str(e))\n";
+    QProcess p;
+    p.start(python(), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0)
+        return QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 QString differencesFromGrid(const QeFlexGrid &grid, const QList<QStringList> &sheet, int *compared)

@@ -20,8 +20,21 @@ struct ReadCell {
 QMap<QString, ReadCell> readTypedSheet(const QString &path);
 
 // The first sheet as LibreOffice Calc shows it: its rows of cell texts, each formatted as
-// shown, read from Calc's own CSV export. Empty when Calc could not read the file.
+// shown, read from Calc's own CSV export (in UTF-16, which carries every character Calc holds,
+// NUL and half surrogate pairs too). Empty when Calc could not read the file.
 QList<QStringList> readSheetAsShown(const QString &path);
+// The same for several files (of different names), read by one run of Calc; in the order of
+// `paths`.
+QList<QList<QStringList>> readSheetsAsShown(const QStringList &paths);
+
+// The texts of the first sheet's text cells by reference, read with openpyxl, which gives them
+// as stored: each is decoded with openpyxl's own reading of the format's "_xHHHH_" escape.
+// Empty when openpyxl refuses the file.
+QMap<QString, QString> readSheetTexts(const QString &path);
+
+// Every part of an .xlsx file that is not well-formed XML, with the parser's complaint; an
+// empty text when each parses. The parts are parsed with Python's expat, which holds to XML 1.0.
+QString malformedParts(const QString &path);
 
 // Compares every cell of the grid (the header rows as written, the others as shown) with the
 // sheet as Calc shows it, and says where they differ; *compared gets the number of cells.
