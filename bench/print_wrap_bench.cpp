@@ -1,10 +1,11 @@
 // Times the print engine's wrapping of one overlong word, offscreen: a paragraph and a wrapped
-// table cell holding a word of N "W" (cut where it reaches the edge), a word of N/2 Hindi
-// letters each with its vowel sign (N units, cut between letters), and a letter carrying N
-// combining marks (one character as a reader sees it). Prints the time, the lines made and
-// whether the lines put back together give the word; asserts nothing.
+// table cell holding a word of N "W" (cut where it reaches the edge) and a word of N/2 Hindi
+// letters each with its vowel sign (N units, cut between letters), and a paragraph of a letter
+// carrying N combining marks (one character as a reader sees it). At 200,000 the words are far
+// wider than the widest text Qt measures in one go. Prints the time, the lines made and whether
+// the lines put back together give the word; asserts nothing.
 //
-//   ornivex-printwrapbench [letters ...] [name]   (default: 4000 16000 100000)
+//   ornivex-printwrapbench [letters ...] [name]   (default: 4000 16000 100000 200000)
 //
 // With a name, only the cases whose name contains it run.
 
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
         if (number) sizes << n;
         else only = QString::fromLocal8Bit(argv[i]);
     }
-    if (sizes.isEmpty()) sizes = {4000, 16000, 100000};
+    if (sizes.isEmpty()) sizes = {4000, 16000, 100000, 200000};
     std::printf("%-34s %9s %10s %8s %6s\n", "text", "letters", "seconds", "lines", "whole");
     for (const int n : sizes) {
         const QString ws(n, QLatin1Char('W'));
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
             {"paragraph: W...W", ws, false},
             {"table cell: W...W", ws, true},
             {"paragraph: letters with vowel signs", signs, false},
+            {"table cell: letters with vowel signs", signs, true},
             {"paragraph: a and combining marks", marks, false},
         };
         for (const auto &c : cases) {

@@ -15,6 +15,13 @@ namespace {
 
 constexpr double Eps = 0.01;
 
+// Qt adds a text's advances up in 32-bit fixed point (1/64 pixel), so a sum past 2^25 pixels
+// wraps round; measuring keeps every sum it asks of Qt to half of that.
+constexpr double FixedPointReach = 33554432.0;
+// No character advances further than this many times the font's size (a tab, a wide ligature
+// and a dotted circle Qt adds before a stray mark included).
+constexpr double WidestUnitEms = 8.0;
+
 QRgb rgbOf(quint32 vbColor) { return vb::ToQColor(vbColor).rgba(); }
 
 QString normalizeBreaks(const QString &text)
@@ -80,7 +87,7 @@ QFont QePrintEngine::Impl::qfontOf(const PrintFont &font)
 {
     QFont f(QePrintEngine::ResolveFamily(font.name));
     // Pixel size in twips: measuring and painting both work in twips.
-    f.setPixelSize(std::max(1, int(std::lround((font.size > 0 ? font.size : 10.0) * 20.0))));
+    f.setPixelSize(twipSize(font));
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
@@ -88,6 +95,11 @@ QFont QePrintEngine::Impl::qfontOf(const PrintFont &font)
     // No shaping: ligatures such as "fi" and "ti" would come out of a PDF as missing text.
     f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
+}
+
+int QePrintEngine::Impl::twipSize(const PrintFont &font)
+{
+    return std::max(1, int(std::lround((font.size > 0 ? font.size : 10.0) * 20.0)));
 }
 
 int QePrintEngine::Impl::fontIndex(const PrintFont &wanted)
@@ -104,6 +116,38 @@ const QFontMetricsF &QePrintEngine::Impl::metrics(int index) const
     auto &slot = metricCache[size_t(index)];
     if (!slot) slot = std::make_unique<QFontMetricsF>(qfontOf(fonts[size_t(index)]));
     return *slot;
+}
+
+double QePrintEngine::Impl::advance(int index, const QString &text) const
+{
+    // A text of up to a few thousand letters is measured whole. A longer one, which Qt could
+    // add up past its reach (a word of 200,000 "W" would measure below zero), is measured in
+    // pieces that stay far below it, and the pieces' widths are added here. Pieces end between
+    // characters as a reader sees them, so each is shaped as it stands in the text; only a
+    // character longer than half a piece (a letter carrying thousands of marks) is cut inside,
+    // never between the halves of a surrogate pair.
+    const QFontMetricsF &fm = metrics(index);
+    const qsizetype piece = std::max<qsizetype>(
+        2, qsizetype(FixedPointReach / 2 / (WidestUnitEms * twipSize(fonts[size_t(index)]))));
+    if (text.size() <= piece) return fm.horizontalAdvance(text);
+    // Qt measures up to the first U+009C (its mark between length variants of one text).
+    QStringView rest(text);
+    const qsizetype variantEnd = rest.indexOf(QChar(0x9C));
+    if (variantEnd >= 0) rest = rest.left(variantEnd);
+    double width = 0;
+    while (!rest.isEmpty()) {
+        qsizetype cut = rest.size();
+        if (cut > piece) {
+            cut = QeText::WholeCut(rest, piece);
+            if (cut < piece / 2) {
+                cut = piece;
+                if (rest[cut - 1].isHighSurrogate()) --cut;
+            }
+        }
+        width += fm.horizontalAdvance(rest.left(cut).toString());
+        rest = rest.mid(cut);
+    }
+    return width;
 }
 
 double QePrintEngine::Impl::lineHeight(int index) const
@@ -126,11 +170,11 @@ QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double
 
 int QePrintEngine::Impl::fittingFont(const QString &text, int index, double width, double smallestShare)
 {
-    const double wide = metrics(index).horizontalAdvance(text);
+    const double wide = advance(index, text);
     if (wide <= width) return index;
     if (width <= 0) return -1;
     const PrintFont base = fonts[size_t(index)];
-    const int full = std::max(1, int(std::lround((base.size > 0 ? base.size : 10.0) * 20.0)));
+    const int full = twipSize(base);
     const int least = std::max(1, int(std::ceil(full * smallestShare)));
     // Sizes go in whole twips, the unit the faces are measured in; widths follow the size
     // closely, so the first or second size tried fits.
@@ -138,7 +182,7 @@ int QePrintEngine::Impl::fittingFont(const QString &text, int index, double widt
         PrintFont smaller = base;
         smaller.size = px / 20.0;
         const int candidate = fontIndex(smaller);
-        if (metrics(candidate).horizontalAdvance(text) <= width) return candidate;
+        if (advance(candidate, text) <= width) return candidate;
     }
     return -1;
 }
@@ -147,11 +191,10 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
                                                                            double width, bool wrap)
 {
     if (wrap) return breakLines(text, index, width, true);
-    const QFontMetricsF &fm = metrics(index);
     std::vector<CellLine> out;
     const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
     for (const QString &para : paras) {
-        if (width <= 0 || fm.horizontalAdvance(para) <= width) {
+        if (width <= 0 || advance(index, para) <= width) {
             out.push_back({para, index});
             continue;
         }
@@ -166,12 +209,11 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
 std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
                                                                             double width, bool shrinkWords)
 {
-    const QFontMetricsF &fm = metrics(index);
     std::vector<CellLine> out;
     auto push = [&](const QString &line, int font) { out.push_back({line, font}); };
     const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
     for (const QString &para : paras) {
-        if (width <= 0 || fm.horizontalAdvance(para) <= width) {
+        if (width <= 0 || advance(index, para) <= width) {
             push(para, index);
             continue;
         }
@@ -190,11 +232,11 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
             i = j;
             if (blank) { line += tok; continue; }
             const QString cand = line + tok;
-            if (fm.horizontalAdvance(cand) <= width) { line = cand; continue; }
+            if (advance(index, cand) <= width) { line = cand; continue; }
             const QString done = rtrimBlanks(line);
             if (!done.trimmed().isEmpty()) push(done, index);
             line.clear();
-            if (fm.horizontalAdvance(tok) <= width) {
+            if (advance(index, tok) <= width) {
                 line = tok;
                 continue;
             }
@@ -210,7 +252,7 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
             qsizetype at = 0;
             while (tok.size() - at > 1) {
                 const QStringView rest = QStringView(tok).mid(at);
-                auto fits = [&](qsizetype len) { return fm.horizontalAdvance(rest.left(len).toString()) <= width; };
+                auto fits = [&](qsizetype len) { return advance(index, rest.left(len).toString()) <= width; };
                 qsizetype good = 1;    // the first unit goes on the line whatever it measures
                 qsizetype bad = 0;     // the shortest length found too wide
                 for (qsizetype len = 2;; len = std::min(len * 2, rest.size())) {
@@ -467,7 +509,6 @@ void QePrintEngine::Text(const QString &text)
     d->ensureDoc(this);
     const int fi = d->fontIndex(d->font);
     const double lh = d->lineHeight(fi);
-    const QFontMetricsF &fm = d->metrics(fi);
     const double right = PageWidth() - d->mr;
     const QStringList pieces = normalizeBreaks(text).split(QLatin1Char('\n'));
     for (qsizetype k = 0; k < pieces.size(); ++k) {
@@ -483,14 +524,14 @@ void QePrintEngine::Text(const QString &text)
                 continue;
             }
             d->breakIfNeeded(this, lh);
-            d->addTextOp(QRectF(d->curX, d->curY, std::max(room, fm.horizontalAdvance(first)), lh),
+            d->addTextOp(QRectF(d->curX, d->curY, std::max(room, d->advance(fi, first)), lh),
                          first, fi, rgbOf(d->textColor), alLeftTop);
             // The line may have lost blanks where it was broken: continue after its text.
             const qsizetype at = rest.indexOf(first);
             rest = rest.mid((at < 0 ? 0 : at) + first.size());
             while (rest.startsWith(QLatin1Char(' ')) && !first.isEmpty()) rest.remove(0, 1);
             if (rest.isEmpty()) {
-                d->curX += fm.horizontalAdvance(first);
+                d->curX += d->advance(fi, first);
             } else {
                 d->curY += lh;
                 d->curX = d->ml;
@@ -529,7 +570,7 @@ double QePrintEngine::TextWidth(const QString &text) const
     const int fi = d->fontIndex(d->font);
     double w = 0;
     for (const QString &line : normalizeBreaks(text).split(QLatin1Char('\n')))
-        w = std::max(w, d->metrics(fi).horizontalAdvance(line));
+        w = std::max(w, d->advance(fi, line));
     return w;
 }
 

@@ -95,8 +95,13 @@ struct QePrintEngine::Impl {
     };
 
     static QFont qfontOf(const PrintFont &font);
+    // A font's size in whole twips, the pixel size it is measured and painted in.
+    static int twipSize(const PrintFont &font);
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
+    // The width of a text in a font, however long the text: every width the layout compares
+    // or reports comes from here.
+    double advance(int index, const QString &text) const;
     double lineHeight(int index) const;
     // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
     // cut at the edge), else its own lines as they are.

@@ -269,11 +269,10 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
             if (!text.isEmpty()) {
                 // A text that needs more room than the padding leaves takes the padding on the
                 // side it is not aligned to, so a column's aligned edge stays in line.
-                const QFontMetricsF &fm = metrics(a.font);
                 const QStringList paras = paragraphs(text);
                 bool wider = false;
                 for (const QString &para : paras)
-                    wider = wider || fm.horizontalAdvance(para) > cellW - 2 * PadX;
+                    wider = wider || advance(a.font, para) > cellW - 2 * PadX;
                 if (wider) {
                     const int h = a.align % 3;
                     if (h != 0) a.padLeft = MinPadX;

@@ -15,6 +15,8 @@
 
 #include <unicode/ubrk.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace printtest;
@@ -44,6 +46,8 @@ private slots:
     void ordinaryTextsKeepTheirLineBreaks();
     void overlongWordsCutWhole_data();
     void overlongWordsCutWhole();
+    void longTextsMeasureInFull_data();
+    void longTextsMeasureInFull();
     void borderCodes_data();
     void borderCodes();
     void spansAndRules();
@@ -687,7 +691,11 @@ void TestPrintEngine::overlongWordsCutWhole_data()
     QTest::addColumn<bool>("cell");
     QTest::newRow("100,000 W") << QString(100000, QLatin1Char('W')) << false;
     QTest::newRow("100,000 W in a cell") << QString(100000, QLatin1Char('W')) << true;
+    // Wider than the widest text Qt adds up in one go (some 33 million twips at 10 points).
+    QTest::newRow("200,000 W") << QString(200000, QLatin1Char('W')) << false;
+    QTest::newRow("200,000 W in a cell") << QString(200000, QLatin1Char('W')) << true;
     QTest::newRow("16,000 units of letters with vowel signs") << QStringLiteral("कि").repeated(8000) << false;
+    QTest::newRow("200,000 units of letters with vowel signs") << QStringLiteral("कि").repeated(100000) << false;
     QTest::newRow("letters with marks between emoji") << (QStringLiteral("e\u0301") + QString::fromUcs4(U"\U0001F44D\U0001F3FD")
                                                           + QStringLiteral("ते")).repeated(2000)
                                                       << false;
@@ -702,13 +710,25 @@ void TestPrintEngine::overlongWordsCutWhole()
     // single character wider than the line stands whole on a line of its own.
     QFETCH(QString, word);
     QFETCH(bool, cell);
+    auto linesOf = [cell](QePrintEngine &e, const QString &text) {
+        layOutOne(e, text, cell, QStringLiteral("Calibri"), 10, cell ? 3000 : 0);
+        std::vector<const Op *> out;
+        for (int p = 1; p <= e.PageCount(); ++p)
+            for (const Op *op : ops(e, p, Op::Text)) out.push_back(op);
+        return out;
+    };
     QePrintEngine e;
-    layOutOne(e, word, cell, QStringLiteral("Calibri"), 10, cell ? 3000 : 0);
-    std::vector<const Op *> lines;
-    for (int p = 1; p <= e.PageCount(); ++p)
-        for (const Op *op : ops(e, p, Op::Text)) lines.push_back(op);
+    const std::vector<const Op *> lines = linesOf(e, word);
     const QSet<qsizetype> bounds = clusterBoundaries(word);
     QVERIFY(!lines.empty());
+    // Where a word is cut does not hang on how much of it is still to come: its first lines are
+    // those of its own first few thousand units.
+    qsizetype startSize = std::min<qsizetype>(word.size(), 4000);
+    while (!bounds.contains(startSize)) --startSize;
+    QePrintEngine startOnly;
+    const std::vector<const Op *> startLines = linesOf(startOnly, word.left(startSize));
+    QVERIFY2(lines.size() >= startLines.size(), qPrintable(QString::number(lines.size())));
+    for (size_t i = 0; i + 1 < startLines.size(); ++i) QCOMPARE(lines[i]->text, startLines[i]->text);
     qsizetype at = 0;
     QePrintEngine measure;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -733,6 +753,35 @@ void TestPrintEngine::overlongWordsCutWhole()
         }
     }
     QCOMPARE(at, word.size());
+}
+
+void TestPrintEngine::longTextsMeasureInFull_data()
+{
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("200,000 W") << "" << "W" << 200000;
+    QTest::newRow("100,000 letters with vowel signs") << "" << "कि" << 100000;
+    QTest::newRow("a letter with 200,000 vowel signs") << "क" << QStringLiteral("\u093F") << 200000;
+    QTest::newRow("a letter with 200,000 combining marks") << "a" << QStringLiteral("\u0301") << 200000;
+}
+
+void TestPrintEngine::longTextsMeasureInFull()
+{
+    // A text thousands of pages wide measures as its start does, continued: the width goes on
+    // growing with every copy of what repeats.
+    QFETCH(QString, lead);
+    QFETCH(QString, repeat);
+    QFETCH(int, copies);
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Calibri"));
+    e.setFontSize(10);
+    const double w1000 = e.TextWidth(lead + repeat.repeated(1000));
+    const double each = (e.TextWidth(lead + repeat.repeated(2000)) - w1000) / 1000;
+    const double expected = w1000 + each * (copies - 1000);
+    const double width = e.TextWidth(lead + repeat.repeated(copies));
+    QVERIFY2(std::abs(width - expected) <= 0.001 * expected,
+             qPrintable(QStringLiteral("%1 instead of %2").arg(width, 0, 'f', 0).arg(expected, 0, 'f', 0)));
 }
 
 void TestPrintEngine::borderCodes_data()
