@@ -415,11 +415,11 @@ void frmImportTally::Do_Import()
                     // The group, category and unit are found or added for every new stock
                     // item, also one that is left out.
                     const int groupId = EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
-                                                       QStringLiteral("ProdGroup"), rs->Text(QStringLiteral("$Parent")));
+                                                       QStringLiteral("ProdGroup"), item.group);
                     const int categoryId = EnsureIDExists(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
-                                                          QStringLiteral("ProdCat"), rs->Text(QStringLiteral("$Category")));
+                                                          QStringLiteral("ProdCat"), item.category);
                     const int unitId = EnsureIDExists(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
-                                                      QStringLiteral("ProdUnit"), rs->Text(QStringLiteral("$BaseUnits")));
+                                                      QStringLiteral("ProdUnit"), item.unit);
                     if (item.verdict == Verdict::Add && groupId >= 0 && categoryId >= 0 && unitId > 0) {
                         const QString code = QStringLiteral("P") + QString::number(counter).rightJustified(5, QLatin1Char('0'));
                         queries << productInsert(item.name, code, groupId, categoryId, unitId);
