@@ -6,7 +6,11 @@
 // A digest of the rows written (every column but the time of creation) shows that two builds
 // wrote the same rows.
 //
-//   ornivex-tallyimportbench [ledgers ...]        (default: 7842 77265)
+// Then a file of N ledgers side by side and the same ledgers each inside the one before are
+// imported the same way: the nested file should take about the time of the flat one. Beside
+// each import stands the reading of the file alone and the steps the reading counted.
+//
+//   ornivex-tallyimportbench [ledgers ...] [--nested=N]   (default: 7842 77265, N 10000)
 
 #include "BenchData.h"
 #include "BenchRun.h"
@@ -20,6 +24,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
+#include "tally/QeTallyMasterFile.h"
 #include "tally/frmImportTally.h"
 
 #include <QApplication>
@@ -69,6 +74,22 @@ QByteArray masterFile(int n)
                    .arg(escaped, QString::number(i).rightJustified(4, QLatin1Char('0')).right(4), parent);
     }
     xml += QStringLiteral("   </REQUESTDATA>\r\n  </IMPORTDATA>\r\n </BODY>\r\n</ENVELOPE>\r\n");
+    QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encode(xml);
+}
+
+// A master file of n ledgers without a parent group between two with one, side by side or
+// each inside the one before.
+QByteArray nestingFile(int n, bool nested)
+{
+    QString xml = QStringLiteral("<ENVELOPE>\r\n<LEDGER NAME=\"Outermost\"><PARENT> Sundry Creditors </PARENT>\r\n");
+    for (int k = 0; k < n; ++k) {
+        xml += QStringLiteral("<LEDGER NAME=\"Ledger %1\"><ADDRESS>Plot %1, MG Road, Pune</ADDRESS>").arg(k);
+        xml += nested ? QStringLiteral("\r\n") : QStringLiteral("</LEDGER>\r\n");
+    }
+    xml += QStringLiteral("<LEDGER NAME=\"Innermost\"><PARENT>  Sundry <X>Debtors</X>  </PARENT></LEDGER>\r\n");
+    if (nested) { xml += QStringLiteral("</LEDGER>").repeated(n) + QStringLiteral("\r\n"); }
+    xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
     QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     return encode(xml);
 }
@@ -152,8 +173,13 @@ int main(int argc, char **argv)
     IsDevMode = false;
     CurUserID = 1;
     QList<int> sizes;
+    int nesting = 10000;
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
-        if (a.toInt() > 0) { sizes << a.toInt(); }
+        if (a.startsWith(QLatin1String("--nested="))) {
+            nesting = a.mid(9).toInt();
+        } else if (a.toInt() > 0) {
+            sizes << a.toInt();
+        }
     }
     if (sizes.isEmpty()) { sizes = {7842, 77265}; }
 
@@ -203,6 +229,37 @@ int main(int argc, char **argv)
                     qPrintable(messages.join(QLatin1String(" | ")).replace(QLatin1String("\r\n"), QLatin1String(" "))),
                     digestOf(rows).constData());
         std::fflush(stdout);
+    }
+
+    if (nesting > 0) {
+        std::printf("\n%-8s %9s %12s %12s %12s   %s\n", "nesting", "ledgers", "import ms", "reading ms", "steps", "message");
+        if (!freshDatabase(work.filePath(QStringLiteral("nesting.db")))) { return 1; }
+        for (const bool nested : {false, true}) {
+            const QByteArray bytes = nestingFile(nesting, nested);
+            const QString file = work.filePath(nested ? QStringLiteral("Nested.xml") : QStringLiteral("Flat.xml"));
+            {
+                QFile f(file);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                    return 1;
+                }
+            }
+            cSQL->ExecuteQuery(QStringLiteral("Delete From Accounts Where AccountName In ('Outermost', 'Innermost')"));
+            messages.clear();
+            auto window = std::make_unique<frmImportTally>();
+            window->lbFileName->setText(file);
+            BenchRun::Stopwatch t;
+            window->cmdImpFromExcel->click();
+            const double importMs = t.ms();
+            window.reset();
+            t.restart();
+            const QeTallyMasterFile read(bytes);
+            const double readMs = t.ms();
+            std::printf("%-8s %9d %12.1f %12.1f %12lld   %s\n", nested ? "nested" : "flat", nesting, importMs, readMs,
+                        static_cast<long long>(read.Steps()), qPrintable(messages.join(QLatin1String(" | "))));
+            std::fflush(stdout);
+        }
+        cSQL.reset();
     }
     vb::SetBoxAnswerer({});
     return 0;

@@ -11,6 +11,8 @@
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Products_class.h"
+#include "tally/QeTallyMasterFile.h"
+#include "tally/QeTallyMasters.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,30 +25,25 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <QXmlStreamReader>
 
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
 
 using QeControls::px;
+using namespace QeTallyMasters;
 
-// Widths of the text columns a new row fills (longer names are not imported).
-constexpr int kNameWidth = 100;
-constexpr int kProductCodeWidth = 50;
 // Rows a master-file import writes in one transaction.
 constexpr int kRowsPerBatch = 1000;
+// The point a stock item's writes go back to when it is not added after all.
+const QString kUndoPoint = QStringLiteral("tally_master");
 
 const QString kStockItemQuery = QStringLiteral(
     "Select $Name,$Parent,$Category,$BaseUnits,$AdditionalUnits,$Denominator,$Description,$Narration,$Conversion,"
@@ -56,27 +53,6 @@ const QString kLedgerQuery =
     + QStringLiteral(" $BankBSRCode,$LedgerPhone,$LedgerFax,$LedgerContact,$LedgerMobile,$OpeningBalance,$CreditLimit,"
                      "$_ClosingBalance,$_Address1,$_Address2,$_Address3,$_Address4,$_Address5 ,$EMail,$StateName,"
                      "$IncomeTaxNumber,$SalesTaxNumber,$InterStateSTNumber,$VATTINNumber,$PriceLevel From Ledger");
-
-// A name from Tally as the books keep it: tabs and line breaks dropped, blanks at both ends
-// removed.
-QString tallyName(const QString &text)
-{
-    QString s = text;
-    s.remove(QLatin1Char('\t')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-    return vb::Trim(s);
-}
-
-// A name made safe for an SQL text (its apostrophes doubled), the one escaping it gets.
-QString sqlText(const QString &name) { return basQeGlobal::GetCleanText(name, 0, true, false); }
-
-// The value an SQL text made with sqlText carries: the cleaned name, each doubled apostrophe
-// read back as one.
-QString storedText(const QString &name) { return sqlText(name).replace(QLatin1String("''"), QLatin1String("'")); }
-
-// What two names are compared by when the import asks whether one is taken: both in upper
-// case, as the look-ups by ucase() compare them. It joins every pair of names that the NOCASE
-// name columns count as one (those differ only in the case of A-Z), and letters beyond them too.
-QString nameKey(const QString &stored) { return stored.toUpper(); }
 
 QString productInsert(const QString &name, const QString &code, int groupId, int categoryId, int unitId)
 {
@@ -94,11 +70,11 @@ QString productInsert(const QString &name, const QString &code, int groupId, int
     p.setMRP(Currency());
     p.setOpeningStock(Currency());
     p.setOpeningValue(Currency());
-    p.setPrintName(sqlText(name));
+    p.setPrintName(SqlText(name));
     p.setProdCatID(categoryId);
     p.setProdGroupID(groupId);
-    p.setProductCode(sqlText(code));
-    p.setProductName(sqlText(name));
+    p.setProductCode(SqlText(code));
+    p.setProductName(SqlText(name));
     p.setProdUnitID(unitId);
     p.setPurRate(Currency());
     p.setUnitRelation(Currency(1));
@@ -111,7 +87,7 @@ QString accountInsert(const QString &name, int groupId, const QString &password 
 {
     Accounts_class a;
     a.setAccountGroupID(groupId);
-    a.setAccountName(sqlText(name));
+    a.setAccountName(SqlText(name));
     a.setAccountStatusID(1);
     a.setAddressLine1(QString());
     a.setAddressLine2(QString());
@@ -130,7 +106,7 @@ QString accountInsert(const QString &name, int groupId, const QString &password 
     a.setMobileNo(QString());
     a.setOpeningBalance(Currency());
     a.setPANNo(QString());
-    a.setPassword(sqlText(password));
+    a.setPassword(SqlText(password));
     a.setPhoneNo(QString());
     a.setPLGID(0);
     a.setRegTypeID(0);
@@ -142,19 +118,19 @@ QString accountInsert(const QString &name, int groupId, const QString &password 
 bool productExists(const QString &name)
 {
     Products_class p;
-    return p.GetRec(QStringLiteral("Ucase(ProductName)='") + sqlText(name).toUpper() + QLatin1Char('\''));
+    return p.GetRec(QStringLiteral("Ucase(ProductName)='") + SqlText(name).toUpper() + QLatin1Char('\''));
 }
 
 bool accountExists(const QString &name)
 {
     Accounts_class a;
-    return a.GetRec(QStringLiteral("Ucase(AccountNAme)='") + sqlText(name).toUpper() + QLatin1Char('\''));
+    return a.GetRec(QStringLiteral("Ucase(AccountNAme)='") + SqlText(name).toUpper() + QLatin1Char('\''));
 }
 
 int accountGroupId(const QString &group)
 {
     return cSQL->GetValue_Long(QStringLiteral("Select AccountGroupID From AccountGroups Where ucase(AccountGroup) = '")
-                               + sqlText(group).toUpper() + QLatin1Char('\''));
+                               + SqlText(group).toUpper() + QLatin1Char('\''));
 }
 
 QString fromWide(const SQLWCHAR *p, SQLSMALLINT chars)
@@ -162,159 +138,14 @@ QString fromWide(const SQLWCHAR *p, SQLSMALLINT chars)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(p), chars);
 }
 
-// Where a value stands in a master file's text buffer (empty when from == to).
-struct TextRange {
-    qsizetype from = 0, to = 0;
-};
-
-// One element of the master file as the import reads it: its name and where the texts of the
-// direct child elements the import takes stand (the last of each name counts; a missing one
-// is empty).
-struct MasterElement {
-    QString name;                        // its first attribute, trimmed
-    TextRange parent, category, baseUnits;
-};
-
-// The LEDGER and STOCKITEM elements of a parsed master file, each kind in document order, and
-// the text their values are taken from one at a time, so that values inside values (a master
-// inside another's PARENT) never all stand in memory at once.
-struct MasterFile {
-    std::vector<MasterElement> ledgers, items;
-    QString text;
-    QString value(TextRange r) const { return text.mid(r.from, r.to - r.from); }
-};
-
-// Reads every LEDGER and STOCKITEM element of the text, wherever it stands. A child's value
-// is all the text inside it, blanks trimmed. Time and memory are linear in the text however
-// deeply elements nest: the character data goes once into one buffer, and an element only
-// notes where its text begins and ends in it. False when the text is not well-formed XML,
-// with the line of the fault.
-bool readMasterFile(const QString &text, MasterFile *out, qint64 *errorLine)
+// Shows how many of the new masters an import met it could not add; false, showing nothing,
+// when it added them all.
+bool tellLeftOut(const QeTallyMasters::Count &count)
 {
-    struct Frame {
-        int kind = 0;              // 1 a LEDGER, 2 a STOCKITEM, 0 any other element
-        size_t index = 0;          // a master's place in ledgers or items
-        // A wanted child of a master: which value it gives (0 none, 1 parent, 2 category,
-        // 3 base unit) to which master (kind and place, as above).
-        int value = 0;
-        int ownerKind = 0;
-        size_t owner = 0;
-        qsizetype first = -1;      // its first non-blank character in the buffer, once seen
-    };
-    auto valueOf = [out](const Frame &f) -> TextRange & {
-        MasterElement &m = f.ownerKind == 1 ? out->ledgers[f.owner] : out->items[f.owner];
-        return f.value == 1 ? m.parent : f.value == 2 ? m.category : m.baseUnits;
-    };
-    std::vector<Frame> stack;
-    QString &buffer = out->text;      // the character data inside wanted children, in order
-    qsizetype lastNonBlankEnd = 0;    // just after the last non-blank character of the buffer
-    std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
-    size_t collecting = 0;            // open wanted children
-
-    QXmlStreamReader xml(text);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            Frame frame;
-            if (!stack.empty() && stack.back().kind != 0) {
-                const Frame &master = stack.back();
-                const QStringView local = xml.name();
-                if (local == QLatin1String("PARENT")) {
-                    frame.value = 1;
-                } else if (master.kind == 2 && local == QLatin1String("CATEGORY")) {
-                    frame.value = 2;
-                } else if (master.kind == 2 && local == QLatin1String("BASEUNITS")) {
-                    frame.value = 3;
-                }
-                frame.ownerKind = master.kind;
-                frame.owner = master.index;
-            }
-            const QStringView qualified = xml.qualifiedName();
-            if (qualified == QLatin1String("LEDGER") || qualified == QLatin1String("STOCKITEM")) {
-                const QXmlStreamAttributes attributes = xml.attributes();
-                MasterElement element;
-                element.name = attributes.isEmpty() ? QString() : vb::Trim(attributes.first().value().toString());
-                std::vector<MasterElement> &list = qualified == QLatin1String("LEDGER") ? out->ledgers : out->items;
-                frame.kind = qualified == QLatin1String("LEDGER") ? 1 : 2;
-                frame.index = list.size();
-                list.push_back(std::move(element));
-            }
-            if (frame.value) {
-                ++collecting;
-                awaitingFirst.push_back(stack.size());
-            }
-            stack.push_back(frame);
-        } else if (token == QXmlStreamReader::Characters && collecting > 0) {
-            const QStringView chunk = xml.text();
-            const qsizetype at = buffer.size();
-            buffer.append(chunk);
-            qsizetype firstNonBlank = -1;
-            for (qsizetype i = 0; i < chunk.size(); ++i) {
-                if (chunk[i] != QLatin1Char(' ')) { firstNonBlank = i; break; }
-            }
-            if (firstNonBlank >= 0) {
-                for (size_t f : awaitingFirst) { stack[f].first = at + firstNonBlank; }
-                awaitingFirst.clear();
-                qsizetype last = chunk.size() - 1;
-                while (chunk[last] == QLatin1Char(' ')) { --last; }
-                lastNonBlankEnd = at + last + 1;
-            }
-        } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
-            const Frame done = stack.back();
-            stack.pop_back();
-            if (done.value) {
-                --collecting;
-                if (!awaitingFirst.empty() && awaitingFirst.back() == stack.size()) { awaitingFirst.pop_back(); }
-                // A later child of the same name replaces the value, an empty one included.
-                valueOf(done) = done.first < 0 ? TextRange{} : TextRange{done.first, lastNonBlankEnd};
-            }
-        }
-    }
-    if (xml.hasError()) {
-        *errorLine = xml.lineNumber();
-        return false;
-    }
+    const QString message = count.Message();
+    if (message.isEmpty()) { return false; }
+    vb::MsgBox(message, vb::vbOKOnly | vb::vbExclamation);
     return true;
-}
-
-// The text of a master file. Tally writes its master files in UTF-16 (little-endian); a
-// byte-order mark, when there is one, says which encoding the file has. Without one the first
-// two bytes tell: an XML text begins with "<" or a blank, so in UTF-16 one of its first two
-// bytes is zero, and which one gives the byte order. Any other file is 8-bit: UTF-8, or
-// ISO-8859-1 when its XML declaration names that. False in readable when the bytes are not
-// text in the encoding found (a file in another 8-bit encoding), so that nothing is read
-// changed.
-QString masterFileText(const QByteArray &bytes, bool *readable)
-{
-    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
-    qsizetype skip = 0;
-    if (bytes.startsWith("\xFF\xFE")) {
-        skip = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding = QStringConverter::Utf8;
-        skip = 3;
-    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0') {
-        encoding = QStringConverter::Utf16BE;
-    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
-        encoding = QStringConverter::Utf16LE;
-    } else if (!bytes.isEmpty()) {
-        encoding = QStringConverter::Utf8;
-        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
-        static const QRegularExpression declaration(
-            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
-        if (m.hasMatch() && QStringConverter::encodingForName(m.captured(1).toLatin1().constData())
-                                == QStringConverter::Latin1) {
-            encoding = QStringConverter::Latin1;
-        }
-    }
-    QStringDecoder decode(encoding);
-    QString text = decode(QByteArrayView(bytes).sliced(skip));
-    *readable = !(encoding == QStringConverter::Utf8 && decode.hasError());
-    return text;
 }
 
 } // namespace
@@ -518,11 +349,11 @@ bool frmImportTally::ConnectTally()
 int frmImportTally::EnsureIDExists(const QString &tblName, const QString &IDFld, const QString &NameFld,
                                    const QString &ChkData)
 {
-    const QString name = tallyName(ChkData);
-    if (name == QLatin1String("Primary") || name.isEmpty()) { return 0; }
+    const QString name = LookupName(ChkData);
+    if (name.isEmpty()) { return 0; }
     try {
         QeRecordsetPtr rs = cSQL->GetRecordset(QStringLiteral("Select * from ") + tblName + QStringLiteral(" Where UCase(")
-                                                   + NameFld + QStringLiteral(") = '") + sqlText(name).toUpper()
+                                                   + NameFld + QStringLiteral(") = '") + SqlText(name).toUpper()
                                                    + QLatin1Char('\''),
                                                false, 3, 3, 3, false);
         if (!rs->IsOpen()) { throw QeSqlError(-1, cSQL->LastError()); }
@@ -552,8 +383,12 @@ void frmImportTally::Do_Import()
     if (ConnectTally()) {
         try {
             QStringList queries;
+            Count count;
             auto step = [this] {
                 if (pBar->value() < pBar->maximum()) { pBar->setValue(pBar->value() + 1); }
+            };
+            auto nameOf = [](const QeRecordsetPtr &rs) {
+                return rs->IsNull(QStringLiteral("$Name")) ? QString() : TallyName(rs->Text(QStringLiteral("$Name")));
             };
 
             QeRecordsetPtr rs = cTallySQL->GetRecordset(kStockItemQuery, true, 3, 3, 4, true);
@@ -564,20 +399,33 @@ void frmImportTally::Do_Import()
                 pBar->setValue(0);
                 for (; !rs->IsEOF(); rs->MoveNext()) {
                     step();
-                    // A stock item without a name has nothing to be known by.
-                    if (rs->IsNull(QStringLiteral("$Name"))) { continue; }
-                    const QString name = tallyName(rs->Text(QStringLiteral("$Name")));
-                    if (name.isEmpty() || productExists(name)) { continue; }
+                    Master item;
+                    item.kind = Kind::StockItem;
+                    item.name = nameOf(rs);
+                    item.group = LookupName(rs->Text(QStringLiteral("$Parent")));
+                    item.category = LookupName(rs->Text(QStringLiteral("$Category")));
+                    item.unit = LookupName(rs->Text(QStringLiteral("$BaseUnits")));
+                    item.verdict = Judge(item, Route::Odbc);
+                    if (item.verdict == Verdict::NoName) {
+                        count.LeftOut(item.kind, QString());
+                        continue;
+                    }
+                    if (productExists(item.name)) { continue; }
                     ++counter;
+                    // The group, category and unit are found or added for every new stock
+                    // item, also one that is left out.
                     const int groupId = EnsureIDExists(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
-                                                       QStringLiteral("ProdGroup"), rs->Text(QStringLiteral("$Parent")));
+                                                       QStringLiteral("ProdGroup"), item.group);
                     const int categoryId = EnsureIDExists(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
-                                                          QStringLiteral("ProdCat"), rs->Text(QStringLiteral("$Category")));
+                                                          QStringLiteral("ProdCat"), item.category);
                     const int unitId = EnsureIDExists(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
-                                                      QStringLiteral("ProdUnit"), rs->Text(QStringLiteral("$BaseUnits")));
-                    if (groupId >= 0 && categoryId >= 0 && unitId > 0 && name.size() <= kNameWidth) {
+                                                      QStringLiteral("ProdUnit"), item.unit);
+                    if (item.verdict == Verdict::Add && groupId >= 0 && categoryId >= 0 && unitId > 0) {
                         const QString code = QStringLiteral("P") + QString::number(counter).rightJustified(5, QLatin1Char('0'));
-                        queries << productInsert(name, code, groupId, categoryId, unitId);
+                        queries << productInsert(item.name, code, groupId, categoryId, unitId);
+                        count.Added(item.kind, item.name);
+                    } else {
+                        count.LeftOut(item.kind, item.name);
                     }
                 }
                 pBar->setValue(pBar->maximum());
@@ -591,21 +439,32 @@ void frmImportTally::Do_Import()
                 pBar->setValue(0);
                 for (; !rs->IsEOF(); rs->MoveNext()) {
                     step();
-                    if (rs->IsNull(QStringLiteral("$Name"))) { continue; }
-                    const QString name = tallyName(rs->Text(QStringLiteral("$Name")));
-                    const QString group = tallyName(rs->Text(QStringLiteral("$_PrimaryGroup")));
-                    if (name.isEmpty() || group.isEmpty() || accountExists(name)) { continue; }
-                    const int groupId = accountGroupId(group);
-                    if (groupId > 0 && name.size() <= kNameWidth) { queries << accountInsert(name, groupId); }
+                    Master ledger;
+                    ledger.name = nameOf(rs);
+                    ledger.group = TallyName(rs->Text(QStringLiteral("$_PrimaryGroup")));
+                    ledger.verdict = Judge(ledger, Route::Odbc);
+                    if (ledger.verdict == Verdict::NoName) {
+                        count.LeftOut(ledger.kind, QString());
+                        continue;
+                    }
+                    if (accountExists(ledger.name)) { continue; }
+                    const int groupId = ledger.verdict == Verdict::Add ? accountGroupId(ledger.group) : 0;
+                    if (groupId > 0) {
+                        queries << accountInsert(ledger.name, groupId);
+                        count.Added(ledger.kind, ledger.name);
+                    } else {
+                        // No primary group, one the books lack, or a name too long for its column.
+                        count.LeftOut(ledger.kind, ledger.name);
+                    }
                 }
                 pBar->setValue(pBar->maximum());
             }
             cTallySQL->DisconnectRecordset(rs);
 
             if (queries.isEmpty()) {
-                vb::MsgBox(QStringLiteral("Nothing Found to import"));
+                if (!tellLeftOut(count)) { vb::MsgBox(QStringLiteral("Nothing Found to import")); }
             } else if (cSQL->Execute_TransactionQueries(queries)) {
-                vb::MsgBox(QStringLiteral("Done."));
+                if (!tellLeftOut(count)) { vb::MsgBox(QStringLiteral("Done.")); }
             } else {
                 vb::MsgBox(QStringLiteral("Error !"));
             }
@@ -623,39 +482,19 @@ void frmImportTally::Do_Import()
 // One master-file import while it runs. The names already taken are read once and kept by
 // their key, and the ids of account groups and of product groups, categories and units once
 // looked up are kept, so that a file of many masters costs no more per master than a small
-// one. Rows go into the database a batch at a time, each batch one transaction.
+// one. Rows go into the database a batch at a time, each batch one transaction; the writes of
+// one stock item (its look-ups and its row) stand or go back together.
 struct frmImportTally::XmlRun {
     QString password = QeConfig::DefaultAdminPassword();   // the password column of new accounts
     bool namesKnown = false;             // false: the names could not be read; each is asked for
     QSet<QString> accounts, products;    // keys of the names taken
     QHash<QString, int> accountGroups;   // key of a group name: its id (not above 0: none)
     QHash<QString, int> lookups;         // table and key of a name: its id
+    QStringList lookupsNoted;            // the look-ups kept while the current stock item is written
     bool inBatch = false;                // a transaction is open
-    QStringList pending;                 // the masters whose rows were written in it
-    // The masters of the file that were not in the books, each once however often the file
-    // names it (by kind and key of the name): whether it was added.
-    QHash<QString, bool> masters;
-    int unnamed = 0;                     // masters without a name, each one of its own
+    std::vector<std::pair<Kind, QString>> pending;   // the masters whose rows were written in it
+    Count count;                         // the masters of the file that were not in the books
 };
-
-namespace {
-
-// What a master of the file is known by: its kind and the key of its name.
-QString masterKey(bool account, const QString &key)
-{
-    return (account ? QStringLiteral("L\n") : QStringLiteral("S\n")) + key;
-}
-
-} // namespace
-
-// A master of the file that is not in the books and was not added (an empty key: one without
-// a name). A later mention of the same master that is added counts it as added.
-void frmImportTally::LeftOut(const QString &master)
-{
-    XmlRun &run = *m_run;
-    const QString key = master.isEmpty() ? QStringLiteral("\n%1").arg(++run.unnamed) : master;
-    if (!run.masters.contains(key)) { run.masters.insert(key, false); }
-}
 
 void frmImportTally::LoadTakenNames()
 {
@@ -669,7 +508,7 @@ void frmImportTally::LoadTakenNames()
     try {
         auto read = [&conn](const QString &sql, QSet<QString> &into) {
             const std::unique_ptr<QeRowReader> rows = conn->reader(sql);
-            while (rows->next()) { into.insert(nameKey(rows->value(0).toString())); }
+            while (rows->next()) { into.insert(NameKey(rows->value(0).toString())); }
         };
         read(QStringLiteral("Select AccountName From Accounts"), run.accounts);
         read(QStringLiteral("Select ProductName From Products"), run.products);
@@ -710,42 +549,73 @@ void frmImportTally::EndBatch()
 // were kept, and what the run knew of the database is read again.
 void frmImportTally::BatchLost()
 {
-    for (const QString &master : std::as_const(m_run->pending)) { m_run->masters.insert(master, false); }
+    for (const auto &[kind, name] : std::as_const(m_run->pending)) { m_run->count.Lost(kind, name); }
     m_run->pending.clear();
     m_run->inBatch = false;
     LoadTakenNames();
 }
 
+// Inside a batch, a point the writes of one stock item can go back to; false when there is
+// none (they are then kept or refused one by one).
+bool frmImportTally::OpenUndoPoint()
+{
+    m_run->lookupsNoted.clear();
+    if (!m_run->inBatch) { return false; }
+    try {
+        cSQL->GetActiveConnection()->execute(QStringLiteral("SAVEPOINT ") + kUndoPoint);
+        return true;
+    } catch (const QeSqlError &) {
+        return false;
+    }
+}
+
+// Keeps the writes since OpenUndoPoint, or takes them back with the look-ups noted since.
+void frmImportTally::CloseUndoPoint(bool keep)
+{
+    try {
+        const std::shared_ptr<QeConnection> conn = cSQL->GetActiveConnection();
+        if (!keep) { conn->execute(QStringLiteral("ROLLBACK TO ") + kUndoPoint); }
+        conn->execute(QStringLiteral("RELEASE ") + kUndoPoint);
+    } catch (const QeSqlError &) {
+        // The point went with its transaction, which Settle finds gone.
+    }
+    if (!keep) {
+        for (const QString &key : std::as_const(m_run->lookupsNoted)) { m_run->lookups.remove(key); }
+    }
+    m_run->lookupsNoted.clear();
+}
+
 int frmImportTally::LookupID(const QString &tblName, const QString &IDFld, const QString &NameFld, const QString &ChkData)
 {
-    const QString key = tblName + QLatin1Char('\n') + nameKey(storedText(tallyName(ChkData)));
+    const QString key = tblName + QLatin1Char('\n') + NameKey(StoredText(LookupName(ChkData)));
     const auto known = m_run->lookups.constFind(key);
     if (known != m_run->lookups.cend()) { return *known; }
     const int id = EnsureIDExists(tblName, IDFld, NameFld, ChkData);
     // "Primary" and a blank name (id 0) are not kept: "primary" in another case is a name.
     if (id > 0) {
         m_run->lookups.insert(key, id);
+        m_run->lookupsNoted << key;
     } else if (m_run->inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
         BatchLost();
     }
     return id;
 }
 
-bool frmImportTally::InsertRow(const QString &sql, bool account, const QString &key)
+// Notes whether the row of a master was written (ok) and ends the batch when it is full or
+// finds it gone.
+bool frmImportTally::Settle(Kind kind, const QString &name, const QString &key, bool ok)
 {
     XmlRun &run = *m_run;
-    const QString master = masterKey(account, key);
-    const bool ok = cSQL->ExecuteQuery(sql) != -1;
     if (ok) {
-        (account ? run.accounts : run.products).insert(key);
-        run.masters.insert(master, true);
-        if (run.inBatch) { run.pending << master; }
+        (kind == Kind::Ledger ? run.accounts : run.products).insert(key);
+        run.count.Added(kind, name);
+        if (run.inBatch) { run.pending.emplace_back(kind, name); }
     } else {
-        LeftOut(master);
+        run.count.LeftOut(kind, name);
     }
     if (run.inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
         BatchLost();
-    } else if (run.pending.size() >= kRowsPerBatch) {
+    } else if (qsizetype(run.pending.size()) >= kRowsPerBatch) {
         EndBatch();
     }
     return ok;
@@ -772,144 +642,104 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) { bytes = file.readAll(); }
     }
-    bool readable = false;
-    QString text = masterFileText(bytes, &readable);
-    bytes = QByteArray();
-    if (!readable) {
-        vb::MsgBox(QStringLiteral("Invalid XML Data"));
-        return;
-    }
-
-    // Each line without the blanks at its ends and without "&#4;", the lines joined. The
-    // text is joined where it stands, each kept piece moved back over what was dropped, so
-    // that a file of many lines needs neither a text for each line nor a second copy.
-    {
-        const QLatin1String control("&#4;");
-        QChar *const data = text.data();
-        const qsizetype size = text.size();
-        qsizetype kept = 0;
-        auto keep = [data, &kept](QStringView piece) {
-            std::memmove(data + kept, piece.data(), size_t(piece.size()) * sizeof(QChar));
-            kept += piece.size();
-        };
-        for (qsizetype from = 0; from <= size;) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-            if (end < 0) { end = size; }
-            QStringView line(data + from, end - from);
-            while (!line.isEmpty() && line.front() == QLatin1Char(' ')) { line = line.sliced(1); }
-            while (!line.isEmpty() && line.back() == QLatin1Char(' ')) { line.chop(1); }
-            for (qsizetype at = line.indexOf(control); at >= 0; at = line.indexOf(control)) {
-                keep(line.left(at));
-                line = line.sliced(at + control.size());
-            }
-            keep(line);
-            from = end + 1;
-        }
-        text.truncate(kept);
-    }
-
-    // The whole file is read before anything is imported; a file that is not well-formed XML
-    // imports nothing.
-    MasterFile masters;
-    qint64 errorLine = 0;
-    if (!readMasterFile(text, &masters, &errorLine)) {
-        if (IsDevMode && errorLine > 0) {
-            vb::MsgBox(text.split(QLatin1Char('\n')).value(int(errorLine - 1)));
-        }
+    // The whole file is read before anything is written; a file that is not text in its
+    // encoding or not well-formed XML writes nothing.
+    const QeTallyMasterFile masters(std::move(bytes));
+    if (!masters.IsReadable()) {
+        if (IsDevMode && masters.FaultLine()) { vb::MsgBox(*masters.FaultLine()); }
         vb::MsgBox(QStringLiteral("Invalid XML Data"));
         return;
     }
 
     m_run = std::make_unique<XmlRun>();
     LoadTakenNames();
-    for (const MasterElement &ledger : masters.ledgers) {
-        const QString lower = ledger.name.toLower();
-        if (lower == QLatin1String("cash") || lower == QLatin1String("purchase") || lower == QLatin1String("sales")) {
-            continue;
+    for (qsizetype i = 0; i < masters.Count(); ++i) {
+        const Master master = masters.MasterAt(i);
+        // Ledgers the books always hold (cash, purchase, sales) are not counted.
+        if (master.verdict == Verdict::Passed) { continue; }
+        if (master.kind == Kind::Ledger) {
+            Do_ImportAccounts(master);
+        } else {
+            Do_ImportProducts(master);
         }
-        Do_ImportAccounts(ledger.name, masters.value(ledger.parent));
-    }
-    for (const MasterElement &item : masters.items) {
-        Do_ImportProducts(item.name, masters.value(item.parent), masters.value(item.category),
-                          masters.value(item.baseUnits));
     }
     EndBatch();
-    // Masters already in the books (cash, purchase and sales among them) are not counted.
-    const qsizetype newMasters = m_run->masters.size();
-    const qsizetype notAdded = std::count(m_run->masters.cbegin(), m_run->masters.cend(), false);
+    const Count count = m_run->count;
     m_run.reset();
-    if (notAdded == 0) {
-        vb::MsgBox(QStringLiteral("Done"));
-    } else {
-        vb::MsgBox(QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(notAdded).arg(newMasters),
-                   vb::vbOKOnly | vb::vbExclamation);
-    }
+    if (!tellLeftOut(count)) { vb::MsgBox(QStringLiteral("Done")); }
 }
 
-bool frmImportTally::Do_ImportAccounts(const QString &ledgerName, const QString &parentGroup)
+bool frmImportTally::Do_ImportAccounts(const Master &ledger)
 {
-    const QString name = tallyName(ledgerName);
-    if (name.isEmpty()) {
-        LeftOut(QString());
+    if (ledger.verdict == Verdict::NoName) {
+        m_run->count.LeftOut(ledger.kind, QString());
         return false;
     }
-    const QString key = nameKey(storedText(name));
-    const QString master = masterKey(true, key);
+    const QString key = NameKey(StoredText(ledger.name));
     try {
-        if (m_run->namesKnown ? m_run->accounts.contains(key) : accountExists(name)) { return false; }
-        const QString group = tallyName(parentGroup);
-        int groupId = 0;
-        if (!group.isEmpty()) {
-            const QString groupKey = nameKey(storedText(group));
-            auto known = m_run->accountGroups.constFind(groupKey);
-            if (known == m_run->accountGroups.cend()) {
-                known = m_run->accountGroups.insert(groupKey, accountGroupId(group));
-            }
-            groupId = *known;
+        // A master whose name the books hold is neither added nor left out.
+        if (m_run->namesKnown ? m_run->accounts.contains(key) : accountExists(ledger.name)) { return false; }
+        if (ledger.verdict != Verdict::Add) {
+            m_run->count.LeftOut(ledger.kind, ledger.name);
+            return false;
         }
-        // No parent group, one the books lack, or a name too long for its column.
-        if (groupId <= 0 || name.size() > kNameWidth) {
-            LeftOut(master);
+        const QString groupKey = NameKey(StoredText(ledger.group));
+        auto known = m_run->accountGroups.constFind(groupKey);
+        if (known == m_run->accountGroups.cend()) {
+            known = m_run->accountGroups.insert(groupKey, accountGroupId(ledger.group));
+        }
+        // A group the books lack.
+        if (*known <= 0) {
+            m_run->count.LeftOut(ledger.kind, ledger.name);
             return false;
         }
         BeginBatch();
-        return InsertRow(accountInsert(name, groupId, m_run->password), true, key);
+        const bool ok = cSQL->ExecuteQuery(accountInsert(ledger.name, *known, m_run->password)) != -1;
+        return Settle(ledger.kind, ledger.name, key, ok);
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("Do_ImportAccounts"), e.number(), e.description());
-        LeftOut(master);
+        m_run->count.LeftOut(ledger.kind, ledger.name);
         return false;
     }
 }
 
-bool frmImportTally::Do_ImportProducts(const QString &itemName, const QString &parentGroup, const QString &category,
-                                       const QString &baseUnit)
+bool frmImportTally::Do_ImportProducts(const Master &item)
 {
-    const QString name = tallyName(itemName);
-    if (name.isEmpty()) {
-        LeftOut(QString());
+    if (item.verdict == Verdict::NoName) {
+        m_run->count.LeftOut(item.kind, QString());
         return false;
     }
-    const QString key = nameKey(storedText(name));
-    const QString master = masterKey(false, key);
+    const QString key = NameKey(StoredText(item.name));
+    bool undoable = false;
     try {
-        if (m_run->namesKnown ? m_run->products.contains(key) : productExists(name)) { return false; }
-        BeginBatch();
-        const int groupId = LookupID(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
-                                     QStringLiteral("ProdGroup"), parentGroup);
-        const int categoryId = LookupID(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
-                                        QStringLiteral("ProdCat"), category);
-        const int unitId = LookupID(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
-                                    QStringLiteral("ProdUnit"), baseUnit);
-        // The database did not take the group, category or unit the item needs, the item has
-        // no unit, or its name (also its code on this route) is too long for the code.
-        if (groupId < 0 || categoryId < 0 || unitId <= 0 || name.size() > kProductCodeWidth) {
-            LeftOut(master);
+        if (m_run->namesKnown ? m_run->products.contains(key) : productExists(item.name)) { return false; }
+        // An item without a unit or with a name too long for its code is left out before
+        // anything of it is written.
+        if (item.verdict != Verdict::Add) {
+            m_run->count.LeftOut(item.kind, item.name);
             return false;
         }
-        return InsertRow(productInsert(name, name, groupId, categoryId, unitId), false, key);
+        BeginBatch();
+        undoable = OpenUndoPoint();
+        // The group, category and unit are found or added one after the other, and only while
+        // the ones before them were; the item's row needs all three.
+        int groupId = -1, categoryId = -1, unitId = -1;
+        bool ok = (groupId = LookupID(QStringLiteral("ProdGroups"), QStringLiteral("ProdGroupID"),
+                                      QStringLiteral("ProdGroup"), item.group)) >= 0
+               && (categoryId = LookupID(QStringLiteral("ProdCat"), QStringLiteral("ProdCatID"),
+                                         QStringLiteral("ProdCat"), item.category)) >= 0
+               && (unitId = LookupID(QStringLiteral("ProdUnits"), QStringLiteral("ProdUnitID"),
+                                     QStringLiteral("ProdUnit"), item.unit)) > 0;
+        ok = ok && cSQL->ExecuteQuery(productInsert(item.name, item.name, groupId, categoryId, unitId)) != -1;
+        if (undoable) {
+            undoable = false;
+            CloseUndoPoint(ok);
+        }
+        return Settle(item.kind, item.name, key, ok);
     } catch (const QeSqlError &e) {
+        if (undoable) { CloseUndoPoint(false); }
         trapReport(QStringLiteral("Do_ImportProducts"), e.number(), e.description());
-        LeftOut(master);
+        m_run->count.LeftOut(item.kind, item.name);
         return false;
     }
 }

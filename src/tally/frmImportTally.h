@@ -3,6 +3,11 @@
 // company into the accounts and products, with the product groups, categories and units they
 // name. Two routes: Tally's ODBC server (through an installed Tally ODBC driver) and a master
 // file that Tally exported as XML. The import only adds rows; it never changes or deletes one.
+// Reading a master file is QeTallyMasterFile's, and the rules both routes share for leaving a
+// master out and counting those left out are QeTallyMasters'; the window writes the rows and
+// shows the messages.
+
+#include "tally/QeTallyMasters.h"
 
 #include <QDialog>
 
@@ -58,21 +63,21 @@ private:
     void cmdGetFile_Click();
     void Do_ImportXMLFile();
     void ParseTallyLedgers(const QString &path);
-    bool Do_ImportAccounts(const QString &ledgerName, const QString &parentGroup);
-    bool Do_ImportProducts(const QString &itemName, const QString &parentGroup, const QString &category,
-                           const QString &baseUnit);
+    bool Do_ImportAccounts(const QeTallyMasters::Master &ledger);
+    bool Do_ImportProducts(const QeTallyMasters::Master &item);
     void trapReport(const QString &procedure, int number, const QString &description) const;
 
     // The state of one master-file import while it runs (names already taken, ids looked up,
-    // the open batch); null outside it.
+    // the open batch, the masters added and left out); null outside it.
     struct XmlRun;
     int LookupID(const QString &tblName, const QString &IDFld, const QString &NameFld, const QString &ChkData);
-    bool InsertRow(const QString &sql, bool account, const QString &key);
+    bool Settle(QeTallyMasters::Kind kind, const QString &name, const QString &key, bool ok);
     void BeginBatch();
     void EndBatch();
     void BatchLost();
+    bool OpenUndoPoint();
+    void CloseUndoPoint(bool keep);
     void LoadTakenNames();
-    void LeftOut(const QString &master);
 
     std::unique_ptr<clsQeSQLServer> cTallySQL;
     std::unique_ptr<XmlRun> m_run;

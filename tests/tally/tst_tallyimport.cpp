@@ -4,8 +4,10 @@
 // product groups, categories and units are added once; existing names are skipped.
 #include "core/QeCDlg.h"
 #include "core/QeConfig.h"
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "tally/QeTallyMasterFile.h"
 #include "tally/frmImportTally.h"
 
 #include "TallyTestData.h"
@@ -13,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -96,6 +97,15 @@ QByteArray encoded(const QString &text, QStringConverter::Encoding encoding, boo
     return encode(text);
 }
 
+// UTF-16LE with its mark, written unit by unit, so that a half of a surrogate pair can stand
+// alone.
+QByteArray rawUtf16(const QString &text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (QChar c : text) { out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8)); }
+    return out;
+}
+
 QStringList column(const QString &sql)
 {
     QStringList out;
@@ -105,6 +115,16 @@ QStringList column(const QString &sql)
 }
 
 QString text(const QString &sql) { return cSQL->GetValue(sql); }
+
+// How many rows each table an import writes holds.
+QList<int> importedTables()
+{
+    QList<int> out;
+    for (const char *table : {"Accounts", "Products", "ProdGroups", "ProdCat", "ProdUnits"}) {
+        out << count(QStringLiteral("Select Count(*) From %1").arg(QLatin1String(table)));
+    }
+    return out;
+}
 
 } // namespace
 
@@ -118,7 +138,9 @@ private slots:
     void windowOnLoad();
     void driverListWithoutTally();
     void odbcImport();
-    void odbcImportTwiceFindsNothing();
+    void odbcImportTwice();
+    void odbcLeftOut_data();
+    void odbcLeftOut();
     void odbcPort_data();
     void odbcPort();
     void odbcRefusedConnection();
@@ -135,6 +157,8 @@ private slots:
     void xmlFileChoice();
     void xmlUnreadable_data();
     void xmlUnreadable();
+    void xmlLeftOutWritesNothing_data();
+    void xmlLeftOutWritesNothing();
     void xmlNestedIsLinear();
     void xmlDuplicatesAcrossBatches();
     void xmlReadOnlyDatabase();
@@ -248,7 +272,10 @@ void TestTallyImport::odbcImport()
     const int groupsBefore = count(QStringLiteral("Select Count(*) From ProdGroups"));
     frmImportTally *w = openWindow();
     w->cmdImport->click();
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done.")});
+    // Left out: the stock item without a unit, the ledgers of a group the books lack and of
+    // none, and the three masters without a name.
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("6 Of 14 New Ledgers And Stock Items Could Not Be Added")});
+    QCOMPARE(boxes.calls.first().style & 0xF0, int(vb::vbExclamation));
     QCOMPARE(w->windowTitle(), QStringLiteral("Tally Is Connected Now"));
     QVERIFY(w->TallyConnection() && w->TallyConnection()->IsConnected());
     QCOMPARE(w->TallyConnection()->ConnectString(), QStringLiteral("DRIVER=Tally ODBC Driver64;SERVER=(local);PORT=9000;"));
@@ -306,7 +333,8 @@ void TestTallyImport::odbcImport()
     QCOMPARE(accounts, (QStringList{"Sharma & Sons|27|27|1|1|" + pw + "|0", "D'Souza Traders|26|26|1|1|" + pw + "|0"}));
 }
 
-void TestTallyImport::odbcImportTwiceFindsNothing()
+// A second run adds nothing and names again the masters it cannot add.
+void TestTallyImport::odbcImportTwice()
 {
     ScriptedBoxes boxes;
     frmImportTally *w = openWindow();
@@ -314,9 +342,76 @@ void TestTallyImport::odbcImportTwiceFindsNothing()
     const int groups = count(QStringLiteral("Select Count(*) From ProdGroups"));
     const int products = count(QStringLiteral("Select Count(*) From Products"));
     w->cmdImport->click();
-    QCOMPARE(boxes.prompts(), (QStringList{"Done.", "Nothing Found to import"}));
+    QCOMPARE(boxes.prompts(), (QStringList{"6 Of 14 New Ledgers And Stock Items Could Not Be Added",
+                                           "6 Of 6 New Ledgers And Stock Items Could Not Be Added"}));
     QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groups);
     QCOMPARE(count(QStringLiteral("Select Count(*) From Products")), products);
+}
+
+// Companies served to books that hold "Sharma Traders" and "Copper Wire": the message counts
+// the new masters left out and of how many, as the master-file import counts them; the rows
+// written are the masters added.
+void TestTallyImport::odbcLeftOut_data()
+{
+    QTest::addColumn<QStringList>("stockItems");   // $Name, $Parent, $Category, $BaseUnits, $Denominator
+    QTest::addColumn<QStringList>("ledgers");      // $Name, $_PrimaryGroup, $Parent
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("accounts");     // name|group id
+    QTest::addColumn<QStringList>("products");     // name|unit
+
+    auto notAdded = [](int n, int of) { return QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(n).arg(of); };
+    const QString l100 = QStringLiteral("L").repeated(100), s100 = QStringLiteral("S").repeated(100);
+    QTest::newRow("group the books lack")
+        << QStringList{} << QStringList{"Nowhere Ledger\tNo Such Group\tSundry Debtors", "Verma Stores\tSundry Debtors\t"}
+        << notAdded(1, 2) << QStringList{"Verma Stores|27"} << QStringList{};
+    // A product code is a number here, so a name fills its column.
+    QTest::newRow("names over 100")
+        << QStringList{s100 + "x\tFasteners\t\tNos\t1", s100 + "\tFasteners\t\tNos\t1"}
+        << QStringList{l100 + "x\tSundry Debtors\t", l100 + "\tSundry Debtors\t"}
+        << notAdded(2, 4) << QStringList{l100 + "|27"} << QStringList{s100 + "|Nos"};
+    QTest::newRow("no name, no group, no unit")
+        << QStringList{"\\N\tHardware\t\\N\tNos\t1", "Unitless\tPaints\tLiquid\t \t1", "Bolt\tFasteners\t\tNos\t1"}
+        << QStringList{"\tSundry Debtors\t", "No Group\t\\N\t", "\\N\tSundry Debtors\t"}
+        << notAdded(5, 6) << QStringList{} << QStringList{"Bolt|Nos"};
+    QTest::newRow("only masters left out")
+        << QStringList{"Unitless\tPaints\tLiquid\t\t1"} << QStringList{"Nowhere Ledger\tNo Such Group\t"}
+        << notAdded(2, 2) << QStringList{} << QStringList{};
+    QTest::newRow("names in the books count neither way")
+        << QStringList{"COPPER WIRE\tMetals\t\t\t1"} << QStringList{"sharma traders\tNo Such Group\t"}
+        << "Nothing Found to import" << QStringList{} << QStringList{};
+    QTest::newRow("nothing left out")
+        << QStringList{"copper wire\t\t\t\t1", "Bolt\tFasteners\t\tNos\t1"}
+        << QStringList{"Sharma Traders\t\t", "Verma Stores\tsundry debtors\t"}
+        << "Done." << QStringList{"Verma Stores|27"} << QStringList{"Bolt|Nos"};
+}
+
+void TestTallyImport::odbcLeftOut()
+{
+    QFETCH(QStringList, stockItems);
+    QFETCH(QStringList, ledgers);
+    QFETCH(QString, message);
+    QFETCH(QStringList, accounts);
+    QFETCH(QStringList, products);
+    addAccount(QStringLiteral("Sharma Traders"), 27);
+    addProduct(QStringLiteral("Copper Wire"), 1);
+    const int firstAccount = count(QStringLiteral("Select Max(AccountID) From Accounts")) + 1;
+    const int firstProduct = count(QStringLiteral("Select Max(ProductID) From Products")) + 1;
+    serveCompany(m_tally.path(), 9700, stockItems, ledgers);
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    w->txtPort->selectAll();
+    QTest::keyClicks(w->txtPort, QStringLiteral("9700"));
+    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(column(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID >= %1 "
+                                   "Order By AccountID").arg(firstAccount)),
+             accounts);
+    QCOMPARE(column(QStringLiteral("Select p.ProductName || '|' || u.ProdUnit From Products p "
+                                   "Join ProdUnits u On u.ProdUnitID = p.ProdUnitID "
+                                   "Where p.ProductID >= %1 Order By p.ProductID").arg(firstProduct)),
+             products);
 }
 
 void TestTallyImport::odbcPort_data()
@@ -767,6 +862,18 @@ void TestTallyImport::xmlUnreadable_data()
         << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << true
         << QStringList{"<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", "Invalid XML Data"};
     QTest::newRow("empty file") << QByteArray() << false << QStringList{"Invalid XML Data"};
+    // UTF-16 that is not text: nothing of it is written, also what stands before the fault.
+    auto masters = [](const QString &itemName) {
+        return envelope(ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"))
+                        + stockItemXml(itemName, QStringLiteral("Fasteners"), QStringLiteral("Keg")));
+    };
+    QTest::newRow("UTF-16 with a lone surrogate in a name")
+        << rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xD800) + QStringLiteral(" M8"))) << false
+        << QStringList{"Invalid XML Data"};
+    QTest::newRow("UTF-16 with a lone surrogate, developer mode")
+        << rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xDC00))) << true << QStringList{"Invalid XML Data"};
+    QTest::newRow("UTF-16 with an odd last byte")
+        << QByteArray(rawUtf16(masters(QStringLiteral("Bolt"))) + '\n') << false << QStringList{"Invalid XML Data"};
 }
 
 void TestTallyImport::xmlUnreadable()
@@ -777,21 +884,97 @@ void TestTallyImport::xmlUnreadable()
     IsDevMode = devMode;
     const QString path = m_files.filePath(QStringLiteral("Other.xml"));
     writeFile(path, bytes);
+    const QList<int> before = importedTables();
     ScriptedBoxes boxes;
     frmImportTally *w = openWindow();
     w->lbFileName->setText(path);
     w->cmdImpFromExcel->click();
     QCOMPARE(boxes.prompts(), messages);
     QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountID > 5")), 0);
+    QCOMPARE(importedTables(), before);
 }
 
-// Deeply nested elements cost no more than the same elements side by side: the time of the
-// nested file stays within a generous bound of the flat one's (reading each open element's
-// text again for every character made the nested file take minutes and gigabytes).
+// A stock item is added with its group, category and unit, or none of them is written: one
+// left out for its unit or its name, or refused by the database, adds no look-up row, and a
+// later item that names the same ones adds them.
+void TestTallyImport::xmlLeftOutWritesNothing_data()
+{
+    QTest::addColumn<QString>("messages");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("products");   // name|group|category|unit
+    QTest::addColumn<QStringList>("lookups");    // the look-up rows added: G:group, C:category, U:unit
+
+    auto item = [](const QString &name, const QString &group, const QString &category, const QString &unit) {
+        QString children = QStringLiteral("<PARENT>%1</PARENT><CATEGORY>%2</CATEGORY>").arg(group, category);
+        if (!unit.isNull()) { children += QStringLiteral("<BASEUNITS>%1</BASEUNITS>").arg(unit); }
+        return QStringLiteral("<TALLYMESSAGE><STOCKITEM NAME=\"%1\">%2</STOCKITEM></TALLYMESSAGE>\r\n").arg(name, children);
+    };
+    auto notAdded = [](int n, int of) { return QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(n).arg(of); };
+    const QString code51 = QStringLiteral("C").repeated(51);
+    const QString goodNut = item(QStringLiteral("Good Nut"), QStringLiteral("Fasteners"), QStringLiteral("Steel"), QStringLiteral("Keg"));
+    const QStringList goodNutRows{"G:Fasteners", "C:Steel", "U:Keg"};
+
+    QTest::newRow("a code over 50, no unit")
+        << item(code51, QStringLiteral("Long Group"), QStringLiteral("Long Category"), QStringLiteral("Crate"))
+               + item(QStringLiteral("Unitless"), QStringLiteral("Paints"), QStringLiteral("Liquid"), QString())
+        << notAdded(2, 2) << QStringList{} << QStringList{};
+    QTest::newRow("unit Primary")
+        << item(QStringLiteral("Rootless"), QStringLiteral("Paints"), QStringLiteral("Liquid"), QStringLiteral("Primary"))
+        << notAdded(1, 1) << QStringList{} << QStringList{};
+    QTest::newRow("refused by the database")
+        << item(QStringLiteral("Refused Bolt"), QStringLiteral("Fasteners"), QStringLiteral("Steel"), QStringLiteral("Keg"))
+        << notAdded(1, 1) << QStringList{} << QStringList{};
+    QTest::newRow("refused, then one with the same look-ups")
+        << item(QStringLiteral("Refused Bolt"), QStringLiteral("Fasteners"), QStringLiteral("Steel"), QStringLiteral("Keg")) + goodNut
+        << notAdded(1, 2) << QStringList{"Good Nut|Fasteners|Steel|Keg"} << goodNutRows;
+    QTest::newRow("left out, then one with the same look-ups")
+        << item(QStringLiteral("Unitless"), QStringLiteral("Fasteners"), QStringLiteral("Steel"), QString()) + goodNut
+        << notAdded(1, 2) << QStringList{"Good Nut|Fasteners|Steel|Keg"} << goodNutRows;
+}
+
+void TestTallyImport::xmlLeftOutWritesNothing()
+{
+    QFETCH(QString, messages);
+    QFETCH(QString, message);
+    QFETCH(QStringList, products);
+    QFETCH(QStringList, lookups);
+    // The database refuses one product's row, after its look-ups were written.
+    cSQL->GetActiveConnection()->execute(QStringLiteral(
+        "Create Temp Trigger RefuseBolt Before Insert On Products When New.ProductName = 'Refused Bolt' "
+        "Begin Select Raise(Abort, 'refused'); End"));
+    const int firstProduct = count(QStringLiteral("Select Max(ProductID) From Products")) + 1;
+    const int lastGroup = count(QStringLiteral("Select ifnull(Max(ProdGroupID), 0) From ProdGroups"));
+    const int lastCategory = count(QStringLiteral("Select ifnull(Max(ProdCatID), 0) From ProdCat"));
+    const int lastUnit = count(QStringLiteral("Select ifnull(Max(ProdUnitID), 0) From ProdUnits"));
+    const QString path = m_files.filePath(QStringLiteral("LeftOut.xml"));
+    writeFile(path, masterFile(messages));
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    w->lbFileName->setText(path);
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(column(QStringLiteral("Select p.ProductName || '|' || g.ProdGroup || '|' || c.ProdCat || '|' || u.ProdUnit "
+                                   "From Products p Join ProdGroups g On g.ProdGroupID = p.ProdGroupID "
+                                   "Join ProdCat c On c.ProdCatID = p.ProdCatID Join ProdUnits u On u.ProdUnitID = p.ProdUnitID "
+                                   "Where p.ProductID >= %1 Order By p.ProductID").arg(firstProduct)),
+             products);
+    QCOMPARE(count(QStringLiteral("Select Count(*) From Products Where ProductID >= %1").arg(firstProduct)), int(products.size()));
+    QCOMPARE(column(QStringLiteral("Select 'G:' || ProdGroup From ProdGroups Where ProdGroupID > %1").arg(lastGroup))
+                 + column(QStringLiteral("Select 'C:' || ProdCat From ProdCat Where ProdCatID > %1").arg(lastCategory))
+                 + column(QStringLiteral("Select 'U:' || ProdUnit From ProdUnits Where ProdUnitID > %1").arg(lastUnit)),
+             lookups);
+}
+
+// Deeply nested elements cost no more than the same elements side by side: reading a nested
+// file visits about as many tokens, characters and open elements as reading the flat one, and
+// each further master adds the same number of visits however deep it stands (reading each open
+// element's text again for every character made the nested file take minutes and gigabytes).
+// Both files import the same. The times of the two imports are the benchmark's to show.
 void TestTallyImport::xmlNestedIsLinear()
 {
-    const int n = 10000;
-    auto masterFile = [n](bool nested) {
+    auto masterFile = [](int n, bool nested) {
         QString xml = QStringLiteral("<ENVELOPE>\r\n<LEDGER NAME=\"Outermost\"><PARENT> Sundry Creditors </PARENT>\r\n");
         for (int k = 0; k < n; ++k) {
             xml += QStringLiteral("<LEDGER NAME=\"Ledger %1\"><ADDRESS>Plot %1, MG Road, Pune</ADDRESS>").arg(k);
@@ -803,17 +986,15 @@ void TestTallyImport::xmlNestedIsLinear()
         xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
         return utf16File(xml);
     };
-    auto importFile = [this, n](const QString &name, const QByteArray &bytes, qint64 &ms) {
+    const int n = 10000;
+    auto importFile = [this, n](const QString &name, const QByteArray &bytes) {
         const QString path = m_files.filePath(name);
         writeFile(path, bytes);
         run(QStringLiteral("Delete From Accounts Where AccountName In ('Outermost', 'Innermost')"));
         ScriptedBoxes boxes;
         frmImportTally *w = openWindow();
         w->lbFileName->setText(path);
-        QElapsedTimer clock;
-        clock.start();
         w->cmdImpFromExcel->click();
-        ms = clock.elapsed();
         // The ledgers between have no parent group of their own.
         QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("%1 Of %2 New Ledgers And Stock Items Could Not Be Added").arg(n).arg(n + 2)});
         QCOMPARE(text(QStringLiteral("Select AccountName || '|' || AccountGroupID From Accounts Where AccountID > 5 "
@@ -822,12 +1003,22 @@ void TestTallyImport::xmlNestedIsLinear()
         QCOMPARE(count(QStringLiteral("Select AccountGroupID From Accounts Where AccountName = 'Innermost'")), 27);
         QCOMPARE(count(QStringLiteral("Select Count(*) From Accounts Where AccountID > 5")), 2);
     };
-    qint64 flat = 0, nested = 0;
-    importFile(QStringLiteral("Flat.xml"), masterFile(false), flat);
+    importFile(QStringLiteral("Flat.xml"), masterFile(n, false));
     if (QTest::currentTestFailed()) { return; }
-    importFile(QStringLiteral("Nested.xml"), masterFile(true), nested);
+    importFile(QStringLiteral("Nested.xml"), masterFile(n, true));
     if (QTest::currentTestFailed()) { return; }
-    QVERIFY2(nested <= 4 * flat + 3000, qPrintable(QStringLiteral("flat %1 ms, nested %2 ms").arg(flat).arg(nested)));
+
+    auto steps = [&masterFile](int masters, bool nested) {
+        const QeTallyMasterFile file(masterFile(masters, nested));
+        return file.Count() == masters + 2 ? file.Steps() : -1;
+    };
+    const qint64 flat = steps(n, false);
+    const qint64 nested[] = {steps(n, true), steps(2 * n, true), steps(3 * n, true)};
+    QVERIFY(flat > 0 && nested[0] > 0 && nested[1] > 0 && nested[2] > 0);
+    const QString figures = QStringLiteral("flat %1, nested %2 / %3 / %4").arg(flat).arg(nested[0]).arg(nested[1]).arg(nested[2]);
+    QVERIFY2(nested[0] <= flat + flat / 10, qPrintable(figures));
+    const qint64 first = nested[1] - nested[0], second = nested[2] - nested[1];
+    QVERIFY2(qAbs(second - first) <= first / 100, qPrintable(figures));
 }
 
 // A file of more masters than one transaction takes, with names that are already in the books

@@ -1,0 +1,237 @@
+#include "tally/QeTallyMasterFile.h"
+
+#include "platform/VB.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+
+#include <cstring>
+
+using namespace QeTallyMasters;
+
+QeTallyMasterFile::QeTallyMasterFile(QByteArray bytes)
+{
+    bool readable = false;
+    QString text = Decode(bytes, &readable);
+    bytes = QByteArray();
+    if (!readable) { return; }
+    JoinLines(text);
+    // The whole file is read before any master is handed out; a file that is not well-formed
+    // XML has none.
+    m_readable = Parse(text);
+    if (!m_readable) {
+        m_ledgers.clear();
+        m_items.clear();
+        m_values.clear();
+    }
+}
+
+// Tally writes its master files in UTF-16 (little-endian); a byte-order mark, when there is
+// one, says which encoding the file has. Without one the first two bytes tell: an XML text
+// begins with "<" or a blank, so in UTF-16 one of its first two bytes is zero, and which one
+// gives the byte order. Any other file is 8-bit: UTF-8, or ISO-8859-1 when its XML declaration
+// names that. Bytes that are not text in the encoding found (a file in another 8-bit encoding,
+// UTF-16 with a half of a surrogate pair standing alone or an odd last byte) are refused, so
+// that nothing is read changed.
+QString QeTallyMasterFile::Decode(const QByteArray &bytes, bool *readable)
+{
+    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xFF\xFE")) {
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        encoding = QStringConverter::Utf16BE;
+        skip = 2;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        encoding = QStringConverter::Utf8;
+        skip = 3;
+    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0') {
+        encoding = QStringConverter::Utf16BE;
+    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
+        encoding = QStringConverter::Utf16LE;
+    } else if (!bytes.isEmpty()) {
+        encoding = QStringConverter::Utf8;
+        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
+        if (m.hasMatch() && QStringConverter::encodingForName(m.captured(1).toLatin1().constData())
+                                == QStringConverter::Latin1) {
+            encoding = QStringConverter::Latin1;
+        }
+    }
+    const QByteArrayView data = QByteArrayView(bytes).sliced(skip);
+    const bool utf16 = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE;
+    // The UTF-16 decoder keeps a lone surrogate half as it is and drops an odd last byte
+    // without a word: both are checked here.
+    if (utf16 && data.size() % 2 != 0) {
+        *readable = false;
+        return QString();
+    }
+    QStringDecoder decode(encoding);
+    QString text = decode(data);
+    *readable = !decode.hasError() && QStringView(text).isValidUtf16();
+    return text;
+}
+
+// Each line without the blanks at its ends and without "&#4;", the lines joined with nothing
+// between them (a carriage return before a line feed stays). The text is joined where it
+// stands, each kept piece moved back over what was dropped, so that a file of many lines needs
+// neither a text for each line nor a second copy.
+void QeTallyMasterFile::JoinLines(QString &text)
+{
+    const QLatin1String control("&#4;");
+    QChar *const data = text.data();
+    const qsizetype size = text.size();
+    qsizetype kept = 0;
+    auto keep = [data, &kept](QStringView piece) {
+        std::memmove(data + kept, piece.data(), size_t(piece.size()) * sizeof(QChar));
+        kept += piece.size();
+    };
+    for (qsizetype from = 0; from <= size;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0) { end = size; }
+        QStringView line(data + from, end - from);
+        while (!line.isEmpty() && line.front() == QLatin1Char(' ')) { line = line.sliced(1); }
+        while (!line.isEmpty() && line.back() == QLatin1Char(' ')) { line.chop(1); }
+        for (qsizetype at = line.indexOf(control); at >= 0; at = line.indexOf(control)) {
+            keep(line.left(at));
+            line = line.sliced(at + control.size());
+        }
+        keep(line);
+        from = end + 1;
+    }
+    text.truncate(kept);
+}
+
+// Reads every LEDGER and STOCKITEM element of the text, wherever it stands. A child's value is
+// all the text inside it, blanks trimmed. Time and memory are linear in the text however
+// deeply elements nest: the character data goes once into one buffer, and an element only
+// notes where its text begins and ends in it. False when the text is not well-formed XML, with
+// the line of the fault kept.
+bool QeTallyMasterFile::Parse(const QString &text)
+{
+    struct Frame {
+        Kind kind = Kind::Ledger;
+        bool master = false;      // a LEDGER or a STOCKITEM
+        size_t index = 0;         // a master's place in its list
+        // A wanted child of a master: which value it gives (0 none, 1 parent, 2 category,
+        // 3 base unit) to which master (kind and place, as above).
+        int value = 0;
+        Kind ownerKind = Kind::Ledger;
+        size_t owner = 0;
+        qsizetype first = -1;     // its first non-blank character in the buffer, once seen
+    };
+    auto valueOf = [this](const Frame &f) -> Range & {
+        Element &m = f.ownerKind == Kind::Ledger ? m_ledgers[f.owner] : m_items[f.owner];
+        return f.value == 1 ? m.parent : f.value == 2 ? m.category : m.baseUnits;
+    };
+    std::vector<Frame> stack;
+    QString &buffer = m_values;
+    qsizetype lastNonBlankEnd = 0;       // just after the last non-blank character of the buffer
+    std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
+    size_t collecting = 0;               // open wanted children
+
+    QXmlStreamReader xml(text);
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        ++m_steps;
+        if (token == QXmlStreamReader::StartElement) {
+            Frame frame;
+            if (!stack.empty() && stack.back().master) {
+                const Frame &master = stack.back();
+                const QStringView local = xml.name();
+                const bool item = master.kind == Kind::StockItem;
+                if (local == QLatin1String("PARENT")) {
+                    frame.value = 1;
+                } else if (item && local == QLatin1String("CATEGORY")) {
+                    frame.value = 2;
+                } else if (item && local == QLatin1String("BASEUNITS")) {
+                    frame.value = 3;
+                }
+                frame.ownerKind = master.kind;
+                frame.owner = master.index;
+            }
+            const QStringView qualified = xml.qualifiedName();
+            const bool ledger = qualified == QLatin1String("LEDGER");
+            if (ledger || qualified == QLatin1String("STOCKITEM")) {
+                const QXmlStreamAttributes attributes = xml.attributes();
+                Element element;
+                element.kind = ledger ? Kind::Ledger : Kind::StockItem;
+                element.name = attributes.isEmpty() ? QString() : vb::Trim(attributes.first().value().toString());
+                std::vector<Element> &list = ledger ? m_ledgers : m_items;
+                frame.master = true;
+                frame.kind = element.kind;
+                frame.index = list.size();
+                list.push_back(std::move(element));
+            }
+            if (frame.value) {
+                ++collecting;
+                awaitingFirst.push_back(stack.size());
+            }
+            stack.push_back(frame);
+        } else if (token == QXmlStreamReader::Characters && collecting > 0) {
+            const QStringView chunk = xml.text();
+            const qsizetype at = buffer.size();
+            buffer.append(chunk);
+            m_steps += chunk.size();
+            qsizetype firstNonBlank = -1;
+            for (qsizetype i = 0; i < chunk.size(); ++i) {
+                if (chunk[i] != QLatin1Char(' ')) { firstNonBlank = i; break; }
+            }
+            if (firstNonBlank >= 0) {
+                m_steps += qint64(awaitingFirst.size());
+                for (size_t f : awaitingFirst) { stack[f].first = at + firstNonBlank; }
+                awaitingFirst.clear();
+                qsizetype last = chunk.size() - 1;
+                while (chunk[last] == QLatin1Char(' ')) { --last; }
+                lastNonBlankEnd = at + last + 1;
+            }
+        } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
+            const Frame done = stack.back();
+            stack.pop_back();
+            if (done.value) {
+                --collecting;
+                if (!awaitingFirst.empty() && awaitingFirst.back() == stack.size()) { awaitingFirst.pop_back(); }
+                // A later child of the same name replaces the value, an empty one included.
+                valueOf(done) = done.first < 0 ? Range{} : Range{done.first, lastNonBlankEnd};
+            }
+        }
+    }
+    if (!xml.hasError()) { return true; }
+    const qint64 errorLine = xml.lineNumber();
+    if (errorLine > 0) {
+        // The line as a split at each line feed gives it (empty past the last).
+        qsizetype from = 0;
+        for (qint64 line = 1; line < errorLine && from >= 0; ++line) {
+            from = text.indexOf(QLatin1Char('\n'), from);
+            if (from >= 0) { ++from; }
+        }
+        if (from < 0) {
+            m_faultLine = QString();
+        } else {
+            const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            m_faultLine = text.mid(from, end < 0 ? -1 : end - from);
+        }
+    }
+    return false;
+}
+
+Master QeTallyMasterFile::MasterAt(qsizetype index) const
+{
+    const qsizetype ledgers = qsizetype(m_ledgers.size());
+    const Element &e = index < ledgers ? m_ledgers[size_t(index)] : m_items[size_t(index - ledgers)];
+    QeTallyMasters::Master m;
+    m.kind = e.kind;
+    m.name = TallyName(e.name);
+    if (e.kind == Kind::Ledger) {
+        m.group = TallyName(value(e.parent));
+    } else {
+        m.group = LookupName(value(e.parent));
+        m.category = LookupName(value(e.category));
+        m.unit = LookupName(value(e.baseUnits));
+    }
+    m.verdict = Judge(m, Route::MasterFile);
+    return m;
+}

@@ -1,0 +1,181 @@
+// The reading of a Tally master file, without a window or a database: the bytes of a file in,
+// the masters out, each with its look-ups and its verdict, or the file refused.
+#include "tally/QeTallyMasterFile.h"
+
+#include <QtTest>
+
+using namespace QeTallyMasters;
+
+namespace {
+
+// UTF-16 written unit by unit, so that a half of a surrogate pair can stand alone.
+QByteArray utf16(const QString &text, bool bigEndian = false, bool mark = true)
+{
+    QByteArray out;
+    auto put = [&out, bigEndian](char16_t u) {
+        const char hi = char(u >> 8), lo = char(u & 0xFF);
+        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+    };
+    if (mark) { put(0xFEFF); }
+    for (QChar c : text) { put(c.unicode()); }
+    return out;
+}
+
+QString verdictName(Verdict v)
+{
+    switch (v) {
+    case Verdict::Add: return QStringLiteral("Add");
+    case Verdict::Passed: return QStringLiteral("Passed");
+    case Verdict::NoName: return QStringLiteral("NoName");
+    case Verdict::NoGroup: return QStringLiteral("NoGroup");
+    case Verdict::NoUnit: return QStringLiteral("NoUnit");
+    case Verdict::NameTooLong: return QStringLiteral("NameTooLong");
+    }
+    return QString();
+}
+
+// "L|name|group|verdict" or "S|name|group|category|unit|verdict".
+QString describe(const Master &m)
+{
+    if (m.kind == Kind::Ledger) { return QStringList{"L", m.name, m.group, verdictName(m.verdict)}.join('|'); }
+    return QStringList{"S", m.name, m.group, m.category, m.unit, verdictName(m.verdict)}.join('|');
+}
+
+QString envelope(const QString &body)
+{
+    return QStringLiteral("<ENVELOPE>\r\n <BODY>\r\n") + body + QStringLiteral(" </BODY>\r\n</ENVELOPE>\r\n");
+}
+
+QString ledger(const QString &name, const QString &parent)
+{
+    return QStringLiteral("  <TALLYMESSAGE><LEDGER NAME=\"%1\"><PARENT>%2</PARENT></LEDGER></TALLYMESSAGE>\r\n").arg(name, parent);
+}
+
+QString item(const QString &name, const QString &children)
+{
+    return QStringLiteral("  <TALLYMESSAGE><STOCKITEM NAME=\"%1\">%2</STOCKITEM></TALLYMESSAGE>\r\n").arg(name, children);
+}
+
+const QString kNone = QStringLiteral("<no fault line>");
+
+} // namespace
+
+class TestQeTallyMasterFile : public QObject {
+    Q_OBJECT
+private slots:
+    void read_data();
+    void read();
+};
+
+void TestQeTallyMasterFile::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("masters");   // empty for a refused file
+    QTest::addColumn<QString>("fault");         // the fault line of a file that is not XML
+
+    QTest::newRow("as Tally writes it")
+        << utf16(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<ENVELOPE>\r\n <BODY>\r\n"
+                                "  <TALLYMESSAGE xmlns:UDF=\"TallyUDF\">\r\n"
+                                "   <LEDGER NAME=\" O'Neil &amp; Sons \" RESERVEDNAME=\"\">\r\n"
+                                "    <ADDRESS.LIST TYPE=\"String\"><ADDRESS>12 &#4; MG Road</ADDRESS></ADDRESS.LIST>\r\n"
+                                "    <PARENT>Bombay Debtors</PARENT>\r\n"
+                                "    <PARENT> Sundry Debtors </PARENT>\r\n"
+                                "    <UDF:GSTREGNO>27AAAAA0000A1Z5</UDF:GSTREGNO>\r\n"
+                                "   </LEDGER>\r\n  </TALLYMESSAGE>\r\n"
+                                "  <TALLYMESSAGE>\r\n   <STOCKITEM NAME=\"Widget &quot;Pro&quot;\">\r\n"
+                                "    <PARENT>Gadgets</PARENT>\r\n    <CATEGORY>Premium</CATEGORY>\r\n"
+                                "    <BASEUNITS>Nos</BASEUNITS>\r\n   </STOCKITEM>\r\n  </TALLYMESSAGE>\r\n"
+                                "  <TALLYMESSAGE><LEDGER NAME=\"Split Parent\"><PARENT>Sundry Cred\r\n"
+                                "        itors</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+                                " </BODY>\r\n</ENVELOPE>\r\n"))
+        << QStringList{"L|O'Neil & Sons|Sundry Debtors|Add", "L|Split Parent|Sundry Creditors|Add",
+                       "S|Widget \"Pro\"|Gadgets|Premium|Nos|Add"}
+        << kNone;
+
+    const QString l100 = QStringLiteral("L").repeated(100), s50 = QStringLiteral("S").repeated(50);
+    QTest::newRow("ledgers left out, and why")
+        << utf16(envelope(ledger("Cash", "Cash-in-Hand") + ledger("PURCHASE", "Purchase Accounts")
+                          + ledger("sales", "Sales Accounts") + ledger("Sales Commission", "Indirect Expenses")
+                          + "  <TALLYMESSAGE><LEDGER NAME=\"No Parent\"><OPENINGBALANCE>5</OPENINGBALANCE></LEDGER></TALLYMESSAGE>\r\n"
+                          + ledger("Blank Parent", " ")
+                          + "  <TALLYMESSAGE><LEDGER><PARENT>Sundry Debtors</PARENT></LEDGER></TALLYMESSAGE>\r\n"
+                          + ledger("", "Sundry Debtors") + ledger(l100, "Sundry Debtors")
+                          + ledger(l100 + "x", "Sundry Debtors") + ledger("Primary Parent", "Primary")))
+        << QStringList{"L|Cash|Cash-in-Hand|Passed", "L|PURCHASE|Purchase Accounts|Passed", "L|sales|Sales Accounts|Passed",
+                       "L|Sales Commission|Indirect Expenses|Add", "L|No Parent||NoGroup", "L|Blank Parent||NoGroup",
+                       "L||Sundry Debtors|NoName", "L||Sundry Debtors|NoName", "L|" + l100 + "|Sundry Debtors|Add",
+                       "L|" + l100 + "x|Sundry Debtors|NameTooLong", "L|Primary Parent|Primary|Add"}
+        << kNone;
+    QTest::newRow("stock items left out, and why; look-ups of none")
+        << utf16(envelope(item("Unitless", "<PARENT>Fasteners</PARENT><CATEGORY>Steel</CATEGORY>")
+                          + item("Blank Unit", "<PARENT>Fasteners</PARENT><BASEUNITS>  </BASEUNITS>")
+                          + item("Primary Unit", "<BASEUNITS>Primary</BASEUNITS>")
+                          + item("Lower Primary", "<PARENT>Primary</PARENT><CATEGORY>Primary</CATEGORY><BASEUNITS>primary</BASEUNITS>")
+                          + item(s50, "<BASEUNITS>Nos</BASEUNITS>") + item(s50 + "x", "<PARENT>Fasteners</PARENT><BASEUNITS>Nos</BASEUNITS>")
+                          + item(" ", "<BASEUNITS>Nos</BASEUNITS>")))
+        << QStringList{"S|Unitless|Fasteners|Steel||NoUnit", "S|Blank Unit|Fasteners|||NoUnit", "S|Primary Unit||||NoUnit",
+                       "S|Lower Primary|||primary|Add", "S|" + s50 + "|||Nos|Add",
+                       "S|" + s50 + "x|Fasteners||Nos|NameTooLong", "S||||Nos|NoName"}
+        << kNone;
+
+    // Ledgers first, each kind in document order, wherever an element stands; a value is all
+    // the text inside its element, blanks trimmed; a child is known by its local name; each
+    // value belongs to its own element, also a master inside another's value.
+    QTest::newRow("where masters stand and what their values hold")
+        << utf16(envelope(item("First Item", "<BASEUNITS>Kg</BASEUNITS>")
+                          + "  <A><B><LEDGER NAME=\"Deep\"><PARENT>  Sundry <X>Debtors</X>  </PARENT></LEDGER></B></A>\r\n"
+                          + item("Prefixed", "<UDF:PARENT xmlns:UDF=\"TallyUDF\">Metals</UDF:PARENT><BASEUNITS>Kg</BASEUNITS>")
+                          + "  <LEDGER NAME=\"Outer\"><PARENT>Sundry <LEDGER NAME=\"Inner\"><PARENT>Creditors</PARENT>"
+                            "</LEDGER></PARENT></LEDGER>\r\n"
+                          + "  <LEDGER NAME=\"After Outer\"></LEDGER>\r\n"))
+        << QStringList{"L|Deep|Sundry Debtors|Add", "L|Outer|Sundry Creditors|Add", "L|Inner|Creditors|Add",
+                       "L|After Outer||NoGroup", "S|First Item|||Kg|Add", "S|Prefixed|Metals||Kg|Add"}
+        << kNone;
+
+    // The encodings a master file comes in; names beyond ASCII and a whole surrogate pair.
+    const QString party = QString::fromUtf8("Café हल्दी ₹ 𝄞 Traders");
+    const QString body = envelope(ledger(party, "Sundry Debtors"));
+    const QStringList partyMasters{"L|" + party + "|Sundry Debtors|Add"};
+    QTest::newRow("UTF-16BE without a mark") << utf16(body, true, false) << partyMasters << kNone;
+    QTest::newRow("UTF-16LE without a mark") << utf16(body, false, false) << partyMasters << kNone;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xEF\xBB\xBF" + body.toUtf8()) << partyMasters << kNone;
+    QTest::newRow("UTF-8 without a mark") << body.toUtf8() << partyMasters << kNone;
+    QTest::newRow("ISO-8859-1 declared")
+        << QString("<?xml version='1.0' encoding='ISO-8859-1'?>\n" + envelope(ledger(QString::fromUtf8("Crème Café"), "Sundry Debtors")))
+               .toLatin1()
+        << QStringList{QString::fromUtf8("L|Crème Café|Sundry Debtors|Add")} << kNone;
+
+    // Refused: bytes that are not text in their encoding, and text that is not XML.
+    const QString high(QChar(0xD834)), low(QChar(0xDD1E));
+    QTest::newRow("UTF-16 with a lone high surrogate in a name")
+        << utf16(envelope(ledger("Verma" + high + " Stores", "Sundry Debtors") + item("Bolt", "<BASEUNITS>Box</BASEUNITS>")))
+        << QStringList{} << kNone;
+    QTest::newRow("UTF-16BE with a lone low surrogate in a value")
+        << utf16(envelope(item("Bolt", "<PARENT>Fix" + low + "ings</PARENT><BASEUNITS>Box</BASEUNITS>")), true, false)
+        << QStringList{} << kNone;
+    QTest::newRow("UTF-16 ending in a high surrogate")
+        << utf16(envelope(ledger("Verma Stores", "Sundry Debtors")) + high) << QStringList{} << kNone;
+    QTest::newRow("UTF-16 with an odd last byte")
+        << QByteArray(utf16(envelope(ledger("Verma Stores", "Sundry Debtors"))) + '\n') << QStringList{} << kNone;
+    QTest::newRow("8-bit text that is not UTF-8")
+        << QString(envelope(ledger(QString::fromUtf8("Café"), "Sundry Debtors"))).toLatin1() << QStringList{} << kNone;
+    QTest::newRow("not well-formed") << utf16("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>") << QStringList{}
+                                     << "<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>";
+    QTest::newRow("empty file") << QByteArray() << QStringList{} << "";
+}
+
+void TestQeTallyMasterFile::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, masters);
+    QFETCH(QString, fault);
+    const QeTallyMasterFile file(bytes);
+    QStringList read;
+    for (qsizetype i = 0; i < file.Count(); ++i) { read << describe(file.MasterAt(i)); }
+    QCOMPARE(read, masters);
+    QCOMPARE(file.IsReadable(), !masters.isEmpty());
+    QCOMPARE(file.FaultLine().value_or(kNone), fault);
+}
+
+QTEST_APPLESS_MAIN(TestQeTallyMasterFile)
+#include "tst_qetallymasterfile.moc"
