@@ -3,6 +3,7 @@
 // key filters, e-mail and mobile checks, and the open, save and folder dialogs.
 
 #include "platform/Currency.h"
+#include "platform/QeEntryHabits.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,8 +27,9 @@ QString GetFinYearLabel(const QDateTime &date, bool shortForm = true);
 QDateTime GetFinYearStart();
 QString NullToText(const QVariant &value);
 QString GetTextBetween(const QString &text, const QString &startMarker, const QString &endMarker);
-bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus = false);
-bool IsAlphaNumericKey(int &keyCode);
+// The key classifiers live with the key filters that use them.
+using QeEntryHabits::IsNumericKey;
+using QeEntryHabits::IsAlphaNumericKey;
 bool IsValidEmail(const QString &text);
 bool IsValidMobile(const QString &text);
 

@@ -111,24 +111,6 @@ QString GetTextBetween(const QString &text, const QString &startMarker, const QS
     return text.mid(from, b - from);
 }
 
-bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus)
-{
-    if (keyCode == 8 || (keyCode >= 48 && keyCode <= 57)) { return true; }
-    if (keyCode == 46) { return allowPoint; }
-    if (keyCode == 45) { return allowMinus; }
-    return false;
-}
-
-bool IsAlphaNumericKey(int &keyCode)
-{
-    const int k = keyCode;
-    if (k == 8 || k == 32 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) || (k >= 97 && k <= 122)) {
-        return true;
-    }
-    keyCode = 0;
-    return false;
-}
-
 bool IsValidEmail(const QString &text)
 {
     if (text.isEmpty() || !text.contains(QLatin1Char('@')) || !text.contains(QLatin1Char('.'))) {

@@ -1,7 +1,5 @@
 #include "platform/QeEntryHabits.h"
 
-#include "core/basQeGlobal.h"
-
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -22,6 +20,8 @@ namespace QeEntryHabits {
 namespace {
 
 const char *kFilterName = "QeEntryHabitsFilter";
+// The figure rule the digits-and-point habit gives a text box.
+const char *kFigureName = "QeEntryHabitsFigure";
 
 class HabitFilter : public QObject {
 public:
@@ -85,9 +85,9 @@ private:
         if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
         bool ok = false;
         if (filters & AlphaNumeric) {
-            ok = basQeGlobal::IsAlphaNumericKey(code);
+            ok = IsAlphaNumericKey(code);
         } else {
-            ok = basQeGlobal::IsNumericKey(code, (filters & DigitsAndPoint) != 0, false);
+            ok = IsNumericKey(code, (filters & DigitsAndPoint) != 0, false);
         }
         return !ok;   // a refused key is dropped
     }
@@ -104,13 +104,16 @@ private:
     int m_habits;
 };
 
-// Refuses every text that breaks the rule; the box's own line control undoes such a change.
+// Refuses every change of the user's that breaks the rule; the box's own line control undoes
+// such a change.
 class RuleKeeper : public QValidator {
 public:
     RuleKeeper(QLineEdit *box, std::function<bool(const QString &)> rule)
-        : QValidator(box), m_rule(std::move(rule)), m_before(box->validator())
+        : QValidator(box), m_box(box), m_rule(std::move(rule)), m_before(box->validator())
     {
     }
+
+    const QValidator *before() const { return m_before; }
 
     State validate(QString &input, int &pos) const override
     {
@@ -119,7 +122,11 @@ public:
             state = m_before->validate(input, pos);
             if (state == Invalid) { return state; }
         }
-        return m_rule && !m_rule(input) ? Invalid : state;
+        if (!m_rule || m_rule(input)) { return state; }
+        // setText empties the undo history and each change of the user's adds to it: a text
+        // the box holds with no change of the user's since was put there by code. Taking it as
+        // valid also makes the box undo the user's first change to it that breaks the rule.
+        return m_box->isUndoAvailable() ? Invalid : state;
     }
 
     void fixup(QString &input) const override
@@ -128,9 +135,28 @@ public:
     }
 
 private:
+    const QLineEdit *m_box;
     std::function<bool(const QString &)> m_rule;
     QPointer<const QValidator> m_before;
 };
+
+// Gives a text box the figure rule with the digits-and-point habit and takes it away again
+// when the habit goes.
+void keepFigureByHabit(QWidget *control, bool keep)
+{
+    auto *box = qobject_cast<QLineEdit *>(control);
+    if (!box) { return; }
+    auto *kept = static_cast<RuleKeeper *>(
+        box->findChild<QValidator *>(QLatin1String(kFigureName), Qt::FindDirectChildrenOnly));
+    if (keep && !kept) {
+        kept = new RuleKeeper(box, IsFigure);
+        kept->setObjectName(QLatin1String(kFigureName));
+        box->setValidator(kept);
+    } else if (!keep && kept && box->validator() == kept) {
+        box->setValidator(kept->before());
+        delete kept;
+    }
+}
 
 bool canTakeFocus(QWidget *w)
 {
@@ -143,6 +169,7 @@ bool canTakeFocus(QWidget *w)
 void Apply(QWidget *control, int habits)
 {
     if (!control) { return; }
+    keepFigureByHabit(control, (habits & DigitsAndPoint) != 0);
     auto *existing = control->findChild<HabitFilter *>(QLatin1String(kFilterName), Qt::FindDirectChildrenOnly);
     if (existing) {
         existing->setHabits(habits);
@@ -180,13 +207,31 @@ void PaintFocused(QWidget *control, bool focused)
     control->setPalette(p);
 }
 
+bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus)
+{
+    if (keyCode == 8 || (keyCode >= 48 && keyCode <= 57)) { return true; }
+    if (keyCode == 46) { return allowPoint; }
+    if (keyCode == 45) { return allowMinus; }
+    return false;
+}
+
+bool IsAlphaNumericKey(int &keyCode)
+{
+    const int k = keyCode;
+    if (k == 8 || k == 32 || (k >= 48 && k <= 57) || (k >= 65 && k <= 90) || (k >= 97 && k <= 122)) {
+        return true;
+    }
+    keyCode = 0;
+    return false;
+}
+
 bool IsFigure(const QString &text)
 {
     bool point = false;
     for (const QChar c : text) {
         const int code = c.unicode();
         // Backspace is a key the filter lets through, not a character of a figure.
-        if (code == 8 || !basQeGlobal::IsNumericKey(code, true, false)) { return false; }
+        if (code == 8 || !IsNumericKey(code, true, false)) { return false; }
         if (c == QLatin1Char('.')) {
             if (point) { return false; }
             point = true;

@@ -4,9 +4,11 @@
 // disabled controls, and showing the focus frame as after a Tab), Enter on a push button
 // presses it, boxes turn grey while they have the focus and white again afterwards, check
 // boxes show the focus by a magenta caption, and key filters drop the characters a box does
-// not take. Only typed characters are filtered; editing keys (arrows, Delete, shortcuts) pass,
-// as they always have. Typing into date boxes is QeDateTyping's. A box (or a grid's cell editor)
-// that must hold a figure whatever way its text changes keeps the figure rule (KeepFigure).
+// not take. The key filters drop typed characters only; a box with the digits-and-point habit
+// also keeps the figure rule, so a paste, a drop or a deletion that would leave anything but a
+// figure is refused as well. Typing into date boxes is QeDateTyping's. A box (or a grid's cell
+// editor) that must hold a figure whatever way its text changes keeps the figure rule
+// (KeepFigure); the key classifiers the filters use live here too.
 
 #include <functional>
 
@@ -21,7 +23,7 @@ enum Habit : int {
     FocusColour = 0x02,      // grey (191, 191, 191) while focused, white after
     CheckFocusColour = 0x04, // check boxes: magenta caption while focused, black after
     Digits = 0x08,           // digits and backspace only
-    DigitsAndPoint = 0x10,   // digits, backspace and "."
+    DigitsAndPoint = 0x10,   // digits, backspace and "."; text boxes keep the figure rule (KeepFigure)
     AlphaNumeric = 0x20,     // letters, digits, blank and backspace
     EnterPresses = 0x40,     // push buttons: Enter presses the button (none is a default button)
 };
@@ -37,6 +39,12 @@ QWidget *FocusNext(QWidget *from);
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);
 
+// The key classifiers of the key filters. A numeric key is backspace (8) or a digit, and "."
+// or "-" when the point or the minus is allowed.
+bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus = false);
+// A letter, a digit, a blank or backspace; any other key is set to 0 (dropped) and gives false.
+bool IsAlphaNumericKey(int &keyCode);
+
 // Whether the text is a figure as the amount boxes take it: only the characters their key
 // filter lets through (digits and the decimal point), with one decimal point at most. An empty
 // text is a figure not yet typed.
@@ -45,7 +53,10 @@ bool IsFigure(const QString &text);
 // The box takes a change of its text (a typed key, a paste by keys or by its menu, a drop, an
 // input method, a deletion) only when its text keeps the rule afterwards; any other change is
 // silently refused and the box keeps its text. A validator the box already has still runs first.
-// A text set from code is the caller's to keep.
+// A text set from code (setText) stands as given, rule or not, so a stored or worked-out text
+// (a grouped or negative amount) still shows; the user's changes to it are held to the rule
+// like any other. (The box tells the two apart by its undo history, which setText clears and
+// every change of the user's adds to, so this holds for boxes that show their text.)
 void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule);
 // The same with the figure rule (IsFigure).
 void KeepFigure(QLineEdit *box);

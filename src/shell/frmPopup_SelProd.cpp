@@ -93,7 +93,8 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     for (QWidget *w : {static_cast<QWidget *>(cboProduct), static_cast<QWidget *>(txtQty),
                        static_cast<QWidget *>(cboUnit), static_cast<QWidget *>(txtDesc)}) {
         w->installEventFilter(this);
-        QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn);
+        // The quantity is a figure, as in every amount box.
+        QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn | (w == txtQty ? QeEntryHabits::DigitsAndPoint : 0));
     }
     connect(cmdDone, &QPushButton::clicked, this, &frmPopup_SelProd::cmdDone_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPopup_SelProd::cmdClose_Click);
@@ -361,11 +362,6 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
             bool handled = false;
             productKeyDown(k, &handled);
             if (handled) { return true; }
-        } else if (watched == txtQty) {
-            const QString text = k->text();
-            const bool typed = !text.isEmpty() && text.at(0).isPrint()
-                            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (typed && !basQeGlobal::IsNumericKey(text.at(0).unicode(), true, false)) { return true; }
         }
     } else if (event->type() == QEvent::FocusIn) {
         if (watched == cboProduct || watched == txtQty || watched == cboUnit) {

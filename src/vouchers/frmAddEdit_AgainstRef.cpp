@@ -137,8 +137,6 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     connect(fg, &QeFlexGrid::BeforeEdit, this, &frmAddEdit_AgainstRef::fg_BeforeEdit);
     connect(fg, &QeFlexGrid::AfterEdit, this, &frmAddEdit_AgainstRef::fg_AfterEdit);
     connect(fg, &QeFlexGrid::KeyDown, this, &frmAddEdit_AgainstRef::fg_KeyDown);
-    connect(fg, &QeFlexGrid::KeyPressEdit, this, &frmAddEdit_AgainstRef::fg_KeyPressEdit);
-    connect(fg, &QeFlexGrid::KeyPress, this, [this](int *ascii) { fg_KeyPressEdit(fg->Row(), fg->Col(), ascii); });
     connect(fg, &QeFlexGrid::GotFocus, this, &frmAddEdit_AgainstRef::fg_GotFocus);
     connect(fg, &QeFlexGrid::LostFocus, this, &frmAddEdit_AgainstRef::fg_LostFocus);
     connect(txtAdvance, &QLineEdit::textChanged, this, &frmAddEdit_AgainstRef::RefreshTotals);
@@ -356,7 +354,12 @@ void frmAddEdit_AgainstRef::cmdCleanRef_Click()
 
 void frmAddEdit_AgainstRef::fg_BeforeEdit(int, int col, bool *cancel)
 {
-    if (col != colAmtToAdj) { *cancel = true; }
+    if (col != colAmtToAdj) {
+        *cancel = true;
+        return;
+    }
+    // The amount to adjust is a figure, as in every amount box: keys, pastes and drops alike.
+    fg->setEditRule(QeEntryHabits::IsFigure);
 }
 
 void frmAddEdit_AgainstRef::fg_AfterEdit(int row, int)
@@ -372,12 +375,6 @@ void frmAddEdit_AgainstRef::fg_AfterEdit(int row, int)
         }
     }
     RefreshTotals();
-}
-
-void frmAddEdit_AgainstRef::fg_KeyPressEdit(int, int col, int *keyAscii)
-{
-    if (col != colAmtToAdj || *keyAscii < 32) { return; }
-    if (!basQeGlobal::IsNumericKey(*keyAscii, true, false)) { *keyAscii = 0; }
 }
 
 void frmAddEdit_AgainstRef::fg_KeyDown(int *keyCode, int)

@@ -77,7 +77,6 @@ public:
     void fg_BeforeEdit(int row, int col, bool *cancel);
     void fg_AfterEdit(int row, int col);
     void fg_KeyDown(int *keyCode, int shift);
-    void fg_KeyPressEdit(int row, int col, int *keyAscii);
     void fg_GotFocus();
     void fg_LostFocus();
     // F5: the rest of the amount into a bill row, or into the advance box.

@@ -364,7 +364,10 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
         if (col != own) {
             moveTo(row, own);
             *cancel = true;
+            break;
         }
+        // An amount is a figure, as in every amount box: keys, pastes and drops alike.
+        fg->setEditRule(QeEntryHabits::IsFigure);
         break;
     }
     case colRemarks:

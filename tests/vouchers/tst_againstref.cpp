@@ -213,23 +213,26 @@ void TestAgainstRef::unreadableEntries()
 void TestAgainstRef::amountCappedByBalance_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("total");
 
-    QTest::newRow("above the balance") << "500" << "200" << "200.00";
-    QTest::newRow("the balance") << "200" << "200" << "200.00";
-    QTest::newRow("below") << "150.25" << "150.25" << "150.25";
-    QTest::newRow("below zero") << "-5" << "0" << "";
+    QTest::newRow("above the balance") << "500" << true << "200" << "200.00";
+    QTest::newRow("the balance") << "200" << true << "200" << "200.00";
+    QTest::newRow("below") << "150.25" << true << "150.25" << "150.25";
+    // No figure: the edit is refused and the cell keeps its amount.
+    QTest::newRow("below zero") << "-5" << false << "0" << "";
 }
 
 void TestAgainstRef::amountCappedByBalance()
 {
     QFETCH(QString, typed);
+    QFETCH(bool, taken);
     QFETCH(QString, kept);
     QFETCH(QString, total);
     auto w = open(Currency(600));
     const int r = rowOf(*w, QStringLiteral("SL/0002"));
-    QVERIFY(w->fg->EditCellText(r, W::colAmtToAdj, typed));
+    QCOMPARE(w->fg->EditCellText(r, W::colAmtToAdj, typed), taken);
     QCOMPARE(w->fg->TextMatrix(r, W::colAmtToAdj), kept);
     QCOMPARE(w->lbTotalAdjusted->text(), total);
 }

@@ -1,0 +1,137 @@
+// The entry habits' figure rule on a text box: what a box with the digits-and-point habit takes
+// from the user, and how it treats a text the program itself puts there (a stored or worked-out
+// amount that is no figure, such as a grouped or negative one).
+#include "platform/QeControls.h"
+#include "platform/QeEntryHabits.h"
+
+#include "TextBoxActs.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+class TestEntryHabits : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_window.reset(); }
+
+    void textSetByCodeThenEdited_data();
+    void textSetByCodeThenEdited();
+    void habitGivesAndTakesTheRule();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    QLineEdit *m_box = nullptr;
+};
+
+void TestEntryHabits::init()
+{
+    using namespace QeEntryHabits;
+    m_window = std::make_unique<QWidget>();
+    m_box = QeControls::MakeLineEdit(m_window.get(), QStringLiteral("txtAmount"), 20, EnterMovesOn | DigitsAndPoint);
+    auto *other = new QLineEdit(m_window.get());
+    auto *layout = new QVBoxLayout(m_window.get());
+    layout->addWidget(m_box);
+    layout->addWidget(other);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_box->setFocus();
+    QTRY_VERIFY(m_box->hasFocus());
+}
+
+// A text put in by the program stays shown as it is, whatever it holds; each change the user
+// makes to it must leave a figure, or it is refused and the text stays. Undoing the user's
+// changes brings the program's text back, still held to the rule.
+void TestEntryHabits::textSetByCodeThenEdited_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("kept");
+
+    const QString grouped = QStringLiteral("1,00,000.00");
+    QTest::newRow("grouped, key at the end") << grouped << "end 7" << "" << grouped;
+    QTest::newRow("grouped, backspace") << grouped << "end backspace" << "" << grouped;
+    QTest::newRow("grouped, Ctrl+V") << grouped << "end ctrl+v" << "5" << grouped;
+    QTest::newRow("grouped, Shift+Insert") << grouped << "end shift+insert" << "5" << grouped;
+    QTest::newRow("grouped, menu Delete of 1,") << grouped << "first two, menu Delete" << "" << grouped;
+    QTest::newRow("grouped, all replaced") << grouped << "all 7" << "" << "7";
+    QTest::newRow("grouped, replaced, undone, key") << grouped << "all 7 undo end 7" << "" << grouped;
+    QTest::newRow("negative, minus deleted") << "-50" << "home delete" << "" << "50";
+    QTest::newRow("negative, key at the end") << "-50" << "end 7" << "" << "-50";
+    QTest::newRow("negative, menu Delete of -5") << "-50" << "first two, menu Delete" << "" << "0";
+    QTest::newRow("figure, key at the end") << "12.5" << "end 7" << "" << "12.57";
+    QTest::newRow("figure, Ctrl+V") << "12.5" << "end ctrl+v" << "8" << "12.58";
+    QTest::newRow("figure, Ctrl+V of a second point") << "12.5" << "end ctrl+v" << "1.2" << "12.5";
+    QTest::newRow("figure, backspace") << "12.5" << "end backspace" << "" << "12.";
+}
+
+void TestEntryHabits::textSetByCodeThenEdited()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, act);
+    QFETCH(QString, clip);
+    QFETCH(QString, kept);
+    m_box->setText(shown);
+    QCOMPARE(m_box->text(), shown);
+    QGuiApplication::clipboard()->setText(clip);
+    const QStringList steps = act.split(QLatin1Char(' '));
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &s = steps[i];
+        if (s == QLatin1String("end")) {
+            QTest::keyClick(m_box, Qt::Key_End);
+        } else if (s == QLatin1String("home")) {
+            QTest::keyClick(m_box, Qt::Key_Home);
+        } else if (s == QLatin1String("all")) {
+            QTest::keyClick(m_box, Qt::Key_A, Qt::ControlModifier);
+        } else if (s == QLatin1String("7")) {
+            QTest::keyClick(m_box, Qt::Key_7);
+        } else if (s == QLatin1String("backspace")) {
+            QTest::keyClick(m_box, Qt::Key_Backspace);
+        } else if (s == QLatin1String("delete")) {
+            QTest::keyClick(m_box, Qt::Key_Delete);
+        } else if (s == QLatin1String("undo")) {
+            QTest::keyClick(m_box, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(m_box->text(), shown);
+        } else if (s == QLatin1String("ctrl+v")) {
+            QTest::keyClick(m_box, Qt::Key_V, Qt::ControlModifier);
+        } else if (s == QLatin1String("shift+insert")) {
+            QTest::keyClick(m_box, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (s == QLatin1String("first")) {
+            // "first two," : the first two characters selected by keys, then the menu's Delete.
+            QTest::keyClick(m_box, Qt::Key_Home);
+            QTest::keyClick(m_box, Qt::Key_Right, Qt::ShiftModifier);
+            QTest::keyClick(m_box, Qt::Key_Right, Qt::ShiftModifier);
+            QVERIFY(chooseInContextMenu(m_box, QStringLiteral("Delete")));
+            break;
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + s));
+        }
+    }
+    QCOMPARE(m_box->text(), kept);
+}
+
+// The habit brings the rule and takes it away again, and the box keeps the rules it had before.
+void TestEntryHabits::habitGivesAndTakesTheRule()
+{
+    using namespace QeEntryHabits;
+    const QString loneHalf = QStringLiteral("12a") + QChar(0xD800);
+    QGuiApplication::clipboard()->setText(loneHalf);
+    QTest::keyClick(m_box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QString());
+    Apply(m_box, EnterMovesOn | DigitsAndPoint);   // again: still the rule, once
+    QTest::keyClick(m_box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QString());
+    Apply(m_box, EnterMovesOn);
+    QTest::keyClick(m_box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_box->text(), QStringLiteral("12a"));   // no lone surrogate half is kept, as before
+}
+
+QTEST_MAIN(TestEntryHabits)
+#include "tst_entryhabits.moc"

@@ -1,0 +1,499 @@
+// The figure rule of the amount boxes, window by window: whatever way a text reaches an amount
+// box (typed, pasted by keys or by the box's menu, dropped), the box ends up holding a figure,
+// and the save stores exactly the value the box shows.
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "masters/frmAddEdit_Accounts.h"
+#include "masters/frmAddEdit_Party.h"
+#include "masters/frmAddEdit_Products.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "shell/ThisApp.h"
+#include "shell/frmPopup_SelProd.h"
+#include "vouchers/frmAddEdit_AgainstRef.h"
+#include "vouchers/frmAddEdit_MultiV.h"
+#include "vouchers/frmAddEdit_Voucher.h"
+
+#include "TestSupport.h"
+#include "TextBoxActs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Accounts of the tests.
+constexpr int Cash = 1;        // shipped, base group 18
+constexpr int Party = 10;      // 27 customer
+constexpr int Supplier = 11;   // 26, the one with a large open bill
+constexpr int Discount = 13;   // 5 indirect expense
+constexpr int Interest = 14;   // 8 indirect income
+constexpr int Goods = 50;      // a product of one unit (Pcs)
+
+int number(const QString &sql) { return cSQL->GetValue_Long(sql); }
+Currency money(const QString &sql) { return cSQL->GetValue_Currency(sql); }
+int lastTrans() { return number(QStringLiteral("Select ifnull(Max(TransID), 0) From Trans")); }
+
+// An amount of the n-th line (from 0) of a voucher, as stored.
+Currency lineAmount(int transID, int n, const char *column)
+{
+    return money(QStringLiteral("Select %1 From TransDetails Where TransID=%2 Order By TransDetailID Limit 1 Offset %3")
+                     .arg(QLatin1String(column))
+                     .arg(transID)
+                     .arg(n));
+}
+
+// Clicks into the box and types "5" over whatever it holds.
+void prime(QLineEdit *box)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_5);
+    QCOMPARE(box->text(), QStringLiteral("5"));
+}
+
+// Puts the text after what the box holds, the given way.
+void deliver(QLineEdit *box, const QString &way, const QString &text)
+{
+    QTest::keyClick(box, Qt::Key_End);
+    if (way == QLatin1String("typed")) {
+        QTest::keyClicks(box, text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    if (way == QLatin1String("Ctrl+V")) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QLatin1String("menu Paste")) {
+        QVERIFY(chooseInContextMenu(box, QStringLiteral("Paste")));
+    } else if (way == QLatin1String("dropped")) {
+        dropText(box, text);
+    } else {
+        QFAIL(qPrintable(QStringLiteral("no such way: ") + way));
+    }
+}
+
+// Types a whole amount into a box and leaves it.
+void typeAndLeave(QLineEdit *box, const QString &text)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+// Opens the cell's editor by typing "5" on the cell, as a person starts an amount in a grid.
+QLineEdit *primeCell(QeFlexGrid *g, int row, int col)
+{
+    g->setFocus();
+    if (!QTest::qWaitFor([g] { return g->hasFocus(); })) { return nullptr; }
+    g->setRow(row);
+    g->setCol(col);
+    QTest::keyClick(g, Qt::Key_5);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    return editor && editor->text() == QLatin1String("5") ? editor : nullptr;
+}
+
+// Enter ends the cell's edit, unless it has ended already (as leaving the window ends it).
+void finishCell(QeFlexGrid *g)
+{
+    if (g->IsEditing()) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }
+    QVERIFY(!g->IsEditing());
+}
+
+// What a row did: the box's text once the text was put in (a cell's once its edit ended), and
+// what the save stored.
+struct Outcome {
+    QString shown;
+    Currency stored;
+    bool saved = false;
+};
+
+} // namespace
+
+class TestAmountBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase() { m_db.reset(); }
+
+    void boxHoldsWhatIsStored_data();
+    void boxHoldsWhatIsStored();
+    void storedAmountShownAsItIs();
+
+private:
+    void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
+    void voucher(const QString &box, const QString &way, const QString &text, Outcome &o);
+    void journal(const QString &box, const QString &way, const QString &text, Outcome &o);
+    void party(const QString &way, const QString &text, Outcome &o);
+    void account(const QString &way, const QString &text, Outcome &o);
+    void product(const QString &box, const QString &way, const QString &text, Outcome &o);
+    void settlement(const QString &box, const QString &way, const QString &text, Currency toSettle, Outcome &o);
+    void productLine(const QString &way, const QString &text, Outcome &o);
+
+    std::unique_ptr<TestDatabase> m_db;
+    int m_made = 0;   // names of new masters are kept apart by a running number
+};
+
+void TestAmountBoxes::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    IsDevMode = false;
+    CurUserIsAdmin = true;
+    CurUserID = 1;
+    const QString acc = QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
+                                       "VALUES (%1, %2, '%3', %2, 1)");
+    exec({acc.arg(Party).arg(27).arg(QStringLiteral("Ramesh Traders")),
+          acc.arg(Supplier).arg(26).arg(QStringLiteral("Sita Suppliers")),
+          acc.arg(Discount).arg(5).arg(QStringLiteral("Discount Allowed")),
+          acc.arg(Interest).arg(8).arg(QStringLiteral("Interest Received")),
+          // An open bill of the supplier larger than any amount below, so none is cut to it.
+          QStringLiteral("INSERT INTO Trans (TransID, VoucherTypeID, VoucherID, VoucherNo, VoucherNoString, FinYear, VoucherDate, "
+                         "CreatedByID, CancelStatus, CompanyID) VALUES (1, 7, 1, 1, 'SL/0001', '24-25', '2024-04-10 00:00:00', 1, 0, 1)"),
+          QStringLiteral("INSERT INTO TransDetails (TransDetailID, TransID, AccountID, VoucherTypeID, DrCrID, DebitAmount, "
+                         "CreditAmount, AmtAdjusted) VALUES (1, 1, %1, 7, 1, 900000000, 0, 0)").arg(Supplier),
+          QStringLiteral("INSERT INTO Products (ProductID, ProductName, ProductCode, IsService, IsDisabled, GSTGroupID, ProdUnitID, "
+                         "AltUnitID, UnitRelation, CreatedByID) VALUES (%1, 'Widget', 'W-1', 0, 0, 5, 2, 2, 1, 1)").arg(Goods)});
+}
+
+void TestAmountBoxes::init() { ThisApp::ClearModalDrivers(); }
+
+void TestAmountBoxes::cleanup()
+{
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    ThisApp::ClearModalDrivers();
+}
+
+// Every amount box of every window, with texts typed, pasted by Ctrl+V and by the box's menu,
+// and dropped after a "5" already typed there. A typed key that would break the figure is
+// dropped; a paste or drop that would is refused whole, the box keeping its "5". The save then
+// stores the value the box shows, never another one ("5100000.00" never becomes 5.1 or 1).
+void TestAmountBoxes::boxHoldsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    // Window, box and the box's length limit (0: none).
+    const struct {
+        const char *window;
+        const char *box;
+        int limit;
+    } boxes[] = {
+        {"voucher", "txtAmt1", 10}, {"voucher", "txtAmt2", 10}, {"voucher", "txtAmt3", 10},
+        {"voucher", "txtPerc", 5},  // hidden in the window; shown here to be reached
+        {"journal", "Debit", 0}, {"journal", "Credit", 0},
+        {"party", "txtOBal", 10}, {"account", "txtOBal", 10},
+        {"product", "txtMRP", 10}, {"product", "txtPRate", 10}, {"product", "txtOpStk", 10},
+        {"product", "txtOpValue", 50},  // hidden in the window; shown here to be reached
+        {"product", "txtUnitRelation", 5}, {"product", "txtCess", 5},
+        {"settlement", "txtAdvance", 0}, {"settlement", "AmtToAdj", 0},
+        {"product line", "txtQty", 20},
+    };
+    // A text, what typing it after the "5" leaves (before the limit), and whether a paste or
+    // a drop of it is taken.
+    const struct {
+        const char *text;
+        const char *typed;
+        bool taken;
+        const char *ways;   // the ways tried with it
+    } samples[] = {
+        {"1,00,000.00", "5100000.00", false, "typed|Ctrl+V|menu Paste"},
+        {"12abc", "512", false, "typed|Ctrl+V|dropped"},
+        {"1.2.3", "51.23", false, "typed|Ctrl+V"},
+        {"2.5", "52.5", true, "Ctrl+V|menu Paste|dropped"},
+    };
+    for (const auto &b : boxes) {
+        for (const auto &s : samples) {
+            for (const QString &way : QString::fromLatin1(s.ways).split(QLatin1Char('|'))) {
+                QString shown = way == QLatin1String("typed") ? QString::fromLatin1(s.typed)
+                                                              : (s.taken ? QStringLiteral("5") + QLatin1String(s.text) : QStringLiteral("5"));
+                if (b.limit > 0) { shown = shown.left(b.limit); }
+                QTest::addRow("%s %s, %s %s", b.window, b.box, qPrintable(way), s.text)
+                    << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << way << QString::fromLatin1(s.text) << shown;
+            }
+        }
+    }
+}
+
+void TestAmountBoxes::boxHoldsWhatIsStored()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    Outcome o;
+    if (window == QLatin1String("voucher")) {
+        voucher(box, way, text, o);
+    } else if (window == QLatin1String("journal")) {
+        journal(box, way, text, o);
+    } else if (window == QLatin1String("party")) {
+        party(way, text, o);
+    } else if (window == QLatin1String("account")) {
+        account(way, text, o);
+    } else if (window == QLatin1String("product")) {
+        product(box, way, text, o);
+    } else if (window == QLatin1String("settlement")) {
+        settlement(box, way, text, Currency::fromText(shown), o);
+    } else {
+        productLine(way, text, o);
+    }
+    if (QTest::currentTestFailed()) { return; }
+    QCOMPARE(o.shown, shown);
+    QVERIFY(o.saved);
+    QCOMPARE(o.stored, Currency::fromText(shown));
+}
+
+// A payment: the whole amount is the party's line, the second amount the cash line, the third
+// (or the percentage of a whole of 100) the discount line.
+void TestAmountBoxes::voucher(const QString &box, const QString &way, const QString &text, Outcome &o)
+{
+    ScriptedBoxes boxes;
+    frmAddEdit_Voucher f;
+    f.Connect_AddEditAdvVoucher(2, -1, 1);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    basDBCombo::SelectBoundItem(f.cbo1, Party);
+    basDBCombo::SelectBoundItem(f.cbo2, Cash);
+    basDBCombo::SelectBoundItem(f.cbo3, Discount);
+    if (box == QLatin1String("txtAmt3")) { typeAndLeave(f.txtAmt1, QStringLiteral("999999999")); }
+    if (box == QLatin1String("txtPerc")) {
+        typeAndLeave(f.txtAmt1, QStringLiteral("100"));
+        f.txtPerc->show();
+    }
+    auto *target = f.findChild<QLineEdit *>(box);
+    QVERIFY(target);
+    prime(target);
+    deliver(target, way, text);
+    o.shown = target->text();
+    QTest::keyClick(target, Qt::Key_Tab);
+    const int before = lastTrans();
+    boxes.queueButton(vb::vbNo);   // no print
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    QVERIFY2(boxes.prompts().size() == 1, qPrintable(boxes.prompts().join('/')));
+    const int id = lastTrans();
+    o.saved = id > before;
+    if (box == QLatin1String("txtAmt1")) {
+        o.stored = lineAmount(id, 0, "DebitAmount");
+    } else if (box == QLatin1String("txtAmt2")) {
+        o.stored = lineAmount(id, 1, "CreditAmount");
+    } else {
+        o.stored = lineAmount(id, 2, "CreditAmount");
+    }
+}
+
+// A journal of two lines: the amount under test in the first, its balance typed in the second.
+void TestAmountBoxes::journal(const QString &box, const QString &way, const QString &text, Outcome &o)
+{
+    using J = frmAddEdit_MultiV;
+    ScriptedBoxes boxes;
+    J f;
+    f.Connect_MultiV(1, -1, 1);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    const bool debit = box == QLatin1String("Debit");
+    QVERIFY(f.fg->EditCellText(1, J::colDrCr, debit ? QStringLiteral("1") : QStringLiteral("2")));
+    f.fg->setTextMatrix(1, J::colAccID, QString::number(Cash));
+    f.fg->setTextMatrix(1, J::colAccountName, ThisApp::GetAccountName(Cash));
+    const int col = debit ? J::colDebit : J::colCredit;
+    QLineEdit *editor = primeCell(f.fg, 1, col);
+    QVERIFY(editor);
+    deliver(editor, way, text);
+    finishCell(f.fg);
+    o.shown = f.fg->TextMatrix(1, col);
+    QVERIFY(f.fg->EditCellText(1, J::colRemarks, QString()));   // moves on to a new row
+    QVERIFY(f.fg->EditCellText(2, J::colDrCr, debit ? QStringLiteral("2") : QStringLiteral("1")));
+    f.fg->setTextMatrix(2, J::colAccID, QString::number(Interest));
+    f.fg->setTextMatrix(2, J::colAccountName, ThisApp::GetAccountName(Interest));
+    QVERIFY(f.fg->EditCellText(2, debit ? J::colCredit : J::colDebit, o.shown));
+    const int before = lastTrans();
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    const int id = lastTrans();
+    o.saved = id > before;
+    o.stored = lineAmount(id, 0, debit ? "DebitAmount" : "CreditAmount");
+}
+
+void TestAmountBoxes::party(const QString &way, const QString &text, Outcome &o)
+{
+    ScriptedBoxes boxes;
+    frmAddEdit_Party f;
+    f.Connect_Accounts(-1, 27, 1);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.txtAccName->setText(QStringLiteral("Party %1").arg(++m_made));
+    basQeGlobal::SelectComboByItemData(f.cboState, 27);
+    prime(f.txtOBal);
+    deliver(f.txtOBal, way, text);
+    o.shown = f.txtOBal->text();
+    QTest::keyClick(f.txtOBal, Qt::Key_Tab);
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    o.saved = f.ThisFormReturnID > 0;
+    o.stored = money(QStringLiteral("Select OpeningBalance From Accounts Where AccountID=%1").arg(f.ThisFormReturnID));
+}
+
+void TestAmountBoxes::account(const QString &way, const QString &text, Outcome &o)
+{
+    ScriptedBoxes boxes;
+    frmAddEdit_Accounts f;
+    f.Connect_AddEditAccount(-1, 1);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.txtAccName->setText(QStringLiteral("Ledger %1").arg(++m_made));
+    prime(f.txtOBal);
+    deliver(f.txtOBal, way, text);
+    o.shown = f.txtOBal->text();
+    QTest::keyClick(f.txtOBal, Qt::Key_Tab);
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    o.saved = f.ThisFormReturnID > 0;
+    o.stored = money(QStringLiteral("Select OpeningBalance From Accounts Where AccountID=%1").arg(f.ThisFormReturnID));
+}
+
+// A new goods product with two units, so the relation is stored as entered.
+void TestAmountBoxes::product(const QString &box, const QString &way, const QString &text, Outcome &o)
+{
+    static const QMap<QString, QString> columns = {
+        {QStringLiteral("txtMRP"), QStringLiteral("MRP")},
+        {QStringLiteral("txtPRate"), QStringLiteral("PurRate")},
+        {QStringLiteral("txtOpStk"), QStringLiteral("OpeningStock")},
+        {QStringLiteral("txtOpValue"), QStringLiteral("OpeningValue")},
+        {QStringLiteral("txtUnitRelation"), QStringLiteral("UnitRelation")},
+        {QStringLiteral("txtCess"), QStringLiteral("CessRate")},
+    };
+    ScriptedBoxes boxes;
+    frmAddEdit_Products f;
+    f.Connect_Product(-1, 1, 0);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.txtProdName->setText(QStringLiteral("Product %1").arg(++m_made));
+    f.txtHSNCode->setText(QStringLiteral("0902"));
+    basQeGlobal::SelectComboByItemData(f.cboGSTGroup, 5);
+    basQeGlobal::SelectComboByItemData(f.cboUnits, 3);
+    basQeGlobal::SelectComboByItemData(f.cboAltUnit, 10);
+    f.txtUnitRelation->setText(QStringLiteral("1"));
+    auto *target = f.findChild<QLineEdit *>(box);
+    QVERIFY(target);
+    target->show();
+    prime(target);
+    deliver(target, way, text);
+    o.shown = target->text();
+    QTest::keyClick(target, Qt::Key_Tab);
+    QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    o.saved = f.ThisFormReturnID > 0;
+    o.stored = money(QStringLiteral("Select %1 From Products Where ProductID=%2").arg(columns.value(box)).arg(f.ThisFormReturnID));
+}
+
+// The supplier's bill settled by the amount under test alone: Done hands it back only when the
+// parts make up the amount to settle, which is the amount the box shows.
+void TestAmountBoxes::settlement(const QString &box, const QString &way, const QString &text, Currency toSettle, Outcome &o)
+{
+    using W = frmAddEdit_AgainstRef;
+    W w;
+    w.Connect_VoucherRef(1, 2, Supplier, toSettle, QString(), 1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.fg->Rows(), 2);
+    int type = 2;
+    if (box == QLatin1String("txtAdvance")) {
+        prime(w.txtAdvance);
+        deliver(w.txtAdvance, way, text);
+        o.shown = w.txtAdvance->text();
+        QTest::keyClick(w.txtAdvance, Qt::Key_Tab);
+    } else {
+        type = 1;
+        QLineEdit *editor = primeCell(w.fg, 1, W::colAmtToAdj);
+        QVERIFY(editor);
+        deliver(editor, way, text);
+        finishCell(w.fg);
+        o.shown = w.fg->TextMatrix(1, W::colAmtToAdj);
+    }
+    QTest::mouseClick(w.cmdDone, Qt::LeftButton);
+    o.saved = w.result() == QDialog::Accepted && !w.IsSaveCancelled;
+    const auto entries = W::ParseRefString(w.ActiveAGRefStr);
+    QCOMPARE(int(entries.size()), 1);
+    QCOMPARE(entries.front().type, type);
+    o.stored = entries.front().amount;
+}
+
+// A goods line of the product-line pop-up: the quantity handed back to the caller.
+void TestAmountBoxes::productLine(const QString &way, const QString &text, Outcome &o)
+{
+    ScriptedBoxes boxes;
+    frmPopup_SelProd pop;
+    pop.Connect_SelProd(7, 1, Goods, Currency(), 0, QString());
+    pop.show();
+    QVERIFY(QTest::qWaitForWindowActive(&pop));
+    prime(pop.txtQty);
+    deliver(pop.txtQty, way, text);
+    o.shown = pop.txtQty->text();
+    QTest::mouseClick(pop.cmdDone, Qt::LeftButton);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    o.saved = pop.popup_IsDataSaved;
+    o.stored = pop.popup_Qty_SelectedUnit;
+}
+
+// A stored amount no key could have typed (a negative opening balance) is shown as stored and
+// kept by a save that does not touch it; a change to it that leaves no figure is refused, one
+// that leaves a figure is stored.
+void TestAmountBoxes::storedAmountShownAsItIs()
+{
+    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, "
+                         "OpeningBalance, AccountStatusID) VALUES (60, 5, 'Suspense', 5, 1, -1500.5, 2)")});
+    const QString stored = QStringLiteral("Select OpeningBalance From Accounts Where AccountID=60");
+    ScriptedBoxes boxes;
+    {
+        frmAddEdit_Accounts f;
+        f.Connect_AddEditAccount(60, 2);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
+        QTest::mouseClick(f.txtOBal, Qt::LeftButton);
+        QTRY_VERIFY(f.txtOBal->hasFocus());
+        QTest::keyClick(f.txtOBal, Qt::Key_End);
+        QTest::keyClick(f.txtOBal, Qt::Key_7);
+        QTest::keyClick(f.txtOBal, Qt::Key_Backspace);
+        QGuiApplication::clipboard()->setText(QStringLiteral("5"));
+        QVERIFY(chooseInContextMenu(f.txtOBal, QStringLiteral("Paste")));
+        QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
+        f.txtAccName->setText(QStringLiteral("Suspense A/c"));
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        QCOMPARE(f.ThisFormReturnID, 60);
+    }
+    QCOMPARE(money(stored), Currency::fromText(QStringLiteral("-1500.5")));
+    {
+        frmAddEdit_Accounts f;
+        f.Connect_AddEditAccount(60, 2);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QTest::mouseClick(f.txtOBal, Qt::LeftButton);
+        QTRY_VERIFY(f.txtOBal->hasFocus());
+        QTest::keyClick(f.txtOBal, Qt::Key_Home);
+        QTest::keyClick(f.txtOBal, Qt::Key_Delete);
+        QCOMPARE(f.txtOBal->text(), QStringLiteral("1500.5"));
+        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+        QCOMPARE(f.ThisFormReturnID, 60);
+    }
+    QCOMPARE(money(stored), Currency::fromText(QStringLiteral("1500.5")));
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+QTEST_MAIN(TestAmountBoxes)
+#include "tst_amountboxes.moc"
