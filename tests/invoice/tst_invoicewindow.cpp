@@ -856,8 +856,8 @@ void TestInvoiceWindow::serviceLineEntry()
 // Rates, percentages, the taxable value of a service and the invoice discount hold figures only:
 // whatever is typed, pasted or deleted, and however the cell is left, a letter, a minus or a
 // second point never goes in, the rest does, nothing is said, and the totals below are the
-// lines'. Goods row 1 is 2 bolts at 10 (9 + 9 %), row 2 two paint cans; service row 1 is freight
-// of 1000 (9 + 9 %); the discount is 0.5.
+// lines'. A line's Dis% goes no higher than 100. Goods row 1 is 2 bolts at 10 (9 + 9 %), row 2
+// two paint cans; service row 1 is freight of 1000 (9 + 9 %); the discount is 0.5.
 void TestInvoiceWindow::figuresOnlyInFigureCells_data()
 {
     QTest::addColumn<QString>("box");     // goods, service or discount
@@ -879,6 +879,10 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("dis% 1.2.3") << "goods" << dis << "type" << "1.2.3" << "cell" << "1.23";
     QTest::newRow("dis% 7a by the menu") << "goods" << dis << "menu" << "7a" << "click" << "";
     QTest::newRow("dis% 5.5. backspace 5") << "goods" << dis << "edit" << "5.5.\b5" << "enter" << "5.5";
+    QTest::newRow("dis% 125") << "goods" << dis << "type" << "125" << "enter" << "12";
+    QTest::newRow("dis% 150 pasted") << "goods" << dis << "paste" << "150" << "tab" << "";
+    QTest::newRow("dis% 100.5 by the menu") << "goods" << dis << "menu" << "100.5" << "click" << "";
+    QTest::newRow("dis% 100 kept, 100.5 not") << "goods" << dis << "edit" << "100.5" << "enter" << "100.";
     QTest::newRow("sgst% -5") << "goods" << sgst << "type" << "-5" << "tab" << "5";
     QTest::newRow("cgst% ab then Esc") << "goods" << cgst << "edit" << "ab" << "esc" << "9";
     QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5";
