@@ -1224,6 +1224,7 @@ void TestInvoiceWindow::posting()
     QCOMPARE(Inv::PickerDate(f->txtVDate), date);
     QCOMPARE(f->optPayMode[0]->isChecked(), cash);
     QCOMPARE(f->lbTotalAmt->text(), QString());
+    QCOMPARE(f->fs->TextMatrix(Inv::sumTotalQty, 1), QStringLiteral("0"));   // as in a new window
 
     // Header.
     const auto v = row(QStringLiteral("Select * From Vouchers"));
