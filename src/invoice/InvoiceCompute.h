@@ -1,9 +1,9 @@
 #pragma once
 // The arithmetic and the rules of an invoice, apart from its window: one goods or service
-// line's discount, taxable value, GST, cess, amount and net rate; the net amount and its
-// round-off; the split of an IGST rate; the invoice number text; the inter-state decisions;
-// the invoice category; and the accounts an invoice posts between. Every figure is Currency
-// and every rounding is half to even.
+// line's discount (a rate of at most 100 %), taxable value, GST, cess, amount and net rate;
+// the net amount and its round-off; the split of an IGST rate; the invoice number text; the
+// inter-state decisions; the invoice category; and the accounts an invoice posts between.
+// Every figure is Currency and every rounding is half to even.
 
 #include "platform/Currency.h"
 
@@ -24,6 +24,9 @@ struct GoodsLineOut {
 // each tax = pct(taxable, its rate); amount = taxable + CGST + SGST + cess; net rate =
 // amount / Qty to 2 decimals (0 when Qty is 0).
 GoodsLineOut ComputeGoodsLine(const GoodsLineIn &in);
+// A line's discount rate is at most 100 %: the discount never takes more than the line's
+// value, so no line goes below zero.
+bool DiscountRateAllowed(Currency disPct);
 
 struct ServiceLineIn {
     Currency Taxable, SGSTPct, CGSTPct, CessPct;

@@ -682,6 +682,8 @@ void frmAddEdit_Invoice::cmdSave_Click()
         return;
     }
     ClearInvoice();
+    // The emptied entry shows its totals as a new window does ("Total Qty" 0).
+    CalculateInvoice();
     txtVDate->setFocus();
     for (QeFlexGrid *g : {fp, fg}) { basQeFlexGrid::AddGridRow(g, true, false); }
     // The fresh grids follow the within/out-of-state choice that the entry keeps.

@@ -302,9 +302,15 @@ void frmAddEdit_Invoice::fp_BeforeEdit(int row, int col, bool *cancel)
         return;
     }
     switch (col) {
-    case gRate: case gDisPct: case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
+    case gRate: case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
         // A rate or percentage is a figure, as in every amount box.
         fp->setEditRule(QeEntryHabits::IsFigure);
+        break;
+    case gDisPct:
+        // A figure, read as the line reads the cell, that takes no more than the whole line.
+        fp->setEditRule([](const QString &text) {
+            return QeEntryHabits::IsFigure(text) && InvoiceCompute::DiscountRateAllowed(Currency::fromText(text));
+        });
         break;
     default: *cancel = true; break;
     }

@@ -1,5 +1,5 @@
 // The invoice arithmetic and rules without the window: line figures, half-to-even cases,
-// round-off, IGST rate split, numbers, inter-state decisions, categories and posting sides.
+// round-off, IGST rate split, the discount rate's limit, numbers, inter-state decisions, categories and posting sides.
 #include "invoice/InvoiceCompute.h"
 
 #include <QtTest>
@@ -25,6 +25,8 @@ private slots:
     void figuresInRange();
     void igstSplit_data();
     void igstSplit();
+    void discountRateLimit_data();
+    void discountRateLimit();
     void alternateUnitRate_data();
     void alternateUnitRate();
     void numbers();
@@ -264,6 +266,32 @@ void TestInvoiceCompute::igstSplit()
     QTEST(s.SGSTPct.toPlainText(), "half");
     if (Currency::fromText(igst) > Currency()) {
         QCOMPARE(s.CGSTPct + s.SGSTPct, Currency::fromText(igst));
+    }
+}
+
+void TestInvoiceCompute::discountRateLimit_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("none") << "0" << true;
+    QTest::newRow("99.99") << "99.99" << true;
+    QTest::newRow("the whole line") << "100" << true;
+    QTest::newRow("a ten-thousandth past") << "100.0001" << false;
+    QTest::newRow("125") << "125" << false;
+    QTest::newRow("beyond any money value") << "1e20" << false;
+}
+
+void TestInvoiceCompute::discountRateLimit()
+{
+    QFETCH(QString, rate);
+    QFETCH(bool, allowed);
+    const Currency pct = Currency::fromText(rate);
+    QCOMPARE(DiscountRateAllowed(pct), allowed);
+    if (allowed) {
+        // A discount the rule lets through leaves a line of 100.00 at 9 + 9 % at zero or above.
+        const GoodsLineOut out = ComputeGoodsLine({C("3"), C("33.335"), pct, C("9"), C("9"), C("0")});
+        QVERIFY(out.Taxable >= Currency());
+        QVERIFY(out.Amount >= Currency());
     }
 }
 

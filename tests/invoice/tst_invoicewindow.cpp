@@ -856,7 +856,9 @@ void TestInvoiceWindow::serviceLineEntry()
 // Rates, percentages, the taxable value of a service and the invoice discount hold figures only:
 // whatever is typed, pasted or deleted, and however the cell is left, a letter, a minus or a
 // second point never goes in, the rest does, nothing is said, and the totals below are the
-// lines'. Goods row 1 is 2 bolts at 10 (9 + 9 %), row 2 two paint cans; service row 1 is freight
+// lines'. A line's Dis% goes no higher than 100. A cell still being edited when Save is pressed
+// is saved as it was typed, and the stored invoice adds up to the figures it shows when opened
+// again. Goods row 1 is 2 bolts at 10 (9 + 9 %), row 2 two paint cans; service row 1 is freight
 // of 1000 (9 + 9 %); the discount is 0.5.
 void TestInvoiceWindow::figuresOnlyInFigureCells_data()
 {
@@ -866,7 +868,9 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
                                           // click opened (its text selected); paste: Ctrl+V there;
                                           // menu: Paste of the editor's own menu
     QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("leave");   // enter, tab, click (another box), cell (another cell), esc
+    QTest::addColumn<QString>("leave");   // enter, tab, click (another box), cell (another cell), esc;
+                                          // alt+s: Save by its key, the editor still open;
+                                          // save: a click on Save
     QTest::addColumn<QString>("stays");   // what the cell or box holds afterwards
     const int rate = Inv::gRate, dis = Inv::gDisPct, sgst = Inv::gSGSTPct, cgst = Inv::gCGSTPct,
               igst = Inv::gIGSTPct, cess = Inv::gCessPct;
@@ -879,6 +883,13 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("dis% 1.2.3") << "goods" << dis << "type" << "1.2.3" << "cell" << "1.23";
     QTest::newRow("dis% 7a by the menu") << "goods" << dis << "menu" << "7a" << "click" << "";
     QTest::newRow("dis% 5.5. backspace 5") << "goods" << dis << "edit" << "5.5.\b5" << "enter" << "5.5";
+    QTest::newRow("dis% 125") << "goods" << dis << "type" << "125" << "enter" << "12";
+    QTest::newRow("dis% 150 pasted") << "goods" << dis << "paste" << "150" << "tab" << "";
+    QTest::newRow("dis% 100.5 by the menu") << "goods" << dis << "menu" << "100.5" << "click" << "";
+    QTest::newRow("dis% 100 kept, 100.5 not") << "goods" << dis << "edit" << "100.5" << "enter" << "100.";
+    QTest::newRow("dis% 125, saved by Alt+S") << "goods" << dis << "type" << "125" << "alt+s" << "12";
+    QTest::newRow("cgst% emptied, saved by Alt+S") << "goods" << cgst << "edit" << "\b" << "alt+s" << "";
+    QTest::newRow("rate 37.5 by the menu, saved by a click") << "goods" << rate << "menu" << "37.5" << "save" << "37.5";
     QTest::newRow("sgst% -5") << "goods" << sgst << "type" << "-5" << "tab" << "5";
     QTest::newRow("cgst% ab then Esc") << "goods" << cgst << "edit" << "ab" << "esc" << "9";
     QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5";
@@ -889,6 +900,7 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125";
     QTest::newRow("taxable 7a by the menu") << "service" << taxable << "menu" << "7a" << "enter" << "1000";
     QTest::newRow("taxable 1.2.3") << "service" << taxable << "edit" << "1.2.3" << "click" << "1.23";
+    QTest::newRow("taxable 1.2.3, saved by Alt+S") << "service" << taxable << "edit" << "1.2.3" << "alt+s" << "1.23";
     QTest::newRow("service sgst% ab") << "service" << ssgst << "type" << "ab" << "tab" << "9";
     QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9";
     QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5";
@@ -954,6 +966,25 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else if (leave == QLatin1String("cell")) {
         clickCell(g, 1, 2);   // the description, which takes no typing
+    } else if (leave == QLatin1String("alt+s") || leave == QLatin1String("save")) {
+        QVERIFY(g->IsEditing());
+        boxes.queueButton(vb::vbNo);   // no print
+        if (leave == QLatin1String("save")) { QTest::mouseClick(f->cmdSave, Qt::LeftButton); }
+        else { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }
+        // The key presses the button as a click does, once the button has shown itself pressed.
+        QTRY_COMPARE(count(QStringLiteral("Vouchers")), 1);
+        QVERIFY(!g->IsEditing());
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Would you like to Print this Voucher ?")});
+        // Opened again, the invoice holds what was typed, and the figures it shows are the stored ones.
+        QFETCH(QString, stays);
+        auto v = openInvoice(7, 1, 3);
+        QCOMPARE(C((g == f->fp ? v->fp : v->fg)->TextMatrix(1, col)).toPlainText(), C(stays).toPlainText());
+        checkTotalsAgree(v.get());
+        const QString shown = C(v->lbTotalAmt->text()).toPlainText();
+        QCOMPARE(money(QStringLiteral("Select TotalAmount From Vouchers")).toPlainText(), shown);
+        QCOMPARE(money(QStringLiteral("Select Sum(Amount) From VoucherDetails")).toPlainText(), shown);
+        QCOMPARE(money(QStringLiteral("Select NetAmount From Vouchers")).toPlainText(), C(v->lbNetAmt->text()).toPlainText());
+        return;
     } else {
         QTest::mouseClick(f->txtRemark, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), f->txtRemark);
@@ -1193,6 +1224,7 @@ void TestInvoiceWindow::posting()
     QCOMPARE(Inv::PickerDate(f->txtVDate), date);
     QCOMPARE(f->optPayMode[0]->isChecked(), cash);
     QCOMPARE(f->lbTotalAmt->text(), QString());
+    QCOMPARE(f->fs->TextMatrix(Inv::sumTotalQty, 1), QStringLiteral("0"));   // as in a new window
 
     // Header.
     const auto v = row(QStringLiteral("Select * From Vouchers"));
