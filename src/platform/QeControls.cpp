@@ -40,7 +40,8 @@ namespace {
 // dropped at exactly that count, which can split a character as a reader sees it: a letter from
 // its vowel sign, an emoji from its skin tone, a flag in two. Text that would go past the limit
 // is cut here first, after the last whole character that fits, and a keystroke whose character
-// does not fit is refused (the box keeps its text). A half of a surrogate pair left by any other
+// does not fit is refused (the box keeps its text). A box that also keeps a rule (an amount box)
+// refuses such a text whole instead of cutting it. A half of a surrogate pair left by any other
 // cut (a text set from code) is dropped.
 class WholeCharacters : public QValidator {
 public:
@@ -77,7 +78,7 @@ protected:
         case QEvent::InputMethod: {
             auto *input = static_cast<QInputMethodEvent *>(event);
             if (input->replacementLength() == 0 && !input->commitString().isEmpty()) {
-                const QString fit = fitting(input->commitString());
+                const QString fit = takenWhole() && overflows(input->commitString()) ? QString() : fitting(input->commitString());
                 if (fit.size() != input->commitString().size()) { input->setCommitString(fit); }
             }
             return false;
@@ -100,6 +101,11 @@ protected:
             if (!overflows(text, false)) { return false; }
             QDragLeaveEvent leave;   // ends the box's drop-cursor display
             QCoreApplication::sendEvent(m_box, &leave);
+            if (takenWhole()) {
+                // Refused: the text stays where it was dragged from.
+                drop->ignore();
+                return true;
+            }
             m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
             insertFitting(text);
             drop->acceptProposedAction();
@@ -109,10 +115,15 @@ protected:
             // The menu's Paste goes through the same cut.
             auto *request = static_cast<QContextMenuEvent *>(event);
             QMenu *menu = m_box->createStandardContextMenu();
-            if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
-                QObject::disconnect(paste, &QAction::triggered, m_box, nullptr);
-                QObject::connect(paste, &QAction::triggered, this,
-                                 [this] { insertFitting(QGuiApplication::clipboard()->text()); });
+            // The menu's actions carry no names: its Paste is the one tied to the box's paste.
+            for (QAction *a : menu->actions()) {
+                if (QObject::disconnect(a, &QAction::triggered, m_box, &QLineEdit::paste)
+                    || QObject::disconnect(a, SIGNAL(triggered()), m_box, SLOT(paste()))) {
+                    QObject::connect(a, &QAction::triggered, this, [this] {
+                        const QString text = QGuiApplication::clipboard()->text();
+                        if (!insertFitting(text)) { m_box->insert(text); }
+                    });
+                }
             }
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(request->globalPos());
@@ -137,6 +148,10 @@ private:
         return c.isPrint() || c.category() == QChar::Other_PrivateUse
                || (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
     }
+
+    // A box held to a rule (an amount) takes no part of a text: the start of a figure pasted
+    // there would be another figure.
+    bool takenWhole() const { return QeEntryHabits::KeepsRule(m_box); }
 
     // Whether text put in place of the selection (or at the cursor) goes past the limit.
     bool overflows(const QString &text, bool replacesSelection = true) const
@@ -164,6 +179,7 @@ private:
     bool insertFitting(const QString &text)
     {
         if (text.isEmpty() || !overflows(text)) { return false; }
+        if (takenWhole()) { return true; }   // refused, as the box's rule refuses a change
         const QString fit = fitting(text);
         if (!fit.isEmpty()) { m_box->insert(fit); }
         return true;

@@ -57,6 +57,7 @@ QLineEdit *MakeLineEdit(QWidget *parent, const QString &name, int maxLength = 0,
 // characters (as a reader sees them) that fit, refuses a keystroke whose character does not fit,
 // and drops a half of a surrogate pair that a cut of a text set from code left (MakeLineEdit does
 // this for its limited boxes). A text set from code is the caller's to cut (QeText::LeftWhole).
+// A box that keeps a rule as well (QeEntryHabits::KeepsRule) refuses a longer text whole.
 void KeepWholeCharacters(QLineEdit *box);
 // For a window's destructor: the signals of its controls no longer reach the window. Its base
 // class still hides it and moves the focus, and a grid or box that then reports losing the

@@ -248,4 +248,6 @@ void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule)
 
 void KeepFigure(QLineEdit *box) { KeepText(box, IsFigure); }
 
+bool KeepsRule(const QLineEdit *box) { return box && dynamic_cast<const RuleKeeper *>(box->validator()); }
+
 } // namespace QeEntryHabits

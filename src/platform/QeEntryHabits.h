@@ -60,5 +60,9 @@ bool IsFigure(const QString &text);
 void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule);
 // The same with the figure rule (IsFigure).
 void KeepFigure(QLineEdit *box);
+// Whether the box keeps a rule (KeepText, KeepFigure or the digits-and-point habit). Such a
+// box with a length limit takes a pasted, dropped or composed text whole or not at all: the
+// start of a figure is another figure.
+bool KeepsRule(const QLineEdit *box);
 
 } // namespace QeEntryHabits

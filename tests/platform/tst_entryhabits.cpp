@@ -6,9 +6,11 @@
 
 #include "TextBoxActs.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -24,6 +26,8 @@ private slots:
     void textSetByCodeThenEdited_data();
     void textSetByCodeThenEdited();
     void habitGivesAndTakesTheRule();
+    void textPastTheLimit_data();
+    void textPastTheLimit();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -134,4 +138,59 @@ void TestEntryHabits::habitGivesAndTakesTheRule()
 }
 
 QTEST_MAIN(TestEntryHabits)
+// A text longer than a limited box takes, however it arrives: a name box takes the whole
+// characters that fit; an amount box refuses it whole, since the first digits of an amount are
+// another amount (and a dropped text then stays where it was dragged from).
+void TestEntryHabits::textPastTheLimit_data()
+{
+    QTest::addColumn<int>("habits");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("dropTaken");
+    using namespace QeEntryHabits;
+    for (const char *way : {"Ctrl+V", "menu Paste", "dropped"}) {
+        const bool dropped = QLatin1String(way) == QLatin1String("dropped");
+        QTest::addRow("name box, %s, Devanagari cut whole", way)
+            << int(EnterMovesOn) << way << QStringLiteral("नमस्ते") << QStringLiteral("12नम") << dropped;
+        QTest::addRow("name box, %s, fits", way) << int(EnterMovesOn) << way << QStringLiteral("ab") << QStringLiteral("12ab") << dropped;
+        QTest::addRow("amount box, %s, one digit too many", way)
+            << int(EnterMovesOn | DigitsAndPoint) << way << QStringLiteral("3456") << QStringLiteral("12") << false;
+        QTest::addRow("amount box, %s, fits", way)
+            << int(EnterMovesOn | DigitsAndPoint) << way << QStringLiteral("3.5") << QStringLiteral("123.5") << dropped;
+    }
+}
+
+void TestEntryHabits::textPastTheLimit()
+{
+    QFETCH(int, habits);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(bool, dropTaken);
+    QLineEdit *box = QeControls::MakeLineEdit(m_window.get(), QStringLiteral("txtLimited"), 5, habits);
+    m_window->layout()->addWidget(box);
+    box->setText(QStringLiteral("12"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->end(false);
+    if (way == QLatin1String("Ctrl+V")) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == QLatin1String("menu Paste")) {
+        QGuiApplication::clipboard()->setText(text);
+        QVERIFY(chooseInContextMenu(box, QStringLiteral("Paste")));
+    } else {
+        const QPoint at(box->width() - 2, box->height() / 2);
+        QMimeData data;
+        data.setText(text);
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+        QCOMPARE(drop.isAccepted(), dropTaken);
+    }
+    QCOMPARE(box->text(), kept);
+}
+
 #include "tst_entryhabits.moc"

@@ -217,6 +217,16 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
         {"1.2.3", "51.23", false, "typed|Ctrl+V"},
         {"2.5", "52.5", true, "Ctrl+V|menu Paste|dropped"},
     };
+    // A pasted or dropped figure that does not fit a box's limit is refused whole: its first
+    // digits would be another amount.
+    for (const auto &b : boxes) {
+        if (b.limit == 0 || b.limit > 10) { continue; }
+        for (const char *way : {"Ctrl+V", "menu Paste", "dropped"}) {
+            QTest::addRow("%s %s, %s past the limit", b.window, b.box, way)
+                << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << QString::fromLatin1(way)
+                << QStringLiteral("1234567890") << QStringLiteral("5");
+        }
+    }
     for (const auto &b : boxes) {
         for (const auto &s : samples) {
             for (const QString &way : QString::fromLatin1(s.ways).split(QLatin1Char('|'))) {
