@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "records/stock/StkJornalDetails_class.h"
@@ -185,7 +186,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     for (QeFlexGrid *fg : {fg1, fg2}) {
         connect(fg, &QeFlexGrid::DblClick, this, [this, fg] { pickProduct(fg); });
         connect(fg, &QeFlexGrid::KeyDown, this, [this, fg](int *keyCode, int) { grid_KeyDown(fg, keyCode); });
-        connect(fg, &QeFlexGrid::BeforeEdit, this, [this](int, int col, bool *cancel) { grid_BeforeEdit(col, cancel); });
+        connect(fg, &QeFlexGrid::BeforeEdit, this, [this, fg](int, int col, bool *cancel) { grid_BeforeEdit(fg, col, cancel); });
         connect(fg, &QeFlexGrid::AfterEdit, this, [this, fg](int row, int col) { grid_AfterEdit(fg, row, col); });
     }
 
@@ -346,9 +347,15 @@ void frmAE_StkJornal::grid_KeyDown(QeFlexGrid *fg, int *keyCode)
     pickProduct(fg);
 }
 
-void frmAE_StkJornal::grid_BeforeEdit(int col, bool *cancel)
+void frmAE_StkJornal::grid_BeforeEdit(QeFlexGrid *fg, int col, bool *cancel)
 {
-    if (col != colQty && col != colRate) { *cancel = true; }
+    if (col != colQty && col != colRate) {
+        *cancel = true;
+        return;
+    }
+    // A quantity and a rate are figures, however their text arrives: the save reads the cell as
+    // the figure it shows.
+    fg->setEditRule(QeEntryHabits::IsFigure);
 }
 
 void frmAE_StkJornal::grid_AfterEdit(QeFlexGrid *fg, int row, int col)

@@ -79,7 +79,7 @@ private:
     void setUpGrid(QeFlexGrid *fg);
     void addBlankRows();
     void pickProduct(QeFlexGrid *fg);
-    void grid_BeforeEdit(int col, bool *cancel);
+    void grid_BeforeEdit(QeFlexGrid *fg, int col, bool *cancel);
     void grid_AfterEdit(QeFlexGrid *fg, int row, int col);
     void grid_KeyDown(QeFlexGrid *fg, int *keyCode);
 

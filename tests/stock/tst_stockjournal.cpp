@@ -15,6 +15,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -80,6 +82,8 @@ private slots:
     void viewMode();
     void cellEditing_data();
     void cellEditing();
+    void figuresOnlyInQtyAndRate_data();
+    void figuresOnlyInQtyAndRate();
     void productPick();
     void remarksCleaned();
     void outOfRangeRefused();
@@ -706,6 +710,59 @@ void TestStockJournal::cellEditing()
         QCOMPARE(other->TextMatrix(1, J::colAmount), QString());
         QVERIFY(fg->TextMatrix(row, col) != QStringLiteral("5"));
     }
+}
+
+// A line's Qty and PRate hold figures, typed or pasted: a text that is no figure is refused,
+// and the amount is worked out from what the cell shows.
+void TestStockJournal::figuresOnlyInQtyAndRate_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("amount");   // with the other cell of the row at 3
+    for (const int col : {int(J::colQty), int(J::colRate)}) {
+        const QByteArray c = col == J::colQty ? "Qty" : "PRate";
+        QTest::newRow(c + ", typed 12abc") << col << "typed" << "12abc" << "512" << "1536";
+        QTest::newRow(c + ", typed 1.2.3") << col << "typed" << "1.2.3" << "51.23" << "153.69";
+        QTest::newRow(c + ", pasted 1,00,000.00") << col << "Ctrl+V" << "1,00,000.00" << "5" << "15";
+        QTest::newRow(c + ", pasted 7a") << col << "Ctrl+V" << "7a" << "5" << "15";
+        QTest::newRow(c + ", pasted 2.5") << col << "Ctrl+V" << "2.5" << "52.5" << "157.5";
+    }
+}
+
+void TestStockJournal::figuresOnlyInQtyAndRate()
+{
+    QFETCH(int, col);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(QString, amount);
+    frmAE_StkJornal w;
+    w.Connect_AddEditStkJournal(-1, 1);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QeFlexGrid *fg = w.fg1;
+    fg->setTextMatrix(1, col == J::colQty ? J::colRate : J::colQty, QStringLiteral("3"));
+    fg->setFocus();
+    QTRY_VERIFY(fg->hasFocus());
+    fg->setRow(1);
+    fg->setCol(col);
+    QTest::keyClick(fg, Qt::Key_5);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_End);
+    if (way == QLatin1String("typed")) {
+        QTest::keyClicks(editor, text);
+    } else {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!fg->IsEditing());
+    QCOMPARE(fg->TextMatrix(1, col), kept);
+    QCOMPARE(fg->TextMatrix(1, J::colAmount), amount);
 }
 
 void TestStockJournal::productPick()
