@@ -74,6 +74,15 @@ bool isEditingKey(int key)
     }
 }
 
+// Alt with a letter or digit: the key of a button or caption of the window (its "&" letter).
+bool isWindowKey(const QKeyEvent *k)
+{
+    const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const int key = k->key();
+    const bool alnum = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+    return mods == Qt::AltModifier && alnum;
+}
+
 // Only one refusal is said at a time, and a box taking the focus back after its refusal does
 // not make the box it takes it from refuse in turn.
 bool s_messageOpen = false;
@@ -94,12 +103,28 @@ QString longDate(const QDate &d) { return QLocale::c().toString(d, QStringLitera
 
 class DateTyping : public Notifier {
 public:
-    DateTyping(QDateEdit *box, QLineEdit *edit) : Notifier(box), m_box(box), m_edit(edit), m_origin(box->date())
+    DateTyping(QDateEdit *box, QLineEdit *edit)
+        : Notifier(box), m_box(box), m_edit(edit), m_origin(box->date()), m_min(box->minimumDate()),
+          m_max(box->maximumDate())
     {
         setObjectName(QLatin1String(kFilterName));
         QObject::connect(box, &QDateTimeEdit::dateChanged, this, [this] {
             if (m_applying) { return; }
-            // The date was set from elsewhere (the program, the calendar, the arrow keys).
+            if (rangeChanged()) {
+                // The program narrowed the range past the date being typed, and the box took
+                // the nearest date the range holds, a date nobody gave: it goes back to the
+                // date it held when the typing began, where the range still holds that.
+                if (m_origin >= m_box->minimumDate() && m_origin <= m_box->maximumDate()) {
+                    setValue(m_origin);
+                } else {
+                    m_told = QDate();
+                }
+                endTyping(true);
+                return;
+            }
+            // The date was set from elsewhere (the program, the calendar, the arrow keys): the
+            // window hears of it when the box is left, whatever it heard before.
+            m_told = QDate();
             endTyping(false);
         });
     }
@@ -134,12 +159,19 @@ protected:
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // While the typed date is unfinished no shortcut may act on the box's value: the
-            // key comes to the box, which refuses it.
+            // key comes to the box, which refuses it. The window's own keys (Alt and the
+            // underlined letter of a button or caption) act as a click there does: Close
+            // closes, Save refuses the date once, another box takes the focus and the date is
+            // refused when the focus has moved.
             sync();
-            if (m_unfinished) {
+            if (m_unfinished && !isWindowKey(static_cast<QKeyEvent *>(event))) {
                 event->accept();
                 return true;
             }
+            return false;
+        case QEvent::Paint:
+            // The program may have changed the box's range meanwhile.
+            sync();
             return false;
         case QEvent::KeyPress:
             sync();
@@ -159,7 +191,12 @@ protected:
                 clearPending();
                 if (reason != Qt::PopupFocusReason) {
                     m_origin = m_box->date();
-                    emit Accepted(m_box->date());
+                    // Once per date: the focus passing through the box again (a save handing it
+                    // back, another window taken and left) tells the window nothing new.
+                    if (m_box->date() != m_told) {
+                        m_told = m_box->date();
+                        emit Accepted(m_told);
+                    }
                 }
                 return false;
             }
@@ -292,8 +329,25 @@ private:
         if (plain && ch.isLetter() && ch.unicode() < 128) {
             const int at = partAt(parts);
             if (parts[at].section == QDateTimeEdit::MonthSection && parts[at].len == 3) { return typed(parts, ch); }
-            clearPending();
-            return m_unfinished;   // Qt's own typing would take the text in again
+        }
+        // Any other character changes nothing: the box's own typing would put it over the
+        // selected part, leaving a text that is no date while the box went on holding its date.
+        // A separator (any mark or a space) ends a part waiting for a second digit or more
+        // letters, as the digit or letters would: the next part is selected.
+        if (plain && ch.isPrint()) {
+            if (ch.isLetterOrNumber()) {
+                clearPending();
+            } else if (m_pendingPart >= 0 && (m_pendingDigit > 0 || !m_letters.isEmpty())) {
+                const int next = m_pendingPart + 1;
+                clearPending();
+                if (next < parts.size()) { selectPart(parts, next); }
+            }
+            return true;
+        }
+        // Cut empties the parts it covers as Delete does, after copying them.
+        if (k->matches(QKeySequence::Cut)) {
+            menuErase(true);
+            return true;
         }
         if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
             erase(parts);
@@ -378,10 +432,25 @@ private:
         }
     }
 
+    // A range the program set since the typing was last checked; the new range is taken.
+    bool rangeChanged()
+    {
+        if (m_box->minimumDate() == m_min && m_box->maximumDate() == m_max) { return false; }
+        m_min = m_box->minimumDate();
+        m_max = m_box->maximumDate();
+        return true;
+    }
+
     // The box redraws itself from its value when the program sets its date (even to the date
-    // it holds) or its range: what was typed is then gone, and so is the unfinished state.
+    // it holds): what was typed is then gone, and so is the unfinished state. A new range
+    // around the box's date leaves the box as it was: the typing ends here alike, and the box
+    // shows its value again.
     void sync()
     {
+        if (rangeChanged()) {
+            endTyping(true);
+            return;
+        }
         if (m_unfinished && !m_restoring && m_edit->text() != m_shown) { endTyping(false); }
     }
 
@@ -560,6 +629,10 @@ private:
         }
         if (!m_unfinished) {
             m_unfinished = true;
+            // The box reads its text again when the cursor moves (a click, the menu's Select
+            // All) and would make a date of what was typed (31 April becoming 30 April): it
+            // hears nothing from the text while the typed date is unfinished.
+            m_edit->blockSignals(true);
             m_savedText = m_edit->palette().color(QPalette::Text);
             QPalette p = m_edit->palette();
             p.setColor(QPalette::Text, QColor(192, 0, 0));
@@ -605,6 +678,11 @@ private:
             m_edit->setValidator(v);
             m_restoring = false;
         }
+        if (!m_unfinished) {
+            // The typing ended meanwhile: the box shows its value and hears its text again.
+            m_edit->blockSignals(false);
+            return;
+        }
         showTyped(m_shown);
         const QSignalBlocker b(m_edit);
         if (length > 0) {
@@ -618,6 +696,7 @@ private:
     {
         if (!m_unfinished) { return; }
         m_unfinished = false;
+        m_edit->blockSignals(false);
         QPalette p = m_edit->palette();
         p.setColor(QPalette::Text, m_savedText);
         m_edit->setPalette(p);
@@ -723,6 +802,8 @@ private:
     QDateEdit *m_box;
     QLineEdit *m_edit;
     QDate m_origin;            // the value when the typing began
+    QDate m_told;              // the date the window was last told of
+    QDate m_min, m_max;        // the range the typing is checked against
     int m_day = 1;
     int m_month = 1;
     int m_year = 2000;

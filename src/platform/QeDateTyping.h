@@ -5,15 +5,20 @@
 //     move to the previous and next part; typed digits replace the selected part;
 //   - a day takes one or two digits ("5", "05", "20"); a month takes its number ("5", "05",
 //     "12") or, in a month-name part, the first letters of its name; a year takes four digits;
-//     a part that is complete moves on to the next part;
-//   - Backspace and Delete empty the part they are in (every part the selection touches);
+//     a part that is complete moves on to the next part, and so does a part waiting for more
+//     when a separator or a space is typed ("1/5/2026"); any other character changes nothing;
+//   - Backspace, Delete and Cut (its keys or the menu's, which copy first) empty the part they
+//     are in (every part the selection touches);
 //   - a typed date that is not whole (a day the month lacks, a year of fewer than four digits,
 //     an emptied part, a date outside the box's range) never turns into another date: the box
 //     shows what was typed, in red, and stays unfinished while the rest is typed, whatever
 //     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
 //     one message saying what is wrong, and the box takes the focus back with the wrong part
-//     selected. While the typed date is unfinished, the box's value is the date it held when
-//     the typing began; the value changes only to a whole date;
+//     selected. The window's own keys (Alt and an underlined letter) act as a click on their
+//     button does: Close closes at once. While the typed date is unfinished, the box's value is
+//     the date it held when the typing began; the value changes only to a whole date;
+//   - the program setting the box's date or range ends the typing; a range that no longer
+//     holds the date being typed gives the box back the date it held when the typing began;
 //   - a pasted text (the Paste keys, the context menu's Paste, the middle button) is taken only
 //     when it is a whole date the box can hold, written in the box's own form or as
 //     dd/MM/yyyy, dd-MM-yyyy, d/M/yyyy or dd-MMM-yyyy; any other pasted text leaves the box as
@@ -37,7 +42,8 @@ public:
 
 signals:
     // The focus left the box holding a whole date (a calendar or list dropping down is no
-    // leaving). A box left unfinished never says this.
+    // leaving), once per date: the focus passing through the box again says nothing until the
+    // date changes. A box left unfinished never says this.
     void Accepted(const QDate &date);
 };
 

@@ -201,6 +201,11 @@ void TestDateBoxes::typedIntoPart_data()
         {"click day", "0732024", QDate(2024, 3, 7)},
         {"click year", "2024", QDate(2024, 3, 15)},
         {"click day", "29022024", QDate(2024, 2, 29)},   // the leap year comes last
+        // A separator ends a part waiting for more digits and otherwise changes nothing.
+        {"click year", "-", QDate(2025, 3, 15)},
+        {"click day", "1/5/2026", QDate(2026, 5, 1)},
+        {"click day", "05-08.2026", QDate(2026, 8, 5)},
+        {"click year", "20/26", QDate(2026, 3, 15)},
     };
     for (const QString &kind : kBoxes) {
         for (const Case &c : cases) {
@@ -340,7 +345,7 @@ void TestDateBoxes::missingDay()
 // Every route by which a typed date that is not whole could leak out of its box: the value and
 // whatever the window takes from it stay the date the box held when the typing began, the box
 // goes on showing what was typed, and the user hears what is wrong once, never from inside a
-// change of focus.
+// change of focus, with the wrong part selected.
 void TestDateBoxes::unfinishedDate_data()
 {
     QTest::addColumn<QString>("kind");
@@ -350,46 +355,61 @@ void TestDateBoxes::unfinishedDate_data()
     QTest::addColumn<QString>("message");  // the one message expected, or none
     QTest::addColumn<QDate>("value");      // the box's value at the end
     QTest::addColumn<int>("accepted");     // times the box told its window of a date left whole
+    QTest::addColumn<QString>("wrong");    // after a refusal, the part selected for correcting
 
     const QDate start(2025, 3, 15);
     const QString feb31 =
         QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
     const QString year20 = QStringLiteral("The year \"20\" is not complete: type the year in four digits.");
     for (const char *route : {"close box", "Close button"}) {
-        QTest::addRow("invoice: %s", route) << "invoice" << route << start << "31022026" << QString() << start << 0;
+        QTest::addRow("invoice: %s", route)
+            << "invoice" << route << start << "31022026" << QString() << start << 0 << "";
     }
     QTest::newRow("listing from: a part deleted, then clicking away")
         << "listing from" << "delete, click away" << QDate(2025, 12, 31) << QString()
-        << "The month is missing: type the month." << QDate(2025, 12, 31) << 0;
+        << "The month is missing: type the month." << QDate(2025, 12, 31) << 0 << "  ";
     QTest::newRow("tick box: unticked while unfinished, then Tab")
-        << "tick box" << "untick, tab" << start << "31022026" << QString() << start << 1;
+        << "tick box" << "untick, tab" << start << "31022026" << QString() << start << 1 << "";
     for (const QString &kind : {QStringLiteral("invoice"), QStringLiteral("report from"), QStringLiteral("tick box")}) {
         for (const char *route : {"another window", "pop-up menu"}) {
             // The day typed afterwards goes into the month the box shows.
             QTest::addRow("%s: %s", qPrintable(kind), route)
-                << kind << route << start << "31022026" << QString() << QDate(2026, 2, 28) << 0;
+                << kind << route << start << "31022026" << QString() << QDate(2026, 2, 28) << 0 << "";
         }
     }
     QTest::newRow("voucher: the same date set by the program")
-        << "voucher" << "set same date, click away" << start << "31022026" << QString() << start << 1;
+        << "voucher" << "set same date, click away" << start << "31022026" << QString() << start << 1 << "";
     QTest::newRow("invoice: two unfinished boxes")
-        << "invoice" << "two boxes" << start << "31022026" << feb31 << start << 0;
+        << "invoice" << "two boxes" << start << "31022026" << feb31 << start << 0 << "31";
     for (const QString &kind : {QStringLiteral("invoice"), QStringLiteral("listing from")}) {
+        // The cursor stays after the year's digits, so that more digits go on.
         QTest::addRow("%s: half a year, Tab", qPrintable(kind))
-            << kind << "year, tab" << start << "20" << year20 << start << 0;
+            << kind << "year, tab" << start << "20" << year20 << start << 0 << "";
         QTest::addRow("%s: half a year, Shift+Tab", qPrintable(kind))
-            << kind << "year, shift+tab" << start << "20" << year20 << start << 0;
+            << kind << "year, shift+tab" << start << "20" << year20 << start << 0 << "";
+        // A click into the box being typed into takes no date from what it shows.
+        QTest::addRow("%s: clicked again, then clicking away", qPrintable(kind))
+            << kind << "click again, click away" << start << "31022026" << feb31 << start << 0 << "31";
+        // The program narrowing the range ends the typing: the box keeps, or goes back to, the
+        // date it held, which its window has heard of already.
+        QTest::addRow("%s: range narrowed, then a click and Tab", qPrintable(kind))
+            << kind << "narrow range, click, tab" << start << "31092026" << QString() << start << 0 << "";
+        QTest::addRow("%s: range narrowed past a date typed whole", qPrintable(kind))
+            << kind << "narrow range, click, tab" << start << "30092026" << QString() << start << 0 << "";
     }
     QTest::newRow("voucher: before the first date it takes")
         << "voucher" << "tab" << start << "01011752"
         << "1 January 1752 is outside the dates this box takes: type a date from 14 September 1752 to 31 December 9999."
-        << start << 0;
+        << start << 0 << "01";
     QTest::newRow("invoice: a year before the first it takes")
         << "invoice" << "year, tab" << start << "1700"
         << "The year 1700 is outside the dates this box takes: type a date from 1 January 1753 to 31 December 9999."
-        << start << 0;
+        << start << 0 << "1700";
     QTest::newRow("invoice: an impossible day, clicking away")
-        << "invoice" << "click away" << start << "31022026" << feb31 << start << 0;
+        << "invoice" << "click away" << start << "31022026" << feb31 << start << 0 << "31";
+    QTest::newRow("invoice: the month deleted, then clicking away")
+        << "invoice" << "delete, click away" << start << QString() << "The month is missing: type the month."
+        << start << 0 << "   ";
 }
 
 void TestDateBoxes::unfinishedDate()
@@ -401,6 +421,7 @@ void TestDateBoxes::unfinishedDate()
     QFETCH(QString, message);
     QFETCH(QDate, value);
     QFETCH(int, accepted);
+    QFETCH(QString, wrong);
     Host h = open(kind);
     QVERIFY(prepare(h, start));
     QDateEdit *box = h.box;
@@ -430,7 +451,7 @@ void TestDateBoxes::unfinishedDate()
     if (route.startsWith(QLatin1String("year"))) {
         clickAt(box, yearAt(box));
     } else if (route.startsWith(QLatin1String("delete"))) {
-        // The "1" of the month "12" selected and deleted.
+        // The month's first character selected and deleted.
         clickAt(box, monthAt(box));
         edit->setSelection(monthAt(box), 1);
         QTest::keyClick(box, Qt::Key_Delete);
@@ -438,8 +459,13 @@ void TestDateBoxes::unfinishedDate()
         clickAt(box, dayAt(box));
     }
     QTest::keyClicks(box, keys);
-    QVERIFY(QeDateTyping::IsUnfinished(box));
-    QCOMPARE(box->date(), start);
+    // Only a narrowed range starts from a whole date typed, which the box then holds.
+    if (QeDateTyping::IsUnfinished(box)) {
+        QCOMPARE(box->date(), start);
+    } else {
+        QVERIFY(route.startsWith(QLatin1String("narrow range")));
+        QVERIFY(box->date() != start);
+    }
     const QString typed = edit->text();
     QVERIFY(typed != QLocale::c().toString(start, box->displayFormat()));
 
@@ -465,8 +491,21 @@ void TestDateBoxes::unfinishedDate()
             box->setDate(box->date());
             QVERIFY(!QeDateTyping::IsUnfinished(box));
             QCOMPARE(edit->text(), QLocale::c().toString(start, box->displayFormat()));
+        } else if (route.startsWith(QLatin1String("click again"))) {
+            clickAt(box, dayAt(box));
+            QCOMPARE(edit->text(), typed);
+            QCOMPARE(box->date(), start);
         }
         leave();
+    } else if (route == QLatin1String("narrow range, click, tab")) {
+        box->setMaximumDate(QDate(2026, 9, 28));
+        QApplication::processEvents();
+        QCOMPARE(edit->text(), QLocale::c().toString(start, box->displayFormat()));
+        QVERIFY(!QeDateTyping::IsUnfinished(box));
+        clickAt(box, dayAt(box));
+        for (int i = 0; i < 3 && box->hasFocus(); ++i) { QTest::keyClick(box, Qt::Key_Tab); }
+        QApplication::processEvents();
+        QVERIFY(!box->hasFocus());
     } else if (route == QLatin1String("untick, tab")) {
         auto *tick = static_cast<QeCheckDateEdit *>(box)->checkBox();
         QTest::mouseClick(tick, Qt::LeftButton, Qt::NoModifier, tick->rect().center());
@@ -536,6 +575,7 @@ void TestDateBoxes::unfinishedDate()
         QTRY_VERIFY(box->hasFocus());
         QVERIFY(QeDateTyping::IsUnfinished(box));
         QCOMPARE(edit->text(), typed);
+        QCOMPARE(edit->selectedText(), wrong);
     }
     if (remembered.isValid()) {
         h.window.reset();
@@ -684,22 +724,28 @@ void pressSave(QPushButton *save, const QString &way)
 
 // Save pressed while a date box holds a typed date that is not whole stores nothing: the user
 // hears once what is wrong with the date and is back in its box; the document is saved with the
-// date only once it is whole.
+// date only once it is whole, and the window hears of that date once.
 void TestDateBoxes::savedOnlyWithWholeDates_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("twoBoxes");   // a second date box left unfinished too
+    QTest::addColumn<bool>("dayCut");     // a whole date typed, then its day cut with Ctrl+X
     for (const char *kind : {"invoice", "voucher", "journal", "stock transfer"}) {
         for (const char *way : {"click", "press, wait, release"}) {
-            QTest::addRow("%s: %s", kind, way) << QString::fromLatin1(kind) << QString::fromLatin1(way) << false;
+            QTest::addRow("%s: %s", kind, way)
+                << QString::fromLatin1(kind) << QString::fromLatin1(way) << false << false;
         }
     }
     for (const char *kind : {"invoice", "stock transfer"}) {
-        QTest::addRow("%s: two unfinished boxes", kind) << QString::fromLatin1(kind) << QStringLiteral("click") << true;
+        QTest::addRow("%s: two unfinished boxes", kind)
+            << QString::fromLatin1(kind) << QStringLiteral("click") << true << false;
+    }
+    for (const char *kind : {"invoice", "voucher", "journal"}) {
+        QTest::addRow("%s: the day cut", kind) << QString::fromLatin1(kind) << QStringLiteral("click") << false << true;
     }
     // A report's Refresh reads its dates as a save does.
-    QTest::newRow("register: refresh") << "register" << "click" << false;
+    QTest::newRow("register: refresh") << "register" << "click" << false << false;
 }
 
 void TestDateBoxes::savedOnlyWithWholeDates()
@@ -707,6 +753,8 @@ void TestDateBoxes::savedOnlyWithWholeDates()
     QFETCH(QString, kind);
     QFETCH(QString, way);
     QFETCH(bool, twoBoxes);
+    QFETCH(bool, dayCut);
+    QList<QDate> told;   // the dates the window hears of, kept past the window
     m_db->reset();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     Document d = openDocument(kind);
@@ -730,9 +778,18 @@ void TestDateBoxes::savedOnlyWithWholeDates()
         QStringLiteral("There is no 31 February 2026: February 2026 has 28 days. Correct the day or the month.");
     const int year = d.second ? d.second->date().year() : 0;
     const QString apr31 = QStringLiteral("There is no 31 April %1: April %1 has 30 days. Correct the day or the month.").arg(year);
+    const QString refusal = dayCut ? QStringLiteral("The day is missing: type the day.") : feb31;
+    connect(QeDateTyping::NotifierOf(box), &QeDateTyping::Notifier::Accepted, box,
+            [&](const QDate &date) { told << date; });
 
     clickAt(box, dayAt(box));
-    QTest::keyClicks(box, QStringLiteral("31022026"));
+    if (dayCut) {
+        QTest::keyClicks(box, QStringLiteral("28022026"));
+        clickAt(box, dayAt(box));
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(box, QStringLiteral("31022026"));
+    }
     QVERIFY(QeDateTyping::IsUnfinished(box));
     const QString typed = editOf(box)->text();
     if (twoBoxes) {
@@ -748,7 +805,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
     }
 
     pressSave(d.save, way);
-    QCOMPARE(messages, QStringList{feb31});
+    QCOMPARE(messages, QStringList{refusal});
     QCOMPARE(outcome(d), before);
     QTRY_VERIFY(box->hasFocus());
     QVERIFY(QeDateTyping::IsUnfinished(box));
@@ -773,7 +830,11 @@ void TestDateBoxes::savedOnlyWithWholeDates()
     messages.clear();
     ThisApp::PushModalDriver([](QDialog *dialog) { dialog->reject(); });   // a print window the save opens
     pressSave(d.save, way);
-    QVERIFY2(!messages.contains(feb31) && !messages.contains(apr31), qPrintable(messages.join(QLatin1Char('|'))));
+    QVERIFY2(!messages.contains(refusal) && !messages.contains(apr31), qPrintable(messages.join(QLatin1Char('|'))));
+    // The focus passing through the box again (the save hands it back) tells nothing new.
+    if (box->hasFocus()) { QTest::keyClick(box, Qt::Key_Tab); }
+    QApplication::processEvents();
+    QCOMPARE(told, QList<QDate>{QDate(2026, 2, 28)});
     if (d.heading) {
         QVERIFY2(d.heading->text().contains(basQeGlobal::FormatDate(vb::MakeDate(2026, 2, 28))), qPrintable(d.heading->text()));
         return;
@@ -918,14 +979,14 @@ void TestDateBoxes::pastedDate()
     QCOMPARE(box->date(), taken.isValid() ? taken : QDate(2025, 3, 15));
 }
 
-// The context menu's Cut and Delete empty the parts they cover, as the Delete key does, so the
-// box's date stays until a whole date is typed; Undo and Redo are not offered.
+// The context menu's Cut and Delete, and the Cut keys, empty the parts they cover, as the Delete
+// key does, so the box's date stays until a whole date is typed; Undo and Redo are not offered.
 void TestDateBoxes::menuEdits_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("action");   // a menu entry, or "Ctrl+X"
     for (const char *kind : {"invoice", "listing from", "tick box"}) {
-        for (const char *action : {"Cu&t", "&Delete"}) {
+        for (const char *action : {"Cu&t", "&Delete", "Ctrl+X"}) {
             QTest::addRow("%s: %s", kind, action) << QString::fromLatin1(kind) << QString::fromLatin1(action);
         }
     }
@@ -945,18 +1006,23 @@ void TestDateBoxes::menuEdits()
     QList<QDate> changes;
     connect(box, &QDateEdit::dateChanged, box, [&](const QDate &date) { changes << date; });
 
-    QStringList offered;
-    chooseInMenu(box, QString(action).remove(QLatin1Char('&')), &offered);
-    if (QTest::currentTestFailed()) { return; }
-    QVERIFY(!offered.contains(QStringLiteral("Undo")));
-    QVERIFY(!offered.contains(QStringLiteral("Redo")));
+    const bool keys = action == QLatin1String("Ctrl+X");
+    if (keys) {
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    } else {
+        QStringList offered;
+        chooseInMenu(box, QString(action).remove(QLatin1Char('&')), &offered);
+        if (QTest::currentTestFailed()) { return; }
+        QVERIFY(!offered.contains(QStringLiteral("Undo")));
+        QVERIFY(!offered.contains(QStringLiteral("Redo")));
+    }
     QApplication::processEvents();
 
     QVERIFY(QeDateTyping::IsUnfinished(box));
     QCOMPARE(box->date(), QDate(2025, 3, 15));
     QVERIFY(changes.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(),
-             action == QLatin1String("Cu&t") ? QStringLiteral("15") : QStringLiteral("unchanged"));
+             action == QLatin1String("&Delete") ? QStringLiteral("unchanged") : QStringLiteral("15"));
     // Leaving says the day is missing, once; the day typed then makes the date.
     for (int i = 0; i < 3 && m_boxes->calls.isEmpty(); ++i) {
         QTest::keyClick(box, Qt::Key_Tab);

@@ -1,7 +1,8 @@
 // The keyboard habits every window shares and the fixed borders: Esc in the entry windows
 // without a cancel button, Enter on push buttons and Enter's move to the next control with its
 // focus frame, no default buttons, windows that keep their size, the menu bar by keyboard
-// (F10 and a lone Alt) and month numbers typed into date boxes.
+// (F10 and a lone Alt), month numbers typed into date boxes and a window's own keys while a date
+// is being typed.
 #include "core/QeGlobals.h"
 #include "invoice/frmAddEdit_Invoice.h"
 #include "masters/frmAddEdit_AccountGroups.h"
@@ -164,6 +165,8 @@ private slots:
     void menuBarByKeyboard();
     void typedMonthNumbers_data();
     void typedMonthNumbers();
+    void windowKeysWhileDateTyped_data();
+    void windowKeysWhileDateTyped();
     void destroyedWithGridFocused_data();
     void destroyedWithGridFocused();
 
@@ -537,6 +540,70 @@ void TestWindowKeys::typedMonthNumbers()
     box->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(box, keys);
     QCOMPARE(box->date(), expected);
+}
+
+// A window's own keys while its date box holds a typed date that is not whole act as a click on
+// their button does: Alt+C closes the window at once, whatever was said before, and Alt+S says
+// once what is wrong with the date and stores nothing.
+void TestWindowKeys::windowKeysWhileDateTyped_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("refusedFirst");   // leaving the box was refused before the key
+    QTest::addColumn<int>("key");
+    const struct {
+        const char *window;
+        const char *box;
+    } windows[] = {{"voucher", "txtVDate"}, {"journal", "txtDT"}, {"invoice", "txtVDate"},
+                   {"stock journal", "txtDT"}, {"stock transfer", "txtVDate"}};
+    for (const auto &w : windows) {
+        for (const bool refused : {false, true}) {
+            QTest::addRow("%s: Alt+C%s", w.window, refused ? " after a refusal" : "")
+                << w.window << w.box << refused << int(Qt::Key_C);
+        }
+    }
+    QTest::newRow("voucher: Alt+S") << "voucher" << "txtVDate" << false << int(Qt::Key_S);
+    QTest::newRow("journal: Alt+S after a refusal") << "journal" << "txtDT" << true << int(Qt::Key_S);
+}
+
+void TestWindowKeys::windowKeysWhileDateTyped()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(bool, refusedFirst);
+    QFETCH(int, key);
+    auto w = openWindow(window);
+    QVERIFY(w);
+    QVERIFY(showActive(w.get()));
+    auto *date = qobject_cast<QDateEdit *>(child(w.get(), box));
+    QVERIFY(date);
+    date->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(date->hasFocus());
+    date->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(date, QStringLiteral("3102"));   // 31 February: the year part is selected next
+    QVERIFY(QeDateTyping::IsUnfinished(date));
+    if (refusedFirst) {
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCOMPARE(m_boxes->calls.size(), 1);
+        QTRY_VERIFY(date->hasFocus());
+    }
+    const qsizetype said = m_boxes->calls.size();
+
+    QTest::keyClick(date, Qt::Key(key), Qt::AltModifier);
+    if (key == Qt::Key_C) {
+        QTRY_VERIFY(!w->isVisible());
+        QCOMPARE(static_cast<QDialog *>(w.get())->result(), int(QDialog::Rejected));
+        QCOMPARE(m_boxes->calls.size(), said);
+        return;
+    }
+    QTRY_COMPARE(m_boxes->calls.size(), said + 1);
+    QVERIFY(m_boxes->calls.last().prompt.startsWith(QLatin1String("There is no 31 February")));
+    QVERIFY(w->isVisible());
+    QTRY_VERIFY(date->hasFocus());
+    QVERIFY(QeDateTyping::IsUnfinished(date));
+    // Nothing follows later.
+    QTest::qWait(200);
+    QCOMPARE(m_boxes->calls.size(), said + 1);
 }
 
 // ---- going away ----
