@@ -91,7 +91,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
     // Figures beyond the range of money values are never saved.
     if (!CheckFiguresInRange()) { return false; }
 
-    // 1. Missing goods.
+    // An invoice without goods is saved only when the user says so.
     if (cellCur(fs, sumTotalQty, 1) <= Currency()) {
         const int answer = vb::MsgBox(QStringLiteral("Missing Invoice Product Details. Sure To Proceed ?"),
                                       vb::vbYesNo | vb::vbDefaultButton2);
@@ -101,10 +101,10 @@ bool frmAddEdit_Invoice::SaveInvoice()
         }
     }
 
-    // 2. Number: a new invoice takes the number free now.
+    // A new invoice takes the number that is free now, not the one shown when it opened.
     SetNextInvoiceNo();
 
-    // 3. Header values the checks need.
+    // The header values the checks below need.
     int isInterstate = basQeGlobal::GetComboItemData(cboInterstate) == 0 ? 0 : -1;
     const int payMode = optPayMode[0]->isChecked() ? 1 : 2;
     const int voucherNo = wholeNumber(txtVNo->property("Tag").toString());
@@ -117,14 +117,15 @@ bool frmAddEdit_Invoice::SaveInvoice()
     const QDateTime voucherDate = PickerDate(txtVDate);
     const QString finYear = basQeGlobal::GetFinYearLabel(voucherDate, true);
 
-    // 4. Financed sale.
+    // A financed sale names its finance company.
     const bool financed = ThisVTypeID == 7 && chkIsFinance->isChecked();
     if (financed && basQeGlobal::GetComboItemData(cboFinComp) < 1) {
         vb::MsgBox(QStringLiteral("Select Finance Through"));
         return false;
     }
 
-    // 5, 6. Party account.
+    // The party's account: the cash ledger of a cash sale (with the cash party's name), else
+    // the party chosen.
     int partyAccount = -1;
     if (payMode == 1) {
         if (clean(txtWCName->text()).isEmpty()) {
@@ -140,7 +141,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
         partyAccount = basQeGlobal::GetComboItemData(cboPartyName);
     }
 
-    // 7. Amounts and tax totals as the window shows them.
+    // Amounts and tax totals as the window shows them.
     const Currency totalAmount = ReadAmount(lbTotalAmt->text());
     const Currency discount = ReadAmount(txtDiscount->text());
     const Currency roundup = ReadAmount(lbRoundup->text());
@@ -151,7 +152,8 @@ bool frmAddEdit_Invoice::SaveInvoice()
     const Currency totalCess = cellCur(fs, sumCess, 1);
     const Currency totalTax = sumCGSTValue + sumSGSTValue + totalCess;
 
-    // 8, 9. Party snapshot and category.
+    // What the invoice keeps of its party (GSTIN, registration, state) and what decides its
+    // category; a registered party's state settles whether the invoice is inter-state.
     CategoryIn cat;
     cat.VoucherTypeID = ThisVTypeID;
     cat.PayModeID = payMode;
@@ -179,10 +181,10 @@ bool frmAddEdit_Invoice::SaveInvoice()
             cat.PartyRegTypeID = partyRegType;
         }
     }
-    // 10. Category overrides (sales return, no tax) are part of the rule.
+    // The invoice's category (sales returns and invoices without tax included).
     const int invCat = InvoiceCategory(cat);
 
-    // 11. Tax split by the inter-state flag.
+    // The tax as CGST and SGST within the state, or as IGST between states.
     Currency totalCGST, totalSGST, totalIGST;
     if (isInterstate == 0) {
         totalCGST = sumCGSTValue;
@@ -191,10 +193,10 @@ bool frmAddEdit_Invoice::SaveInvoice()
         totalIGST = sumCGSTValue + sumSGSTValue;
     }
 
-    // 12.
+    // Developer mode shows the category worked out.
     if (IsDevMode) { vb::MsgBox(n(invCat)); }
 
-    // 13, 14.
+    // Nothing is saved without a total and a net amount above zero, nor without a party account.
     if (totalAmount <= Currency() || netAmount <= Currency()) {
         vb::MsgBox(QStringLiteral("Invalid Amount"));
         return false;

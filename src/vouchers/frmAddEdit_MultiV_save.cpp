@@ -84,7 +84,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         return false;
     }
 
-    // 1. The lines the save will write, and the balance over exactly those lines. The totals
+    // The lines the save will write, and the balance over exactly those lines. The totals
     // strip must balance too, as it is what the user sees.
     std::vector<GridLine> lines;
     Currency debitTotal, creditTotal;
@@ -116,7 +116,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         return false;
     }
 
-    // 2. - 5. Year, number, narration and the alteration stamp.
+    // Year, number, narration and the alteration stamp.
     const QDateTime voucherDate = DateOf(txtDT);
     const QString finYear = basQeGlobal::GetFinYearLabel(voucherDate, true);
     if (m_mode == 1) { ShowNextVoucherNo(); }
@@ -132,7 +132,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
 
     QStringList queries;
     try {
-        // 6. The Trans row: a new key, or the stored row read back.
+        // The Trans row: a new key, or the stored row read back.
         Trans_class rs;
         int transID = 0;
         if (m_mode == 1) {
@@ -159,7 +159,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
             return false;
         }
 
-        // 7. Its columns.
+        // The Trans row's columns.
         rs.setTransID(transID);
         rs.setVoucherTypeID(m_vTypeID);
         rs.setVoucherID(number);
@@ -184,7 +184,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         rs.setTallyStatusID2(0);
         queries << (m_mode == 1 ? rs.GetInsertQry() : rs.GetUpdateQry(QStringLiteral("TransID=") + QString::number(transID)));
 
-        // 8. One text per grid row that gives one.
+        // One text per grid row that gives one.
         int nextID = 0;
         for (const GridLine &l : lines) {
             const QString criteria = QStringLiteral("TransDetailID=") + QString::number(l.storedID);
@@ -232,7 +232,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         return false;
     }
 
-    // 9. One transaction, all or nothing.
+    // One transaction, all or nothing.
     if (!cSQL->Execute_TransactionQueries(queries)) {
         vb::MsgBox(QStringLiteral("Error While Saving Data"));
         return false;

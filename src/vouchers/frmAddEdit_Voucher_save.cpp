@@ -88,10 +88,10 @@ bool frmAddEdit_Voucher::SaveVoucher()
         return false;
     }
 
-    // 1. A new voucher takes the next free number at the moment of saving.
+    // A new voucher takes the next free number at the moment of saving.
     if (m_vMode == 1) { SetNextVoucherNo(); }
 
-    // 2. The inputs.
+    // The inputs.
     const int acc1 = basDBCombo::GetBoundValue(cbo1);
     const int acc2 = basDBCombo::GetBoundValue(cbo2);
     const int acc3 = basDBCombo::GetBoundValue(cbo3);
@@ -99,7 +99,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
     const Currency amt3 = vb::ValCur(txtAmt3->text());
     const QString side1 = sideOf(1), side2 = sideOf(2), side3 = sideOf(3);
 
-    // 3. The checks, in order.
+    // The checks, in order.
     auto refuse = [](const QString &message, QWidget *focus) {
         vb::MsgBox(message, vb::vbOKOnly);
         focus->setFocus();
@@ -117,7 +117,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
     // A new voucher needs a number: none is left past the largest 32-bit one.
     if (m_vMode == 1 && VoucherNoTag() <= 0) { return refuse(QStringLiteral("Invalid / Missing Voucher No"), txtVNo); }
 
-    // 4. - 7. Amount, number, year and narration.
+    // Amount, number, year and narration.
     const Currency amount = amt2 + amt3;
     const QDateTime now = vb::Now();
     const QDateTime voucherDate = DateOf(txtVDate);
@@ -133,7 +133,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
     QStringList queries;
     int transID = 0;
     try {
-        // 8. Keys.
+        // The keys: new ones for a new voucher, the stored ones for an edit.
         Trans_class rs;
         int voucherID = 0;
         if (m_vMode == 1) {
@@ -173,7 +173,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
             return false;
         }
 
-        // 9. The Trans row.
+        // The Trans row.
         rs.setTransID(transID);
         rs.setVoucherID(voucherID);
         rs.setVoucherTypeID(m_vTypeID);
@@ -206,7 +206,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
         queries << (m_vMode == 1 ? rs.GetInsertQry()
                                  : rs.GetUpdateQry(QStringLiteral("TransID=") + QString::number(transID)));
 
-        // 10. The lines.
+        // The lines.
         const int nextID = cSQL->GetNextID(QStringLiteral("Select Max(TransDetailID) from TransDetails"));
         // The ids of the series past the largest 32-bit id are none (0): a line that would take
         // one is not inserted.
@@ -221,7 +221,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
             return false;
         }
 
-        // 11. The log: a new voucher is logged as created; an edit asks for its reason, and
+        // The log: a new voucher is logged as created; an edit asks for its reason, and
         // without one it is saved with no log row.
         if (m_vMode == 1) {
             basQeGlobal::AddEditDeleteLog(queries, transID, m_vTypeID, 0, QStringLiteral("New Voucher Created"), QString());
@@ -234,13 +234,13 @@ bool frmAddEdit_Voucher::SaveVoucher()
         return false;
     }
 
-    // 12. - 13. One transaction, all or nothing.
+    // One transaction, all or nothing.
     if (!cSQL->Execute_TransactionQueries(queries)) {
         vb::MsgBox(QStringLiteral("Can Not Save data"));
         return false;
     }
 
-    // 14. Print.
+    // The print question.
     if (vb::MsgBox(QStringLiteral("Print Voucher"), vb::vbYesNo) == vb::vbYes) {
         ThisApp::OpenInvoicePrint(transID, m_vTypeID);
     }
