@@ -3,6 +3,7 @@
 // neither changed into another, nor left silently, nor taken as the box's value by any route.
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
@@ -854,37 +855,10 @@ namespace {
 // its "&") begins with the label; *offered gets the visible entries' texts.
 void chooseInMenu(QDateEdit *box, const QString &label, QStringList *offered = nullptr)
 {
-    QLineEdit *edit = editOf(box);
-    bool chosen = false;
     QStringList seen;
-    QTimer::singleShot(0, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu) { return; }
-        for (QAction *a : menu->actions()) {
-            if (a->isVisible() && !a->isSeparator()) {
-                seen << QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
-            }
-        }
-        for (QAction *a : menu->actions()) {
-            if (a->isVisible() && a->isEnabled() && QString(a->text()).remove(QLatin1Char('&')).startsWith(label)) {
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
-                chosen = true;
-                return;
-            }
-        }
-        menu->close();
-    });
-    const QPoint at = edit->rect().center();
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-    QApplication::sendEvent(edit, &request);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    const bool chosen = chooseInContextMenu(editOf(box), label, &seen);
     if (offered) { *offered = seen; }
     QVERIFY2(chosen, qPrintable(seen.join(QLatin1String(", "))));
-    // The window manager gives the window back its activation once the menu is gone.
-    if (!QApplication::activeWindow()) {
-        box->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(box->window()));
-    }
     QTRY_VERIFY(box->hasFocus());
 }
 

@@ -189,8 +189,6 @@ private slots:
     void exportShownAsInGrid();
     void exportRefusesOverlongCell_data();
     void exportRefusesOverlongCell();
-    void exportRefusesCellOverlongAsWritten_data();
-    void exportRefusesCellOverlongAsWritten();
     void exportHostileTexts_data();
     void exportHostileTexts();
     void exportRemovesLeftovers_data();
@@ -1099,17 +1097,26 @@ void TestGridHelpers::exportShownAsInGrid()
 void TestGridHelpers::exportRefusesOverlongCell_data()
 {
     QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("as long as a cell takes") << 32767 << true;
-    QTest::newRow("one character more") << 32768 << false;
+    QTest::addColumn<bool>("withNul");   // one NUL in the middle: the workbook writes it as seven characters
+    QTest::addColumn<QString>("refusal");   // what the message says of the cell; empty: written
+    QTest::newRow("as long as a cell takes") << 32767 << false << QString();
+    QTest::newRow("one character more")
+        << 32768 << false << QStringLiteral("the cell B3 holds 32,768 characters, and a spreadsheet cell holds at most 32,767");
+    QTest::newRow("as long as a cell takes, written") << 32761 << true << QString();
+    QTest::newRow("one character more, written")
+        << 32762 << true
+        << QStringLiteral("the cell B3 holds 32,762 characters, which a workbook writes as 32,768, and a spreadsheet cell "
+                          "holds at most 32,767");
 }
 
-// A text longer than a spreadsheet cell takes is refused with a message naming the cell; the
-// earlier file of that name stays as it was and no part-written file is left.
+// A text longer than a spreadsheet cell takes, as it stands or as the workbook writes it (a
+// character in its escape takes seven), is refused before anything is written, with a message
+// naming the cell; the earlier file of that name stays as it was and no part-written file is left.
 void TestGridHelpers::exportRefusesOverlongCell()
 {
     QFETCH(int, length);
-    QFETCH(bool, written);
+    QFETCH(bool, withNul);
+    QFETCH(QString, refusal);
     QTemporaryDir dir;
     QFile earlier(dir.filePath(QStringLiteral("list.xlsx")));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -1117,53 +1124,8 @@ void TestGridHelpers::exportRefusesOverlongCell()
     earlier.close();
     QeFlexGrid g;
     shape(g, 4, 3);
-    g.setTextMatrix(2, 1, QString(length, QChar(0x0915)));
-    ScriptedBoxes boxes;
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
-    QDir::setCurrent(cwd);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.xlsx")});
-    QFile file(dir.filePath(QStringLiteral("list.xlsx")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    if (written) {
-        QCOMPARE(result, QStringLiteral("list.xlsx"));
-        QVERIFY(boxes.calls.isEmpty());
-        QCOMPARE(readSheet(file.fileName()).value(QStringLiteral("B3")).size(), length);
-        return;
-    }
-    QCOMPARE(result, QString());
-    QCOMPARE(file.readAll(), QByteArray("the earlier file"));
-    QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].prompt,
-             QStringLiteral("Could not export the list to list.xlsx: the cell B3 holds 32,768 characters, and a "
-                            "spreadsheet cell holds at most 32,767"));
-}
-
-void TestGridHelpers::exportRefusesCellOverlongAsWritten_data()
-{
-    QTest::addColumn<int>("length");
-    QTest::addColumn<bool>("written");
-    QTest::newRow("as long as a cell takes, written") << 32761 << true;
-    QTest::newRow("one character more, written") << 32762 << false;
-}
-
-// A text within a cell's length grows where the workbook writes a character in its escape
-// (seven characters for one); past a cell's length as written it is refused, with the cell
-// named and both lengths told, before anything is written.
-void TestGridHelpers::exportRefusesCellOverlongAsWritten()
-{
-    QFETCH(int, length);
-    QFETCH(bool, written);
-    QTemporaryDir dir;
-    QFile earlier(dir.filePath(QStringLiteral("list.xlsx")));
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write("the earlier file");
-    earlier.close();
-    QeFlexGrid g;
-    shape(g, 4, 3);
-    QString text(length, QLatin1Char('a'));
-    text[length / 2] = QChar(0);
+    QString text(length, withNul ? QChar(QLatin1Char('a')) : QChar(0x0915));
+    if (withNul) { text[length / 2] = QChar(0); }
     g.setTextMatrix(2, 1, text);
     ScriptedBoxes boxes;
     const QString cwd = QDir::currentPath();
@@ -1171,7 +1133,7 @@ void TestGridHelpers::exportRefusesCellOverlongAsWritten()
     const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
     QDir::setCurrent(cwd);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.xlsx")});
-    if (written) {
+    if (refusal.isEmpty()) {
         QCOMPARE(result, QStringLiteral("list.xlsx"));
         QVERIFY(boxes.calls.isEmpty());
         QCOMPARE(readSheetTexts(dir.filePath(result)).value(QStringLiteral("B3")), text);
@@ -1182,9 +1144,7 @@ void TestGridHelpers::exportRefusesCellOverlongAsWritten()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("the earlier file"));
     QCOMPARE(boxes.calls.size(), 1);
-    QCOMPARE(boxes.calls[0].prompt,
-             QStringLiteral("Could not export the list to list.xlsx: the cell B3 holds 32,762 characters, which a "
-                            "workbook writes as 32,768, and a spreadsheet cell holds at most 32,767"));
+    QCOMPARE(boxes.calls[0].prompt, QStringLiteral("Could not export the list to list.xlsx: ") + refusal);
 }
 
 void TestGridHelpers::exportHostileTexts_data()

@@ -12,19 +12,28 @@
 #include <QTimer>
 #include <QtTest>
 
-bool chooseInContextMenu(QLineEdit *lineEdit, const QString &label)
+bool chooseInContextMenu(QLineEdit *lineEdit, const QString &label, QStringList *offered)
 {
     // A grid's cell editor may be closed once the menu has gone (its edit then ends).
     QPointer<QLineEdit> box = lineEdit;
     bool opened = false;
     bool chosen = false;
+    if (offered) { offered->clear(); }
     // A menu shown by exec() blocks in its own loop: the choice is made from inside it.
     QTimer::singleShot(0, lineEdit, [&] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu) { return; }
         opened = true;
+        auto captionOf = [](const QAction *a) {
+            return QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+        };
+        if (offered) {
+            for (QAction *a : menu->actions()) {
+                if (a->isVisible() && !a->isSeparator()) { *offered << captionOf(a); }
+            }
+        }
         for (QAction *a : menu->actions()) {
-            const QString caption = QString(a->text()).remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            const QString caption = captionOf(a);
             if (a->isVisible() && a->isEnabled() && !a->isSeparator() && caption.startsWith(label)) {
                 QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
                 chosen = true;
