@@ -376,7 +376,9 @@ private:
             }
             return true;
         }
-        if (isEditingKey(k->key())) { return true; }
+        // Esc leaves neither the box nor the entry window: it changes nothing, as it does there
+        // while no date is being typed.
+        if (isEditingKey(k->key()) || k->key() == Qt::Key_Escape) { return true; }
         refuse();
         return true;
     }

@@ -562,6 +562,10 @@ void TestWindowKeys::windowKeysWhileDateTyped_data()
                 << w.window << w.box << refused << int(Qt::Key_C);
         }
     }
+    // Esc, which leaves none of these windows, changes nothing.
+    for (const auto &w : windows) {
+        QTest::addRow("%s: Esc", w.window) << w.window << w.box << false << int(Qt::Key_Escape);
+    }
     QTest::newRow("voucher: Alt+S") << "voucher" << "txtVDate" << false << int(Qt::Key_S);
     QTest::newRow("journal: Alt+S after a refusal") << "journal" << "txtDT" << true << int(Qt::Key_S);
 }
@@ -589,6 +593,15 @@ void TestWindowKeys::windowKeysWhileDateTyped()
     }
     const qsizetype said = m_boxes->calls.size();
 
+    if (key == Qt::Key_Escape) {
+        QTest::keyClick(date, Qt::Key_Escape);
+        QTest::qWait(200);
+        QVERIFY(w->isVisible());
+        QCOMPARE(m_boxes->calls.size(), said);
+        QVERIFY(date->hasFocus());
+        QVERIFY(QeDateTyping::IsUnfinished(date));
+        return;
+    }
     QTest::keyClick(date, Qt::Key(key), Qt::AltModifier);
     if (key == Qt::Key_C) {
         QTRY_VERIFY(!w->isVisible());
