@@ -2,6 +2,9 @@
 
 #include "core/QeConfig.h"
 #include "core/QeDbBuilder.h"
+#include "core/QeGlobals.h"
+#include "core/QeServer.h"
+#include "core/clsQeSQLServer.h"
 #include "core/basQeGlobal.h"
 #include "platform/Currency.h"
 #include "platform/VB.h"
@@ -20,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -1861,6 +1865,22 @@ QString SummaryText(const Summary &s)
                    .arg(s.fileBytes).arg(double(s.fileBytes) / (1024.0 * 1024.0), 0, 'f', 1);
     }
     return out;
+}
+
+bool OpenFreshDatabase(const QString &path)
+{
+    QString error;
+    if (!QeDbBuilder::BuildDatabase(DefaultScriptsDir(), path, QeConfig::DatabaseKey(), &error)) {
+        std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(error));
+        return false;
+    }
+    cSQL = std::make_shared<clsQeSQLServer>();
+    DBFilePath = path;
+    if (QeServer::ConnectServer() != QLatin1String("success")) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
 }
 
 } // namespace BenchData

@@ -55,6 +55,10 @@ bool Generate(const QString &outFile, const Options &options, Summary *summary =
 bool Fill(sqlite3 *db, const Options &options, Summary *summary = nullptr,
           QString *error = nullptr);
 
+// Builds a new, empty database at path from the scripts and makes it the program's: cSQL is
+// connected to it as at start-up. False, with the reason printed, when either step fails.
+bool OpenFreshDatabase(const QString &path);
+
 // Opens a database file with the program's key and cipher settings and foreign keys on.
 // Null on failure. Close it with sqlite3_close_v2.
 sqlite3 *OpenDatabase(const QString &file, QString *error = nullptr);

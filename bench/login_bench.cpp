@@ -9,11 +9,8 @@
 #include "BenchData.h"
 #include "BenchRun.h"
 
-#include "core/QeConfig.h"
-#include "core/QeDbBuilder.h"
 #include "core/QeGlobals.h"
 #include "core/QePassword.h"
-#include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
@@ -67,20 +64,13 @@ int main(int argc, char **argv)
     // The login connects afresh to the program folder's database, as at start-up.
     AppFolder = work.path() + QLatin1Char('/');
     const QString path = AppFolder + QStringLiteral("qedb.db");
-    QString error;
-    if (!QeDbBuilder::BuildDatabase(BenchData::DefaultScriptsDir(), path, QeConfig::DatabaseKey(), &error)) {
-        std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(error));
-        return 1;
-    }
-    cSQL = std::make_shared<clsQeSQLServer>();
-    DBFilePath = path;
-    if (QeServer::ConnectServer() != QLatin1String("success")
-        || !cSQL->Execute_TransactionQueries(
+    if (!BenchData::OpenFreshDatabase(path)) { return 1; }
+    if (!cSQL->Execute_TransactionQueries(
             {QStringLiteral("Insert Into Users (UserID, UserName, Password, IsAdmin, IsDisabled) Values (2, 'Clerk', '%1', 0, 0)")
                  .arg(QePassword::HashPassword(QStringLiteral("clerk1"))),
              QStringLiteral("Insert Into Users (UserID, UserName, Password, IsAdmin, IsDisabled) Values (3, 'Gone', '%1', 0, -1)")
                  .arg(QePassword::HashPassword(QStringLiteral("gone1")))})) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+        std::fprintf(stderr, "cannot add the users to %s\n", qPrintable(path));
         return 1;
     }
 

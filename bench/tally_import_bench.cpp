@@ -15,12 +15,9 @@
 #include "BenchData.h"
 #include "BenchRun.h"
 
-#include "core/QeConfig.h"
 #include "core/QeConnection.h"
-#include "core/QeDbBuilder.h"
 #include "core/QeGlobals.h"
 #include "core/QeRecordset.h"
-#include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
@@ -92,22 +89,6 @@ QByteArray nestingFile(int n, bool nested)
     xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
     QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     return encode(xml);
-}
-
-bool freshDatabase(const QString &path)
-{
-    QString error;
-    if (!QeDbBuilder::BuildDatabase(BenchData::DefaultScriptsDir(), path, QeConfig::DatabaseKey(), &error)) {
-        std::fprintf(stderr, "cannot build %s: %s\n", qPrintable(path), qPrintable(error));
-        return false;
-    }
-    cSQL = std::make_shared<clsQeSQLServer>();
-    DBFilePath = path;
-    if (QeServer::ConnectServer() != QLatin1String("success")) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
-        return false;
-    }
-    return true;
 }
 
 // The accounts added after the shipped ones: their columns and every row, in key order.
@@ -201,7 +182,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        if (!freshDatabase(work.filePath(QStringLiteral("import%1.db").arg(n)))) { return 1; }
+        if (!BenchData::OpenFreshDatabase(work.filePath(QStringLiteral("import%1.db").arg(n)))) { return 1; }
         const int firstNew = cSQL->GetValue_Long(QStringLiteral("Select Max(AccountID) From Accounts")) + 1;
 
         messages.clear();
@@ -214,7 +195,7 @@ int main(int argc, char **argv)
         const Rows rows = addedAccounts(firstNew);
         cSQL.reset();
 
-        if (!freshDatabase(work.filePath(QStringLiteral("floor%1.db").arg(n)))) { return 1; }
+        if (!BenchData::OpenFreshDatabase(work.filePath(QStringLiteral("floor%1.db").arg(n)))) { return 1; }
         double bareMs = 0;
         try {
             bareMs = bareInsertMs(rows);
@@ -233,7 +214,7 @@ int main(int argc, char **argv)
 
     if (nesting > 0) {
         std::printf("\n%-8s %9s %12s %12s %12s   %s\n", "nesting", "ledgers", "import ms", "reading ms", "steps", "message");
-        if (!freshDatabase(work.filePath(QStringLiteral("nesting.db")))) { return 1; }
+        if (!BenchData::OpenFreshDatabase(work.filePath(QStringLiteral("nesting.db")))) { return 1; }
         for (const bool nested : {false, true}) {
             const QByteArray bytes = nestingFile(nesting, nested);
             const QString file = work.filePath(nested ? QStringLiteral("Nested.xml") : QStringLiteral("Flat.xml"));

@@ -367,12 +367,9 @@ void frmAddEdit_AgainstRef::fg_AfterEdit(int row, int)
     if (row >= 1 && row < fg->Rows()) {
         const Currency amount = CellMoney(fg, row, colAmtToAdj);
         const Currency balance = CellMoney(fg, row, colBalAmt);
-        if (amount > balance) {
-            fg->setTextMatrix(row, colAmtToAdj, balance.toPlainText());
-        } else if (amount < Currency()) {
-            // Nothing is settled against a bill below zero.
-            fg->setTextMatrix(row, colAmtToAdj, QStringLiteral("0"));
-        }
+        // The cell holds a figure (its edit rule), never below zero; no more than the bill's
+        // balance is settled against it.
+        if (amount > balance) { fg->setTextMatrix(row, colAmtToAdj, balance.toPlainText()); }
     }
     RefreshTotals();
 }
