@@ -9,6 +9,7 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
 
 #include <QCoreApplication>
@@ -99,9 +100,7 @@ bool clsQeSQLServer::ExtractBinaryFileFromDatabase(const QString &tblName, const
     QeRecordsetPtr rs = GetRecordset(sql, false);
     if (!rs->IsOpen()) { return false; }
     const QByteArray bytes = rs->Value(0).toByteArray();
-    QFile f(FNameWithPath);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) { throw QeSqlError(75, QStringLiteral("Path/File access error")); }
-    f.write(bytes);
+    if (!QeSafeWrite::WriteBytes(FNameWithPath, bytes).ok()) { throw QeSqlError(75, QStringLiteral("Path/File access error")); }
     DisconnectRecordset(rs);
     return true;
 }
@@ -132,9 +131,9 @@ bool clsQeSQLServer::GetLayoutFromDatabase(int TemplateID, const QString &FNameW
     if (rs->IsEOF()) {
         vb::MsgBox(QStringLiteral("No layout"));
     } else {
-        QFile f(FNameWithPath);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) { throw QeSqlError(75, QStringLiteral("Path/File access error")); }
-        f.write(rs->Value(QStringLiteral("DELayoutFile")).toByteArray());
+        if (!QeSafeWrite::WriteBytes(FNameWithPath, rs->Value(QStringLiteral("DELayoutFile")).toByteArray()).ok()) {
+            throw QeSqlError(75, QStringLiteral("Path/File access error"));
+        }
     }
     DisconnectRecordset(rs);
     return true;
@@ -149,10 +148,7 @@ bool clsQeSQLServer::GetLayoutFromDatabase2(int TemplateID, const QString &FName
         if (rs->IsEOF()) {
             vb::MsgBox(QStringLiteral("No layout"));
         } else {
-            QFile f(FNameWithPath);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                f.write(rs->Value(QStringLiteral("ProjectImage")).toByteArray());
-            }
+            QeSafeWrite::WriteBytes(FNameWithPath, rs->Value(QStringLiteral("ProjectImage")).toByteArray());
         }
     } catch (const QeSqlError &) {
     }

@@ -3,11 +3,11 @@
 #include "core/QeGlobals.h"
 #include "masters/clsQeJPEG.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
-#include <QSaveFile>
 
 // ---- the picture box ----
 
@@ -54,25 +54,25 @@ void reportError(int number, const QString &description)
     }
 }
 
-// Writes the bytes as fileName through a temporary file in the same folder, renamed over the
-// old file at the end. Throws the file error a failure gives.
+// Writes the bytes as fileName whole, in place of the old file. Throws the file error a failure
+// gives.
 void writeWhole(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile out(fileName);
-    // The rename must replace the old file; never fall back to writing it in place.
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    const QeSafeWrite::Outcome written = QeSafeWrite::WriteBytes(fileName, bytes);
+    switch (written.step) {
+    case QeSafeWrite::Outcome::Done:
+        return;
+    case QeSafeWrite::Outcome::Open: {
         const bool noFolder = !QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
         throw clsQeJPEG::RuntimeError(noFolder ? 76 : 75, noFolder ? QStringLiteral("Path not found")
                                                                    : QStringLiteral("Path/File access error"));
     }
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    case QeSafeWrite::Outcome::Write:
         throw clsQeJPEG::RuntimeError(61, QStringLiteral("Disk full"));
+    case QeSafeWrite::Outcome::Finish:
+        break;
     }
-    if (!out.commit()) {
-        throw clsQeJPEG::RuntimeError(75, QStringLiteral("Path/File access error"));
-    }
+    throw clsQeJPEG::RuntimeError(75, QStringLiteral("Path/File access error"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/QePrintEngine.h"
 #include "platform/QePrintEngine_p.h"
+#include "platform/QeSafeWrite.h"
 
 #include <QFileInfo>
 #include <QPageLayout>
@@ -9,7 +10,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -39,9 +39,8 @@ bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
     };
     if (path.trimmed().isEmpty()) return fail(QStringLiteral("No file name was given."));
     if (QFileInfo(path).isDir()) return fail(QStringLiteral("A folder of that name exists."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-    {
+    // The PDF is written whole or not at all, the old file kept until it is.
+    const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(path, [&](QIODevice &file) -> QString {
         QPdfWriter writer(&file);
         writer.setResolution(1440);
         writer.setCreator(QStringLiteral("Ornivex"));
@@ -50,29 +49,21 @@ bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
         const double h0 = d->pages.empty() ? PageHeight() : d->pages.front().height;
         writer.setPageLayout(layoutFor(w0, h0));
         QPainter painter;
-        if (!painter.begin(&writer)) {
-            file.cancelWriting();
-            return fail(QStringLiteral("The PDF writer could not start."));
-        }
+        if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
         for (size_t i = 0; i < d->pages.size(); ++i) {
             if (i > 0) {
                 writer.setPageLayout(layoutFor(d->pages[i].width, d->pages[i].height));
                 if (!writer.newPage()) {
                     painter.end();
-                    file.cancelWriting();
-                    return fail(QStringLiteral("The PDF writer could not add a page."));
+                    return QStringLiteral("The PDF writer could not add a page.");
                 }
             }
             RenderPage(painter, int(i + 1));
         }
         painter.end();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        return fail(why);
-    }
-    if (!file.commit()) return fail(file.errorString());
+        return QString();
+    });
+    if (!written.ok()) return fail(written.error);
     return true;
 }
 

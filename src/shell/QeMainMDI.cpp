@@ -4,6 +4,7 @@
 #include "core/QeVersion.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
 #include "reports/frmChild_Reports.h"
 #include "reports/frmRpt_Outstanding.h"
@@ -453,26 +454,27 @@ void QeMainMDI::ArrangeWindows(int index)
 
 namespace {
 
-// Copies the file to a new file that only its owner may read or write, whatever the umask and
-// whatever the permissions of the source; a copy that fails leaves no file behind.
+// Copies the file whole, as a file that only its owner may read or write whatever the umask and
+// the permissions of the source; a copy that fails leaves no file behind.
 bool copyOwnerOnly(const QString &source, const QString &target)
 {
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QFile in(source);
-    QFile out(target);
     if (!in.open(QIODevice::ReadOnly)) { return false; }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) { return false; }
-    bool ok = out.setPermissions(ownerOnly);
-    QByteArray block;
-    while (ok && !in.atEnd()) {
-        block = in.read(1 << 20);
-        ok = !block.isEmpty() && out.write(block) == block.size();
-    }
-    ok = ok && in.error() == QFileDevice::NoError && out.flush();
-    out.close();
-    ok = ok && out.error() == QFileDevice::NoError;
-    if (!ok) { QFile::remove(target); }
-    return ok;
+    QeSafeWrite::Options ownerOnly;
+    ownerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
+    return QeSafeWrite::WriteDevice(
+               target,
+               [&in](QIODevice &out) {
+                   QByteArray block;
+                   while (!in.atEnd()) {
+                       block = in.read(1 << 20);
+                       if (block.isEmpty()) { return in.errorString(); }
+                       if (out.write(block) != block.size()) { return out.errorString(); }
+                   }
+                   return in.error() == QFileDevice::NoError ? QString() : in.errorString();
+               },
+               ownerOnly)
+        .ok();
 }
 
 } // namespace
@@ -495,10 +497,7 @@ void QeMainMDI::BackupDatabase(bool interactive)
     const QString target = folder + BackupFileName(vb::Now());
     // Between transactions the file on disk is whole: a byte copy is a consistent backup.
     bool ok = QFileInfo(folder).isDir();
-    if (ok) {
-        QFile::remove(target);
-        ok = copyOwnerOnly(DBFilePath, target);
-    }
+    if (ok) { ok = copyOwnerOnly(DBFilePath, target); }
     if (!ok) {
         vb::MsgBox(QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists."));
         return;

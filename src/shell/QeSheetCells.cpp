@@ -3,30 +3,19 @@
 #include "core/QeRecordset.h"
 #include "platform/Currency.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringList>
 
 #include <xlsxwriter.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace QeSheetCells {
 
@@ -533,37 +522,9 @@ bool writtenEscaped(const QString &t, qsizetype i)
     qsizetype k = i + 2;
     while (k < t.size() && k < i + 6 && isHexDigit(t[k]))
         ++k;
-    return k > i + 2 && k < t.size() && t[k] == QLatin1Char('_');
-}
-
-// ---- leftovers -------------------------------------------------------------------------------
-
-// The name of a file an export writes before it takes the target's place: hidden, beside the
-// target, named after it with eight hex digits of its own.
-QString partFileName(const QFileInfo &target, quint32 tag)
-{
-    return QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(tag, 8, 16, QLatin1Char('0'));
-}
-
-// An export holds a lock on its part file while it writes it, so a part file that can be
-// locked is one whose export was stopped (the program killed, the machine off). Those of
-// this target are removed; a file of any other name, or one still being written, is left.
-void removeLeftovers(const QFileInfo &target)
-{
-    const QRegularExpression own(QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(target.fileName())));
-    const QDir dir = target.dir();
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!own.match(name).hasMatch())
-            continue;
-        const QByteArray native = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(native.constData());
-        ::close(fd);
-    }
+    // The shape ends at an underscore, or at a character written as an escape, whose own
+    // underscore would close it.
+    return k > i + 2 && k < t.size() && (t[k] == QLatin1Char('_') || writtenEscaped(t, k));
 }
 
 } // namespace
@@ -735,9 +696,9 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         }
         return QString();
     };
-    // A text longer than a cell takes would fail the workbook half written: it is refused
-    // before anything is written. (A display format never makes a short text that long; the
-    // texts written are measured again below.)
+    // A text longer than a cell takes is refused before anything is written. What a cell shows
+    // can be longer than what it holds (a drop-down list shows its item's text), so the texts
+    // written are measured again below, and a refusal there refuses the whole workbook.
     for (int r = firstRow; r < fg->Rows(); ++r) {
         for (int c = firstCol; c < fg->Cols(); ++c) {
             const QString text = fg->TextMatrix(r, c);
@@ -750,116 +711,94 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
     for (int c = 0; c < fg->Cols(); ++c)
         kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
 
-    // The workbook goes to a new file beside the target and takes the target's place once it
-    // is whole. The file is made here, new, and locked until it is in place or removed (the
-    // lock goes with the process): the mark of a file still being written.
-    const QFileInfo target(path);
-    removeLeftovers(target);
-    QString temporary;
-    QByteArray nativeTemporary;
-    int lockFd = -1;
-    while (lockFd < 0) {
-        temporary = target.dir().filePath(partFileName(target, QRandomGenerator::global()->generate()));
-        nativeTemporary = QFile::encodeName(temporary);
-        lockFd = ::open(nativeTemporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (lockFd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return QString::fromLocal8Bit(std::strerror(errno));
-        }
-        // Another export's clean-up that holds it now is about to remove it: take another.
-        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(lockFd);
-            lockFd = -1;
-        }
-    }
-    const auto unlock = qScopeGuard([lockFd] { ::close(lockFd); });
-
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(nativeTemporary.constData(), &options);
-    if (!wb) {
-        QFile::remove(temporary);
-        return QStringLiteral("the workbook could not be made");
-    }
-    QString failure;
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    // One format for each number or date format, plain and bold.
-    std::map<std::pair<QString, bool>, lxw_format *> formats;
-    auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
-        if (numFormat.isEmpty() && !bold)
-            return nullptr;
-        lxw_format *&f = formats[{numFormat, bold}];
-        if (!f) {
-            f = workbook_add_format(wb);
-            if (bold)
-                format_set_bold(f);
-            if (!numFormat.isEmpty())
-                format_set_num_format(f, numFormat.toUtf8().constData());
-        }
-        return f;
-    };
-
-    // Column widths (characters) and hidden columns first.
-    for (int c = firstCol; c < fg->Cols(); ++c) {
-        const double chars = std::max(4.0, fg->ColWidth(c) / 15.0 / 7.0);
-        lxw_row_col_options colOpt = {};
-        colOpt.hidden = fg->ColHidden(c) ? LXW_TRUE : LXW_FALSE;
-        worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
-    }
-    for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
-        const lxw_row_t sr = lxw_row_t(r - firstRow);
-        if (fg->RowHidden(r)) {
-            lxw_row_col_options rowOpt = {};
-            rowOpt.hidden = LXW_TRUE;
-            worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
-        }
-        const bool boldRow = r < fg->FixedRows() || fg->IsSubtotal(r);
-        for (int c = firstCol; c < fg->Cols(); ++c) {
-            const SheetCell cell = r < fg->FixedRows()
-                ? textCell(fg->TextMatrix(r, c))
-                : CellOf(kinds[size_t(c)], fg->TextMatrix(r, c), fg->TextDisplay(r, c), cellPattern(r, c));
-            if (cell.kind == SheetCell::Skip)
-                continue;
-            const lxw_col_t sc = lxw_col_t(c - firstCol);
-            const bool bold = boldRow || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
-            lxw_format *fmt = formatFor(cell.format, bold);
-            lxw_error err = LXW_NO_ERROR;
-            switch (cell.kind) {
-            case SheetCell::Skip:
-                break;
-            case SheetCell::Number:
-                err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
-                break;
-            case SheetCell::Date: {
-                const QDate d = cell.date.date();
-                const QTime t = cell.date.time();
-                lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
-                err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
-                break;
+    // libxlsxwriter writes to a file name of its own: the safe write hands it a part file beside
+    // the target and puts the workbook in the target's place once it is whole.
+    const auto writeTo = [&](const QString &partPath) -> QString {
+        const QByteArray nativePart = QFile::encodeName(partPath);
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *wb = workbook_new_opt(nativePart.constData(), &options);
+        if (!wb)
+            return QStringLiteral("the workbook could not be made");
+        QString failure;
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        // One format for each number or date format, plain and bold.
+        std::map<std::pair<QString, bool>, lxw_format *> formats;
+        auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
+            if (numFormat.isEmpty() && !bold)
+                return nullptr;
+            lxw_format *&f = formats[{numFormat, bold}];
+            if (!f) {
+                f = workbook_add_format(wb);
+                if (bold)
+                    format_set_bold(f);
+                if (!numFormat.isEmpty())
+                    format_set_num_format(f, numFormat.toUtf8().constData());
             }
-            case SheetCell::Text: {
-                const QString written = WorkbookText(cell.text);
-                failure = tooLong(r, c, cell.text, written);
+            return f;
+        };
+
+        // Column widths (characters) and hidden columns first.
+        for (int c = firstCol; c < fg->Cols(); ++c) {
+            const double chars = std::max(4.0, fg->ColWidth(c) / 15.0 / 7.0);
+            lxw_row_col_options colOpt = {};
+            colOpt.hidden = fg->ColHidden(c) ? LXW_TRUE : LXW_FALSE;
+            worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
+        }
+        for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
+            const lxw_row_t sr = lxw_row_t(r - firstRow);
+            if (fg->RowHidden(r)) {
+                lxw_row_col_options rowOpt = {};
+                rowOpt.hidden = LXW_TRUE;
+                worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
+            }
+            const bool boldRow = r < fg->FixedRows() || fg->IsSubtotal(r);
+            for (int c = firstCol; c < fg->Cols(); ++c) {
+                const SheetCell cell = r < fg->FixedRows()
+                    ? textCell(fg->TextMatrix(r, c))
+                    : CellOf(kinds[size_t(c)], fg->TextMatrix(r, c), fg->TextDisplay(r, c), cellPattern(r, c));
+                if (cell.kind == SheetCell::Skip)
+                    continue;
+                const lxw_col_t sc = lxw_col_t(c - firstCol);
+                const bool bold = boldRow || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
+                lxw_format *fmt = formatFor(cell.format, bold);
+                lxw_error err = LXW_NO_ERROR;
+                switch (cell.kind) {
+                case SheetCell::Skip:
+                    break;
+                case SheetCell::Number:
+                    err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
+                    break;
+                case SheetCell::Date: {
+                    const QDate d = cell.date.date();
+                    const QTime t = cell.date.time();
+                    lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+                    err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
+                    break;
+                }
+                case SheetCell::Text: {
+                    const QString written = WorkbookText(cell.text);
+                    failure = tooLong(r, c, cell.text, written);
+                    if (!failure.isEmpty())
+                        break;
+                    const QByteArray utf8 = written.toUtf8();
+                    err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
+                    break;
+                }
+                }
+                if (err != LXW_NO_ERROR && failure.isEmpty())
+                    failure = QString::fromUtf8(lxw_strerror(err));
+                // A refused cell refuses the whole workbook: nothing more is written.
                 if (!failure.isEmpty())
                     break;
-                const QByteArray utf8 = written.toUtf8();
-                err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
-                break;
             }
-            }
-            if (err != LXW_NO_ERROR && failure.isEmpty())
-                failure = QString::fromUtf8(lxw_strerror(err));
         }
-    }
-    const lxw_error closed = workbook_close(wb);
-    if (closed != LXW_NO_ERROR && failure.isEmpty())
-        failure = QString::fromUtf8(lxw_strerror(closed));
-    if (failure.isEmpty() && std::rename(nativeTemporary.constData(), QFile::encodeName(path).constData()) != 0)
-        failure = QString::fromLocal8Bit(std::strerror(errno));
-    if (!failure.isEmpty())
-        QFile::remove(temporary);
-    return failure;
+        const lxw_error closed = workbook_close(wb);
+        if (closed != LXW_NO_ERROR && failure.isEmpty())
+            failure = QString::fromUtf8(lxw_strerror(closed));
+        return failure;
+    };
+    return QeSafeWrite::WriteThroughFile(path, writeTo).error;
 }
 
 } // namespace QeSheetCells

@@ -69,10 +69,9 @@ constexpr int MaxCellChars = 32767;
 QString WorkbookText(const QString &text);
 
 // Writes the grid as an .xlsx workbook at `path` (with the header rows and serial column when
-// fixedCells is set): first to a new file beside it, then put in its place, so that a failed
-// export leaves no file behind and an earlier file as it was. Such files that earlier exports to
-// the same path left when they were stopped while writing are removed first. Returns an empty
-// text, or what went wrong in words the user reads.
+// fixedCells is set) through the safe write (platform/QeSafeWrite.h), so that a failed or
+// refused export leaves no file behind and an earlier file as it was. Any cell refused refuses
+// the whole workbook. Returns an empty text, or what went wrong in words the user reads.
 QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells);
 
 } // namespace QeSheetCells

@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 using namespace basQeFlexGrid;
 
@@ -134,6 +135,10 @@ QList<HostileText> hostileTexts()
         {"look-alikes back to back", QStringLiteral("_x0001__x0002_"), {}},
         {"control character before a look-alike", QStringLiteral("\x01_x0001_"), {}},
         {"underscores of no escape", QStringLiteral("_x_ _x12345_ __init__ a_b_"), {}},
+        {"look-alike closed by an escape", QStringLiteral("_x00") + QChar(1) + QStringLiteral("end"), {}},
+        {"four-digit look-alike closed by an escape", QStringLiteral("_x0009") + QChar(0x1f), {}},
+        {"look-alike closed by a noncharacter", QStringLiteral("_X00A") + QChar(0xFFFE) + QStringLiteral("b"), {}},
+        {"no look-alike before an escape", QStringLiteral("_x") + QChar(1) + QStringLiteral(" _x00001") + QChar(1), {}},
         {"markup and blanks", QStringLiteral("  <a href=\"x\">&amp;</a> ]]> "), {}},
         {"C1 controls, DEL and noncharacters XML takes", QStringLiteral("\x7f\x85\x9f\uFDD0\U0001FFFE"), {}},
     };
@@ -1098,24 +1103,31 @@ void TestGridHelpers::exportRefusesOverlongCell_data()
 {
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("withNul");   // one NUL in the middle: the workbook writes it as seven characters
+    QTest::addColumn<bool>("listItem");  // the cell holds an item's id, and its column's drop-down list shows the text
     QTest::addColumn<QString>("refusal");   // what the message says of the cell; empty: written
-    QTest::newRow("as long as a cell takes") << 32767 << false << QString();
+    QTest::newRow("as long as a cell takes") << 32767 << false << false << QString();
     QTest::newRow("one character more")
-        << 32768 << false << QStringLiteral("the cell B3 holds 32,768 characters, and a spreadsheet cell holds at most 32,767");
-    QTest::newRow("as long as a cell takes, written") << 32761 << true << QString();
+        << 32768 << false << false << QStringLiteral("the cell B3 holds 32,768 characters, and a spreadsheet cell holds at most 32,767");
+    QTest::newRow("as long as a cell takes, written") << 32761 << true << false << QString();
     QTest::newRow("one character more, written")
-        << 32762 << true
+        << 32762 << true << false
         << QStringLiteral("the cell B3 holds 32,762 characters, which a workbook writes as 32,768, and a spreadsheet cell "
                           "holds at most 32,767");
+    QTest::newRow("a list item shown as long as a cell takes") << 32767 << false << true << QString();
+    QTest::newRow("a list item shown longer")
+        << 40000 << false << true << QStringLiteral("the cell B3 holds 40,000 characters, and a spreadsheet cell holds at most 32,767");
 }
 
 // A text longer than a spreadsheet cell takes, as it stands or as the workbook writes it (a
 // character in its escape takes seven), is refused before anything is written, with a message
 // naming the cell; the earlier file of that name stays as it was and no part-written file is left.
+// A text the cell only shows (a drop-down list's item) is measured as it is written, and a text
+// cell after it in the row does not hide the refusal.
 void TestGridHelpers::exportRefusesOverlongCell()
 {
     QFETCH(int, length);
     QFETCH(bool, withNul);
+    QFETCH(bool, listItem);
     QFETCH(QString, refusal);
     QTemporaryDir dir;
     QFile earlier(dir.filePath(QStringLiteral("list.xlsx")));
@@ -1126,7 +1138,14 @@ void TestGridHelpers::exportRefusesOverlongCell()
     shape(g, 4, 3);
     QString text(length, withNul ? QChar(QLatin1Char('a')) : QChar(0x0915));
     if (withNul) { text[length / 2] = QChar(0); }
-    g.setTextMatrix(2, 1, text);
+    if (listItem) {
+        g.setColComboList(1, QStringLiteral("#7;") + text + QStringLiteral("|#8;short"));
+        g.setTextMatrix(2, 1, QStringLiteral("7"));
+        QCOMPARE(g.TextDisplay(2, 1), text);
+    } else {
+        g.setTextMatrix(2, 1, text);
+    }
+    g.setTextMatrix(2, 2, QStringLiteral("a text after it"));
     ScriptedBoxes boxes;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -1290,19 +1309,31 @@ void TestGridHelpers::exportFailureIsTold()
 void TestGridHelpers::exportKeepsUserFileMode_data()
 {
     QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("oldMode");   // the mode of the file the export replaces; -1: a new file
     QTest::addColumn<int>("mode");
-    QTest::newRow("umask 022") << 0022 << 0644;
-    QTest::newRow("umask 077") << 0077 << 0600;
-    QTest::newRow("umask 000") << 0000 << 0666;
+    QTest::newRow("umask 022") << 0022 << -1 << 0644;
+    QTest::newRow("umask 077") << 0077 << -1 << 0600;
+    QTest::newRow("umask 000") << 0000 << -1 << 0666;
+    QTest::newRow("replaced 0600") << 0022 << 0600 << 0600;
+    QTest::newRow("replaced 0640") << 0022 << 0640 << 0640;
+    QTest::newRow("replaced 0644 under umask 077") << 0077 << 0644 << 0644;
 }
 
-// A spreadsheet the user exports is the user's document: it gets the mode the user's umask
-// gives (the program narrows only its own logs and the books).
+// A spreadsheet the user exports is the user's document: a new one gets the mode the user's
+// umask gives (the program narrows only its own logs and the books), and one written over keeps
+// the mode it had.
 void TestGridHelpers::exportKeepsUserFileMode()
 {
     QFETCH(int, umask);
+    QFETCH(int, oldMode);
     QFETCH(int, mode);
     QTemporaryDir dir;
+    if (oldMode >= 0) {
+        QFile old(dir.filePath(QStringLiteral("list.xlsx")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(old.fileName()).constData(), mode_t(oldMode)) == 0);
+    }
     QeFlexGrid g;
     shape(g, 3, 3);
     const QString cwd = QDir::currentPath();

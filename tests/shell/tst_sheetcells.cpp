@@ -197,6 +197,14 @@ void TestSheetCells::workbookText_data()
     QTest::newRow("control before a look-alike") << QStringLiteral("\x01_x0041_") << "_x0001__x005F_x0041_";
     QTest::newRow("short look-alikes") << "_x1_ _x12_ _x123_" << "_x005F_x1_ _x005F_x12_ _x005F_x123_";
     QTest::newRow("no look-alike") << "_x_ _x12345_ _x1234 _xGHIJ_ __init__ _" << "_x_ _x12345_ _x1234 _xGHIJ_ __init__ _";
+    // A reader ends a look-alike at the underscore of the escape that follows it.
+    QTest::newRow("look-alike closed by an escape") << QStringLiteral("_x00") + QChar(1) + QStringLiteral("end") << "_x005F_x00_x0001_end";
+    QTest::newRow("four digits closed by an escape") << QStringLiteral("_x0009\x1f") << "_x005F_x0009_x001F_";
+    QTest::newRow("upper-case X closed by a noncharacter") << QStringLiteral("_X1") + QChar(0xFFFE)
+                                                           << "_x005F_X1_xFFFE_";
+    QTest::newRow("closed by a lone surrogate") << QStringLiteral("_xab") + QChar(0xDC00) << "_x005F_xab_xDC00_";
+    QTest::newRow("no digits or five before an escape") << QStringLiteral("_x\x01 _x00001\x01")
+                                                         << "_x_x0001_ _x00001_x0001_";
     QTest::newRow("C1 controls and noncharacters XML takes")
         << QStringLiteral("\x7f\x85\uFDD0\U0001FFFE") << QStringLiteral("\x7f\x85\uFDD0\U0001FFFE");
 }

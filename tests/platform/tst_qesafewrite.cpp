@@ -1,0 +1,333 @@
+// Files written whole: the permissions a replaced file keeps, a write stopped at each of its
+// steps (a child process that ends itself there), two writes to one file at once, and failed
+// writes, each through the plain write and through a part file a writer fills by name.
+#include "platform/QeSafeWrite.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using QeSafeWrite::Step;
+
+namespace {
+
+enum class Way { Bytes, ThroughFile };
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Writes the bytes the given way; the part-file way writes them by name, as a library would.
+QeSafeWrite::Outcome write(Way way, const QString &path, const QByteArray &bytes, const QeSafeWrite::Options &options = {})
+{
+    if (way == Way::Bytes)
+        return QeSafeWrite::WriteBytes(path, bytes, options);
+    return QeSafeWrite::WriteThroughFile(
+        path,
+        [&bytes](const QString &part) {
+            FILE *f = std::fopen(QFile::encodeName(part).constData(), "wb");
+            if (!f)
+                return QStringLiteral("cannot open the part file");
+            const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
+            return std::fclose(f) == 0 && ok ? QString() : QStringLiteral("cannot write the part file");
+        },
+        options);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Step)
+
+class TestQeSafeWrite : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QeSafeWrite::SetStepHook({}); }
+
+    void permissions_data();
+    void permissions();
+    void stoppedAtEachStep_data();
+    void stoppedAtEachStep();
+    void twoWritersAtOnce_data();
+    void twoWritersAtOnce();
+    void partFileTakenByAnotherWrite();
+    void failedWrite_data();
+    void failedWrite();
+};
+
+void TestQeSafeWrite::permissions_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("oldMode");   // -1: no earlier file
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<bool>("ownerOnly"); // the caller asks for owner-only permissions
+    QTest::addColumn<int>("mode");
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        const char *w = way == Way::Bytes ? "bytes" : "through a part file";
+        QTest::addRow("%s: replaced 0600", w) << way << 0600 << 0022 << false << 0600;
+        QTest::addRow("%s: replaced 0640", w) << way << 0640 << 0022 << false << 0640;
+        QTest::addRow("%s: replaced 0644 under umask 077", w) << way << 0644 << 0077 << false << 0644;
+        QTest::addRow("%s: replaced 0666", w) << way << 0666 << 0022 << false << 0666;
+        QTest::addRow("%s: new under umask 022", w) << way << -1 << 0022 << false << 0644;
+        QTest::addRow("%s: new under umask 077", w) << way << -1 << 0077 << false << 0600;
+        QTest::addRow("%s: owner only over 0644", w) << way << 0644 << 0022 << true << 0600;
+        QTest::addRow("%s: owner only, new", w) << way << -1 << 0000 << true << 0600;
+    }
+}
+
+// A replaced file keeps its permissions; a new one gets what the umask gives; a caller's own
+// permissions hold either way.
+void TestQeSafeWrite::permissions()
+{
+    QFETCH(Way, way);
+    QFETCH(int, oldMode);
+    QFETCH(int, umask);
+    QFETCH(bool, ownerOnly);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    if (oldMode >= 0) {
+        putFile(path, "old");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)) == 0);
+    }
+    QeSafeWrite::Options options;
+    if (ownerOnly)
+        options.permissions = QFile::ReadOwner | QFile::WriteOwner;
+    QeSafeWrite::Outcome outcome;
+    withUmask(umask, [&] { outcome = write(way, path, "new", options); });
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(fileMode(path), mode);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::stoppedAtEachStep_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("hadOld");
+    QTest::addColumn<int>("stop");      // a Step, or -1: halfway through the bytes
+    QTest::addColumn<bool>("newInPlace");
+    const struct { int stop; const char *name; bool newInPlace; } stops[] = {
+        {-1, "halfway through the bytes", false},
+        {int(Step::PartCreated), "part file made", false},
+        {int(Step::PartWritten), "part file written", false},
+        {int(Step::Written), "written", false},
+        {int(Step::Synced), "synced", false},
+        {int(Step::Renamed), "renamed", true},
+        {int(Step::FolderSynced), "folder synced", true},
+    };
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        for (const bool hadOld : {true, false}) {
+            for (const auto &s : stops) {
+                if (way == Way::Bytes && (s.stop == int(Step::PartCreated) || s.stop == int(Step::PartWritten)))
+                    continue;
+                QTest::addRow("%s, %s: %s", way == Way::Bytes ? "bytes" : "through a part file",
+                              hadOld ? "over a file" : "new", s.name)
+                    << way << hadOld << s.stop << s.newInPlace;
+            }
+        }
+    }
+}
+
+// A child process writes the file and ends itself at one step, as a kill would end it: the
+// target is then the old file (or none) or the whole new one, never an empty or partial file;
+// the next write removes a part file the stopped one left.
+void TestQeSafeWrite::stoppedAtEachStep()
+{
+    QFETCH(Way, way);
+    QFETCH(bool, hadOld);
+    QFETCH(int, stop);
+    QFETCH(bool, newInPlace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray old("the old file"), fresh(1 << 20, 'n');
+    if (hadOld)
+        putFile(path, old);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (stop < 0) {
+            // Ends the process with half the bytes written.
+            const auto halfway = [&fresh](QIODevice &out) {
+                out.write(fresh.left(fresh.size() / 2));
+                static_cast<QFileDevice &>(out).flush();
+                ::_exit(0);
+                return QString();
+            };
+            if (way == Way::Bytes) {
+                QeSafeWrite::WriteDevice(path, halfway);
+            } else {
+                QeSafeWrite::WriteThroughFile(path, [&](const QString &part) {
+                    QFile f(part);
+                    if (f.open(QIODevice::WriteOnly))
+                        halfway(f);
+                    return QString();
+                });
+            }
+        } else {
+            QeSafeWrite::SetStepHook([stop](Step s) {
+                if (int(s) == stop)
+                    ::_exit(0);
+            });
+            write(way, path, fresh);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the write did not reach the step");
+
+    if (newInPlace)
+        QCOMPARE(contents(path), fresh);
+    else
+        QCOMPARE(contents(path), hadOld ? old : QByteArray("<none>"));
+
+    const QeSafeWrite::Outcome next = write(Way::ThroughFile, path, "next");
+    QVERIFY2(next.ok(), qPrintable(next.error));
+    QCOMPARE(contents(path), QByteArray("next"));
+    for (const QString &name : filesIn(dir.path()))
+        QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+}
+
+void TestQeSafeWrite::twoWritersAtOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("bytes") << Way::Bytes;
+    QTest::newRow("through a part file") << Way::ThroughFile;
+}
+
+// Two writers write one file at the same time, again and again: each write succeeds, and the
+// file is always one writer's whole file.
+void TestQeSafeWrite::twoWritersAtOnce()
+{
+    QFETCH(Way, way);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const QByteArray a(2 << 20, 'a'), b(3 << 20, 'b');
+    QStringList errors[2];
+    auto run = [&](int who) {
+        for (int i = 0; i < 10; ++i) {
+            const QeSafeWrite::Outcome o = write(way, path, who == 0 ? a : b);
+            if (!o.ok())
+                errors[who] << o.error;
+        }
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    QCOMPARE(errors[0], QStringList());
+    QCOMPARE(errors[1], QStringList());
+    const QByteArray now = contents(path);
+    QVERIFY(now == a || now == b);
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+}
+
+// Another write's clean-up removes this write's part file between its making and its locking,
+// and yet another runs while it is being written: the write notices the first and makes another
+// part file, which the second leaves alone; the file is this write's, whole.
+void TestQeSafeWrite::partFileTakenByAnotherWrite()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    int depth = 0;
+    int partsMade = 0;
+    QStringList others;
+    QeSafeWrite::SetStepHook([&](Step s) {
+        if (depth > 0 || (s != Step::PartCreated && s != Step::PartWritten))
+            return;
+        if (s == Step::PartCreated && ++partsMade > 1)
+            return;
+        ++depth;
+        const QeSafeWrite::Outcome other = write(Way::ThroughFile, path, "another write");
+        --depth;
+        if (!other.ok())
+            others << other.error;
+    });
+    const QeSafeWrite::Outcome outcome = write(Way::ThroughFile, path, "this write");
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QCOMPARE(others, QStringList());
+    QCOMPARE(partsMade, 2);
+    QCOMPARE(contents(path), QByteArray("this write"));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::failedWrite_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("name");     // the target, in the test's folder
+    QTest::addColumn<bool>("refuse");      // the writer refuses
+    QTest::addColumn<int>("step");         // Outcome::Step
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        const char *w = way == Way::Bytes ? "bytes" : "through a part file";
+        QTest::addRow("%s: the writer refuses", w) << way << "book.xlsx" << true << int(QeSafeWrite::Outcome::Write);
+        QTest::addRow("%s: no such folder", w) << way << "none/book.xlsx" << false << int(QeSafeWrite::Outcome::Open);
+        QTest::addRow("%s: name too long", w) << way << QString(300, QLatin1Char('a')) << false
+                                              << int(QeSafeWrite::Outcome::Open);
+        QTest::addRow("%s: a folder of that name", w) << way << "folder" << false << int(QeSafeWrite::Outcome::Open);
+    }
+}
+
+// A failed write says so, at the step that failed, and leaves the earlier file as it was and
+// nothing of its own.
+void TestQeSafeWrite::failedWrite()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, name);
+    QFETCH(bool, refuse);
+    QFETCH(int, step);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString earlier = dir.filePath(QStringLiteral("book.xlsx"));
+    putFile(earlier, "the earlier file");
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QeSafeWrite::Outcome outcome;
+    if (!refuse) {
+        outcome = write(way, path, "new");
+    } else if (way == Way::Bytes) {
+        outcome = QeSafeWrite::WriteDevice(path, [](QIODevice &out) {
+            out.write("half");
+            return QStringLiteral("refused");
+        });
+    } else {
+        outcome = QeSafeWrite::WriteThroughFile(path, [](const QString &part) {
+            putFile(part, "half");
+            return QStringLiteral("refused");
+        });
+    }
+    QVERIFY(!outcome.ok());
+    QCOMPARE(int(outcome.step), step);
+    QVERIFY(!outcome.error.isEmpty());
+    if (refuse)
+        QCOMPARE(outcome.error, QStringLiteral("refused"));
+    QCOMPARE(contents(earlier), QByteArray("the earlier file"));
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+QTEST_GUILESS_MAIN(TestQeSafeWrite)
+#include "tst_qesafewrite.moc"
