@@ -94,7 +94,6 @@ QString PartFileName(const QString &targetFileName, quint32 tag)
 
 Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
     if (QFileInfo(path).isDir())
         return failed(Outcome::Open, QStringLiteral("a folder of that name exists"));
     QSaveFile file(path);
@@ -102,24 +101,12 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return failed(Outcome::Open, file.errorString(), file.error());
-    // The new file gets the old one's permissions (or the caller's) before a byte is in it.
-    struct stat old;
-    mode_t mode = 0;
-    bool setMode = false;
-    if (options.permissions) {
-        if (!file.setPermissions(*options.permissions)) {
-            const Outcome o = failed(Outcome::Open, file.errorString(), file.error());
-            file.cancelWriting();
-            return o;
-        }
-    } else if (::stat(nativePath.constData(), &old) == 0) {
-        mode = old.st_mode & 07777;
-        setMode = true;
-    }
-    if (setMode && ::fchmod(file.handle(), mode) != 0) {
-        const int error = errno;
+    // QSaveFile gives the new file the old one's permissions (the table test holds it to that);
+    // a caller's own permissions are set before a byte is in it.
+    if (options.permissions && !file.setPermissions(*options.permissions)) {
+        const Outcome o = failed(Outcome::Open, file.errorString(), file.error());
         file.cancelWriting();
-        return failed(Outcome::Open, systemError(error));
+        return o;
     }
 
     const QString refused = fill(file);
