@@ -70,12 +70,9 @@ bool frmAddEdit_Invoice::SaveInvoice()
     // a view, or an edit whose load was refused, never is, whatever buttons show.
     if (!adding && !(ThisDataMode == 2 && m_loadedForEdit)) { return false; }
 
-    // What is stored is what the window shows. A cell edit still open (Save's own key leaves
-    // the focus in it) is taken as Enter takes it, or dropped when its cell will not have it,
-    // and the invoice is worked out again from its cells before the save reads any of them.
-    for (QeFlexGrid *g : {fp, fg}) {
-        if (!g->FinishEditing(true)) { g->FinishEditing(false); }
-    }
+    // What is stored is what the window shows: a cell still being typed was finished before
+    // Save acted (the grid does that for every button and key of its window), and the invoice
+    // is worked out again from its cells before the save reads any of them.
     CalculateInvoice();
 
     // A service row counts in the totals by its taxable value, but is stored only with its

@@ -1,6 +1,7 @@
 // QeFlexGrid, the view and its painting: the delegate that paints and edits body cells, the
 // constructor, keeping the view in step with the store, sizes and looks. The grid's other
-// sections live in QeFlexGrid_cells.cpp, QeFlexGrid_edit.cpp and QeFlexGrid_search.cpp.
+// sections live in QeFlexGrid_cells.cpp, QeFlexGrid_edit.cpp, QeFlexGrid_commit.cpp (an open
+// edit before its window acts) and QeFlexGrid_search.cpp.
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
@@ -342,6 +343,7 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
     connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget *old, QWidget *now) { handleFocusChange(old, now); });
+    qeflex::internal::InstallWindowActGuard();
 
     // The control's defaults: 50 rows and 10 columns, one fixed row and one fixed column.
     m_store.setCols(10);

@@ -279,6 +279,12 @@ public:
     bool ToggleCheck(int row, int col);
     // Ends an open edit: commit (ValidateEdit may refuse) or drop it.
     bool FinishEditing(bool commit = true);
+    // Finishes, as Enter would, the open edit of every grid in the window of `widget` (or in its
+    // form, inside an MDI window). False when a cell refuses its text: the refusal has been
+    // shown, and that cell's editor stays open with the text and the focus. Every button and
+    // shortcut of a window does this before it acts; close and cancel buttons (cmdClose...,
+    // cmdCancel...) drop the open edits instead. Nothing else needs to call it.
+    static bool FinishEditsOf(QWidget *widget);
 
     // ---- searching and sorting -----------------------------------------------------------
     int AutoSearch() const { return m_autoSearch; }
@@ -461,6 +467,8 @@ private:
     // Gives a new cell editor the rule of the edit (setEditRule).
     void keepEditRule(QLineEdit *line) const;
     bool commitFromEditor(QWidget *editor);
+    // Commits the open edit as Enter does; false when the cell refuses (the editor stays open).
+    bool finishAsEnter();
     const std::vector<qeflex::ComboEntry> *activeCombo(int row, int col) const;
     QString effectiveComboList(int row, int col) const;
     static void parseComboList(const QString &list, std::vector<qeflex::ComboEntry> &out, bool &hasIds);

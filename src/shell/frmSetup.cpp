@@ -376,7 +376,6 @@ void frmSetup::cmdEdit_Click()
 
 void frmSetup::cmdSave_Click()
 {
-    fl->FinishEditing(true);
     if (SaveRecord()) {
         SetButtons(true);
         m_adding = false;

@@ -1,12 +1,19 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
-// Redraw off, row insertion and removal, and scroll bars that follow the cells shown.
+// Redraw off, row insertion and removal, scroll bars that follow the cells shown, and an open
+// edit finished before its window acts.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QPushButton>
+#include <QShortcut>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -194,6 +201,8 @@ private slots:
     void editorKeepsWholeCharacters_data();
     void editorKeepsWholeCharacters();
     void keyDownCanSwallowKeys();
+    void windowActsAfterTheOpenEdit_data();
+    void windowActsAfterTheOpenEdit();
     void autoSearch_data();
     void autoSearch();
     void headerSortIsNumericAware_data();
@@ -780,6 +789,87 @@ void TestQeFlexGrid::typingEditsTheCell()
     QTest::keyClick(line, Qt::Key_Return);
     QVERIFY(!g.IsEditing());
     QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("3"));
+}
+
+void TestQeFlexGrid::windowActsAfterTheOpenEdit_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("refuse");      // the cell refuses the typed text
+    QTest::addColumn<QString>("cell");     // the cell afterwards (it held 5, 9 was typed)
+    QTest::addColumn<bool>("acted");
+
+    for (const char *trigger : {"button key", "button click", "shortcut", "action key"}) {
+        QTest::addRow("%s", trigger) << QString::fromLatin1(trigger) << false << "9" << true;
+        QTest::addRow("%s, refused", trigger) << QString::fromLatin1(trigger) << true << "5" << false;
+    }
+    // Closing drops the edit and is never held up by it.
+    QTest::newRow("close click, refused") << "close click" << true << "5" << true;
+    QTest::newRow("close key") << "close key" << false << "5" << true;
+}
+
+void TestQeFlexGrid::windowActsAfterTheOpenEdit()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, refuse);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    auto *go = new QPushButton(QStringLiteral("&Go"), &window);
+    auto *close = new QPushButton(QStringLiteral("&Quit"), &window);
+    close->setObjectName(QStringLiteral("cmdClose"));
+    layout->addWidget(g);
+    layout->addWidget(go);
+    layout->addWidget(close);
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F8), &window);
+    auto *action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::Key_F9));
+    window.addAction(action);
+    // What the window's handlers see of the cell when they act.
+    QStringList seen;
+    const auto act = [&] { seen << g->TextMatrix(1, 2) + (g->IsEditing() ? QStringLiteral(" (editing)") : QString()); };
+    connect(go, &QPushButton::clicked, &window, act);
+    connect(close, &QPushButton::clicked, &window, act);
+    connect(shortcut, &QShortcut::activated, &window, act);
+    connect(action, &QAction::triggered, &window, act);
+    int refusals = 0;
+    connect(g, &QeFlexGrid::ValidateEdit, g, [&](int, int, bool *cancel) {
+        if (refuse) {
+            ++refusals;
+            *cancel = true;
+        }
+    });
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    shape(*g, 3, 3);
+    g->setTextMatrix(1, 2, QStringLiteral("5"));
+    g->setEditable(QeFlexGrid::flexEDKbdMouse);
+    g->Select(1, 2);
+    g->setFocus();
+    typeText(QStringLiteral("9"));
+    auto *line = openEditor<QLineEdit>(*g);
+    QVERIFY(line);
+
+    if (trigger == QLatin1String("button key")) { pressMnemonic(go); }
+    else if (trigger == QLatin1String("button click")) { clickThroughWindow(go); }
+    else if (trigger == QLatin1String("shortcut")) { QTest::keyClick(line, Qt::Key_F8); }
+    else if (trigger == QLatin1String("action key")) { QTest::keyClick(line, Qt::Key_F9); }
+    else if (trigger == QLatin1String("close click")) { clickThroughWindow(close); }
+    else { pressMnemonic(close); }
+    QTest::qWait(250);   // a button's key presses it once it has shown itself pressed
+
+    QFETCH(QString, cell);
+    QFETCH(bool, acted);
+    QCOMPARE(g->TextMatrix(1, 2), cell);
+    QCOMPARE(seen, acted ? QStringList{cell} : QStringList());
+    const bool closing = trigger.startsWith(QLatin1String("close"));
+    QCOMPARE(refusals, refuse && !closing ? 1 : 0);
+    QCOMPARE(g->IsEditing(), refuse && !closing);
+    if (g->IsEditing()) {
+        QCOMPARE(QApplication::focusWidget(), line);
+        QCOMPARE(line->text(), QStringLiteral("9"));
+    }
 }
 
 void TestQeFlexGrid::keyDownCanSwallowKeys()

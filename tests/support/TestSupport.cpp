@@ -176,12 +176,41 @@ void TestDatabase::reset()
 
 #include <QApplication>
 #include <QDialog>
+#include <QAbstractButton>
 #include <QFocusEvent>
+#include <QKeySequence>
+#include <QWindow>
+#include <QtTest>
 
 void sendFocusOut(QWidget *w, Qt::FocusReason reason)
 {
     QFocusEvent out(QEvent::FocusOut, reason);
     QApplication::sendEvent(w, &out);
+}
+
+void typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        QWidget *w = QApplication::focusWidget();
+        QVERIFY(w);
+        QTest::keyClick(w, c.toLatin1());
+    }
+}
+
+void clickThroughWindow(QWidget *w)
+{
+    QWidget *top = w->window();
+    QVERIFY(top->windowHandle());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, w->rect().center()));
+}
+
+void pressMnemonic(const QAbstractButton *button)
+{
+    const QKeySequence keys = QKeySequence::mnemonic(button->text());
+    QVERIFY2(!keys.isEmpty(), qPrintable(button->text()));
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyClick(w, keys[0].key(), keys[0].keyboardModifiers());
 }
 
 QString modalOpenedBy(const std::function<void()> &action)

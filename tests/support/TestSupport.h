@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 class QeFlexGrid;
 struct sqlite3_stmt;
@@ -74,6 +75,15 @@ private:
 
 // Sends the widget a focus-out event with the given reason, as leaving it does.
 void sendFocusOut(QWidget *w, Qt::FocusReason reason = Qt::TabFocusReason);
+
+// Types the text key by key, each key to whatever has the focus then (a grid hands its editor
+// the focus on the first key).
+void typeText(const QString &text);
+// Clicks the middle of a widget the way the desktop delivers a click: to its window, which
+// passes it on to the widget under the pointer (the focus moves only then). The window is shown.
+void clickThroughWindow(QWidget *w);
+// Presses the Alt+ key of the button's caption ("&Save": Alt+S) where the focus is.
+void pressMnemonic(const QAbstractButton *button);
 
 // Runs the action with a modal driver queued that notes the object name of the modal window
 // it meets and rejects that window; afterwards no driver is left queued. Returns the name

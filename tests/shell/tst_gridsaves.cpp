@@ -1,0 +1,287 @@
+// Saving with a cell still being typed, in every window with an editable grid: the save key or a
+// click on Save or Done takes the text in the cell as Enter would, a cell that refuses its text
+// stops the save with its message and keeps its editor, and a close or cancel button drops the
+// edit and acts.
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/MsgBox.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "shell/ThisApp.h"
+#include "shell/frmSetup.h"
+#include "stock/frmAE_StkJornal.h"
+#include "vouchers/frmAddEdit_AgainstRef.h"
+#include "vouchers/frmAddEdit_MultiV.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString text(const QString &sql) { return cSQL->GetText(sql); }
+
+const QString kRefusal = QStringLiteral("This cell does not take that text.");
+
+// One window made ready to save but for the cell the test types into.
+struct Entry {
+    std::unique_ptr<QWidget> window;
+    QeFlexGrid *grid = nullptr;
+    int row = 0, col = 0;
+    QString typed;
+    QAbstractButton *save = nullptr;
+    QAbstractButton *close = nullptr;
+    QString saved;                     // what `stored` gives once the save took the typed text
+    std::function<QString()> stored;   // what the save wrote for the cell; empty when nothing
+    std::function<bool()> closed;      // the close or cancel button has acted
+};
+
+Entry journal()
+{
+    auto *w = new frmAddEdit_MultiV;
+    Entry e;
+    e.window.reset(w);
+    w->Connect_MultiV(1, -1, 1);
+    w->txtDT->setDate(QDate(2024, 6, 15));
+    w->ShowNextVoucherNo();
+    using J = frmAddEdit_MultiV;
+    const int party = 10, cash = 1;
+    int row = 1;
+    for (auto [side, account] : {std::pair{1, party}, std::pair{2, cash}}) {
+        w->fg->EditCellText(row, J::colDrCr, QString::number(side));
+        w->fg->setTextMatrix(row, J::colAccID, QString::number(account));
+        w->fg->setTextMatrix(row, J::colAccountName, ThisApp::GetAccountName(account));
+        w->fg->EditCellText(row, side == 1 ? J::colDebit : J::colCredit, QStringLiteral("10"));
+        w->fg->EditCellText(row, J::colRemarks, QString());   // moves on to a new row
+        ++row;
+    }
+    e.grid = w->fg;
+    e.row = 1;
+    e.col = J::colRemarks;
+    e.typed = QStringLiteral("paid");
+    e.save = w->cmdSave;
+    e.close = w->cmdClose;
+    e.saved = QStringLiteral("paid|");
+    e.stored = [] {
+        return text(QStringLiteral("Select ifnull(group_concat(Remarks, '|'), '') From "
+                                   "(Select Remarks From TransDetails Where VoucherTypeID=1 Order By TransDetailID)"));
+    };
+    e.closed = [w] { return !w->isVisible(); };
+    return e;
+}
+
+Entry stockJournal()
+{
+    auto *w = new frmAE_StkJornal;
+    Entry e;
+    e.window.reset(w);
+    using S = frmAE_StkJornal;
+    w->Connect_AddEditStkJournal(-1, 1);
+    basQeGlobal::SelectComboByItemData(w->cboGodown, 1);
+    const int cement = cSQL->GetValue_Long(QStringLiteral("Select ProductID From Products Where ProductName='Cement'"));
+    w->fg1->setTextMatrix(1, S::colPID, QString::number(cement));
+    w->fg1->setTextMatrix(1, S::colUID, QStringLiteral("14"));
+    w->fg1->setTextMatrix(1, S::colProd, QStringLiteral("Cement"));
+    w->fg1->setTextMatrix(1, S::colRate, QStringLiteral("350"));
+    w->fg1->EditCellText(1, S::colQty, QStringLiteral("5"));
+    e.grid = w->fg1;
+    e.row = 1;
+    e.col = S::colQty;
+    e.typed = QStringLiteral("9");   // typed over the 5
+    e.save = w->cmdSave;
+    e.close = w->cmdClose;
+    e.saved = QStringLiteral("9.0|3150.0");
+    e.stored = [] {
+        return text(QStringLiteral("Select ifnull(group_concat(Qty || '|' || Amount), '') From StkJornalDetails"));
+    };
+    e.closed = [w] { return !w->isVisible(); };
+    return e;
+}
+
+Entry settlement()
+{
+    auto *w = new frmAddEdit_AgainstRef;
+    Entry e;
+    e.window.reset(w);
+    using A = frmAddEdit_AgainstRef;
+    // The bills, oldest first: SL/0002 with 200 to settle, SL/0001 with 500.
+    w->Connect_VoucherRef(1, 2, 10, Currency(600), QString(), 1);
+    w->fg->EditCellText(2, A::colAmtToAdj, QStringLiteral("400"));
+    e.grid = w->fg;
+    e.row = 1;
+    e.col = A::colAmtToAdj;
+    e.typed = QStringLiteral("200");   // makes up the 600
+    e.save = w->cmdDone;
+    e.close = w->cmdCancel;
+    e.saved = QStringLiteral("1``2``7``200!~1``1``7``400");
+    e.stored = [w] { return w->ActiveAGRefStr; };
+    e.closed = [w] { return !w->isVisible() && w->IsSaveCancelled; };
+    return e;
+}
+
+Entry setupList()
+{
+    auto *w = new frmSetup;
+    Entry e;
+    e.window.reset(w);
+    frmSetup::Kind k;
+    frmSetup::SetupKind(26, k);   // units
+    w->Connect(k.table, k.keyColumn, k.sql, k.caption, k.deleteAfter, k.editAfter);
+    w->cmdAdd->click();
+    e.grid = w->fl;
+    e.row = w->CurrentRow();
+    e.col = 2;
+    e.typed = QStringLiteral("Tin");
+    e.save = w->cmdSave;
+    e.close = w->cmdCancel;
+    e.saved = QStringLiteral("Tin");
+    e.stored = [] { return text(QStringLiteral("Select ifnull(group_concat(ProdUnit), '') From ProdUnits Where ProdUnit='Tin'")); };
+    e.closed = [w] { return !w->IsAdding(); };
+    return e;
+}
+
+Entry openEntry(const QString &name)
+{
+    if (name == QLatin1String("journal")) { return journal(); }
+    if (name == QLatin1String("stock journal")) { return stockJournal(); }
+    if (name == QLatin1String("settlement")) { return settlement(); }
+    return setupList();
+}
+
+} // namespace
+
+class TestGridSaves : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void openCellIsPartOfTheSave_data();
+    void openCellIsPartOfTheSave();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestGridSaves::initTestCase()
+{
+    isolateSettings();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+}
+
+void TestGridSaves::init()
+{
+    m_db->reset();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    IsDevMode = false;
+    ThisApp::ClearModalDrivers();
+    const QString trans = QStringLiteral("INSERT INTO Trans (TransID, VoucherTypeID, VoucherID, VoucherNo, VoucherNoString, FinYear, "
+                                         "VoucherDate, CreatedByID, CancelStatus, CompanyID) VALUES (%1, 7, %1, %1, '%2', '24-25', '%3', 1, 0, 1)");
+    const QString line = QStringLiteral("INSERT INTO TransDetails (TransDetailID, TransID, AccountID, VoucherTypeID, DrCrID, "
+                                        "DebitAmount, CreditAmount, AmtAdjusted) VALUES (%1, %1, 10, 7, 1, %2, 0, %3)");
+    QVERIFY2(cSQL->Execute_TransactionQueries(
+                 {QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
+                                 "VALUES (10, 27, 'Ramesh Traders', 27, 1)"),
+                  trans.arg(1).arg(QStringLiteral("SL/0001"), QStringLiteral("2024-04-10 00:00:00")),
+                  line.arg(1).arg(500).arg(0),
+                  trans.arg(2).arg(QStringLiteral("SL/0002"), QStringLiteral("2024-04-05 00:00:00")),
+                  line.arg(2).arg(300).arg(100),
+                  QStringLiteral("Insert Into Products (ProductName, ProductCode, IsService, GSTGroupID, ProdUnitID, AltUnitID, "
+                                 "UnitRelation, PurRate, OpeningStock, CreatedByID) Values ('Cement', 'Cement', 0, 5, 14, 14, 1, 350, 10, 1)")}),
+             qPrintable(cSQL->LastError()));
+}
+
+void TestGridSaves::cleanup()
+{
+    ThisApp::ClearModalDrivers();
+    IsDevMode = false;
+}
+
+void TestGridSaves::openCellIsPartOfTheSave_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("act");       // how the user saves (or leaves) with the cell still open
+    QTest::addColumn<bool>("refused");      // the cell refuses the typed text, as it would on Enter
+
+    for (const char *window : {"journal", "stock journal", "settlement", "setup list"}) {
+        const auto row = [&](const char *act, bool refused) {
+            QTest::addRow("%s: %s%s", window, act, refused ? ", refused" : "") << QString::fromLatin1(window)
+                                                                               << QString::fromLatin1(act) << refused;
+        };
+        row("alt key", false);
+        row("click", false);
+        row("alt key", true);
+        row("click", true);
+        row("close", true);
+    }
+}
+
+void TestGridSaves::openCellIsPartOfTheSave()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, act);
+    QFETCH(bool, refused);
+    ScriptedBoxes boxes;
+    Entry e = openEntry(window);
+    QVERIFY(e.grid);
+    QVERIFY(boxes.calls.isEmpty());
+    if (refused) {
+        QObject::connect(e.grid, &QeFlexGrid::ValidateEdit, e.grid, [](int, int, bool *cancel) {
+            vb::MsgBox(kRefusal);
+            *cancel = true;
+        });
+    }
+    // A save that ends in the print window: the window is closed unseen.
+    ThisApp::PushModalDriver([](QDialog *d) { d->reject(); });
+
+    e.window->show();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    e.grid->setFocus();
+    e.grid->setRow(e.row);
+    e.grid->setCol(e.col);
+    typeText(e.typed);
+    QVERIFY(e.grid->IsEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), e.typed);
+
+    QAbstractButton *button = act == QLatin1String("close") ? e.close : e.save;
+    if (act == QLatin1String("click") || act == QLatin1String("close")) { clickThroughWindow(button); }
+    else { pressMnemonic(button); }
+    // The Alt+ key presses the button once it has shown itself pressed.
+    QTest::qWait(250);
+
+    if (act == QLatin1String("close")) {
+        QVERIFY(e.closed());
+        QCOMPARE(boxes.prompts(), QStringList());
+        QVERIFY(!e.grid->IsEditing());
+        QCOMPARE(e.stored(), QString());
+    } else if (refused) {
+        // Nothing written, the cell's own message once, and its editor still open with the text.
+        QCOMPARE(e.stored(), QString());
+        QCOMPARE(boxes.prompts(), QStringList{kRefusal});
+        QVERIFY(e.grid->IsEditing());
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->text(), e.typed);
+        QVERIFY(!e.closed());
+    } else {
+        QCOMPARE(e.stored(), e.saved);
+        QCOMPARE(boxes.prompts(), QStringList());
+        QVERIFY(!e.grid->IsEditing());
+    }
+}
+
+QTEST_MAIN(TestGridSaves)
+#include "tst_gridsaves.moc"
