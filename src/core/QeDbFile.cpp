@@ -76,8 +76,8 @@ QString Message(Fault fault, const QString &path, const QString &detail)
     case Fault::NotADatabase:
         return QStringLiteral("The database file cannot be read as this program's database:\n%1\n\n"
                               "It is empty, cut short, damaged or another kind of file, or the database key in "
-                              "the settings does not open it. Restore the file from a backup, or correct the key "
-                              "setting, then log in again.")
+                              "the settings (section \"Database\", key \"Key\") does not open it. Restore the file "
+                              "from a backup, or correct the key setting, then log in again.")
             .arg(path);
     case Fault::OpenFailed:
         return QStringLiteral("The database file cannot be opened:\n%1\n\n%2\n\n"
