@@ -2,6 +2,7 @@
 
 #include "core/QeConfig.h"
 #include "core/QeDbBuilder.h"
+#include "core/QeDbFile.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
@@ -17,12 +18,19 @@ bool SetServerCredentials()
     return true;
 }
 
+namespace {
+QeDbFile::Fault g_fileFault = QeDbFile::Fault::None;
+}
+
 QString ConnectServer()
 {
     cSQL->BuildConnectString(DBFilePath, QeConfig::DatabaseKey());
     const QString result = cSQL->ConnectDatabase();
+    QeDbFile::Facts facts = QeDbFile::Look(DBFilePath);
+    facts.openCode = cSQL->ConnectResultCode();
+    g_fileFault = QeDbFile::Judge(facts);
     if (result != QLatin1String("success") && IsDevMode) { vb::MsgBox(result); }
-    if (result == QLatin1String("success")) {
+    if (result == QLatin1String("success") && !QeDbFile::OpensReadOnly(g_fileFault)) {
         // A database made by an earlier version gains the indexes added since (once; the
         // first time takes a few seconds on books of many years).
         QString why;
@@ -35,6 +43,7 @@ bool ReconnectServer(const QString &)
 {
     bool runtimeError = false;
     bool ok = false;
+    g_fileFault = QeDbFile::Fault::None;
     try {
         DisconnectServer();
         cSQL = std::make_shared<clsQeSQLServer>();
@@ -60,6 +69,8 @@ bool DisconnectServer()
         return false;
     }
 }
+
+QeDbFile::Fault DatabaseFileFault() { return g_fileFault; }
 
 QString GetPictureFileName(int a, int b, int c)
 {

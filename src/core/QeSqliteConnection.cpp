@@ -662,8 +662,12 @@ std::shared_ptr<QeConnection> OpenSqlCipherConnection(const QString &path, const
     rc = sqlite3_key(db, k.constData(), k.size());
     if (rc != SQLITE_OK) { conn->fail(rc); }
     conn->execute(QStringLiteral("PRAGMA cipher_page_size = 4096"));
-    // A wrong key or a file that is not a database shows on the first read.
-    conn->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    // A wrong key or a file that is not a database shows on the first read. An empty file
+    // reads as a database without tables: no database of this program either.
+    const QeRowSet schema = conn->query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    if (schema.cells.empty() || schema.cells.front().toLongLong() == 0) {
+        throw QeSqlError(SQLITE_NOTADB, QStringLiteral("file is not a database (it holds no tables)"));
+    }
     conn->execute(QStringLiteral("PRAGMA foreign_keys = ON"));
     conn->execute(QStringLiteral("PRAGMA cache_size = -65536"));
     conn->execute(QStringLiteral("PRAGMA journal_mode = DELETE"));

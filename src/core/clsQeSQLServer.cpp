@@ -71,6 +71,7 @@ QString clsQeSQLServer::ConnectDatabase()
 {
     if (m_connectString.isEmpty()) {
         m_lastError = QStringLiteral("Missing Connect String");
+        m_connectCode = -1;
         return m_lastError;
     }
     try {
@@ -89,11 +90,13 @@ QString clsQeSQLServer::ConnectDatabase()
             m_conn = OpenOdbcConnection(m_connectString);
         }
         m_lastError.clear();
+        m_connectCode = 0;
         m_isConnected = true;
         return QStringLiteral("success");
     } catch (const QeSqlError &e) {
         m_conn.reset();
         m_lastError = e.description();
+        m_connectCode = e.number();
         m_isConnected = false;
         return e.description();
     }

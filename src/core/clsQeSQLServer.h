@@ -38,6 +38,8 @@ public:
     void setConnectString(const QString &value) { m_connectString = value; }
     bool IsConnected();
     QString LastError() const { return m_lastError; }
+    // The engine's result code of the last ConnectDatabase: 0 after success.
+    int ConnectResultCode() const { return m_connectCode; }
     void Close_Connection();
     std::shared_ptr<QeConnection> GetActiveConnection() const;
     bool DisconnectConnection(std::shared_ptr<QeConnection> &connToDisconnect);
@@ -152,5 +154,6 @@ private:
     std::shared_ptr<QeConnection> m_conn;
     QString m_connectString;
     QString m_lastError;
+    int m_connectCode = 0;
     bool m_isConnected = false;
 };

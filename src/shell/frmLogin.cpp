@@ -128,8 +128,10 @@ bool frmLogin::TryLogin()
     bool result = false;
     QeServer::SetServerCredentials();
     SetStatus(QStringLiteral("Connecting Data Server"));
+    m_connectFault = QeDbFile::Fault::None;
     if (!QeServer::ReconnectServer(QString())) {
         SetStatus(QStringLiteral("Can Not Connect Server..."));
+        m_connectFault = QeServer::DatabaseFileFault();
     } else if (ValidateUser()) {
         result = true;
     } else {
@@ -171,9 +173,19 @@ bool frmLogin::ValidateUser()
 void frmLogin::cmdOK_Click()
 {
     if (TryLogin()) {
+        // A file that opens but cannot be written is said once, as the user enters: every save
+        // would fail, and its own message would blame the data.
+        const QeDbFile::Fault fault = QeServer::DatabaseFileFault();
+        if (QeDbFile::OpensReadOnly(fault)) {
+            vb::MsgBox(QeDbFile::Message(fault, DBFilePath), vb::vbExclamation, QStringLiteral("Login"));
+        }
         LoginSucceeded = true;
         hide();
         done(QDialog::Accepted);
+    } else if (m_connectFault != QeDbFile::Fault::None) {
+        // The file is missing or cannot be read: no password would help.
+        const QString detail = cSQL ? cSQL->LastError() : QString();
+        vb::MsgBox(QeDbFile::Message(m_connectFault, DBFilePath, detail), vb::vbExclamation, QStringLiteral("Login"));
     } else {
         vb::MsgBox(QStringLiteral("Invalid Password. Try Again!"), vb::vbOKOnly, QStringLiteral("Login"));
     }

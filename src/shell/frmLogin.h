@@ -2,6 +2,8 @@
 // The login window: user name and password, checked against the stored password hash; every
 // press of OK connects the database afresh.
 
+#include "core/QeDbFile.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -34,4 +36,7 @@ private:
     void cmdCancel_Click();
     // The default-password hint shows only while the shipped administrator keeps that password.
     QString footHint() const;
+
+    // Why the last attempt could not connect, when the database file is to blame.
+    QeDbFile::Fault m_connectFault = QeDbFile::Fault::None;
 };

@@ -1,5 +1,6 @@
 // Start-up, the login window and the shut-down path.
 #include "core/QeConfig.h"
+#include "core/QeDbFile.h"
 #include "core/QeGlobals.h"
 #include "core/QeMain.h"
 #include "core/QePassword.h"
@@ -12,6 +13,7 @@
 #include "shell/ThisApp.h"
 #include "shell/frmLogin.h"
 #include "masters/frmAddEdit_USers.h"
+#include "platform/Settings.h"
 #include "platform/VB.h"
 
 #include "TestSupport.h"
@@ -20,6 +22,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <optional>
+
+#include <sys/stat.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -37,7 +43,8 @@ private slots:
     void unknownNameTakesAsLong();
     void userFormUsersLogIn_data();
     void userFormUsersLogIn();
-    void missingDatabase();
+    void databaseFileFaults_data();
+    void databaseFileFaults();
     void loginHint();
     void developerLoginPrefilled();
     void enterMovesOn();
@@ -286,18 +293,114 @@ void TestStartup::unknownNameTakesAsLong()
     QCOMPARE(login.lbStatus->text(), QStringLiteral("Invalid UserID/Password"));
 }
 
-void TestStartup::missingDatabase()
+// A database file the program cannot use is named at login, with its path, in place of the
+// password message no password would answer. A file that opens but cannot be written is said
+// as the user enters, and the login goes on for looking at the books. The modes are set for
+// everyone and checked as an ordinary user meets them (a root test run takes the user nobody).
+void TestStartup::databaseFileFaults_data()
 {
+    using F = QeDbFile::Fault;
+    QTest::addColumn<QString>("file");     // what lies at the database path
+    QTest::addColumn<int>("fileMode");     // -1: as made
+    QTest::addColumn<int>("folderMode");   // -1: as made
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("fault");        // the message expected; None: the password message
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("missing file") << "none" << -1 << -1 << "80716" << int(F::Missing) << false;
+    QTest::newRow("a folder in its place") << "folder" << -1 << -1 << "80716" << int(F::Missing) << false;
+    QTest::newRow("zero-length file") << "empty" << -1 << -1 << "80716" << int(F::NotADatabase) << false;
+    QTest::newRow("first 1,000 bytes of a real one") << "cut" << -1 << -1 << "80716" << int(F::NotADatabase) << false;
+    QTest::newRow("a text file") << "text" << -1 << -1 << "80716" << int(F::NotADatabase) << false;
+    QTest::newRow("a plain SQLite database") << "plain" << -1 << -1 << "80716" << int(F::NotADatabase) << false;
+    QTest::newRow("wrong key in the settings") << "wrong key" << -1 << -1 << "80716" << int(F::NotADatabase) << false;
+    QTest::newRow("file the user may not read") << "copy" << 0000 << -1 << "80716" << int(F::Unreadable) << false;
+    QTest::newRow("folder the user may not enter") << "copy" << 0644 << 0000 << "80716" << int(F::Unreadable) << false;
+    QTest::newRow("read-only file") << "copy" << 0444 << -1 << "80716" << int(F::ReadOnlyFile) << true;
+    QTest::newRow("read-only folder") << "copy" << 0666 << 0555 << "80716" << int(F::ReadOnlyFolder) << true;
+    QTest::newRow("read-only file, wrong password") << "copy" << 0444 << -1 << "80717" << int(F::None) << false;
+    QTest::newRow("good file, wrong password") << "copy" << -1 << -1 << "80717" << int(F::None) << false;
+}
+
+void TestStartup::databaseFileFaults()
+{
+    QFETCH(QString, file);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(QString, password);
+    QFETCH(int, fault);
+    QFETCH(bool, ok);
+    const auto expected = QeDbFile::Fault(fault);
+    const QString folder = m_db->folder() + QStringLiteral("/books");
+    const QString path = folder + QStringLiteral("/qedb.db");
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(m_db->folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QByteArray real;
+    {
+        QFile f(m_db->path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        real = f.readAll();
+    }
+    auto write = [&](const QByteArray &bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    };
+    if (file == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (file == QLatin1String("empty")) {
+        write(QByteArray());
+    } else if (file == QLatin1String("cut")) {
+        write(real.left(1000));
+    } else if (file == QLatin1String("text")) {
+        write(QByteArray("Ledger;Debit;Credit\nCash;100.00;\nSales;;100.00\n").repeated(200));
+    } else if (file == QLatin1String("plain")) {
+        QCOMPARE(createTestDatabase(path, QString(), {QStringLiteral("CREATE TABLE Users (UserID INTEGER)")}), QString());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(15) == "SQLite format 3");
+    } else if (file != QLatin1String("none")) {
+        write(real);
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+    }
+    const auto keyBack = qScopeGuard([] { vb::DeleteSetting(QString::fromLatin1(QeConfig::SettingsApp), QStringLiteral("Database"), QStringLiteral("Key")); });
+    if (file == QLatin1String("wrong key")) {
+        vb::SaveSetting(QString::fromLatin1(QeConfig::SettingsApp), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("Not_The_Key"));
+    }
+    if (fileMode >= 0) { QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0); }
+    if (folderMode >= 0) { QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0); }
+    const auto folderBack = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
+
     ScriptedBoxes boxes;
-    AppFolder = m_db->folder() + QStringLiteral("/nowhere/");
+    cSQL.reset();
+    cCurUser.reset();
+    AppFolder = folder + QLatin1Char('/');
     frmLogin login;
     login.txtUserName->setText(QStringLiteral("Admin"));
-    login.txtPassword->setText(QStringLiteral("80716"));
-    login.cmdOK->click();
-    QVERIFY(!login.LoginSucceeded);
-    QCOMPARE(login.lbStatus->text(), QStringLiteral("Can Not Connect Server..."));
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Invalid Password. Try Again!")});
-    QVERIFY(!QFileInfo::exists(AppFolder + QStringLiteral("qedb.db")));
+    login.txtPassword->setText(password);
+    {
+        std::optional<BoundByPermissions> bound;
+        if (fileMode >= 0 || folderMode >= 0) {
+            bound.emplace();
+            if (!bound->ok()) { QSKIP("the test runs as root and cannot act as another user"); }
+        }
+        login.cmdOK->click();
+        if (ok) {
+            // The notice is true: a save fails.
+            QCOMPARE(cSQL->ExecuteQuery(QStringLiteral("Update Users Set IsAdmin = IsAdmin Where UserID = 1")), -1);
+        }
+    }
+    QCOMPARE(login.LoginSucceeded, ok);
+    const bool connected = expected == QeDbFile::Fault::None || QeDbFile::OpensReadOnly(expected);
+    QCOMPARE(login.lbStatus->text(), ok ? QStringLiteral("Connecting Data Server")
+                                        : connected ? QStringLiteral("Invalid UserID/Password")
+                                                    : QStringLiteral("Can Not Connect Server..."));
+    QCOMPARE(boxes.prompts(), QStringList{expected == QeDbFile::Fault::None ? QStringLiteral("Invalid Password. Try Again!")
+                                                                            : QeDbFile::Message(expected, path)});
+    QCOMPARE(boxes.calls[0].title, QStringLiteral("Login"));
+    if (expected != QeDbFile::Fault::None) { QVERIFY2(boxes.calls[0].prompt.contains(path), qPrintable(boxes.calls[0].prompt)); }
+    if (file == QLatin1String("none")) { QVERIFY(!QFileInfo::exists(path)); }   // never made empty
+    cSQL.reset();
 }
 
 void TestStartup::loginHint()

@@ -294,6 +294,7 @@ QStringList storedInvoice(int voucherID)
 }
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 int fileMode(const QString &path)
 {
@@ -307,4 +308,25 @@ void withUmask(int mask, const std::function<void()> &action)
     const mode_t old = ::umask(mode_t(mask));
     action();
     ::umask(old);
+}
+
+BoundByPermissions::BoundByPermissions()
+{
+    if (::geteuid() != 0) { return; }
+    constexpr uid_t nobody = 65534;
+    m_gid = int(::getegid());
+    if (::setegid(nobody) != 0) { m_ok = false; return; }
+    if (::seteuid(nobody) != 0) {
+        (void)::setegid(gid_t(m_gid));
+        m_ok = false;
+        return;
+    }
+    m_switched = true;
+}
+
+BoundByPermissions::~BoundByPermissions()
+{
+    if (!m_switched) { return; }
+    (void)::seteuid(0);
+    (void)::setegid(gid_t(m_gid));
 }

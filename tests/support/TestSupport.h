@@ -117,3 +117,22 @@ QStringList storedInvoice(int voucherID);
 int fileMode(const QString &path);
 // Runs the action with the process's umask set to mask, then puts the old mask back.
 void withUmask(int mask, const std::function<void()> &action);
+
+// For its lifetime the process is bound by files' permission bits as an ordinary user is: a
+// test run as root (whose checks pass every file) takes the effective user and group "nobody",
+// so a file or folder the test makes without a permission is refused as it would be to a
+// user; any other user is bound already. ok() is false when root could not change its user.
+// The files' modes are best set for everyone (0444, 0555): the owner changes with the user.
+class BoundByPermissions {
+public:
+    BoundByPermissions();
+    ~BoundByPermissions();
+    BoundByPermissions(const BoundByPermissions &) = delete;
+    BoundByPermissions &operator=(const BoundByPermissions &) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_switched = false;
+    bool m_ok = true;
+    int m_gid = 0;
+};
