@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -74,6 +75,11 @@ private:
 
 // Sends the widget a focus-out event with the given reason, as leaving it does.
 void sendFocusOut(QWidget *w, Qt::FocusReason reason = Qt::TabFocusReason);
+
+// Turns the mouse wheel over the widget, at its centre unless told, by notches (positive away
+// from the user), as the desktop sends it: to the window under the mouse, which hands it to the
+// widget there and on to its parents while none takes it (the toolkit's wheel focus included).
+void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1));
 
 // Runs the action with a modal driver queued that notes the object name of the modal window
 // it meets and rejects that window; afterwards no driver is left queued. Returns the name
