@@ -2,6 +2,7 @@
 
 #include "core/QeMain.h"
 #include "platform/MsgBox.h"
+#include "platform/QeAppInput.h"
 #include "platform/QeAppStyle.h"
 #include "shell/QeAppIcon.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Ornivex"));
     QeAppStyle::Install();
     QeAppIcon::Install();
+    QeAppInput::Install();
     if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
         return 0;
     }

@@ -316,13 +316,14 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setCess(cellCur(g, r, c.cess));
     };
 
-    // Goods lines.
+    // Goods lines: every row with a product and a quantity, whatever its amount. A line given
+    // free (a discount of 100 %) still takes its goods out of the godown and is stored with them.
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r)) { continue; }
         const Currency qty = cellCur(fp, r, gQty);
         const int prodID = cellInt(fp, r, gProdID);
         const Currency amount = cellCur(fp, r, gAmount);
-        if (qty.isZero() || prodID <= 0 || amount.isZero()) { continue; }
+        if (qty.isZero() || prodID <= 0) { continue; }
         VoucherDetails_class d;
         d.setVoucherID(voucherID);
         d.setProductID(prodID);

@@ -318,9 +318,21 @@ private:
             paste(QClipboard::Clipboard);
             return true;
         }
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        // Tab and Shift+Tab leave the box, whatever part is selected; the box's own Tab would
+        // walk through its parts first. Leaving an unfinished date is refused.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+            && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            clearPending();
+            if (m_unfinished) {
+                refuse();
+            } else {
+                leave(k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+            }
+            return true;
+        }
         const QVector<Part> parts = partsOf(m_box->displayFormat());
         if (parts.isEmpty() || m_box->isReadOnly()) { return false; }
-        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
         const QString text = k->text();
         const QChar ch = text.size() == 1 ? text.at(0) : QChar();
         const bool plain = !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
@@ -365,22 +377,32 @@ private:
             return false;
         }
         // Unfinished: moving between the parts works, every other way out is refused.
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            clearPending();
-            const bool back = k->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier);
-            const int at = partAt(parts) + (back ? -1 : 1);
-            if (at >= 0 && at < parts.size()) {
-                selectPart(parts, at);
-            } else {
-                refuse();
-            }
-            return true;
-        }
         // Esc leaves neither the box nor the entry window: it changes nothing, as it does there
         // while no date is being typed.
         if (isEditingKey(k->key()) || k->key() == Qt::Key_Escape) { return true; }
         refuse();
         return true;
+    }
+
+    // The focus goes to the next (or previous) control of the window's tab order that takes
+    // the focus by Tab, as a Tab outside a date box moves it.
+    void leave(bool back)
+    {
+        QWidget *scope = m_box;
+        while (scope->parentWidget() && !scope->isWindow() && scope->windowType() != Qt::SubWindow) {
+            scope = scope->parentWidget();
+        }
+        for (QWidget *w = m_box;;) {
+            w = back ? w->previousInFocusChain() : w->nextInFocusChain();
+            if (!w || w == m_box) { return; }
+            if (scope->isAncestorOf(w) && !m_box->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+                // The focus frame shows, as after any Tab.
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+                w->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                return;
+            }
+        }
     }
 
     // The part the cursor or the selection is in; a cursor at a part's end belongs to it.

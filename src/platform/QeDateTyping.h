@@ -1,8 +1,10 @@
 #pragma once
 // Typing into the program's date boxes. Every date box takes the same keys, however the part
 // being typed into was reached (a click, Tab, the arrow keys, or the previous part filling up):
-//   - a click selects the part clicked (day, month or year), as Tab does, and Left and Right
-//     move to the previous and next part; typed digits replace the selected part;
+//   - a click selects the part clicked (day, month or year), and Left and Right move to the
+//     previous and next part; typed digits replace the selected part;
+//   - Tab and Shift+Tab leave the box for the next and previous control of the window's tab
+//     order, as Enter does (a box of any display format);
 //   - a day takes one or two digits ("5", "05", "20"); a month takes its number ("5", "05",
 //     "12") or, in a month-name part, the first letters of its name; a year takes four digits;
 //     a part that is complete moves on to the next part, and so does a part waiting for more
@@ -13,8 +15,8 @@
 //     an emptied part, a date outside the box's range) never turns into another date: the box
 //     shows what was typed, in red, and stays unfinished while the rest is typed, whatever
 //     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
-//     one message saying what is wrong, and the box takes the focus back with the wrong part
-//     selected. The window's own keys (Alt and an underlined letter) act as a click on their
+//     one message saying what is wrong (Tab and Shift+Tab say it at once), and the box takes the
+//     focus back with the wrong part selected. The window's own keys (Alt and an underlined letter) act as a click on their
 //     button does: Close closes at once. While the typed date is unfinished, the box's value is
 //     the date it held when the typing began; the value changes only to a whole date;
 //   - the program setting the box's date or range ends the typing; a range that no longer

@@ -310,6 +310,8 @@ private slots:
     void openAndSaveChangesNothing();
     void savedOverOnlyWhenLive_data();
     void savedOverOnlyWhenLive();
+    void freeLineIsStored_data();
+    void freeLineIsStored();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -2047,6 +2049,58 @@ void TestInvoiceWindow::savedOverOnlyWhenLive()
     }
     QCOMPARE(after, before);
     QCOMPARE(count(QStringLiteral("Vouchers")), 1);
+}
+
+// A line given free (its amount 0.00 after the discount) is a line of the invoice: it is stored
+// with its quantity, the goods leave the stock, and the books carry the paid lines' amount.
+void TestInvoiceWindow::freeLineIsStored_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("disPct");
+    QTest::addColumn<QString>("discount");   // the free line's discount: its whole value
+    QTest::newRow("100 %") << "10" << "100" << "100";
+    QTest::newRow("so near 100 % that nothing is left") << "1" << "99.99" << "10";
+}
+
+void TestInvoiceWindow::freeLineIsStored()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, disPct);
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, -1, 1, vb::MakeDate(2024, 5, 10));
+    chooseParty(f.get(), 100);
+    addGoods(f.get(), 10, qty, 2);
+    QVERIFY(f->fp->EditCellText(1, Inv::gDisPct, disPct));
+    addGoods(f.get(), 11, QStringLiteral("2"), 5);
+    f->CalculateInvoice();
+    QCOMPARE(C(f->fp->TextMatrix(1, Inv::gAmount)), Currency());
+    const QString net = f->lbNetAmt->text();
+    QVERIFY(save(f.get(), boxes));
+
+    QCOMPARE(count(QStringLiteral("VoucherDetails")), 2);
+    const auto free = row(QStringLiteral("Select * From VoucherDetails Where ProductID = 10"));
+    QCOMPARE(free.value("Qty_Selected"), qty);
+    QCOMPARE(free.value("Qty_MasterUnit"), qty);
+    QCOMPARE(free.value("MRP_Selected"), QStringLiteral("10"));
+    QCOMPARE(free.value("ProdDiscRate"), disPct);
+    QTEST(free.value("ProdDiscount"), "discount");
+    for (const char *zero : {"TaxableAmount", "SGST", "CGST", "IGST", "NetRate_Selected", "Amount"}) {
+        QCOMPARE(free.value(zero), QStringLiteral("0"));
+    }
+    QCOMPARE(row(QStringLiteral("Select Amount From VoucherDetails Where ProductID = 11")).value("Amount"), QStringLiteral("640"));
+    // Both lines leave the stock.
+    QCOMPARE(text(QStringLiteral("Select Sales From qry_Stock_OverAll Where ProductID = 10")), qty);
+    QCOMPARE(text(QStringLiteral("Select Sales From qry_Stock_OverAll Where ProductID = 11")), QStringLiteral("2"));
+    // The books carry the invoice's amount, the paid line's.
+    QCOMPARE(C(row(QStringLiteral("Select Amount From Trans")).value("Amount")), C(net));
+    QCOMPARE(C(net), C(QStringLiteral("640")));
+    checkBooksBalance();
+
+    // Opened again, the free line is there as saved.
+    auto again = openInvoice(7, 1, 2);
+    QCOMPARE(again->fp->TextMatrix(1, Inv::gProdID), QStringLiteral("10"));
+    QCOMPARE(C(again->fp->TextMatrix(1, Inv::gQty)), C(qty));
+    QCOMPARE(C(again->fp->TextMatrix(1, Inv::gAmount)), Currency());
 }
 
 QTEST_MAIN(TestInvoiceWindow)

@@ -131,6 +131,8 @@ private slots:
     void pastedDate();
     void menuEdits_data();
     void menuEdits();
+    void tabLeavesTheBox_data();
+    void tabLeavesTheBox();
 
 private:
     // Shows the window with the box at the date (15 Mar 2025 unless told) and the focus elsewhere.
@@ -196,7 +198,7 @@ void TestDateBoxes::typedIntoPart_data()
         {"click month", "12", QDate(2025, 12, 15)},
         {"click month", "05", QDate(2025, 5, 15)},
         {"click month", "5", QDate(2025, 5, 15)},
-        {"tab day, tab", "11", QDate(2025, 11, 15)},
+        {"tab day, right", "11", QDate(2025, 11, 15)},
         {"click year, left", "10", QDate(2025, 10, 15)},
         {"click day", "0712", QDate(2025, 12, 7)},
         {"click day", "0732024", QDate(2024, 3, 7)},
@@ -228,7 +230,7 @@ void TestDateBoxes::typedIntoPart()
     if (way.startsWith(QLatin1String("tab day"))) {
         box->setFocus(Qt::TabFocusReason);   // as a Tab from the box before
         QTRY_VERIFY(box->hasFocus());
-        if (way.endsWith(QLatin1String(", tab"))) { QTest::keyClick(box, Qt::Key_Tab); }
+        if (way.endsWith(QLatin1String(", right"))) { QTest::keyClick(box, Qt::Key_Right); }
     } else if (way == QLatin1String("click day end")) {
         clickAt(box, dayAt(box) + 1);
     } else if (way.startsWith(QLatin1String("click day"))) {
@@ -555,12 +557,7 @@ void TestDateBoxes::unfinishedDate()
         QTest::qWait(200);
         QVERIFY(box->hasFocus());
     } else if (route == QLatin1String("year, shift+tab")) {
-        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
-        QApplication::processEvents();
-        QVERIFY(messages.isEmpty());
-        QCOMPARE(edit->text(), typed);   // the digits stay
-        QVERIFY(box->hasFocus());
-        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        // Shift+Tab leaves the box as Tab does, whatever part is selected: refused at once.
         QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
     } else {
         QTest::keyClick(box, Qt::Key_Tab);
@@ -1012,6 +1009,65 @@ void TestDateBoxes::menuEdits()
     QVERIFY(!QeDateTyping::IsUnfinished(box));
     QCOMPARE(box->date(), QDate(2025, 3, 20));
     QCOMPARE(changes.last(), QDate(2025, 3, 20));
+}
+
+// Tab and Shift+Tab leave a date box holding a whole date for the next and previous control of
+// the window, from whichever part is selected, and take nothing from the box; the arrow keys
+// still move between its parts.
+void TestDateBoxes::tabLeavesTheBox_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("back");
+    for (const QString &kind : kBoxes) {
+        for (const char *part : {"day", "month", "year"}) {
+            for (const bool back : {false, true}) {
+                QTest::addRow("%s: %s, %s", qPrintable(kind), part, back ? "Shift+Tab" : "Tab")
+                    << kind << QString::fromLatin1(part) << back;
+            }
+        }
+    }
+}
+
+void TestDateBoxes::tabLeavesTheBox()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, part);
+    QFETCH(bool, back);
+    Host h = open(kind);
+    QVERIFY(prepare(h));
+    QDateEdit *box = h.box;
+    const QDate start = box->date();
+    clickAt(box, part == QLatin1String("day") ? dayAt(box) : part == QLatin1String("month") ? monthAt(box) + 1 : yearAt(box) + 2);
+    QVERIFY(box->hasFocus());
+    if (back) {
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    QApplication::processEvents();
+    QWidget *reached = QApplication::focusWidget();
+    QVERIFY(reached);
+    QVERIFY(reached != box && !box->isAncestorOf(reached));
+    QVERIFY(h.window->isAncestorOf(reached));
+    QCOMPARE(box->date(), start);
+    QVERIFY(m_boxes->calls.isEmpty());
+    // The control reached is the box's neighbour in the tab order: the opposite key from there
+    // comes back to the box.
+    if (back) {
+        QTest::keyClick(reached, Qt::Key_Tab);
+    } else {
+        QTest::keyClick(reached, Qt::Key_Backtab, Qt::ShiftModifier);
+    }
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(box));
+
+    // Enter goes where Tab goes in the entry windows.
+    if (!back && qobject_cast<frmAddEdit_Invoice *>(h.window.get())) {
+        QTest::keyClick(box, Qt::Key_Return);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), reached);
+    }
 }
 
 QTEST_MAIN(TestDateBoxes)

@@ -81,6 +81,7 @@ QString createTestDatabase(const QString &path, const QString &key, const QStrin
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
+#include "platform/QeAppInput.h"
 #include "platform/QeAppStyle.h"
 #include "shell/QeAppIcon.h"
 
@@ -117,9 +118,11 @@ QString templateDatabase(QString *error)
 
 TestDatabase::TestDatabase()
 {
-    // The program's windows carry its look and icon from the start, as in the program itself.
+    // The program's windows carry its look, its icon and its input rules from the start, as in
+    // the program itself.
     QeAppStyle::Install();
     QeAppIcon::Install();
+    QeAppInput::Install();
     isolateSettings();
     reset();
 }
@@ -179,8 +182,10 @@ void TestDatabase::reset()
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeySequence>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 void sendFocusOut(QWidget *w, Qt::FocusReason reason)
 {
@@ -211,6 +216,23 @@ void pressMnemonic(const QAbstractButton *button)
     QWidget *w = QApplication::focusWidget();
     QVERIFY(w);
     QTest::keyClick(w, keys[0].key(), keys[0].keyboardModifiers());
+}
+
+void turnWheel(QWidget *over, int notches, QPoint at)
+{
+    if (at == QPoint(-1, -1)) { at = over->rect().center(); }
+    QWidget *top = over->window();
+    QWindow *window = top->windowHandle();
+    if (!window) { return; }
+    const QPoint local = over->mapTo(top, at);
+    const QPoint global = over->mapToGlobal(at);
+    QWheelEvent wheel(local, global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    // The window system's events are spontaneous; the toolkit hands such a wheel on to the
+    // parents of a widget that does not take it.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(window, &wheel);
+    QApplication::processEvents();
 }
 
 QString modalOpenedBy(const std::function<void()> &action)

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -84,6 +85,10 @@ void typeText(const QString &text);
 void clickThroughWindow(QWidget *w);
 // Presses the Alt+ key of the button's caption ("&Save": Alt+S) where the focus is.
 void pressMnemonic(const QAbstractButton *button);
+// Turns the mouse wheel over the widget, at its centre unless told, by notches (positive away
+// from the user), as the desktop sends it: to the window under the mouse, which hands it to the
+// widget there and on to its parents while none takes it (the toolkit's wheel focus included).
+void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1));
 
 // Runs the action with a modal driver queued that notes the object name of the modal window
 // it meets and rejects that window; afterwards no driver is left queued. Returns the name
