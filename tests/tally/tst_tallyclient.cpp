@@ -248,6 +248,7 @@ void TestTallyClient::cancelStopsTheRun()
     m_server->setDelayMs(0);
     m_server->setReply(200, "<ERRORS>0</ERRORS>", "text/xml");
     t.ClearCancelled();
+    t.setKeepWaiting(nullptr);
     QVERIFY(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
     QCOMPARE(int(m_server->requests().size()), before + 1);
 }
