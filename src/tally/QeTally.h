@@ -4,8 +4,9 @@
 // vouchers. One object remembers what its last connection learnt: Tally's ping text, the name
 // of the company open in Tally and whether the default masters were accepted.
 //
-// Every request is one synchronous HTTP POST with connect and total time-outs; a request
-// counts as accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
+// Every request is one synchronous HTTP POST with connect and total time-outs and a cap on the
+// reply's size, which the caller may watch and cancel while it waits; a request counts as
+// accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
 
 #include <QString>
 
@@ -41,9 +42,9 @@ public:
     int ConnectTimeout() const { return m_connectTimeout; }
     int TotalTimeout() const { return m_totalTimeout; }
 
-    // The largest reply read: 64 MB. Tally's answers to these requests are a few kilobytes
-    // (an import result, a company list); even a whole company's masters stay far below, so a
-    // larger reply is no Tally answer, and reading it would only fill the memory.
+    // The largest reply read: 64 MB. Tally answers the requests sent here in a few kilobytes
+    // (an import result, a ping, the list of open companies); 64 MB is thousands of times
+    // that, so a larger reply is no Tally answer, and reading it would only fill the memory.
     static constexpr qint64 kReplyLimit = 64 * 1024 * 1024;
     void setReplyLimit(qint64 bytes);
     qint64 ReplyLimit() const { return m_replyLimit; }
