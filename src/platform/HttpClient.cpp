@@ -119,6 +119,11 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
             }
         }
         if (done) { break; }
+        if (running == 0) {
+            // Nothing runs and nothing was reported: no reply will come.
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
         if (options.keepWaiting && !options.keepWaiting()) {
             r.cancelled = true;
             break;
