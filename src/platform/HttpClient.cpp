@@ -5,15 +5,30 @@
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <mutex>
 
 namespace http {
 
 namespace {
+struct Sink {
+    QByteArray *body;
+    qint64 cap;               // 0: none
+    bool overCap = false;
+};
+
+// Keeps the body up to the cap; a byte more ends the transfer (libcurl takes a short count as
+// a write error).
 size_t collect(char *data, size_t size, size_t n, void *user)
 {
-    static_cast<QByteArray *>(user)->append(data, qsizetype(size * n));
-    return size * n;
+    auto *sink = static_cast<Sink *>(user);
+    const size_t bytes = size * n;
+    if (sink->cap > 0 && sink->body->size() + qint64(bytes) > sink->cap) {
+        sink->overCap = true;
+        return 0;
+    }
+    sink->body->append(data, qsizetype(bytes));
+    return bytes;
 }
 
 // Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found": "Not Found"); an
@@ -38,12 +53,24 @@ size_t statusLine(char *data, size_t size, size_t n, void *user)
 Result Post(const QString &url, const QByteArray &body, const QString &contentType,
             int connectTimeoutSeconds, int totalTimeoutSeconds)
 {
+    Options options;
+    options.connectTimeoutSeconds = connectTimeoutSeconds;
+    options.totalTimeoutSeconds = totalTimeoutSeconds;
+    return Post(url, body, contentType, options);
+}
+
+// The transfer runs on a multi handle so that the caller gets control back every few
+// milliseconds, whatever the server does; ending the request is dropping the handle.
+Result Post(const QString &url, const QByteArray &body, const QString &contentType, const Options &options)
+{
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     Result r;
     CURL *curl = curl_easy_init();
-    if (!curl) {
+    CURLM *multi = curl ? curl_multi_init() : nullptr;
+    if (!multi) {
+        if (curl) { curl_easy_cleanup(curl); }
         r.error = QStringLiteral("Cannot start the HTTP client");
         return r;
     }
@@ -53,33 +80,76 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     headers = curl_slist_append(headers, ct.constData());
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
+    Sink sink{&r.body, qMax<qint64>(0, options.maxReplyBytes)};
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(totalTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(options.totalTimeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, statusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.statusText);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
+    // An announced length over the cap ends the request before any of the body comes.
+    if (sink.cap > 0) { curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap)); }
+    curl_multi_add_handle(multi, curl);
+
+    CURLcode rc = CURLE_OK;
+    bool done = false;
+    while (!done) {
+        int running = 0;
+        const CURLMcode mc = curl_multi_perform(multi, &running);
+        if (mc != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            snprintf(errbuf, sizeof errbuf, "%s", curl_multi_strerror(mc));
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE) {
+                rc = msg->data.result;
+                done = true;
+            }
+        }
+        if (done) { break; }
+        if (running == 0) {
+            // Nothing runs and nothing was reported: no reply will come.
+            rc = CURLE_RECV_ERROR;
+            break;
+        }
+        if (options.keepWaiting && !options.keepWaiting()) {
+            r.cancelled = true;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, options.keepWaiting ? 50 : 1000, nullptr);
+    }
+
+    if (r.cancelled) {
+        r.error = QStringLiteral("The request was cancelled");
+    } else if (sink.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
+        r.tooLarge = true;
+        r.error = QStringLiteral("The reply was larger than %1 bytes").arg(sink.cap);
+    } else if (rc == CURLE_OK) {
         r.ok = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     } else {
         r.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+    }
+    if (!r.ok) {
         r.body.clear();
         r.statusText.clear();
     }
+    curl_multi_remove_handle(multi, curl);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    curl_multi_cleanup(multi);
     return r;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// HTTP requests over libcurl: time-outs always set, certificates checked.
+// HTTP requests over libcurl: time-outs always set, certificates checked. A caller may cap the
+// size of the reply and watch a running request, ending it at once (a Cancel button).
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <functional>
 
 namespace http {
 
@@ -14,9 +17,23 @@ struct Result {
     QString statusText;       // the reason phrase of the reply's status line, as the server sent it
     QByteArray body;
     QString error;            // why no reply arrived
+    bool tooLarge = false;    // the reply passed Options::maxReplyBytes; nothing of it is kept
+    bool cancelled = false;   // Options::keepWaiting said stop
 };
 
-// POSTs body with the content type; blocks until the reply or a time-out.
+struct Options {
+    int connectTimeoutSeconds = 10;
+    int totalTimeoutSeconds = 60;
+    // A reply body longer than this ends the request as soon as that is known (its announced
+    // length, or the bytes received); 0 for no cap.
+    qint64 maxReplyBytes = 0;
+    // Called about every 50 ms while the request runs, on the caller's thread (a window lets
+    // its events run here); false ends the request at once as cancelled.
+    std::function<bool()> keepWaiting;
+};
+
+// POSTs body with the content type; blocks until the reply, a time-out, the cap or a cancel.
+Result Post(const QString &url, const QByteArray &body, const QString &contentType, const Options &options);
 Result Post(const QString &url, const QByteArray &body, const QString &contentType,
             int connectTimeoutSeconds = 10, int totalTimeoutSeconds = 60);
 

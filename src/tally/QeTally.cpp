@@ -11,9 +11,9 @@
 #include "records/documents/Vouchers_class.h"
 #include "records/masters/Products_class.h"
 #include "shell/ThisApp.h"
+#include "tally/QeTallyReply.h"
 #include "tally/basQeTally.h"
 
-#include <QDomDocument>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -140,6 +140,8 @@ QeTally::QeTally() : m_host(LocalHostName())
 
 QString QeTally::LocalHostName() { return QStringLiteral("localhost"); }
 
+void QeTally::setReplyLimit(qint64 bytes) { m_replyLimit = qMax<qint64>(1, bytes); }
+
 void QeTally::setTimeouts(int connectSeconds, int totalSeconds)
 {
     m_connectTimeout = qMax(1, connectSeconds);
@@ -156,6 +158,8 @@ void QeTally::BuildHTTPAddress()
 
 QString QeTally::PostXMLToTally(const QString &request)
 {
+    // Once the user cancelled, the rest of the run goes nowhere: nothing more reaches Tally.
+    if (m_cancelled) { return QString(); }
     const QUrl url(m_httpAddress, QUrl::StrictMode);
     const int port = url.port();
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || port < 1
@@ -163,8 +167,22 @@ QString QeTally::PostXMLToTally(const QString &request)
         vb::MsgBox(QStringLiteral("Can Not Connect Tally"));
         return QString();
     }
-    const http::Result r = http::Post(m_httpAddress, request.toUtf8(), QStringLiteral("text/xml; charset=utf-8"),
-                                      m_connectTimeout, m_totalTimeout);
+    http::Options options;
+    options.connectTimeoutSeconds = m_connectTimeout;
+    options.totalTimeoutSeconds = m_totalTimeout;
+    options.maxReplyBytes = m_replyLimit;
+    options.keepWaiting = m_keepWaiting;
+    const http::Result r = http::Post(m_httpAddress, request.toUtf8(), QStringLiteral("text/xml; charset=utf-8"), options);
+    if (r.cancelled) {
+        m_cancelled = true;
+        return QString();
+    }
+    if (r.tooLarge) {
+        vb::MsgBox(QStringLiteral("Tally's reply was larger than %1 MB, more than Tally ever sends, so it was not read. "
+                                  "Check that the server and port boxes name Tally.")
+                       .arg(m_replyLimit / (1024 * 1024)));
+        return QString();
+    }
     if (!r.ok) { return QString(); }
     if (r.status >= 400 && r.status <= 599) {
         // The status text is the one the server sent with the status.
@@ -210,25 +228,16 @@ QString QeTally::GetActiveCompany()
 
 QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
 {
-    if (reply.isEmpty()) { return QString(); }
-    QDomDocument doc;
-    QString error;
-    int line = 0, column = 0;
-    if (!doc.setContent(reply, &error, &line, &column)) {
-        *failure = error.isEmpty() ? QStringLiteral("The reply is not well-formed XML") : error;
+    const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply);
+    if (!list.failure.isEmpty()) {
+        *failure = list.failure;
         return QString();
     }
-    QString name;
-    const QDomNodeList lists = doc.elementsByTagName(QStringLiteral("COMPANYNAME.LIST"));
-    for (int i = 0; i < lists.count(); ++i) {
-        const QDomElement company = lists.at(i).toElement().firstChildElement(QStringLiteral("COMPANYNAME"));
-        if (company.isNull()) {
-            vb::MsgBox(QStringLiteral("Object variable or With block variable not set"));
-            return QString();
-        }
-        name = company.text();
+    if (list.listWithoutName) {
+        vb::MsgBox(QStringLiteral("Object variable or With block variable not set"));
+        return QString();
     }
-    return name;
+    return list.name;
 }
 
 bool QeTally::ConnectTally()
@@ -300,7 +309,7 @@ bool QeTally::TransferInvoiceToTally(int VID)
     // A request that could not be built has already been reported; nothing goes to Tally.
     if (request.isEmpty()) { return false; }
     if (IsTallyReplyOK(PostXMLToTally(request))) { return true; }
-    if (IsDevMode) {
+    if (IsDevMode && !m_cancelled) {
         vb::MsgBox(QStringLiteral("False"));
         bool open = true;
         basQeFSO::ShowTextInNotepad(request, open);
@@ -346,7 +355,8 @@ try {
     for (; !rs->IsEOF(); rs->MoveNext()) {
         if (!CreateStockItemInTally(int(field(*rs, QStringLiteral("ProductID")).toLongLong()))) {
             cSQL->DisconnectRecordset(rs);
-            vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+            // A cancelled run says so once, in the window.
+        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const Currency amount = Currency::fromVariant(field(*rs, QStringLiteral("Amount")));
@@ -366,7 +376,8 @@ try {
 
     const QString party = XMLEscape(ThisApp::GetAccountName(invoice.AccountID()));
     if (!CreateLedgerInTally(party, QString::fromLatin1(kind->partyGroup))) {
-        vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+        // A cancelled run says so once, in the window.
+        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
         return QString();
     }
 
@@ -509,7 +520,8 @@ try {
         const QString group = XMLEscape(fieldText(*rs, QStringLiteral("AccountGroup")));
         if (!CreateLedgerInTally(account, group)) {
             cSQL->DisconnectRecordset(rs);
-            vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally"));
+            // A cancelled run says so once, in the window.
+        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const bool debit = field(*rs, QStringLiteral("DrCrID")).toLongLong() == 1;

@@ -4,10 +4,13 @@
 // vouchers. One object remembers what its last connection learnt: Tally's ping text, the name
 // of the company open in Tally and whether the default masters were accepted.
 //
-// Every request is one synchronous HTTP POST with connect and total time-outs; a request
-// counts as accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
+// Every request is one synchronous HTTP POST with connect and total time-outs and a cap on the
+// reply's size, which the caller may watch and cancel while it waits; a request counts as
+// accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
 
 #include <QString>
+
+#include <functional>
 
 class QeTally {
 public:
@@ -39,10 +42,26 @@ public:
     int ConnectTimeout() const { return m_connectTimeout; }
     int TotalTimeout() const { return m_totalTimeout; }
 
+    // The largest reply read: 64 MB. Tally answers the requests sent here in a few kilobytes
+    // (an import result, a ping, the list of open companies); 64 MB is thousands of times
+    // that, so a larger reply is no Tally answer, and reading it would only fill the memory.
+    static constexpr qint64 kReplyLimit = 64 * 1024 * 1024;
+    void setReplyLimit(qint64 bytes);
+    qint64 ReplyLimit() const { return m_replyLimit; }
+
+    // Called about every 50 ms while a request waits for Tally (a window runs its events and
+    // its Cancel there); false cancels the request at once. Once cancelled, every later request
+    // of this object returns at once without going out, until ClearCancelled(): a run that
+    // the user stopped sends nothing more, and what it was sending counts as not accepted.
+    void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
+    bool WasCancelled() const { return m_cancelled; }
+    void ClearCancelled() { m_cancelled = false; }
+
     // ---- the requests the transfers are made of ----
     // Posts the text as it stands; Tally's reply, "Error Occurred : " + status + " - " +
     // status text for an HTTP error status, or the empty text when no reply came. Shows "Can
-    // Not Connect Tally" only when the address cannot be used at all.
+    // Not Connect Tally" only when the address cannot be used at all, and a message naming the
+    // limit when the reply was larger than the reply limit (then empty).
     QString PostXMLToTally(const QString &request);
     static bool IsTallyReplyOK(const QString &reply);
     // One LEDGER master; both texts go in as given (callers escape them).
@@ -74,4 +93,7 @@ private:
     bool m_isConnected = false;
     int m_connectTimeout = 10;
     int m_totalTimeout = 120;
+    qint64 m_replyLimit = kReplyLimit;
+    std::function<bool()> m_keepWaiting;
+    bool m_cancelled = false;
 };

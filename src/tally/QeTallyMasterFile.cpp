@@ -202,18 +202,24 @@ bool QeTallyMasterFile::Parse(const QString &text)
     if (!xml.hasError()) { return true; }
     const qint64 errorLine = xml.lineNumber();
     if (errorLine > 0) {
-        // The line as a split at each line feed gives it (empty past the last).
+        // The line as the reader counts lines: a carriage return, a line feed or the two
+        // together end one. A file with CR LF ends keeps its carriage returns in the joined
+        // text, so its lines are those of the file; a file with LF ends is one line. Past the
+        // last line the line is empty.
+        auto lineEnd = [&text](qsizetype from) {
+            for (qsizetype i = from; i < text.size(); ++i) {
+                if (text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n')) { return i; }
+            }
+            return text.size();
+        };
+        auto nextLine = [&text](qsizetype end) {
+            if (end >= text.size()) { return qsizetype(-1); }
+            const bool crlf = text[end] == QLatin1Char('\r') && end + 1 < text.size() && text[end + 1] == QLatin1Char('\n');
+            return end + (crlf ? 2 : 1);
+        };
         qsizetype from = 0;
-        for (qint64 line = 1; line < errorLine && from >= 0; ++line) {
-            from = text.indexOf(QLatin1Char('\n'), from);
-            if (from >= 0) { ++from; }
-        }
-        if (from < 0) {
-            m_faultLine = QString();
-        } else {
-            const qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-            m_faultLine = text.mid(from, end < 0 ? -1 : end - from);
-        }
+        for (qint64 line = 1; line < errorLine && from >= 0; ++line) { from = nextLine(lineEnd(from)); }
+        m_faultLine = from < 0 ? QString() : text.mid(from, lineEnd(from) - from);
     }
     return false;
 }

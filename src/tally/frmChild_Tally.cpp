@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWaitNote.h"
 #include "platform/VB.h"
 #include "shell/QeChildWindow.h"
 #include "shell/ThisApp.h"
@@ -50,6 +51,21 @@ QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &ti
     b->setToolTip(tip);
     return b;
 }
+
+// While it lives, the client's requests show a note with a Cancel that ends them.
+class WaitingForTally {
+public:
+    WaitingForTally(QWidget *window, QeTally &client, const QString &text) : m_client(client), m_note(window, text)
+    {
+        m_client.ClearCancelled();
+        m_client.setKeepWaiting([this] { return m_note.KeepWaiting(); });
+    }
+    ~WaitingForTally() { m_client.setKeepWaiting(nullptr); }
+
+private:
+    QeTally &m_client;
+    QeWaitNote m_note;
+};
 
 QWidget *borderlessGroup(QWidget *parent)
 {
@@ -468,11 +484,16 @@ void frmChild_Tally::ConnectToTally()
     g_client = std::make_shared<QeTally>();
     g_client->setHost(host);
     g_client->setPort(port);
-    g_client->ConnectTally();
+    {
+        WaitingForTally waiting(this, *g_client, QStringLiteral("Connecting to Tally..."));
+        g_client->ConnectTally();
+    }
     lbCompanyName->setText(g_client->ActiveComp());
     QApplication::processEvents();
     basQeGlobal::SetBusy(this, false);
-    if (vb::Trim(g_client->ActiveComp()).isEmpty()) {
+    if (g_client->WasCancelled()) {
+        vb::MsgBox(QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect."));
+    } else if (vb::Trim(g_client->ActiveComp()).isEmpty()) {
         vb::MsgBox(QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally"));
     }
 }
@@ -498,31 +519,49 @@ void frmChild_Tally::cmdSynch_Click()
     basQeGlobal::SetBusy(this, true);
     int successes = 0, failures = 0;
     const int lastCol = fg->Cols() - 1;
-    for (int i = 1; i <= n; ++i) {
-        pBar->setValue(i);
-        if (ticked(i)) {
-            // Ids the list read from the database; one that no 32-bit id can be is none, and
-            // its document fails to go.
-            const int transId = vb::ValInt(fg->TextMatrix(i, 1));
-            const int voucherId = vb::ValInt(fg->TextMatrix(i, lastCol));
-            const int typeId = vb::ValInt(fg->TextMatrix(i, lastCol - 1));
-            const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
-                                                             : client->TransferVoucherToTally(transId);
-            // A document counts as sent only once its mark is written: an unmarked one is
-            // listed again.
-            if (sent && cSQL->ExecuteQuery(QStringLiteral("Update Trans Set TallyStatusID1=-1 Where TransID=")
-                                           + QString::number(transId)) == 1) {
-                ++successes;
-            } else {
-                ++failures;
+    bool cancelled = false;
+    {
+        WaitingForTally waiting(this, *client, QStringLiteral("Sending the vouchers to Tally..."));
+        for (int i = 1; i <= n; ++i) {
+            pBar->setValue(i);
+            if (ticked(i)) {
+                // Ids the list read from the database; one that no 32-bit id can be is none, and
+                // its document fails to go.
+                const int transId = vb::ValInt(fg->TextMatrix(i, 1));
+                const int voucherId = vb::ValInt(fg->TextMatrix(i, lastCol));
+                const int typeId = vb::ValInt(fg->TextMatrix(i, lastCol - 1));
+                const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
+                                                                 : client->TransferVoucherToTally(transId);
+                // The document being sent when the user cancelled is neither sent nor failed: it
+                // stays unmarked and is listed again.
+                if (client->WasCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+                // A document counts as sent only once its mark is written: an unmarked one is
+                // listed again.
+                if (sent && cSQL->ExecuteQuery(QStringLiteral("Update Trans Set TallyStatusID1=-1 Where TransID=")
+                                               + QString::number(transId)) == 1) {
+                    ++successes;
+                } else {
+                    ++failures;
+                }
             }
+            fg->setTopRow(i);
         }
-        fg->setTopRow(i);
     }
+    client->ClearCancelled();
     pBar->setValue(pBar->maximum());
     basQeGlobal::SetBusy(this, false);
-    vb::MsgBox(QStringLiteral("Suceess = ") + QString::number(successes) + QStringLiteral("\r\n") + QStringLiteral("Failed:=")
-               + QString::number(failures));
+    if (cancelled) {
+        vb::MsgBox(QStringLiteral("Sending to Tally was cancelled. Sent before the cancel: %1; failed: %2. "
+                                  "The vouchers not sent stay in the list.")
+                       .arg(successes)
+                       .arg(failures));
+    } else {
+        vb::MsgBox(QStringLiteral("Suceess = ") + QString::number(successes) + QStringLiteral("\r\n") + QStringLiteral("Failed:=")
+                   + QString::number(failures));
+    }
     RefreshList();
 }
 

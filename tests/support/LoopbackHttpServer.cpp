@@ -75,6 +75,28 @@ int LoopbackHttpServer::closedPort()
     return port;
 }
 
+bool LoopbackHttpServer::clientGone(int fd, int ms)
+{
+    pollfd p{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, ms) <= 0) { return false; }
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) { return true; }
+    char c;
+    return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+bool LoopbackHttpServer::sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop)
+{
+    for (qsizetype i = 0; i < bytes.size() && !stop; ++i) {
+        if (::send(fd, bytes.constData() + i, 1, MSG_NOSIGNAL) != 1) { return false; }
+        // The wait ends early when the client closes (a cancelled request).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            if (clientGone(fd, 20)) { return false; }
+        }
+    }
+    return true;
+}
+
 void LoopbackHttpServer::run()
 {
     while (!m_stop) {
@@ -129,13 +151,25 @@ void LoopbackHttpServer::run()
             type = m_contentType;
             reason = m_reason;
         }
+        // A client that gives up while the server waits ends the wait.
         for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (clientGone(fd, 20)) { break; }
         }
-        const QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " " + reason
-                               + "\r\nContent-Type: " + type
-                               + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        ::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + type
+                              + (m_announceLength ? "\r\nContent-Length: " + QByteArray::number(body.size()) : QByteArray())
+                              + "\r\nConnection: close\r\n\r\n";
+        const int dribble = m_dribbleMs;
+        if (dribble > 0) {
+            ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+            sendSlowly(fd, body, dribble, m_stop);
+        } else {
+            const QByteArray reply = head + body;
+            for (qsizetype sent = 0; sent < reply.size();) {
+                const ssize_t n = ::send(fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
+                if (n <= 0) { break; }
+                sent += n;
+            }
+        }
         ::close(fd);
     }
 }

@@ -30,10 +30,21 @@ public:
                   const QByteArray &reason = "OK");
     // Waits this long before answering (for time-out tests).
     void setDelayMs(int ms) { m_delayMs = ms; }
+    // Sends the reply's body one byte at a time, this long apart (a server that dribbles);
+    // 0 sends it whole.
+    void setDribbleMs(int ms) { m_dribbleMs = ms; }
+    // Without a Content-Length the body ends where the server closes the connection.
+    void setAnnounceLength(bool announce) { m_announceLength = announce; }
     QList<Request> requests() const;
 
     // A port on which nothing listens.
     static int closedPort();
+
+    // Sends bytes on a connected socket one at a time, intervalMs apart; stops early when stop
+    // is set or the client has gone. False when the client went first.
+    static bool sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop);
+    // Waits up to ms; true at once when the client has closed its end.
+    static bool clientGone(int fd, int ms);
 
 private:
     void run();
@@ -41,6 +52,8 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_delayMs{0};
+    std::atomic<int> m_dribbleMs{0};
+    std::atomic<bool> m_announceLength{true};
     std::thread m_thread;
     mutable QMutex m_mutex;
     int m_status = 200;

@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "LoopbackHttpServer.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -24,6 +26,7 @@ public:
     struct Reply {
         int status = 200;
         QByteArray body;
+        int dribbleMs = 0;   // > 0: the body goes one byte at a time, this long apart
     };
     using Rule = std::function<Reply(const QByteArray &body)>;
 
@@ -118,10 +121,16 @@ private:
                 m_bodies.append(body);
                 reply = m_rule(body);
             }
-            const QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: text/xml\r\n"
-                                 + "Content-Length: " + QByteArray::number(reply.body.size())
-                                 + "\r\nConnection: close\r\n\r\n" + reply.body;
-            ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: text/xml\r\n"
+                                  + "Content-Length: " + QByteArray::number(reply.body.size())
+                                  + "\r\nConnection: close\r\n\r\n";
+            if (reply.dribbleMs > 0) {
+                ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+                LoopbackHttpServer::sendSlowly(fd, reply.body, reply.dribbleMs, m_stop);
+            } else {
+                const QByteArray out = head + reply.body;
+                ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+            }
             ::close(fd);
         }
     }

@@ -162,6 +162,20 @@ void TestQeTallyMasterFile::read_data()
     QTest::newRow("not well-formed") << utf16("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>") << QStringList{}
                                      << "<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>";
     QTest::newRow("empty file") << QByteArray() << QStringList{} << "";
+
+    // The fault line as the file's line ends make it: the lines of a file with LF ends are
+    // joined into one, those of a file with CR LF (or CR) ends keep their carriage returns, and
+    // with them the file's lines, their blanks at the start dropped.
+    const QStringList broken{"<ENVELOPE>", " <BODY>", "  <LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", " </BODY>", "</ENVELOPE>"};
+    QTest::newRow("fault on line 3, LF ends") << utf16(broken.join('\n')) << QStringList{}
+                                              << "<ENVELOPE><BODY><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER></BODY></ENVELOPE>";
+    QTest::newRow("fault on line 3, CR LF ends") << utf16(broken.join("\r\n")) << QStringList{}
+                                                 << "<LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>";
+    QTest::newRow("fault on line 3, CR ends") << utf16(broken.join('\r')) << QStringList{}
+                                              << "  <LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>";
+    QTest::newRow("fault on the last line, CR LF ends")
+        << utf16("<ENVELOPE>\r\n <BODY>\r\n  <LEDGER NAME=\"A\"><PARENT>x</PARENT></LEDGER>\r\n </BODY>\r\n</ENVELOPE") << QStringList{}
+        << "</ENVELOPE";
 }
 
 void TestQeTallyMasterFile::read()

@@ -44,6 +44,9 @@ private slots:
     void postSendsTextUnchanged();
     void closedPort();
     void timeOut();
+    void replyLimit_data();
+    void replyLimit();
+    void cancelStopsTheRun();
     void unusableAddress_data();
     void unusableAddress();
     void ping_data();
@@ -191,6 +194,63 @@ void TestTallyClient::timeOut()
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(boxes.prompts(), QStringList());
     m_server->setDelayMs(0);
+}
+
+void TestTallyClient::replyLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("read");
+    const int mb = 1024 * 1024;
+    QTest::newRow("at the limit") << mb << true;
+    QTest::newRow("a byte over") << mb + 1 << false;
+}
+
+// A reply larger than the limit is not read, and the message names the limit.
+void TestTallyClient::replyLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, read);
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.ConnectTally();
+    t.setReplyLimit(1024 * 1024);
+    const QByteArray body = "<ERRORS>0</ERRORS>" + QByteArray(size - 18, ' ');
+    m_server->setReply(200, body, "text/xml");
+    const QString reply = t.PostXMLToTally(QStringLiteral("<ENVELOPE/>"));
+    QCOMPARE(reply, read ? QString::fromLatin1(body) : QString());
+    QCOMPARE(boxes.prompts(), read ? QStringList()
+                                   : QStringList{QStringLiteral("Tally's reply was larger than 1 MB, more than Tally ever sends, "
+                                                                "so it was not read. Check that the server and port boxes name Tally.")});
+}
+
+// Cancelled while Tally keeps it waiting: the request ends then, nothing later of the run goes
+// out and no failure is reported, until the cancel is cleared.
+void TestTallyClient::cancelStopsTheRun()
+{
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.setTimeouts(2, 60);
+    m_server->setDelayMs(5000);
+    QElapsedTimer clock;
+    clock.start();
+    t.setKeepWaiting([&clock] { return clock.elapsed() < 300; });
+    QVERIFY(!t.ConnectTally());
+    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(t.WasCancelled());
+    QVERIFY(t.HTTPAddressPingMsg().isEmpty());
+    const int before = int(m_server->requests().size());
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QCOMPARE(int(m_server->requests().size()), before);
+    QCOMPARE(boxes.prompts(), QStringList());
+
+    m_server->setDelayMs(0);
+    m_server->setReply(200, "<ERRORS>0</ERRORS>", "text/xml");
+    t.ClearCancelled();
+    t.setKeepWaiting(nullptr);
+    QVERIFY(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QCOMPARE(int(m_server->requests().size()), before + 1);
 }
 
 void TestTallyClient::unusableAddress_data()

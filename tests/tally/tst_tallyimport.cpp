@@ -861,6 +861,11 @@ void TestTallyImport::xmlUnreadable_data()
     QTest::newRow("broken XML, developer mode")
         << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << true
         << QStringList{"<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", "Invalid XML Data"};
+    // Tally writes CR LF line ends: the message names the file's line the fault is on.
+    QTest::newRow("broken XML with CR LF ends, developer mode")
+        << utf16File(QStringLiteral("<ENVELOPE>\r\n <LEDGER NAME=\"Fine\"><PARENT>Sundry Debtors</PARENT></LEDGER>\r\n"
+                                    " <LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>\r\n</ENVELOPE>\r\n"))
+        << true << QStringList{"<LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>", "Invalid XML Data"};
     QTest::newRow("empty file") << QByteArray() << false << QStringList{"Invalid XML Data"};
     // UTF-16 that is not text: nothing of it is written, also what stands before the fault.
     auto masters = [](const QString &itemName) {

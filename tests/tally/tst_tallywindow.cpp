@@ -4,6 +4,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWaitNote.h"
 #include "platform/Settings.h"
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -57,6 +59,47 @@ int rowOf(const frmChild_Tally &w, int transId)
     return -1;
 }
 
+// Waits for the note that a request runs and presses its Cancel as the user would, noting
+// whether the window was busy then. Gives up by itself after a few seconds.
+class CancelWhenWaiting {
+public:
+    explicit CancelWhenWaiting(QWidget *busyButton) : m_busyButton(busyButton)
+    {
+        m_clock.start();
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start();
+    }
+    bool pressed() const { return m_pressed; }
+    bool busyWhileWaiting() const { return m_busy; }
+    qint64 pressedAt() const { return m_pressedAt; }
+    QElapsedTimer clock() const { return m_clock; }
+
+private:
+    void look()
+    {
+        if (m_pressed || m_clock.elapsed() > 8000) {
+            m_timer.stop();
+            return;
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String(QeWaitNote::kObjectName) || !w->isVisible()) { continue; }
+            auto *cancel = w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName));
+            if (!cancel) { continue; }
+            m_busy = !m_busyButton->isEnabled();
+            m_pressed = true;
+            m_pressedAt = m_clock.elapsed();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+    }
+    QWidget *m_busyButton;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_pressed = false, m_busy = false;
+    qint64 m_pressedAt = -1;
+};
+
 QStringList g_opened;
 void recordOpen(const QString &target) { g_opened << target; }
 
@@ -74,6 +117,7 @@ private slots:
     void addressBoxes_data();
     void addressBoxes();
     void connectShowsCompany();
+    void connectCancelled();
     void listing();
     void listingInDeveloperMode();
     void onlyTicksEditable();
@@ -82,6 +126,7 @@ private slots:
     void synchroniseRefused();
     void synchroniseMarksOnlyAccepted();
     void synchroniseWhenMarkFails();
+    void synchroniseCancelled();
     void sendLimit_data();
     void sendLimit();
     void reset_data();
@@ -276,6 +321,33 @@ void TestTallyWindow::connectShowsCompany()
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally")});
 }
 
+// Tally answers a byte a second: the window shows that it waits, and Cancel ends the wait at
+// once with a message that says so, not that Tally is missing.
+void TestTallyWindow::connectCancelled()
+{
+    ScriptedBoxes boxes;
+    frmChild_Tally w;
+    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, kTallyReply, 1000}; });
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(m_tally->port()));
+    CancelWhenWaiting user(w.cmdSynch);
+    w.cmdConnectTally->click();
+    QVERIFY(user.pressed());
+    QVERIFY(user.busyWhileWaiting());
+    QVERIFY2(user.clock().elapsed() - user.pressedAt() < 500,
+             qPrintable(QStringLiteral("%1 / %2").arg(user.pressedAt()).arg(user.clock().elapsed())));
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect.")});
+    QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
+    QVERIFY(w.lbCompanyName->text().isEmpty());
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+    QVERIFY(!QApplication::overrideCursor());
+    for (QWidget *top : QApplication::topLevelWidgets()) { QVERIFY(top->objectName() != QLatin1String(QeWaitNote::kObjectName)); }
+    boxes.clear();
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("First You Need To Connect Tally")});
+}
+
 void TestTallyWindow::listing()
 {
     seedList();
@@ -433,6 +505,47 @@ void TestTallyWindow::synchroniseWhenMarkFails()
     QVERIFY(run(QStringLiteral("Update Trans Set TransID=901 Where TransID=1")));
     w.cmdSynch->click();
     QCOMPARE(boxes.prompts().last(), QStringLiteral("Suceess = 0\r\nFailed:=1"));
+}
+
+// Cancel while Tally dribbles its answer to one voucher: what went before stays marked, that
+// one and the rest are neither marked nor sent, and the message says the run was cancelled.
+void TestTallyWindow::synchroniseCancelled()
+{
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    w.cmdX_VType->click();
+    const QList<int> order = listed(w);
+    QCOMPARE(order.size(), 3);
+    for (int id : order) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
+    const QByteArray slow = "<VOUCHER REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00015007\"";
+    m_tally->setRule([slow](const QByteArray &body) {
+        return TallyStandIn::Reply{200, TallyStandIn::accepted(), body.contains(slow) ? 1000 : 0};
+    });
+    CancelWhenWaiting user(w.cmdSynch);
+    w.cmdSynch->click();
+    QVERIFY(user.pressed());
+    QVERIFY(user.busyWhileWaiting());
+    QVERIFY(user.clock().elapsed() - user.pressedAt() < 500);
+    const int before = int(order.indexOf(5));
+    // The slow one stands between the others: one goes before it, one would come after.
+    QVERIFY(before > 0 && before < order.size() - 1);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Sending to Tally was cancelled. Sent before the cancel: %1; failed: 0. "
+                                                         "The vouchers not sent stay in the list.")
+                                              .arg(before)});
+    for (int k = 0; k < order.size(); ++k) { QCOMPARE(sentMark(order[k]), k < before ? -1 : 0); }
+    QVERIFY(m_tally->bodies().last().contains(slow));
+    QCOMPARE(listed(w), order.mid(before));
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+
+    // The client stays connected; the next run sends again.
+    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, TallyStandIn::accepted()}; });
+    boxes.clear();
+    for (int id : order.mid(before)) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
+    w.cmdSynch->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = %1\r\nFailed:=0").arg(order.size() - before)});
+    for (int id : order) { QCOMPARE(sentMark(id), -1); }
 }
 
 void TestTallyWindow::sendLimit_data()

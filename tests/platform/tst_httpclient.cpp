@@ -1,0 +1,112 @@
+// The HTTP client against a loopback server: the reply cap, and a request that the caller
+// watches while it waits and can end at once.
+#include "platform/HttpClient.h"
+
+#include "LoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+class TestHttpClient : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void replyCap_data();
+    void replyCap();
+    void waitingRuns();
+    void cancelEndsAtOnce();
+
+private:
+    LoopbackHttpServer m_server;
+};
+
+void TestHttpClient::init()
+{
+    m_server.setDelayMs(0);
+    m_server.setDribbleMs(0);
+    m_server.setAnnounceLength(true);
+}
+
+void TestHttpClient::replyCap_data()
+{
+    QTest::addColumn<int>("size");        // of the reply's body
+    QTest::addColumn<bool>("announced");  // with a Content-Length
+    QTest::addColumn<int>("dribbleMs");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("announced, at the cap") << 1000 << true << 0 << 1000 << false;
+    QTest::newRow("announced, a byte over") << 1001 << true << 0 << 1000 << true;
+    QTest::newRow("not announced, at the cap") << 1000 << false << 0 << 1000 << false;
+    QTest::newRow("not announced, a byte over") << 1001 << false << 0 << 1000 << true;
+    QTest::newRow("not announced, far over") << 8 * 1024 * 1024 << false << 0 << 64 * 1024 << true;
+    // The announced length ends it before the body comes, however slowly that would come.
+    QTest::newRow("announced over, body dribbling") << 5000 << true << 1000 << 1000 << true;
+    QTest::newRow("no cap") << 100000 << true << 0 << 0 << false;
+}
+
+void TestHttpClient::replyCap()
+{
+    QFETCH(int, size);
+    QFETCH(bool, announced);
+    QFETCH(int, dribbleMs);
+    QFETCH(int, cap);
+    QFETCH(bool, tooLarge);
+    const QByteArray body(size, 'x');
+    m_server.setReply(200, body);
+    m_server.setAnnounceLength(announced);
+    m_server.setDribbleMs(dribbleMs);
+    http::Options options;
+    options.connectTimeoutSeconds = 2;
+    options.totalTimeoutSeconds = 20;
+    options.maxReplyBytes = cap;
+    QElapsedTimer clock;
+    clock.start();
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(r.tooLarge, tooLarge);
+    QCOMPARE(r.ok, !tooLarge);
+    QCOMPARE(r.cancelled, false);
+    QCOMPARE(r.body, tooLarge ? QByteArray() : body);
+    QCOMPARE(r.error.isEmpty(), !tooLarge);
+}
+
+// While the server takes its time the caller gets control back, again and again.
+void TestHttpClient::waitingRuns()
+{
+    m_server.setReply(200, "done");
+    m_server.setDelayMs(600);
+    int calls = 0;
+    http::Options options;
+    options.keepWaiting = [&calls] { return ++calls > 0; };
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
+    QVERIFY(r.ok);
+    QCOMPARE(r.body, QByteArray("done"));
+    QVERIFY2(calls >= 5, qPrintable(QString::number(calls)));
+}
+
+// A server that sends a byte a second: the caller says stop and the request ends then.
+void TestHttpClient::cancelEndsAtOnce()
+{
+    m_server.setReply(200, QByteArray(60, 'x'));
+    m_server.setDribbleMs(1000);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 stoppedAt = -1;
+    http::Options options;
+    options.totalTimeoutSeconds = 120;
+    options.keepWaiting = [&clock, &stoppedAt] {
+        if (clock.elapsed() < 300) { return true; }
+        if (stoppedAt < 0) { stoppedAt = clock.elapsed(); }
+        return false;
+    };
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
+    QVERIFY(r.cancelled);
+    QVERIFY(!r.ok && !r.tooLarge);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY(!r.error.isEmpty());
+    QVERIFY2(stoppedAt >= 0 && clock.elapsed() - stoppedAt < 200,
+             qPrintable(QStringLiteral("%1 / %2").arg(stoppedAt).arg(clock.elapsed())));
+}
+
+QTEST_APPLESS_MAIN(TestHttpClient)
+#include "tst_httpclient.moc"
