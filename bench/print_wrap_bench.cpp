@@ -1,9 +1,10 @@
 // Times the print engine's wrapping of one overlong word, offscreen: a paragraph and a wrapped
 // table cell holding a word of N "W" (cut where it reaches the edge) and a word of N/2 Hindi
 // letters each with its vowel sign (N units, cut between letters), and a paragraph of a letter
-// carrying N combining marks (one character as a reader sees it). At 200,000 the words are far
-// wider than the widest text Qt measures in one go. Prints the time, the lines made and whether
-// the lines put back together give the word; asserts nothing.
+// carrying N combining marks (one character as a reader sees it), and a table cell of N letters of
+// words (a narration), which like the cells of W goes on over as many pages as it needs. At
+// 200,000 the words are far wider than the widest text Qt measures in one go. Prints the time,
+// the lines and pages made and whether the lines put back together give the text; asserts nothing.
 //
 //   ornivex-printwrapbench [letters ...] [name]   (default: 4000 16000 100000 200000)
 //
@@ -21,6 +22,7 @@ namespace {
 struct Result {
     double seconds = 0;
     int lines = 0;
+    int pages = 0;
     bool whole = false;
 };
 
@@ -45,15 +47,17 @@ Result wrap(const QString &word, bool cell)
     }
     Result r;
     r.seconds = t.nsecsElapsed() / 1e9;
-    QString joined;
+    QStringList lines;
     for (const QePrintEngine::Page &p : e.Pages()) {
         for (const QePrintEngine::PageOp &op : p.ops) {
             if (op.kind != QePrintEngine::PageOp::Text) continue;
-            joined += op.text;
-            ++r.lines;
+            lines << op.text;
         }
     }
-    r.whole = joined == word;
+    r.lines = int(lines.size());
+    r.pages = e.PageCount();
+    // Lines of words lose the blank where they were broken.
+    r.whole = lines.join(word.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()) == word;
     return r;
 }
 
@@ -72,11 +76,12 @@ int main(int argc, char **argv)
         else only = QString::fromLocal8Bit(argv[i]);
     }
     if (sizes.isEmpty()) sizes = {4000, 16000, 100000, 200000};
-    std::printf("%-34s %9s %10s %8s %6s\n", "text", "letters", "seconds", "lines", "whole");
+    std::printf("%-34s %9s %10s %8s %6s %6s\n", "text", "letters", "seconds", "lines", "pages", "whole");
     for (const int n : sizes) {
         const QString ws(n, QLatin1Char('W'));
         const QString signs = QStringLiteral("कि").repeated(n / 2);
         const QString marks = QStringLiteral("a") + QString(n, QChar(0x0301));
+        const QString words = QStringLiteral("Paid against bill 1024 ").repeated(n / 23 + 1).left(n).trimmed();
         const struct {
             const char *name;
             const QString &text;
@@ -87,11 +92,13 @@ int main(int argc, char **argv)
             {"paragraph: letters with vowel signs", signs, false},
             {"table cell: letters with vowel signs", signs, true},
             {"paragraph: a and combining marks", marks, false},
+            {"table cell over pages: words", words, true},
         };
         for (const auto &c : cases) {
             if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only)) continue;
             const Result r = wrap(c.text, c.cell);
-            std::printf("%-34s %9d %10.3f %8d %6s\n", c.name, n, r.seconds, r.lines, r.whole ? "yes" : "NO");
+            std::printf("%-34s %9d %10.3f %8d %6d %6s\n", c.name, n, r.seconds, r.lines, r.pages,
+                        r.whole ? "yes" : "NO");
             std::fflush(stdout);
         }
     }

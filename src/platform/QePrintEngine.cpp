@@ -164,8 +164,21 @@ QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double
 {
     if (!wrap) return normalizeBreaks(text).split(QLatin1Char('\n'));
     QStringList out;
-    for (const CellLine &line : breakLines(text, index, width, false)) out << line.text;
+    for (const CellLine &line : breakLines(text, index, width, Shrink::None)) out << line.text;
     return out;
+}
+
+bool QePrintEngine::Impl::isFigure(QStringView word)
+{
+    bool digit = false;
+    for (const QChar ch : word) {
+        if (ch.isDigit()) {
+            digit = true;
+            continue;
+        }
+        if (!QStringView(u",.-+()/%:").contains(ch)) return false;
+    }
+    return digit;
 }
 
 int QePrintEngine::Impl::fittingFont(const QString &text, int index, double width, double smallestShare)
@@ -188,9 +201,10 @@ int QePrintEngine::Impl::fittingFont(const QString &text, int index, double widt
 }
 
 std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const QString &text, int index,
-                                                                           double width, bool wrap)
+                                                                           double width, bool wrap,
+                                                                           Shrink shrink)
 {
-    if (wrap) return breakLines(text, index, width, true);
+    if (wrap) return breakLines(text, index, width, shrink);
     std::vector<CellLine> out;
     const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
     for (const QString &para : paras) {
@@ -198,8 +212,13 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
             out.push_back({para, index});
             continue;
         }
-        // One line it stays: smaller when a smaller size fits, else as it is.
         const bool word = !para.trimmed().contains(QLatin1Char(' '));
+        if (word && (shrink == Shrink::None || (shrink == Shrink::Figures && !isFigure(para.trimmed())))) {
+            // A word that may not be made smaller goes on over lines, cut at the width.
+            for (CellLine &line : breakLines(para, index, width, Shrink::None)) out.push_back(std::move(line));
+            continue;
+        }
+        // One line it stays: smaller when a smaller size fits, else as it is.
         const int f = fittingFont(para, index, width, word ? 0.0 : SmallestLineShrink);
         out.push_back({para, f >= 0 ? f : index});
     }
@@ -207,7 +226,7 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
 }
 
 std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
-                                                                            double width, bool shrinkWords)
+                                                                            double width, Shrink shrink)
 {
     std::vector<CellLine> out;
     auto push = [&](const QString &line, int font) { out.push_back({line, font}); };
@@ -240,7 +259,8 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
                 line = tok;
                 continue;
             }
-            const int f = shrinkWords ? fittingFont(tok, index, width, 0.0) : -1;
+            const bool smaller = shrink == Shrink::Words || (shrink == Shrink::Figures && isFigure(tok));
+            const int f = smaller ? fittingFont(tok, index, width, 0.0) : -1;
             if (f >= 0) {
                 push(tok, f);
                 continue;

@@ -196,7 +196,11 @@ public:
 
     // ---- tables ----------------------------------------------------------------------------
     // A table is built between StartTable and EndTable and laid out at EndTable at the current
-    // position, below what stands above it; CurrentY then stands below its last row.
+    // position, below what stands above it; CurrentY then stands below its last row. A row (or
+    // rows joined by a row span) that does not fit what is left of the page goes to the next
+    // page; one taller than a page starts where it stands and goes on over the next pages, each
+    // cell from the line where it stopped (no line cut in half), every text at the top of its
+    // cell, the header rows heading every further page.
     void StartTable();
     void EndTable();
     bool InTable() const;
@@ -257,7 +261,9 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page; a grid wider than the printable width is scaled down to fit it.
+    // every page; a grid wider than the printable width is scaled down to fit it. Its texts
+    // keep the grid's size: a word wider than its column is cut at the column's width and goes
+    // on over lines (figures and the fixed rows' captions are printed smaller, whole).
     void RenderControl(const QeFlexGrid *grid);
 
     // ---- events ----------------------------------------------------------------------------

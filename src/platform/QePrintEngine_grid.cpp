@@ -85,6 +85,9 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableRows(int(rows.size()));
     setTableHeaderRows(fixedShown);
     setTableWordWrap(grid->WordWrap());
+    // The grid's texts keep the grid's size: a word wider than its column goes on over lines,
+    // cut at the column's width; only a figure or a caption of the fixed rows stands whole, smaller.
+    d->table->shrink = Impl::Shrink::Figures;
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {
         d->tableBorder = tbAll;
         d->tableBorderColor = vb::FromQColor(vb::ToQColor(grid->GridColor()));

@@ -11,6 +11,12 @@
 #include <vector>
 
 struct QePrintEngine::Impl {
+    // Which words wider than a line are printed in a smaller size that fits rather than cut
+    // into pieces at the line's width: none, figures only, or every word and figure.
+    enum class Shrink : quint8 { None, Figures, Words };
+    // A figure as printed: digits with the marks figures and dates are written with, no letters.
+    static bool isFigure(QStringView word);
+
     // One cell of the table being built; -1 / empty / 0 mean "as the table".
     struct Cell {
         QString text;
@@ -38,6 +44,10 @@ struct QePrintEngine::Impl {
         std::vector<Cell> cells;        // row-major, rows x cols
         int headerRows = 0;
         bool wrap = true;
+        // Which words wider than their cell are printed smaller (the rest are cut at the cell's
+        // width in the cell's own size): every word in documents, figures only in the body of
+        // grids. Header rows print every word whole, as captions.
+        Shrink shrink = Shrink::Words;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -83,7 +93,8 @@ struct QePrintEngine::Impl {
     static constexpr double PadX = 30;
     static constexpr double MinPadX = 4;
     static constexpr double PadY = 15;
-    // A word or figure too wide for its cell is printed in a smaller size that fits, never split.
+    // A word or figure too wide for a document's cell is printed in a smaller size that fits,
+    // never split; a grid's body cell does that for figures only.
     // A line of a cell that does not wrap is printed smaller down to this share of its size.
     static constexpr double SmallestLineShrink = 0.5;
 
@@ -107,9 +118,12 @@ struct QePrintEngine::Impl {
     // cut at the edge), else its own lines as they are.
     QStringList wrapText(const QString &text, int index, double width, bool wrap);
     // The lines of a table cell: like wrapText, but a word or figure wider than the cell, or a
-    // line of a cell that does not wrap, is printed in a smaller size that fits.
-    std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap);
-    std::vector<CellLine> breakLines(const QString &text, int index, double width, bool shrinkWords);
+    // line of a cell that does not wrap, is printed in a smaller size that fits. Without
+    // Shrink::Words; with less, a word that may not be made smaller is cut at the width like
+    // wrapText cuts it.
+    std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap,
+                                    Shrink shrink = Shrink::Words);
+    std::vector<CellLine> breakLines(const QString &text, int index, double width, Shrink shrink);
     int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double Eps = 0.01;
+// Far beyond any page: the stretch of a row drawn whole.
+constexpr double Unbounded = 1e300;
 
 QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
 
@@ -277,7 +279,8 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
                     const int h = a.align % 3;
                     if (h != 0) a.padLeft = MinPadX;
                     if (h != 2) a.padRight = MinPadX;
-                    a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap);
+                    a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap,
+                                        r <= t.headerRows ? Shrink::Words : t.shrink);
                 } else {
                     for (const QString &para : paras) a.lines.push_back({para, a.font});
                 }
@@ -374,39 +377,70 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         return s;
     };
 
-    struct Placed { int r; double y; bool repeated; };
+    // A row is placed at y on its page; only its part from `from` to `to` is on the page (all of
+    // it unless the row is split across pages).
+    struct Placed { int r; double y; bool repeated; double from, to; };
     std::vector<Placed> placed;
     double y = curY;
 
-    auto drawRow = [&](int r, double top, bool repeated) {
+    // Where the first line of a cell's text stands in its box. In a row split across pages every
+    // text starts at the top of its cell: a middle or bottom alignment would carry a short text
+    // pages away from the start of its row.
+    auto textTop = [&](const Anchor &a, const QRectF &rect, bool split) {
+        const QRectF inner = rect.adjusted(a.padLeft, PadY, -a.padRight, -PadY);
+        const int v = split ? 0 : a.align / 3;
+        if (a.textH <= inner.height()) {
+            if (v == 1) return inner.top() + (inner.height() - a.textH) / 2;
+            if (v == 2) return inner.bottom() - a.textH;
+            return inner.top();
+        }
+        // Too little room for the padding: the text takes the room there is.
+        return rect.top() + std::max(0.0, (rect.height() - std::min(a.textH, rect.height())) / 2);
+    };
+    auto anchorHeight = [&](const Anchor &a) {
+        double ah = 0;
+        for (int rr = a.r; rr < a.r + a.rs; ++rr) ah += h[size_t(rr)];
+        return ah;
+    };
+    // The lines of a cell that are printed: all of them, but for those a largest row height cuts.
+    auto shownLines = [&](const Anchor &a, double ty, const QRectF &rect) {
+        const double lh = lineHeight(a.font);
+        size_t n = a.lines.size();
+        for (size_t k = 1; k < n; ++k)
+            if (ty + double(k) * lh + lh > rect.bottom() + Eps) { n = k; break; }
+        return n;
+    };
+
+    // Draws a row with its top at `top`. Only what starts between clipTop and clipBottom is
+    // drawn (a part of a row split across pages); fills are cut to that stretch.
+    auto drawRow = [&](int r, double top, bool repeated, double clipTop = -Unbounded,
+                       double clipBottom = Unbounded, bool split = false) {
         for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
             const Anchor &a = anchors[size_t(i)];
-            double ah = 0;
-            for (int rr = a.r; rr < a.r + a.rs; ++rr) ah += h[size_t(rr)];
-            const QRectF rect(x[size_t(a.c)], top, x[size_t(a.c + a.cs)] - x[size_t(a.c)], ah);
+            const QRectF rect(x[size_t(a.c)], top, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
             if (a.back >= 0) {
-                PageOp &op = addOp(PageOp::Fill, rect);
-                op.color = rgbOf(a.back);
-                op.table = tableId;
-                op.row = a.r;
-                op.col = a.c;
-                op.repeated = repeated;
+                const double fillTop = std::max(rect.top(), clipTop);
+                const double fillBottom = std::min(rect.bottom(), clipBottom);
+                if (fillBottom > fillTop + Eps) {
+                    PageOp &op = addOp(PageOp::Fill, QRectF(rect.left(), fillTop, rect.width(), fillBottom - fillTop));
+                    op.color = rgbOf(a.back);
+                    op.table = tableId;
+                    op.row = a.r;
+                    op.col = a.c;
+                    op.repeated = repeated;
+                }
             }
             const QRectF inner = rect.adjusted(a.padLeft, PadY, -a.padRight, -PadY);
             const double lh = lineHeight(a.font);
             const double ascent = metrics(a.font).ascent();
-            const int v = a.align / 3;
-            double ty = inner.top();
-            if (a.textH <= inner.height()) {
-                if (v == 1) ty = inner.top() + (inner.height() - a.textH) / 2;
-                else if (v == 2) ty = inner.bottom() - a.textH;
-            } else {
-                // Too little room for the padding: the text takes the room there is.
-                ty = rect.top() + std::max(0.0, (rect.height() - std::min(a.textH, rect.height())) / 2);
-            }
-            for (size_t k = 0; k < a.lines.size(); ++k) {
+            const double ty = textTop(a, rect, split);
+            const size_t shown = shownLines(a, ty, rect);
+            size_t k = 0;
+            if (clipTop > ty) k = size_t(std::max(0.0, std::ceil((clipTop - Eps - ty) / lh)));
+            for (; k < shown; ++k) {
                 const double ly = ty + double(k) * lh;
-                if (k > 0 && ly + lh > rect.bottom() + Eps) break;    // cut at the largest row height
+                if (ly < clipTop - Eps) continue;
+                if (ly >= clipBottom - Eps) break;
                 const CellLine &line = a.lines[k];
                 if (line.text.isEmpty()) continue;
                 // A line printed smaller stands on the same baseline as the cell's own lines.
@@ -419,7 +453,7 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
                 op.col = a.c;
                 op.repeated = repeated;
             }
-            if (a.checked) {
+            if (a.checked && ty >= clipTop - Eps && ty < clipBottom - Eps) {
                 const double s = std::min(lh * 0.75, 200.0);
                 double bx = inner.left();
                 if (a.align % 3 == 1) bx = inner.left() + (inner.width() - s) / 2;
@@ -438,7 +472,7 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
                 }
             }
         }
-        placed.push_back({r, top, repeated});
+        placed.push_back({r, top, repeated, std::max(top, clipTop), std::min(top + h[size_t(r)], clipBottom)});
     };
 
     // Lines of a page's part of the table, gathered so that pieces on one line join into one
@@ -483,8 +517,13 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
 
     auto closeSegment = [&]() {
         if (placed.empty()) return;
-        const double top = placed.front().y;
-        const double bottom = placed.back().y + h[size_t(placed.back().r)];
+        // The stretch of the page the table's part takes; lines of a split row stop at its ends.
+        double top = placed.front().from;
+        double bottom = placed.back().to;
+        for (const Placed &p : placed) {
+            top = std::min(top, p.from);
+            bottom = std::max(bottom, p.to);
+        }
         const bool frameTop = border == tbTop || border == tbTopBottom || border == tbBox ||
                               border == tbBoxRows || border == tbAll || border == tbBoxColumns;
         const bool frameBottom = border == tbBottom || border == tbTopBottom || border == tbBox ||
@@ -494,15 +533,16 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         const bool colLines = border == tbInner || border == tbAll || border == tbColumns || border == tbBoxColumns;
         const int lastRow = placed.back().r;
         for (const Placed &p : placed) {
-            if (t.rule[size_t(p.r)]) line(x0, p.y, x1, p.y);
+            if (t.rule[size_t(p.r)] && p.y >= top - Eps && p.y < bottom - Eps) line(x0, p.y, x1, p.y);
             if (!rowLines && !colLines) continue;
             for (int i = firstAnchor[size_t(p.r)]; i < firstAnchor[size_t(p.r) + 1]; ++i) {
                 const Anchor &a = anchors[size_t(i)];
-                double ah = 0;
-                for (int rr = a.r; rr < a.r + a.rs; ++rr) ah += h[size_t(rr)];
+                const double ah = anchorHeight(a);
                 const double right = x[size_t(a.c + a.cs)];
-                if (colLines && a.c + a.cs - 1 < cols) line(right, p.y, right, p.y + ah);
-                if (rowLines && a.r + a.rs - 1 < lastRow)
+                const double from = std::max(p.y, top);
+                const double to = std::min(p.y + ah, bottom);
+                if (colLines && a.c + a.cs - 1 < cols && to > from + Eps) line(right, from, right, to);
+                if (rowLines && a.r + a.rs - 1 < lastRow && p.y + ah >= top - Eps && p.y + ah <= bottom + Eps)
                     line(x[size_t(a.c)], p.y + ah, right, p.y + ah);
             }
         }
@@ -516,10 +556,99 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         placed.clear();
     };
 
+    double headerH = 0;
+    for (int r = 1; r <= headerRows; ++r) headerH += h[size_t(r)];
+    auto newPageWithHeader = [&]() {
+        closeSegment();
+        q->NewPage();
+        y = curY;
+        for (int r = 1; r <= headerRows; ++r) {
+            drawRow(r, y, true);
+            y += h[size_t(r)];
+        }
+    };
+
+    // Where a part of a block ends at the latest, given the block's top: no line of text is cut
+    // in half, so the end moves up to the top of any line that would cross it.
+    struct Strip { double top, lh; size_t n; };
+    auto stripsOf = [&](const std::pair<int, int> &b) {
+        std::vector<Strip> strips;
+        double rowTop = 0;
+        for (int r = b.first; r <= b.second; ++r) {
+            for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
+                const Anchor &a = anchors[size_t(i)];
+                if (a.lines.empty()) continue;
+                const QRectF rect(x[size_t(a.c)], rowTop, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
+                const double ty = textTop(a, rect, true);
+                strips.push_back({ty, lineHeight(a.font), shownLines(a, ty, rect)});
+            }
+            rowTop += h[size_t(r)];
+        }
+        return strips;
+    };
+    auto safeCut = [](const std::vector<Strip> &strips, double start, double limit, bool *anyLine) {
+        double cut = limit;
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Strip &s : strips) {
+                const double k = std::floor((cut - s.top) / s.lh);
+                if (k < 0 || k >= double(s.n)) continue;
+                const double lineTop = s.top + k * s.lh;
+                if (lineTop < cut - Eps && lineTop + s.lh > cut + Eps && lineTop > start + Eps) {
+                    cut = lineTop;
+                    moved = true;
+                }
+            }
+        }
+        *anyLine = false;
+        for (const Strip &s : strips) {
+            const double k = std::max(0.0, std::ceil((start - Eps - s.top) / s.lh));
+            if (k < double(s.n) && s.top + k * s.lh + s.lh <= cut + Eps) *anyLine = true;
+        }
+        return cut;
+    };
+
+    // A block taller than a page: it starts where it stands and goes on over as many pages as
+    // it needs, each part ending below its last whole line of text; the header rows head every
+    // further page as they do for any block.
+    auto splitBlock = [&](const std::pair<int, int> &b, bool freshPage) {
+        const std::vector<Strip> strips = stripsOf(b);
+        const double total = blockHeight(b);
+        double start = 0;
+        for (;;) {
+            const double room = pageBottom() - y;
+            double end = total;
+            if (start + room < total - Eps) {
+                bool anyLine = false;
+                end = safeCut(strips, start, start + room, &anyLine);
+                if (!anyLine && !freshPage) {
+                    // Not one line fits below what the page already holds.
+                    newPageWithHeader();
+                    freshPage = true;
+                    continue;
+                }
+                // A page that holds nothing else and has no room for a whole line takes a stretch
+                // without text (or a line taller than the page, cut) when it has half an inch to
+                // spare; with less than that the rest goes on as it is.
+                if (!anyLine) end = room >= 720 ? start + room : total;
+            }
+            double rowTop = y - start;
+            for (int r = b.first; r <= b.second; ++r) {
+                drawRow(r, rowTop, false, y, y + (end - start), true);
+                rowTop += h[size_t(r)];
+            }
+            y += end - start;
+            if (end >= total - Eps) break;
+            start = end;
+            newPageWithHeader();
+            freshPage = true;
+        }
+    };
+
     // Keep the header with the first rows below it.
     double firstChunk = 0;
     if (headerRows > 0) {
-        for (int r = 1; r <= headerRows; ++r) firstChunk += h[size_t(r)];
+        firstChunk = headerH;
         for (const auto &b : blocks)
             if (b.first > headerRows) { firstChunk += blockHeight(b); break; }
     } else {
@@ -533,15 +662,19 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     bool bodyOnPage = false;
     for (const auto &b : blocks) {
         const bool headerBlock = b.first <= headerRows;
-        if (!headerBlock && bodyOnPage && y + blockHeight(b) > pageBottom() + Eps) {
-            closeSegment();
-            q->NewPage();
-            y = curY;
-            for (int r = 1; r <= headerRows; ++r) {
-                drawRow(r, y, true);
-                y += h[size_t(r)];
+        const double height = blockHeight(b);
+        if (!headerBlock && y + height > pageBottom() + Eps) {
+            // A block that a page of its own holds goes to the next page whole; a taller one is
+            // split, starting where it stands.
+            const double pageRoom = pageBottom() - mt - headerH;
+            if (bodyOnPage && height <= pageRoom + Eps) {
+                newPageWithHeader();
+                bodyOnPage = false;
+            } else {
+                splitBlock(b, !bodyOnPage);
+                bodyOnPage = true;
+                continue;
             }
-            bodyOnPage = false;
         }
         for (int r = b.first; r <= b.second; ++r) {
             drawRow(r, y, false);

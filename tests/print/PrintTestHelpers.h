@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace printtest {
@@ -85,6 +86,50 @@ inline std::vector<int> rowsOnPage(const QePrintEngine &e, int page, int table, 
         if (out.empty() || out.back() != op->row) out.push_back(op->row);
     }
     return out;
+}
+
+// A text of numbered words ("w00001 w00002 ...") at least `letters` long: any piece of it that
+// goes missing or comes back out of order is seen in what a page or a PDF shows.
+inline QString numberedWords(int letters, const QString &prefix = QStringLiteral("w"))
+{
+    QStringList words;
+    qsizetype size = 0;
+    for (int i = 1; size < letters; ++i) {
+        words << prefix + QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        size += words.last().size() + 1;
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// The first word of `words` that `text` does not show after the words before it; empty when
+// every word stands there, in order.
+inline QString firstMissing(const QString &text, const QString &words)
+{
+    qsizetype at = 0;
+    for (const QString &word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype next = text.indexOf(word, at);
+        if (next < 0) return word;
+        at = next + word.size();
+    }
+    return QString();
+}
+
+// The first drawing of a table that runs past its page's top or bottom margin (described), empty
+// when every one stands between them.
+inline QString outsideMargins(const QePrintEngine &e)
+{
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const QePrintEngine::Page &page = e.Pages()[size_t(p - 1)];
+        for (const Op &op : page.ops) {
+            if (op.table <= 0) continue;
+            const double top = std::min(op.rect.top(), op.rect.bottom());
+            const double bottom = std::max(op.rect.top(), op.rect.bottom());
+            if (top < e.MarginTop() - 0.5 || bottom > page.height - e.MarginBottom() + 0.5)
+                return QStringLiteral("page %1 row %2 col %3 \"%4\" %5..%6")
+                    .arg(p).arg(op.row).arg(op.col).arg(op.text.left(40)).arg(top).arg(bottom);
+        }
+    }
+    return QString();
 }
 
 inline bool isHorizontal(const Op *op) { return qFuzzyCompare(op->rect.top() + 1, op->rect.bottom() + 1); }

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <memory>
@@ -226,6 +227,8 @@ private slots:
     void rowsPerPage();
     void descriptionColumnWidth();
     void manyLinesRunOverPages();
+    void longRemarksRunOverPages_data();
+    void longRemarksRunOverPages();
     void pageHoldsRowsPerPage_data();
     void pageHoldsRowsPerPage();
     void moreLinesThanRowsRunOn();
@@ -765,6 +768,49 @@ void TestInvoicePrint::manyLinesRunOverPages()
         QVERIFY2(next > at, qPrintable(code));
         at = next;
     }
+}
+
+void TestInvoicePrint::longRemarksRunOverPages_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("store");       // the statement that stores the text ("%1")
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<int>("letters");
+    QTest::newRow("invoice remark of 2,000 letters")
+        << int(BigFigures) << 7 << QStringLiteral("UPDATE Vouchers SET Remarks = '%1' WHERE VoucherID = 1011")
+        << QStringLiteral("UPDATE Vouchers SET Remarks = 'Deliver before Diwali' WHERE VoucherID = 1011") << 2000;
+    QTest::newRow("voucher narration of 200,000 letters")
+        << int(Payment) << 2 << QStringLiteral("UPDATE Trans SET Narration = '%1' WHERE TransID = 2001")
+        << QStringLiteral("UPDATE Trans SET Narration = 'Freight for July' WHERE TransID = 2001") << 200000;
+}
+
+void TestInvoicePrint::longRemarksRunOverPages()
+{
+    // A remark or narration longer than a page goes on over the next pages: every word of it is
+    // on paper, in order, nothing below the bottom margin, and the document ends as it always does.
+    QFETCH(int, id);
+    QFETCH(int, type);
+    QFETCH(QString, store);
+    QFETCH(QString, restore);
+    QFETCH(int, letters);
+    const QString text = numberedWords(letters);
+    QVERIFY(exec(store.arg(text)));
+    const auto restored = qScopeGuard([&] { exec(restore); });
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(id, type);
+    QVERIFY(f.vp->PageCount() >= 2);
+    const QString outside = outsideMargins(*f.vp);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    checkOnPaper(*f.vp);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("remark.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), f.vp->PageCount());
+    const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    QVERIFY(pages.last().contains(QStringLiteral("Authorised Signatory")));
 }
 
 void TestInvoicePrint::pageHoldsRowsPerPage_data()

@@ -36,6 +36,8 @@ private slots:
     void tableRowsSplitAcrossPages_data();
     void tableRowsSplitAcrossPages();
     void tableStartsOnNewPageWhenHeaderWouldStandAlone();
+    void tallRowsGoOnOverPages_data();
+    void tallRowsGoOnOverPages();
     void wrappedAndFixedRowHeights();
     void columnWidthsAndAlignment();
     void tableScaledToPrintableWidth_data();
@@ -393,6 +395,140 @@ void TestPrintEngine::tableStartsOnNewPageWhenHeaderWouldStandAlone()
     QCOMPARE(e.PageCount(), 2);
     QVERIFY(rowsOnPage(e, 1, 1, false).empty());
     QCOMPARE(rowsOnPage(e, 2, 1, false), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+void TestPrintEngine::tallRowsGoOnOverPages_data()
+{
+    // A table: header rows, a row "before", the row with the tall cell (spanning `colSpan`
+    // columns and `rowSpan` rows, the other cells of those rows short), a row "after".
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("tallCol");
+    QTest::addColumn<int>("colSpan");
+    QTest::addColumn<int>("rowSpan");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<int>("headerRows");
+    QTest::addColumn<int>("border");
+    QTest::addColumn<double>("startY");
+    QTest::addColumn<bool>("moves");        // a page holds the row: it goes to the next page whole
+    // As the invoice's totals: the remark two columns wide beside the totals' three rows.
+    QTest::newRow("remark of 2,000 letters beside three rows") << 12 << 1 << 2 << 3 << 0 << 2000 << 1 << 0 << 9000.0
+                                                               << false;
+    QTest::newRow("remark in a framed table") << 12 << 1 << 2 << 3 << 0 << 2000 << 1 << 7 << 9000.0 << false;
+    QTest::newRow("narration of 200,000 letters, bottom-aligned") << 1 << 1 << 1 << 1 << 6 << 200000 << 0 << 0
+                                                                  << 3000.0 << false;
+    QTest::newRow("tall cell between middle-aligned short cells") << 3 << 2 << 1 << 1 << 3 << 20000 << 1 << 7 << 5000.0
+                                                                  << false;
+    QTest::newRow("row a page holds") << 3 << 2 << 1 << 1 << 3 << 1500 << 1 << 7 << 12000.0 << true;
+}
+
+void TestPrintEngine::tallRowsGoOnOverPages()
+{
+    QFETCH(int, cols);
+    QFETCH(int, tallCol);
+    QFETCH(int, colSpan);
+    QFETCH(int, rowSpan);
+    QFETCH(int, align);
+    QFETCH(int, letters);
+    QFETCH(int, headerRows);
+    QFETCH(int, border);
+    QFETCH(double, startY);
+    QFETCH(bool, moves);
+    const QString tall = numberedWords(letters);
+    const int before = headerRows + 1;
+    const int first = before + 1;
+    const int after = first + rowSpan;
+    QePrintEngine e;
+    int events = 0;
+    e.addPageHandler([&](QePrintEngine &, int) { ++events; });
+    e.setFontName(QStringLiteral("Verdana"));
+    e.setFontSize(8);
+    e.StartDoc();
+    e.setCurrentY(startY);
+    e.setTableBorder(border);
+    e.StartTable();
+    e.setTableCols(cols);
+    e.setTableRows(after);
+    e.setTableHeaderRows(headerRows);
+    QStringList shorts;
+    for (int r = 1; r <= after; ++r) {
+        for (int c = 1; c <= cols; ++c) {
+            if (r >= first && r < after && c >= tallCol && c < tallCol + colSpan) continue;
+            const QString text = r <= headerRows ? QStringLiteral("Head%1").arg(c)
+                                                 : QStringLiteral("s%1.%2").arg(r).arg(c);
+            e.setCellText(r, c, text);
+            e.setCellAlign(r, c, align);
+            if (r >= first && r < after) shorts << text;
+        }
+    }
+    e.setCellColSpan(first, tallCol, colSpan);
+    e.setCellRowSpan(first, tallCol, rowSpan);
+    e.setCellText(first, tallCol, tall);
+    e.setCellAlign(first, tallCol, align);
+    e.setRowRule(first, true);
+    e.EndTable();
+    e.Paragraph(QStringLiteral("Below the table"));
+    e.EndDoc();
+
+    // Nothing runs past the bottom margin; every word of the tall cell is printed once, in order.
+    const QString outside = outsideMargins(e);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    QStringList printed;
+    int firstPage = 0, lastPage = 0;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        for (const Op *op : cellTexts(e, p, 1, first, tallCol)) {
+            printed << op->text;
+            if (!firstPage) firstPage = p;
+            lastPage = p;
+        }
+    }
+    QCOMPARE(printed.join(QLatin1Char(' ')), tall);
+    const int beforePage = e.FindPage(QStringLiteral("s%1.1").arg(before));
+    QVERIFY(beforePage > 0);
+    if (moves) {
+        // It goes to the next page whole, as rows always have.
+        QCOMPARE(firstPage, beforePage + 1);
+        QCOMPARE(lastPage, firstPage);
+    } else {
+        // It starts where it stands and goes on over further pages.
+        QCOMPARE(firstPage, beforePage);
+        QVERIFY(lastPage > firstPage);
+    }
+    // The short cells beside it print whole with its first part; the next row follows its last.
+    for (const QString &s : shorts) QCOMPARE(e.FindPage(s), firstPage);
+    const auto next = cellTexts(e, lastPage, 1, after, 1);
+    QCOMPARE(next.size(), size_t(1));
+    QVERIFY(next[0]->rect.top() > cellTexts(e, lastPage, 1, first, tallCol).back()->rect.bottom());
+    QCOMPARE(e.FindPage(QStringLiteral("Below the table")), lastPage);
+    // Every page raised its page event and every further page starts with the header rows.
+    QCOMPARE(events, e.PageCount());
+    for (int p = firstPage + 1; p <= lastPage; ++p) {
+        std::vector<int> head;
+        for (int r = 1; r <= headerRows; ++r) head.push_back(r);
+        QCOMPARE(rowsOnPage(e, p, 1, true), head);
+        const auto part = cellTexts(e, p, 1, first, tallCol);
+        QVERIFY(!part.empty());
+        QVERIFY(part.front()->rect.top() < e.MarginTop() + 300 * (headerRows + 1));
+        if (border != QePrintEngine::tbAll) continue;
+        // A framed table's part is framed on its page: both sides run beside all of its lines.
+        for (double side : {e.MarginLeft(), part.front()->rect.left() - PadX}) {
+            bool framed = false;
+            for (const Op *op : ops(e, p, Op::Line))
+                framed = framed || (std::abs(op->rect.left() - side) < 1 && std::abs(op->rect.right() - side) < 1 &&
+                                    op->rect.top() <= part.front()->rect.top() &&
+                                    op->rect.bottom() >= part.back()->rect.bottom());
+            QVERIFY2(framed, qPrintable(QStringLiteral("page %1 at %2").arg(p).arg(side)));
+        }
+    }
+    // The PDF shows every word, in order, and the short cells.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tall.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), e.PageCount());
+    const QString missing = firstMissing(pages.join(QLatin1Char('\n')), tall);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    for (const QString &s : shorts) QVERIFY2(pages[firstPage - 1].contains(s), qPrintable(s));
 }
 
 void TestPrintEngine::wrappedAndFixedRowHeights()

@@ -48,6 +48,8 @@ private slots:
     void wideGridScaledToPage();
     void captionsAndFiguresWhole_data();
     void captionsAndFiguresWhole();
+    void longTextsKeepTheGridSize_data();
+    void longTextsKeepTheGridSize();
     void exportPdf();
     void exportPdfCancelled();
     void exportPdfFailureReported();
@@ -442,6 +444,93 @@ void TestPrintGrid::captionsAndFiguresWhole()
                      .match(text)
                      .hasMatch(),
                  qPrintable(figure + QStringLiteral("\n") + text));
+}
+
+void TestPrintGrid::longTextsKeepTheGridSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("tall");     // needs more than a page
+    const QString mail = QStringLiteral("accounts.receivable.department@example.com");
+    QTest::newRow("42-character e-mail") << mail << true << false;
+    QTest::newRow("42-character e-mail, one-line grid") << mail << false << false;
+    QTest::newRow("word of 100 letters") << QStringLiteral("abcdefghij").repeated(10) << true << false;
+    QTest::newRow("narration of 20,000 letters") << numberedWords(20000) << true << true;
+}
+
+void TestPrintGrid::longTextsKeepTheGridSize()
+{
+    // A row of a list: its number, a text in a column narrower than the text, its amount. The
+    // text goes on over lines (and pages) at the grid's size; its neighbours print beside its
+    // first line.
+    QFETCH(QString, text);
+    QFETCH(bool, wrap);
+    QFETCH(bool, tall);
+    QeFlexGrid g;
+    g.setCols(3);
+    g.setRows(4);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setWordWrap(wrap);
+    const QStringList head = {QStringLiteral("SN"), QStringLiteral("Narration"), QStringLiteral("Amount")};
+    const QList<int> widths = {1200, 1500, 1500};
+    for (int c = 0; c < 3; ++c) {
+        g.setTextMatrix(0, c, head[c]);
+        g.setColWidth(c, widths[c]);
+    }
+    g.setColAlignment(2, QeFlexGrid::flexAlignRightCenter);
+    for (int r = 1; r <= 3; ++r) {
+        g.setTextMatrix(r, 0, QStringLiteral("Row %1").arg(r));
+        g.setTextMatrix(r, 1, QStringLiteral("Cash"));
+        g.setTextMatrix(r, 2, QStringLiteral("%1.00").arg(r * 100));
+    }
+    g.setTextMatrix(2, 1, text);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, &g, QStringLiteral("Cash Book"), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    const QString outside = outsideMargins(vp);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+
+    const Op *number = nullptr;
+    for (const Op *op : ops(vp, 1, Op::Text))
+        if (op->text == QStringLiteral("Row 2")) number = op;
+    QVERIFY(number);
+    const double size = vp.Fonts()[size_t(number->font)].size;
+    QStringList printed;
+    int firstPage = 0, lastPage = 0;
+    QePrintEngine measure;
+    for (int p = 1; p <= vp.PageCount(); ++p) {
+        for (const Op *op : cellTexts(vp, p, number->table, number->row, 2)) {
+            if (!firstPage) firstPage = p;
+            lastPage = p;
+            printed << op->text;
+            // The grid's size, inside its column.
+            QCOMPARE(vp.Fonts()[size_t(op->font)].size, size);
+            measure.setFont(vp.Fonts()[size_t(op->font)]);
+            QVERIFY2(measure.TextWidth(op->text) <= op->rect.width() + 0.5, qPrintable(op->text));
+            QVERIFY(op->rect.left() >= number->rect.right());
+        }
+    }
+    QVERIFY(printed.size() > 1);
+    QCOMPARE(printed.join(text.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()), text);
+    QCOMPARE(firstPage, 1);
+    QCOMPARE(lastPage > firstPage, tall);
+    // Its neighbours print beside its first line, the next row after its last.
+    QCOMPARE(vp.FindPage(QStringLiteral("Row 2")), 1);
+    QCOMPARE(vp.FindPage(QStringLiteral("200.00")), 1);
+    QCOMPARE(vp.FindPage(QStringLiteral("Row 3")), lastPage);
+    QVERIFY(topOf(vp, lastPage, QStringLiteral("Row 3")) > cellTexts(vp, lastPage, number->table, number->row, 2).back()->rect.bottom());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    QVERIFY(vp.ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), vp.PageCount());
+    QVERIFY(pages.first().contains(QStringLiteral("Row 2")) && pages.first().contains(QStringLiteral("200.00")));
+    if (tall) {
+        const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
 }
 
 void TestPrintGrid::exportPdf()
