@@ -78,11 +78,10 @@ private:
         }
         const int filters = m_habits & (Digits | DigitsAndPoint | AlphaNumeric);
         if (!filters) { return false; }
-        const QString text = k->text();
-        if (text.size() != 1) { return false; }
-        int code = text.at(0).unicode();
-        if (code < 32 && code != 8) { return false; }   // shortcuts and other control keys
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
+        // Only a key that types a character is judged: Delete (text U+007F on X11), Backspace,
+        // the moving keys and shortcuts edit or act rather than type, and all pass.
+        if (!TypesCharacter(k)) { return false; }
+        int code = k->text().at(0).unicode();
         bool ok = false;
         if (filters & AlphaNumeric) {
             ok = IsAlphaNumericKey(code);
@@ -205,6 +204,13 @@ void PaintFocused(QWidget *control, bool focused)
     p.setColor(QPalette::Base, c);
     if (qobject_cast<QComboBox *>(control)) { p.setColor(QPalette::Button, c); }
     control->setPalette(p);
+}
+
+bool TypesCharacter(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    if (text.size() != 1 || text.at(0).category() == QChar::Other_Control) { return false; }
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QString;
 class QWidget;
@@ -38,6 +39,12 @@ QWidget *FocusNext(QWidget *from);
 
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);
+
+// Whether the key types one character a key filter judges: a key whose text is empty or a
+// control character (Delete, whose text on X11 is U+007F, Backspace U+0008, Enter, Esc) edits
+// or acts rather than types, and so does a key with Ctrl, Alt or Meta held; such keys pass
+// every key filter.
+bool TypesCharacter(const QKeyEvent *key);
 
 // The key classifiers of the key filters. A numeric key is backspace (8) or a digit, and "."
 // or "-" when the point or the minus is allowed.
