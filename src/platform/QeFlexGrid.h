@@ -19,6 +19,7 @@
 // the event loop, or at once through Refresh(); with Redraw off nothing is drawn until Redraw
 // is switched back on.
 
+#include "platform/QeFigure.h"
 #include "platform/QeFlexGridStore.h"
 
 #include <QColor>
@@ -266,6 +267,12 @@ public:
     // that would start the edit with such a text and such a text given to EditCellText. Set in
     // BeforeEdit or StartEdit for the edit about to begin; every edit starts without one.
     void setEditRule(std::function<bool(const QString &)> rule) { m_editRule = std::move(rule); }
+    // A figure rule for the edit about to begin (set as setEditRule is): while the cell is typed
+    // a key or paste that leaves a text no figure can have is refused with a beep; an unfinished
+    // or out-of-range figure stands until the edit is committed, when it is refused with a
+    // message naming the limit and the cell's earlier figure comes back (the commit fails). A
+    // grouped figure ("1,00,000.00") is kept as plain decimal text.
+    void setEditFigure(const QeFigure::Rule &rule);
     bool IsEditing() const { return m_editing; }
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
@@ -461,6 +468,8 @@ private:
     // Gives a new cell editor the rule of the edit (setEditRule).
     void keepEditRule(QLineEdit *line) const;
     bool commitFromEditor(QWidget *editor);
+    // Ends an edit whose figure was refused and says why (after the focus change, onLeave).
+    void refuseFigure(QWidget *editor, bool onLeave);
     const std::vector<qeflex::ComboEntry> *activeCombo(int row, int col) const;
     QString effectiveComboList(int row, int col) const;
     static void parseComboList(const QString &list, std::vector<qeflex::ComboEntry> &out, bool &hasIds);
@@ -512,6 +521,8 @@ private:
     QString m_editText;
     int m_editMaxLength = 0;
     std::function<bool(const QString &)> m_editRule;
+    std::optional<QeFigure::Rule> m_editFigure;
+    QString m_figureRefusal;        // why the figure being committed was refused
     std::vector<qeflex::ComboEntry> m_editCombo;   // list of the cell being edited
     QPointer<QWidget> m_editor;
 

@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 
 #include "core/QeGlobals.h"
@@ -366,8 +367,8 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
             *cancel = true;
             break;
         }
-        // An amount is a figure, as in every amount box: keys, pastes and drops alike.
-        fg->setEditRule(QeEntryHabits::IsFigure);
+        // An amount, as in every amount box: keys, pastes and drops alike.
+        fg->setEditFigure(QeFigure::Amount(own == colDebit ? QStringLiteral("Debit") : QStringLiteral("Credit")));
         break;
     }
     case colRemarks:
