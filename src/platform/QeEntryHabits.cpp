@@ -2,6 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/QeFigure.h"
+#include "platform/QeFlexGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -175,7 +176,7 @@ public:
         // A minus the box already holds (a stored negative figure) stays while the rest is
         // edited, below the rule's range until the box is left; a new one is refused.
         const QLatin1Char minus('-');
-        if (input.startsWith(minus) && m_box->text().startsWith(minus)
+        if (input.startsWith(minus) && m_box->property("qeStoredMinus").toBool()
             && QeFigure::Judge(input.mid(1), m_rule) != QeFigure::State::Invalid) {
             return Intermediate;
         }
@@ -203,7 +204,10 @@ public:
         box->installEventFilter(this);
         // A text the program puts in is the earlier figure from then on.
         connect(box, &QLineEdit::textChanged, this, [this] {
-            if (!m_box->isUndoAvailable()) { m_earlier = m_box->text(); }
+            if (!m_box->isUndoAvailable()) {
+                m_earlier = m_box->text();
+                m_box->setProperty("qeStoredMinus", m_earlier.startsWith(QLatin1Char('-')));
+            }
         });
     }
 
@@ -396,6 +400,12 @@ bool KeepsFigure(const QLineEdit *box) { return box && dynamic_cast<const Figure
 bool RefuseFigures(QWidget *window)
 {
     if (!window) { return false; }
+    // A grid's cell still being typed is committed first; a figure refused there, now or as
+    // the cell was left, stops the save.
+    for (QeFlexGrid *grid : window->findChildren<QeFlexGrid *>()) {
+        if (grid->ShowPendingRefusal()) { return true; }
+        if (grid->IsEditing() && !grid->FinishEditing(true)) { return true; }
+    }
     for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
         auto *check = box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly);
         if (!check || !KeepsFigure(box)) { continue; }

@@ -273,6 +273,9 @@ public:
     // message naming the limit and the cell's earlier figure comes back (the commit fails). A
     // grouped figure ("1,00,000.00") is kept as plain decimal text.
     void setEditFigure(const QeFigure::Rule &rule);
+    // Says the refusal of a figure whose cell was left by a change of focus, when it has not
+    // been said yet (a save the leaving led to says it first); false when none waits.
+    bool ShowPendingRefusal();
     bool IsEditing() const { return m_editing; }
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
@@ -523,6 +526,7 @@ private:
     std::function<bool(const QString &)> m_editRule;
     std::optional<QeFigure::Rule> m_editFigure;
     QString m_figureRefusal;        // why the figure being committed was refused
+    QString m_pendingRefusal;       // a refusal on leaving the cell, not yet said
     std::vector<qeflex::ComboEntry> m_editCombo;   // list of the cell being edited
     QPointer<QWidget> m_editor;
 

@@ -191,10 +191,22 @@ void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
         cancelEdit();
     }
     // No message box inside a change of focus: it follows once the change is over.
-    if (onLeave)
-        QTimer::singleShot(0, this, [refusal]() { vb::MsgBox(refusal, vb::vbExclamation); });
-    else
+    if (onLeave) {
+        m_pendingRefusal = refusal;
+        QTimer::singleShot(0, this, [this]() { ShowPendingRefusal(); });
+    } else {
         vb::MsgBox(refusal, vb::vbExclamation);
+    }
+}
+
+bool QeFlexGrid::ShowPendingRefusal()
+{
+    if (m_pendingRefusal.isEmpty())
+        return false;
+    const QString refusal = m_pendingRefusal;
+    m_pendingRefusal.clear();
+    vb::MsgBox(refusal, vb::vbExclamation);
+    return true;
 }
 
 bool QeFlexGrid::commitFromEditor(QWidget *editor)

@@ -390,6 +390,7 @@ void frmAE_StkJornal::cmdSave_Click()
 {
     // A date still being typed is finished first; the journal is saved with the date it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool saved = SaveStkJornal();

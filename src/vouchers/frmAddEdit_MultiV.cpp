@@ -291,6 +291,7 @@ void frmAddEdit_MultiV::cmdSave_Click()
 {
     // A date still being typed is finished first; the journal is saved with the date it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     // One save at a time: Save stays disabled until it has finished.
     if (m_saving) { return; }
     m_saving = true;
