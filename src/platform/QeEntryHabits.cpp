@@ -224,7 +224,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_box || event->type() != QEvent::FocusOut) { return false; }
+        // A box being destroyed is no QLineEdit any more (its focus goes as it goes).
+        if (watched != m_box || event->type() != QEvent::FocusOut || !qobject_cast<QLineEdit *>(watched)) { return false; }
         if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) { return false; }
         const QString said = refusal();
         if (said.isEmpty()) {
