@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "invoice/InvoiceCompute.h"
 
 #include "core/basQeGlobal.h"
@@ -214,7 +215,7 @@ QString DiscountText(Currency discount)
 
 Currency ReadAmount(const QString &text)
 {
-    return vb::ValCur(text);
+    return QeFigure::ValueOf(text);
 }
 
 } // namespace InvoiceCompute

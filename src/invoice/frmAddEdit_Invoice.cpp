@@ -1,5 +1,6 @@
 // The invoice window: controls and their layout, opening, the party, pay-mode and finance
 // panels, the header keys and focus colours, Save, Close and the remembered invoice date.
+#include "platform/QeFigure.h"
 #include "invoice/frmAddEdit_Invoice.h"
 
 #include "core/QeGlobals.h"
@@ -376,7 +377,7 @@ void frmAddEdit_Invoice::buildControls()
     lbTotalAmt = amountLabel(footer, QStringLiteral("lbTotalAmt"));
     txtDiscount = MakeLineEdit(footer, QStringLiteral("txtDiscount"), 10);
     txtDiscount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    QeEntryHabits::KeepFigure(txtDiscount);
+    QeEntryHabits::KeepFigure(txtDiscount, QeFigure::Amount(QStringLiteral("Discount")));
     lbRoundup = amountLabel(footer, QStringLiteral("lbRoundup"));
     lbNetAmt = amountLabel(footer, QStringLiteral("lbNetAmt"));
     lbCreateBy = new QLabel(footer);
@@ -672,6 +673,8 @@ void frmAddEdit_Invoice::cmdSave_Click()
 {
     // A date still being typed is finished first; the invoice is saved with the dates it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     basQeGlobal::SetBusy(this, true);
     QCoreApplication::processEvents();
     const bool saved = SaveInvoice();

@@ -2,6 +2,7 @@
 // grids, taking a goods line from the product-line pop-up and filling it from the product,
 // service lines, cell edits and the cursor's way through them, deleting a goods line, the
 // tax columns of a within-state or out-of-state invoice and the grids' focus colours.
+#include "platform/QeFigure.h"
 #include "invoice/frmAddEdit_Invoice.h"
 
 #include "core/QeGlobals.h"
@@ -302,15 +303,15 @@ void frmAddEdit_Invoice::fp_BeforeEdit(int row, int col, bool *cancel)
         return;
     }
     switch (col) {
-    case gRate: case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
-        // A rate or percentage is a figure, as in every amount box.
-        fp->setEditRule(QeEntryHabits::IsFigure);
+    case gRate:
+        fp->setEditFigure(QeFigure::Rate(QStringLiteral("Rate")));
+        break;
+    case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
+        fp->setEditFigure(QeFigure::Rate(fp->TextMatrix(0, col)));
         break;
     case gDisPct:
-        // A figure, read as the line reads the cell, that takes no more than the whole line.
-        fp->setEditRule([](const QString &text) {
-            return QeEntryHabits::IsFigure(text) && InvoiceCompute::DiscountRateAllowed(Currency::fromText(text));
-        });
+        // No more than the whole line.
+        fp->setEditFigure(QeFigure::Percent(QStringLiteral("Dis%")));
         break;
     default: *cancel = true; break;
     }
@@ -364,8 +365,11 @@ void frmAddEdit_Invoice::fg_BeforeEdit(int row, int col, bool *cancel)
     }
     switch (col) {
     case sServiceHead: case sHSNCode: break;
-    case sTaxableService: case sSGSTPct: case sCGSTPct:
-        fg->setEditRule(QeEntryHabits::IsFigure);
+    case sTaxableService:
+        fg->setEditFigure(QeFigure::Amount(QStringLiteral("Taxable Value")));
+        break;
+    case sSGSTPct: case sCGSTPct:
+        fg->setEditFigure(QeFigure::Rate(fg->TextMatrix(0, col)));
         break;
     default: *cancel = true; break;
     }

@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "masters/frmAddEdit_Accounts.h"
 
 #include "core/QeGlobals.h"
@@ -41,6 +42,7 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     txtAccName = QeControls::MakeLineEdit(this, "txtAccName", 50, EnterMovesOn);
     cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
     txtOBal = QeControls::MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
+    QeEntryHabits::KeepFigure(txtOBal, QeFigure::Amount(QStringLiteral("Opening Balance")));
     cboAccStatus = new QComboBox(this);
     cboAccStatus->setObjectName(QStringLiteral("cboAccStatus"));
     chkIsDisabled = new QCheckBox(QStringLiteral("IsDisabled"), this);
@@ -123,7 +125,7 @@ bool frmAddEdit_Accounts::SaveAccount()
 {
     const QString name = basQeGlobal::GetCleanText(txtAccName->text(), 0, true, false);
     const int groupID = basQeGlobal::GetComboItemData(cboAccGroup);
-    const Currency openingBalance = vb::ValCur(txtOBal->text());
+    const Currency openingBalance = QeFigure::ValueOf(txtOBal->text());
     const int statusID = basQeGlobal::GetComboItemData(cboAccStatus);
     const int userID = CurUserID;
     const QDateTime now = vb::Now();
@@ -189,6 +191,8 @@ bool frmAddEdit_Accounts::SaveAccount()
 
 void frmAddEdit_Accounts::cmdSave_Click()
 {
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     cmdSave->setEnabled(false);
     const bool ok = SaveAccount();

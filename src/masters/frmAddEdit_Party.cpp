@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "masters/frmAddEdit_Party.h"
 
 #include "core/QeGlobals.h"
@@ -72,6 +73,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     txtEmailID = MakeLineEdit(this, "txtEmailID", 50, text);
     cboRegType = MakeComboBox(this, "cboRegType", EnterMovesOn);
     txtOBal = MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
+    QeEntryHabits::KeepFigure(txtOBal, QeFigure::Amount(QStringLiteral("Opening Balance")));
     cboAccStatus = MakeComboBox(this, "cboAccStatus", EnterMovesOn);
     txtGST = MakeLineEdit(this, "txtGST", 15, text | AlphaNumeric);
     lbGST = BuddyLabel(this, QStringLiteral("GST No"), txtGST);
@@ -273,7 +275,7 @@ bool frmAddEdit_Party::SaveParty()
     int regTypeID = basQeGlobal::GetComboItemData(cboRegType);
     if (regTypeID == -1) { regTypeID = 0; }
     const int isECom = chkIsEComm->isChecked() ? -1 : 0;
-    const Currency openingBalance = vb::ValCur(txtOBal->text());
+    const Currency openingBalance = QeFigure::ValueOf(txtOBal->text());
     const int statusID = basQeGlobal::GetComboItemData(cboAccStatus);
 
     if (name.isEmpty()) {
@@ -354,6 +356,8 @@ bool frmAddEdit_Party::SaveParty()
 
 void frmAddEdit_Party::cmdSave_Click()
 {
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool ok = SaveParty();
     QCoreApplication::processEvents();

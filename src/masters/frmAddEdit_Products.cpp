@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "masters/frmAddEdit_Products.h"
 
 #include "core/QeGlobals.h"
@@ -45,7 +46,7 @@ void lock(QWidget *w, bool locked)
     }
 }
 
-Currency boxValue(const QLineEdit *e) { return vb::ValCur(e->text()); }
+Currency boxValue(const QLineEdit *e) { return QeFigure::ValueOf(e->text()); }
 
 } // namespace
 
@@ -113,6 +114,12 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     txtPRate = MakeLineEdit(fraGoods, "txtPRate", 10, number);
     txtOpStk = MakeLineEdit(fraGoods, "txtOpStk", 10, plainNumber);
     txtOpValue = MakeLineEdit(fraGoods, "txtOpValue", 50, plainNumber);
+    QeEntryHabits::KeepFigure(txtCess, QeFigure::Percent(QStringLiteral("Cess %")));
+    QeEntryHabits::KeepFigure(txtUnitRelation, QeFigure::Rate(QStringLiteral("Unit Relation")));
+    QeEntryHabits::KeepFigure(txtMRP, QeFigure::Rate(QStringLiteral("Sales Rate")));
+    QeEntryHabits::KeepFigure(txtPRate, QeFigure::Rate(QStringLiteral("Pur Rate")));
+    QeEntryHabits::KeepFigure(txtOpStk, QeFigure::Rate(QStringLiteral("Opening Stk")));
+    QeEntryHabits::KeepFigure(txtOpValue, QeFigure::Amount(QStringLiteral("Opening Value")));
     lblOpValue = caption(QStringLiteral("Opening Value"), txtOpValue);
     txtOpValue->setVisible(false);
     lblOpValue->setVisible(false);
@@ -469,6 +476,8 @@ bool frmAddEdit_Products::SaveProduct()
 
 void frmAddEdit_Products::cmdSave_Click()
 {
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool ok = SaveProduct();
     basQeGlobal::SetBusy(this, false);

@@ -103,6 +103,7 @@ protected:
             QCoreApplication::sendEvent(m_box, &leave);
             if (takenWhole()) {
                 // Refused: the text stays where it was dragged from.
+                QeEntryHabits::Beep();
                 drop->ignore();
                 return true;
             }
@@ -179,7 +180,10 @@ private:
     bool insertFitting(const QString &text)
     {
         if (text.isEmpty() || !overflows(text)) { return false; }
-        if (takenWhole()) { return true; }   // refused, as the box's rule refuses a change
+        if (takenWhole()) {   // refused, as the box's rule refuses a change
+            QeEntryHabits::Beep();
+            return true;
+        }
         const QString fit = fitting(text);
         if (!fit.isEmpty()) { m_box->insert(fit); }
         return true;

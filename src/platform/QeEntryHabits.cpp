@@ -1,7 +1,12 @@
 #include "platform/QeEntryHabits.h"
 
+#include "platform/MsgBox.h"
+#include "platform/QeFigure.h"
+#include "platform/QeFlexGrid.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -10,6 +15,7 @@
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
+#include <QTimer>
 #include <QValidator>
 #include <QWidget>
 
@@ -78,17 +84,20 @@ private:
         }
         const int filters = m_habits & (Digits | DigitsAndPoint | AlphaNumeric);
         if (!filters) { return false; }
-        const QString text = k->text();
-        if (text.size() != 1) { return false; }
-        int code = text.at(0).unicode();
-        if (code < 32 && code != 8) { return false; }   // shortcuts and other control keys
-        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
+        // Only a key that types a character is judged: Delete (text U+007F on X11), Backspace,
+        // the moving keys and shortcuts edit or act rather than type, and all pass.
+        if (!TypesCharacter(k)) { return false; }
+        int code = k->text().at(0).unicode();
         bool ok = false;
         if (filters & AlphaNumeric) {
             ok = IsAlphaNumericKey(code);
         } else {
             ok = IsNumericKey(code, (filters & DigitsAndPoint) != 0, false);
+            // A box that keeps a figure rule takes the grouping commas too; where they may go
+            // is the rule's to say.
+            if (code == ',' && KeepsFigure(qobject_cast<QLineEdit *>(m_control))) { ok = true; }
         }
+        if (!ok) { Beep(); }
         return !ok;   // a refused key is dropped
     }
 
@@ -126,7 +135,9 @@ public:
         // setText empties the undo history and each change of the user's adds to it: a text
         // the box holds with no change of the user's since was put there by code. Taking it as
         // valid also makes the box undo the user's first change to it that breaks the rule.
-        return m_box->isUndoAvailable() ? Invalid : state;
+        if (!m_box->isUndoAvailable()) { return state; }
+        Beep();
+        return Invalid;
     }
 
     void fixup(QString &input) const override
@@ -140,12 +151,121 @@ private:
     QPointer<const QValidator> m_before;
 };
 
+const char *kFigureCheckName = "QeEntryHabitsFigureCheck";
+
+// A box's figure rule while it is typed: a change that leaves a text no figure can have is
+// refused with a beep; an unfinished or out-of-range text stands until the box is left.
+class FigureKeeper : public QValidator {
+public:
+    FigureKeeper(QLineEdit *box, QeFigure::Rule rule, const QValidator *before)
+        : QValidator(box), m_box(box), m_rule(std::move(rule)), m_before(before)
+    {
+    }
+
+    const QeFigure::Rule &rule() const { return m_rule; }
+    const QValidator *before() const { return m_before; }
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (m_before && m_before->validate(input, pos) == Invalid) { return Invalid; }
+        switch (QeFigure::Judge(input, m_rule)) {
+        case QeFigure::State::Acceptable: return Acceptable;
+        case QeFigure::State::Intermediate: return Intermediate;
+        case QeFigure::State::Invalid: break;
+        }
+        // A minus the box already holds (a stored negative figure) stays while the rest is
+        // edited, below the rule's range until the box is left; a new one is refused.
+        const QLatin1Char minus('-');
+        if (input.startsWith(minus) && m_box->property("qeStoredMinus").toBool()
+            && QeFigure::Judge(input.mid(1), m_rule) != QeFigure::State::Invalid) {
+            return Intermediate;
+        }
+        // A text set from code stands as given (see RuleKeeper).
+        if (!m_box->isUndoAvailable()) { return Intermediate; }
+        Beep();
+        return Invalid;
+    }
+
+private:
+    const QLineEdit *m_box;
+    QeFigure::Rule m_rule;
+    QPointer<const QValidator> m_before;
+};
+
+// Checks the box's figure when the box is left: a figure the user changed that the rule does
+// not take gives the box back the figure it held when it took the focus, and the message
+// naming the limit follows once the focus has moved.
+class FigureCheck : public QObject {
+public:
+    explicit FigureCheck(QLineEdit *box) : QObject(box), m_box(box)
+    {
+        setObjectName(QLatin1String(kFigureCheckName));
+        m_earlier = box->text();
+        box->installEventFilter(this);
+        // A text the program puts in is the earlier figure from then on.
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            if (!m_box->isUndoAvailable()) {
+                m_earlier = m_box->text();
+                m_box->setProperty("qeStoredMinus", m_earlier.startsWith(QLatin1Char('-')));
+            }
+        });
+    }
+
+    // The refusal of the box's figure as the user left it; empty when it stands.
+    QString refusal() const
+    {
+        auto *keeper = dynamic_cast<const FigureKeeper *>(m_box->validator());
+        if (!keeper || !m_box->isUndoAvailable()) { return QString(); }
+        return QeFigure::Refusal(m_box->text(), keeper->rule());
+    }
+
+    void restore() { m_box->setText(m_earlier); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A box being destroyed is no QLineEdit any more (its focus goes as it goes).
+        if (watched != m_box || event->type() != QEvent::FocusOut || !qobject_cast<QLineEdit *>(watched)) { return false; }
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) { return false; }
+        const QString said = refusal();
+        if (said.isEmpty()) {
+            if (m_box->isUndoAvailable()) { m_earlier = m_box->text(); }
+            return false;
+        }
+        // The earlier figure comes back before anything else reads the box.
+        restore();
+        // No message box inside a focus change: it is shown once the focus has moved, unless
+        // a save the leaving led to (a click on Save) shows it first.
+        m_pending = said;
+        QTimer::singleShot(0, this, [this] { showPending(); });
+        return false;
+    }
+
+public:
+    // Shows the refusal waiting since the box was left, once; false when none waits.
+    bool showPending()
+    {
+        if (m_pending.isEmpty()) { return false; }
+        const QString said = m_pending;
+        m_pending.clear();
+        if (m_box->window()->isVisible()) { vb::MsgBox(said, vb::vbExclamation); }
+        return true;
+    }
+
+private:
+    QLineEdit *m_box;
+    QString m_earlier;
+    QString m_pending;
+};
+
 // Gives a text box the figure rule with the digits-and-point habit and takes it away again
 // when the habit goes.
 void keepFigureByHabit(QWidget *control, bool keep)
 {
     auto *box = qobject_cast<QLineEdit *>(control);
     if (!box) { return; }
+    // A box given a figure rule of its own keeps that one.
+    if (KeepsFigure(box)) { return; }
     auto *kept = static_cast<RuleKeeper *>(
         box->findChild<QValidator *>(QLatin1String(kFigureName), Qt::FindDirectChildrenOnly));
     if (keep && !kept) {
@@ -207,6 +327,13 @@ void PaintFocused(QWidget *control, bool focused)
     control->setPalette(p);
 }
 
+bool TypesCharacter(const QKeyEvent *key)
+{
+    const QString text = key->text();
+    if (text.size() != 1 || text.at(0).category() == QChar::Other_Control) { return false; }
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus)
 {
     if (keyCode == 8 || (keyCode >= 48 && keyCode <= 57)) { return true; }
@@ -248,6 +375,64 @@ void KeepText(QLineEdit *box, std::function<bool(const QString &)> rule)
 
 void KeepFigure(QLineEdit *box) { KeepText(box, IsFigure); }
 
-bool KeepsRule(const QLineEdit *box) { return box && dynamic_cast<const RuleKeeper *>(box->validator()); }
+bool KeepsRule(const QLineEdit *box)
+{
+    return box && (dynamic_cast<const RuleKeeper *>(box->validator()) || KeepsFigure(box));
+}
+
+void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule)
+{
+    if (!box) { return; }
+    const QValidator *before = box->validator();
+    // The habit's plain figure rule gives way to this one.
+    if (auto *habit = dynamic_cast<const RuleKeeper *>(before); habit && habit->objectName() == QLatin1String(kFigureName)) {
+        before = habit->before();
+    } else if (auto *figure = dynamic_cast<const FigureKeeper *>(before)) {
+        before = figure->before();
+    }
+    box->setValidator(new FigureKeeper(box, rule, before));
+    if (!box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly)) {
+        new FigureCheck(box);
+    }
+}
+
+bool KeepsFigure(const QLineEdit *box) { return box && dynamic_cast<const FigureKeeper *>(box->validator()); }
+
+bool RefuseFigures(QWidget *window)
+{
+    if (!window) { return false; }
+    // A grid's cell still being typed is committed first; a figure refused there, now or as
+    // the cell was left, stops the save.
+    for (QeFlexGrid *grid : window->findChildren<QeFlexGrid *>()) {
+        if (grid->ShowPendingRefusal()) { return true; }
+    }
+    if (!QeFlexGrid::FinishEditsOf(window)) { return true; }
+    for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
+        auto *check = box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly);
+        if (!check || !KeepsFigure(box)) { continue; }
+        const QString said = check->refusal();
+        if (said.isEmpty()) {
+            if (!check->showPending()) { continue; }
+        } else {
+            check->restore();
+            vb::MsgBox(said, vb::vbExclamation);
+        }
+        if (box->isVisible() && box->isEnabled()) { box->setFocus(Qt::OtherFocusReason); }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+int g_beeps = 0;
+}
+
+void Beep()
+{
+    ++g_beeps;
+    QApplication::beep();
+}
+
+int BeepCount() { return g_beeps; }
 
 } // namespace QeEntryHabits

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+namespace QeFigure { struct Rule; }
+
+class QKeyEvent;
 class QLineEdit;
 class QString;
 class QWidget;
@@ -39,6 +42,12 @@ QWidget *FocusNext(QWidget *from);
 // The grey and white of the focus colours.
 void PaintFocused(QWidget *control, bool focused);
 
+// Whether the key types one character a key filter judges: a key whose text is empty or a
+// control character (Delete, whose text on X11 is U+007F, Backspace U+0008, Enter, Esc) edits
+// or acts rather than types, and so does a key with Ctrl, Alt or Meta held; such keys pass
+// every key filter.
+bool TypesCharacter(const QKeyEvent *key);
+
 // The key classifiers of the key filters. A numeric key is backspace (8) or a digit, and "."
 // or "-" when the point or the minus is allowed.
 bool IsNumericKey(int keyCode, bool allowPoint, bool allowMinus = false);
@@ -64,5 +73,27 @@ void KeepFigure(QLineEdit *box);
 // box with a length limit takes a pasted, dropped or composed text whole or not at all: the
 // start of a figure is another figure.
 bool KeepsRule(const QLineEdit *box);
+
+// Gives the box a figure rule of its own (an amount, a rate, a percentage; see QeFigure) in
+// place of the plain one of the digits-and-point habit, whose key filter then takes the
+// grouping comma too. While the box is typed a change is refused, with a beep, only when it
+// leaves a text no figure can have (another character, a second point, more decimals than the
+// rule keeps); an unfinished or out-of-range figure stands. When the box is left with a figure
+// the user changed and the rule does not take, the box gets back the figure it held before and
+// a message naming the limit follows, once the focus has moved. A text set from code stands.
+// Read the box with QeFigure::ValueOf.
+void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule);
+// Whether the box keeps a figure rule of its own.
+bool KeepsFigure(const QLineEdit *box);
+
+// For a window about to save: when one of its figure boxes holds a figure the user typed that
+// its rule does not take (the box may still have the focus, as with the window's Alt+ keys),
+// gives that box back its earlier figure, says what is wrong, gives it the focus and returns
+// true; the window then writes nothing. False when every figure box stands.
+bool RefuseFigures(QWidget *window);
+
+// The beep of a refused key or paste; the count of beeps so far lets a test see them.
+void Beep();
+int BeepCount();
 
 } // namespace QeEntryHabits

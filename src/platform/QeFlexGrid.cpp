@@ -269,7 +269,8 @@ protected:
                 if (code == 0)
                     return true;
             }
-            if (!ke->text().isEmpty() && ke->text().at(0).unicode() >= 32) {
+            // Delete carries U+007F: it edits, it types nothing.
+            if (!ke->text().isEmpty() && ke->text().at(0).category() != QChar::Other_Control) {
                 int ascii = ke->text().at(0).unicode();
                 emit m_grid->KeyPressEdit(m_grid->m_editRow, m_grid->m_editCol, &ascii);
                 if (ascii == 0)

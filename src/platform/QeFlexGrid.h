@@ -19,6 +19,7 @@
 // the event loop, or at once through Refresh(); with Redraw off nothing is drawn until Redraw
 // is switched back on.
 
+#include "platform/QeFigure.h"
 #include "platform/QeFlexGridStore.h"
 
 #include <QColor>
@@ -266,6 +267,15 @@ public:
     // that would start the edit with such a text and such a text given to EditCellText. Set in
     // BeforeEdit or StartEdit for the edit about to begin; every edit starts without one.
     void setEditRule(std::function<bool(const QString &)> rule) { m_editRule = std::move(rule); }
+    // A figure rule for the edit about to begin (set as setEditRule is): while the cell is typed
+    // a key or paste that leaves a text no figure can have is refused with a beep; an unfinished
+    // or out-of-range figure stands until the edit is committed, when it is refused with a
+    // message naming the limit and the cell's earlier figure comes back (the commit fails). A
+    // grouped figure ("1,00,000.00") is kept as plain decimal text.
+    void setEditFigure(const QeFigure::Rule &rule);
+    // Says the refusal of a figure whose cell was left by a change of focus, when it has not
+    // been said yet (a save the leaving led to says it first); false when none waits.
+    bool ShowPendingRefusal();
     bool IsEditing() const { return m_editing; }
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
@@ -469,6 +479,8 @@ private:
     bool commitFromEditor(QWidget *editor);
     // Commits the open edit as Enter does; false when the cell refuses (the editor stays open).
     bool finishAsEnter();
+    // Ends an edit whose figure was refused and says why (after the focus change, onLeave).
+    void refuseFigure(QWidget *editor, bool onLeave);
     const std::vector<qeflex::ComboEntry> *activeCombo(int row, int col) const;
     QString effectiveComboList(int row, int col) const;
     static void parseComboList(const QString &list, std::vector<qeflex::ComboEntry> &out, bool &hasIds);
@@ -520,6 +532,9 @@ private:
     QString m_editText;
     int m_editMaxLength = 0;
     std::function<bool(const QString &)> m_editRule;
+    std::optional<QeFigure::Rule> m_editFigure;
+    QString m_figureRefusal;        // why the figure being committed was refused
+    QString m_pendingRefusal;       // a refusal on leaving the cell, not yet said
     std::vector<qeflex::ComboEntry> m_editCombo;   // list of the cell being edited
     QPointer<QWidget> m_editor;
 

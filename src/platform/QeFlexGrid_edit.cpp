@@ -7,6 +7,7 @@
 #include "platform/QeEntryHabits.h"
 #include "platform/QeText.h"
 
+#include "platform/MsgBox.h"
 #include "platform/VB.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 using qeflex::ComboEntry;
 
@@ -72,6 +74,12 @@ void QeFlexGrid::setEditText(const QString &text)
     }
 }
 
+void QeFlexGrid::setEditFigure(const QeFigure::Rule &rule)
+{
+    m_editFigure = rule;
+    m_editRule = [rule](const QString &text) { return QeFigure::Judge(text, rule) != QeFigure::State::Invalid; };
+}
+
 void QeFlexGrid::keepEditRule(QLineEdit *line) const
 {
     if (m_editRule)
@@ -99,6 +107,7 @@ bool QeFlexGrid::beginEdit(int row, int col)
         return false;
     bool cancel = false;
     m_editRule = nullptr;
+    m_editFigure.reset();
     emit BeforeEdit(row, col, &cancel);
     if (cancel || !validCell(row, col))
         return false;
@@ -124,7 +133,12 @@ bool QeFlexGrid::validateEdit(const QString &text)
 {
     if (!m_editing)
         return false;
-    m_editText = text;
+    if (m_editFigure) {
+        m_figureRefusal = QeFigure::Refusal(text, *m_editFigure);
+        if (!m_figureRefusal.isEmpty())
+            return false;
+    }
+    m_editText = m_editFigure ? QeFigure::Ungrouped(text) : text;
     bool cancel = false;
     emit ValidateEdit(m_editRow, m_editCol, &cancel);
     return !cancel;
@@ -164,12 +178,46 @@ QString QeFlexGrid::editorValue(QWidget *editor) const
     return m_editText;
 }
 
+void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
+{
+    // The edit ends and the cell keeps its earlier figure.
+    const QString refusal = m_figureRefusal;
+    m_figureRefusal.clear();
+    if (editor) {
+        editor->setProperty("qeDone", true);
+        cancelEdit();
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    } else {
+        cancelEdit();
+    }
+    // No message box inside a change of focus: it follows once the change is over.
+    if (onLeave) {
+        m_pendingRefusal = refusal;
+        QTimer::singleShot(0, this, [this]() { ShowPendingRefusal(); });
+    } else {
+        vb::MsgBox(refusal, vb::vbExclamation);
+    }
+}
+
+bool QeFlexGrid::ShowPendingRefusal()
+{
+    if (m_pendingRefusal.isEmpty())
+        return false;
+    const QString refusal = m_pendingRefusal;
+    m_pendingRefusal.clear();
+    vb::MsgBox(refusal, vb::vbExclamation);
+    return true;
+}
+
 bool QeFlexGrid::commitFromEditor(QWidget *editor)
 {
     if (!editor || editor->property("qeDone").toBool() || !m_editing)
         return false;
-    if (!validateEdit(editorValue(editor)))
+    if (!validateEdit(editorValue(editor))) {
+        if (!m_figureRefusal.isEmpty())
+            refuseFigure(editor, false);
         return false;
+    }
     // The editor closes before AfterEdit runs, so that a handler may move on or edit again.
     editor->setProperty("qeDone", true);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -184,6 +232,8 @@ void QeFlexGrid::commitData(QWidget *editor)
     editor->setProperty("qeDone", true);
     if (validateEdit(editorValue(editor)))
         applyEdit();
+    else if (!m_figureRefusal.isEmpty())
+        refuseFigure(nullptr, true);
     else
         cancelEdit();
 }
@@ -203,6 +253,7 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         return;
     if (typed && m_editRule && !m_editRule(*typed)) {
         cancelEdit();
+        QeEntryHabits::Beep();
         return;
     }
     if (typed)
@@ -255,6 +306,7 @@ bool QeFlexGrid::EditCellText(int row, int col, const QString &text)
         return false;
     }
     if (!validateEdit(resolveListValue(row, col, text))) {
+        m_figureRefusal.clear();   // the program's own text: refused without a word
         cancelEdit();
         return false;
     }
@@ -307,8 +359,11 @@ bool QeFlexGrid::FinishEditing(bool commit)
         return true;
     }
     const QString value = editor ? editorValue(editor) : m_editText;
-    if (!validateEdit(value))
+    if (!validateEdit(value)) {
+        if (!m_figureRefusal.isEmpty())
+            refuseFigure(editor, false);
         return false;
+    }
     if (editor) {
         editor->setProperty("qeDone", true);
         closeEditor(editor, QAbstractItemDelegate::NoHint);

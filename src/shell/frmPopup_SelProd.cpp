@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "shell/frmPopup_SelProd.h"
 
 #include "core/QeGlobals.h"
@@ -96,6 +97,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
         // The quantity is a figure, as in every amount box.
         QeEntryHabits::Apply(w, QeEntryHabits::EnterMovesOn | (w == txtQty ? QeEntryHabits::DigitsAndPoint : 0));
     }
+    QeEntryHabits::KeepFigure(txtQty, QeFigure::Rate(QStringLiteral("Qty")));
     connect(cmdDone, &QPushButton::clicked, this, &frmPopup_SelProd::cmdDone_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPopup_SelProd::cmdClose_Click);
 
@@ -207,7 +209,7 @@ bool frmPopup_SelProd::ConvertQty(Currency q, int selUnit, int masterUnit, int a
 
 bool frmPopup_SelProd::IsValidLine()
 {
-    const Currency qty = vb::ValCur(txtQty->text());
+    const Currency qty = QeFigure::ValueOf(txtQty->text());
     popup_Qty_SelectedUnit = qty;
     popup_ProdID = basDBCombo::GetBoundValue(cboProduct);
     popup_SelUnitID = basQeGlobal::GetComboItemData(cboUnit);
@@ -304,6 +306,8 @@ void frmPopup_SelProd::openProductForm(int id, int mode)
 
 void frmPopup_SelProd::cmdDone_Click()
 {
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     if (IsValidLine()) {
         popup_IsDataSaved = true;
         done(QDialog::Accepted);

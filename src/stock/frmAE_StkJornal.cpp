@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "stock/frmAE_StkJornal.h"
 
 #include "core/QeGlobals.h"
@@ -355,7 +356,11 @@ void frmAE_StkJornal::grid_BeforeEdit(QeFlexGrid *fg, int col, bool *cancel)
     }
     // A quantity and a rate are figures, however their text arrives: the save reads the cell as
     // the figure it shows.
-    fg->setEditRule(QeEntryHabits::IsFigure);
+    if (col == colQty) {
+        fg->setEditFigure(QeFigure::Rate(QStringLiteral("Qty")));
+    } else {
+        fg->setEditFigure(QeFigure::Rate(QStringLiteral("Rate")));
+    }
 }
 
 void frmAE_StkJornal::grid_AfterEdit(QeFlexGrid *fg, int row, int col)
@@ -385,6 +390,7 @@ void frmAE_StkJornal::cmdSave_Click()
 {
     // A date still being typed is finished first; the journal is saved with the date it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
     basQeGlobal::SetBusy(this, true);
     const bool saved = SaveStkJornal();

@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_AgainstRef.h"
 
 #include "core/QeGlobals.h"
@@ -82,6 +83,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     txtAdvance->setFixedSize(px(1215), px(405));
     txtAdvance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Apply(txtAdvance, EnterMovesOn | DigitsAndPoint | FocusColour);
+    QeEntryHabits::KeepFigure(txtAdvance, QeFigure::Amount(QStringLiteral("Advance")));
     txtAdvance->installEventFilter(this);
 
     fg = new QeFlexGrid(this);
@@ -193,7 +195,7 @@ void frmAddEdit_AgainstRef::LoadBills()
     QString refFilter;
     for (const RefEntry &e : entries) {
         if (e.type == 2) {
-            txtAdvance->setText((vb::ValCur(txtAdvance->text()) + e.amount).toPlainText());
+            txtAdvance->setText((QeFigure::ValueOf(txtAdvance->text()) + e.amount).toPlainText());
         } else {
             refFilter += QStringLiteral(" or (Trans.VoucherID=") + QString::number(e.voucherID)
                          + QStringLiteral(" and Trans.VoucherTypeID=") + QString::number(e.voucherTypeID) + QLatin1Char(')');
@@ -261,7 +263,7 @@ void frmAddEdit_AgainstRef::RefreshTotals()
 {
     if (!m_recalc) { return; }
     m_recalc = false;
-    Currency total = vb::ValCur(txtAdvance->text());
+    Currency total = QeFigure::ValueOf(txtAdvance->text());
     for (int r = 1; r < fg->Rows(); ++r) { total += CellMoney(fg, r, colAmtToAdj); }
     m_totalAdjusted = total;
     lbTotalAdjusted->setText(basQeGlobal::FormatMoney(total, true, false));
@@ -286,7 +288,7 @@ bool frmAddEdit_AgainstRef::CheckSettlement()
                        + QStringLiteral("``") + QString::number(vb::ToInt32(fg->ValueMatrix(r, colVTID)).value_or(0))
                        + QStringLiteral("``") + amount.toPlainText();
     }
-    const Currency advance = vb::ValCur(txtAdvance->text());
+    const Currency advance = QeFigure::ValueOf(txtAdvance->text());
     if (advance > Currency()) { entries << QStringLiteral("2``0``0``") + advance.toPlainText(); }
     ActiveAGRefStr = entries.join(QStringLiteral("!~"));
 
@@ -305,7 +307,7 @@ bool frmAddEdit_AgainstRef::CheckSettlement()
 
 bool frmAddEdit_AgainstRef::FiguresInRange()
 {
-    const Currency advance = vb::ValCur(txtAdvance->text());
+    const Currency advance = QeFigure::ValueOf(txtAdvance->text());
     if (advance.isOverflow()) {
         vb::MsgBox(QStringLiteral("Advance Too Large"));
         return false;
@@ -328,6 +330,8 @@ bool frmAddEdit_AgainstRef::FiguresInRange()
 
 void frmAddEdit_AgainstRef::cmdDone_Click()
 {
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     if (CheckSettlement()) { done(QDialog::Accepted); }
 }
 
@@ -358,8 +362,8 @@ void frmAddEdit_AgainstRef::fg_BeforeEdit(int, int col, bool *cancel)
         *cancel = true;
         return;
     }
-    // The amount to adjust is a figure, as in every amount box: keys, pastes and drops alike.
-    fg->setEditRule(QeEntryHabits::IsFigure);
+    // The amount to adjust is an amount, as in every amount box: keys, pastes and drops alike.
+    fg->setEditFigure(QeFigure::Amount(QStringLiteral("Amount to adjust")));
 }
 
 void frmAddEdit_AgainstRef::fg_AfterEdit(int row, int)
@@ -403,7 +407,7 @@ void frmAddEdit_AgainstRef::FillRestIntoBill(int row)
 
 void frmAddEdit_AgainstRef::FillRestIntoAdvance()
 {
-    const Currency remembered = vb::ValCur(txtAdvance->text());
+    const Currency remembered = QeFigure::ValueOf(txtAdvance->text());
     txtAdvance->setText(QStringLiteral("0"));
     QCoreApplication::processEvents();
     RefreshTotals();

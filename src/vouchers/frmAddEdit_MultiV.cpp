@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 
 #include "core/QeGlobals.h"
@@ -290,6 +291,7 @@ void frmAddEdit_MultiV::cmdSave_Click()
 {
     // A date still being typed is finished first; the journal is saved with the date it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     // One save at a time: Save stays disabled until it has finished.
     if (m_saving) { return; }
     m_saving = true;
@@ -366,8 +368,8 @@ void frmAddEdit_MultiV::fg_BeforeEdit(int row, int col, bool *cancel)
             *cancel = true;
             break;
         }
-        // An amount is a figure, as in every amount box: keys, pastes and drops alike.
-        fg->setEditRule(QeEntryHabits::IsFigure);
+        // An amount, as in every amount box: keys, pastes and drops alike.
+        fg->setEditFigure(QeFigure::Amount(own == colDebit ? QStringLiteral("Debit") : QStringLiteral("Credit")));
         break;
     }
     case colRemarks:

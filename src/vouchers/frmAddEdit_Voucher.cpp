@@ -1,3 +1,4 @@
+#include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "core/QeGlobals.h"
@@ -204,6 +205,7 @@ void frmAddEdit_Voucher::buildWindow()
     Apply(txtAmt1, EnterMovesOn | DigitsAndPoint);
     Apply(txtAmt2, EnterMovesOn | DigitsAndPoint | FocusColour);
     Apply(txtAmt3, EnterMovesOn | DigitsAndPoint | FocusColour);
+    for (QLineEdit *a : {txtAmt1, txtAmt2, txtAmt3}) { QeEntryHabits::KeepFigure(a, QeFigure::Amount(QStringLiteral("Amount"))); }
     lbTDtlID1 = MakeLabel(shpBody, "lbTDtlID1", QStringLiteral("0"));
     lbTDtlID2 = MakeLabel(shpBody, "lbTDtlID2", QStringLiteral("0"));
     lbTDtlID3 = MakeLabel(shpBody, "lbTDtlID3", QStringLiteral("0"));
@@ -248,6 +250,7 @@ void frmAddEdit_Voucher::buildWindow()
     txtPerc = box(shpBody, QStringLiteral("txtPerc"), 5, 375);
     txtPerc->hide();
     Apply(txtPerc, DigitsAndPoint);
+    QeEntryHabits::KeepFigure(txtPerc, QeFigure::Percent(QStringLiteral("Discount %")));
     {
         QSizePolicy sp = txtPerc->sizePolicy();
         sp.setRetainSizeWhenHidden(true);
@@ -588,7 +591,7 @@ void frmAddEdit_Voucher::ShowTotal()
 {
     if (!m_ready) { return; }
     m_ready = false;
-    const Currency total = vb::ValCur(txtAmt2->text()) + vb::ValCur(txtAmt3->text());
+    const Currency total = QeFigure::ValueOf(txtAmt2->text()) + QeFigure::ValueOf(txtAmt3->text());
     lbTotal->setText(basQeGlobal::FormatMoney(total, true, false));
     if (m_vMode != 1) { showAmount(txtAmt1, lbTotal->text()); }
     m_ready = true;
@@ -598,7 +601,7 @@ void frmAddEdit_Voucher::balanceSecondAmount()
 {
     if (!m_ready) { return; }
     m_ready = false;
-    showAmount(txtAmt2, (vb::ValCur(txtAmt1->text()) - vb::ValCur(txtAmt3->text())).toPlainText());
+    showAmount(txtAmt2, (QeFigure::ValueOf(txtAmt1->text()) - QeFigure::ValueOf(txtAmt3->text())).toPlainText());
     m_ready = true;
 }
 
@@ -632,9 +635,9 @@ void frmAddEdit_Voucher::txtAmt3_LostFocus()
 void frmAddEdit_Voucher::txtPerc_Change()
 {
     if (!m_ready) { return; }
-    const Currency whole = vb::ValCur(txtAmt1->text());
+    const Currency whole = QeFigure::ValueOf(txtAmt1->text());
     if (whole > Currency()) {
-        showAmount(txtAmt3, whole.percent(vb::ValCur(txtPerc->text()), 2).toPlainText());
+        showAmount(txtAmt3, whole.percent(QeFigure::ValueOf(txtPerc->text()), 2).toPlainText());
     }
 }
 

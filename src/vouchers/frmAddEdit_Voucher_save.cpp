@@ -1,6 +1,8 @@
 // Save and posting of the single-voucher window: the checks, the Trans row, up to three
 // TransDetails lines and the EDLogs row, all in one transaction, then the print question.
 
+#include "platform/QeEntryHabits.h"
+#include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "core/QeGlobals.h"
@@ -44,6 +46,8 @@ void frmAddEdit_Voucher::cmdSave_Click()
 {
     // A date still being typed is finished first; the voucher is saved with the date it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
+    // A figure typed out of its box's range is refused before anything is written.
+    if (QeEntryHabits::RefuseFigures(this)) { return; }
     // One save at a time: the buttons stay disabled until it has finished.
     if (m_saving) { return; }
     m_saving = true;
@@ -72,7 +76,7 @@ bool frmAddEdit_Voucher::ValidateEntry()
         txtVNo->setFocus();
         return false;
     }
-    if (vb::ValCur(txtAmt2->text()).isZero()) {
+    if (QeFigure::ValueOf(txtAmt2->text()).isZero()) {
         vb::MsgBox(QStringLiteral("Invalid / Missing Amount"));
         txtAmt2->setFocus();
         return false;
@@ -95,8 +99,8 @@ bool frmAddEdit_Voucher::SaveVoucher()
     const int acc1 = basDBCombo::GetBoundValue(cbo1);
     const int acc2 = basDBCombo::GetBoundValue(cbo2);
     const int acc3 = basDBCombo::GetBoundValue(cbo3);
-    const Currency amt2 = vb::ValCur(txtAmt2->text());
-    const Currency amt3 = vb::ValCur(txtAmt3->text());
+    const Currency amt2 = QeFigure::ValueOf(txtAmt2->text());
+    const Currency amt3 = QeFigure::ValueOf(txtAmt3->text());
     const QString side1 = sideOf(1), side2 = sideOf(2), side3 = sideOf(3);
 
     // The checks, in order.

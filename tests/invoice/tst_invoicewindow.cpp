@@ -16,6 +16,7 @@
 #include "masters/frmAddEdit_Party.h"
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -183,9 +184,9 @@ void typeKeys(const QString &keys)
     for (const QChar c : keys) {
         QWidget *w = QApplication::focusWidget();
         QVERIFY(w);
-        if (c == QLatin1Char('\b')) { QTest::keyClick(w, Qt::Key_Backspace); }
-        else if (c == QChar(0x7f)) { QTest::keyClick(w, Qt::Key_Delete); }
-        else if (c == QChar(0x01)) { QTest::keyClick(w, Qt::Key_Home); }
+        if (c == QLatin1Char('\b')) { desktopKey(w, Qt::Key_Backspace); }
+        else if (c == QChar(0x7f)) { desktopKey(w, Qt::Key_Delete); }
+        else if (c == QChar(0x01)) { desktopKey(w, Qt::Key_Home); }
         else { QTest::keyClick(w, c.toLatin1()); }
     }
 }
@@ -874,46 +875,57 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
                                           // alt+s: Save by its key, the editor still open;
                                           // save: a click on Save
     QTest::addColumn<QString>("stays");   // what the cell or box holds afterwards
+    QTest::addColumn<QString>("said");    // the message of a refused figure ("" none)
     const int rate = Inv::gRate, dis = Inv::gDisPct, sgst = Inv::gSGSTPct, cgst = Inv::gCGSTPct,
               igst = Inv::gIGSTPct, cess = Inv::gCessPct;
     const int taxable = Inv::sTaxableService, ssgst = Inv::sSGSTPct, scgst = Inv::sCGSTPct;
-    QTest::newRow("rate 12x5") << "goods" << rate << "type" << "12x5" << "enter" << "125";
-    QTest::newRow("rate ab") << "goods" << rate << "edit" << "ab" << "tab" << "10";
-    QTest::newRow("rate 7a pasted") << "goods" << rate << "paste" << "7a" << "enter" << "10";
-    QTest::newRow("rate 37.5 by the menu") << "goods" << rate << "menu" << "37.5" << "tab" << "37.5";
-    QTest::newRow("rate Home, Delete, 2x") << "goods" << rate << "edit" << "\x01\x7f" "2x" << "click" << "20";
-    QTest::newRow("dis% 1.2.3") << "goods" << dis << "type" << "1.2.3" << "cell" << "1.23";
-    QTest::newRow("dis% 7a by the menu") << "goods" << dis << "menu" << "7a" << "click" << "";
-    QTest::newRow("dis% 5.5. backspace 5") << "goods" << dis << "edit" << "5.5.\b5" << "enter" << "5.5";
-    QTest::newRow("dis% 125") << "goods" << dis << "type" << "125" << "enter" << "12";
-    QTest::newRow("dis% 150 pasted") << "goods" << dis << "paste" << "150" << "tab" << "";
-    QTest::newRow("dis% 100.5 by the menu") << "goods" << dis << "menu" << "100.5" << "click" << "";
-    QTest::newRow("dis% 100 kept, 100.5 not") << "goods" << dis << "edit" << "100.5" << "enter" << "100.";
-    QTest::newRow("dis% 125, saved by Alt+S") << "goods" << dis << "type" << "125" << "alt+s" << "12";
-    QTest::newRow("cgst% emptied, saved by Alt+S") << "goods" << cgst << "edit" << "\b" << "alt+s" << "";
-    QTest::newRow("rate 37.5 by the menu, saved by a click") << "goods" << rate << "menu" << "37.5" << "save" << "37.5";
-    QTest::newRow("sgst% -5") << "goods" << sgst << "type" << "-5" << "tab" << "5";
-    QTest::newRow("cgst% ab then Esc") << "goods" << cgst << "edit" << "ab" << "esc" << "9";
-    QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5";
-    QTest::newRow("igst% 12x5") << "goods" << igst << "type" << "12x5" << "enter" << "125";
-    QTest::newRow("igst% -5 pasted") << "goods" << igst << "paste" << "-5" << "enter" << "18";
-    QTest::newRow("cess% 1.2.3") << "goods" << cess << "edit" << "1.2.3" << "enter" << "1.23";
-    QTest::newRow("cess% ab") << "goods" << cess << "type" << "ab" << "click" << "0";
-    QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125";
-    QTest::newRow("taxable 7a by the menu") << "service" << taxable << "menu" << "7a" << "enter" << "1000";
-    QTest::newRow("taxable 1.2.3") << "service" << taxable << "edit" << "1.2.3" << "click" << "1.23";
-    QTest::newRow("taxable 1.2.3, saved by Alt+S") << "service" << taxable << "edit" << "1.2.3" << "alt+s" << "1.23";
-    QTest::newRow("service sgst% ab") << "service" << ssgst << "type" << "ab" << "tab" << "9";
-    QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9";
-    QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5";
-    QTest::newRow("service cgst% 7a") << "service" << scgst << "edit" << "7a" << "tab" << "7";
-    QTest::newRow("discount ab") << "discount" << 0 << "type" << "ab" << "tab" << "0.5";
-    QTest::newRow("discount 12x5") << "discount" << 0 << "type" << "12x5" << "enter" << "125";
-    QTest::newRow("discount 1.2.3") << "discount" << 0 << "type" << "1.2.3" << "click" << "1.23";
-    QTest::newRow("discount -5") << "discount" << 0 << "type" << "-5" << "tab" << "5";
-    QTest::newRow("discount 7a pasted") << "discount" << 0 << "paste" << "7a" << "tab" << "0.5";
-    QTest::newRow("discount 7a by the menu") << "discount" << 0 << "menu" << "7a" << "tab" << "0.5";
-    QTest::newRow("discount 2.5 pasted") << "discount" << 0 << "paste" << "2.5" << "tab" << "2.5";
+    QTest::newRow("rate 12x5") << "goods" << rate << "type" << "12x5" << "enter" << "125" << "";
+    QTest::newRow("rate 1,250.5 pasted") << "goods" << rate << "paste" << "1,250.5" << "enter" << "1250.5" << "";
+    QTest::newRow("rate 33.33355, fifth decimal dropped") << "goods" << rate << "type" << "33.33355" << "enter" << "33.3335" << "";
+    QTest::newRow("rate ab") << "goods" << rate << "edit" << "ab" << "tab" << "10" << "";
+    QTest::newRow("rate 7a pasted") << "goods" << rate << "paste" << "7a" << "enter" << "10" << "";
+    QTest::newRow("rate 37.5 by the menu") << "goods" << rate << "menu" << "37.5" << "tab" << "37.5" << "";
+    QTest::newRow("rate Home, Delete, 2x") << "goods" << rate << "edit" << "\x01\x7f" "2x" << "click" << "20" << "";
+    QTest::newRow("dis% 1.2.3") << "goods" << dis << "type" << "1.2.3" << "cell" << "1.23" << "";
+    QTest::newRow("dis% 7a by the menu") << "goods" << dis << "menu" << "7a" << "click" << "" << "";
+    QTest::newRow("dis% 5.5. backspace 5") << "goods" << dis << "edit" << "5.5.\b5" << "enter" << "5.5" << "";
+    QTest::newRow("dis% 125") << "goods" << dis << "type" << "125" << "enter" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 150 pasted") << "goods" << dis << "paste" << "150" << "tab" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 100.5 by the menu") << "goods" << dis << "menu" << "100.5" << "click" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 100.5") << "goods" << dis << "edit" << "100.5" << "enter" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 100") << "goods" << dis << "edit" << "100" << "enter" << "100" << "";
+    QTest::newRow("dis% 20, Home 1") << "goods" << dis << "edit" << "20\x01" "1" << "enter" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 101, Home Delete") << "goods" << dis << "edit" << "101\x01\x7f" << "tab" << "01" << "";
+    QTest::newRow("dis% 125, saved by Alt+S") << "goods" << dis << "type" << "125" << "alt+s" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("dis% 125, saved by a click") << "goods" << dis << "type" << "125" << "save" << "" << "Dis% can not be more than 100.";
+    QTest::newRow("cgst% emptied, saved by Alt+S") << "goods" << cgst << "edit" << "\b" << "alt+s" << "" << "";
+    QTest::newRow("rate 37.5 by the menu, saved by a click") << "goods" << rate << "menu" << "37.5" << "save" << "37.5" << "";
+    QTest::newRow("sgst% -5") << "goods" << sgst << "type" << "-5" << "tab" << "5" << "";
+    QTest::newRow("cgst% ab then Esc") << "goods" << cgst << "edit" << "ab" << "esc" << "9" << "";
+    QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5" << "";
+    QTest::newRow("igst% 12x5") << "goods" << igst << "type" << "12x5" << "enter" << "125" << "";
+    QTest::newRow("igst% -5 pasted") << "goods" << igst << "paste" << "-5" << "enter" << "18" << "";
+    QTest::newRow("cess% 1.2.3") << "goods" << cess << "edit" << "1.2.3" << "enter" << "1.23" << "";
+    QTest::newRow("cess% ab") << "goods" << cess << "type" << "ab" << "click" << "0" << "";
+    QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125" << "";
+    QTest::newRow("taxable 7a by the menu") << "service" << taxable << "menu" << "7a" << "enter" << "1000" << "";
+    QTest::newRow("taxable 1.2.3") << "service" << taxable << "edit" << "1.2.3" << "click" << "1.23" << "";
+    QTest::newRow("taxable 100.555, third decimal dropped") << "service" << taxable << "edit" << "100.555" << "enter" << "100.55" << "";
+    QTest::newRow("taxable 1,00,000.00 by the menu") << "service" << taxable << "menu" << "1,00,000.00" << "enter" << "100000.00" << "";
+    QTest::newRow("taxable 1.2.3, saved by Alt+S") << "service" << taxable << "edit" << "1.2.3" << "alt+s" << "1.23" << "";
+    QTest::newRow("service sgst% ab") << "service" << ssgst << "type" << "ab" << "tab" << "9" << "";
+    QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9" << "";
+    QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5" << "";
+    QTest::newRow("service cgst% 7a") << "service" << scgst << "edit" << "7a" << "tab" << "7" << "";
+    QTest::newRow("discount ab") << "discount" << 0 << "type" << "ab" << "tab" << "0.5" << "";
+    QTest::newRow("discount 12x5") << "discount" << 0 << "type" << "12x5" << "enter" << "125" << "";
+    QTest::newRow("discount 1.2.3") << "discount" << 0 << "type" << "1.2.3" << "click" << "1.23" << "";
+    QTest::newRow("discount -5") << "discount" << 0 << "type" << "-5" << "tab" << "5" << "";
+    QTest::newRow("discount 7a pasted") << "discount" << 0 << "paste" << "7a" << "tab" << "0.5" << "";
+    QTest::newRow("discount 7a by the menu") << "discount" << 0 << "menu" << "7a" << "tab" << "0.5" << "";
+    QTest::newRow("discount 2.5 pasted") << "discount" << 0 << "paste" << "2.5" << "tab" << "2.5" << "";
+    QTest::newRow("discount 1,00 refused on leaving") << "discount" << 0 << "type" << "1,00" << "tab" << "0.5"
+        << "Discount \"1,00\" is not a figure. Type digits and a decimal point; commas may group the figure as 1,00,000.00 or 100,000.00.";
 }
 
 void TestInvoiceWindow::figuresOnlyInFigureCells()
@@ -923,6 +935,7 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
     QFETCH(QString, how);
     QFETCH(QString, input);
     QFETCH(QString, leave);
+    QFETCH(QString, said);
     ScriptedBoxes boxes;
     auto f = openInvoice(7, -1, 1);
     chooseParty(f.get(), 100);
@@ -968,6 +981,18 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else if (leave == QLatin1String("cell")) {
         clickCell(g, 1, 2);   // the description, which takes no typing
+    } else if ((leave == QLatin1String("alt+s") || leave == QLatin1String("save")) && !said.isEmpty()) {
+        // A refused figure stops the save: nothing is written and the cell keeps its figure.
+        QVERIFY(g->IsEditing());
+        if (leave == QLatin1String("save")) { QTest::mouseClick(f->cmdSave, Qt::LeftButton); }
+        else { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }
+        QTRY_COMPARE(boxes.prompts(), QStringList{said});
+        QTest::qWait(20);
+        QCOMPARE(boxes.prompts(), QStringList{said});
+        QCOMPARE(count(QStringLiteral("Vouchers")), 0);
+        QVERIFY(!g->IsEditing());
+        QTEST(read(), "stays");
+        return;
     } else if (leave == QLatin1String("alt+s") || leave == QLatin1String("save")) {
         QVERIFY(g->IsEditing());
         boxes.queueButton(vb::vbNo);   // no print
@@ -994,7 +1019,7 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
     QTest::qWait(0);
     if (g) { QVERIFY(!g->IsEditing()); }
     QTEST(read(), "stays");
-    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(boxes.prompts(), said.isEmpty() ? QStringList() : QStringList{said});
     checkTotalsAgree(f.get());
 }
 

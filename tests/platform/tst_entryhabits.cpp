@@ -28,6 +28,8 @@ private slots:
     void habitGivesAndTakesTheRule();
     void textPastTheLimit_data();
     void textPastTheLimit();
+    void editingKeysPassTheFilters_data();
+    void editingKeysPassTheFilters();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -194,3 +196,50 @@ void TestEntryHabits::textPastTheLimit()
 }
 
 #include "tst_entryhabits.moc"
+
+// The key filters judge typed characters only: Delete, Backspace and the moving keys reach the
+// box as the desktop sends them (Delete with its text U+007F), in every kind of filtered box.
+void TestEntryHabits::editingKeysPassTheFilters_data()
+{
+    QTest::addColumn<int>("habits");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("kept");
+    using namespace QeEntryHabits;
+    const struct {
+        const char *name;
+        int habits;
+    } filters[] = {{"digits", Digits}, {"digits and point", DigitsAndPoint}, {"letters and digits", AlphaNumeric}};
+    for (const auto &f : filters) {
+        QTest::addRow("%s, Home Delete", f.name) << f.habits << "home delete" << "23";
+        QTest::addRow("%s, Select All Delete", f.name) << f.habits << "all delete" << "";
+        QTest::addRow("%s, Backspace", f.name) << f.habits << "backspace" << "12";
+        QTest::addRow("%s, a typed key still filtered", f.name) << f.habits << "%" << "123";
+    }
+}
+
+void TestEntryHabits::editingKeysPassTheFilters()
+{
+    QFETCH(int, habits);
+    QFETCH(QString, keys);
+    QFETCH(QString, kept);
+    QLineEdit *box = QeControls::MakeLineEdit(m_window.get(), QStringLiteral("txtFiltered"), 10, habits);
+    m_window->layout()->addWidget(box);
+    box->setText(QStringLiteral("123"));
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->end(false);
+    for (const QString &k : keys.split(QLatin1Char(' '))) {
+        if (k == QLatin1String("home")) {
+            desktopKey(box, Qt::Key_Home);
+        } else if (k == QLatin1String("all")) {
+            desktopKey(box, Qt::Key_A, Qt::ControlModifier);
+        } else if (k == QLatin1String("delete")) {
+            desktopKey(box, Qt::Key_Delete);
+        } else if (k == QLatin1String("backspace")) {
+            desktopKey(box, Qt::Key_Backspace);
+        } else {
+            desktopKeys(box, k);
+        }
+    }
+    QCOMPARE(box->text(), kept);
+}

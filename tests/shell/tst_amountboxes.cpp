@@ -8,6 +8,8 @@
 #include "masters/frmAddEdit_Party.h"
 #include "masters/frmAddEdit_Products.h"
 #include "platform/MsgBox.h"
+#include "platform/QeEntryHabits.h"
+#include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -130,6 +132,7 @@ private slots:
 
     void boxHoldsWhatIsStored_data();
     void boxHoldsWhatIsStored();
+    void storedAmountShownAsItIs_data();
     void storedAmountShownAsItIs();
 
 private:
@@ -178,8 +181,10 @@ void TestAmountBoxes::cleanup()
 
 // Every amount box of every window, with texts typed, pasted by Ctrl+V and by the box's menu,
 // and dropped after a "5" already typed there. A typed key that would break the figure is
-// dropped; a paste or drop that would is refused whole, the box keeping its "5". The save then
-// stores the value the box shows, never another one ("5100000.00" never becomes 5.1 or 1).
+// dropped; a paste or drop that would is refused whole, the box keeping its "5". A figure
+// grouped as the program groups is taken as that figure, and an amount keeps paise while a
+// rate or quantity keeps the four decimals of the books. The save then stores the value the
+// box shows, never another one.
 void TestAmountBoxes::boxHoldsWhatIsStored_data()
 {
     QTest::addColumn<QString>("window");
@@ -188,21 +193,27 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    // Window, box and the box's length limit (0: none).
+    // Window, box, the box's length limit (0: none), what it holds (amount, rate or
+    // quantity, percentage) and whether it is a grid cell (which keeps a figure ungrouped).
+    enum Kind { amount, rate, percent };
     const struct {
         const char *window;
         const char *box;
         int limit;
+        Kind kind;
+        bool cell;
     } boxes[] = {
-        {"voucher", "txtAmt1", 10}, {"voucher", "txtAmt2", 10}, {"voucher", "txtAmt3", 10},
-        {"voucher", "txtPerc", 5},  // hidden in the window; shown here to be reached
-        {"journal", "Debit", 0}, {"journal", "Credit", 0},
-        {"party", "txtOBal", 10}, {"account", "txtOBal", 10},
-        {"product", "txtMRP", 10}, {"product", "txtPRate", 10}, {"product", "txtOpStk", 10},
-        {"product", "txtOpValue", 50},  // hidden in the window; shown here to be reached
-        {"product", "txtUnitRelation", 5}, {"product", "txtCess", 5},
-        {"settlement", "txtAdvance", 0}, {"settlement", "AmtToAdj", 0},
-        {"product line", "txtQty", 20},
+        {"voucher", "txtAmt1", 10, amount, false}, {"voucher", "txtAmt2", 10, amount, false},
+        {"voucher", "txtAmt3", 10, amount, false},
+        {"voucher", "txtPerc", 5, percent, false},  // hidden in the window; shown here to be reached
+        {"journal", "Debit", 0, amount, true}, {"journal", "Credit", 0, amount, true},
+        {"party", "txtOBal", 10, amount, false}, {"account", "txtOBal", 10, amount, false},
+        {"product", "txtMRP", 10, rate, false}, {"product", "txtPRate", 10, rate, false},
+        {"product", "txtOpStk", 10, rate, false},
+        {"product", "txtOpValue", 50, amount, false},  // hidden in the window; shown here to be reached
+        {"product", "txtUnitRelation", 5, rate, false}, {"product", "txtCess", 5, percent, false},
+        {"settlement", "txtAdvance", 0, amount, false}, {"settlement", "AmtToAdj", 0, amount, true},
+        {"product line", "txtQty", 20, rate, false},
     };
     // A text, what typing it after the "5" leaves (before the limit), and whether a paste or
     // a drop of it is taken.
@@ -212,8 +223,7 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
         bool taken;
         const char *ways;   // the ways tried with it
     } samples[] = {
-        {"1,00,000.00", "5100000.00", false, "typed|Ctrl+V|menu Paste"},
-        {"12abc", "512", false, "typed|Ctrl+V|dropped"},
+        {"1abc", "51", false, "typed|Ctrl+V|dropped"},
         {"1.2.3", "51.23", false, "typed|Ctrl+V"},
         {"2.5", "52.5", true, "Ctrl+V|menu Paste|dropped"},
     };
@@ -228,14 +238,30 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
         }
     }
     for (const auto &b : boxes) {
+        auto add = [&](const QString &way, const char *text, const QString &shown) {
+            QTest::addRow("%s %s, %s %s", b.window, b.box, qPrintable(way), text)
+                << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << way << QString::fromLatin1(text) << shown;
+        };
         for (const auto &s : samples) {
             for (const QString &way : QString::fromLatin1(s.ways).split(QLatin1Char('|'))) {
                 QString shown = way == QLatin1String("typed") ? QString::fromLatin1(s.typed)
                                                               : (s.taken ? QStringLiteral("5") + QLatin1String(s.text) : QStringLiteral("5"));
                 if (b.limit > 0) { shown = shown.left(b.limit); }
-                QTest::addRow("%s %s, %s %s", b.window, b.box, qPrintable(way), s.text)
-                    << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << way << QString::fromLatin1(s.text) << shown;
+                add(way, s.text, shown);
             }
+        }
+        // A third decimal: refused in an amount (the typed key dropped, the paste refused
+        // whole), kept in a rate, a quantity or a percentage.
+        // (The voucher stores the discount worked out from its percentage, in paise.)
+        const bool paise = b.kind == amount;
+        if (QLatin1String(b.box) != QLatin1String("txtPerc")) {
+            add(QStringLiteral("typed"), ".555", paise ? QStringLiteral("5.55") : QStringLiteral("5.555"));
+            add(QStringLiteral("Ctrl+V"), ".555", paise ? QStringLiteral("5") : QStringLiteral("5.555"));
+        }
+        // The program's own grouping, typed or pasted: "5" and ",000" make five thousand.
+        if (b.kind != percent) {
+            const QString grouped = b.cell ? QStringLiteral("5000") : QStringLiteral("5,000");
+            for (const char *way : {"typed", "Ctrl+V", "menu Paste"}) { add(QString::fromLatin1(way), ",000", grouped); }
         }
     }
 }
@@ -259,14 +285,14 @@ void TestAmountBoxes::boxHoldsWhatIsStored()
     } else if (window == QLatin1String("product")) {
         product(box, way, text, o);
     } else if (window == QLatin1String("settlement")) {
-        settlement(box, way, text, Currency::fromText(shown), o);
+        settlement(box, way, text, QeFigure::ValueOf(shown), o);
     } else {
         productLine(way, text, o);
     }
     if (QTest::currentTestFailed()) { return; }
     QCOMPARE(o.shown, shown);
     QVERIFY(o.saved);
-    QCOMPARE(o.stored, Currency::fromText(shown));
+    QCOMPARE(o.stored, QeFigure::ValueOf(shown));
 }
 
 // A payment: the whole amount is the party's line, the second amount the cash line, the third
@@ -461,13 +487,25 @@ void TestAmountBoxes::productLine(const QString &way, const QString &text, Outco
 }
 
 // A stored amount no key could have typed (a negative opening balance) is shown as stored and
-// kept by a save that does not touch it; a change to it that leaves no figure is refused, one
-// that leaves a figure is stored.
+// kept by a save that does not touch it. The user may edit it (Backspace, digits) like any
+// figure; leaving it below zero is refused with a message and the stored figure comes back,
+// whether the box is left by Tab, by a click on Save or by the window's Alt+S while the box is
+// still being typed; a save then writes nothing. A change that leaves a figure is stored.
+void TestAmountBoxes::storedAmountShownAsItIs_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Tab, then Save") << "tab";
+    QTest::newRow("click on Save") << "click";
+    QTest::newRow("Alt+S in the box") << "alt+s";
+}
+
 void TestAmountBoxes::storedAmountShownAsItIs()
 {
-    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, "
+    QFETCH(QString, leave);
+    exec({QStringLiteral("INSERT OR REPLACE INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, "
                          "OpeningBalance, AccountStatusID) VALUES (60, 5, 'Suspense', 5, 1, -1500.5, 2)")});
     const QString stored = QStringLiteral("Select OpeningBalance From Accounts Where AccountID=60");
+    const QString below = QStringLiteral("Opening Balance can not be less than 0.");
     ScriptedBoxes boxes;
     {
         frmAddEdit_Accounts f;
@@ -475,19 +513,38 @@ void TestAmountBoxes::storedAmountShownAsItIs()
         f.show();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
+        f.txtAccName->setText(QStringLiteral("Suspense Account"));
         QTest::mouseClick(f.txtOBal, Qt::LeftButton);
         QTRY_VERIFY(f.txtOBal->hasFocus());
-        QTest::keyClick(f.txtOBal, Qt::Key_End);
-        QTest::keyClick(f.txtOBal, Qt::Key_7);
-        QTest::keyClick(f.txtOBal, Qt::Key_Backspace);
-        QGuiApplication::clipboard()->setText(QStringLiteral("5"));
-        QVERIFY(chooseInContextMenu(f.txtOBal, QStringLiteral("Paste")));
-        QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
-        f.txtAccName->setText(QStringLiteral("Suspense A/c"));
-        QTest::mouseClick(f.cmdSave, Qt::LeftButton);
-        QCOMPARE(f.ThisFormReturnID, 60);
+        desktopKey(f.txtOBal, Qt::Key_End);
+        desktopKey(f.txtOBal, Qt::Key_Backspace);
+        desktopKeys(f.txtOBal, QStringLiteral("7"));
+        QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.7"));
+        const int beeps = QeEntryHabits::BeepCount();
+        if (leave == QLatin1String("tab")) {
+            desktopKey(f.txtOBal, Qt::Key_Tab);
+            QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
+            QTRY_COMPARE(boxes.prompts(), QStringList{below});
+            QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            QCOMPARE(f.ThisFormReturnID, 60);   // the stored figure, saved as it stands
+        } else {
+            if (leave == QLatin1String("click")) {
+                QTest::mouseClick(f.cmdSave, Qt::LeftButton);
+            } else {
+                QTest::keyClick(f.txtOBal, Qt::Key_S, Qt::AltModifier);
+            }
+            // The key presses the button as a click does, once the button has shown itself pressed.
+            QTRY_COMPARE(boxes.prompts(), QStringList{below});
+            QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
+            QVERIFY(f.ThisFormReturnID != 60);
+            QCOMPARE(number(QStringLiteral("Select count(*) From Accounts Where AccountName='Suspense Account'")), 0);
+            QTest::qWait(20);
+            QCOMPARE(boxes.prompts().size(), 1);   // said once
+        }
+        QCOMPARE(QeEntryHabits::BeepCount(), beeps);   // a refusal at the leaving is said, not beeped
     }
     QCOMPARE(money(stored), Currency::fromText(QStringLiteral("-1500.5")));
+    boxes.clear();
     {
         frmAddEdit_Accounts f;
         f.Connect_AddEditAccount(60, 2);
@@ -495,8 +552,8 @@ void TestAmountBoxes::storedAmountShownAsItIs()
         QVERIFY(QTest::qWaitForWindowActive(&f));
         QTest::mouseClick(f.txtOBal, Qt::LeftButton);
         QTRY_VERIFY(f.txtOBal->hasFocus());
-        QTest::keyClick(f.txtOBal, Qt::Key_Home);
-        QTest::keyClick(f.txtOBal, Qt::Key_Delete);
+        desktopKey(f.txtOBal, Qt::Key_Home);
+        desktopKey(f.txtOBal, Qt::Key_Delete);
         QCOMPARE(f.txtOBal->text(), QStringLiteral("1500.5"));
         QTest::mouseClick(f.cmdSave, Qt::LeftButton);
         QCOMPARE(f.ThisFormReturnID, 60);

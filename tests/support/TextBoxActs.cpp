@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -76,4 +77,57 @@ void dropText(QLineEdit *box, const QString &text, QPoint at)
     QApplication::sendEvent(box, &move);
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &drop);
+}
+
+namespace {
+
+QString desktopText(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Delete: return QString(QChar(0x7f));
+    case Qt::Key_Backspace: return QString(QChar(0x08));
+    case Qt::Key_Tab: return QString(QChar(0x09));
+    case Qt::Key_Return: case Qt::Key_Enter: return QString(QChar(0x0d));
+    case Qt::Key_Escape: return QString(QChar(0x1b));
+    default: break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        if (modifiers & Qt::ControlModifier) { return QString(QChar(key - Qt::Key_A + 1)); }
+        const QChar c(char16_t('a' + (key - Qt::Key_A)));
+        return QString((modifiers & Qt::ShiftModifier) ? c.toUpper() : c);
+    }
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde) { return QString(QChar(char16_t(key))); }
+    return QString();
+}
+
+Qt::Key keyOf(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x7f: return Qt::Key_Delete;
+    case 0x08: return Qt::Key_Backspace;
+    case 0x09: return Qt::Key_Tab;
+    case 0x0d: return Qt::Key_Return;
+    case 0x1b: return Qt::Key_Escape;
+    default: break;
+    }
+    if (c.isLetter() && c.unicode() < 128) { return Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A')); }
+    return Qt::Key(c.unicode());
+}
+
+} // namespace
+
+void desktopKey(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    const QString text = desktopText(key, modifiers);
+    QTest::sendKeyEvent(QTest::Press, w, key, text, modifiers);
+    QTest::sendKeyEvent(QTest::Release, w, key, text, modifiers);
+}
+
+void desktopKeys(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Press, w, keyOf(c), QString(c), modifiers);
+        QTest::sendKeyEvent(QTest::Release, w, keyOf(c), QString(c), modifiers);
+    }
 }
