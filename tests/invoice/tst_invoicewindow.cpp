@@ -1888,8 +1888,9 @@ void TestInvoiceWindow::everyRowKindAgrees_data()
     QTest::newRow("deleted goods") << QStringList{"g:10:2", "gdel:11:1"} << 1 << "";
     QTest::newRow("service") << QStringList{"g:10:1", "s:1:100"} << 2 << "";
     QTest::newRow("zero-rated service") << QStringList{"s:12:500"} << 1 << "";
-    // Taken to the paisa as typed (100.56, halves to even), so the line is the total's figure.
-    QTest::newRow("service value of three decimals") << QStringList{"g:10:1", "s:1:100.565"} << 2 << "";
+    // A value to the paisa is the line's and the total's figure (a third decimal is refused as
+    // it is typed: figuresOnlyInFigureCells).
+    QTest::newRow("service value to the paisa") << QStringList{"g:10:1", "s:1:100.57"} << 2 << "";
     QTest::newRow("service head without value") << QStringList{"g:10:1", "s:1:0"} << 1 << "";
     QTest::newRow("service value without head") << QStringList{"g:10:1", "s:1:100", "s:0:250"} << 0
                                                  << "Select Service Head In Service Row 2";
