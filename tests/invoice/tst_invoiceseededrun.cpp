@@ -359,8 +359,8 @@ int TestInvoiceSeededRun::addServiceLine(Inv *f, bool headless)
 {
     const int row = f->fg->Rows() - 1;
     if (!headless) f->fg->EditCellText(row, Inv::sServiceHead, n(oneOf(kServices)));
-    // Values as typed: now and then with a third decimal, which the line takes to the paisa.
-    f->fg->EditCellText(row, Inv::sTaxableService, amount(chance(20) ? 20000 : 1500, chance(15) ? 3 : 2));
+    // Values as typed, to the paisa (the cell refuses a third decimal).
+    f->fg->EditCellText(row, Inv::sTaxableService, amount(chance(20) ? 20000 : 1500, 2));
     return row;
 }
 

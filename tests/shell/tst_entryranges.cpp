@@ -224,10 +224,12 @@ void TestEntryRanges::outOfRangeRefused_data()
     QTest::newRow("pop-up: twenty-digit qty") << "popup qty" << "Qty Too Large";
     QTest::newRow("pop-up: 100000000000000 in the unit of relation 12") << "popup alternate unit" << "Qty Too Large";
     QTest::newRow("journal: two debits of 900000000000000") << "journal total" << "Total Too Large At Row 2";
-    QTest::newRow("journal: twenty-digit debit") << "journal amount" << "Amount Too Large In Row 1";
+    // A figure past the range never reaches a cell: the cell refuses it as it is finished (the
+    // message of a typed one is the figure rule's), and no save runs.
+    QTest::newRow("journal: twenty-digit debit") << "journal amount" << QString();
     QTest::newRow("bill settlement: twenty-digit advance") << "settlement advance" << "Advance Too Large";
     QTest::newRow("bill settlement: advance and bill past the range") << "settlement total" << "Total Too Large At Row 1";
-    QTest::newRow("stock journal: twenty-digit qty") << "stock journal" << "Qty Or Rate Too Large In Row 2";
+    QTest::newRow("stock journal: twenty-digit qty") << "stock journal" << QString();
     QTest::newRow("stock transfer: line through the pop-up") << "stock transfer popup" << "Qty Too Large";
     QTest::newRow("stock transfer: stored master qty past the range") << "stock transfer stored" << "Qty Too Large In Row 1";
 }
@@ -282,8 +284,12 @@ void TestEntryRanges::outOfRangeRefused()
             journalLine(f, 2, 1, 1, QStringLiteral("900000000000000"));
             journalLine(f, 3, 2, 2, QStringLiteral("1"));
         } else {
-            journalLine(f, 1, 1, Party, QStringLiteral("99999999999999999999"));
-            journalLine(f, 2, 2, 1, QStringLiteral("1"));
+            QVERIFY(f.fg->EditCellText(1, frmAddEdit_MultiV::colDrCr, n(1)));
+            f.fg->setTextMatrix(1, frmAddEdit_MultiV::colAccID, n(Party));
+            QVERIFY(!f.fg->EditCellText(1, frmAddEdit_MultiV::colDebit, QStringLiteral("99999999999999999999")));
+            QCOMPARE(f.fg->TextMatrix(1, frmAddEdit_MultiV::colDebit), QString());
+            QCOMPARE(boxes.prompts(), QStringList());
+            return;
         }
         f.cmdSave_Click();
         QVERIFY(f.result() != QDialog::Accepted);
@@ -306,8 +312,8 @@ void TestEntryRanges::outOfRangeRefused()
         w.Connect_AddEditStkJournal(-1, 1);
         basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
         stockJournalLine(w, 1, Bolt, QStringLiteral("5"));
-        stockJournalLine(w, 2, Bolt, QStringLiteral("99999999999999999999"));
-        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
+        QVERIFY(!w.fg1->EditCellText(1, frmAE_StkJornal::colQty, QStringLiteral("99999999999999999999")));
+        QCOMPARE(w.fg1->TextMatrix(1, frmAE_StkJornal::colQty), QStringLiteral("5"));
     } else if (scenario == "stock transfer popup") {
         frmAE_StkTransfer w;
         w.Connect_StkTransfer(-1, 1);
@@ -323,7 +329,7 @@ void TestEntryRanges::outOfRangeRefused()
         QFAIL("unknown scenario");
     }
 
-    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(boxes.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(fingerprint(), before);
 }
 

@@ -725,7 +725,8 @@ void TestStockJournal::figuresOnlyInQtyAndRate_data()
         const QByteArray c = col == J::colQty ? "Qty" : "PRate";
         QTest::newRow(c + ", typed 12abc") << col << "typed" << "12abc" << "512" << "1536";
         QTest::newRow(c + ", typed 1.2.3") << col << "typed" << "1.2.3" << "51.23" << "153.69";
-        QTest::newRow(c + ", pasted 1,00,000.00") << col << "Ctrl+V" << "1,00,000.00" << "5" << "15";
+        // After the typed 5 the text reads 51,00,000.00: the program's own grouping, so the figure.
+        QTest::newRow(c + ", pasted 1,00,000.00") << col << "Ctrl+V" << "1,00,000.00" << "5100000.00" << "15300000";
         QTest::newRow(c + ", pasted 7a") << col << "Ctrl+V" << "7a" << "5" << "15";
         QTest::newRow(c + ", pasted 2.5") << col << "Ctrl+V" << "2.5" << "52.5" << "157.5";
     }
