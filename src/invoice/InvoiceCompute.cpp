@@ -34,11 +34,6 @@ GoodsLineOut ComputeGoodsLine(const GoodsLineIn &in)
     return out;
 }
 
-bool DiscountRateAllowed(Currency disPct)
-{
-    return disPct <= kHundred;
-}
-
 ServiceLineOut ComputeServiceLine(const ServiceLineIn &in)
 {
     ServiceLineOut out;

@@ -24,9 +24,6 @@ struct GoodsLineOut {
 // each tax = pct(taxable, its rate); amount = taxable + CGST + SGST + cess; net rate =
 // amount / Qty to 2 decimals (0 when Qty is 0).
 GoodsLineOut ComputeGoodsLine(const GoodsLineIn &in);
-// A line's discount rate is at most 100 %: the discount never takes more than the line's
-// value, so no line goes below zero.
-bool DiscountRateAllowed(Currency disPct);
 
 struct ServiceLineIn {
     Currency Taxable, SGSTPct, CGSTPct, CessPct;

@@ -490,6 +490,8 @@ private:
     bool validateEdit(const QString &text);
     void applyEdit();
     void cancelEdit();
+    // Ends the edit without its text, closing the editor when one is given.
+    void dropEdit(QWidget *editor);
     void openEditor(int row, int col, const QString *typed, bool byMouse);
     void headerPressed(int fixedRow, int col, QMouseEvent *event, bool *cancel);
     void headerClicked(int fixedRow, int col);

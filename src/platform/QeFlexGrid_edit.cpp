@@ -178,11 +178,9 @@ QString QeFlexGrid::editorValue(QWidget *editor) const
     return m_editText;
 }
 
-void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
+void QeFlexGrid::dropEdit(QWidget *editor)
 {
-    // The edit ends and the cell keeps its earlier figure.
-    const QString refusal = m_figureRefusal;
-    m_figureRefusal.clear();
+    // The cell keeps what it held; an editor given is closed without handing its text over.
     if (editor) {
         editor->setProperty("qeDone", true);
         cancelEdit();
@@ -190,6 +188,14 @@ void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
     } else {
         cancelEdit();
     }
+}
+
+void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
+{
+    // The edit ends and the cell keeps its earlier figure.
+    const QString refusal = m_figureRefusal;
+    m_figureRefusal.clear();
+    dropEdit(editor);
     // No message box inside a change of focus: it follows once the change is over.
     if (onLeave) {
         m_pendingRefusal = refusal;
@@ -349,13 +355,7 @@ bool QeFlexGrid::FinishEditing(bool commit)
         return true;
     QWidget *editor = m_editor.data();
     if (!commit) {
-        if (editor) {
-            editor->setProperty("qeDone", true);
-            cancelEdit();
-            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        } else {
-            cancelEdit();
-        }
+        dropEdit(editor);
         return true;
     }
     const QString value = editor ? editorValue(editor) : m_editText;

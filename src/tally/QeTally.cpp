@@ -356,7 +356,7 @@ try {
         if (!CreateStockItemInTally(int(field(*rs, QStringLiteral("ProductID")).toLongLong()))) {
             cSQL->DisconnectRecordset(rs);
             // A cancelled run says so once, in the window.
-        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
+            if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const Currency amount = Currency::fromVariant(field(*rs, QStringLiteral("Amount")));
@@ -521,7 +521,7 @@ try {
         if (!CreateLedgerInTally(account, group)) {
             cSQL->DisconnectRecordset(rs);
             // A cancelled run says so once, in the window.
-        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
+            if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const bool debit = field(*rs, QStringLiteral("DrCrID")).toLongLong() == 1;

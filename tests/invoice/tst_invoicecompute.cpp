@@ -1,6 +1,7 @@
 // The invoice arithmetic and rules without the window: line figures, half-to-even cases,
 // round-off, IGST rate split, the discount rate's limit, numbers, inter-state decisions, categories and posting sides.
 #include "invoice/InvoiceCompute.h"
+#include "platform/QeFigure.h"
 
 #include <QtTest>
 
@@ -286,7 +287,8 @@ void TestInvoiceCompute::discountRateLimit()
     QFETCH(QString, rate);
     QFETCH(bool, allowed);
     const Currency pct = Currency::fromText(rate);
-    QCOMPARE(DiscountRateAllowed(pct), allowed);
+    // The Dis% cell's rule.
+    QCOMPARE(QeFigure::Judge(rate, QeFigure::Percent(QStringLiteral("Dis%"))) == QeFigure::State::Acceptable, allowed);
     if (allowed) {
         // A discount the rule lets through leaves a line of 100.00 at 9 + 9 % at zero or above.
         const GoodsLineOut out = ComputeGoodsLine({C("3"), C("33.335"), pct, C("9"), C("9"), C("0")});
