@@ -198,9 +198,11 @@ public:
     // A table is built between StartTable and EndTable and laid out at EndTable at the current
     // position, below what stands above it; CurrentY then stands below its last row. A row (or
     // rows joined by a row span) that does not fit what is left of the page goes to the next
-    // page; one taller than a page starts where it stands and goes on over the next pages, each
-    // cell from the line where it stopped (no line cut in half), every text at the top of its
-    // cell, the header rows heading every further page.
+    // page; one taller than a page starts where it stands (the first one under the header rows
+    // too, when a line of it fits there) and goes on over the next pages, every text at the top
+    // of its cell, the header rows heading every further page. Each page's part of it ends, in
+    // every cell, below the last whole line of that cell's own size the page holds; the next
+    // part goes on from the next line. It ends on the page its texts end on.
     void StartTable();
     void EndTable();
     bool InTable() const;
