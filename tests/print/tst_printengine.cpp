@@ -46,6 +46,8 @@ private slots:
     void columnWidthsAndAlignment();
     void tableScaledToPrintableWidth_data();
     void tableScaledToPrintableWidth();
+    void gridColumnsFittedToThePage_data();
+    void gridColumnsFittedToThePage();
     void wordsAndFiguresNeverSplit_data();
     void wordsAndFiguresNeverSplit();
     void ordinaryTextsKeepTheirLineBreaks_data();
@@ -837,6 +839,32 @@ void TestPrintEngine::tableScaledToPrintableWidth()
     for (size_t i = 1; i < xs.size(); ++i) got << double(qRound(xs[i] - xs[i - 1]));
     QCOMPARE(got, printed);
     QVERIFY(xs.back() <= e.PageWidth() - 906 + 0.01);
+}
+
+void TestPrintEngine::gridColumnsFittedToThePage_data()
+{
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<QList<double>>("fitted");
+    QTest::newRow("columns that fit keep their widths") << QList<double>{1000, 2000} << 5000.0 << QList<double>{1000, 2000};
+    QTest::newRow("exactly the room") << QList<double>{2000, 3000} << 5000.0 << QList<double>{2000, 3000};
+    QTest::newRow("one long text: only its column narrows")
+        << QList<double>{500, 3000, 20000, 1600} << 10000.0 << QList<double>{500, 3000, 4900, 1600};
+    QTest::newRow("the widest first in the grid") << QList<double>{20000, 500} << 5000.0 << QList<double>{4500, 500};
+    QTest::newRow("two wide columns share what the narrow one leaves")
+        << QList<double>{1000, 8000, 12000} << 11000.0 << QList<double>{1000, 5000, 5000};
+    QTest::newRow("narrow columns keep their widths, the wider share what is left")
+        << QList<double>{3000, 3000, 4200, 9000} << 14000.0 << QList<double>{3000, 3000, 4000, 4000};
+    QTest::newRow("all wide: even shares") << QList<double>{6000, 7000, 8000} << 9000.0 << QList<double>{3000, 3000, 3000};
+}
+
+void TestPrintEngine::gridColumnsFittedToThePage()
+{
+    QFETCH(QList<double>, widths);
+    QFETCH(double, room);
+    QFETCH(QList<double>, fitted);
+    const std::vector<double> out = QePrintEngine::FitColumns(std::vector<double>(widths.begin(), widths.end()), room);
+    QCOMPARE(QList<double>(out.begin(), out.end()), fitted);
 }
 
 void TestPrintEngine::wordsAndFiguresNeverSplit_data()

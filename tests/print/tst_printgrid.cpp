@@ -15,6 +15,7 @@
 #include "reports/frmRpt_QuickLedger.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "shell/frmChild_Master.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
@@ -55,6 +56,8 @@ private slots:
     void captionsAndFiguresWhole();
     void longTextsKeepTheGridSize_data();
     void longTextsKeepTheGridSize();
+    void listsKeepTheirSize_data();
+    void listsKeepTheirSize();
     void ledgerWithALongLine_data();
     void ledgerWithALongLine();
     void exportPdf();
@@ -619,6 +622,73 @@ void TestPrintGrid::longTextsKeepTheGridSize()
         const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
+}
+
+void TestPrintGrid::listsKeepTheirSize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("store");      // the statement that stores the text ("%1")
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<QString>("text");
+    const QString mail = QStringLiteral("UPDATE Accounts SET EmailID = '%1' WHERE AccountID = 901");
+    const QString address = QStringLiteral("UPDATE Accounts SET AddressLine1 = '%1' WHERE AccountID = 901");
+    const QString remark = QStringLiteral("UPDATE Vouchers SET Remarks = '%1' WHERE VoucherID = 901");
+    QTest::newRow("customers with a 42-character e-mail")
+        << 13 << mail << mail.arg(QStringLiteral("asha@mail.in")) << QStringLiteral("accounts.receivable.department@example.com");
+    QTest::newRow("customers with a word of 111 letters")
+        << 13 << address << address.arg(QStringLiteral("12 Market Road"))
+        << QStringLiteral("abcdefghij").repeated(11) + QStringLiteral("k");
+    QTest::newRow("sales with a remark of 200 letters")
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(200);
+    QTest::newRow("sales with a remark of 2,000 letters")
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(2000);
+}
+
+void TestPrintGrid::listsKeepTheirSize()
+{
+    // One long text of a list does not make the printed list smaller: its column takes at most
+    // its share of the page and the text goes on over lines there, at the list's size.
+    QFETCH(int, kind);
+    QFETCH(QString, store);
+    QFETCH(QString, restore);
+    QFETCH(QString, text);
+    const QString neighbour = QStringLiteral("Bharat");     // the other party, printed at the list's size
+    frmChild_Master w;
+    w.Connect_Child(kind);
+    if (w.txtDT1) {
+        w.txtDT1->setDate(QDate(2024, 6, 1));
+        w.txtDT2->setDate(QDate(2024, 6, 30));
+    }
+    w.cmdRefresh_Click();
+    const PrintedGrid plain = printThroughWindow(w.cmdPrintList);
+    QVERIFY2(plain.outside.isEmpty(), qPrintable(plain.outside));
+    const double glyph = plain.glyphHeight(neighbour);
+    QVERIFY(glyph > 0);
+
+    QVERIFY2(cSQL->Execute_TransactionQueries({store.arg(text)}), qPrintable(cSQL->LastError()));
+    const auto restored = qScopeGuard([&] { cSQL->Execute_TransactionQueries({restore}); });
+    w.cmdRefresh_Click();
+    const double size = w.fg->font().pointSizeF();
+    const PrintedGrid printed = printThroughWindow(w.cmdPrintList);
+    QVERIFY2(printed.outside.isEmpty(), qPrintable(printed.outside));
+    // Every text of the list at the list's size; the long one whole, over lines.
+    const PrintedText *start = nullptr;
+    for (const PrintedText &t : printed.texts) {
+        QVERIFY2(t.size == size, qPrintable(QStringLiteral("%1 at %2").arg(t.text).arg(t.size)));
+        if (!start && t.text.size() > 3 && text.startsWith(t.text)) start = &t;
+    }
+    QVERIFY(start);
+    QStringList pieces;
+    for (const PrintedText &t : printed.texts)
+        if (t.row == start->row && t.col == start->col) pieces << t.text;
+    QVERIFY(pieces.size() > 1);
+    QCOMPARE(pieces.join(text.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()), text);
+    // On paper: the glyphs of the list and of every piece of the long text as high as before.
+    QCOMPARE(printed.glyphHeight(neighbour), glyph);
+    for (const QString &piece : pieces)
+        for (const QString &word : piece.split(QLatin1Char(' ')))
+            QVERIFY2(std::abs(printed.glyphHeight(word) - glyph) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(word).arg(printed.glyphHeight(word)).arg(glyph)));
 }
 
 void TestPrintGrid::ledgerWithALongLine_data()
