@@ -198,9 +198,11 @@ public:
     // A table is built between StartTable and EndTable and laid out at EndTable at the current
     // position, below what stands above it; CurrentY then stands below its last row. A row (or
     // rows joined by a row span) that does not fit what is left of the page goes to the next
-    // page; one taller than a page starts where it stands and goes on over the next pages, each
-    // cell from the line where it stopped (no line cut in half), every text at the top of its
-    // cell, the header rows heading every further page.
+    // page; one taller than a page starts where it stands (the first one under the header rows
+    // too, when a line of it fits there) and goes on over the next pages, every text at the top
+    // of its cell, the header rows heading every further page. Each page's part of it ends, in
+    // every cell, below the last whole line of that cell's own size the page holds; the next
+    // part goes on from the next line. It ends on the page its texts end on.
     void StartTable();
     void EndTable();
     bool InTable() const;
@@ -261,10 +263,16 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page; a grid wider than the printable width is scaled down to fit it. Its texts
-    // keep the grid's size: a word wider than its column is cut at the column's width and goes
-    // on over lines (figures and the fixed rows' captions are printed smaller, whole).
+    // every page. A grid wider than the printable width keeps its size: its columns are fitted
+    // to the page by FitColumns. Texts wider than their column go on over lines at the grid's
+    // size (a word wider than its column cut at the column's width; figures and the fixed rows'
+    // captions printed smaller, whole).
     void RenderControl(const QeFlexGrid *grid);
+    // The widths columns print at on a page `room` wide: as they are when together they fit;
+    // otherwise no column is wider than its share of the room, where a column narrower than an
+    // even share keeps its width and leaves what it does not use to the wider ones, which share
+    // it evenly.
+    static std::vector<double> FitColumns(const std::vector<double> &widths, double room);
 
     // ---- events ----------------------------------------------------------------------------
     // Handlers run for every new page, after CurrentX/CurrentY have moved to its top; they may

@@ -60,23 +60,48 @@ int engineAlign(int flexAlign)
 
 } // namespace
 
+std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths, double room)
+{
+    double total = 0;
+    for (double w : widths) total += std::max(0.0, w);
+    if (total <= room || room <= 0) return widths;
+    // From the narrowest up: a column no wider than an even share of the room still left keeps
+    // its width; once one is wider, it and all wider ones share that room evenly.
+    std::vector<size_t> order(widths.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return widths[a] < widths[b]; });
+    std::vector<double> out = widths;
+    double left = room;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const double share = left / double(order.size() - k);
+        if (std::max(0.0, widths[order[k]]) <= share) {
+            left -= std::max(0.0, widths[order[k]]);
+            continue;
+        }
+        for (size_t m = k; m < order.size(); ++m) out[order[m]] = share;
+        break;
+    }
+    return out;
+}
+
 void QePrintEngine::RenderControl(const QeFlexGrid *grid)
 {
     if (!grid) return;
     d->ensureDoc(this);
     std::vector<int> cols;
-    double total = 0;
+    std::vector<double> widths;
     for (int c = 0; c < grid->Cols(); ++c) {
         if (grid->ColHidden(c) || grid->ColWidth(c) <= 0) continue;
         cols.push_back(c);
-        total += grid->ColWidth(c);
+        widths.push_back(grid->ColWidth(c));
     }
     int fixedShown = 0;
     const std::vector<int> rows = shownRows(*grid, &fixedShown);
     if (cols.empty() || rows.empty()) return;
 
-    const double printable = std::max(1.0, PageWidth() - d->ml - d->mr);
-    const double scale = total > printable ? printable / total : 1.0;
+    // A grid wider than the page keeps its size: its widest columns are narrowed to their share
+    // of the printable width and their texts go on over lines.
+    widths = FitColumns(widths, std::max(1.0, PageWidth() - d->ml - d->mr));
 
     const int savedBorder = d->tableBorder;
     const quint32 savedColor = d->tableBorderColor;
@@ -84,9 +109,11 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableCols(int(cols.size()));
     setTableRows(int(rows.size()));
     setTableHeaderRows(fixedShown);
-    setTableWordWrap(grid->WordWrap());
-    // The grid's texts keep the grid's size: a word wider than its column goes on over lines,
-    // cut at the column's width; only a figure or a caption of the fixed rows stands whole, smaller.
+    // On paper a text wider than its column goes on over lines at the grid's size, whether or
+    // not the grid wraps on screen: a text cut at the column's edge would lose what it says. A
+    // word wider than its column is cut at the column's width; only a figure or a caption of the
+    // fixed rows stands whole, smaller.
+    setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {
         d->tableBorder = tbAll;
@@ -94,7 +121,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     } else {
         d->tableBorder = tbNone;
     }
-    for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, grid->ColWidth(cols[i]) * scale);
+    for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, widths[i]);
 
     const QRgb white = QColor(Qt::white).rgba();
     int bodyIndex = 0;
@@ -103,7 +130,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
         const int tr = int(j) + 1;
         const bool fixedRow = int(j) < fixedShown;
         const bool alternate = !fixedRow && (bodyIndex++ % 2 == 1);
-        setRowHeightMin(tr, grid->RowHeight(r) * scale);
+        setRowHeightMin(tr, grid->RowHeight(r));
         for (size_t i = 0; i < cols.size(); ++i) {
             const int tc = int(i) + 1;
             const QeFlexGrid::CellLook lk = grid->look(r, cols[i], alternate);
@@ -113,7 +140,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
             double pts = lk.font.pointSizeF();
             if (pts <= 0 && lk.font.pixelSize() > 0) pts = lk.font.pixelSize() * 0.75;
             if (pts <= 0) pts = 8;
-            setCellFontSize(tr, tc, pts * scale);
+            setCellFontSize(tr, tc, pts);
             setCellFontBold(tr, tc, lk.font.bold());
             setCellFontItalic(tr, tc, lk.font.italic());
             setCellFontUnderline(tr, tc, lk.font.underline());

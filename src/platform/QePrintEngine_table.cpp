@@ -14,6 +14,9 @@ namespace {
 constexpr double Eps = 0.01;
 // Far beyond any page: the stretch of a row drawn whole.
 constexpr double Unbounded = 1e300;
+// A block taller than a page is split only where a page below the header rows has at least this
+// much room; with less (header rows nearly a page high) it is printed whole where it stands.
+constexpr double MinSplitRoom = 720;
 
 QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
 
@@ -352,7 +355,9 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     const std::vector<double> &x = m.x;
     const std::vector<Anchor> &anchors = m.anchors;
     const std::vector<int> &firstAnchor = m.firstAnchor;
-    const std::vector<double> &h = m.h;
+    // Row heights; the rows of a block split across pages grow by the room its cells leave at the
+    // foot of each page.
+    std::vector<double> h = m.h;
     const double x0 = x[1];
     const double x1 = x[size_t(cols) + 1];
 
@@ -411,8 +416,13 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         return n;
     };
 
+    // Where the lines of the cells of a block split across pages stand, per anchor: from the top
+    // of its cell, each line on the page part it is printed on. Empty for the other anchors.
+    std::vector<std::vector<double>> splitLines(anchors.size());
+
     // Draws a row with its top at `top`. Only what starts between clipTop and clipBottom is
-    // drawn (a part of a row split across pages); fills are cut to that stretch.
+    // drawn (a part of a row split across pages, whose lines stand where splitLines puts them);
+    // fills are cut to that stretch.
     auto drawRow = [&](int r, double top, bool repeated, double clipTop = -Unbounded,
                        double clipBottom = Unbounded, bool split = false) {
         for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
@@ -433,16 +443,9 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
             const QRectF inner = rect.adjusted(a.padLeft, PadY, -a.padRight, -PadY);
             const double lh = lineHeight(a.font);
             const double ascent = metrics(a.font).ascent();
-            const double ty = textTop(a, rect, split);
-            const size_t shown = shownLines(a, ty, rect);
-            size_t k = 0;
-            if (clipTop > ty) k = size_t(std::max(0.0, std::ceil((clipTop - Eps - ty) / lh)));
-            for (; k < shown; ++k) {
-                const double ly = ty + double(k) * lh;
-                if (ly < clipTop - Eps) continue;
-                if (ly >= clipBottom - Eps) break;
+            auto drawLine = [&](size_t k, double ly) {
                 const CellLine &line = a.lines[k];
-                if (line.text.isEmpty()) continue;
+                if (line.text.isEmpty()) return;
                 // A line printed smaller stands on the same baseline as the cell's own lines.
                 const double drop = line.font == a.font ? 0.0 : ascent - metrics(line.font).ascent();
                 addTextOp(QRectF(inner.left(), ly + drop, std::max(0.0, inner.width()), lineHeight(line.font)),
@@ -452,6 +455,18 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
                 op.row = a.r;
                 op.col = a.c;
                 op.repeated = repeated;
+            };
+            double ty = 0;
+            if (split) {
+                const std::vector<double> &at = splitLines[size_t(i)];
+                ty = at.empty() ? textTop(a, rect, true) : top + at.front();
+                auto k = std::lower_bound(at.begin(), at.end(), clipTop - top - Eps);
+                for (; k != at.end() && top + *k < clipBottom - Eps; ++k)
+                    drawLine(size_t(k - at.begin()), top + *k);
+            } else {
+                ty = textTop(a, rect, false);
+                const size_t shown = shownLines(a, ty, rect);
+                for (size_t k = 0; k < shown; ++k) drawLine(k, ty + double(k) * lh);
             }
             if (a.checked && ty >= clipTop - Eps && ty < clipBottom - Eps) {
                 const double s = std::min(lh * 0.75, 200.0);
@@ -568,95 +583,114 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         }
     };
 
-    // Where a part of a block ends at the latest, given the block's top: no line of text is cut
-    // in half, so the end moves up to the top of any line that would cross it.
-    struct Strip { double top, lh; size_t n; };
-    auto stripsOf = [&](const std::pair<int, int> &b) {
-        std::vector<Strip> strips;
-        double rowTop = 0;
+    // A block taller than a page is laid out part by part: the first part takes the room left on
+    // the page it starts on, every further part a page below the header rows. Each cell's text
+    // starts at the top of its cell and runs on line by line; a line that the part would cut in
+    // half goes to the top of the next part instead, so every part ends, in every cell, below a
+    // whole line of that cell's own size. The rows grow by what the cells leave at the foot of
+    // a part. The plan puts the lines into splitLines and the block's row heights into h.
+    const double pageRoom = pageBottom() - mt - headerH;
+    struct SplitPlan {
+        std::vector<double> top, height;    // per row of the block, from the block's top
+        double total = 0;
+        bool lineOnFirst = false;           // some line stands whole in the first part
+    };
+    auto planSplit = [&](const std::pair<int, int> &b, double firstRoom) {
+        // The end of the part that holds `pos`, as seen from the block's top.
+        auto partEnd = [&](double pos) {
+            if (pos < firstRoom - Eps) return firstRoom;
+            return firstRoom + (std::floor((pos - firstRoom + Eps) / pageRoom) + 1) * pageRoom;
+        };
+        SplitPlan plan;
+        double textEnd = 0;                 // the end of the block's lowest line
+        const size_t n = size_t(b.second - b.first + 1);
+        plan.top.assign(n, 0);
+        plan.height.assign(n, 0);
+        std::vector<double> reach(n, 0);    // the lowest end a cell asks of its last row
         for (int r = b.first; r <= b.second; ++r) {
+            const size_t j = size_t(r - b.first);
+            const double rowTop = j == 0 ? 0 : plan.top[j - 1] + plan.height[j - 1];
+            plan.top[j] = rowTop;
             for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i) {
                 const Anchor &a = anchors[size_t(i)];
-                if (a.lines.empty()) continue;
-                const QRectF rect(x[size_t(a.c)], rowTop, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
-                const double ty = textTop(a, rect, true);
-                strips.push_back({ty, lineHeight(a.font), shownLines(a, ty, rect)});
-            }
-            rowTop += h[size_t(r)];
-        }
-        return strips;
-    };
-    auto safeCut = [](const std::vector<Strip> &strips, double start, double limit, bool *anyLine) {
-        double cut = limit;
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const Strip &s : strips) {
-                const double k = std::floor((cut - s.top) / s.lh);
-                if (k < 0 || k >= double(s.n)) continue;
-                const double lineTop = s.top + k * s.lh;
-                if (lineTop < cut - Eps && lineTop + s.lh > cut + Eps && lineTop > start + Eps) {
-                    cut = lineTop;
-                    moved = true;
+                std::vector<double> &at = splitLines[size_t(i)];
+                at.clear();
+                const QRectF rect(x[size_t(a.c)], 0, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
+                const double first = textTop(a, rect, true);
+                const size_t shown = shownLines(a, first, rect);
+                const double lh = lineHeight(a.font);
+                double pos = rowTop + first;
+                for (size_t k = 0; k < shown; ++k) {
+                    const double end = partEnd(pos);
+                    // A line taller than a page stays where it is: no part would hold it.
+                    if (pos + lh > end + Eps && lh <= pageRoom + Eps) pos = end;
+                    if (pos + lh <= firstRoom + Eps) plan.lineOnFirst = true;
+                    at.push_back(pos - rowTop);
+                    pos += lh;
+                }
+                if (a.checked) textEnd = std::max(textEnd, rowTop + (at.empty() ? first : at.front()) + lh);
+                if (shown > 0) {
+                    textEnd = std::max(textEnd, pos);
+                    const size_t last = std::min(n - 1, j + size_t(a.rs) - 1);
+                    reach[last] = std::max(reach[last], pos + PadY);
                 }
             }
+            plan.height[j] = std::max(h[size_t(r)], reach[j] - rowTop);
         }
-        *anyLine = false;
-        for (const Strip &s : strips) {
-            const double k = std::max(0.0, std::ceil((start - Eps - s.top) / s.lh));
-            if (k < double(s.n) && s.top + k * s.lh + s.lh <= cut + Eps) *anyLine = true;
+        plan.total = plan.top.back() + plan.height.back();
+        // The block ends on the page its texts end on: the room a set or smallest height asks for
+        // beyond them (a grid's row as high as the screen measured its text) would only carry an
+        // empty stretch of it onto further pages.
+        const double foot = textEnd <= firstRoom + Eps
+                                ? firstRoom
+                                : firstRoom + std::ceil((textEnd - firstRoom - Eps) / pageRoom) * pageRoom;
+        if (textEnd > 0 && plan.total > foot + Eps && foot > plan.top.back() + Eps) {
+            plan.height.back() = foot - plan.top.back();
+            plan.total = foot;
         }
-        return cut;
+        return plan;
     };
 
-    // A block taller than a page: it starts where it stands and goes on over as many pages as
-    // it needs, each part ending below its last whole line of text; the header rows head every
-    // further page as they do for any block.
-    auto splitBlock = [&](const std::pair<int, int> &b, bool freshPage) {
-        const std::vector<Strip> strips = stripsOf(b);
-        const double total = blockHeight(b);
+    auto splitBlock = [&](const std::pair<int, int> &b) {
+        SplitPlan plan = planSplit(b, pageBottom() - y);
+        if (!plan.lineOnFirst && y > mt + headerH + Eps) {
+            // Not one line fits below what the page already holds.
+            newPageWithHeader();
+            plan = planSplit(b, pageBottom() - y);
+        }
+        for (int r = b.first; r <= b.second; ++r) h[size_t(r)] = plan.height[size_t(r - b.first)];
         double start = 0;
         for (;;) {
-            const double room = pageBottom() - y;
-            double end = total;
-            if (start + room < total - Eps) {
-                bool anyLine = false;
-                end = safeCut(strips, start, start + room, &anyLine);
-                if (!anyLine && !freshPage) {
-                    // Not one line fits below what the page already holds.
-                    newPageWithHeader();
-                    freshPage = true;
-                    continue;
-                }
-                // A page that holds nothing else and has no room for a whole line takes a stretch
-                // without text (or a line taller than the page, cut) when it has half an inch to
-                // spare; with less than that the rest goes on as it is.
-                if (!anyLine) end = room >= 720 ? start + room : total;
-            }
-            double rowTop = y - start;
-            for (int r = b.first; r <= b.second; ++r) {
-                drawRow(r, rowTop, false, y, y + (end - start), true);
-                rowTop += h[size_t(r)];
-            }
+            const double end = std::min(plan.total, start + pageBottom() - y);
+            for (int r = b.first; r <= b.second; ++r)
+                drawRow(r, y - start + plan.top[size_t(r - b.first)], false, y, y + (end - start), true);
             y += end - start;
-            if (end >= total - Eps) break;
+            if (end >= plan.total - Eps) break;
             start = end;
             newPageWithHeader();
-            freshPage = true;
         }
     };
+    // A block is split only where a page below the header rows leaves room for it.
+    auto splits = [&](const std::pair<int, int> &b) {
+        return blockHeight(b) > pageRoom + Eps && pageRoom >= MinSplitRoom;
+    };
 
-    // Keep the header with the first rows below it.
-    double firstChunk = 0;
-    if (headerRows > 0) {
-        firstChunk = headerH;
-        for (const auto &b : blocks)
-            if (b.first > headerRows) { firstChunk += blockHeight(b); break; }
-    } else {
-        firstChunk = blockHeight(blocks.front());
-    }
+    // Keep the header with the first rows below it; a first block that is split anyway starts
+    // here when a line of it fits below the header.
+    const std::pair<int, int> *firstBody = nullptr;
+    for (const auto &b : blocks)
+        if (b.first > headerRows) { firstBody = &b; break; }
+    const double firstChunk = headerH + (firstBody ? blockHeight(*firstBody) : 0);
     if (y + firstChunk > pageBottom() + Eps && y > mt + Eps) {
-        q->NewPage();
-        y = curY;
+        bool stay = false;
+        if (firstBody && splits(*firstBody)) {
+            stay = planSplit(*firstBody, pageBottom() - y - headerH).lineOnFirst;
+            for (std::vector<double> &at : splitLines) at.clear();
+        }
+        if (!stay) {
+            q->NewPage();
+            y = curY;
+        }
     }
 
     bool bodyOnPage = false;
@@ -666,12 +700,13 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         if (!headerBlock && y + height > pageBottom() + Eps) {
             // A block that a page of its own holds goes to the next page whole; a taller one is
             // split, starting where it stands.
-            const double pageRoom = pageBottom() - mt - headerH;
-            if (bodyOnPage && height <= pageRoom + Eps) {
-                newPageWithHeader();
-                bodyOnPage = false;
+            if (!splits(b)) {
+                if (bodyOnPage) {
+                    newPageWithHeader();
+                    bodyOnPage = false;
+                }
             } else {
-                splitBlock(b, !bodyOnPage);
+                splitBlock(b);
                 bodyOnPage = true;
                 continue;
             }

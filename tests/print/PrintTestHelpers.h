@@ -6,6 +6,9 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QStringList>
 
 #include <algorithm>
@@ -34,6 +37,79 @@ inline QStringList pdfPages(const QString &path)
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;
+}
+
+// A word of a PDF page as pdftotext -bbox finds it: its box in twips from the page's top-left
+// corner (its height is the glyph height of its size).
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+struct PdfPage {
+    QSizeF size;     // twips
+    std::vector<PdfWord> words;
+};
+
+// Every page of a PDF file with its words and their boxes; empty on failure.
+inline std::vector<PdfPage> pdfWords(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression tag(
+        QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" "
+                       "xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>"));
+    auto twips = [](const QString &points) { return points.toDouble() * 20.0; };
+    std::vector<PdfPage> pages;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            pages.push_back({QSizeF(twips(m.captured(1)), twips(m.captured(2))), {}});
+            continue;
+        }
+        if (pages.empty()) continue;
+        QString text = m.captured(7);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        pages.back().words.push_back({text, QRectF(QPointF(twips(m.captured(3)), twips(m.captured(4))),
+                                                   QPointF(twips(m.captured(5)), twips(m.captured(6))))});
+    }
+    return pages;
+}
+
+// The first word of a PDF that stands outside the margins of its page as the engine laid it out
+// (described), or the first page without a word; empty when the PDF has the engine's pages, each
+// with words, all between the margins. `slack` (twips) allows for rounding in the PDF.
+inline QString pdfOutsideMarginsOrBlank(const std::vector<PdfPage> &pages, const QePrintEngine &e, double slack = 2)
+{
+    if (int(pages.size()) != e.PageCount())
+        return QStringLiteral("%1 pages read, %2 laid out").arg(pages.size()).arg(e.PageCount());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QePrintEngine::Page &laid = e.Pages()[p];
+        const double bottom = laid.height - e.MarginBottom();
+        const double right = laid.width - e.MarginRight();
+        if (pages[p].words.empty()) return QStringLiteral("page %1 of %2 is blank").arg(p + 1).arg(pages.size());
+        for (const PdfWord &w : pages[p].words) {
+            if (w.box.top() < e.MarginTop() - slack || w.box.bottom() > bottom + slack ||
+                w.box.left() < e.MarginLeft() - slack || w.box.right() > right + slack)
+                return QStringLiteral("page %1: \"%2\" at %3,%4..%5,%6 (margins %7,%8..%9,%10)")
+                    .arg(p + 1)
+                    .arg(w.text)
+                    .arg(w.box.left())
+                    .arg(w.box.top())
+                    .arg(w.box.right())
+                    .arg(w.box.bottom())
+                    .arg(e.MarginLeft())
+                    .arg(e.MarginTop())
+                    .arg(right)
+                    .arg(bottom);
+        }
+    }
+    return QString();
 }
 
 // "Page size: w x h pts" of the first page, from pdfinfo.

@@ -811,6 +811,9 @@ void TestInvoicePrint::longRemarksRunOverPages()
     const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     QVERIFY(pages.last().contains(QStringLiteral("Authorised Signatory")));
+    // On paper too every word stands between the margins, and no page is blank.
+    const QString wrong = pdfOutsideMarginsOrBlank(pdfWords(path), *f.vp);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestInvoicePrint::pageHoldsRowsPerPage_data()

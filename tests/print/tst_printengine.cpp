@@ -38,10 +38,16 @@ private slots:
     void tableStartsOnNewPageWhenHeaderWouldStandAlone();
     void tallRowsGoOnOverPages_data();
     void tallRowsGoOnOverPages();
+    void tallRowCellsEndAtTheirOwnLines_data();
+    void tallRowCellsEndAtTheirOwnLines();
+    void tallFirstRowStartsUnderItsHeader_data();
+    void tallFirstRowStartsUnderItsHeader();
     void wrappedAndFixedRowHeights();
     void columnWidthsAndAlignment();
     void tableScaledToPrintableWidth_data();
     void tableScaledToPrintableWidth();
+    void gridColumnsFittedToThePage_data();
+    void gridColumnsFittedToThePage();
     void wordsAndFiguresNeverSplit_data();
     void wordsAndFiguresNeverSplit();
     void ordinaryTextsKeepTheirLineBreaks_data();
@@ -531,6 +537,177 @@ void TestPrintEngine::tallRowsGoOnOverPages()
     for (const QString &s : shorts) QVERIFY2(pages[firstPage - 1].contains(s), qPrintable(s));
 }
 
+void TestPrintEngine::tallRowCellsEndAtTheirOwnLines_data()
+{
+    // A table: a header row, rows 2 to 4, a row "after". The left text stands in row 2 (spanning
+    // `leftSpan` rows), the right one in row `rightRow`; the other cells hold short texts. Each
+    // cell has its own size, as the documents set them.
+    QTest::addColumn<double>("leftSize");
+    QTest::addColumn<double>("rightSize");
+    QTest::addColumn<int>("leftLetters");
+    QTest::addColumn<int>("rightLetters");
+    QTest::addColumn<int>("leftSpan");
+    QTest::addColumn<int>("rightRow");
+    QTest::newRow("8 pt beside 12 pt") << 8.0 << 12.0 << 6000 << 6000 << 1 << 2;
+    QTest::newRow("9 pt beside 10 pt") << 9.0 << 10.0 << 6000 << 6000 << 1 << 2;
+    QTest::newRow("10 pt beside 11 pt") << 10.0 << 11.0 << 6000 << 6000 << 1 << 2;
+    QTest::newRow("8 pt beside 14 pt") << 8.0 << 14.0 << 6000 << 6000 << 1 << 2;
+    QTest::newRow("short 14 pt beside tall 8 pt") << 14.0 << 8.0 << 30 << 9000 << 1 << 2;
+    QTest::newRow("cell spanning three rows beside a tall cell") << 10.0 << 10.0 << 300 << 8000 << 3 << 2;
+    QTest::newRow("tall cell spanning three rows beside a tall cell in its last row")
+        << 10.0 << 10.0 << 8000 << 6000 << 3 << 4;
+    QTest::newRow("tall cell spanning three rows, 9 pt beside 12 pt") << 9.0 << 12.0 << 8000 << 200 << 3 << 2;
+}
+
+void TestPrintEngine::tallRowCellsEndAtTheirOwnLines()
+{
+    // Each page's part of a row taller than a page ends, in every cell, below a whole line of
+    // that cell's own size, as low as the page allows; the next part goes on from the next line.
+    QFETCH(double, leftSize);
+    QFETCH(double, rightSize);
+    QFETCH(int, leftLetters);
+    QFETCH(int, rightLetters);
+    QFETCH(int, leftSpan);
+    QFETCH(int, rightRow);
+    const QString texts[2] = {numberedWords(leftLetters, QStringLiteral("a")), numberedWords(rightLetters, QStringLiteral("b"))};
+    const double sizes[2] = {leftSize, rightSize};
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Above the table"));
+    e.setTableBorder(QePrintEngine::tbAll);
+    e.StartTable();
+    e.setTableCols(2);
+    e.setTableRows(5);
+    e.setTableHeaderRows(1);
+    QStringList shorts;
+    for (int c = 1; c <= 2; ++c) {
+        e.setColWidth(c, 4000);
+        e.setCellText(1, c, c == 1 ? QStringLiteral("Left") : QStringLiteral("Right"));
+        for (int r = 2; r <= 5; ++r) {
+            e.setCellFontSize(r, c, sizes[c - 1]);
+            if (r == (c == 1 ? 2 : rightRow)) e.setCellText(r, c, texts[c - 1]);
+            else if (c == 2 || r >= 2 + leftSpan) e.setCellText(r, c, shorts.emplace_back(QStringLiteral("s%1.%2").arg(r).arg(c)));
+        }
+    }
+    e.setCellRowSpan(2, 1, leftSpan);
+    e.EndTable();
+    e.Paragraph(QStringLiteral("Below the table"));
+    e.EndDoc();
+
+    const QString outside = outsideMargins(e);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    const double bottom = e.PageHeight() - e.MarginBottom();
+    int lastPage = 0;
+    for (int c = 1; c <= 2; ++c) {
+        const int row = c == 1 ? 2 : rightRow;
+        QStringList printed;
+        int first = 0, last = 0;
+        for (int p = 1; p <= e.PageCount(); ++p) {
+            const auto lines = cellTexts(e, p, 1, row, c);
+            if (lines.empty()) continue;
+            if (!first) first = p;
+            QCOMPARE(last, first == p ? 0 : p - 1);    // on consecutive pages
+            last = p;
+            for (const Op *op : lines) {
+                printed << op->text;
+                QCOMPARE(e.Fonts()[size_t(op->font)].size, sizes[c - 1]);
+            }
+            if (p > first) {
+                // A further part starts at the top, right below the repeated header.
+                double head = 0;
+                for (const Op *op : cellTexts(e, p, 1, 1, c)) head = std::max(head, op->rect.bottom());
+                QVERIFY(head > 0);
+                QVERIFY2(lines.front()->rect.top() <= head + 2 * PadY + 1, qPrintable(QString::number(p)));
+            }
+            if (p < e.PageCount() && !cellTexts(e, p + 1, 1, row, c).empty()) {
+                // The part ends at the cell's last whole line that the page holds.
+                const double lh = lines.back()->rect.height();
+                QVERIFY2(lines.back()->rect.bottom() > bottom - lh,
+                         qPrintable(QStringLiteral("col %1 page %2: %3 above the margin")
+                                        .arg(c).arg(p).arg(bottom - lines.back()->rect.bottom())));
+            }
+        }
+        QCOMPARE(printed.join(QLatin1Char(' ')), texts[c - 1]);
+        QCOMPARE(first, 1);
+        lastPage = std::max(lastPage, last);
+    }
+    QVERIFY(lastPage > 1);
+    for (int p = 1; p <= e.PageCount(); ++p) QVERIFY2(!e.PageTexts(p).isEmpty(), qPrintable(QString::number(p)));
+    for (const QString &s : shorts) QVERIFY2(e.FindPage(s) > 0, qPrintable(s));
+    QCOMPARE(e.FindPage(QStringLiteral("Below the table")), e.PageCount());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mixed.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), e.PageCount());
+    const QString wrong = pdfOutsideMarginsOrBlank(pages, e);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+}
+
+void TestPrintEngine::tallFirstRowStartsUnderItsHeader_data()
+{
+    QTest::addColumn<int>("headerRows");
+    QTest::addColumn<double>("startY");
+    QTest::addColumn<int>("firstPage");     // where the table starts
+    QTest::newRow("one header row") << 1 << 3000.0 << 1;
+    QTest::newRow("two header rows") << 2 << 3000.0 << 1;
+    QTest::newRow("no header row") << 0 << 3000.0 << 1;
+    // Too little room for the header and a line below it: the table starts on the next page.
+    QTest::newRow("header at the foot of the page") << 1 << 15000.0 << 2;
+}
+
+void TestPrintEngine::tallFirstRowStartsUnderItsHeader()
+{
+    // A first body row taller than a page starts right under its header rows, on the page the
+    // table starts on, and goes on over the next pages: no page is left without the table.
+    QFETCH(int, headerRows);
+    QFETCH(double, startY);
+    QFETCH(int, firstPage);
+    const QString tall = numberedWords(8000);
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Above the table"));
+    e.setCurrentY(startY);
+    e.StartTable();
+    e.setTableCols(2);
+    e.setTableRows(headerRows + 2);
+    e.setTableHeaderRows(headerRows);
+    e.setColWidth(1, 1500);
+    e.setColWidth(2, 4000);
+    for (int r = 1; r <= headerRows; ++r) {
+        e.setCellText(r, 1, QStringLiteral("Head%1").arg(r));
+        e.setCellText(r, 2, QStringLiteral("Narration"));
+    }
+    e.setCellText(headerRows + 1, 1, QStringLiteral("first"));
+    e.setCellText(headerRows + 1, 2, tall);
+    e.setCellText(headerRows + 2, 1, QStringLiteral("second"));
+    e.EndTable();
+    e.EndDoc();
+
+    const QString outside = outsideMargins(e);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    QCOMPARE(e.FindPage(QStringLiteral("Above the table")), 1);
+    if (headerRows > 0) QCOMPARE(e.FindPage(QStringLiteral("Head1")), firstPage);
+    QCOMPARE(e.FindPage(QStringLiteral("first")), firstPage);
+    QCOMPARE(cellTexts(e, firstPage, 1, headerRows + 1, 2).empty(), false);
+    QStringList printed;
+    for (int p = 1; p <= e.PageCount(); ++p)
+        for (const Op *op : cellTexts(e, p, 1, headerRows + 1, 2)) printed << op->text;
+    QCOMPARE(printed.join(QLatin1Char(' ')), tall);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tall-first.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), e.PageCount());
+    const QString wrong = pdfOutsideMarginsOrBlank(pages, e);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // The table's part on its first page reaches down to the foot of the page.
+    double lowest = 0;
+    for (const Op *op : cellTexts(e, firstPage, 1, headerRows + 1, 2)) lowest = std::max(lowest, op->rect.bottom());
+    QVERIFY(lowest > e.PageHeight() - e.MarginBottom() - 400);
+}
+
 void TestPrintEngine::wrappedAndFixedRowHeights()
 {
     QePrintEngine e;
@@ -662,6 +839,32 @@ void TestPrintEngine::tableScaledToPrintableWidth()
     for (size_t i = 1; i < xs.size(); ++i) got << double(qRound(xs[i] - xs[i - 1]));
     QCOMPARE(got, printed);
     QVERIFY(xs.back() <= e.PageWidth() - 906 + 0.01);
+}
+
+void TestPrintEngine::gridColumnsFittedToThePage_data()
+{
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<double>("room");
+    QTest::addColumn<QList<double>>("fitted");
+    QTest::newRow("columns that fit keep their widths") << QList<double>{1000, 2000} << 5000.0 << QList<double>{1000, 2000};
+    QTest::newRow("exactly the room") << QList<double>{2000, 3000} << 5000.0 << QList<double>{2000, 3000};
+    QTest::newRow("one long text: only its column narrows")
+        << QList<double>{500, 3000, 20000, 1600} << 10000.0 << QList<double>{500, 3000, 4900, 1600};
+    QTest::newRow("the widest first in the grid") << QList<double>{20000, 500} << 5000.0 << QList<double>{4500, 500};
+    QTest::newRow("two wide columns share what the narrow one leaves")
+        << QList<double>{1000, 8000, 12000} << 11000.0 << QList<double>{1000, 5000, 5000};
+    QTest::newRow("narrow columns keep their widths, the wider share what is left")
+        << QList<double>{3000, 3000, 4200, 9000} << 14000.0 << QList<double>{3000, 3000, 4000, 4000};
+    QTest::newRow("all wide: even shares") << QList<double>{6000, 7000, 8000} << 9000.0 << QList<double>{3000, 3000, 3000};
+}
+
+void TestPrintEngine::gridColumnsFittedToThePage()
+{
+    QFETCH(QList<double>, widths);
+    QFETCH(double, room);
+    QFETCH(QList<double>, fitted);
+    const std::vector<double> out = QePrintEngine::FitColumns(std::vector<double>(widths.begin(), widths.end()), room);
+    QCOMPARE(QList<double>(out.begin(), out.end()), fitted);
 }
 
 void TestPrintEngine::wordsAndFiguresNeverSplit_data()

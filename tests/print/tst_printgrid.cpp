@@ -9,12 +9,18 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeVSPrinter.h"
+#include "platform/VB.h"
 #include "records/masters/Companies_class.h"
+#include "reports/QeCheckDateEdit.h"
+#include "reports/frmRpt_QuickLedger.h"
 #include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+#include "shell/frmChild_Master.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
+#include <QDateEdit>
 #include <QFileDialog>
 #include <QLabel>
 #include <QGroupBox>
@@ -50,6 +56,10 @@ private slots:
     void captionsAndFiguresWhole();
     void longTextsKeepTheGridSize_data();
     void longTextsKeepTheGridSize();
+    void listsKeepTheirSize_data();
+    void listsKeepTheirSize();
+    void ledgerWithALongLine_data();
+    void ledgerWithALongLine();
     void exportPdf();
     void exportPdfCancelled();
     void exportPdfFailureReported();
@@ -93,6 +103,83 @@ std::unique_ptr<QeFlexGrid> makeGrid(int rows)
     return g;
 }
 
+// Two customers, a sale to each and the customer's ledger lines, whose texts the tests lengthen.
+const char *const ListSeed[] = {
+    "Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, GSTNo, RegTypeID, AddressLine1, MobileNo, "
+    "EmailID, City, CreatedByID) Values (901, 'Asha Traders', 27, 27, '27AAAPA1234A1Z5', 2, '12 Market Road', '9876543210', "
+    "'asha@mail.in', 'Pune', 1)",
+    "Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, GSTNo, RegTypeID, AddressLine1, MobileNo, "
+    "EmailID, City, CreatedByID) Values (902, 'Bharat Stores', 27, 27, '', 1, 'Station Road', '9822012345', "
+    "'bharat@mail.in', 'Nashik', 1)",
+    "Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, InvAccID, PayModeID, "
+    "NetAmount, Remarks, CreatedByID, FinYear) Values (901, 7, 1, 'SL/0001', '2024-06-10 00:00:00', 901, 2, 2, 1180.5, 'first', 1, '24-25')",
+    "Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, InvAccID, PayModeID, "
+    "NetAmount, Remarks, CreatedByID, FinYear) Values (902, 7, 2, 'SL/0002', '2024-06-11 00:00:00', 902, 2, 2, 236, 'second', 1, '24-25')",
+    "Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNoString, VoucherDate, Narration, CreatedByID) "
+    "Values (901, 7, 901, 'SL/0001', '2024-06-10 00:00:00', '', 1)",
+    "Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, CreditAmount, AmtAdjusted, "
+    "Remarks, HideTransaction, DrCrID) Values (901, 901, 7, 901, 2, 1180.5, 0, 0, 'first bill', 0, 1)",
+    "Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNoString, VoucherDate, Narration, CreatedByID) "
+    "Values (902, 3, 902, 'RCPT/0001', '2024-06-12 00:00:00', '', 1)",
+    "Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, CreditAmount, AmtAdjusted, "
+    "Remarks, HideTransaction, DrCrID) Values (902, 902, 3, 901, 1, 0, 500, 0, 'cheque', 0, 2)",
+};
+
+// What the print of a window's grid came to: the preview's PDF read back word by word, the first
+// word outside its page's margins or the first blank page (empty when none), and the texts the
+// grid's table printed, in order, with their cells and sizes.
+struct PrintedText {
+    QString text;
+    int row, col;
+    double size;
+};
+struct PrintedGrid {
+    std::vector<PdfPage> pages;
+    QString outside;
+    std::vector<PrintedText> texts;
+    // The glyph height (twips) of the first word of the PDF that reads `word`; -1 when none does.
+    double glyphHeight(const QString &word) const
+    {
+        for (const PdfPage &p : pages)
+            for (const PdfWord &w : p.words)
+                if (w.text == word) return w.box.height();
+        return -1;
+    }
+    QString words() const
+    {
+        QStringList all;
+        for (const PdfPage &p : pages)
+            for (const PdfWord &w : p.words) all << w.text;
+        return all.join(QLatin1Char(' '));
+    }
+};
+
+// Presses a window's Print button with the grid print window built for what it asks to print,
+// and exports that preview as a PDF.
+PrintedGrid printThroughWindow(QAbstractButton *print)
+{
+    PrintedGrid out;
+    QTemporaryDir dir;
+    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+        frmPrint_Grid f;
+        f.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
+        const QePrintEngine &vp = *f.vp;
+        const QString path = dir.filePath(QStringLiteral("grid.pdf"));
+        if (!vp.ExportPDF(path)) return;
+        out.pages = pdfWords(path);
+        out.outside = pdfOutsideMarginsOrBlank(out.pages, vp);
+        int table = 0;
+        for (int p = 1; p <= vp.PageCount(); ++p)
+            for (const Op *op : ops(vp, p, Op::Text)) table = std::max(table, op->table);
+        for (int p = 1; p <= vp.PageCount(); ++p)
+            for (const Op *op : ops(vp, p, Op::Text))
+                if (op->table == table) out.texts.push_back({op->text, op->row, op->col, vp.Fonts()[size_t(op->font)].size});
+    });
+    print->click();
+    basQeFlexGrid::SetPrintWindowOpener({});
+    return out;
+}
+
 // The highest text of the grid's header row on a page (its top), -1 when absent.
 double topOf(const QePrintEngine &e, int page, const QString &text)
 {
@@ -111,6 +198,9 @@ void TestPrintGrid::initTestCase()
     cCompany->setAddressLine1(QStringLiteral("12 Market Road"));
     cCompany->setCity(QStringLiteral("Pune"));
     cCompany->setPhone1(QStringLiteral("9822012345"));
+    QStringList sql;
+    for (const char *statement : ListSeed) sql << QString::fromLatin1(statement);
+    QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError()));
 }
 
 void TestPrintGrid::cleanup()
@@ -118,6 +208,7 @@ void TestPrintGrid::cleanup()
     QeCDlg::SetFileDialogDriver({});
     QePrintEngine::SetPrintDialogDriver({});
     ThisApp::ClearModalDrivers();
+    basQeFlexGrid::SetPrintWindowOpener({});
 }
 
 void TestPrintGrid::windowLayout()
@@ -531,6 +622,124 @@ void TestPrintGrid::longTextsKeepTheGridSize()
         const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
+}
+
+void TestPrintGrid::listsKeepTheirSize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("store");      // the statement that stores the text ("%1")
+    QTest::addColumn<QString>("restore");
+    QTest::addColumn<QString>("text");
+    const QString mail = QStringLiteral("UPDATE Accounts SET EmailID = '%1' WHERE AccountID = 901");
+    const QString address = QStringLiteral("UPDATE Accounts SET AddressLine1 = '%1' WHERE AccountID = 901");
+    const QString remark = QStringLiteral("UPDATE Vouchers SET Remarks = '%1' WHERE VoucherID = 901");
+    QTest::newRow("customers with a 42-character e-mail")
+        << 13 << mail << mail.arg(QStringLiteral("asha@mail.in")) << QStringLiteral("accounts.receivable.department@example.com");
+    QTest::newRow("customers with a word of 111 letters")
+        << 13 << address << address.arg(QStringLiteral("12 Market Road"))
+        << QStringLiteral("abcdefghij").repeated(11) + QStringLiteral("k");
+    QTest::newRow("sales with a remark of 200 letters")
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(200);
+    QTest::newRow("sales with a remark of 2,000 letters")
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(2000);
+}
+
+void TestPrintGrid::listsKeepTheirSize()
+{
+    // One long text of a list does not make the printed list smaller: its column takes at most
+    // its share of the page and the text goes on over lines there, at the list's size.
+    QFETCH(int, kind);
+    QFETCH(QString, store);
+    QFETCH(QString, restore);
+    QFETCH(QString, text);
+    const QString neighbour = QStringLiteral("Bharat");     // the other party, printed at the list's size
+    frmChild_Master w;
+    w.Connect_Child(kind);
+    if (w.txtDT1) {
+        w.txtDT1->setDate(QDate(2024, 6, 1));
+        w.txtDT2->setDate(QDate(2024, 6, 30));
+    }
+    w.cmdRefresh_Click();
+    const PrintedGrid plain = printThroughWindow(w.cmdPrintList);
+    QVERIFY2(plain.outside.isEmpty(), qPrintable(plain.outside));
+    const double glyph = plain.glyphHeight(neighbour);
+    QVERIFY(glyph > 0);
+
+    QVERIFY2(cSQL->Execute_TransactionQueries({store.arg(text)}), qPrintable(cSQL->LastError()));
+    const auto restored = qScopeGuard([&] { cSQL->Execute_TransactionQueries({restore}); });
+    w.cmdRefresh_Click();
+    const double size = w.fg->font().pointSizeF();
+    const PrintedGrid printed = printThroughWindow(w.cmdPrintList);
+    QVERIFY2(printed.outside.isEmpty(), qPrintable(printed.outside));
+    // Every text of the list at the list's size; the long one whole, over lines.
+    const PrintedText *start = nullptr;
+    for (const PrintedText &t : printed.texts) {
+        QVERIFY2(t.size == size, qPrintable(QStringLiteral("%1 at %2").arg(t.text).arg(t.size)));
+        if (!start && t.text.size() > 3 && text.startsWith(t.text)) start = &t;
+    }
+    QVERIFY(start);
+    QStringList pieces;
+    for (const PrintedText &t : printed.texts)
+        if (t.row == start->row && t.col == start->col) pieces << t.text;
+    QVERIFY(pieces.size() > 1);
+    QCOMPARE(pieces.join(text.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()), text);
+    // On paper: the glyphs of the list and of every piece of the long text as high as before.
+    QCOMPARE(printed.glyphHeight(neighbour), glyph);
+    for (const QString &piece : pieces)
+        for (const QString &word : piece.split(QLatin1Char(' ')))
+            QVERIFY2(std::abs(printed.glyphHeight(word) - glyph) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 against %3").arg(word).arg(printed.glyphHeight(word)).arg(glyph)));
+}
+
+void TestPrintGrid::ledgerWithALongLine_data()
+{
+    QTest::addColumn<bool>("fromDate");
+    QTest::addColumn<double>("screenHeight");    // the line's row as much higher on screen; 0: as fitted
+    QTest::newRow("opening row first") << true << 0.0;
+    QTest::newRow("the long line first, under the header") << false << 0.0;
+    QTest::newRow("its row higher on screen than on paper") << true << 3.0;
+}
+
+void TestPrintGrid::ledgerWithALongLine()
+{
+    // A ledger line with a narration of 2,000 letters, printed from the quick ledger: the ledger
+    // starts below the heading on the first page, every page has lines of it between its margins
+    // (none holds the column captions alone), and every word is on paper, in order.
+    QFETCH(bool, fromDate);
+    QFETCH(double, screenHeight);
+    const QString text = numberedWords(2000);
+    const QString update = QStringLiteral("UPDATE TransDetails SET Remarks = '%1' WHERE TransID = 901");
+    QVERIFY2(cSQL->Execute_TransactionQueries({update.arg(text)}), qPrintable(cSQL->LastError()));
+    const auto restored = qScopeGuard([&] { cSQL->Execute_TransactionQueries({update.arg(QStringLiteral("first bill"))}); });
+    frmRpt_QuickLedger w;
+    w.txtDT1->setDateValue(vb::MakeDate(2024, 6, 1));
+    w.txtDT1->setHasValue(fromDate);
+    w.txtDT2->setDate(QDate(2024, 6, 30));
+    w.Connect_QuickLedger(901, 0);
+    QStringList captions;
+    int line = 0;
+    for (int c = 0; c < w.fl->Cols(); ++c) captions += w.fl->TextMatrix(0, c).split(QLatin1Char(' '));
+    for (int r = 1; r < w.fl->Rows(); ++r)
+        if (w.fl->TextMatrix(r, frmRpt_QuickLedger::ColRemarks) == text) line = r;
+    QVERIFY(line > 0);
+    if (screenHeight > 0) w.fl->setRowHeight(line, int(w.fl->RowHeight(line) * screenHeight));
+    const PrintedGrid printed = printThroughWindow(w.cmdPrint);
+    QVERIFY(printed.pages.size() > 1);
+    QVERIFY2(printed.outside.isEmpty(), qPrintable(printed.outside));
+    const QString missing = firstMissing(printed.words(), text);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    const QString first = text.section(QLatin1Char(' '), 0, 0);
+    bool onFirst = false;
+    for (const PdfWord &word : printed.pages.front().words) onFirst = onFirst || word.text == first;
+    QVERIFY(onFirst);
+    for (size_t p = 1; p < printed.pages.size(); ++p) {
+        bool lines = false;
+        for (const PdfWord &word : printed.pages[p].words) lines = lines || !captions.contains(word.text);
+        QVERIFY2(lines, qPrintable(QStringLiteral("page %1 of %2").arg(p + 1).arg(printed.pages.size())));
+    }
+    // The lines after it follow it.
+    const QString words = printed.words();
+    QVERIFY(words.lastIndexOf(QStringLiteral("cheque")) > words.lastIndexOf(text.section(QLatin1Char(' '), -1)));
 }
 
 void TestPrintGrid::exportPdf()
