@@ -1,8 +1,11 @@
-// Times the reading of Tally's company-list reply: the company inside elements nested N deep,
-// beside a reply of N sibling elements of the same length. Both should take about the same
-// time, growing with N, not faster; the steps the reader counted stand beside each time.
+// Times the reading of Tally's company-list reply: a reply of N sibling elements, the same
+// elements in towers as deep as a reply may nest, N elements nested inside one another (past
+// the depth bound: refused) and one element with N attributes (past the attribute bound:
+// refused). The first two should take about the same time, growing with N, not faster; the
+// refused ones should stay below them. Processor time of the reading thread, beside the wall
+// clock's.
 //
-//   ornivex-tallyreplybench [depth ...]   (default: 40000 80000 300000 500000)
+//   ornivex-tallyreplybench [n ...]   (default: 40000 80000 300000 500000)
 
 #include "tally/QeTallyReply.h"
 
@@ -10,17 +13,51 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <time.h>
 
 namespace {
 
-QString reply(int n, bool nested)
+const QString kList = QStringLiteral("<COMPANYNAME.LIST><COMPANYNAME>Deep Traders</COMPANYNAME></COMPANYNAME.LIST>");
+
+QString flat(int n) { return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D></D>").repeated(n) + kList + QStringLiteral("</ENVELOPE>"); }
+
+QString towers(int n)
 {
-    const QString list = QStringLiteral("<COMPANYNAME.LIST><COMPANYNAME>Deep Traders</COMPANYNAME></COMPANYNAME.LIST>");
-    if (nested) {
-        return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D>").repeated(n) + list + QStringLiteral("</D>").repeated(n)
-             + QStringLiteral("</ENVELOPE>");
+    const int height = QeTallyXml::kMaxDepth - 8;
+    const QString tower = QStringLiteral("<D>").repeated(height) + QStringLiteral("</D>").repeated(height);
+    return QStringLiteral("<ENVELOPE>") + tower.repeated(qMax(1, n / height)) + kList + QStringLiteral("</ENVELOPE>");
+}
+
+QString nested(int n)
+{
+    return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D>").repeated(n) + kList + QStringLiteral("</D>").repeated(n)
+         + QStringLiteral("</ENVELOPE>");
+}
+
+QString wide(int n)
+{
+    QString tag = QStringLiteral("<ENVELOPE");
+    for (int i = 0; i < n; ++i) { tag += QStringLiteral(" a%1=''").arg(i); }
+    return tag + QLatin1Char('>') + kList + QStringLiteral("</ENVELOPE>");
+}
+
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+const char *outcome(const QeTallyReply::CompanyList &list)
+{
+    switch (list.stopped) {
+    case QeTallyXml::Stop::TooDeep: return "too deep";
+    case QeTallyXml::Stop::TooManyAttributes: return "too wide";
+    case QeTallyXml::Stop::Declarations: return "declarations";
+    case QeTallyXml::Stop::Cancelled: return "cancelled";
+    case QeTallyXml::Stop::None: break;
     }
-    return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D></D>").repeated(n) + list + QStringLiteral("</ENVELOPE>");
+    return list.name.isEmpty() ? "no company" : "read";
 }
 
 } // namespace
@@ -28,28 +65,28 @@ QString reply(int n, bool nested)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> depths;
+    QList<int> sizes;
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
-        if (a.toInt() > 0) { depths << a.toInt(); }
+        if (a.toInt() > 0) { sizes << a.toInt(); }
     }
-    if (depths.isEmpty()) { depths = {40000, 80000, 300000, 500000}; }
-    std::printf("%9s %10s %10s %12s %10s %12s  %s\n", "depth", "MB", "flat ms", "flat steps", "nested ms", "nested steps", "company");
-    for (int n : depths) {
-        qint64 ms[2] = {0, 0}, steps[2] = {0, 0};
-        QString name;
-        qsizetype size = 0;
-        for (int nested = 0; nested < 2; ++nested) {
-            const QString text = reply(n, nested == 1);
-            size = text.size();
+    if (sizes.isEmpty()) { sizes = {40000, 80000, 300000, 500000}; }
+    struct Shape {
+        const char *name;
+        QString (*make)(int);
+    };
+    const Shape shapes[] = {{"flat", flat}, {"towers", towers}, {"nested", nested}, {"wide", wide}};
+    std::printf("%9s %-8s %8s %10s %10s  %s\n", "n", "shape", "MB", "cpu ms", "wall ms", "outcome");
+    for (int n : sizes) {
+        for (const Shape &shape : shapes) {
+            const QString text = shape.make(n);
             QElapsedTimer clock;
             clock.start();
+            const qint64 cpu = threadCpuNs();
             const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(text);
-            ms[nested] = clock.elapsed();
-            steps[nested] = list.steps;
-            name = list.name;
+            const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+            std::printf("%9d %-8s %8.1f %10.1f %10lld  %s\n", n, shape.name, double(text.size()) / (1024 * 1024), cpuMs,
+                        static_cast<long long>(clock.elapsed()), outcome(list));
         }
-        std::printf("%9d %10.1f %10lld %12lld %10lld %12lld  %s\n", n, double(size) / (1024 * 1024), ms[0], steps[0], ms[1],
-                    steps[1], qPrintable(name));
     }
     return 0;
 }

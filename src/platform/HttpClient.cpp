@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 
+#include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -13,7 +14,7 @@ namespace http {
 namespace {
 struct Sink {
     QByteArray *body;
-    qint64 cap;               // 0: none
+    qint64 cap;
     bool overCap = false;
 };
 
@@ -23,7 +24,7 @@ size_t collect(char *data, size_t size, size_t n, void *user)
 {
     auto *sink = static_cast<Sink *>(user);
     const size_t bytes = size * n;
-    if (sink->cap > 0 && sink->body->size() + qint64(bytes) > sink->cap) {
+    if (sink->body->size() + qint64(bytes) > sink->cap) {
         sink->overCap = true;
         return 0;
     }
@@ -80,7 +81,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     headers = curl_slist_append(headers, ct.constData());
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
-    Sink sink{&r.body, qMax<qint64>(0, options.maxReplyBytes)};
+    Sink sink{&r.body, options.maxReplyBytes > 0 ? options.maxReplyBytes : kDefaultMaxReplyBytes};
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
@@ -98,11 +99,12 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.statusText);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     // An announced length over the cap ends the request before any of the body comes.
-    if (sink.cap > 0) { curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap)); }
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap));
     curl_multi_add_handle(multi, curl);
 
     CURLcode rc = CURLE_OK;
     bool done = false;
+    QElapsedTimer sinceAsked;
     while (!done) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi, &running);
@@ -124,9 +126,14 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
             rc = CURLE_RECV_ERROR;
             break;
         }
-        if (options.keepWaiting && !options.keepWaiting()) {
-            r.cancelled = true;
-            break;
+        // Asked about every 50 ms, not at every piece of a reply that streams in: a window's
+        // events would otherwise set the pace of the transfer.
+        if (options.keepWaiting && (!sinceAsked.isValid() || sinceAsked.elapsed() >= 50)) {
+            if (!options.keepWaiting()) {
+                r.cancelled = true;
+                break;
+            }
+            sinceAsked.start();
         }
         curl_multi_poll(multi, nullptr, 0, options.keepWaiting ? 50 : 1000, nullptr);
     }

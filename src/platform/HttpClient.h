@@ -1,6 +1,7 @@
 #pragma once
-// HTTP requests over libcurl: time-outs always set, certificates checked. A caller may cap the
-// size of the reply and watch a running request, ending it at once (a Cancel button).
+// HTTP requests over libcurl: time-outs always set, certificates checked, the reply's size
+// capped. A caller may ask for another cap and watch a running request, ending it at once (a
+// Cancel button).
 
 #include <QByteArray>
 #include <QList>
@@ -21,12 +22,16 @@ struct Result {
     bool cancelled = false;   // Options::keepWaiting said stop
 };
 
+// The cap of every request whose caller asks for no other: 64 MB, thousands of times what the
+// program's peers answer.
+inline constexpr qint64 kDefaultMaxReplyBytes = 64 * 1024 * 1024;
+
 struct Options {
     int connectTimeoutSeconds = 10;
     int totalTimeoutSeconds = 60;
     // A reply body longer than this ends the request as soon as that is known (its announced
-    // length, or the bytes received); 0 for no cap.
-    qint64 maxReplyBytes = 0;
+    // length, or the bytes received). Every request has a cap: 0 or less is the default.
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
     // Called about every 50 ms while the request runs, on the caller's thread (a window lets
     // its events run here); false ends the request at once as cancelled.
     std::function<bool()> keepWaiting;
@@ -34,6 +39,7 @@ struct Options {
 
 // POSTs body with the content type; blocks until the reply, a time-out, the cap or a cancel.
 Result Post(const QString &url, const QByteArray &body, const QString &contentType, const Options &options);
+// With the default cap and nobody watching.
 Result Post(const QString &url, const QByteArray &body, const QString &contentType,
             int connectTimeoutSeconds = 10, int totalTimeoutSeconds = 60);
 

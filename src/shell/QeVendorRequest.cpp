@@ -8,6 +8,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeText.h"
+#include "platform/QeWaitNote.h"
 #include "platform/VB.h"
 
 #include <QDialog>
@@ -35,13 +36,28 @@ QString ProductCodeText()
            + QString::number(QeVersion::Revision);
 }
 
-bool Post(const QString &url, const QList<QPair<QString, QString>> &fields)
+Outcome Post(QWidget *window, const QString &waitText, const QString &url, const QList<QPair<QString, QString>> &fields)
 {
     if (IsDevMode) { vb::MsgBox(url); }
-    const QString reply = basQeGlobal::HttpPostForm(url, http::FormEncode(fields));
-    if (reply.startsWith(QLatin1String("done"), Qt::CaseSensitive)) { return true; }
-    if (IsDevMode) { vb::MsgBox(reply); }
-    return false;
+    http::Result r;
+    {
+        // The note is gone before anything more is shown.
+        QeWaitNote note(window, waitText);
+        http::Options options;
+        options.connectTimeoutSeconds = 15;
+        options.totalTimeoutSeconds = 60;
+        options.keepWaiting = [&note] { return note.KeepWaiting(); };
+        r = http::Post(url, http::FormEncode(fields), QStringLiteral("application/x-www-form-urlencoded"), options);
+    }
+    if (r.cancelled) { return Outcome::Cancelled; }
+    const QString reply = r.ok ? QString::fromUtf8(r.body) : QString();
+    const bool success = r.ok && r.status >= 200 && r.status <= 299;
+    if (success && reply.startsWith(QLatin1String("done"), Qt::CaseSensitive)) { return Outcome::Accepted; }
+    if (IsDevMode) {
+        if (!r.ok) { vb::MsgBox(r.error); }
+        vb::MsgBox(reply);
+    }
+    return Outcome::Failed;
 }
 
 void LimitLength(QPlainTextEdit *box, int maxLength)

@@ -25,10 +25,15 @@ QString MachineText();
 // The "pcode" value: the program and its version.
 QString ProductCodeText();
 
+enum class Outcome { Accepted, Failed, Cancelled };
+
 // Posts the fields (every value percent-encoded) to url and tells whether the service
-// accepted them: its reply starts with "done". In developer mode the address is shown before
-// the post and the reply after a failure.
-bool Post(const QString &url, const QList<QPair<QString, QString>> &fields);
+// accepted them: a successful reply (status 200 to 299) whose body starts with "done"; an
+// error status or a redirection fails whatever it holds. The reply is capped as every
+// request's is. While the post waits, a note with waitText and a Cancel stands over window
+// (after a moment); a cancelled post ends at once and shows nothing. In developer mode the
+// address is shown before the post and, after a failure, why no reply came and the reply.
+Outcome Post(QWidget *window, const QString &waitText, const QString &url, const QList<QPair<QString, QString>> &fields);
 
 // Keeps a several-line box to at most maxLength characters, as a single-line box's maximum
 // length does.

@@ -54,8 +54,11 @@ bool frmFeedback::SendFeedback()
     if (!QeVendorRequest::ReadContact(txtName, txtEmail, txtMobile, txtFeedback, &contact)) { return false; }
     QList<QPair<QString, QString>> fields = QeVendorRequest::ContactFields(contact);
     fields.append({QStringLiteral("feed"), contact.message});
-    if (QeVendorRequest::Post(WebAPIBase + QStringLiteral("qe_feed.asp"), fields)) { return true; }
-    vb::MsgBox(QStringLiteral("Error While Connecting Feedback Server"));
+    const QeVendorRequest::Outcome outcome
+        = QeVendorRequest::Post(this, QStringLiteral("Sending the feedback..."), WebAPIBase + QStringLiteral("qe_feed.asp"), fields);
+    if (outcome == QeVendorRequest::Outcome::Accepted) { return true; }
+    // A post the user cancelled needs no word: the window stays as it was.
+    if (outcome == QeVendorRequest::Outcome::Failed) { vb::MsgBox(QStringLiteral("Error While Connecting Feedback Server")); }
     return false;
 }
 

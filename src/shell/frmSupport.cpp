@@ -69,8 +69,11 @@ bool frmSupport::SendSupportRequest()
     QList<QPair<QString, QString>> fields = QeVendorRequest::ContactFields(contact);
     fields.append({QStringLiteral("title"), cboTitle->currentText()});
     fields.append({QStringLiteral("msg"), contact.message});
-    if (QeVendorRequest::Post(WebAPIBase + QStringLiteral("qe_sup.asp"), fields)) { return true; }
-    vb::MsgBox(QStringLiteral("Error While Connecting Support Server"));
+    const QeVendorRequest::Outcome outcome
+        = QeVendorRequest::Post(this, QStringLiteral("Sending the support request..."), WebAPIBase + QStringLiteral("qe_sup.asp"), fields);
+    if (outcome == QeVendorRequest::Outcome::Accepted) { return true; }
+    // A post the user cancelled needs no word: the window stays as it was.
+    if (outcome == QeVendorRequest::Outcome::Failed) { vb::MsgBox(QStringLiteral("Error While Connecting Support Server")); }
     return false;
 }
 

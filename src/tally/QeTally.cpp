@@ -156,16 +156,32 @@ void QeTally::BuildHTTPAddress()
     m_httpAddress = QStringLiteral("http://") + host + QLatin1Char(':') + QString::number(m_port);
 }
 
-QString QeTally::PostXMLToTally(const QString &request)
+void QeTally::Refuse(const QString &message)
 {
-    // Once the user cancelled, the rest of the run goes nowhere: nothing more reaches Tally.
-    if (m_cancelled) { return QString(); }
+    m_refusal = message;
+    // A watching window shows it once its note is gone.
+    if (!m_keepWaiting) { vb::MsgBox(message); }
+}
+
+QString QeTally::PostXMLToTally(const QString &request) { return Exchange(request).text; }
+
+bool QeTally::Accepted(const QString &request)
+{
+    const Reply reply = Exchange(request);
+    return reply.success && IsTallyReplyOK(reply.text);
+}
+
+QeTally::Reply QeTally::Exchange(const QString &request)
+{
+    // Once the user cancelled, or a reply was refused, the rest of the run goes nowhere:
+    // nothing more reaches Tally.
+    if (Stopped()) { return {}; }
     const QUrl url(m_httpAddress, QUrl::StrictMode);
     const int port = url.port();
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty() || port < 1
         || port > 65535 || !url.userInfo().isEmpty()) {
         vb::MsgBox(QStringLiteral("Can Not Connect Tally"));
-        return QString();
+        return {};
     }
     http::Options options;
     options.connectTimeoutSeconds = m_connectTimeout;
@@ -175,21 +191,20 @@ QString QeTally::PostXMLToTally(const QString &request)
     const http::Result r = http::Post(m_httpAddress, request.toUtf8(), QStringLiteral("text/xml; charset=utf-8"), options);
     if (r.cancelled) {
         m_cancelled = true;
-        return QString();
+        return {};
     }
     if (r.tooLarge) {
-        vb::MsgBox(QStringLiteral("Tally's reply was larger than %1 MB, more than Tally ever sends, so it was not read. "
-                                  "Check that the server and port boxes name Tally.")
-                       .arg(m_replyLimit / (1024 * 1024)));
-        return QString();
+        Refuse(QStringLiteral("Tally's reply was larger than %1 MB, more than Tally ever sends, so it was not read. "
+                              "Check that the server and port boxes name Tally.")
+                   .arg(m_replyLimit / (1024 * 1024)));
+        return {};
     }
-    if (!r.ok) { return QString(); }
+    if (!r.ok) { return {}; }
     if (r.status >= 400 && r.status <= 599) {
         // The status text is the one the server sent with the status.
-        return QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ")
-             + r.statusText;
+        return {QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText, false};
     }
-    return replyText(r.body);
+    return {replyText(r.body), r.status >= 200 && r.status <= 299};
 }
 
 bool QeTally::IsTallyReplyOK(const QString &reply)
@@ -199,9 +214,10 @@ bool QeTally::IsTallyReplyOK(const QString &reply)
 
 bool QeTally::PingTally()
 {
-    const QString reply = PostXMLToTally(QString());
-    if (reply.isEmpty()) { return false; }
-    const QString msg = basQeGlobal::GetTextBetween(reply.toUpper(), QStringLiteral("<RESPONSE>"),
+    // Only a successful reply is Tally's answer: another status's text says nothing of Tally.
+    const Reply reply = Exchange(QString());
+    if (!reply.success || reply.text.isEmpty()) { return false; }
+    const QString msg = basQeGlobal::GetTextBetween(reply.text.toUpper(), QStringLiteral("<RESPONSE>"),
                                                     QStringLiteral("</RESPONSE>"));
     if (msg.isEmpty()) { return false; }
     m_pingMsg = msg;
@@ -228,7 +244,15 @@ QString QeTally::GetActiveCompany()
 
 QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
 {
-    const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply);
+    const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply, m_keepWaiting);
+    if (list.stopped == QeTallyXml::Stop::Cancelled) {
+        m_cancelled = true;
+        return QString();
+    }
+    if (list.stopped != QeTallyXml::Stop::None) {
+        Refuse(QeTallyXml::StopText(list.stopped, QeTallyXml::Source::TallyReply));
+        return QString();
+    }
     if (!list.failure.isEmpty()) {
         *failure = list.failure;
         return QString();
@@ -252,7 +276,7 @@ bool QeTally::ConnectTally()
 bool QeTally::CreateLedgerInTally(const QString &ledgerName, const QString &parentGroupName)
 {
     const QString request = GetMastersEnvelopeHead() + GetLedgerXML(ledgerName, parentGroupName) + GetMastersEnvelopeTail();
-    return IsTallyReplyOK(PostXMLToTally(request));
+    return Accepted(request);
 }
 
 bool QeTally::CreateStockItemInTally(int productId)
@@ -271,7 +295,7 @@ bool QeTally::CreateStockItemInTally(int productId)
                                    product.UnitRelation());
     }
     request += GetMastersEnvelopeTail();
-    return IsTallyReplyOK(PostXMLToTally(request));
+    return Accepted(request);
 }
 
 bool QeTally::CreateDefaultMasters()
@@ -298,7 +322,7 @@ bool QeTally::CreateDefaultMasters()
     request += GetGroupXML(QStringLiteral("Contractor"), QStringLiteral("Current Liabilities"));
     request += GetGroupXML(QStringLiteral("Finance Company"), QStringLiteral("Current Assets"));
     request += GetMastersEnvelopeTail();
-    return IsTallyReplyOK(PostXMLToTally(request));
+    return Accepted(request);
 }
 
 // ---- invoices --------------------------------------------------------------------------------
@@ -308,8 +332,8 @@ bool QeTally::TransferInvoiceToTally(int VID)
     const QString request = GetInvoiceXML(VID);
     // A request that could not be built has already been reported; nothing goes to Tally.
     if (request.isEmpty()) { return false; }
-    if (IsTallyReplyOK(PostXMLToTally(request))) { return true; }
-    if (IsDevMode && !m_cancelled) {
+    if (Accepted(request)) { return true; }
+    if (IsDevMode && !Stopped()) {
         vb::MsgBox(QStringLiteral("False"));
         bool open = true;
         basQeFSO::ShowTextInNotepad(request, open);
@@ -355,8 +379,8 @@ try {
     for (; !rs->IsEOF(); rs->MoveNext()) {
         if (!CreateStockItemInTally(int(field(*rs, QStringLiteral("ProductID")).toLongLong()))) {
             cSQL->DisconnectRecordset(rs);
-            // A cancelled run says so once, in the window.
-            if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
+            // A cancelled or refused run says so once, in the window.
+            if (!Stopped()) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const Currency amount = Currency::fromVariant(field(*rs, QStringLiteral("Amount")));
@@ -376,8 +400,8 @@ try {
 
     const QString party = XMLEscape(ThisApp::GetAccountName(invoice.AccountID()));
     if (!CreateLedgerInTally(party, QString::fromLatin1(kind->partyGroup))) {
-        // A cancelled run says so once, in the window.
-        if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
+        // A cancelled or refused run says so once, in the window.
+        if (!Stopped()) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
         return QString();
     }
 
@@ -473,7 +497,7 @@ bool QeTally::TransferVoucherToTally(int TID)
 {
     const QString request = GetVoucherXML(TID);
     if (request.isEmpty()) { return false; }
-    return IsTallyReplyOK(PostXMLToTally(request));
+    return Accepted(request);
 }
 
 QString QeTally::GetVoucherXML(int TID)
@@ -520,8 +544,8 @@ try {
         const QString group = XMLEscape(fieldText(*rs, QStringLiteral("AccountGroup")));
         if (!CreateLedgerInTally(account, group)) {
             cSQL->DisconnectRecordset(rs);
-            // A cancelled run says so once, in the window.
-            if (!m_cancelled) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
+            // A cancelled or refused run says so once, in the window.
+            if (!Stopped()) { vb::MsgBox(QStringLiteral("Cant Create Ledger In Tally")); }
             return QString();
         }
         const bool debit = field(*rs, QStringLiteral("DrCrID")).toLongLong() == 1;

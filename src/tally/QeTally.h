@@ -5,8 +5,11 @@
 // of the company open in Tally and whether the default masters were accepted.
 //
 // Every request is one synchronous HTTP POST with connect and total time-outs and a cap on the
-// reply's size, which the caller may watch and cancel while it waits; a request counts as
-// accepted when Tally's reply contains "<ERRORS>0</ERRORS>".
+// reply's size, which the caller may watch and cancel while it waits; a reply read as XML is
+// read within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
+// Tally's reply is a successful one (status 200 to 299) whose body contains
+// "<ERRORS>0</ERRORS>": an error status or a redirection is refused whatever its status text or
+// body holds.
 
 #include <QString>
 
@@ -49,20 +52,35 @@ public:
     void setReplyLimit(qint64 bytes);
     qint64 ReplyLimit() const { return m_replyLimit; }
 
-    // Called about every 50 ms while a request waits for Tally (a window runs its events and
-    // its Cancel there); false cancels the request at once. Once cancelled, every later request
-    // of this object returns at once without going out, until ClearCancelled(): a run that
-    // the user stopped sends nothing more, and what it was sending counts as not accepted.
+    // Called about every 50 ms while a request waits for Tally or its reply is read (a window
+    // runs its events and its Cancel there); false cancels the request at once. Once cancelled,
+    // every later request of this object returns at once without going out, until
+    // ClearCancelled(): a run that the user stopped sends nothing more, and what it was sending
+    // counts as not accepted.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     bool WasCancelled() const { return m_cancelled; }
-    void ClearCancelled() { m_cancelled = false; }
+    // A reply refused for its size or its shape (larger than the reply limit, nested deeper or
+    // with more attributes on an element than the bounds of QeTallyXml) ends the run like a
+    // cancel: nothing more goes out until ClearCancelled(). Its message names the limit; the
+    // client shows it at once, or, while a caller watches (setKeepWaiting), leaves it to that
+    // caller to show once its waiting has ended, in place of its own.
+    bool WasRefused() const { return !m_refusal.isEmpty(); }
+    QString RefusalText() const { return m_refusal; }
+    // Ends a cancel and a refusal alike.
+    void ClearCancelled()
+    {
+        m_cancelled = false;
+        m_refusal.clear();
+    }
 
     // ---- the requests the transfers are made of ----
     // Posts the text as it stands; Tally's reply, "Error Occurred : " + status + " - " +
     // status text for an HTTP error status, or the empty text when no reply came. Shows "Can
-    // Not Connect Tally" only when the address cannot be used at all, and a message naming the
-    // limit when the reply was larger than the reply limit (then empty).
+    // Not Connect Tally" only when the address cannot be used at all; a reply larger than the
+    // reply limit is refused (see WasRefused) and gives the empty text.
     QString PostXMLToTally(const QString &request);
+    // The text rule alone: the reply contains "<ERRORS>0</ERRORS>". Whether a request was
+    // accepted also takes its status (the requests below).
     static bool IsTallyReplyOK(const QString &reply);
     // One LEDGER master; both texts go in as given (callers escape them).
     bool CreateLedgerInTally(const QString &ledgerName, const QString &parentGroupName);
@@ -76,6 +94,15 @@ public:
     static QString LocalHostName();
 
 private:
+    struct Reply {
+        QString text;           // as PostXMLToTally gives it
+        bool success = false;   // a reply with a status from 200 to 299
+    };
+    Reply Exchange(const QString &request);
+    // Posts the request; true when Tally's successful reply holds "<ERRORS>0</ERRORS>".
+    bool Accepted(const QString &request);
+    bool Stopped() const { return m_cancelled || WasRefused(); }
+    void Refuse(const QString &message);
     void BuildHTTPAddress();
     bool PingTally();
     QString GetActiveCompany();
@@ -96,4 +123,5 @@ private:
     qint64 m_replyLimit = kReplyLimit;
     std::function<bool()> m_keepWaiting;
     bool m_cancelled = false;
+    QString m_refusal;
 };

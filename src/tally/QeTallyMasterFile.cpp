@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QXmlStreamReader>
 
 #include <cstring>
 
@@ -109,7 +108,7 @@ void QeTallyMasterFile::JoinLines(QString &text)
 // all the text inside it, blanks trimmed. Time and memory are linear in the text however
 // deeply elements nest: the character data goes once into one buffer, and an element only
 // notes where its text begins and ends in it. False when the text is not well-formed XML, with
-// the line of the fault kept.
+// the line of the fault kept, or when it passes a bound of every Tally text, with the bound.
 bool QeTallyMasterFile::Parse(const QString &text)
 {
     struct Frame {
@@ -133,9 +132,10 @@ bool QeTallyMasterFile::Parse(const QString &text)
     std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
     size_t collecting = 0;               // open wanted children
 
-    QXmlStreamReader xml(text);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
+    QeTallyXml::Reader reader(text);
+    QXmlStreamReader &xml = reader.xml();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
         ++m_steps;
         if (token == QXmlStreamReader::StartElement) {
             Frame frame;
@@ -198,6 +198,10 @@ bool QeTallyMasterFile::Parse(const QString &text)
                 valueOf(done) = done.first < 0 ? Range{} : Range{done.first, lastNonBlankEnd};
             }
         }
+    }
+    if (reader.stopped() != QeTallyXml::Stop::None) {
+        m_refused = reader.stopped();
+        return false;
     }
     if (!xml.hasError()) { return true; }
     const qint64 errorLine = xml.lineNumber();

@@ -6,6 +6,7 @@
 // finding the account group, the rows written and the messages are the import window's.
 
 #include "tally/QeTallyMasters.h"
+#include "tally/QeTallyXml.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,10 +21,12 @@ public:
 
     // False when the bytes are not text in the encoding they are in (a lone half of a
     // surrogate pair, an odd last byte of UTF-16, bytes that are not UTF-8), or when the text
-    // is not well-formed XML. Such a file has no masters.
+    // is not well-formed XML or is refused (Refused()). Such a file has no masters.
     bool IsReadable() const { return m_readable; }
     // When the text did not parse as XML: the text of the line the fault stands on.
     const std::optional<QString> &FaultLine() const { return m_faultLine; }
+    // A text past the bounds of every Tally text (QeTallyXml) is not read either: which bound.
+    QeTallyXml::Stop Refused() const { return m_refused; }
 
     // The masters: every LEDGER, then every STOCKITEM, each kind in document order, wherever
     // it stands. Each is made when asked for, so that values inside values (a master inside
@@ -32,7 +35,8 @@ public:
     QeTallyMasters::Master MasterAt(qsizetype index) const;
 
     // The work the reading of the XML took: the tokens, the characters of the values and the
-    // open elements it visited. It grows with the file, never with the depth elements nest to.
+    // open elements it visited. It grows with the file, never with the (bounded) depth elements
+    // nest to.
     qint64 Steps() const { return m_steps; }
 
 private:
@@ -56,6 +60,7 @@ private:
 
     bool m_readable = false;
     std::optional<QString> m_faultLine;
+    QeTallyXml::Stop m_refused = QeTallyXml::Stop::None;
     std::vector<Element> m_ledgers, m_items;
     QString m_values;                  // the character data inside the children read, in order
     qint64 m_steps = 0;

@@ -1,7 +1,5 @@
 #include "tally/QeTallyReply.h"
 
-#include <QXmlStreamReader>
-
 #include <vector>
 
 namespace QeTallyReply {
@@ -21,7 +19,7 @@ bool blankText(const QXmlStreamReader &xml)
 
 // Character data goes once into one buffer while a wanted COMPANYNAME is open; that element
 // notes only where its text begins and ends there, so a name inside a name costs nothing more.
-CompanyList ReadCompanyList(const QString &reply)
+CompanyList ReadCompanyList(const QString &reply, const std::function<bool()> &keepWaiting)
 {
     CompanyList out;
     if (reply.isEmpty()) { return out; }
@@ -32,19 +30,20 @@ CompanyList ReadCompanyList(const QString &reply)
         qint64 serial = 0;            // a list's place in start-tag order; a wanted one's list's
         qsizetype from = 0;           // a wanted element's start in the buffer
     };
-    std::vector<Frame> stack;
+    std::vector<Frame> stack;   // never deeper than the reader's bound
+    stack.reserve(QeTallyXml::kMaxDepth);
     QString buffer;
     size_t collecting = 0;            // wanted elements open
     bool latestHasName = false;
     qsizetype nameFrom = 0, nameTo = 0;
     qint64 lists = 0;                 // COMPANYNAME.LIST start tags so far; the latest is the last
 
-    QXmlStreamReader xml(reply);
+    QeTallyXml::Reader reader(reply, keepWaiting);
+    QXmlStreamReader &xml = reader.xml();
     // As the document reader the names were first read with: a prefix is part of the name.
     xml.setNamespaceProcessing(false);
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        ++out.steps;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
             Frame frame;
             const QStringView name = xml.qualifiedName();
@@ -68,9 +67,7 @@ CompanyList ReadCompanyList(const QString &reply)
             }
             stack.push_back(frame);
         } else if (token == QXmlStreamReader::Characters && collecting > 0 && !blankText(xml)) {
-            const QStringView text = xml.text();
-            buffer.append(text);
-            out.steps += text.size();
+            buffer.append(xml.text());
         } else if (token == QXmlStreamReader::EndElement && !stack.empty()) {
             const Frame done = stack.back();
             stack.pop_back();
@@ -85,6 +82,11 @@ CompanyList ReadCompanyList(const QString &reply)
             }
             if (done.list && !done.hasName) { out.listWithoutName = true; }
         }
+    }
+    if (reader.stopped() != QeTallyXml::Stop::None) {
+        out = CompanyList();
+        out.stopped = reader.stopped();
+        return out;
     }
     if (xml.hasError()) {
         out.failure = xml.errorString();

@@ -1,10 +1,15 @@
 #pragma once
-// What the program reads out of Tally's XML replies, read with a streaming reader in one pass:
-// time and memory grow with the reply's length, never with how deep its elements nest. The
+// What the program reads out of Tally's XML replies, read with a streaming reader in one pass
+// within the bounds of every Tally text (QeTallyXml): time grows with the reply's length, and
+// memory with it and the bounded depth, never with the shape of a reply no Tally sends. The
 // requests, the messages shown and what a reply means to a transfer are the client's
 // (QeTally).
 
+#include "tally/QeTallyXml.h"
+
 #include <QString>
+
+#include <functional>
 
 namespace QeTallyReply {
 
@@ -12,14 +17,16 @@ struct CompanyList {
     QString name;               // the COMPANYNAME of the last COMPANYNAME.LIST; empty when none
     QString failure;            // the XML reader's reason when the reply is not well-formed XML
     bool listWithoutName = false;   // a COMPANYNAME.LIST without a COMPANYNAME child (no name then)
-    qint64 steps = 0;           // the tokens and characters read
+    // A reply past a bound, or a reading the watching window cancelled: nothing else is set.
+    QeTallyXml::Stop stopped = QeTallyXml::Stop::None;
 };
 
 // A "List of Companies" reply: every COMPANYNAME.LIST element wherever it stands, in the order
 // its start tag comes, gives the text (all the character data inside) of its first child
 // element COMPANYNAME; the last list wins. Names are compared with their letter case, and a
 // prefix is part of a name. A reply that is not well-formed XML gives no name, wherever the
-// fault stands; an empty reply gives none and no failure.
-CompanyList ReadCompanyList(const QString &reply);
+// fault stands; an empty reply gives none and no failure. keepWaiting, when given, is asked
+// about every 50 ms while the reply is read; false ends the reading as cancelled.
+CompanyList ReadCompanyList(const QString &reply, const std::function<bool()> &keepWaiting = {});
 
 } // namespace QeTallyReply

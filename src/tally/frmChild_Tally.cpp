@@ -52,7 +52,8 @@ QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &ti
     return b;
 }
 
-// While it lives, the client's requests show a note with a Cancel that ends them.
+// While it lives, the client's requests show a note with a Cancel that ends them, and a
+// refused reply's message waits for the note to go (the window shows it).
 class WaitingForTally {
 public:
     WaitingForTally(QWidget *window, QeTally &client, const QString &text) : m_client(client), m_note(window, text)
@@ -493,6 +494,9 @@ void frmChild_Tally::ConnectToTally()
     basQeGlobal::SetBusy(this, false);
     if (g_client->WasCancelled()) {
         vb::MsgBox(QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect."));
+    } else if (g_client->WasRefused()) {
+        // The reply was no Tally answer: its message says why, and nothing else is said.
+        vb::MsgBox(g_client->RefusalText());
     } else if (vb::Trim(g_client->ActiveComp()).isEmpty()) {
         vb::MsgBox(QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally"));
     }
@@ -520,6 +524,7 @@ void frmChild_Tally::cmdSynch_Click()
     int successes = 0, failures = 0;
     const int lastCol = fg->Cols() - 1;
     bool cancelled = false;
+    QString refusal;
     {
         WaitingForTally waiting(this, *client, QStringLiteral("Sending the vouchers to Tally..."));
         for (int i = 1; i <= n; ++i) {
@@ -532,10 +537,15 @@ void frmChild_Tally::cmdSynch_Click()
                 const int typeId = vb::ValInt(fg->TextMatrix(i, lastCol - 1));
                 const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
                                                                  : client->TransferVoucherToTally(transId);
-                // The document being sent when the user cancelled is neither sent nor failed: it
-                // stays unmarked and is listed again.
+                // The document being sent when the user cancelled, or whose reply was refused,
+                // is neither sent nor failed: it stays unmarked and is listed again, and the run
+                // ends there.
                 if (client->WasCancelled()) {
                     cancelled = true;
+                    break;
+                }
+                if (client->WasRefused()) {
+                    refusal = client->RefusalText();
                     break;
                 }
                 // A document counts as sent only once its mark is written: an unmarked one is
@@ -558,6 +568,11 @@ void frmChild_Tally::cmdSynch_Click()
                                   "The vouchers not sent stay in the list.")
                        .arg(successes)
                        .arg(failures));
+    } else if (!refusal.isEmpty()) {
+        vb::MsgBox(refusal + QStringLiteral("\r\nSending to Tally stopped there. Sent before it: %1; failed: %2. "
+                                            "The vouchers not sent stay in the list.")
+                                 .arg(successes)
+                                 .arg(failures));
     } else {
         vb::MsgBox(QStringLiteral("Suceess = ") + QString::number(successes) + QStringLiteral("\r\n") + QStringLiteral("Failed:=")
                    + QString::number(failures));

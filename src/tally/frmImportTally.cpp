@@ -645,6 +645,11 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
     // The whole file is read before anything is written; a file that is not text in its
     // encoding or not well-formed XML writes nothing.
     const QeTallyMasterFile masters(std::move(bytes));
+    if (masters.Refused() != QeTallyXml::Stop::None) {
+        // A shape no Tally master file has: the message names the bound, and nothing else is said.
+        vb::MsgBox(QeTallyXml::StopText(masters.Refused(), QeTallyXml::Source::MasterFile));
+        return;
+    }
     if (!masters.IsReadable()) {
         if (IsDevMode && masters.FaultLine()) { vb::MsgBox(*masters.FaultLine()); }
         vb::MsgBox(QStringLiteral("Invalid XML Data"));

@@ -1,5 +1,5 @@
-// The HTTP client against a loopback server: the reply cap, and a request that the caller
-// watches while it waits and can end at once.
+// The HTTP client against a loopback server: the reply cap, the default cap every request has,
+// and a request that the caller watches while it waits and can end at once.
 #include "platform/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
@@ -13,6 +13,8 @@ private slots:
     void init();
     void replyCap_data();
     void replyCap();
+    void defaultCap_data();
+    void defaultCap();
     void waitingRuns();
     void cancelEndsAtOnce();
 
@@ -25,6 +27,7 @@ void TestHttpClient::init()
     m_server.setDelayMs(0);
     m_server.setDribbleMs(0);
     m_server.setAnnounceLength(true);
+    m_server.setEndless(0);
 }
 
 void TestHttpClient::replyCap_data()
@@ -41,7 +44,7 @@ void TestHttpClient::replyCap_data()
     QTest::newRow("not announced, far over") << 8 * 1024 * 1024 << false << 0 << 64 * 1024 << true;
     // The announced length ends it before the body comes, however slowly that would come.
     QTest::newRow("announced over, body dribbling") << 5000 << true << 1000 << 1000 << true;
-    QTest::newRow("no cap") << 100000 << true << 0 << 0 << false;
+    QTest::newRow("0 is the default cap") << 100000 << true << 0 << 0 << false;
 }
 
 void TestHttpClient::replyCap()
@@ -68,6 +71,39 @@ void TestHttpClient::replyCap()
     QCOMPARE(r.cancelled, false);
     QCOMPARE(r.body, tooLarge ? QByteArray() : body);
     QCOMPARE(r.error.isEmpty(), !tooLarge);
+}
+
+// A reply that never ends stops at the default cap, however the caller asked for the request,
+// and nothing of it is kept; the server could send little more than the cap before the client
+// went. (It stops sending on its own after 256 MB.)
+void TestHttpClient::defaultCap_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("options as they come") << 0;
+    QTest::newRow("a cap of 0") << 1;
+    QTest::newRow("time-outs only") << 2;
+}
+
+void TestHttpClient::defaultCap()
+{
+    QFETCH(int, how);
+    QCOMPARE(http::kDefaultMaxReplyBytes, qint64(64) * 1024 * 1024);
+    QCOMPARE(http::Options().maxReplyBytes, http::kDefaultMaxReplyBytes);
+    const qint64 watchdog = qint64(256) * 1024 * 1024;
+    m_server.setReply(200, QByteArray());
+    m_server.setEndless(watchdog);
+    http::Options options;
+    if (how == 1) { options.maxReplyBytes = 0; }
+    const http::Result r = how == 2 ? http::Post(m_server.url(), "a=1", QStringLiteral("text/plain"), 5, 60)
+                                    : http::Post(m_server.url(), "a=1", QStringLiteral("text/plain"), options);
+    QVERIFY(r.tooLarge);
+    QVERIFY(!r.ok);
+    QVERIFY(r.body.isEmpty());
+    QVERIFY(r.error.contains(QString::number(http::kDefaultMaxReplyBytes)));
+    // What the kernel's buffers held when the client went may have gone besides.
+    QTRY_VERIFY(m_server.endlessBytesSent() >= http::kDefaultMaxReplyBytes);
+    QVERIFY2(m_server.endlessBytesSent() < http::kDefaultMaxReplyBytes + 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server.endlessBytesSent())));
 }
 
 // While the server takes its time the caller gets control back, again and again.

@@ -1,6 +1,9 @@
 // The feedback and support windows against a loopback web service: the checks, the posted
-// form, the "done" rule, failures, and the main window's menu entries that open them.
+// form, the "done" rule, failures, the reply's cap, the Cancel of a slow post, and the main
+// window's menu entries that open them.
 #include "core/QeGlobals.h"
+#include "platform/HttpClient.h"
+#include "platform/QeWaitNote.h"
 #include "shell/QeMainMDI.h"
 #include "shell/QeVendorRequest.h"
 #include "shell/ThisApp.h"
@@ -69,6 +72,32 @@ template <class Form> void fill(Form &f, const QString &name, const QString &ema
     f.txtFeedback->setPlainText(message);
 }
 
+// Presses the Cancel of the wait note once it shows, as the user would; gives up by itself.
+class CancelWhenWaiting {
+public:
+    CancelWhenWaiting()
+    {
+        m_clock.start();
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (pressed || w->objectName() != QLatin1String(QeWaitNote::kObjectName) || !w->isVisible()) { continue; }
+                if (auto *cancel = w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName))) {
+                    pressed = true;
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+            }
+            if (pressed || m_clock.elapsed() > 20000) { m_timer.stop(); }
+        });
+        m_timer.start();
+    }
+    bool pressed = false;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 class TestFeedback : public QObject {
@@ -84,6 +113,8 @@ private slots:
     void replyRule_data();
     void replyRule();
     void closedPort();
+    void endlessReply();
+    void cancelWhileWaiting();
     void windowsAndKeys();
     void menuEntries();
 
@@ -103,6 +134,8 @@ void TestFeedback::init()
     IsDevMode = false;
     WebAPIBase = m_server->url(QStringLiteral("/api/"));
     m_server->setReply(200, "done");
+    m_server->setDelayMs(0);
+    m_server->setEndless(0);
     ThisApp::ClearModalDrivers();
 }
 
@@ -234,6 +267,12 @@ void TestFeedback::replyRule_data()
     QTest::newRow("empty reply") << 200 << QByteArray() << false;
     QTest::newRow("other text") << 200 << QByteArray("error: try later") << false;
     QTest::newRow("done later in the text") << 200 << QByteArray(" done") << false;
+    // Only a successful reply's body counts: an error page or a redirection that says "done"
+    // is no acceptance.
+    QTest::newRow("201 done") << 201 << QByteArray("done") << true;
+    QTest::newRow("500 that says done") << 500 << QByteArray("done") << false;
+    QTest::newRow("302 that says done") << 302 << QByteArray("done") << false;
+    QTest::newRow("404 that says done") << 404 << QByteArray("done: not found") << false;
 }
 
 void TestFeedback::replyRule()
@@ -289,6 +328,52 @@ void TestFeedback::closedPort()
     QVERIFY(prompts.size() >= 2);
     QCOMPARE(prompts.first(), WebAPIBase + QStringLiteral("qe_feed.asp"));
     QCOMPARE(prompts.last(), QStringLiteral("Error While Connecting Feedback Server"));
+}
+
+// The service answers "done" without end: the post stops at the reply cap with the failure
+// message, having taken little more than the cap, and the window stays open for another try.
+void TestFeedback::endlessReply()
+{
+    const qint64 watchdog = qint64(256) * 1024 * 1024;
+    m_server->setReply(200, "done");
+    m_server->setEndless(watchdog);
+    ScriptedBoxes boxes;
+    frmFeedback frm;
+    fill(frm, QStringLiteral("Asha"), QStringLiteral("asha@example.in"), QStringLiteral("9876543210"), QStringLiteral("Hi"));
+    frm.cmdSubmit->click();
+    QCOMPARE(boxes.prompts(), QStringList{"Error While Connecting Feedback Server"});
+    QCOMPARE(frm.result(), int(QDialog::Rejected));
+    QVERIFY2(m_server->endlessBytesSent() < http::kDefaultMaxReplyBytes + 32 * 1024 * 1024,
+             qPrintable(QString::number(m_server->endlessBytesSent())));
+    QVERIFY(frm.cmdSubmit->isEnabled());
+}
+
+// The service keeps the post waiting: a note with a Cancel shows, and Cancel ends the post at
+// once, without a message; the entry stays for another try, which goes through.
+void TestFeedback::cancelWhileWaiting()
+{
+    m_server->setReply(200, "done");
+    m_server->setDelayMs(15000);
+    ScriptedBoxes boxes;
+    frmSupport frm;
+    fill(frm, QStringLiteral("Asha"), QStringLiteral("asha@example.in"), QStringLiteral("9876543210"), QStringLiteral("Hi"));
+    const int before = int(m_server->requests().size());
+    {
+        CancelWhenWaiting user;
+        frm.cmdSubmit->click();
+        QVERIFY(user.pressed);
+    }
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(frm.result(), int(QDialog::Rejected));
+    QCOMPARE(int(m_server->requests().size()), before + 1);
+    QCOMPARE(frm.txtFeedback->toPlainText(), QStringLiteral("Hi"));
+    QVERIFY(frm.cmdSubmit->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    for (QWidget *w : QApplication::topLevelWidgets()) { QVERIFY(w->objectName() != QLatin1String(QeWaitNote::kObjectName)); }
+    m_server->setDelayMs(0);
+    frm.cmdSubmit->click();
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(frm.result(), int(QDialog::Accepted));
 }
 
 void TestFeedback::windowsAndKeys()

@@ -155,6 +155,27 @@ void LoopbackHttpServer::run()
         for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
             if (clientGone(fd, 20)) { break; }
         }
+        const qint64 endless = m_endlessLimit;
+        if (endless > 0) {
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + type
+                                  + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            // Each chunk is the body said over again, to 64 KB or more.
+            const QByteArray unit = body.isEmpty() ? QByteArray("x") : body;
+            const QByteArray piece = unit.repeated(int((64 * 1024 + unit.size() - 1) / unit.size()));
+            const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            m_endlessSent = 0;
+            bool open = ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+            while (open && !m_stop && m_endlessSent < endless) {
+                for (qsizetype sent = 0; open && sent < chunk.size();) {
+                    const ssize_t n = ::send(fd, chunk.constData() + sent, size_t(chunk.size() - sent), MSG_NOSIGNAL);
+                    open = n > 0;
+                    sent += open ? n : 0;
+                }
+                if (open) { m_endlessSent += piece.size(); }
+            }
+            ::close(fd);
+            continue;
+        }
         const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + type
                               + (m_announceLength ? "\r\nContent-Length: " + QByteArray::number(body.size()) : QByteArray())
                               + "\r\nConnection: close\r\n\r\n";

@@ -35,6 +35,12 @@ public:
     void setDribbleMs(int ms) { m_dribbleMs = ms; }
     // Without a Content-Length the body ends where the server closes the connection.
     void setAnnounceLength(bool announce) { m_announceLength = announce; }
+    // A reply that never ends: after the status line, chunks of the reply's body said over and
+    // over (chunked transfer coding, no length), one after another until the client goes or
+    // limitBytes have gone (a watchdog for a client that would read on); 0 answers as set.
+    void setEndless(qint64 limitBytes) { m_endlessLimit = limitBytes; }
+    // The body bytes of the last endless reply that the client took before it went.
+    qint64 endlessBytesSent() const { return m_endlessSent; }
     QList<Request> requests() const;
 
     // A port on which nothing listens.
@@ -54,6 +60,8 @@ private:
     std::atomic<int> m_delayMs{0};
     std::atomic<int> m_dribbleMs{0};
     std::atomic<bool> m_announceLength{true};
+    std::atomic<qint64> m_endlessLimit{0};
+    std::atomic<qint64> m_endlessSent{0};
     std::thread m_thread;
     mutable QMutex m_mutex;
     int m_status = 200;

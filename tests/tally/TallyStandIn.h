@@ -1,7 +1,9 @@
 #pragma once
 // A Tally stand-in on 127.0.0.1 for the transfer tests: like the shared loopback server, but
 // it answers each request by a rule on the request's body, so one run can have Tally accept
-// some requests and refuse others. It records every body it receives, in order.
+// some requests and refuse others. It records every body it receives, in order, and counts the
+// replies whose client closed the connection after the whole reply was sent (the client then
+// works on it).
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +29,8 @@ public:
         int status = 200;
         QByteArray body;
         int dribbleMs = 0;   // > 0: the body goes one byte at a time, this long apart
+        int delayMs = 0;     // waited before anything is sent (ended early when the client goes)
+        QByteArray reason = "OK";   // the status line's text
     };
     using Rule = std::function<Reply(const QByteArray &body)>;
 
@@ -88,6 +92,9 @@ public:
         m_bodies.clear();
     }
 
+    // Replies sent whole whose client then closed the connection, since the stand-in started.
+    int repliesTaken() const { return m_taken; }
+
 private:
     void run()
     {
@@ -121,7 +128,11 @@ private:
                 m_bodies.append(body);
                 reply = m_rule(body);
             }
-            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " OK\r\nContent-Type: text/xml\r\n"
+            for (int waited = 0; waited < reply.delayMs && !m_stop; waited += 20) {
+                if (LoopbackHttpServer::clientGone(fd, 20)) { break; }
+            }
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reply.reason
+                                  + "\r\nContent-Type: text/xml\r\n"
                                   + "Content-Length: " + QByteArray::number(reply.body.size())
                                   + "\r\nConnection: close\r\n\r\n";
             if (reply.dribbleMs > 0) {
@@ -129,7 +140,14 @@ private:
                 LoopbackHttpServer::sendSlowly(fd, reply.body, reply.dribbleMs, m_stop);
             } else {
                 const QByteArray out = head + reply.body;
-                ::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL);
+                if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) == ssize_t(out.size())) {
+                    for (int waited = 0; waited < 5000 && !m_stop; waited += 20) {
+                        if (LoopbackHttpServer::clientGone(fd, 20)) {
+                            ++m_taken;
+                            break;
+                        }
+                    }
+                }
             }
             ::close(fd);
         }
@@ -138,6 +156,7 @@ private:
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_taken{0};
     std::thread m_thread;
     mutable QMutex m_mutex;
     Rule m_rule;

@@ -65,6 +65,8 @@ class TestQeTallyMasterFile : public QObject {
 private slots:
     void read_data();
     void read();
+    void bounds_data();
+    void bounds();
 };
 
 void TestQeTallyMasterFile::read_data()
@@ -189,6 +191,60 @@ void TestQeTallyMasterFile::read()
     QCOMPARE(read, masters);
     QCOMPARE(file.IsReadable(), !masters.isEmpty());
     QCOMPARE(file.FaultLine().value_or(kNone), fault);
+}
+
+// A file past a bound of every Tally text is not read at all, the masters before the fault
+// neither; one within is read as any other.
+void TestQeTallyMasterFile::bounds_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("stopped");   // QeTallyXml::Stop
+    QTest::addColumn<QStringList>("masters");
+
+    const QString before = ledger("Before", "Sundry Debtors");
+    auto attributes = [](int count) {
+        QString out;
+        for (int i = 0; i < count; ++i) { out += QStringLiteral(" A%1=\"\"").arg(i); }
+        return out;
+    };
+    // ENVELOPE and BODY, then D elements, then the LEDGER and its PARENT: depth in all.
+    auto ledgerAtDepth = [&before](int depth) {
+        const int around = depth - 4;
+        return utf16(envelope(before + QStringLiteral("<D>").repeated(around) + "<LEDGER NAME=\"Deep\"><PARENT>Sundry Debtors</PARENT></LEDGER>"
+                              + QStringLiteral("</D>").repeated(around)));
+    };
+    using QeTallyXml::Stop;
+    const int depth = QeTallyXml::kMaxDepth, width = QeTallyXml::kMaxAttributes;
+    QTest::newRow("a value at the depth bound") << ledgerAtDepth(depth) << int(Stop::None)
+                                                << QStringList{"L|Before|Sundry Debtors|Add", "L|Deep|Sundry Debtors|Add"};
+    QTest::newRow("a level deeper") << ledgerAtDepth(depth + 1) << int(Stop::TooDeep) << QStringList{};
+    QTest::newRow("deep and unclosed") << utf16("<ENVELOPE>" + before + QStringLiteral("<D>").repeated(100000)) << int(Stop::TooDeep)
+                                       << QStringList{};
+    QTest::newRow("a name among attributes at the bound")
+        << utf16(envelope("<LEDGER NAME=\"Wide\"" + attributes(width - 1) + "><PARENT>Sundry Debtors</PARENT></LEDGER>"))
+        << int(Stop::None) << QStringList{"L|Wide|Sundry Debtors|Add"};
+    QTest::newRow("an attribute more")
+        << utf16(envelope(before + "<LEDGER NAME=\"Wide\"" + attributes(width) + "><PARENT>Sundry Debtors</PARENT></LEDGER>"))
+        << int(Stop::TooManyAttributes) << QStringList{};
+    QTest::newRow("40,000 attributes") << utf16(envelope(before + "<X" + attributes(40000) + "/>")) << int(Stop::TooManyAttributes)
+                                       << QStringList{};
+    QTest::newRow("entities of its own")
+        << utf16("<!DOCTYPE ENVELOPE [<!ENTITY p \"Sundry Debtors\">]>" + envelope(ledger("Entity", "&p;"))) << int(Stop::Declarations)
+        << QStringList{};
+}
+
+void TestQeTallyMasterFile::bounds()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, stopped);
+    QFETCH(QStringList, masters);
+    const QeTallyMasterFile file(bytes);
+    QCOMPARE(int(file.Refused()), stopped);
+    QCOMPARE(file.IsReadable(), stopped == int(QeTallyXml::Stop::None));
+    QStringList read;
+    for (qsizetype i = 0; i < file.Count(); ++i) { read << describe(file.MasterAt(i)); }
+    QCOMPARE(read, masters);
+    QVERIFY(!file.FaultLine());
 }
 
 QTEST_APPLESS_MAIN(TestQeTallyMasterFile)

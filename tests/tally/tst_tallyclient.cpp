@@ -2,6 +2,7 @@
 // kind of answer, the accept rule, the ping, the company list, the connection and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
+#include "tally/QeTallyXml.h"
 
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
@@ -46,6 +47,10 @@ private slots:
     void timeOut();
     void replyLimit_data();
     void replyLimit();
+    void refusedReplyStopsTheRun_data();
+    void refusedReplyStopsTheRun();
+    void acceptedOnlyWhenSuccessful_data();
+    void acceptedOnlyWhenSuccessful();
     void cancelStopsTheRun();
     void unusableAddress_data();
     void unusableAddress();
@@ -222,6 +227,101 @@ void TestTallyClient::replyLimit()
     QCOMPARE(boxes.prompts(), read ? QStringList()
                                    : QStringList{QStringLiteral("Tally's reply was larger than 1 MB, more than Tally ever sends, "
                                                                 "so it was not read. Check that the server and port boxes name Tally.")});
+}
+
+// A company list past a bound, or a reply over the limit, is refused with one message naming
+// the bound, and the run stops there: the default masters are not sent, the client is not
+// connected. While a caller watches, the message is left to it.
+void TestTallyClient::refusedReplyStopsTheRun_data()
+{
+    QTest::addColumn<QByteArray>("reply");   // to the ping and the company list alike
+    QTest::addColumn<bool>("watched");
+    QTest::addColumn<QString>("message");
+    auto tally = [](const QByteArray &inside) { return "<ENVELOPE><RESPONSE>Running</RESPONSE>" + inside + "</ENVELOPE>"; };
+    const QByteArray list = "<COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST>";
+    QByteArray wide = "<X";
+    for (int i = 0; i < 80000; ++i) { wide += " a" + QByteArray::number(i) + "=''"; }
+    wide += ">" + list + "</X>";
+    using QeTallyXml::Stop;
+    const QString deep = QeTallyXml::StopText(Stop::TooDeep, QeTallyXml::Source::TallyReply);
+    QTest::newRow("300,000 deep, a list without a name inside")
+        << tally(QByteArray("<D>").repeated(300000) + "<COMPANYNAME.LIST/>" + QByteArray("</D>").repeated(300000)) << false << deep;
+    QTest::newRow("300,000 deep, watched") << tally(QByteArray("<D>").repeated(300000) + list + QByteArray("</D>").repeated(300000))
+                                           << true << deep;
+    QTest::newRow("80,000 attributes on one element")
+        << tally(wide) << false << QeTallyXml::StopText(Stop::TooManyAttributes, QeTallyXml::Source::TallyReply);
+    QTest::newRow("entities of its own")
+        << "<!DOCTYPE ENVELOPE [<!ENTITY a \"" + QByteArray("x").repeated(4000) + "\">]>" + tally(list) << false
+        << QeTallyXml::StopText(Stop::Declarations, QeTallyXml::Source::TallyReply);
+    QTest::newRow("over the reply limit") << tally(QByteArray(4 * 1024 * 1024, ' ')) << false
+                                          << "Tally's reply was larger than 4 MB, more than Tally ever sends, so it was not read. "
+                                             "Check that the server and port boxes name Tally.";
+}
+
+void TestTallyClient::refusedReplyStopsTheRun()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, watched);
+    QFETCH(QString, message);
+    QVERIFY(message.contains(QLatin1String("256")) || message.contains(QLatin1String("4 MB"))
+            || message.contains(QLatin1String("declaration")));
+    m_server->setReply(200, reply, "text/xml");
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    t.setReplyLimit(4 * 1024 * 1024);
+    if (watched) { t.setKeepWaiting([] { return true; }); }
+    const int before = int(m_server->requests().size());
+    QVERIFY(!t.ConnectTally());
+    QVERIFY(t.WasRefused());
+    QVERIFY(!t.WasCancelled());
+    QCOMPARE(t.RefusalText(), message);
+    QVERIFY(t.ActiveComp().isEmpty());
+    QCOMPARE(boxes.prompts(), watched ? QStringList() : QStringList{message});
+    // Nothing went out after the refused reply: the ping's, or the company list's.
+    const int sent = reply.size() > 4 * 1024 * 1024 ? 1 : 2;
+    QCOMPARE(int(m_server->requests().size()) - before, sent);
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QCOMPARE(int(m_server->requests().size()) - before, sent);
+    // Cleared, the client sends again.
+    t.ClearCancelled();
+    QVERIFY(!t.WasRefused());
+    m_server->setReply(200, "<ERRORS>0</ERRORS>", "text/xml");
+    QVERIFY(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+}
+
+// Only a successful reply (200 to 299) is judged, by its body: an error whose status text, or
+// a redirection whose body, holds Tally's words is no acceptance, and no ping either.
+void TestTallyClient::acceptedOnlyWhenSuccessful_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray words = "<RESPONSE>Running</RESPONSE><ERRORS>0</ERRORS>";
+    QTest::newRow("200") << 200 << QByteArray("OK") << words << true;
+    QTest::newRow("201") << 201 << QByteArray("Created") << words << true;
+    QTest::newRow("500 whose status text holds them") << 500 << words << QByteArray("boom") << false;
+    QTest::newRow("302 whose body holds them") << 302 << QByteArray("Found") << words << false;
+    QTest::newRow("399 whose body holds them") << 399 << QByteArray("Odd") << words << false;
+    QTest::newRow("404 whose status text holds them") << 404 << words << words << false;
+    QTest::newRow("600 whose body holds them") << 600 << QByteArray("OK") << words << false;
+}
+
+void TestTallyClient::acceptedOnlyWhenSuccessful()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, accepted);
+    m_server->setReply(status, body, "text/xml", reason);
+    QeTally t;
+    pointAt(t, m_server->port());
+    ScriptedBoxes boxes;
+    t.ConnectTally();
+    QCOMPARE(t.HTTPAddressPingMsg(), accepted ? QStringLiteral("RUNNING") : QString());
+    QCOMPARE(t.IsConnected(), accepted);
+    QCOMPARE(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")), accepted);
 }
 
 // Cancelled while Tally keeps it waiting: the request ends then, nothing later of the run goes

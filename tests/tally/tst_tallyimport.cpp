@@ -879,6 +879,26 @@ void TestTallyImport::xmlUnreadable_data()
         << rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xDC00))) << true << QStringList{"Invalid XML Data"};
     QTest::newRow("UTF-16 with an odd last byte")
         << QByteArray(rawUtf16(masters(QStringLiteral("Bolt"))) + '\n') << false << QStringList{"Invalid XML Data"};
+    // Past a bound of every Tally text: one message, naming the bound, and nothing written, also
+    // what stands before it.
+    const QString first = ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"));
+    QString wide = QStringLiteral("<X");
+    for (int i = 0; i < 40000; ++i) { wide += QStringLiteral(" a%1=\"\"").arg(i); }
+    wide += QStringLiteral("/>");
+    const QString tooDeep = QStringLiteral("The file nests its elements more than 256 deep, far deeper than a Tally master file ever does, "
+                                           "so it was not read.");
+    QTest::newRow("nested too deep") << masterFile(first + QStringLiteral("<D>").repeated(300) + QStringLiteral("</D>").repeated(300))
+                                     << false << QStringList{tooDeep};
+    QTest::newRow("nested too deep, developer mode")
+        << masterFile(first + QStringLiteral("<D>").repeated(300) + QStringLiteral("</D>").repeated(300)) << true << QStringList{tooDeep};
+    QTest::newRow("40,000 attributes on one element")
+        << masterFile(first + wide) << false
+        << QStringList{"The file has an element with more than 256 attributes, far more than a Tally master file ever has, "
+                       "so it was not read."};
+    QTest::newRow("entities of its own")
+        << utf16File("<!DOCTYPE ENVELOPE [<!ENTITY g \"Sundry Debtors\">]>" + envelope(first + ledgerXml("Entity", "&g;"))) << false
+        << QStringList{"The file declares entities or attributes of its own in a document type declaration, which a Tally master "
+                       "file never does, so it was not read."};
 }
 
 void TestTallyImport::xmlUnreadable()
@@ -976,18 +996,28 @@ void TestTallyImport::xmlLeftOutWritesNothing()
 // file visits about as many tokens, characters and open elements as reading the flat one, and
 // each further master adds the same number of visits however deep it stands (reading each open
 // element's text again for every character made the nested file take minutes and gigabytes).
+// The nested file stacks its ledgers 200 deep, tower after tower, as deep as a file may nest.
 // Both files import the same. The times of the two imports are the benchmark's to show.
 void TestTallyImport::xmlNestedIsLinear()
 {
     auto masterFile = [](int n, bool nested) {
+        const int tower = 200;
         QString xml = QStringLiteral("<ENVELOPE>\r\n<LEDGER NAME=\"Outermost\"><PARENT> Sundry Creditors </PARENT>\r\n");
+        int open = 0;
         for (int k = 0; k < n; ++k) {
             xml += QStringLiteral("<LEDGER NAME=\"Ledger %1\"><ADDRESS>Plot %1, MG Road, Pune</ADDRESS>").arg(k);
-            xml += nested ? QStringLiteral("\r\n") : QStringLiteral("</LEDGER>\r\n");
+            if (!nested) {
+                xml += QStringLiteral("</LEDGER>\r\n");
+            } else if (++open == tower) {
+                xml += QStringLiteral("\r\n") + QStringLiteral("</LEDGER>").repeated(open) + QStringLiteral("\r\n");
+                open = 0;
+            } else {
+                xml += QStringLiteral("\r\n");
+            }
         }
         // A value is all the text inside its element, nested elements' text included.
         xml += QStringLiteral("<LEDGER NAME=\"Innermost\"><PARENT>  Sundry <X>Debtors</X>  </PARENT></LEDGER>\r\n");
-        if (nested) { xml += QStringLiteral("</LEDGER>").repeated(n) + QStringLiteral("\r\n"); }
+        if (open > 0) { xml += QStringLiteral("</LEDGER>").repeated(open) + QStringLiteral("\r\n"); }
         xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
         return utf16File(xml);
     };

@@ -9,6 +9,7 @@
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
 #include "tally/QeTally.h"
+#include "tally/QeTallyXml.h"
 #include "tally/frmChild_Tally.h"
 #include "tally/frmImportTally.h"
 
@@ -103,6 +104,53 @@ private:
 QStringList g_opened;
 void recordOpen(const QString &target) { g_opened << target; }
 
+bool waitNoteStands()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String(QeWaitNote::kObjectName) && w->isVisible()) { return true; }
+    }
+    return false;
+}
+
+// Answers every box with OK and notes, for each, whether a wait note still stood behind it;
+// meanwhile notes whether a wait note ever showed, and, once `when` holds while one shows,
+// presses its Cancel as the user would.
+class BoxesBesideNote {
+public:
+    explicit BoxesBesideNote(std::function<bool()> when = {}) : m_when(std::move(when))
+    {
+        vb::SetBoxAnswerer([this](const vb::BoxCall &call) {
+            prompts << call.prompt;
+            if (waitNoteStands()) { withNote << call.prompt; }
+            return vb::BoxAnswer{};
+        });
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start();
+    }
+    ~BoxesBesideNote() { vb::SetBoxAnswerer({}); }
+    QStringList prompts, withNote;
+    bool noteSeen = false, pressed = false;
+
+private:
+    void look()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String(QeWaitNote::kObjectName) || !w->isVisible()) { continue; }
+            noteSeen = true;
+            auto *cancel = w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName));
+            if (cancel && m_when && !pressed && m_when()) {
+                pressed = true;
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        }
+    }
+    std::function<bool()> m_when;
+    QTimer m_timer;
+};
+
+bool isCompanyList(const QByteArray &body) { return body.contains("<REPORTNAME>List of Companies</REPORTNAME>"); }
+
 } // namespace
 
 class TestTallyWindow : public QObject {
@@ -118,6 +166,9 @@ private slots:
     void addressBoxes();
     void connectShowsCompany();
     void connectCancelled();
+    void connectRefused_data();
+    void connectRefused();
+    void connectCancelledWhileReading();
     void listing();
     void listingInDeveloperMode();
     void onlyTicksEditable();
@@ -127,6 +178,9 @@ private slots:
     void synchroniseMarksOnlyAccepted();
     void synchroniseWhenMarkFails();
     void synchroniseCancelled();
+    void synchroniseStopsAtRefusedReply();
+    void synchroniseNeedsSuccess_data();
+    void synchroniseNeedsSuccess();
     void sendLimit_data();
     void sendLimit();
     void reset_data();
@@ -348,6 +402,85 @@ void TestTallyWindow::connectCancelled()
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("First You Need To Connect Tally")});
 }
 
+// A reply no Tally sends (over the size cap, nested too deep, an element too wide, entities of
+// its own) comes while the wait note shows: it is refused with one message naming the bound,
+// shown once the note is gone, and the connection stops there.
+void TestTallyWindow::connectRefused_data()
+{
+    QTest::addColumn<bool>("atPing");   // the ping's reply is refused, else the company list's
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("message");
+    using QeTallyXml::Stop;
+    const auto text = [](Stop stop) { return QeTallyXml::StopText(stop, QeTallyXml::Source::TallyReply); };
+    QByteArray wide = "<ENVELOPE";
+    for (int i = 0; i < 80000; ++i) { wide += " a" + QByteArray::number(i) + "=''"; }
+    wide += "><COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>";
+    QTest::newRow("over the size cap") << true << QByteArray(QeTally::kReplyLimit + 1, ' ')
+                                       << "Tally's reply was larger than 64 MB, more than Tally ever sends, so it was not read. "
+                                          "Check that the server and port boxes name Tally.";
+    QTest::newRow("300,000 deep") << false
+                                  << QByteArray("<D>").repeated(300000) + "<COMPANYNAME.LIST/>" + QByteArray("</D>").repeated(300000)
+                                  << text(Stop::TooDeep);
+    QTest::newRow("80,000 attributes") << false << wide << text(Stop::TooManyAttributes);
+    QTest::newRow("entities of its own") << false
+                                         << QByteArray("<!DOCTYPE ENVELOPE [<!ENTITY a \"Acme\">]><ENVELOPE><COMPANYNAME.LIST>"
+                                                       "<COMPANYNAME>&a;</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>")
+                                         << text(Stop::Declarations);
+}
+
+void TestTallyWindow::connectRefused()
+{
+    QFETCH(bool, atPing);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, message);
+    m_tally->setRule([atPing, reply](const QByteArray &body) {
+        const bool refused = atPing ? body.isEmpty() : isCompanyList(body);
+        // Late enough for the note to show first.
+        return refused ? TallyStandIn::Reply{200, reply, 0, 600} : TallyStandIn::Reply{200, kTallyReply};
+    });
+    frmChild_Tally w;
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(m_tally->port()));
+    BoxesBesideNote boxes;
+    w.cmdConnectTally->click();
+    QVERIFY(boxes.noteSeen);
+    QCOMPARE(boxes.prompts, QStringList{message});
+    QCOMPARE(boxes.withNote, QStringList());
+    QVERIFY(!waitNoteStands());
+    // Nothing went to Tally after the refused reply.
+    QCOMPARE(int(m_tally->bodies().size()), atPing ? 1 : 2);
+    QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
+    QVERIFY(w.lbCompanyName->text().isEmpty());
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// Cancel pressed while a long company list is being read (the whole reply has come): the
+// reading ends there, no company is taken, nothing more goes to Tally, and the message says
+// the connection was cancelled.
+void TestTallyWindow::connectCancelledWhileReading()
+{
+    const QByteArray list = "<ENVELOPE>" + QByteArray("<D>x</D>").repeated(2000000)
+                          + "<COMPANYNAME.LIST><COMPANYNAME>Acme Traders</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>";
+    m_tally->setRule([list](const QByteArray &body) {
+        return isCompanyList(body) ? TallyStandIn::Reply{200, list, 0, 600} : TallyStandIn::Reply{200, kTallyReply};
+    });
+    frmChild_Tally w;
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(m_tally->port()));
+    const int taken = m_tally->repliesTaken();
+    // The ping's reply and the company list's have both been taken whole.
+    BoxesBesideNote boxes([this, taken] { return m_tally->repliesTaken() >= taken + 2; });
+    w.cmdConnectTally->click();
+    QVERIFY(boxes.pressed);
+    QCOMPARE(boxes.prompts,
+             QStringList{QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect.")});
+    QCOMPARE(boxes.withNote, QStringList());
+    QCOMPARE(int(m_tally->bodies().size()), 2);
+    QVERIFY(w.lbCompanyName->text().isEmpty());
+    QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
+}
+
 void TestTallyWindow::listing()
 {
     seedList();
@@ -546,6 +679,88 @@ void TestTallyWindow::synchroniseCancelled()
     w.cmdSynch->click();
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = %1\r\nFailed:=0").arg(order.size() - before)});
     for (int id : order) { QCOMPARE(sentMark(id), -1); }
+}
+
+// Tally's reply to one voucher is larger than the client reads: the run stops there with one
+// message, shown once the note is gone, naming the limit and what was sent before; that
+// voucher and the rest stay unmarked and nothing more goes out.
+void TestTallyWindow::synchroniseStopsAtRefusedReply()
+{
+    ScriptedBoxes scripted;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    frmChild_Tally::TallyClient()->setReplyLimit(1024 * 1024);
+    w.cmdX_VType->click();
+    const QList<int> order = listed(w);
+    QCOMPARE(order.size(), 3);
+    for (int id : order) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
+    const QByteArray large = "<VOUCHER REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-00015007\"";
+    m_tally->setRule([large](const QByteArray &body) {
+        return body.contains(large) ? TallyStandIn::Reply{200, TallyStandIn::accepted() + QByteArray(1024 * 1024, ' '), 0, 600}
+                                    : TallyStandIn::Reply{200, TallyStandIn::accepted()};
+    });
+    BoxesBesideNote boxes;
+    w.cmdSynch->click();
+    const int before = int(order.indexOf(5));
+    QVERIFY(before > 0 && before < order.size() - 1);
+    QVERIFY(boxes.noteSeen);
+    QCOMPARE(boxes.prompts,
+             QStringList{QStringLiteral("Tally's reply was larger than 1 MB, more than Tally ever sends, so it was not read. "
+                                        "Check that the server and port boxes name Tally.\r\nSending to Tally stopped there. "
+                                        "Sent before it: %1; failed: 0. The vouchers not sent stay in the list.")
+                             .arg(before)});
+    QCOMPARE(boxes.withNote, QStringList());
+    for (int k = 0; k < order.size(); ++k) { QCOMPARE(sentMark(order[k]), k < before ? -1 : 0); }
+    QVERIFY(m_tally->bodies().last().contains(large));
+    QCOMPARE(listed(w), order.mid(before));
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+}
+
+// A voucher is marked sent only when Tally's reply to it is a successful one that holds
+// "<ERRORS>0</ERRORS>": an error whose status text holds it, or a redirection whose body does,
+// leaves it unsent.
+void TestTallyWindow::synchroniseNeedsSuccess_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("sent");
+    const QByteArray accepted = TallyStandIn::accepted();
+    QTest::newRow("200") << 200 << QByteArray("OK") << accepted << true;
+    QTest::newRow("500 whose status text holds it") << 500 << QByteArray("<ERRORS>0</ERRORS>") << QByteArray("boom") << false;
+    QTest::newRow("302 whose body holds it") << 302 << QByteArray("Found") << accepted << false;
+    QTest::newRow("404 whose status text and body hold it") << 404 << QByteArray("<ERRORS>0</ERRORS>") << accepted << false;
+}
+
+void TestTallyWindow::synchroniseNeedsSuccess()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, reason);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, sent);
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    w.cmdX_VType->click();
+    const QList<int> order = listed(w);
+    for (int id : order) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
+    // The masters each voucher needs are accepted; the voucher itself gets the reply of the row.
+    m_tally->setRule([status, reason, body](const QByteArray &request) {
+        TallyStandIn::Reply reply{200, TallyStandIn::accepted()};
+        if (request.contains("<VOUCHER ")) {
+            reply.status = status;
+            reply.reason = reason;
+            reply.body = body;
+        }
+        return reply;
+    });
+    boxes.clear();
+    w.cmdSynch->click();
+    const int n = int(order.size());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = %1\r\nFailed:=%2").arg(sent ? n : 0).arg(sent ? 0 : n)});
+    for (int id : order) { QCOMPARE(sentMark(id), sent ? -1 : 0); }
 }
 
 void TestTallyWindow::sendLimit_data()
