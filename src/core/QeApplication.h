@@ -5,7 +5,6 @@
 // windows and the data layer; the net only takes what still escapes.
 
 #include <QApplication>
-#include <QList>
 #include <QString>
 
 class QeApplication : public QApplication {
