@@ -12,6 +12,8 @@
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
 #include "shell/frmChild_Master.h"
+#include "shell/frmSetup.h"
+#include "platform/QeFlexGrid.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "TestSupport.h"
@@ -158,8 +160,8 @@ void TestDbFaults::cutShortUnderAnEntryWindow()
     QCOMPARE(f->txtRemark->text(), QStringLiteral("Deliver by Friday"));
 }
 
-// A save in the party window and a payment's save, on a file that cannot be written: the
-// message says so and names the file, and the database holds nothing new. The file's fault
+// A save in the party window, a payment's save and a new row of a setup list, on a file that
+// cannot be written: the message says so and names the file, and the database holds nothing new. The file's fault
 // comes before the entry's: a duplicate name in a read-only file is the file's message.
 void TestDbFaults::saveRefusedByTheFile_data()
 {
@@ -201,6 +203,7 @@ void TestDbFaults::saveRefusedByTheFile()
     });
     const int accounts = count(QStringLiteral("Accounts"));
     const int trans = count(QStringLiteral("Trans"));
+    const int units0 = count(QStringLiteral("ProdUnits"));
 
     std::optional<BoundByPermissions> bound;
     if (fileMode >= 0 || folderMode >= 0) {
@@ -253,6 +256,20 @@ void TestDbFaults::saveRefusedByTheFile()
         QVERIFY(payment.isVisible());
         QCOMPARE(count(QStringLiteral("Trans")), trans);
         QCOMPARE(count(QStringLiteral("TransDetails")), 0);
+
+        boxes.clear();
+        frmSetup units;
+        frmSetup::Kind kind;
+        QVERIFY(frmSetup::SetupKind(26, kind));
+        units.Connect(kind.table, kind.keyColumn, kind.sql, kind.caption, kind.deleteAfter, kind.editAfter);
+        units.show();
+        QVERIFY(QTest::qWaitForWindowActive(&units));
+        const int rows = units.fl->Rows();
+        QTest::mouseClick(units.cmdAdd, Qt::LeftButton);
+        QVERIFY(units.fl->EditCellText(rows, 2, QStringLiteral("Gross Bag")));
+        QTest::mouseClick(units.cmdSave, Qt::LeftButton);
+        QCOMPARE(boxes.prompts(), QStringList{message});
+        QCOMPARE(count(QStringLiteral("ProdUnits")), units0);
     }
     bound.reset();
 
@@ -263,6 +280,7 @@ void TestDbFaults::saveRefusedByTheFile()
         QCOMPARE(cSQL->ConnectDatabase(), QStringLiteral("success"));
         QCOMPARE(count(QStringLiteral("Accounts")), accounts);
         QCOMPARE(count(QStringLiteral("Trans")), trans);
+        QCOMPARE(count(QStringLiteral("ProdUnits")), units0);
     }
     cSQL.reset();
 }
