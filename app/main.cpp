@@ -1,5 +1,4 @@
-#include <QApplication>
-
+#include "core/QeApplication.h"
 #include "core/QeMain.h"
 #include "platform/MsgBox.h"
 #include "platform/QeAppInput.h"
@@ -8,13 +7,20 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // Its events pass one safety net: an error no window traps is shown, and the program goes on.
+    QeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ornivex"));
     QeAppStyle::Install();
     QeAppIcon::Install();
     QeAppInput::Install();
-    if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
-        return 0;
+    try {
+        if (!QeMain::Main(QCoreApplication::applicationFilePath())) {
+            return 0;
+        }
+    } catch (...) {
+        // Start-up itself failed outside any event: said the same way, and the program ends.
+        QeApplication::ShowNow(QeApplication::CurrentError());
+        return 1;
     }
     return app.exec();
 }

@@ -94,6 +94,75 @@ QString Message(Fault fault, const QString &path, const QString &detail)
                               "enter can be saved; you can look at the books. To work on them, give your user "
                               "write access to the folder and start the program again.\n\nThe database file: %2")
             .arg(QFileInfo(path).absolutePath(), path);
+    case Fault::Replaced:
+    case Fault::DiskFull:
+    case Fault::WriteFailed:
+        return SaveMessage(fault, path, detail);
+    }
+    return QString();
+}
+
+Fault JudgeWrite(int writeCode, const Facts &facts)
+{
+    switch (writeCode & 0xff) {
+    case SQLITE_READONLY:    // also a file moved or removed since it was opened
+    case SQLITE_CANTOPEN:    // the journal beside it could not be made
+    case SQLITE_PERM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        break;
+    default:
+        return Fault::None;
+    }
+    if (!facts.found || !facts.sameFile) { return Fault::Replaced; }
+    switch (writeCode & 0xff) {
+    case SQLITE_FULL: return Fault::DiskFull;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return Fault::NotADatabase;
+    default: break;
+    }
+    if (!facts.fileWritable) { return Fault::ReadOnlyFile; }
+    if (!facts.folderWritable) { return Fault::ReadOnlyFolder; }
+    // Opened for reading only, though the file may be written by now.
+    if ((writeCode & 0xff) == SQLITE_READONLY) { return Fault::ReadOnlyFile; }
+    return Fault::WriteFailed;
+}
+
+QString SaveMessage(Fault fault, const QString &path, const QString &detail)
+{
+    const QString lead = QStringLiteral("Nothing was saved: the database file cannot be written");
+    switch (fault) {
+    case Fault::None:
+        return QString();
+    case Fault::ReadOnlyFile:
+    case Fault::Unreadable:
+        return lead + QStringLiteral(", as your user may only read it:\n%1\n\n"
+                                     "Give your user write access to the file and start the program again.")
+                          .arg(path);
+    case Fault::ReadOnlyFolder:
+        return lead + QStringLiteral(", as its folder cannot be written:\n%1\n\n"
+                                     "Every save makes a journal file beside the database in that folder:\n%2\n\n"
+                                     "Give your user write access to the folder and start the program again.")
+                          .arg(path, QFileInfo(path).absolutePath());
+    case Fault::Replaced:
+    case Fault::Missing:
+        return lead + QStringLiteral(", as it was removed, moved or replaced while the program was running:\n%1\n\n"
+                                     "Close the program and start it again, so that it opens the file that is there "
+                                     "(put the company's database file back there from a backup if none is).")
+                          .arg(path);
+    case Fault::DiskFull:
+        return lead + QStringLiteral(", as the disk that holds it is full:\n%1\n\n"
+                                     "Make room on the disk and save again.")
+                          .arg(path);
+    case Fault::NotADatabase:
+        return lead + QStringLiteral(", as it is damaged or cut short:\n%1\n\n"
+                                     "Close the program and restore the file from a backup.")
+                          .arg(path);
+    case Fault::OpenFailed:
+    case Fault::WriteFailed:
+        return lead + QStringLiteral(":\n%1\n\n%2\n\nCheck the disk and save again.").arg(path, detail);
     }
     return QString();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QWidget;
+class QeSqlError;
 
 namespace basQeGlobal {
 
@@ -65,6 +66,16 @@ QString GetControlSetting(QWidget *control, const QVariant &defaultValue, const 
 void SaveControlSetting(QWidget *control, const QVariant &value, const QString &suffix = QString());
 // The window (form) a control belongs to: its dialog, or the MDI child that holds it.
 QWidget *FormOf(QWidget *control);
+
+// ---- saves ----
+// The message of a save the database refused: when the database file could not be written (it
+// or its folder is read-only, it was removed or replaced while open, its disk is full, it is
+// damaged) a message that says so and names the file; otherwise the window's own text, for the
+// faults it names (a duplicate or invalid entry, a lost connection). The first form judges the
+// last Execute_TransactionQueries or ExecuteQuery of cSQL that failed, the second an error a
+// record set's write raised.
+QString SaveFailureText(const QString &ownText);
+QString SaveFailureText(const QString &ownText, const QeSqlError &error);
 
 // ---- logs and form post ----
 bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool plain, QString &fileName);

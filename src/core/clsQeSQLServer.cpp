@@ -6,9 +6,12 @@
 #include "platform/VB.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <limits>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -79,13 +82,22 @@ QString clsQeSQLServer::ConnectDatabase()
             m_conn->close();
             m_conn.reset();
         }
+        m_dbFile.clear();
+        m_fileDevice = m_fileInode = 0;
         if (connectPart(m_connectString, QStringLiteral("Provider")).trimmed().compare(QLatin1String("SQLCipher"), Qt::CaseInsensitive) == 0) {
             // The password is the rest of the text after its key, so it may hold ";".
             const QString marker = QStringLiteral("Database Password=");
             const qsizetype at = m_connectString.indexOf(marker, 0, Qt::CaseInsensitive);
             QString password = at >= 0 ? m_connectString.mid(at + marker.size()) : QString();
             if (password.endsWith(QLatin1Char(';'))) { password.chop(1); }
-            m_conn = OpenSqlCipherConnection(connectPart(m_connectString, QStringLiteral("Data Source")), password);
+            const QString path = connectPart(m_connectString, QStringLiteral("Data Source"));
+            m_conn = OpenSqlCipherConnection(path, password);
+            m_dbFile = QFileInfo(path).absoluteFilePath();
+            struct stat st {};
+            if (::stat(QFile::encodeName(m_dbFile).constData(), &st) == 0) {
+                m_fileDevice = quint64(st.st_dev);
+                m_fileInode = quint64(st.st_ino);
+            }
         } else {
             m_conn = OpenOdbcConnection(m_connectString);
         }
@@ -142,9 +154,11 @@ bool clsQeSQLServer::DisconnectConnection(std::shared_ptr<QeConnection> &connToD
 
 int clsQeSQLServer::ExecuteQuery(const QString &strSQL)
 {
+    m_lastWriteCode = 0;
     try {
         return conn().execute(strSQL);
     } catch (const QeSqlError &e) {
+        m_lastWriteCode = e.number();
         devMessage(e.description());
         return -1;
     }
@@ -361,6 +375,7 @@ QeRecordsetPtr clsQeSQLServer::Execute_SP(const QString &SP_Name_With_Parameter)
 
 bool clsQeSQLServer::Execute_TransactionQueries(const QStringList &C)
 {
+    m_lastWriteCode = 0;
     if (C.isEmpty()) { return false; }
     try {
         QeConnection &c = conn();
@@ -370,6 +385,7 @@ bool clsQeSQLServer::Execute_TransactionQueries(const QStringList &C)
                 c.execute(sql);
             } catch (const QeSqlError &e) {
                 m_lastError = e.description();
+                m_lastWriteCode = e.number();
                 devMessage(e.description());
                 try { c.rollback(); } catch (...) {}
                 return false;
@@ -380,6 +396,7 @@ bool clsQeSQLServer::Execute_TransactionQueries(const QStringList &C)
         } catch (const QeSqlError &e) {
             // A commit that fails leaves nothing saved.
             m_lastError = e.description();
+            m_lastWriteCode = e.number();
             devMessage(e.description());
             try { c.rollback(); } catch (...) {}
             return false;
@@ -387,9 +404,20 @@ bool clsQeSQLServer::Execute_TransactionQueries(const QStringList &C)
         return true;
     } catch (const QeSqlError &e) {
         m_lastError = e.description();
+        m_lastWriteCode = e.number();
         devMessage(e.description());
         return false;
     }
+}
+
+QeDbFile::Fault clsQeSQLServer::WriteFault(int code) const
+{
+    if (m_dbFile.isEmpty()) { return QeDbFile::Fault::None; }
+    QeDbFile::Facts facts = QeDbFile::Look(m_dbFile);
+    struct stat st {};
+    facts.sameFile = ::stat(QFile::encodeName(m_dbFile).constData(), &st) == 0 && quint64(st.st_dev) == m_fileDevice
+                  && quint64(st.st_ino) == m_fileInode;
+    return QeDbFile::JudgeWrite(code, facts);
 }
 
 void clsQeSQLServer::Begin_Transaction() { conn().begin(); }

@@ -7,6 +7,7 @@
 // GetValue_Currency2, GetValue2, GetValue_Date, ADO_GetValue, GetNextID and the explicit
 // transaction members raise QeSqlError to their caller.
 
+#include "core/QeDbFile.h"
 #include "core/QeRecordset.h"
 #include "platform/Currency.h"
 
@@ -85,6 +86,16 @@ public:
     void Commit_Transaction();
     void Rollback_Transaction();
 
+    // ---- why a write failed ----
+    // The result code of the statement that failed in the last Execute_TransactionQueries or
+    // ExecuteQuery (3704 when the connection was closed); 0 when the last one ran.
+    int LastWriteCode() const { return m_lastWriteCode; }
+    // The database file the connection opened, in full; empty for an ODBC source.
+    QString DatabaseFile() const { return m_dbFile; }
+    // Why a write refused with the code failed, from the code and the file as it stands now
+    // (still the file that was opened?). None when the file is not to blame, or there is none.
+    QeDbFile::Fault WriteFault(int code) const;
+
     // ---- list fillers (a QComboBox or a QListWidget) ----
     void FillListCombo(QWidget *AtCombo, const QString &ByQry, int SetItemData = -1,
                        bool SelectFirstItem = false, bool SelChkBox = false);
@@ -156,4 +167,9 @@ private:
     QString m_lastError;
     int m_connectCode = 0;
     bool m_isConnected = false;
+    int m_lastWriteCode = 0;
+    QString m_dbFile;
+    // The opened file's device and inode: a file put in its place has others.
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
 };

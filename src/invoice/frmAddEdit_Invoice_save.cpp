@@ -473,7 +473,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
     }
 
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Error While Saving Data"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data")));
         return false;
     }
 

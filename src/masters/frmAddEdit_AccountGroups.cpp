@@ -179,7 +179,7 @@ bool frmAddEdit_AccountGroups::SaveAccountGroup()
                                   : rs.GetInsertQry();
     if (IsDevMode) { vb::MsgBox(QString::number(id)); }
     if (!cSQL->Execute_TransactionQueries({query})) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save")));
         return false;
     }
     return true;

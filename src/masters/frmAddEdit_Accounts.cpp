@@ -181,7 +181,7 @@ bool frmAddEdit_Accounts::SaveAccount()
     const QStringList queries = {m_mode == 1 ? rs.GetInsertQry()
                                              : rs.GetUpdateQry(QStringLiteral("AccountID=") + QString::number(id))};
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name")));
         return false;
     }
     if (IsDevMode) { vb::MsgBox(QString::number(id)); }

@@ -319,7 +319,7 @@ bool frmAddEdit_Company::SaveCompany()
     queries << (m_mode == 1 ? rs.GetInsertQry() : rs.GetUpdateQry(QStringLiteral("CompanyID=") + QString::number(id)));
 
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save")));
         return false;
     }
     // The record is stored; now the pictures chosen in this window.

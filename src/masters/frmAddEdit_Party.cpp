@@ -346,7 +346,7 @@ bool frmAddEdit_Party::SaveParty()
 
     const QStringList queries = {m_mode == 1 ? rs.GetInsertQry() : rs.GetUpdateQry(criteria)};
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name")));
         return false;
     }
     ThisFormReturnID = rs.AccountID();

@@ -466,7 +466,7 @@ bool frmAddEdit_Products::SaveProduct()
         basQeGlobal::WriteSQLLog(QString(), &queries, false, logName);
     }
     if (!ok) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save")));
         return false;
     }
     if (IsDevMode) { vb::MsgBox(QStringLiteral("Product ID : ") + QString::number(id)); }

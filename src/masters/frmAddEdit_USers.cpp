@@ -267,7 +267,7 @@ bool frmAddEdit_USers::SaveUser()
     const QStringList queries = {editing ? rs.GetUpdateQry(QStringLiteral("UserID=") + QString::number(id))
                                          : rs.GetInsertQry()};
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save")));
         return false;
     }
     return true;

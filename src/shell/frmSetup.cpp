@@ -299,14 +299,15 @@ bool frmSetup::SaveRecord()
                 m_rs->Update();
             }
             m_rs->SetFilter(QString());
-        } catch (const QeSqlError &) {
+        } catch (const QeSqlError &e) {
             // Nothing half-written stays pending, and the whole list shows again.
             try {
                 m_rs->CancelUpdate();
                 m_rs->SetFilter(QString());
             } catch (const QeSqlError &) {
             }
-            vb::MsgBox(QStringLiteral("Can Not Save Record"), vb::vbOKOnly, QStringLiteral("Mirvale"));
+            vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Can Not Save Record"), e), vb::vbOKOnly,
+                       QStringLiteral("Mirvale"));
             return false;
         }
         return true;
@@ -315,6 +316,7 @@ bool frmSetup::SaveRecord()
     if (m_adding) {
         const int row = m_curRow;
         QString error;
+        int errorNumber = 0;
         try {
             if (!m_rs || !m_rs->IsOpen()) { throw QeSqlError(3704, QStringLiteral("Operation is not allowed when the object is closed.")); }
             m_rs->AddNew();
@@ -327,6 +329,7 @@ bool frmSetup::SaveRecord()
             m_rs->Update();
         } catch (const QeSqlError &e) {
             error = e.description();
+            errorNumber = e.number();
             if (error.isEmpty()) { error = QStringLiteral("Error"); }
         }
         if (!error.isEmpty()) {
@@ -334,7 +337,9 @@ bool frmSetup::SaveRecord()
                 if (m_rs && m_rs->IsOpen()) { m_rs->CancelUpdate(); }
             } catch (const QeSqlError &) {
             }
-            vb::MsgBox(IsDevMode ? error : QStringLiteral("Cant Update.Invalid/Missing/Duplicate Data"));
+            vb::MsgBox(IsDevMode ? error
+                                 : basQeGlobal::SaveFailureText(QStringLiteral("Cant Update.Invalid/Missing/Duplicate Data"),
+                                                                QeSqlError(errorNumber, error)));
             if (row >= fl->FixedRows() && row < fl->Rows()) { fl->RemoveItem(row); }
             m_curRow = 0;
             return true;

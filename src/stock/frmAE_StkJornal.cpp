@@ -509,7 +509,7 @@ bool frmAE_StkJornal::SaveStkJornal()
     }
 
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save")));
         return false;
     }
     ThisApp::OpenInvoicePrint(key, kVoucherType);

@@ -601,7 +601,7 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     }
 
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Cant Save"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save")));
         return false;
     }
     ThisApp::OpenInvoicePrint(key, kVoucherType);

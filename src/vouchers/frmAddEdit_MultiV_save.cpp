@@ -234,7 +234,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
 
     // One transaction, all or nothing.
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Error While Saving Data"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data")));
         return false;
     }
     return true;

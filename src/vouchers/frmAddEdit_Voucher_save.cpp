@@ -240,7 +240,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
 
     // One transaction, all or nothing.
     if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(QStringLiteral("Can Not Save data"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Can Not Save data")));
         return false;
     }
 

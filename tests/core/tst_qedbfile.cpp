@@ -1,6 +1,8 @@
 // Which fault the database file's facts show: a failed open is explained by the file before the
-// engine's code, an opened file by its own write access before its folder's. The login test
-// meets each fault on real files; these rows hold the orders it cannot arrange.
+// engine's code, an opened file by its own write access before its folder's; a refused write is
+// the file's fault only for the engine's file codes, and then explained by the file first. The
+// login and database-fault tests meet the faults on real files; these rows hold the orders they
+// cannot arrange.
 #include "core/QeDbFile.h"
 
 #include <QtTest>
@@ -14,13 +16,16 @@ class TestQeDbFile : public QObject {
 private slots:
     void judge_data();
     void judge();
+    void judgeWrite_data();
+    void judgeWrite();
 };
 
 namespace {
 QeDbFile::Facts facts(int openCode, bool found, bool readable, bool fileWritable, bool folderWritable,
-                      bool reachable = true)
+                      bool reachable = true, bool sameFile = true)
 {
     QeDbFile::Facts f;
+    f.sameFile = sameFile;
     f.openCode = openCode;
     f.found = found;
     f.readable = readable;
@@ -56,6 +61,41 @@ void TestQeDbFile::judge()
     QFETCH(QeDbFile::Facts, facts);
     QFETCH(QeDbFile::Fault, fault);
     QCOMPARE(QeDbFile::Judge(facts), fault);
+}
+
+void TestQeDbFile::judgeWrite_data()
+{
+    using F = QeDbFile::Fault;
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QeDbFile::Facts>("facts");
+    QTest::addColumn<F>("fault");
+    const QeDbFile::Facts healthy = facts(SQLITE_OK, true, true, true, true);
+    QTest::newRow("duplicate name: the window's message") << SQLITE_CONSTRAINT << healthy << F::None;
+    QTest::newRow("duplicate name, file read-only since: the statement said so")
+        << SQLITE_CONSTRAINT << facts(SQLITE_OK, true, true, false, false) << F::None;
+    QTest::newRow("connection closed") << 3704 << healthy << F::None;
+    QTest::newRow("overflow of a figure") << 6 << healthy << F::None;
+    QTest::newRow("opened read-only, file and folder read-only: the file is named")
+        << SQLITE_READONLY << facts(SQLITE_OK, true, true, false, false) << F::ReadOnlyFile;
+    QTest::newRow("opened read-only, writable by now") << SQLITE_READONLY << healthy << F::ReadOnlyFile;
+    QTest::newRow("no journal beside it") << SQLITE_CANTOPEN << facts(SQLITE_OK, true, true, true, false) << F::ReadOnlyFolder;
+    QTest::newRow("moved since it was opened (extended code)")
+        << (SQLITE_READONLY | (4 << 8)) << facts(SQLITE_OK, true, true, true, true, true, false) << F::Replaced;
+    QTest::newRow("removed, read-only folder") << SQLITE_READONLY << facts(SQLITE_OK, false, false, false, false) << F::Replaced;
+    QTest::newRow("disk full") << SQLITE_FULL << healthy << F::DiskFull;
+    QTest::newRow("disk full, file replaced meanwhile")
+        << SQLITE_FULL << facts(SQLITE_OK, true, true, true, true, true, false) << F::Replaced;
+    QTest::newRow("damaged pages met while writing") << SQLITE_CORRUPT << healthy << F::NotADatabase;
+    QTest::newRow("write error (extended code)") << SQLITE_IOERR_WRITE << healthy << F::WriteFailed;
+    QTest::newRow("write error, file read-only") << SQLITE_IOERR << facts(SQLITE_OK, true, true, false, true) << F::ReadOnlyFile;
+}
+
+void TestQeDbFile::judgeWrite()
+{
+    QFETCH(int, code);
+    QFETCH(QeDbFile::Facts, facts);
+    QFETCH(QeDbFile::Fault, fault);
+    QCOMPARE(QeDbFile::JudgeWrite(code, facts), fault);
 }
 
 QTEST_GUILESS_MAIN(TestQeDbFile)
