@@ -40,6 +40,15 @@ bool isIntegerField(int type)
     }
 }
 
+// The figure rule a cell of the column keeps while it is typed: a GST group's rates are
+// percentages, any other fractional number a rate; whole numbers (keys, flags) and texts keep none.
+std::optional<QeFigure::Rule> figureRule(const QString &table, const QString &column, int fieldType)
+{
+    if (!isNumericField(fieldType) || isIntegerField(fieldType) || fieldType == adBoolean) { return std::nullopt; }
+    if (table.compare(QLatin1String("GSTGroups"), Qt::CaseInsensitive) == 0) { return QeFigure::Percent(column); }
+    return QeFigure::Rate(column);
+}
+
 } // namespace
 
 frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
@@ -102,9 +111,15 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     connect(cmdPrint, &QPushButton::clicked, this, &frmSetup::cmdPrint_Click);
     connect(cmdExport, &QPushButton::clicked, this, &frmSetup::cmdExport_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmSetup::cmdClose_Click);
-    // Only the row being added or edited takes typing.
+    // Only the row being added or edited takes typing; a figure's cell keeps its rule.
     connect(fl, &QeFlexGrid::BeforeEdit, this, [this](int row, int col, bool *cancel) {
-        if ((!m_adding && !m_editing) || row != m_curRow || col < 2) { *cancel = true; }
+        if ((!m_adding && !m_editing) || row != m_curRow || col < 2) {
+            *cancel = true;
+            return;
+        }
+        if (std::size_t(col) < m_figureRules.size() && m_figureRules[std::size_t(col)]) {
+            fl->setEditFigure(*m_figureRules[std::size_t(col)]);
+        }
     });
     connect(fl, &QeFlexGrid::AfterEdit, this, [this](int row, int col) { basQeFlexGrid::MoveToNextCell(fl, row, col); });
 
@@ -116,6 +131,8 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
 
 frmSetup::~frmSetup()
 {
+    // A cell still being typed ends as the grid goes; that must not call into this window.
+    QeControls::DetachControls(this);
     releaseRecordset();
 }
 
@@ -179,6 +196,7 @@ void frmSetup::SetGridFormatString(const QeRecordsetPtr &rs)
     fl->setRows(1);
     fl->setFixedRows(1);
     fl->setFixedCols(1);
+    m_figureRules.clear();
     if (!rs || !rs->IsOpen()) {
         fl->setCols(2);
         fl->setRedraw(true);
@@ -186,10 +204,12 @@ void frmSetup::SetGridFormatString(const QeRecordsetPtr &rs)
     }
     const int n = rs->FieldCount();
     fl->setCols(n + 1);
+    m_figureRules.resize(std::size_t(n + 1));
     for (int i = 0; i < n; ++i) {
         const int c = i + 1;
         fl->setTextMatrix(0, c, rs->FieldName(i));
         fl->setColKey(c, rs->FieldName(i));
+        m_figureRules[std::size_t(c)] = figureRule(m_table, rs->FieldName(i), rs->FieldType(i));
         switch (rs->FieldType(i)) {
         case adCurrency:
             fl->setColDataType(c, QeFlexGrid::flexDTCurrency);
@@ -258,7 +278,8 @@ QVariant frmSetup::cellValue(int fieldIndex, const QString &text) const
 {
     const int type = m_rs->FieldType(fieldIndex);
     if (isNumericField(type)) {
-        const Currency v = vb::ValCur(text);
+        // A figure cell holds what its rule takes; the program's own grouping reads as the figure.
+        const Currency v = QeFigure::ValueOf(text);
         if (type == adBoolean) { return qlonglong(v.isZero() ? 0 : -1); }
         // A figure its column cannot hold fails the write as the database's own refusals do:
         // never stored as another number or as nothing.

@@ -2,12 +2,17 @@
 // The setup list: the rows of one small look-up table (GST groups, product groups and
 // categories, product units; godowns and states) added, changed and deleted in a grid.
 // New and changed rows go through an editable record set the window keeps open while it
-// lives; a delete is one statement, and what the database refuses is reported.
+// lives; a delete is one statement, and what the database refuses is reported. A cell that
+// holds a figure keeps its figure rule while it is typed.
 
 #include "core/QeRecordset.h"
+#include "platform/QeFigure.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -80,6 +85,7 @@ private:
     int m_deleteAfter = 0;
     int m_editAfter = 0;
     QeRecordsetPtr m_rs;
+    std::vector<std::optional<QeFigure::Rule>> m_figureRules;   // by grid column
     int m_curRow = 0;
     bool m_adding = false;
     bool m_editing = false;

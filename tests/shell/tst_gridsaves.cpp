@@ -1,11 +1,12 @@
 // Saving with a cell still being typed, in every window with an editable grid: the save key or a
 // click on Save or Done takes the text in the cell as Enter would, a cell that refuses its text
 // stops the save with its message and keeps its editor, and a close or cancel button drops the
-// edit and acts.
+// edit and acts. Every cell that holds a figure keeps its figure rule however it is saved.
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -15,6 +16,7 @@
 #include "vouchers/frmAddEdit_MultiV.h"
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,7 +47,8 @@ struct Entry {
     std::function<bool()> closed;      // the close or cancel button has acted
 };
 
-Entry journal()
+// A journal of two lines, the party debited and cash credited.
+Entry journal(const QString &credit = QStringLiteral("10"))
 {
     auto *w = new frmAddEdit_MultiV;
     Entry e;
@@ -60,7 +63,7 @@ Entry journal()
         w->fg->EditCellText(row, J::colDrCr, QString::number(side));
         w->fg->setTextMatrix(row, J::colAccID, QString::number(account));
         w->fg->setTextMatrix(row, J::colAccountName, ThisApp::GetAccountName(account));
-        w->fg->EditCellText(row, side == 1 ? J::colDebit : J::colCredit, QStringLiteral("10"));
+        w->fg->EditCellText(row, side == 1 ? J::colDebit : J::colCredit, side == 1 ? QStringLiteral("10") : credit);
         w->fg->EditCellText(row, J::colRemarks, QString());   // moves on to a new row
         ++row;
     }
@@ -149,9 +152,40 @@ Entry setupList()
     return e;
 }
 
+// The GST groups list with a new group named "GST 7%" being added, or with the group named
+// being edited; the cell is its CGST.
+Entry gstGroups(const QString &group = QString())
+{
+    auto *w = new frmSetup;
+    Entry e;
+    e.window.reset(w);
+    frmSetup::Kind k;
+    frmSetup::SetupKind(6, k);
+    w->Connect(k.table, k.keyColumn, k.sql, k.caption, k.deleteAfter, k.editAfter);
+    if (group.isEmpty()) {
+        w->cmdAdd->click();
+        w->fl->EditCellText(w->CurrentRow(), 2, QStringLiteral("GST 7%"));
+    } else {
+        for (int r = 1; r < w->fl->Rows(); ++r) {
+            if (w->fl->TextMatrix(r, 2) == group) { w->fl->setRow(r); }
+        }
+        w->cmdEdit->click();
+    }
+    e.grid = w->fl;
+    e.row = w->CurrentRow();
+    e.col = 3;
+    e.save = w->cmdSave;
+    e.close = w->cmdCancel;
+    e.closed = [w] { return !w->IsAdding() && !w->IsEditing(); };
+    return e;
+}
+
 Entry openEntry(const QString &name)
 {
     if (name == QLatin1String("journal")) { return journal(); }
+    if (name == QLatin1String("journal of 1,00,000.50")) { return journal(QStringLiteral("100000.50")); }
+    if (name == QLatin1String("new GST group")) { return gstGroups(); }
+    if (name == QLatin1String("GST 18%")) { return gstGroups(QStringLiteral("GST 18%")); }
     if (name == QLatin1String("stock journal")) { return stockJournal(); }
     if (name == QLatin1String("settlement")) { return settlement(); }
     return setupList();
@@ -168,6 +202,8 @@ private slots:
 
     void openCellIsPartOfTheSave_data();
     void openCellIsPartOfTheSave();
+    void figureCellsKeepTheirRule_data();
+    void figureCellsKeepTheirRule();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -281,6 +317,111 @@ void TestGridSaves::openCellIsPartOfTheSave()
         QCOMPARE(boxes.prompts(), QStringList());
         QVERIFY(!e.grid->IsEditing());
     }
+}
+
+// A figure typed into a cell by the keys the desktop sends and saved by the save key or a click
+// on Save: a key no figure takes is refused with a beep as it is typed, a text the rule does
+// not take as a finished figure stops the save with a message naming what is wrong (nothing is
+// written, the cell keeps its earlier figure), and a figure in the program's own grouping is
+// stored as that figure.
+void TestGridSaves::figureCellsKeepTheirRule_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("act");          // alt: the save's Alt+ key; click: a click on it
+    QTest::addColumn<QString>("shown");        // the cell's editor once typed
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QStringList>("said");     // what the one message holds; none: saved
+    QTest::addColumn<QString>("query");        // what the books hold for the cell's row
+    QTest::addColumn<QString>("stored");       // ... afterwards
+
+    const int cgst = 3, sgst = 4;
+    const QString added = QStringLiteral("Select ifnull((Select CGST || '|' || SGST From GSTGroups Where GSTGroup='GST 7%'), '')");
+    const QString edited = QStringLiteral("Select CGST || '|' || SGST From GSTGroups Where GSTGroup='GST 18%'");
+    const QString journal = QStringLiteral("Select ifnull(group_concat(DebitAmount || '|' || CreditAmount, ' '), '') From "
+                                           "(Select DebitAmount, CreditAmount From TransDetails Where VoucherTypeID=1 "
+                                           "Order By TransDetailID)");
+    const QString stock = QStringLiteral("Select ifnull(group_concat(Qty || '|' || Amount), '') From StkJornalDetails");
+    const QStringList none;
+
+    QTest::newRow("GST group CGST 3.5abc, Alt+S") << "new GST group" << cgst << "3.5abc" << "alt" << "3.5" << 3 << none
+                                                  << added << "3.5|0.0";
+    QTest::newRow("GST group SGST 3,5, click") << "new GST group" << sgst << "3,5" << "click" << "3,5" << 0
+                                               << QStringList{"SGST", "\"3,5\""} << added << "";
+    QTest::newRow("GST group CGST 125, Alt+S") << "new GST group" << cgst << "125" << "alt" << "125" << 0
+                                               << QStringList{"CGST", "100"} << added << "";
+    QTest::newRow("GST group CGST -2.12345, click") << "new GST group" << cgst << "-2.12345" << "click" << "2.1234" << 2
+                                                    << none << added << "2.1234|0.0";
+    QTest::newRow("GST 18% SGST 3,5, click") << "GST 18%" << sgst << "3,5" << "click" << "3,5" << 0
+                                             << QStringList{"SGST", "\"3,5\""} << edited << "9.0|9.0";
+    QTest::newRow("GST 18% SGST 100, Alt+S") << "GST 18%" << sgst << "100" << "alt" << "100" << 0 << none << edited
+                                             << "9.0|100.0";
+    QTest::newRow("journal Debit 1,00,000.50, Alt+S") << "journal of 1,00,000.50" << int(frmAddEdit_MultiV::colDebit)
+                                                      << "1,00,000.50" << "alt" << "1,00,000.50" << 0 << none << journal
+                                                      << "100000.5|0.0 0.0|100000.5";
+    QTest::newRow("journal Debit 1,00, click") << "journal of 1,00,000.50" << int(frmAddEdit_MultiV::colDebit) << "1,00"
+                                               << "click" << "1,00" << 0 << QStringList{"Debit", "\"1,00\""} << journal << "";
+    QTest::newRow("stock journal Qty 1,00,000.50, click") << "stock journal" << int(frmAE_StkJornal::colQty) << "1,00,000.50"
+                                                          << "click" << "1,00,000.50" << 0 << none << stock
+                                                          << "100000.5|35000175.0";
+}
+
+void TestGridSaves::figureCellsKeepTheirRule()
+{
+    QFETCH(QString, window);
+    QFETCH(int, col);
+    QFETCH(QString, typed);
+    QFETCH(QString, act);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+    QFETCH(QStringList, said);
+    QFETCH(QString, query);
+    QFETCH(QString, stored);
+    ScriptedBoxes boxes;
+    Entry e = openEntry(window);
+    QVERIFY(e.grid);
+    QVERIFY(boxes.calls.isEmpty());
+    ThisApp::PushModalDriver([](QDialog *d) { d->reject(); });
+    const QString earlier = e.grid->TextMatrix(e.row, col);
+
+    e.window->show();
+    e.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.window.get()));
+    e.grid->setFocus();
+    e.grid->setRow(e.row);
+    e.grid->setCol(col);
+    const int beepsBefore = QeEntryHabits::BeepCount();
+    // Each key to whatever has the focus then: the first one opens the cell's editor.
+    for (const QChar c : typed) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        desktopKeys(focus, QString(c));
+    }
+    QVERIFY(e.grid->IsEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), shown);
+    QCOMPARE(QeEntryHabits::BeepCount() - beepsBefore, beeps);
+
+    if (act == QLatin1String("click")) { clickThroughWindow(e.save); }
+    else { pressMnemonic(e.save); }
+    // The Alt+ key presses the button once it has shown itself pressed.
+    QTest::qWait(250);
+
+    QCOMPARE(text(query), stored);
+    QVERIFY(!e.grid->IsEditing());
+    if (said.isEmpty()) {
+        QCOMPARE(boxes.prompts(), QStringList());
+        return;
+    }
+    // Refused: nothing written, one message, and the cell holds its earlier figure.
+    QCOMPARE(boxes.prompts().size(), 1);
+    for (const QString &part : said) {
+        QVERIFY2(boxes.prompts().first().contains(part), qPrintable(boxes.prompts().first()));
+    }
+    QCOMPARE(e.grid->TextMatrix(e.row, col), earlier);
+    QVERIFY(!e.closed());
 }
 
 QTEST_MAIN(TestGridSaves)
