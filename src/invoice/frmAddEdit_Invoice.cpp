@@ -1,5 +1,6 @@
 // The invoice window: controls and their layout, opening, the party, pay-mode and finance
 // panels, the header keys and focus colours, Save, Close and the remembered invoice date.
+#include "platform/QeWindowActs.h"
 #include "platform/QeFigure.h"
 #include "invoice/frmAddEdit_Invoice.h"
 
@@ -658,7 +659,9 @@ bool frmAddEdit_Invoice::eventFilter(QObject *watched, QEvent *event)
             setFore(chkIsFinance, QColor(0, 0, 0));
         } else if (qobject_cast<QComboBox *>(w) || qobject_cast<QLineEdit *>(w) || w == txtShippingAdd) {
             QeEntryHabits::PaintFocused(w, false);
-            if (w == cboPartyName) { UpdatePartyInfo(); }
+            if (w == cboPartyName && QeWindowActs::LeavesWithinForm(w, static_cast<QFocusEvent *>(event))) {
+                UpdatePartyInfo();
+            }
         }
         break;
     default:

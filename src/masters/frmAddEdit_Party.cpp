@@ -1,3 +1,4 @@
+#include "platform/QeWindowActs.h"
 #include "platform/QeFigure.h"
 #include "masters/frmAddEdit_Party.h"
 
@@ -249,7 +250,7 @@ bool frmAddEdit_Party::LoadParty()
 bool frmAddEdit_Party::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cboRegType && event->type() == QEvent::FocusOut
-        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+        && QeWindowActs::LeavesWithinForm(cboRegType, static_cast<QFocusEvent *>(event))) {
         cboRegType_LostFocus();
     }
     return QDialog::eventFilter(watched, event);

@@ -114,7 +114,9 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     txtPRate = MakeLineEdit(fraGoods, "txtPRate", 10, number);
     txtOpStk = MakeLineEdit(fraGoods, "txtOpStk", 10, plainNumber);
     txtOpValue = MakeLineEdit(fraGoods, "txtOpValue", 50, plainNumber);
-    QeEntryHabits::KeepFigure(txtCess, QeFigure::Percent(QStringLiteral("Cess %")));
+    // Compensation cess runs past 100 per cent (160, 204, 290 on some goods): the rule of
+    // the invoice's Cess% cell.
+    QeEntryHabits::KeepFigure(txtCess, QeFigure::Rate(QStringLiteral("Cess %")));
     QeEntryHabits::KeepFigure(txtUnitRelation, QeFigure::Rate(QStringLiteral("Unit Relation")));
     QeEntryHabits::KeepFigure(txtMRP, QeFigure::Rate(QStringLiteral("Sales Rate")));
     QeEntryHabits::KeepFigure(txtPRate, QeFigure::Rate(QStringLiteral("Pur Rate")));

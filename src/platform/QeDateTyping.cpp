@@ -1,8 +1,10 @@
 #include "platform/QeDateTyping.h"
 
 #include "platform/MsgBox.h"
+#include "platform/QeWindowActs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QEvent>
@@ -173,6 +175,13 @@ protected:
             // The program may have changed the box's range meanwhile.
             sync();
             return false;
+        case QEvent::Show:
+            // The box shown again (its window brought back among others) shows its value
+            // afresh: the typed date stays shown instead.
+            sync();
+            if (!m_unfinished) { return false; }
+            keepTyped(event);
+            return true;
         case QEvent::KeyPress:
             sync();
             return keyPress(static_cast<QKeyEvent *>(event));
@@ -204,8 +213,14 @@ protected:
             // is refused once the focus has moved: no message opens while the focus is handed
             // over or the window is closing.
             keepTyped(event);
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !s_refocusing) {
+            // Another application or window taking the focus (one this window opened, another
+            // list of the main window) is no leaving: the typed date waits for the user.
+            if (!s_refocusing && QeWindowActs::LeavesWithinForm(m_box, static_cast<QFocusEvent *>(event))) {
                 postCheck();
+            } else if (!m_box->isVisible() && m_box->window()->isVisible()) {
+                // Hidden with its list behind another: the focus handed on to another control
+                // of its window comes back to it when the user returns there.
+                focusBackOnReturn();
             }
             return true;
         }
@@ -787,6 +802,30 @@ private:
         selectPart(parts, at);
     }
 
+    // The next time the focus comes to another control of the box's window while the box is
+    // shown and still unfinished, it goes on to the box.
+    void focusBackOnReturn()
+    {
+        if (m_focusBack) { return; }
+        m_focusBack = QObject::connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (!m_unfinished) {
+                QObject::disconnect(m_focusBack);
+                return;
+            }
+            if (!now || now == m_box || !m_box->isVisible() || QeWindowActs::FormOf(now) != QeWindowActs::FormOf(m_box)) {
+                return;
+            }
+            QObject::disconnect(m_focusBack);
+            // Not inside the change of focus itself.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_unfinished || !m_box->isVisible()) { return; }
+                s_refocusing = true;
+                m_box->setFocus(Qt::OtherFocusReason);
+                s_refocusing = false;
+            });
+        });
+    }
+
     // Leaving by another box or button: once the focus has moved, the box, if still unfinished,
     // says so and takes the focus back. A closed window or a box the user went back to hears
     // nothing.
@@ -840,6 +879,7 @@ private:
     bool m_applying = false;
     bool m_restoring = false;
     bool m_checkPosted = false;
+    QMetaObject::Connection m_focusBack;   // waiting to give the box back its focus
     QString m_shown;           // the typed text shown while unfinished
     QColor m_savedText;
 };

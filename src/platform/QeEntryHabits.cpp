@@ -3,6 +3,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWindowActs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -157,8 +158,10 @@ const char *kFigureCheckName = "QeEntryHabitsFigureCheck";
 // refused with a beep; an unfinished or out-of-range text stands until the box is left.
 class FigureKeeper : public QValidator {
 public:
-    FigureKeeper(QLineEdit *box, QeFigure::Rule rule, const QValidator *before)
-        : QValidator(box), m_box(box), m_rule(std::move(rule)), m_before(before)
+    // `finishedElsewhere`: the box's owner checks the finished figure (a grid's cell), so an
+    // unfinished one is no reason for the box to hold back its text.
+    FigureKeeper(QLineEdit *box, QeFigure::Rule rule, const QValidator *before, bool finishedElsewhere = false)
+        : QValidator(box), m_box(box), m_rule(std::move(rule)), m_before(before), m_finishedElsewhere(finishedElsewhere)
     {
     }
 
@@ -170,7 +173,7 @@ public:
         if (m_before && m_before->validate(input, pos) == Invalid) { return Invalid; }
         switch (QeFigure::Judge(input, m_rule)) {
         case QeFigure::State::Acceptable: return Acceptable;
-        case QeFigure::State::Intermediate: return Intermediate;
+        case QeFigure::State::Intermediate: return m_finishedElsewhere ? Acceptable : Intermediate;
         case QeFigure::State::Invalid: break;
         }
         // A minus the box already holds (a stored negative figure) stays while the rest is
@@ -178,11 +181,25 @@ public:
         const QLatin1Char minus('-');
         if (input.startsWith(minus) && m_box->property("qeStoredMinus").toBool()
             && QeFigure::Judge(input.mid(1), m_rule) != QeFigure::State::Invalid) {
-            return Intermediate;
+            return m_finishedElsewhere ? Acceptable : Intermediate;
         }
         // A text set from code stands as given (see RuleKeeper).
-        if (!m_box->isUndoAvailable()) { return Intermediate; }
+        if (!m_box->isUndoAvailable()) { return m_finishedElsewhere ? Acceptable : Intermediate; }
         Beep();
+        // A figure past the rule's largest is refused whole, and the limit is named once the
+        // change is over; a character no figure has, a decimal too many or a minus is refused
+        // with the beep alone.
+        if (QeFigure::BeyondLargest(input, m_rule) && !m_limitToBeSaid) {
+            // Said once for the keys that reach the box before the message shows.
+            m_limitToBeSaid = true;
+            const QString said = QeFigure::Refusal(input, m_rule);
+            QPointer<const FigureKeeper> self(this);
+            QTimer::singleShot(0, const_cast<FigureKeeper *>(this), [self, said] {
+                if (!self) { return; }
+                self->m_limitToBeSaid = false;
+                vb::MsgBox(said, vb::vbExclamation);
+            });
+        }
         return Invalid;
     }
 
@@ -190,11 +207,14 @@ private:
     const QLineEdit *m_box;
     QeFigure::Rule m_rule;
     QPointer<const QValidator> m_before;
+    bool m_finishedElsewhere;
+    mutable bool m_limitToBeSaid = false;
 };
 
-// Checks the box's figure when the box is left: a figure the user changed that the rule does
-// not take gives the box back the figure it held when it took the focus, and the message
-// naming the limit follows once the focus has moved.
+// Checks the box's figure when the box is left for another control of its window: a figure
+// the user changed that the rule does not take gives the box back the figure it held before,
+// and the message naming the limit follows once the focus has moved. Another application or
+// window taking the focus leaves the figure being typed as it is.
 class FigureCheck : public QObject {
 public:
     explicit FigureCheck(QLineEdit *box) : QObject(box), m_box(box)
@@ -211,7 +231,7 @@ public:
         });
     }
 
-    // The refusal of the box's figure as the user left it; empty when it stands.
+    // The refusal of the box's figure as the user typed it; empty when it stands.
     QString refusal() const
     {
         auto *keeper = dynamic_cast<const FigureKeeper *>(m_box->validator());
@@ -219,14 +239,26 @@ public:
         return QeFigure::Refusal(m_box->text(), keeper->rule());
     }
 
-    void restore() { m_box->setText(m_earlier); }
+    // The earlier figure back, all of it selected, so that the next keys replace it.
+    void restore()
+    {
+        m_box->setText(m_earlier);
+        m_box->selectAll();
+    }
+
+    // What is being typed goes, with no word said.
+    void drop()
+    {
+        m_pending.clear();
+        if (m_box->isUndoAvailable()) { restore(); }
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A box being destroyed is no QLineEdit any more (its focus goes as it goes).
         if (watched != m_box || event->type() != QEvent::FocusOut || !qobject_cast<QLineEdit *>(watched)) { return false; }
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) { return false; }
+        if (!QeWindowActs::LeavesWithinForm(m_box, static_cast<QFocusEvent *>(event))) { return false; }
         const QString said = refusal();
         if (said.isEmpty()) {
             if (m_box->isUndoAvailable()) { m_earlier = m_box->text(); }
@@ -235,21 +267,32 @@ protected:
         // The earlier figure comes back before anything else reads the box.
         restore();
         // No message box inside a focus change: it is shown once the focus has moved, unless
-        // a save the leaving led to (a click on Save) shows it first.
+        // the action the leaving led to (a click on Save) shows it first.
         m_pending = said;
-        QTimer::singleShot(0, this, [this] { showPending(); });
+        QTimer::singleShot(0, this, [this] { showPending(false); });
         return false;
     }
 
 public:
-    // Shows the refusal waiting since the box was left, once; false when none waits.
-    bool showPending()
+    // Shows the refusal waiting since the box was left, once, and with `refocus` gives the box
+    // the focus back with its figure selected; false when none waits. A closed window says
+    // nothing.
+    bool showPending(bool refocus)
     {
         if (m_pending.isEmpty()) { return false; }
         const QString said = m_pending;
         m_pending.clear();
-        if (m_box->window()->isVisible()) { vb::MsgBox(said, vb::vbExclamation); }
+        if (!m_box->window()->isVisible()) { return true; }
+        vb::MsgBox(said, vb::vbExclamation);
+        if (refocus) { focusBack(); }
         return true;
+    }
+
+    void focusBack()
+    {
+        if (!m_box->isVisible() || !m_box->isEnabled()) { return; }
+        m_box->setFocus(Qt::OtherFocusReason);
+        m_box->selectAll();
     }
 
 private:
@@ -257,6 +300,11 @@ private:
     QString m_earlier;
     QString m_pending;
 };
+
+FigureCheck *figureCheckOf(const QLineEdit *box)
+{
+    return box ? box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly) : nullptr;
+}
 
 // Gives a text box the figure rule with the digits-and-point habit and takes it away again
 // when the habit goes.
@@ -390,10 +438,29 @@ void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule)
     } else if (auto *figure = dynamic_cast<const FigureKeeper *>(before)) {
         before = figure->before();
     }
+    // The rule limits the figure: a length would cut it (the grouping commas count for nothing).
+    box->setMaxLength(32767);
     box->setValidator(new FigureKeeper(box, rule, before));
-    if (!box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly)) {
-        new FigureCheck(box);
-    }
+    if (!figureCheckOf(box)) { new FigureCheck(box); }
+    QeWindowActs::Install();
+}
+
+void KeepFigureTyping(QLineEdit *box, const QeFigure::Rule &rule)
+{
+    if (!box) { return; }
+    box->setMaxLength(32767);
+    box->setValidator(new FigureKeeper(box, rule, box->validator(), true));
+}
+
+bool ShowPendingRefusal(QLineEdit *box)
+{
+    FigureCheck *check = figureCheckOf(box);
+    return check && KeepsFigure(box) && check->showPending(true);
+}
+
+void DropFigure(QLineEdit *box)
+{
+    if (FigureCheck *check = figureCheckOf(box); check && KeepsFigure(box)) { check->drop(); }
 }
 
 bool KeepsFigure(const QLineEdit *box) { return box && dynamic_cast<const FigureKeeper *>(box->validator()); }
@@ -408,16 +475,16 @@ bool RefuseFigures(QWidget *window)
     }
     if (!QeFlexGrid::FinishEditsOf(window)) { return true; }
     for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
-        auto *check = box->findChild<FigureCheck *>(QLatin1String(kFigureCheckName), Qt::FindDirectChildrenOnly);
+        FigureCheck *check = figureCheckOf(box);
         if (!check || !KeepsFigure(box)) { continue; }
         const QString said = check->refusal();
         if (said.isEmpty()) {
-            if (!check->showPending()) { continue; }
+            if (!check->showPending(true)) { continue; }
         } else {
             check->restore();
             vb::MsgBox(said, vb::vbExclamation);
+            check->focusBack();
         }
-        if (box->isVisible() && box->isEnabled()) { box->setFocus(Qt::OtherFocusReason); }
         return true;
     }
     return false;

@@ -76,20 +76,35 @@ bool KeepsRule(const QLineEdit *box);
 
 // Gives the box a figure rule of its own (an amount, a rate, a percentage; see QeFigure) in
 // place of the plain one of the digits-and-point habit, whose key filter then takes the
-// grouping comma too. While the box is typed a change is refused, with a beep, only when it
-// leaves a text no figure can have (another character, a second point, more decimals than the
-// rule keeps); an unfinished or out-of-range figure stands. When the box is left with a figure
-// the user changed and the rule does not take, the box gets back the figure it held before and
-// a message naming the limit follows, once the focus has moved. A text set from code stands.
-// Read the box with QeFigure::ValueOf.
+// grouping comma too. The rule, not a length, limits the box: its length limit goes. While the
+// box is typed a change is refused, with a beep, only when it leaves a text no figure can have
+// (another character, a second point); one past the rule's limits (more decimals than it keeps,
+// a figure larger than its largest) is refused whole with a beep and a message naming the
+// limit. An unfinished or out-of-range figure stands. When the box is left for another control
+// of its window with a figure the user changed and the rule does not take, the box gets back
+// the figure it held before, selected, and a message naming the limit follows, once the focus
+// has moved; another application or window taking the focus leaves the figure being typed as
+// it is (QeWindowActs::LeavesWithinForm). A text set from code stands. Read the box with
+// QeFigure::ValueOf.
 void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule);
+// The typing part of the figure rule alone, for a box whose text is checked elsewhere (a grid's
+// cell editor).
+void KeepFigureTyping(QLineEdit *box, const QeFigure::Rule &rule);
 // Whether the box keeps a figure rule of its own.
 bool KeepsFigure(const QLineEdit *box);
 
+// For a window's action that left the box (QeWindowActs): when the box refused the figure it was
+// left with, says so now rather than once the focus has moved, gives the box the focus back with
+// its earlier figure selected, and returns true; the action then does not run.
+bool ShowPendingRefusal(QLineEdit *box);
+// For a close or cancel button: what is being typed into the box goes, the box showing its
+// earlier figure, with no message.
+void DropFigure(QLineEdit *box);
+
 // For a window about to save: when one of its figure boxes holds a figure the user typed that
-// its rule does not take (the box may still have the focus, as with the window's Alt+ keys),
-// gives that box back its earlier figure, says what is wrong, gives it the focus and returns
-// true; the window then writes nothing. False when every figure box stands.
+// its rule does not take (the box may still have the focus), gives that box back its earlier
+// figure, says what is wrong, gives it the focus with the figure selected and returns true;
+// the window then writes nothing. False when every figure box stands.
 bool RefuseFigures(QWidget *window);
 
 // The beep of a refused key or paste; the count of beeps so far lets a test see them.

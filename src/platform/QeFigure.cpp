@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace QeFigure {
 
 namespace {
@@ -48,7 +50,48 @@ Parts split(const QString &text)
     return p;
 }
 
-QString limitText(Currency c) { return c.toPlainText(); }
+// A limit as the program writes figures: grouped the Indian way ("99,99,99,99,999.99").
+QString limitText(Currency c)
+{
+    const QString plain = c.toPlainText();
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? plain : plain.left(dot);
+    const QString rest = dot < 0 ? QString() : plain.mid(dot);
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    if (negative) { whole.remove(0, 1); }
+    QString grouped = whole.right(3);
+    for (qsizetype end = whole.size() - 3; end > 0; end -= 2) {
+        grouped.prepend(QLatin1Char(','));
+        grouped.prepend(whole.mid(std::max<qsizetype>(0, end - 2), std::min<qsizetype>(2, end)));
+    }
+    return (negative ? QStringLiteral("-") : QString()) + grouped + rest;
+}
+
+// The whole digits of the rule's largest figure: a figure with more can never be taken.
+qsizetype wholeDigitsOf(const Rule &rule)
+{
+    const QString plain = rule.maximum.toPlainText();
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    return dot < 0 ? plain.size() : dot;
+}
+
+// The whole digits of the text, leading zeros not counted.
+qsizetype wholeDigits(const Parts &p)
+{
+    qsizetype n = 0;
+    for (const QChar c : p.whole) {
+        if (c.isDigit() && (n > 0 || c != QLatin1Char('0'))) { ++n; }
+    }
+    return n;
+}
+
+// The largest figure of a rule: the largest the books keep, to the rule's decimals.
+Currency largest(int decimals)
+{
+    int64_t step = Currency::Scale;
+    for (int i = 0; i < decimals; ++i) { step /= 10; }
+    return Currency::fromRaw(99999999999LL * Currency::Scale + (Currency::Scale - step));
+}
 
 } // namespace
 
@@ -72,9 +115,9 @@ Currency ValueOf(const QString &text)
     return vb::ValCur(text);
 }
 
-Rule Amount(const QString &name) { return Rule{name, 2, Currency(), std::nullopt}; }
+Rule Amount(const QString &name) { return Rule{name, 2, Currency(), largest(2)}; }
 
-Rule Rate(const QString &name) { return Rule{name, 4, Currency(), std::nullopt}; }
+Rule Rate(const QString &name) { return Rule{name, 4, Currency(), largest(4)}; }
 
 Rule Percent(const QString &name) { return Rule{name, 4, Currency(), Currency(100)}; }
 
@@ -84,10 +127,17 @@ State Judge(const QString &text, const Rule &rule)
     const Parts p = split(text);
     if (!p.ok || p.decimals.size() > rule.decimals) { return State::Invalid; }
     if (p.negative && rule.minimum >= Currency()) { return State::Invalid; }
+    if (wholeDigits(p) > wholeDigitsOf(rule)) { return State::Invalid; }
     const std::optional<Currency> value = Read(text);
     if (!value) { return State::Intermediate; }
-    if (*value < rule.minimum || (rule.maximum && *value > *rule.maximum)) { return State::Intermediate; }
+    if (*value < rule.minimum || *value > rule.maximum) { return State::Intermediate; }
     return State::Acceptable;
+}
+
+bool BeyondLargest(const QString &text, const Rule &rule)
+{
+    const Parts p = split(text);
+    return p.ok && wholeDigits(p) > wholeDigitsOf(rule);
 }
 
 QString Refusal(const QString &text, const Rule &rule)
@@ -98,16 +148,20 @@ QString Refusal(const QString &text, const Rule &rule)
     if (p.ok && p.decimals.size() > rule.decimals) {
         return QStringLiteral("%1 takes at most %2 decimals.").arg(rule.name).arg(rule.decimals);
     }
+    const QString tooLarge = QStringLiteral("%1 can not be more than %2.").arg(rule.name, limitText(rule.maximum));
+    const QString tooSmall = QStringLiteral("%1 can not be less than %2.").arg(rule.name, limitText(rule.minimum));
+    // Past the largest figure whatever its grouping (a figure beyond any range too).
+    if (p.ok && wholeDigits(p) > wholeDigitsOf(rule)) { return p.negative ? tooSmall : tooLarge; }
+    // "-0" is no figure below zero, but a minus where the rule takes none is refused as one.
+    if (p.ok && p.negative && rule.minimum >= Currency() && (p.whole.size() + p.decimals.size()) > 0) { return tooSmall; }
     const std::optional<Currency> value = text.isEmpty() ? std::optional<Currency>(Currency()) : Read(text);
     if (!value) {
         return QStringLiteral("%1 \"%2\" is not a figure. Type digits and a decimal point; commas may group "
                               "the figure as 1,00,000.00 or 100,000.00.")
             .arg(rule.name, text);
     }
-    if (*value < rule.minimum) {
-        return QStringLiteral("%1 can not be less than %2.").arg(rule.name, limitText(rule.minimum));
-    }
-    return QStringLiteral("%1 can not be more than %2.").arg(rule.name, limitText(*rule.maximum));
+    if (*value < rule.minimum) { return tooSmall; }
+    return tooLarge;
 }
 
 QString Ungrouped(const QString &text)

@@ -5,6 +5,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeWindowActs.h"
 #include "platform/QeControls.h"
 #include "platform/QeText.h"
 
@@ -294,6 +295,11 @@ protected:
                 break;
             }
         }
+        // Only a move to another control of the window ends the edit: switching to another
+        // application or window leaves the cell being typed, to be finished on coming back.
+        if (event->type() == QEvent::FocusOut && editor
+            && !QeWindowActs::LeavesWithinForm(editor, static_cast<QFocusEvent *>(event)))
+            return false;
         if (editor != w && event->type() == QEvent::FocusOut)
             return QStyledItemDelegate::eventFilter(editor, event);
         return QStyledItemDelegate::eventFilter(object, event);
@@ -344,7 +350,7 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
     connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget *old, QWidget *now) { handleFocusChange(old, now); });
-    qeflex::internal::InstallWindowActGuard();
+    QeWindowActs::Install();
 
     // The control's defaults: 50 rows and 10 columns, one fixed row and one fixed column.
     m_store.setCols(10);

@@ -82,7 +82,9 @@ void QeFlexGrid::setEditFigure(const QeFigure::Rule &rule)
 
 void QeFlexGrid::keepEditRule(QLineEdit *line) const
 {
-    if (m_editRule)
+    if (m_editFigure)
+        QeEntryHabits::KeepFigureTyping(line, *m_editFigure);
+    else if (m_editRule)
         QeEntryHabits::KeepText(line, m_editRule);
 }
 
@@ -199,7 +201,13 @@ void QeFlexGrid::refuseFigure(QWidget *editor, bool onLeave)
     // No message box inside a change of focus: it follows once the change is over.
     if (onLeave) {
         m_pendingRefusal = refusal;
-        QTimer::singleShot(0, this, [this]() { ShowPendingRefusal(); });
+        QTimer::singleShot(0, this, [this]() {
+            // A window closed meanwhile says nothing.
+            if (window()->isVisible())
+                ShowPendingRefusal();
+            else
+                m_pendingRefusal.clear();
+        });
     } else {
         vb::MsgBox(refusal, vb::vbExclamation);
     }

@@ -27,10 +27,6 @@ struct CellNumber {
 
 CellNumber parseCellNumber(std::string_view s);
 
-// Puts the application-wide filter in place (once) that finishes the grids' open edits before
-// a button or shortcut of their window acts (QeFlexGrid_commit.cpp).
-void InstallWindowActGuard();
-
 } // namespace qeflex::internal
 
 // ---- the model the view reads: the shown body rows ------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeWindowActs.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
@@ -188,8 +189,7 @@ bool frmPrint_Grid::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == hs_lm && event->type() == QEvent::FocusOut) {
         // Another window coming to the front (a dialog, a menu) is no leaving of the control.
-        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) hs_lm_LostFocus();
+        if (QeWindowActs::LeavesWithinForm(hs_lm, static_cast<QFocusEvent *>(event))) hs_lm_LostFocus();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+#include "platform/QeWindowActs.h"
 #include "platform/QeFigure.h"
 #include "shell/frmPopup_SelProd.h"
 
@@ -377,8 +378,7 @@ bool frmPopup_SelProd::eventFilter(QObject *watched, QEvent *event)
         }
         // Leaving the product box reloads its units and description. Focus moving to another
         // window (the pick list, a message, the combo's own list) is not leaving it.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (watched == cboProduct && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        if (watched == cboProduct && QeWindowActs::LeavesWithinForm(cboProduct, static_cast<QFocusEvent *>(event))) {
             FillUnits();
         }
     }

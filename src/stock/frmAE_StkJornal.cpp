@@ -1,3 +1,4 @@
+#include "platform/QeWindowActs.h"
 #include "platform/QeFigure.h"
 #include "stock/frmAE_StkJornal.h"
 
@@ -378,8 +379,8 @@ void frmAE_StkJornal::grid_AfterEdit(QeFlexGrid *fg, int row, int col)
 bool frmAE_StkJornal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && watched == cboComp) {
-        // A list dropping down is no leaving of the box.
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) { SetNextStkJornalNo(); }
+        // A list dropping down, or another window, is no leaving of the box.
+        if (QeWindowActs::LeavesWithinForm(cboComp, static_cast<QFocusEvent *>(event))) { SetNextStkJornalNo(); }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+#include "platform/QeWindowActs.h"
 #include "platform/QeFigure.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
@@ -37,9 +38,6 @@ using QeControls::MakeLabel;
 using QeControls::PaintBack;
 using QeControls::px;
 using QeControls::SetDate;
-
-// What a person may type into an amount box (the boxes are made with this limit).
-constexpr int kAmountLength = 10;
 
 QLineEdit *box(QWidget *parent, const QString &name, int maxLength, double widthTwips)
 {
@@ -607,9 +605,7 @@ void frmAddEdit_Voucher::balanceSecondAmount()
 
 void frmAddEdit_Voucher::showAmount(QLineEdit *box, const QString &text)
 {
-    // A box's limit would cut the figure's last digits (9999999999 less 0.001 would show as
-    // 9999999998) and the save would store that other figure.
-    box->setMaxLength(std::max<int>(kAmountLength, int(text.size())));
+    // The amount boxes keep the figure rule, which sets no length: nothing is cut.
     box->setText(text);
 }
 
@@ -690,8 +686,10 @@ bool frmAddEdit_Voucher::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut) {
-        // A combo's own list opening is no change of focus.
-        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason) { return false; }
+        // A combo's own list opening, or another window taking the focus, is no leaving.
+        if (!QeWindowActs::LeavesWithinForm(static_cast<QWidget *>(watched), static_cast<QFocusEvent *>(event))) {
+            return false;
+        }
         if (const int row = rowOfCombo(watched)) {
             ShowCurBalance(comboOf(row), row);
         } else if (watched == txtAmt1) {

@@ -77,6 +77,24 @@ void TestFigure::judgeAndRefuse_data()
     QTest::newRow("percentage, 125") << 2 << "125" << unfinished << "Dis% can not be more than 100.";
     QTest::newRow("percentage, 100.0001") << 2 << "100.0001" << unfinished << "Dis% can not be more than 100.";
     QTest::newRow("percentage, 0.125") << 2 << "0.125" << fine << "";
+    // The largest figures the books keep to the paisa and to the ten-thousandth; a whole digit
+    // more is refused while typed, and named whatever the figure's grouping or length.
+    const QString largestAmount = QStringLiteral("Amount can not be more than 99,99,99,99,999.99.");
+    QTest::newRow("amount, the largest") << 0 << "99,99,99,99,999.99" << fine << "";
+    QTest::newRow("amount, a whole digit more") << 0 << "100000000000" << invalid << largestAmount;
+    QTest::newRow("amount, twenty digits") << 0 << "99999999999999999999" << invalid << largestAmount;
+    QTest::newRow("amount, past Currency's range") << 0 << "922337203685477.58" << invalid << largestAmount;
+    QTest::newRow("amount, leading zeros") << 0 << "000000000001.5" << fine << "";
+    QTest::newRow("rate, the largest") << 1 << "99999999999.9999" << fine << "";
+    QTest::newRow("rate, a cess of 290") << 1 << "290" << fine << "";
+    QTest::newRow("rate, a whole digit more") << 1 << "1,00,00,00,00,000" << invalid
+                                              << "Rate can not be more than 99,99,99,99,999.9999.";
+    QTest::newRow("percentage, four digits") << 2 << "1000" << invalid << "Dis% can not be more than 100.";
+    // A minus before nothing but zeros is still a minus the rule takes none of.
+    QTest::newRow("amount, -0") << 0 << "-0" << invalid << "Amount can not be less than 0.";
+    QTest::newRow("amount, -0.00") << 0 << "-0.00" << invalid << "Amount can not be less than 0.";
+    QTest::newRow("amount, -.0") << 0 << "-.0" << invalid << "Amount can not be less than 0.";
+    QTest::newRow("rate, -0") << 1 << "-0" << invalid << "Rate can not be less than 0.";
 }
 
 void TestFigure::judgeAndRefuse()

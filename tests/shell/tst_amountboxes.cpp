@@ -13,6 +13,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
+#include "invoice/frmAddEdit_Invoice.h"
 #include "shell/frmPopup_SelProd.h"
 #include "vouchers/frmAddEdit_AgainstRef.h"
 #include "vouchers/frmAddEdit_MultiV.h"
@@ -134,6 +135,8 @@ private slots:
     void boxHoldsWhatIsStored();
     void storedAmountShownAsItIs_data();
     void storedAmountShownAsItIs();
+    void pastTheLargestRefusedWhole_data();
+    void pastTheLargestRefusedWhole();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -182,9 +185,9 @@ void TestAmountBoxes::cleanup()
 // Every amount box of every window, with texts typed, pasted by Ctrl+V and by the box's menu,
 // and dropped after a "5" already typed there. A typed key that would break the figure is
 // dropped; a paste or drop that would is refused whole, the box keeping its "5". A figure
-// grouped as the program groups is taken as that figure, and an amount keeps paise while a
-// rate or quantity keeps the four decimals of the books. The save then stores the value the
-// box shows, never another one.
+// grouped as the program groups is taken as that figure, whatever its length, and an amount
+// keeps paise while a rate or quantity keeps the four decimals of the books. The save then
+// stores the value the box shows, never another one.
 void TestAmountBoxes::boxHoldsWhatIsStored_data()
 {
     QTest::addColumn<QString>("window");
@@ -193,27 +196,27 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
 
-    // Window, box, the box's length limit (0: none), what it holds (amount, rate or
-    // quantity, percentage) and whether it is a grid cell (which keeps a figure ungrouped).
+    // Window, box, what it holds (amount, rate or quantity, percentage) and whether it is a
+    // grid cell (which keeps a figure ungrouped).
     enum Kind { amount, rate, percent };
     const struct {
         const char *window;
         const char *box;
-        int limit;
         Kind kind;
         bool cell;
     } boxes[] = {
-        {"voucher", "txtAmt1", 10, amount, false}, {"voucher", "txtAmt2", 10, amount, false},
-        {"voucher", "txtAmt3", 10, amount, false},
-        {"voucher", "txtPerc", 5, percent, false},  // hidden in the window; shown here to be reached
-        {"journal", "Debit", 0, amount, true}, {"journal", "Credit", 0, amount, true},
-        {"party", "txtOBal", 10, amount, false}, {"account", "txtOBal", 10, amount, false},
-        {"product", "txtMRP", 10, rate, false}, {"product", "txtPRate", 10, rate, false},
-        {"product", "txtOpStk", 10, rate, false},
-        {"product", "txtOpValue", 50, amount, false},  // hidden in the window; shown here to be reached
-        {"product", "txtUnitRelation", 5, rate, false}, {"product", "txtCess", 5, percent, false},
-        {"settlement", "txtAdvance", 0, amount, false}, {"settlement", "AmtToAdj", 0, amount, true},
-        {"product line", "txtQty", 20, rate, false},
+        {"voucher", "txtAmt1", amount, false}, {"voucher", "txtAmt2", amount, false},
+        {"voucher", "txtAmt3", amount, false},
+        {"voucher", "txtPerc", percent, false},  // hidden in the window; shown here to be reached
+        {"journal", "Debit", amount, true}, {"journal", "Credit", amount, true},
+        {"party", "txtOBal", amount, false}, {"account", "txtOBal", amount, false},
+        {"product", "txtMRP", rate, false}, {"product", "txtPRate", rate, false},
+        {"product", "txtOpStk", rate, false},
+        {"product", "txtOpValue", amount, false},  // hidden in the window; shown here to be reached
+        {"product", "txtUnitRelation", rate, false},
+        {"product", "txtCess", rate, false},   // a cess runs past 100 per cent
+        {"settlement", "txtAdvance", amount, false}, {"settlement", "AmtToAdj", amount, true},
+        {"product line", "txtQty", rate, false},
     };
     // A text, what typing it after the "5" leaves (before the limit), and whether a paste or
     // a drop of it is taken.
@@ -227,16 +230,6 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
         {"1.2.3", "51.23", false, "typed|Ctrl+V"},
         {"2.5", "52.5", true, "Ctrl+V|menu Paste|dropped"},
     };
-    // A pasted or dropped figure that does not fit a box's limit is refused whole: its first
-    // digits would be another amount.
-    for (const auto &b : boxes) {
-        if (b.limit == 0 || b.limit > 10) { continue; }
-        for (const char *way : {"Ctrl+V", "menu Paste", "dropped"}) {
-            QTest::addRow("%s %s, %s past the limit", b.window, b.box, way)
-                << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << QString::fromLatin1(way)
-                << QStringLiteral("1234567890") << QStringLiteral("5");
-        }
-    }
     for (const auto &b : boxes) {
         auto add = [&](const QString &way, const char *text, const QString &shown) {
             QTest::addRow("%s %s, %s %s", b.window, b.box, qPrintable(way), text)
@@ -244,9 +237,8 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
         };
         for (const auto &s : samples) {
             for (const QString &way : QString::fromLatin1(s.ways).split(QLatin1Char('|'))) {
-                QString shown = way == QLatin1String("typed") ? QString::fromLatin1(s.typed)
-                                                              : (s.taken ? QStringLiteral("5") + QLatin1String(s.text) : QStringLiteral("5"));
-                if (b.limit > 0) { shown = shown.left(b.limit); }
+                const QString shown = way == QLatin1String("typed") ? QString::fromLatin1(s.typed)
+                                                                    : (s.taken ? QStringLiteral("5") + QLatin1String(s.text) : QStringLiteral("5"));
                 add(way, s.text, shown);
             }
         }
@@ -258,11 +250,17 @@ void TestAmountBoxes::boxHoldsWhatIsStored_data()
             add(QStringLiteral("typed"), ".555", paise ? QStringLiteral("5.55") : QStringLiteral("5.555"));
             add(QStringLiteral("Ctrl+V"), ".555", paise ? QStringLiteral("5") : QStringLiteral("5.555"));
         }
-        // The program's own grouping, typed or pasted: "5" and ",000" make five thousand.
+        // The program's own grouping, typed or pasted: "5" and ",000" make five thousand. No
+        // length cuts a grouped figure, nor a rate's fourth decimal: "5" and ",23,456.78" make
+        // 5,23,456.78, and ",00,000.50" fifty lakh and fifty paise.
         if (b.kind != percent) {
             const QString grouped = b.cell ? QStringLiteral("5000") : QStringLiteral("5,000");
             for (const char *way : {"typed", "Ctrl+V", "menu Paste"}) { add(QString::fromLatin1(way), ",000", grouped); }
+            add(QStringLiteral("typed"), ",23,456.78", b.cell ? QStringLiteral("523456.78") : QStringLiteral("5,23,456.78"));
+            add(QStringLiteral("Ctrl+V"), "1,00,000.00", b.cell ? QStringLiteral("5100000.00") : QStringLiteral("51,00,000.00"));
+            add(QStringLiteral("typed"), "0,00,000.50", b.cell ? QStringLiteral("5000000.50") : QStringLiteral("50,00,000.50"));
         }
+        if (b.kind == rate) { add(QStringLiteral("typed"), ".0833", QStringLiteral("5.0833")); }
     }
 }
 
@@ -560,6 +558,87 @@ void TestAmountBoxes::storedAmountShownAsItIs()
     }
     QCOMPARE(money(stored), Currency::fromText(QStringLiteral("1500.5")));
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+// A figure with more whole digits than the largest the books keep to the paisa (or, in a
+// percentage box, than 100 has) can never be taken: typed, its extra digit is refused; pasted
+// or dropped, it is refused whole. Either way a beep, and a message naming the largest figure,
+// once; the box keeps what it held.
+void TestAmountBoxes::pastTheLargestRefusedWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("said");
+    const QString amount = QStringLiteral("%1 can not be more than 99,99,99,99,999.99.");
+    const QString rate = QStringLiteral("%1 can not be more than 99,99,99,99,999.9999.");
+    const struct {
+        const char *window;
+        const char *box;
+        const char *name;
+        bool isRate;
+    } boxes[] = {
+        {"voucher", "txtAmt1", "Amount", false}, {"party", "txtOBal", "Opening Balance", false},
+        {"product", "txtMRP", "Sales Rate", true}, {"product", "txtCess", "Cess %", true},
+        {"product", "txtUnitRelation", "Unit Relation", true}, {"invoice", "txtDiscount", "Discount", false},
+    };
+    for (const auto &b : boxes) {
+        const QString said = (b.isRate ? rate : amount).arg(QLatin1String(b.name));
+        auto add = [&](const char *way, const char *text, const char *kept) {
+            QTest::addRow("%s %s, %s %s", b.window, b.box, way, text)
+                << QString::fromLatin1(b.window) << QString::fromLatin1(b.box) << QString::fromLatin1(way)
+                << QString::fromLatin1(text) << QString::fromLatin1(kept) << said;
+        };
+        add("typed", "1234567890123", "51234567890");
+        add("Ctrl+V", "99,99,99,99,999.00", "5");
+        add("dropped", "99999999999999999999", "5");
+    }
+    QTest::newRow("voucher txtPerc, typed 1234") << "voucher" << "txtPerc" << "typed" << "1234" << "512"
+                                                << "Discount % can not be more than 100.";
+}
+
+void TestAmountBoxes::pastTheLargestRefusedWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QFETCH(QString, said);
+    ScriptedBoxes boxes;
+    std::unique_ptr<QDialog> w;
+    if (window == QLatin1String("voucher")) {
+        auto *v = new frmAddEdit_Voucher;
+        v->Connect_AddEditAdvVoucher(2, -1, 1);
+        w.reset(v);
+    } else if (window == QLatin1String("party")) {
+        auto *p = new frmAddEdit_Party;
+        p->Connect_Accounts(-1, 27, 1);
+        w.reset(p);
+    } else if (window == QLatin1String("product")) {
+        auto *p = new frmAddEdit_Products;
+        p->Connect_Product(-1, 1, 0);
+        w.reset(p);
+    } else {
+        auto *i = new frmAddEdit_Invoice;
+        i->Connect_Invoice(7, -1, 1);
+        w.reset(i);
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *target = w->findChild<QLineEdit *>(box);
+    QVERIFY(target);
+    target->show();
+    prime(target);
+    const int beeps = QeEntryHabits::BeepCount();
+    deliver(target, way, text);
+    QCOMPARE(target->text(), kept);
+    QVERIFY(QeEntryHabits::BeepCount() > beeps);
+    QTRY_COMPARE(boxes.prompts(), QStringList{said});
+    QTest::qWait(20);
+    QCOMPARE(boxes.prompts().size(), 1);
 }
 
 QTEST_MAIN(TestAmountBoxes)

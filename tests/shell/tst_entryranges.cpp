@@ -214,9 +214,11 @@ void TestEntryRanges::outOfRangeRefused_data()
 {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("message");
-    QTest::newRow("invoice goods line at rate 900000000000000") << "invoice goods" << "Qty Or Rate Too Large In Goods Row 2";
+    // The figures are each within their rules (the largest rate the books keep is 99,99,99,99,999.9999);
+    // what they make together is not.
+    QTest::newRow("invoice goods line: 10000 at 99999999999") << "invoice goods" << "Qty Or Rate Too Large In Goods Row 2";
     QTest::newRow("invoice goods lines whose total leaves the range") << "invoice goods total" << "Total Too Large At Goods Row 2";
-    QTest::newRow("invoice service line of 900000000000000") << "invoice service" << "Amount Or Rate Too Large In Service Row 1";
+    QTest::newRow("invoice service line at 99999999999 per cent") << "invoice service" << "Amount Or Rate Too Large In Service Row 1";
     QTest::newRow("invoice service line after large goods") << "invoice service total" << "Total Too Large At Service Row 1";
     // Three characters still hold a count past 32 bits.
     QTest::newRow("invoice: 9e9 packages") << "invoice pkgs" << "No of Pkgs Too Large";
@@ -245,22 +247,23 @@ void TestEntryRanges::outOfRangeRefused()
         auto f = newSale();
         if (scenario == "invoice goods") {
             goods(*f, Bolt, QStringLiteral("1"), 2);
-            goods(*f, Bolt, QStringLiteral("1"), 2, QStringLiteral("900000000000000"));
+            goods(*f, Bolt, QStringLiteral("10000"), 2, QStringLiteral("99999999999"));
             // The window shows the line's tax and amount as out of range, not as wrapped figures.
             QCOMPARE(f->fp->TextMatrix(2, Inv::gCGST), QStringLiteral("Overflow"));
             QCOMPARE(f->fp->TextMatrix(2, Inv::gAmount), QStringLiteral("Overflow"));
         } else if (scenario == "invoice goods total") {
-            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
-            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
+            goods(*f, Sand, QStringLiteral("5000"), 2, QStringLiteral("99999999999"));
+            goods(*f, Sand, QStringLiteral("5000"), 2, QStringLiteral("99999999999"));
             QCOMPARE(f->lbTotalAmt->text(), QStringLiteral("Overflow"));
         } else if (scenario == "invoice service") {
-            service(*f, Freight, QStringLiteral("900000000000000"));
+            service(*f, Freight, QStringLiteral("99999999999"));
+            QVERIFY(f->fg->EditCellText(1, Inv::sCGSTPct, QStringLiteral("99999999999")));
         } else if (scenario == "invoice pkgs" || scenario == "invoice credit days") {
             goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("10"));
             (scenario == "invoice pkgs" ? f->txtPkgs : f->txtCreditDays)->setText(QStringLiteral("9e9"));
         } else {
-            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("500000000000000"));
-            service(*f, FreeService, QStringLiteral("500000000000000"));
+            goods(*f, Sand, QStringLiteral("9223"), 2, QStringLiteral("99999999999"));
+            service(*f, FreeService, QStringLiteral("99999999999"));
         }
         f->cmdSave->click();
         // The entry stays as it was for the user to mend.
@@ -280,9 +283,13 @@ void TestEntryRanges::outOfRangeRefused()
         frmAddEdit_MultiV f;
         f.Connect_MultiV(1, -1, 1);
         if (scenario == "journal total") {
-            journalLine(f, 1, 1, Party, QStringLiteral("900000000000000"));
-            journalLine(f, 2, 1, 1, QStringLiteral("900000000000000"));
+            // No typed amount passes the largest the books keep: these stand as a stored
+            // journal's would.
+            journalLine(f, 1, 1, Party, QStringLiteral("1"));
+            journalLine(f, 2, 1, 1, QStringLiteral("1"));
             journalLine(f, 3, 2, 2, QStringLiteral("1"));
+            f.fg->setTextMatrix(1, frmAddEdit_MultiV::colDebit, QStringLiteral("900000000000000"));
+            f.fg->setTextMatrix(2, frmAddEdit_MultiV::colDebit, QStringLiteral("900000000000000"));
         } else {
             QVERIFY(f.fg->EditCellText(1, frmAddEdit_MultiV::colDrCr, n(1)));
             f.fg->setTextMatrix(1, frmAddEdit_MultiV::colAccID, n(Party));
@@ -301,8 +308,8 @@ void TestEntryRanges::outOfRangeRefused()
         if (scenario == "settlement advance") {
             w.txtAdvance->setText(QStringLiteral("99999999999999999999"));
         } else {
-            w.txtAdvance->setText(QStringLiteral("900000000000000"));
-            QVERIFY(w.fg->EditCellText(1, frmAddEdit_AgainstRef::colAmtToAdj, QStringLiteral("100000000000000")));
+            w.txtAdvance->setText(QStringLiteral("922337203685000"));
+            QVERIFY(w.fg->EditCellText(1, frmAddEdit_AgainstRef::colAmtToAdj, QStringLiteral("99999999999")));
         }
         w.cmdDone->click();
         QVERIFY(w.IsSaveCancelled);
@@ -333,15 +340,17 @@ void TestEntryRanges::outOfRangeRefused()
     QCOMPARE(fingerprint(), before);
 }
 
-// The amount boxes take at most ten characters, so no figure typed there leaves the range;
-// the save's own check still names the row whose amount would.
+// The amount boxes take no figure past the largest the books keep, so no figure typed there
+// leaves the range; the save's own check still names the row whose amount would.
 void TestEntryRanges::singleVoucherAmounts()
 {
     ScriptedBoxes boxes;
     frmAddEdit_Voucher f;
     f.Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
-    f.txtAmt1->setText(QStringLiteral("99999999999999999999"));
-    QCOMPARE(f.txtAmt1->text(), QStringLiteral("9999999999"));
+    QTest::keyClicks(f.txtAmt1, QStringLiteral("99999999999999999999"));
+    QCOMPARE(f.txtAmt1->text(), QStringLiteral("99999999999"));
+    QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("Amount can not be more than 99,99,99,99,999.99.")});
+    boxes.clear();
     const Currency big = Currency::fromText(QStringLiteral("900000000000000"));
     QVERIFY(!f.AmountsInRange(big, big));
     QVERIFY(!f.AmountsInRange(Currency::overflow(), Currency(1)));

@@ -14,9 +14,12 @@
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
 
+#include "platform/QeDateTyping.h"
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLabel>
@@ -53,6 +56,7 @@ private slots:
     void arrangeListWindows_data();
     void arrangeListWindows();
     void windowIcons();
+    void halfDateWaitsInItsList();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -480,6 +484,51 @@ void TestMainWindow::windowIcons()
     });
     w.menuAction(QStringLiteral("Windows"), QStringLiteral("About"))->trigger();
     QVERIFY(dialogChecked);
+}
+
+// A list whose From date is half typed keeps it while the toolbar opens another list: opening
+// another window does not leave the box, so nothing is said and the other list opens. Back in
+// the first list the user finishes the date.
+void TestMainWindow::halfDateWaitsInItsList()
+{
+    ScriptedBoxes boxes;
+    QeMainMDI w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.menuAction(QStringLiteral("Invoice"), QStringLiteral("Sales Invoice"))->trigger();
+    QMdiArea *area = w.mdiArea();
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    QMdiSubWindow *sales = area->subWindowList().first();
+    auto *list = qobject_cast<frmChild_Master *>(sales->widget());
+    QVERIFY(list);
+    QDateEdit *from = list->txtDT1;
+    from->setFocus();
+    QTRY_VERIFY(from->hasFocus());
+    const QDate held = from->date();
+    desktopKey(from, Qt::Key_Home);
+    desktopKey(from, Qt::Key_Delete);
+    QVERIFY(QeDateTyping::IsUnfinished(from));
+
+    QAction *purchase = nullptr;
+    for (QAction *a : w.TBar->actions()) {
+        if (a->text() == QLatin1String("Purchase")) { purchase = a; }
+    }
+    QVERIFY(purchase);
+    QWidget *button = w.TBar->widgetForAction(purchase);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(area->subWindowList().size(), 2);
+    QTest::qWait(50);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    QVERIFY(QeDateTyping::IsUnfinished(from));
+
+    area->setActiveSubWindow(sales);
+    QTRY_VERIFY(from->hasFocus());
+    desktopKeys(from, QString::number(held.day()).rightJustified(2, QLatin1Char('0')));
+    QVERIFY(!QeDateTyping::IsUnfinished(from));
+    QCOMPARE(from->date(), held);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -13,6 +13,7 @@
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -98,6 +99,8 @@ private slots:
     void bankStripFollowsAccount();
     void amountsAndTotal();
     void amountsFollowFocus();
+    void keyThatSavesLeavesTheAmount_data();
+    void keyThatSavesLeavesTheAmount();
     void workedOutAmountsShowWhole_data();
     void workedOutAmountsShowWhole();
     void balanceOnLeavingCombo();
@@ -361,7 +364,7 @@ void TestVoucherForm::amountsAndTotal()
 }
 
 // A figure the window works out, or loads, is shown whole in its box, however many characters
-// it takes: the boxes' ten characters limit only what is typed. So the second amount, the
+// it takes: no length limits the boxes, the figure rule does. So the second amount, the
 // stored lines and the edit-mode first box hold the same figure as the first and third amounts
 // give, through an add, a reopening, a pass through the first box and an untouched save.
 void TestVoucherForm::workedOutAmountsShowWhole_data()
@@ -396,9 +399,12 @@ void TestVoucherForm::workedOutAmountsShowWhole()
         QCOMPARE(f->lbTotal->text(), total);
         id = saveNew(*f, boxes);
         QVERIFY(id > 0);
-        // Typing is still held to ten characters once the window is cleared for the next voucher.
+        // Typing is held to the largest amount the books keep once the window is cleared for
+        // the next voucher: the twelfth digit is refused, and the limit named.
+        boxes.clear();
         QTest::keyClicks(f->txtAmt2, QStringLiteral("123456789012"));
-        QCOMPARE(f->txtAmt2->text(), QStringLiteral("1234567890"));
+        QCOMPARE(f->txtAmt2->text(), QStringLiteral("12345678901"));
+        QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("Amount can not be more than 99,99,99,99,999.99.")});
     }
     const QList<Line> stored = linesOf(id);
     QCOMPARE(stored.size(), 3);
@@ -441,6 +447,57 @@ void TestVoucherForm::amountsFollowFocus()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(f->isVisible());
     f->reject();
+}
+
+// Save by its Alt+ key or a click leaves the amount being typed first, as the click always
+// did: the party and cash lines keep the amount the box shows, over an amount typed before
+// (3, Tab, back, 125) or on a new voucher (125 alone, which the save once refused as no amount).
+void TestVoucherForm::keyThatSavesLeavesTheAmount_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<bool>("byKey");
+    for (const bool byKey : {true, false}) {
+        QTest::addRow("over 3, %s", byKey ? "Alt+S" : "click") << "3" << byKey;
+        QTest::addRow("new voucher, %s", byKey ? "Alt+S" : "click") << "" << byKey;
+    }
+}
+
+void TestVoucherForm::keyThatSavesLeavesTheAmount()
+{
+    QFETCH(QString, earlier);
+    QFETCH(bool, byKey);
+    ScriptedBoxes boxes;
+    auto f = open(3);   // a receipt
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    basDBCombo::SelectBoundItem(f->cbo1, Party);
+    basDBCombo::SelectBoundItem(f->cbo2, Cash);
+    QTest::mouseClick(f->txtAmt1, Qt::LeftButton);
+    QTRY_VERIFY(f->txtAmt1->hasFocus());
+    if (!earlier.isEmpty()) {
+        desktopKeys(f->txtAmt1, earlier);
+        desktopKey(f->txtAmt1, Qt::Key_Tab);
+        QCOMPARE(f->txtAmt2->text(), earlier);
+        QTest::mouseClick(f->txtAmt1, Qt::LeftButton);
+        QTRY_VERIFY(f->txtAmt1->hasFocus());
+        QTest::keyClick(f->txtAmt1, Qt::Key_A, Qt::ControlModifier);
+    }
+    desktopKeys(f->txtAmt1, QStringLiteral("125"));
+    const int before = number(QStringLiteral("Select ifnull(Max(TransID), 0) From Trans"));
+    boxes.queueButton(vb::vbNo);   // no print
+    if (byKey) {
+        QTest::keyClick(f->txtAmt1, Qt::Key_S, Qt::AltModifier);
+    } else {
+        QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+    }
+    QTRY_VERIFY(number(QStringLiteral("Select ifnull(Max(TransID), 0) From Trans")) > before);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Print Voucher")});
+    const QList<Line> lines = linesOf(number(QStringLiteral("Select Max(TransID) From Trans")));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].account, Party);
+    QCOMPARE(lines[0].credit, QStringLiteral("125"));
+    QCOMPARE(lines[1].account, Cash);
+    QCOMPARE(lines[1].debit, QStringLiteral("125"));
 }
 
 void TestVoucherForm::balanceOnLeavingCombo()

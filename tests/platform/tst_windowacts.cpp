@@ -1,0 +1,324 @@
+// A window's buttons, keys and shortcuts act on what the user typed: the box being typed is
+// left first, exactly as a click on the button leaves it, and a box that refuses to be left
+// stops the action. Another window or application taking the focus is no leaving: what is half
+// typed waits there.
+#include "platform/MsgBox.h"
+#include "platform/QeDateTyping.h"
+#include "platform/QeEntryHabits.h"
+#include "platform/QeFigure.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/QeWindowActs.h"
+
+#include "TestSupport.h"
+#include "TextBoxActs.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A window whose amount, when left, works out a sum that its save reads, as the voucher's first
+// amount works out its second; a date box and a grid with a percentage column besides.
+class Form : public QDialog {
+public:
+    Form()
+    {
+        auto *layout = new QVBoxLayout(this);
+        amount = new QLineEdit(this);
+        amount->setObjectName(QStringLiteral("txtAmount"));
+        QeEntryHabits::KeepFigure(amount, QeFigure::Amount(QStringLiteral("Amount")));
+        sum = new QLineEdit(this);
+        sum->setReadOnly(true);
+        date = new QDateEdit(QDate(2026, 5, 14), this);
+        date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        QeDateTyping::Apply(date);
+        grid = new QeFlexGrid(this);
+        grid->setRows(2);
+        grid->setCols(2);
+        grid->setEditable(QeFlexGrid::flexEDKbdMouse);
+        connect(grid, &QeFlexGrid::StartEdit, this,
+                [this](int, int, bool *) { grid->setEditFigure(QeFigure::Percent(QStringLiteral("Dis%"))); });
+        save = new QPushButton(QStringLiteral("&Save"), this);
+        save->setObjectName(QStringLiteral("cmdSave"));
+        close = new QPushButton(QStringLiteral("&Close"), this);
+        close->setObjectName(QStringLiteral("cmdClose"));
+        auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+        for (QWidget *w : std::initializer_list<QWidget *>{amount, sum, date, grid, save, close}) { layout->addWidget(w); }
+        connect(save, &QPushButton::clicked, this, [this] { saved << sum->text(); });
+        connect(f5, &QShortcut::activated, this, [this] { saved << sum->text(); });
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        amount->installEventFilter(this);
+    }
+
+    QLineEdit *amount, *sum;
+    QDateEdit *date;
+    QeFlexGrid *grid;
+    QPushButton *save, *close;
+    QStringList saved;   // the sum each save read
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == amount && event->type() == QEvent::FocusOut
+            && QeWindowActs::LeavesWithinForm(amount, static_cast<QFocusEvent *>(event))) {
+            sum->setText((QeFigure::ValueOf(amount->text()) * Currency(2)).toPlainText());
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+};
+
+// Types into the amount, already holding `held` (left once, so it is the earlier figure).
+void typeOver(Form &f, const QString &held, const QString &typed)
+{
+    QTest::mouseClick(f.amount, Qt::LeftButton);
+    QTRY_VERIFY(f.amount->hasFocus());
+    desktopKeys(f.amount, held);
+    desktopKey(f.amount, Qt::Key_Tab);
+    QTest::mouseClick(f.amount, Qt::LeftButton);
+    QTRY_VERIFY(f.amount->hasFocus());
+    QTest::keyClick(f.amount, Qt::Key_A, Qt::ControlModifier);
+    desktopKeys(f.amount, typed);
+}
+
+void act(Form &f, const QString &how)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (how == QLatin1String("Alt+S")) {
+        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+    } else if (how == QLatin1String("F5")) {
+        QTest::keyClick(focus, Qt::Key_F5);
+    } else {
+        QTest::mouseClick(f.save, Qt::LeftButton);
+    }
+}
+
+// Types into the grid's current cell: the first key opens its editor, the others go there.
+void typeIntoCell(QeFlexGrid *grid, const QString &text)
+{
+    desktopKeys(grid, text.left(1));
+    QVERIFY(grid->IsEditing());
+    desktopKeys(QApplication::focusWidget(), text.mid(1));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), text);
+}
+
+// Another window takes the focus from the form, and gives it back.
+void elsewhereAndBack(Form &f, const QString &where)
+{
+    std::unique_ptr<QWidget> other;
+    if (where == QLatin1String("another application")) {
+        // The program has no active window while another application's window is.
+        QApplication::setActiveWindow(nullptr);
+        QTRY_VERIFY(!QApplication::focusWidget());
+        QTest::qWait(20);
+        QApplication::setActiveWindow(&f);
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        return;
+    } else {
+        other = std::make_unique<QWidget>();
+        other->resize(200, 100);
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    }
+    QTest::qWait(20);
+    other.reset();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+}
+
+} // namespace
+
+class TestWindowActs : public QObject {
+    Q_OBJECT
+private slots:
+    void actionLeavesTheBoxFirst_data();
+    void actionLeavesTheBoxFirst();
+    void halfDateStopsTheAction_data();
+    void halfDateStopsTheAction();
+    void closeDropsWhatIsTyped();
+    void anotherWindowIsNoLeaving_data();
+    void anotherWindowIsNoLeaving();
+    void closedWindowSaysNothing();
+};
+
+// Alt+S, F5 and a click on Save all leave the amount first: the save reads the sum its leaving
+// works out. A figure the rule refuses stops the action with one message; the earlier figure
+// comes back selected, so the next key replaces it.
+void TestWindowActs::actionLeavesTheBoxFirst_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("said");
+    const QString notAFigure = QStringLiteral("Amount \"1,00\" is not a figure. Type digits and a decimal point; commas "
+                                              "may group the figure as 1,00,000.00 or 100,000.00.");
+    for (const char *how : {"Alt+S", "F5", "click"}) {
+        QTest::addRow("%s after 125", how) << how << "125" << QStringList{"250"} << QString();
+        QTest::addRow("%s after 1,00", how) << how << "1,00" << QStringList() << notAFigure;
+    }
+}
+
+void TestWindowActs::actionLeavesTheBoxFirst()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, said);
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    typeOver(f, QStringLiteral("3"), typed);
+    QCOMPARE(f.sum->text(), QStringLiteral("6"));
+    act(f, how);
+    QTRY_COMPARE(f.saved, saved);
+    QTRY_COMPARE(boxes.prompts(), said.isEmpty() ? QStringList() : QStringList{said});
+    QTest::qWait(20);
+    QCOMPARE(boxes.prompts().size(), said.isEmpty() ? 0 : 1);
+    if (said.isEmpty()) { return; }
+    QCOMPARE(QApplication::focusWidget(), f.amount);
+    QCOMPARE(f.amount->text(), QStringLiteral("3"));
+    desktopKeys(f.amount, QStringLiteral("7"));
+    QCOMPARE(f.amount->text(), QStringLiteral("7"));
+}
+
+// A date with its day emptied is not left by the window's keys or a click on Save: the save
+// does not run, the date says what is missing, once, and keeps the focus.
+void TestWindowActs::halfDateStopsTheAction_data()
+{
+    QTest::addColumn<QString>("how");
+    for (const char *how : {"Alt+S", "F5", "click"}) { QTest::newRow(how) << how; }
+}
+
+void TestWindowActs::halfDateStopsTheAction()
+{
+    QFETCH(QString, how);
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.date->setFocus();
+    QTRY_VERIFY(f.date->hasFocus());
+    desktopKey(f.date, Qt::Key_Home);
+    desktopKey(f.date, Qt::Key_Delete);
+    QVERIFY(QeDateTyping::IsUnfinished(f.date));
+    act(f, how);
+    QTRY_COMPARE(boxes.prompts().size(), 1);
+    QVERIFY2(boxes.prompts().first().startsWith(QLatin1String("The day is missing")), qPrintable(boxes.prompts().first()));
+    QTest::qWait(20);
+    QCOMPARE(boxes.prompts().size(), 1);
+    QVERIFY(f.saved.isEmpty());
+    QTRY_VERIFY(f.date->hasFocus());
+}
+
+// Close checks nothing: a refused figure or a half date goes, with no message, and the window
+// closes, by its Alt+ key as by a click.
+void TestWindowActs::closeDropsWhatIsTyped()
+{
+    for (const bool byKey : {true, false}) {
+        ScriptedBoxes boxes;
+        Form f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        typeOver(f, QStringLiteral("3"), QStringLiteral("1,00"));
+        if (byKey) {
+            QTest::keyClick(f.amount, Qt::Key_C, Qt::AltModifier);
+        } else {
+            QTest::mouseClick(f.close, Qt::LeftButton);
+        }
+        QTRY_VERIFY(!f.isVisible());
+        QTest::qWait(20);
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+        QVERIFY(f.saved.isEmpty());
+    }
+}
+
+// Another application or window taking the focus leaves a half-typed figure, a half date and a
+// cell being typed as they are, with no message; back in the form the user types on, and the
+// box is checked when the user leaves it within the form.
+void TestWindowActs::anotherWindowIsNoLeaving_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("what");
+    for (const char *where : {"another application", "another window"}) {
+        for (const char *what : {"figure", "date", "cell"}) { QTest::addRow("%s, %s", what, where) << where << what; }
+    }
+}
+
+void TestWindowActs::anotherWindowIsNoLeaving()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, what);
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    if (what == QLatin1String("figure")) {
+        typeOver(f, QStringLiteral("3"), QStringLiteral("1,00"));
+        elsewhereAndBack(f, where);
+        QCOMPARE(f.amount->text(), QStringLiteral("1,00"));
+        QTRY_VERIFY(f.amount->hasFocus());
+        desktopKeys(f.amount, QStringLiteral(",000"));
+        desktopKey(f.amount, Qt::Key_Tab);
+        QCOMPARE(f.amount->text(), QStringLiteral("1,00,000"));
+        QCOMPARE(f.sum->text(), QStringLiteral("200000"));
+    } else if (what == QLatin1String("date")) {
+        f.date->setFocus();
+        QTRY_VERIFY(f.date->hasFocus());
+        desktopKey(f.date, Qt::Key_Home);
+        desktopKey(f.date, Qt::Key_Delete);
+        elsewhereAndBack(f, where);
+        QVERIFY(QeDateTyping::IsUnfinished(f.date));
+        QTRY_VERIFY(f.date->hasFocus());
+        desktopKeys(f.date, QStringLiteral("20"));
+        QVERIFY(!QeDateTyping::IsUnfinished(f.date));
+        QCOMPARE(f.date->date(), QDate(2026, 5, 20));
+    } else {
+        f.grid->setFocus();
+        QTRY_VERIFY(f.grid->hasFocus());
+        f.grid->setRow(1);
+        f.grid->setCol(1);
+        typeIntoCell(f.grid, QStringLiteral("125"));
+        elsewhereAndBack(f, where);
+        QVERIFY(f.grid->IsEditing());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QTRY_VERIFY((editor = qobject_cast<QLineEdit *>(QApplication::focusWidget())));
+        QCOMPARE(editor->text(), QStringLiteral("125"));
+        desktopKey(editor, Qt::Key_Backspace);
+        desktopKey(editor, Qt::Key_Return);
+        QCOMPARE(f.grid->TextMatrix(1, 1), QStringLiteral("12"));
+    }
+    QTest::qWait(20);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+// A cell refused as its window closes by the title bar's X says nothing once the window has gone.
+void TestWindowActs::closedWindowSaysNothing()
+{
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.grid->setFocus();
+    QTRY_VERIFY(f.grid->hasFocus());
+    f.grid->setRow(1);
+    f.grid->setCol(1);
+    typeIntoCell(f.grid, QStringLiteral("125"));
+    f.QDialog::close();   // as the title bar's X closes it
+    QTRY_VERIFY(!f.isVisible());
+    QTest::qWait(50);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+QTEST_MAIN(TestWindowActs)
+#include "tst_windowacts.moc"
