@@ -13,6 +13,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -668,6 +670,26 @@ SheetCell CellOf(const ColumnKind &column, const QString &stored, const QString 
     return byHand(stored, shown, gridPattern);
 }
 
+namespace {
+
+// Whether a library error comes from a file operation, with the system's error in errno.
+bool isFileError(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells)
 {
     if (!fg)
@@ -793,9 +815,16 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                     break;
             }
         }
+        // The workbook is put together and written when it is closed. A file the library could
+        // not make, write or read is told in the system's words ("No space left on device"),
+        // which the library's own text ("Zip generic error ZIP_ERRNO ...") leaves out.
+        errno = 0;
         const lxw_error closed = workbook_close(wb);
-        if (closed != LXW_NO_ERROR && failure.isEmpty())
-            failure = QString::fromUtf8(lxw_strerror(closed));
+        const int systemError = errno;
+        if (closed != LXW_NO_ERROR && failure.isEmpty()) {
+            failure = isFileError(closed) && systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                              : QString::fromUtf8(lxw_strerror(closed));
+        }
         return failure;
     };
     return QeSafeWrite::WriteThroughFile(path, writeTo).error;

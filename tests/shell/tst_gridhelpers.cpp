@@ -23,8 +23,11 @@
 #include <QDialog>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace basQeFlexGrid;
 
@@ -144,6 +147,16 @@ QList<HostileText> hostileTexts()
     };
 }
 
+// A grid of a few thousand cells of random letters, which a workbook cannot squeeze much.
+void randomGrid(QeFlexGrid &g)
+{
+    shape(g, 1500, 4);
+    QRandomGenerator random(7);
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(r, c, QString::number(random.generate64(), 36) + QString::number(random.generate64(), 36));
+}
+
 // A grid of ordinary cells with `text` in a header cell and in a data cell.
 void hostileGrid(QeFlexGrid &g, const QString &text)
 {
@@ -201,6 +214,9 @@ private slots:
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
+    void exportToFullDisk_data();
+    void exportToFullDisk();
+    void exportRefusesAnotherUsersLink();
     void print();
 };
 
@@ -1344,6 +1360,97 @@ void TestGridHelpers::exportKeepsUserFileMode()
     QCOMPARE(path, QStringLiteral("list.xlsx"));
     QCOMPARE(fileMode(dir.filePath(path)), mode);
     QCOMPARE(readSheet(dir.filePath(path)).value("A1"), QStringLiteral("H0"));
+}
+
+void TestGridHelpers::exportToFullDisk_data()
+{
+    QTest::addColumn<int>("room");   // the space left on the disk, in workbooks' sizes
+    QTest::addColumn<int>("parts");  // ... of so many parts
+    QTest::newRow("a full disk") << 0 << 1;
+    QTest::newRow("room for half the workbook") << 1 << 2;
+    QTest::newRow("room for the workbook, not for its copy") << 3 << 2;
+}
+
+// An export to a disk that fills up says what the system says, as the PDF does, and leaves
+// the earlier file as it was and nothing of its own.
+void TestGridHelpers::exportToFullDisk()
+{
+    QFETCH(int, room);
+    QFETCH(int, parts);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        QSKIP("a small file system could not be mounted here");
+    QeFlexGrid g;
+    randomGrid(g);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+
+    // The size of the workbook, written where there is room.
+    QTemporaryDir roomy;
+    QDir::setCurrent(roomy.path());
+    const QString measured = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(measured, QStringLiteral("list.xlsx"));
+    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.xlsx"))).size();
+    QVERIFY(size > 64 * 1024);
+
+    QFile earlier(disk.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    QVERIFY(disk.fillUpTo(QStringLiteral("filler"), size * room / parts));
+    QDir::setCurrent(disk.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Could not export the list to list.xlsx: No space left on device")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+    QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("list.xlsx")}));
+}
+
+// In a sticky folder every user may write to, a list exported to the name of another user's
+// link is refused with the link named, and the file the link leads to stays as it was.
+void TestGridHelpers::exportRefusesAnotherUsersLink()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting another user's link needs root");
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("shared")) && dir.mkdir(QStringLiteral("home")));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString own = dir.filePath(QStringLiteral("home/profile"));
+    QFile profile(own);
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("the user's own file");
+    profile.close();
+    const QByteArray link = QFile::encodeName(shared + QStringLiteral("/list.xlsx"));
+    QVERIFY(::symlink(QFile::encodeName(own).constData(), link.constData()) == 0);
+    QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(shared);
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Could not export the list to list.xlsx: %1/list.xlsx is a link owned by another "
+                                        "user in a folder that every user may write to; such a link is not followed")
+                             .arg(shared)});
+    QVERIFY(profile.open(QIODevice::ReadOnly));
+    QCOMPARE(profile.readAll(), QByteArray("the user's own file"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.xlsx")});
+    QVERIFY(QFileInfo(QFile::decodeName(link)).isSymLink());
 }
 
 void TestGridHelpers::print()
