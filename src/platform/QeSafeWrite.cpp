@@ -7,8 +7,11 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,6 +41,20 @@ Outcome failed(Outcome::Step step, const QString &error, QFileDevice::FileError 
     return o;
 }
 
+// Writes every byte, a short write carried on until the device takes the rest or says why it
+// cannot (a file that fills the disk takes what fits and says nothing of the rest).
+QString writeAll(QIODevice &out, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = out.write(data, size);
+        if (written <= 0)
+            return out.errorString();
+        data += written;
+        size -= written;
+    }
+    return QString();
+}
+
 // Whether the open file is the one the name points to now (not one removed or replaced since
 // it was opened).
 bool isNamedFile(int fd, const QByteArray &name)
@@ -45,6 +62,96 @@ bool isNamedFile(int fd, const QByteArray &name)
     struct stat open, named;
     return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
         && open.st_ino == named.st_ino;
+}
+
+// Whether a link may be followed, by the kernel's protected_symlinks rule: always outside a sticky
+// folder that every user may write to; inside one, only a link of the user or of the folder's owner.
+bool mayFollow(const struct stat &link, const struct stat &folder)
+{
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Where a write to `path` lands: the file's absolute name with no link along it, every link on
+// the way read as the kernel reads it (a link in the middle of the name too, and a link to a
+// link), each only where mayFollow allows. Or the error that stops the write: the refused link
+// named, or what the system says of a name it could not open either.
+struct Landing {
+    QString path;
+    QString error;
+};
+
+Landing landingOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // A name ending in "/" names a folder, never a file to write.
+    if (name.endsWith('/'))
+        return {QString(), systemError(EISDIR)};
+    // The part walked so far: absolute, free of links, empty for the root.
+    QByteArray walked;
+    if (!name.startsWith('/')) {
+        walked = QFile::encodeName(QDir::currentPath());
+        if (walked == "/")
+            walked.clear();
+    }
+    // The parts still to walk, the next one last.
+    std::vector<QByteArray> ahead;
+    const auto walkNext = [&ahead](const QByteArray &parts) {
+        const QList<QByteArray> list = parts.split('/');
+        for (auto it = list.crbegin(); it != list.crend(); ++it) {
+            if (!it->isEmpty() && *it != ".")
+                ahead.push_back(*it);
+        }
+    };
+    walkNext(name);
+    int linksRead = 0;
+    while (!ahead.empty()) {
+        const QByteArray part = ahead.back();
+        ahead.pop_back();
+        if (part == "..") {
+            walked.truncate(std::max<qsizetype>(0, walked.lastIndexOf('/')));
+            continue;
+        }
+        const QByteArray next = walked + '/' + part;
+        struct stat st;
+        if (::lstat(next.constData(), &st) != 0) {
+            // A file not there yet is made; a folder not there is an error.
+            if (errno == ENOENT && ahead.empty()) {
+                walked = next;
+                break;
+            }
+            return {QString(), systemError(errno)};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!ahead.empty() && !S_ISDIR(st.st_mode))
+                return {QString(), systemError(ENOTDIR)};
+            walked = next;
+            continue;
+        }
+        struct stat folder;
+        if (::stat(walked.isEmpty() ? "/" : walked.constData(), &folder) != 0)
+            return {QString(), systemError(errno)};
+        if (!mayFollow(st, folder)) {
+            return {QString(), QStringLiteral("%1 is a link owned by another user in a folder that every user may write "
+                                              "to; such a link is not followed")
+                                   .arg(QFile::decodeName(next))};
+        }
+        if (++linksRead > 40)
+            return {QString(), systemError(ELOOP)};
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(next.constData(), target.data(), size_t(target.size()));
+        if (length < 0)
+            return {QString(), systemError(errno)};
+        if (length == target.size())
+            return {QString(), systemError(ENAMETOOLONG)};
+        target.truncate(length);
+        if (target.isEmpty())
+            return {QString(), systemError(ENOENT)};
+        if (target.startsWith('/'))
+            walked.clear();
+        walkNext(target);
+    }
+    return {QFile::decodeName(walked.isEmpty() ? QByteArray("/") : walked), QString()};
 }
 
 // Syncs the folder, so that the names it holds now are on disk. A file system that cannot sync
@@ -94,13 +201,29 @@ QString PartFileName(const QString &targetFileName, quint32 tag)
 
 Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
 {
-    if (QFileInfo(path).isDir())
+    // QSaveFile is given the file itself, so that it has no link of its own to follow.
+    const Landing landing = landingOf(path);
+    if (!landing.error.isEmpty())
+        return failed(Outcome::Open, landing.error, QFileDevice::OpenError);
+    if (QFileInfo(landing.path).isDir())
         return failed(Outcome::Open, QStringLiteral("a folder of that name exists"));
-    QSaveFile file(path);
+    const QByteArray nativePath = QFile::encodeName(landing.path);
+    struct stat replaced;
+    const bool replacing = ::lstat(nativePath.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+
+    QSaveFile file(landing.path);
     // The rename must replace the old file; never fall back to writing it in place.
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return failed(Outcome::Open, file.errorString(), file.error());
+    // A link made at the name since it was walked has been followed by QSaveFile: the name is
+    // walked again, and the write goes on only where it still lands on the same file.
+    if (const Landing again = landingOf(path); again.path != landing.path) {
+        file.cancelWriting();
+        return failed(Outcome::Open,
+                      again.error.isEmpty() ? QStringLiteral("%1 was changed while it was being opened").arg(path) : again.error,
+                      QFileDevice::OpenError);
+    }
     // QSaveFile gives the new file the old one's permissions (the table test holds it to that);
     // a caller's own permissions are set before a byte is in it.
     if (options.permissions && !file.setPermissions(*options.permissions)) {
@@ -121,6 +244,11 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
         file.cancelWriting();
         return o;
     }
+    // The new file takes the replaced file's group where the user may give it that group (a
+    // member of the group, or root); elsewhere it keeps the user's own, as the system refuses.
+    struct stat made;
+    if (replacing && ::fstat(file.handle(), &made) == 0 && made.st_gid != replaced.st_gid)
+        (void)::fchown(file.handle(), uid_t(-1), replaced.st_gid);
     reached(Step::Written);
     if (::fsync(file.handle()) != 0) {
         const int error = errno;
@@ -141,14 +269,19 @@ Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &
 {
     return WriteDevice(
         path,
-        [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size() ? QString() : out.errorString(); },
+        [&bytes](QIODevice &out) { return writeAll(out, bytes.constData(), bytes.size()); },
         options);
 }
 
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options)
 {
-    const QFileInfo target(path);
+    // The part file is made beside the file the write lands on, so that a link refused is
+    // refused before anything is written.
+    const Landing landing = landingOf(path);
+    if (!landing.error.isEmpty())
+        return failed(Outcome::Open, landing.error, QFileDevice::OpenError);
+    const QFileInfo target(landing.path);
     if (target.isDir())
         return failed(Outcome::Open, QStringLiteral("a folder of that name exists"));
     removeLeftovers(target);
@@ -165,7 +298,7 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
             return failed(Outcome::Open, QStringLiteral("no part file of its own could be made beside it"));
         part = target.dir().filePath(PartFileName(target.fileName(), QRandomGenerator::global()->generate()));
         nativePart = QFile::encodeName(part);
-        fd = ::open(nativePart.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open(nativePart.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -191,21 +324,27 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 
     if (const QString refused = writer(part); !refused.isEmpty())
         return failed(Outcome::Write, refused);
+    // The writer opened the part file by its name: that name must still be this write's file.
+    // What was written is read back through the file this write made, never by the name.
+    if (!isNamedFile(fd, nativePart))
+        return failed(Outcome::Write, QStringLiteral("the part file %1 was replaced while it was being written").arg(part));
     reached(Step::PartWritten);
 
-    QFile in(part);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return failed(Outcome::Write, systemError(errno));
+    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return failed(Outcome::Write, in.errorString(), in.error());
     return WriteDevice(
-        path,
+        landing.path,
         [&in](QIODevice &out) {
             QByteArray block;
             while (!in.atEnd()) {
                 block = in.read(1 << 20);
                 if (block.isEmpty())
                     return in.errorString();
-                if (out.write(block) != block.size())
-                    return out.errorString();
+                if (const QString error = writeAll(out, block.constData(), block.size()); !error.isEmpty())
+                    return error;
             }
             return in.error() == QFileDevice::NoError ? QString() : in.errorString();
         },

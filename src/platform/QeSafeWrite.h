@@ -5,8 +5,15 @@
 //
 // Every write goes through QSaveFile: a new file beside the target, flushed and synced to disk,
 // renamed over the target, and then the folder synced so that the new name is on disk too before
-// success is said. A replaced file keeps its permissions; a new file gets the ones the user's
-// umask gives, unless the caller names its own.
+// success is said. A replaced file keeps its permissions, and its group where the user may give
+// it that group; a new file gets the permissions the user's umask gives, unless the caller names
+// its own.
+//
+// A symbolic link on the way to the file is followed only where the kernel's protected_symlinks
+// rule would follow it: in a sticky folder that every user may write to (as the system's
+// temporary folder), a link owned by neither the user nor the folder's owner is refused, and the
+// write, with the link named, writes nothing. QSaveFile reads links itself, so the kernel's own
+// guard never sees them.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -42,10 +49,11 @@ Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &
 Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options = {});
 
 // For a writer that can only write to a file name of its own (libxlsxwriter): `writer` writes
-// the whole file at the name it is given, a hidden part file beside the target locked for this
-// write alone, and returns an empty text or what went wrong; the part file is then written
-// through into the target as WriteDevice does, and removed. Part files of the same target that
-// an earlier write left when it was stopped are removed first.
+// the whole file at the name it is given, a hidden part file beside the target (beside the file
+// a link leads to, where the target is a link) locked for this write alone, and returns an
+// empty text or what went wrong; the part file is then written through into the target as
+// WriteDevice does, and removed. Part files of the same target that an earlier write left when
+// it was stopped are removed first.
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options = {});
 

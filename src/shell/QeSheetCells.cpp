@@ -5,14 +5,20 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
+#include "shell/QeSheetCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
@@ -668,6 +674,42 @@ SheetCell CellOf(const ColumnKind &column, const QString &stored, const QString 
     return byHand(stored, shown, gridPattern);
 }
 
+namespace {
+
+// Whether a library error comes from a file operation, with the system's error in errno.
+bool isFileError(lxw_error error)
+{
+    switch (error) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether a system error is one a write that fails with it leaves the file short by.
+bool isWriteError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
+}
+
+// The room the writer's working files take when it closes, beyond twice its cells: the other
+// parts and the file buffers not yet written out.
+constexpr qint64 ClosingRoom = 64 * 1024;
+
+// The bytes in use on the file system a folder is on; -1 where it cannot be told.
+qint64 bytesInUse(const QStorageInfo &disk)
+{
+    return disk.isValid() ? disk.bytesTotal() - disk.bytesFree() : -1;
+}
+
+} // namespace
+
 QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells)
 {
     if (!fg)
@@ -714,14 +756,27 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
     // libxlsxwriter writes to a file name of its own: the safe write hands it a part file beside
     // the target and puts the workbook in the target's place once it is whole.
     const auto writeTo = [&](const QString &partPath) -> QString {
+        // The library keeps its working files (the cells, then each part as it is packed) in a
+        // temporary folder and does not check its writes there: a folder of this write's own,
+        // removed after.
+        QTemporaryDir work;
+        if (!work.isValid())
+            return QStringLiteral("no working folder could be made in %1: %2").arg(QDir::tempPath(), work.errorString());
+        QStorageInfo workDisk(work.path());
+        const qint64 inUseBefore = bytesInUse(workDisk);
+        QByteArray nativeWork = QFile::encodeName(work.path());
         const QByteArray nativePart = QFile::encodeName(partPath);
         lxw_workbook_options options = {};
         options.constant_memory = LXW_TRUE;
+        options.tmpdir = nativeWork.data();
         lxw_workbook *wb = workbook_new_opt(nativePart.constData(), &options);
         if (!wb)
             return QStringLiteral("the workbook could not be made");
         QString failure;
         lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        // What goes into the sheet, to be found there again once the workbook is written.
+        QeSheetCheck::SheetTally written;
+        errno = 0;
         // One format for each number or date format, plain and bold.
         std::map<std::pair<QString, bool>, lxw_format *> formats;
         auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
@@ -747,6 +802,8 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         }
         for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
             const lxw_row_t sr = lxw_row_t(r - firstRow);
+            // A row is written when it has a cell or looks of its own.
+            bool rowWritten = fg->RowHidden(r);
             if (fg->RowHidden(r)) {
                 lxw_row_col_options rowOpt = {};
                 rowOpt.hidden = LXW_TRUE;
@@ -777,12 +834,14 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                     break;
                 }
                 case SheetCell::Text: {
-                    const QString written = WorkbookText(cell.text);
-                    failure = tooLong(r, c, cell.text, written);
+                    const QString text = WorkbookText(cell.text);
+                    failure = tooLong(r, c, cell.text, text);
                     if (!failure.isEmpty())
                         break;
-                    const QByteArray utf8 = written.toUtf8();
+                    const QByteArray utf8 = text.toUtf8();
                     err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
+                    if (err == LXW_NO_ERROR)
+                        written.textUnits += text.size();
                     break;
                 }
                 }
@@ -791,12 +850,49 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                 // A refused cell refuses the whole workbook: nothing more is written.
                 if (!failure.isEmpty())
                     break;
+                ++written.cells;
+                rowWritten = true;
             }
+            if (rowWritten)
+                ++written.rows;
         }
+        const int cellsError = errno;
+        workDisk.refresh();
+        const qint64 workData = bytesInUse(workDisk) - inUseBefore;
+        const qint64 roomLeft = workDisk.isValid() ? workDisk.bytesAvailable() : -1;
+        // The workbook is put together and written when it is closed. A file the library could
+        // not make, write or read is told in the system's words ("No space left on device"),
+        // which the library's own text ("Zip generic error ZIP_ERRNO ...") leaves out.
+        errno = 0;
         const lxw_error closed = workbook_close(wb);
-        if (closed != LXW_NO_ERROR && failure.isEmpty())
-            failure = QString::fromUtf8(lxw_strerror(closed));
-        return failure;
+        const int systemError = errno;
+        if (closed != LXW_NO_ERROR && failure.isEmpty()) {
+            failure = isFileError(closed) && systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                              : QString::fromUtf8(lxw_strerror(closed));
+        }
+        if (!failure.isEmpty())
+            return failure;
+
+        // A working file cut short closes without an error, and its part may still parse: the
+        // workbook is read back, and must hold every row, cell and text written, before it goes
+        // into place.
+        QFile part(partPath);
+        const QString fault = part.open(QIODevice::ReadOnly) ? QeSheetCheck::CheckWorkbook(part, {written})
+                                                             : part.errorString();
+        if (fault.isEmpty())
+            return QString();
+        // The system's words, where a write told them. Else the working folder's disk is taken
+        // to have filled up where it had too little room left for closing: closing copies the
+        // cells' working file into one of the sheet's part, beside the smaller parts, so it needs
+        // twice the room the cells took and a little more.
+        QString said;
+        for (const int error : {cellsError, systemError}) {
+            if (said.isEmpty() && isWriteError(error))
+                said = QString::fromLocal8Bit(std::strerror(error));
+        }
+        if (said.isEmpty() && roomLeft >= 0 && roomLeft < 2 * std::max<qint64>(workData, 0) + ClosingRoom)
+            said = QString::fromLocal8Bit(std::strerror(ENOSPC));
+        return QStringLiteral("the workbook could not be written whole: ") + (said.isEmpty() ? fault : said);
     };
     return QeSafeWrite::WriteThroughFile(path, writeTo).error;
 }

@@ -1,6 +1,7 @@
-// Files written whole: the permissions a replaced file keeps, a write stopped at each of its
-// steps (a child process that ends itself there), two writes to one file at once, and failed
-// writes, each through the plain write and through a part file a writer fills by name.
+// Files written whole: the permissions and group a replaced file keeps, a write stopped at each
+// of its steps (a child process that ends itself there), two writes to one file at once, failed
+// writes, and links planted by another user in a folder every user may write to, each through
+// the plain write and through a part file a writer fills by name.
 #include "platform/QeSafeWrite.h"
 
 #include "TestSupport.h"
@@ -10,8 +11,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDirIterator>
+#include <QMap>
+
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,6 +66,39 @@ QStringList filesIn(const QString &folder)
     return files;
 }
 
+constexpr uid_t nobody = 65534;
+
+// Everything under a folder, by path below it: a link's owner and target, a file's mode, group
+// and bytes, a folder's mode and owner.
+QMap<QString, QString> everythingIn(const QString &folder)
+{
+    QMap<QString, QString> all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString what = QString::number(st.st_mode & 07777, 8) + QLatin1Char(' ') + QString::number(st.st_uid)
+                     + QLatin1Char(':') + QString::number(st.st_gid);
+        if (S_ISLNK(st.st_mode))
+            what = QStringLiteral("link of %1 to %2").arg(st.st_uid).arg(QFileInfo(path).symLinkTarget());
+        else if (S_ISREG(st.st_mode))
+            what += QStringLiteral(" file ") + QString::fromLatin1(contents(path));
+        all[path.mid(folder.size() + 1)] = what;
+    }
+    return all;
+}
+
+// A link at `link` to `target`, owned by `owner`.
+bool plantLink(const QString &target, const QString &link, uid_t owner)
+{
+    const QByteArray name = QFile::encodeName(link);
+    return ::symlink(QFile::encodeName(target).constData(), name.constData()) == 0
+        && ::lchown(name.constData(), owner, gid_t(-1)) == 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -78,6 +118,12 @@ private slots:
     void partFileTakenByAnotherWrite();
     void failedWrite_data();
     void failedWrite();
+    void fullDisk_data();
+    void fullDisk();
+    void linksInSharedFolder_data();
+    void linksInSharedFolder();
+    void replacedFileKeepsGroup_data();
+    void replacedFileKeepsGroup();
 };
 
 void TestQeSafeWrite::permissions_data()
@@ -328,6 +374,202 @@ void TestQeSafeWrite::failedWrite()
     QCOMPARE(contents(earlier), QByteArray("the earlier file"));
     QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+void TestQeSafeWrite::fullDisk_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("room");   // the space left on the disk, in quarters of the file
+    QTest::newRow("bytes: a full disk") << Way::Bytes << 0;
+    QTest::newRow("bytes: room for half the file") << Way::Bytes << 2;
+    QTest::newRow("through a part file: room for the part file, not for its copy") << Way::ThroughFile << 6;
+}
+
+// A write to a disk that fills up says what the system says, whether the disk is full at the
+// start or fills during a write, and leaves the earlier file as it was and nothing of its own.
+void TestQeSafeWrite::fullDisk()
+{
+    QFETCH(Way, way);
+    QFETCH(int, room);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        QSKIP("a small file system could not be mounted here");
+    const QString path = disk.filePath(QStringLiteral("book.xlsx"));
+    putFile(path, "the earlier file");
+    const QByteArray bytes(256 * 1024, 'n');
+    QVERIFY(disk.fillUpTo(QStringLiteral("filler"), bytes.size() * room / 4));
+    const QeSafeWrite::Outcome outcome = write(way, path, bytes);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    QCOMPARE(contents(path), QByteArray("the earlier file"));
+    QCOMPARE(filesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
+}
+
+void TestQeSafeWrite::linksInSharedFolder_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("folderMode");      // of "shared", the folder the user writes to
+    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<QStringList>("links");   // "owner link target": the link below the test's
+                                              // folder; a target starting with "/" as well
+    QTest::addColumn<QString>("name");        // the file written, below the test's folder
+    QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
+    QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
+    const QString other = QString::number(nobody);
+    const QString mine = QStringLiteral("0");
+    const QString book = QStringLiteral("shared/book.xlsx");
+    struct Case {
+        const char *name;
+        int folderMode, folderOwner;
+        QStringList links;
+        QString write, refused, written;
+    };
+    const Case cases[] = {
+        // Another user's link in a sticky folder every user may write to.
+        {"to a file of the user", 01777, 0, {other + " shared/book.xlsx /home/profile"}, book, book, {}},
+        {"written as a relative target", 01777, 0, {other + " shared/book.xlsx ../home/profile"}, book, book, {}},
+        {"dangling", 01777, 0, {other + " shared/book.xlsx /home/new.xlsx"}, book, book, {}},
+        {"into another user's open folder", 01777, 0, {other + " shared/book.xlsx /theirs/book.xlsx"}, book, book, {}},
+        {"reached through the user's own link", 01777, 0,
+         {mine + " shared/book.xlsx hop", other + " shared/hop /home/profile"}, book, QStringLiteral("shared/hop"), {}},
+        {"a folder on the way", 01777, 0, {other + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
+         QStringLiteral("shared/dir"), {}},
+        {"owned by neither the user nor the folder's owner", 01777, int(nobody - 1),
+         {other + " shared/book.xlsx /home/profile"}, book, book, {}},
+        // Links the rule follows.
+        {"the user's own link", 01777, 0, {mine + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
+        {"the user's own dangling link", 01777, 0, {mine + " shared/book.xlsx /home/new.xlsx"}, book, {},
+         QStringLiteral("home/new.xlsx")},
+        {"a link of the folder's owner", 01777, int(nobody), {other + " shared/book.xlsx /home/profile"}, book, {},
+         QStringLiteral("home/profile")},
+        {"a folder not sticky", 0777, 0, {other + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
+        {"a sticky folder not every user may write to", 01775, 0, {other + " shared/book.xlsx /home/profile"}, book, {},
+         QStringLiteral("home/profile")},
+        {"a chain of the user's links", 01777, 0,
+         {mine + " shared/book.xlsx hop", mine + " shared/hop ../home/profile"}, book, {}, QStringLiteral("home/profile")},
+        {"a folder of the user's on the way", 01777, 0, {mine + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
+         {}, QStringLiteral("home/profile")},
+    };
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        for (const Case &c : cases) {
+            QTest::addRow("%s: %s", way == Way::Bytes ? "bytes" : "through a part file", c.name)
+                << way << c.folderMode << c.folderOwner << c.links << c.write << c.refused << c.written;
+        }
+    }
+}
+
+// A link in a sticky folder every user may write to is followed only when the user or the
+// folder's owner owns it, each link on the way: another's is refused with its name, and nothing
+// anywhere is written, made or changed. A link the rule follows is followed as before: the file
+// it leads to gets the bytes and the link stays.
+void TestQeSafeWrite::linksInSharedFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting another user's link needs root");
+    QFETCH(Way, way);
+    QFETCH(int, folderMode);
+    QFETCH(int, folderOwner);
+    QFETCH(QStringList, links);
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    QFETCH(QString, written);
+    QTemporaryDir base;
+    const QString root = base.path();
+    QDir dir(root);
+    for (const char *folder : {"shared", "home", "theirs"})
+        QVERIFY(dir.mkdir(QLatin1String(folder)));
+    putFile(dir.filePath(QStringLiteral("home/profile")), "the user's own file");
+    // Another user's folder that every user may write to.
+    const QByteArray theirs = QFile::encodeName(dir.filePath(QStringLiteral("theirs")));
+    QVERIFY(::chown(theirs.constData(), nobody, nobody) == 0 && ::chmod(theirs.constData(), 0777) == 0);
+    for (const QString &link : links) {
+        const QStringList parts = link.split(QLatin1Char(' '));
+        const QString target = parts[2].startsWith(QLatin1Char('/')) ? root + parts[2] : parts[2];
+        QVERIFY(plantLink(target, dir.filePath(parts[1]), uid_t(parts[0].toUInt())));
+    }
+    const QByteArray shared = QFile::encodeName(dir.filePath(QStringLiteral("shared")));
+    QVERIFY(::chown(shared.constData(), uid_t(folderOwner), gid_t(-1)) == 0);
+    QVERIFY(::chmod(shared.constData(), mode_t(folderMode)) == 0);
+    const QMap<QString, QString> before = everythingIn(root);
+
+    QeSafeWrite::Outcome outcome;
+    withUmask(0022, [&] { outcome = write(way, dir.filePath(name), "new"); });
+
+    QMap<QString, QString> expected = before;
+    if (refused.isEmpty()) {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        expected[written] = QStringLiteral("644 0:0 file new");
+    } else {
+        QVERIFY(!outcome.ok());
+        QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Open));
+        QCOMPARE(outcome.error, QStringLiteral("%1 is a link owned by another user in a folder that every user may "
+                                               "write to; such a link is not followed")
+                                    .arg(dir.filePath(refused)));
+    }
+    QCOMPARE(everythingIn(root), expected);
+}
+
+void TestQeSafeWrite::replacedFileKeepsGroup_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("asRoot");   // else the user "nobody", who owns the file
+    QTest::addColumn<bool>("member");   // the user is a member of the file's group
+    QTest::addColumn<bool>("kept");
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        const char *w = way == Way::Bytes ? "bytes" : "through a part file";
+        QTest::addRow("%s: root", w) << way << true << false << true;
+        QTest::addRow("%s: a member of the group", w) << way << false << true << true;
+        QTest::addRow("%s: not a member", w) << way << false << false << false;
+    }
+}
+
+// A 0640 file of a shared group, written over, keeps the group where the user may give it
+// (root, or a member of the group); elsewhere the write still succeeds, and the file gets the
+// user's own group.
+void TestQeSafeWrite::replacedFileKeepsGroup()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving a file another group and taking another user's id needs root");
+    QFETCH(Way, way);
+    QFETCH(bool, asRoot);
+    QFETCH(bool, member);
+    QFETCH(bool, kept);
+    constexpr gid_t shared = 4242;
+    const gid_t own = asRoot ? 0 : nobody;
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("books"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/book.xlsx");
+    putFile(path, "old");
+    const QByteArray nativeFolder = QFile::encodeName(folder), native = QFile::encodeName(path);
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+    QVERIFY(::chown(nativeFolder.constData(), asRoot ? 0 : nobody, own) == 0);
+    QVERIFY(::chown(native.constData(), asRoot ? 0 : nobody, shared) == 0);
+    QVERIFY(::chmod(native.constData(), 0640) == 0);
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (!asRoot) {
+            const gid_t groups[] = {shared};
+            if (::setgroups(member ? 1 : 0, groups) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+                || ::setresuid(nobody, nobody, nobody) != 0)
+                ::_exit(2);
+        }
+        ::_exit(write(way, path, "new").ok() ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    struct stat st;
+    QVERIFY(::stat(native.constData(), &st) == 0);
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(st.st_gid, kept ? shared : own);
+    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("book.xlsx")});
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWrite)

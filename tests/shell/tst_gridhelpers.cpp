@@ -23,8 +23,11 @@
 #include <QDialog>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace basQeFlexGrid;
 
@@ -144,6 +147,25 @@ QList<HostileText> hostileTexts()
     };
 }
 
+// A grid of a few thousand cells of random letters, which a workbook cannot squeeze much.
+void randomGrid(QeFlexGrid &g, int rows = 1500)
+{
+    shape(g, rows, 4);
+    QRandomGenerator random(7);
+    for (int r = 1; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(r, c, QString::number(random.generate64(), 36) + QString::number(random.generate64(), 36));
+}
+
+// A grid whose rows all look alike, as the rows of a list do: "cell <row>.<col> abcdefgh".
+void repeatedGrid(QeFlexGrid &g, int rows)
+{
+    shape(g, rows, 4);
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(r, c, QStringLiteral("cell %1.%2 abcdefgh").arg(r).arg(c));
+}
+
 // A grid of ordinary cells with `text` in a header cell and in a data cell.
 void hostileGrid(QeFlexGrid &g, const QString &text)
 {
@@ -201,6 +223,13 @@ private slots:
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
+    void exportToFullDisk_data();
+    void exportToFullDisk();
+    void exportRefusesAnotherUsersLink();
+    void exportWithFullWorkFolder_data();
+    void exportWithFullWorkFolder();
+    void exportEmptyAndHiddenRows_data();
+    void exportEmptyAndHiddenRows();
     void print();
 };
 
@@ -1344,6 +1373,210 @@ void TestGridHelpers::exportKeepsUserFileMode()
     QCOMPARE(path, QStringLiteral("list.xlsx"));
     QCOMPARE(fileMode(dir.filePath(path)), mode);
     QCOMPARE(readSheet(dir.filePath(path)).value("A1"), QStringLiteral("H0"));
+}
+
+void TestGridHelpers::exportToFullDisk_data()
+{
+    QTest::addColumn<int>("room");   // the space left on the disk, in workbooks' sizes
+    QTest::addColumn<int>("parts");  // ... of so many parts
+    QTest::newRow("a full disk") << 0 << 1;
+    QTest::newRow("room for half the workbook") << 1 << 2;
+    QTest::newRow("room for the workbook, not for its copy") << 3 << 2;
+}
+
+// An export to a disk that fills up says what the system says, as the PDF does, and leaves
+// the earlier file as it was and nothing of its own.
+void TestGridHelpers::exportToFullDisk()
+{
+    QFETCH(int, room);
+    QFETCH(int, parts);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        QSKIP("a small file system could not be mounted here");
+    QeFlexGrid g;
+    randomGrid(g);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+
+    // The size of the workbook, written where there is room.
+    QTemporaryDir roomy;
+    QDir::setCurrent(roomy.path());
+    const QString measured = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(measured, QStringLiteral("list.xlsx"));
+    const qint64 size = QFileInfo(roomy.filePath(QStringLiteral("list.xlsx"))).size();
+    QVERIFY(size > 64 * 1024);
+
+    QFile earlier(disk.filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    QVERIFY(disk.fillUpTo(QStringLiteral("filler"), size * room / parts));
+    QDir::setCurrent(disk.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Could not export the list to list.xlsx: No space left on device")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+    QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    files.sort();
+    QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("list.xlsx")}));
+}
+
+// In a sticky folder every user may write to, a list exported to the name of another user's
+// link is refused with the link named, and the file the link leads to stays as it was.
+void TestGridHelpers::exportRefusesAnotherUsersLink()
+{
+    if (::geteuid() != 0)
+        QSKIP("planting another user's link needs root");
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("shared")) && dir.mkdir(QStringLiteral("home")));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
+    const QString own = dir.filePath(QStringLiteral("home/profile"));
+    QFile profile(own);
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    profile.write("the user's own file");
+    profile.close();
+    const QByteArray link = QFile::encodeName(shared + QStringLiteral("/list.xlsx"));
+    QVERIFY(::symlink(QFile::encodeName(own).constData(), link.constData()) == 0);
+    QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(shared);
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Could not export the list to list.xlsx: %1/list.xlsx is a link owned by another "
+                                        "user in a folder that every user may write to; such a link is not followed")
+                             .arg(shared)});
+    QVERIFY(profile.open(QIODevice::ReadOnly));
+    QCOMPARE(profile.readAll(), QByteArray("the user's own file"));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.xlsx")});
+    QVERIFY(QFileInfo(QFile::decodeName(link)).isSymLink());
+}
+
+void TestGridHelpers::exportWithFullWorkFolder_data()
+{
+    QTest::addColumn<bool>("repeated");  // rows that look alike, else random letters
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("room");       // KiB left on the disk (the random list's sheet takes 449)
+    QTest::addColumn<bool>("oneDisk");   // the list goes to the same disk as the working files
+    QTest::newRow("a nearly full disk") << false << 1500 << 16 << false;
+    QTest::newRow("room for half the cells") << false << 1500 << 224 << false;
+    QTest::newRow("room for the cells, not for packing them") << false << 1500 << 640 << false;
+    // Whole blocks of the sheet's working file are lost, and what is left still parses.
+    QTest::newRow("room for the cells, not for packing them; the sheet parses") << true << 400 << 120 << false;
+    QTest::newRow("one disk, room for the cells") << false << 1500 << 640 << true;
+}
+
+// The workbook writer keeps its working files in a folder of the export's own under the system's
+// temporary folder (TMPDIR), and a disk that fills up there cuts them short without the writer
+// noticing. The export reads the workbook back, refuses it with what the system said, and leaves
+// the earlier file as it was and nothing of its own, beside the list or in the temporary folder.
+void TestGridHelpers::exportWithFullWorkFolder()
+{
+    QFETCH(bool, repeated);
+    QFETCH(int, rows);
+    QFETCH(int, room);
+    QFETCH(bool, oneDisk);
+    if (::geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    SmallDisk disk("1m");
+    if (!disk.mounted())
+        QSKIP("a small file system could not be mounted here");
+    QeFlexGrid g;
+    if (repeated)
+        repeatedGrid(g, rows);
+    else
+        randomGrid(g, rows);
+    ScriptedBoxes boxes;
+
+    QTemporaryDir roomy;
+    const QString target = oneDisk ? disk.path() : roomy.path();
+    QFile earlier(QDir(target).filePath(QStringLiteral("list.xlsx")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the earlier file");
+    earlier.close();
+    QVERIFY(disk.fillUpTo(QStringLiteral("filler"), qint64(room) * 1024));
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.path()));
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(target);
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    if (hadTmpdir)
+        qputenv("TMPDIR", tmpdir);
+    else
+        qunsetenv("TMPDIR");
+
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Could not export the list to list.xlsx: the workbook could "
+                                                         "not be written whole: No space left on device")});
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+    const auto entries = [](const QString &folder) {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    };
+    QStringList onDisk{QStringLiteral("filler")};
+    if (oneDisk)
+        onDisk << QStringLiteral("list.xlsx");
+    QCOMPARE(entries(disk.path()), onDisk);
+    QCOMPARE(entries(target), oneDisk ? onDisk : QStringList{QStringLiteral("list.xlsx")});
+}
+
+void TestGridHelpers::exportEmptyAndHiddenRows_data()
+{
+    QTest::addColumn<QString>("hidden");   // grid rows hidden
+    QTest::addColumn<QString>("blank");    // grid rows with every cell empty
+    QTest::addColumn<bool>("fixedCells");
+    QTest::newRow("blank rows between") << "" << "2,3,5" << true;
+    QTest::newRow("blank hidden rows") << "3,6" << "3,6" << true;
+    QTest::newRow("blank hidden last row") << "6" << "6" << false;
+    QTest::newRow("blank first rows") << "" << "0,1" << false;
+    QTest::newRow("nothing but blank rows") << "4" << "0,1,2,3,4,5,6" << true;
+}
+
+// A sound workbook passes its reading back, whatever rows hold nothing: blank rows, hidden rows
+// with and without cells, a sheet without a cell.
+void TestGridHelpers::exportEmptyAndHiddenRows()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QString, blank);
+    QFETCH(bool, fixedCells);
+    QeFlexGrid g;
+    shape(g, 7, 3);
+    for (int r : ints(blank))
+        for (int c = 0; c < g.Cols(); ++c)
+            g.setTextMatrix(r, c, QString());
+    for (int r : ints(hidden))
+        g.setRowHidden(r, true);
+    QTemporaryDir dir;
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), fixedCells);
+    QDir::setCurrent(cwd);
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(result, QStringLiteral("list.xlsx"));
+    const QMap<QString, QString> cells = readSheet(dir.filePath(result));
+    const int first = fixedCells ? 0 : g.FixedRows();
+    const QString lastColumn = fixedCells ? QStringLiteral("C") : QStringLiteral("B");
+    for (int r = first; r < g.Rows(); ++r)
+        QCOMPARE(cells.value(lastColumn + QString::number(r - first + 1)), g.TextMatrix(r, 2));
 }
 
 void TestGridHelpers::print()

@@ -315,7 +315,9 @@ QStringList storedInvoice(int voucherID)
     return out;
 }
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 int fileMode(const QString &path)
@@ -330,6 +332,32 @@ void withUmask(int mask, const std::function<void()> &action)
     const mode_t old = ::umask(mode_t(mask));
     action();
     ::umask(old);
+}
+
+SmallDisk::SmallDisk(const char *size)
+{
+    const QByteArray options = QByteArray("size=") + size;
+    m_mounted = m_dir.isValid()
+             && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted) { ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH); }
+}
+
+bool SmallDisk::fillUpTo(const QString &name, qint64 room) const
+{
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(m_dir.path()).constData(), &vfs) != 0) { return false; }
+    qint64 left = qint64(vfs.f_bavail) * qint64(vfs.f_frsize) - room;
+    QFile filler(m_dir.filePath(name));
+    if (!filler.open(QIODevice::WriteOnly)) { return false; }
+    const QByteArray block(4096, 'f');
+    for (; left > 0; left -= block.size()) {
+        if (filler.write(block.constData(), std::min<qint64>(left, block.size())) < 0) { return false; }
+    }
+    return filler.flush();
 }
 
 BoundByPermissions::BoundByPermissions()

@@ -144,6 +144,25 @@ int fileMode(const QString &path);
 // Runs the action with the process's umask set to mask, then puts the old mask back.
 void withUmask(int mask, const std::function<void()> &action);
 
+// A small file system of its own in memory (tmpfs of `size`, "1m"), mounted in a temporary
+// folder for its lifetime; mounting needs root, and mounted() is false where it failed.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char *size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // Fills the disk with a file of that name until `room` bytes are left free.
+    bool fillUpTo(const QString &name, qint64 room) const;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
 // For its lifetime the process is bound by files' permission bits as an ordinary user is: a
 // test run as root (whose checks pass every file) takes the effective user and group "nobody",
 // so a file or folder the test makes without a permission is refused as it would be to a
