@@ -4,6 +4,7 @@
 
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeWindowActs.h"
 #include "platform/MsgBox.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -173,16 +173,7 @@ void SetBusy(QWidget *form, bool busy)
     QCoreApplication::processEvents();
 }
 
-QWidget *FormOf(QWidget *control)
-{
-    QWidget *w = control;
-    while (w) {
-        QWidget *p = w->parentWidget();
-        if (w->isWindow() || !p || qobject_cast<QMdiSubWindow *>(p)) { return w; }
-        w = p;
-    }
-    return nullptr;
-}
+QWidget *FormOf(QWidget *control) { return QeWindowActs::FormOf(control); }
 
 namespace {
 QString settingText(const QVariant &value)
