@@ -2,17 +2,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSaveFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,139 +53,410 @@ QString writeAll(QIODevice &out, const char *data, qint64 size)
     return QString();
 }
 
-// Whether the open file is the one the name points to now (not one removed or replaced since
-// it was opened).
-bool isNamedFile(int fd, const QByteArray &name)
+// An open file or folder, closed when it goes; closing leaves errno as it was.
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(int fd) : m_fd(fd) {}
+    Handle(Handle &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Handle &operator=(Handle &&other) noexcept
+    {
+        if (this != &other)
+            reset(std::exchange(other.m_fd, -1));
+        return *this;
+    }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle() { reset(); }
+    void reset(int fd = -1)
+    {
+        if (m_fd >= 0) {
+            const int error = errno;
+            ::close(m_fd);
+            errno = error;
+        }
+        m_fd = fd;
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether `name` in `folder` is the open file `fd` (not one removed or replaced since).
+bool isNamedAt(int folder, const QByteArray &name, int fd)
 {
     struct stat open, named;
-    return ::fstat(fd, &open) == 0 && ::lstat(name.constData(), &named) == 0 && open.st_dev == named.st_dev
-        && open.st_ino == named.st_ino;
+    return ::fstat(fd, &open) == 0 && ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && sameFile(open, named);
 }
+
+bool sharedFolder(const struct stat &folder) { return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH); }
 
 // Whether a link may be followed, by the kernel's protected_symlinks rule: always outside a sticky
 // folder that every user may write to; inside one, only a link of the user or of the folder's owner.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return !sharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// Where a write to `path` lands: the file's absolute name with no link along it, every link on
-// the way read as the kernel reads it (a link in the middle of the name too, and a link to a
-// link), each only where mayFollow allows. Or the error that stops the write: the refused link
-// named, or what the system says of a name it could not open either.
+// Where a write lands: the open folder the file is (or is to be) in and its name there, the
+// folder's absolute path for messages, and the file of that name found on the way, if any.
 struct Landing {
-    QString path;
+    Handle folder;
+    QByteArray folderPath;
+    QByteArray name;
+    bool found = false;
+    struct stat existing {};
     QString error;
+
+    QString pathOf(const QByteArray &entry) const
+    {
+        return QFile::decodeName(folderPath == "/" ? "/" + entry : folderPath + '/' + entry);
+    }
+    // A plain file is replaced: its permissions and group go to the new one.
+    bool replacesFile() const { return found && S_ISREG(existing.st_mode); }
 };
 
-Landing landingOf(const QString &path)
+Landing refusal(const QString &error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // A name ending in "/" names a folder, never a file to write.
-    if (name.endsWith('/'))
-        return {QString(), systemError(EISDIR)};
-    // The part walked so far: absolute, free of links, empty for the root.
-    QByteArray walked;
-    if (!name.startsWith('/')) {
-        walked = QFile::encodeName(QDir::currentPath());
-        if (walked == "/")
-            walked.clear();
+    Landing l;
+    l.error = error;
+    return l;
+}
+
+// Walks `path` as the kernel would, every step opened by the handle of the folder before it
+// and never through a link, so that what is checked is what is used: a link on the way is read
+// by its own handle, each only where mayFollow allows, its target walked on in its place (a link
+// in the middle of the name too, and a link to a link). Gives the folder the file lands in, or
+// the error that stops the write: the refused link named, or what the system says of the name.
+Landing land(const QString &path)
+{
+    const QByteArray text = QFile::encodeName(path);
+    if (text.isEmpty())
+        return refusal(systemError(ENOENT));
+    Handle at;
+    QByteArray atPath; // absolute, free of links; empty for the root
+    const auto toRoot = [&] {
+        at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        atPath.clear();
+    };
+    if (text.startsWith('/')) {
+        toRoot();
+    } else {
+        at.reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        atPath = QFile::encodeName(QDir::currentPath());
+        if (atPath == "/")
+            atPath.clear();
     }
-    // The parts still to walk, the next one last.
+    if (!at.valid())
+        return refusal(systemError(errno));
+
+    // The parts still to walk, the next one last; empty parts ("//") are no steps.
     std::vector<QByteArray> ahead;
     const auto walkNext = [&ahead](const QByteArray &parts) {
         const QList<QByteArray> list = parts.split('/');
         for (auto it = list.crbegin(); it != list.crend(); ++it) {
-            if (!it->isEmpty() && *it != ".")
+            if (!it->isEmpty())
                 ahead.push_back(*it);
         }
     };
-    walkNext(name);
+    walkNext(text);
+    // A name that ends in "/" names a folder: the system refuses to make a file of it, whether
+    // or not something of that name is there.
+    bool endsInSlash = text.endsWith('/');
     int linksRead = 0;
-    while (!ahead.empty()) {
+    for (;;) {
+        if (ahead.empty())
+            return refusal(systemError(EISDIR));
         const QByteArray part = ahead.back();
         ahead.pop_back();
-        if (part == "..") {
-            walked.truncate(std::max<qsizetype>(0, walked.lastIndexOf('/')));
-            continue;
-        }
-        const QByteArray next = walked + '/' + part;
-        struct stat st;
-        if (::lstat(next.constData(), &st) != 0) {
-            // A file not there yet is made; a folder not there is an error.
-            if (errno == ENOENT && ahead.empty()) {
-                walked = next;
-                break;
+        const bool last = ahead.empty();
+        if (last && endsInSlash)
+            return refusal(systemError(EISDIR));
+        if (part == "." || part == "..") {
+            if (last)
+                return refusal(systemError(EISDIR));
+            if (part == "..") {
+                at.reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+                if (!at.valid())
+                    return refusal(systemError(errno));
+                atPath.truncate(std::max<qsizetype>(0, atPath.lastIndexOf('/')));
             }
-            return {QString(), systemError(errno)};
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            if (!ahead.empty() && !S_ISDIR(st.st_mode))
-                return {QString(), systemError(ENOTDIR)};
-            walked = next;
             continue;
         }
-        struct stat folder;
-        if (::stat(walked.isEmpty() ? "/" : walked.constData(), &folder) != 0)
-            return {QString(), systemError(errno)};
-        if (!mayFollow(st, folder)) {
-            return {QString(), QStringLiteral("%1 is a link owned by another user in a folder that every user may write "
+        Handle next(::openat(at.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (!next.valid()) {
+            // A file not there yet is made; a folder not there is an error.
+            if (errno != ENOENT || !last)
+                return refusal(systemError(errno));
+        } else if (::fstat(next.get(), &st) != 0) {
+            return refusal(systemError(errno));
+        }
+        if (next.valid() && S_ISLNK(st.st_mode)) {
+            struct stat folder;
+            if (::fstat(at.get(), &folder) != 0)
+                return refusal(systemError(errno));
+            if (!mayFollow(st, folder)) {
+                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that every user may write "
                                               "to; such a link is not followed")
-                                   .arg(QFile::decodeName(next))};
+                                   .arg(QFile::decodeName(atPath + '/' + part)));
+            }
+            if (++linksRead > 40)
+                return refusal(systemError(ELOOP));
+            // The link read is the link checked: read by its own handle, not by its name.
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t length = ::readlinkat(next.get(), "", target.data(), size_t(target.size()));
+            if (length < 0)
+                return refusal(systemError(errno));
+            if (length == target.size())
+                return refusal(systemError(ENAMETOOLONG));
+            target.truncate(length);
+            if (target.isEmpty())
+                return refusal(systemError(ENOENT));
+            if (last)
+                endsInSlash = target.endsWith('/');
+            if (target.startsWith('/')) {
+                toRoot();
+                if (!at.valid())
+                    return refusal(systemError(errno));
+            }
+            walkNext(target);
+            continue;
         }
-        if (++linksRead > 40)
-            return {QString(), systemError(ELOOP)};
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t length = ::readlink(next.constData(), target.data(), size_t(target.size()));
-        if (length < 0)
-            return {QString(), systemError(errno)};
-        if (length == target.size())
-            return {QString(), systemError(ENAMETOOLONG)};
-        target.truncate(length);
-        if (target.isEmpty())
-            return {QString(), systemError(ENOENT)};
-        if (target.startsWith('/'))
-            walked.clear();
-        walkNext(target);
+        if (last) {
+            if (next.valid() && S_ISDIR(st.st_mode))
+                return refusal(QStringLiteral("a folder of that name exists"));
+            Landing l;
+            // The folder is opened for reading: it is synced and searched by this handle.
+            l.folder.reset(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!l.folder.valid())
+                return refusal(systemError(errno));
+            l.folderPath = atPath.isEmpty() ? QByteArray("/") : atPath;
+            l.name = part;
+            l.found = next.valid();
+            if (l.found)
+                l.existing = st;
+            return l;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return refusal(systemError(ENOTDIR));
+        at = std::move(next);
+        atPath += '/' + part;
     }
-    return {QFile::decodeName(walked.isEmpty() ? QByteArray("/") : walked), QString()};
 }
 
-// Syncs the folder, so that the names it holds now are on disk. A file system that cannot sync
-// a folder (it says EINVAL) keeps its names by other means.
-QString syncFolder(const QString &folder)
+// The longest name a folder entry may have.
+constexpr qsizetype NameMax = NAME_MAX;
+// What a part file's name adds to its target's: "." before, "." + eight hex digits + ".part" after.
+constexpr qsizetype PartNameExtra = 1 + 1 + 8 + 5;
+
+// The part name's first bytes, up to its tag: "." and the target's name, cut where the whole
+// would be longer than a name may be.
+QByteArray partPrefix(const QByteArray &name) { return '.' + name.left(NameMax - PartNameExtra) + '.'; }
+
+QByteArray partName(const QByteArray &name, quint32 tag)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError(errno);
-    const int rc = ::fsync(fd);
-    const int error = errno;
-    ::close(fd);
-    return rc != 0 && error != EINVAL ? systemError(error) : QString();
+    return partPrefix(name) + QByteArray::number(tag, 16).rightJustified(8, '0') + ".part";
 }
 
-// A write holds a lock on its part file while it writes it, so a part file that can be locked
-// is one whose write was stopped (the program killed, the machine off). Those of this target are
-// removed; a file of any other name, or one still being written, is left.
-void removeLeftovers(const QFileInfo &target)
+bool isPartName(const QByteArray &entry, const QByteArray &prefix)
 {
-    const QRegularExpression own(
-        QStringLiteral("^\\.%1\\.[0-9a-f]{8}\\.part$").arg(QRegularExpression::escape(target.fileName())));
-    const QDir dir = target.dir();
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!own.match(name).hasMatch())
+    if (entry.size() != prefix.size() + 8 + 5 || !entry.startsWith(prefix) || !entry.endsWith(".part"))
+        return false;
+    for (qsizetype i = prefix.size(); i < prefix.size() + 8; ++i) {
+        const char c = entry.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// The names in an open folder, "." and ".." left out.
+std::vector<QByteArray> namesIn(int folder)
+{
+    std::vector<QByteArray> names;
+    DIR *dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes what a part folder holds (a folder in it stays, and so then does the part folder).
+void emptyFolder(int folder)
+{
+    for (const QByteArray &name : namesIn(folder))
+        ::unlinkat(folder, name.constData(), 0);
+}
+
+// A write holds a lock on its part file or part folder from its making to its removal, so one
+// that can be locked is one whose write was stopped (the program killed, the machine off).
+// Those of this target that are the user's own are removed; anything of another name, of
+// another user or still being written is left.
+void removeLeftovers(const Landing &to)
+{
+    const QByteArray prefix = partPrefix(to.name);
+    const int folder = to.folder.get();
+    for (const QByteArray &name : namesIn(folder)) {
+        if (!isPartName(name, prefix))
             continue;
-        const QByteArray native = QFile::encodeName(dir.filePath(name));
-        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
+        const Handle part(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st;
+        if (!part.valid() || ::fstat(part.get(), &st) != 0 || st.st_uid != ::geteuid()
+            || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            continue;
         // Locked, and still under that name: no write can take it any more.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && isNamedFile(fd, native))
-            ::unlink(native.constData());
-        ::close(fd);
+        if (::flock(part.get(), LOCK_EX | LOCK_NB) != 0 || !isNamedAt(folder, name, part.get()))
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            emptyFolder(part.get());
+            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name.constData(), 0);
+        }
     }
+}
+
+// This write's part file (or part folder) in the target's folder, new, locked until it is
+// removed (the lock goes with the process): the mark of a file still being written. Removed
+// with the object, unless it has gone into the target's place.
+struct Part {
+    int folder = -1;
+    QByteArray name;
+    Handle handle;
+    bool isFolder = false;
+
+    Part() = default;
+    Part(const Part &) = delete;
+    Part &operator=(const Part &) = delete;
+    ~Part()
+    {
+        if (!handle.valid())
+            return;
+        if (isFolder)
+            emptyFolder(handle.get());
+        if (isNamedAt(folder, name, handle.get()))
+            ::unlinkat(folder, name.constData(), isFolder ? AT_REMOVEDIR : 0);
+    }
+};
+
+// Makes the part, a file of the given permissions or a folder only the user may enter. Another
+// write's clean-up may take it between its making and its locking; then it is removed or about
+// to be, and another is made.
+QString makePart(const Landing &to, bool asFolder, mode_t mode, Part &part)
+{
+    const int folder = to.folder.get();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = partName(to.name, QRandomGenerator::global()->generate());
+        Handle made;
+        if (asFolder) {
+            if (::mkdirat(folder, name.constData(), 0700) != 0) {
+                if (errno == EEXIST)
+                    continue;
+                return systemError(errno);
+            }
+            made.reset(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        } else {
+            made.reset(::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        }
+        if (!made.valid()) {
+            if (errno == EEXIST || errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
+                continue;
+            return systemError(errno);
+        }
+        reached(Step::PartCreated);
+        // A file system without locks writes unlocked; the name is checked all the same.
+        const bool locked = ::flock(made.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat st;
+        if (!locked || !isNamedAt(folder, name, made.get()) || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid())
+            continue;
+        part.folder = folder;
+        part.name = name;
+        part.handle = std::move(made);
+        part.isFolder = asFolder;
+        return QString();
+    }
+    return QStringLiteral("no part file of its own could be made beside it");
+}
+
+mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    if (p & (QFileDevice::ReadOwner | QFileDevice::ReadUser)) mode |= S_IRUSR;
+    if (p & (QFileDevice::WriteOwner | QFileDevice::WriteUser)) mode |= S_IWUSR;
+    if (p & (QFileDevice::ExeOwner | QFileDevice::ExeUser)) mode |= S_IXUSR;
+    if (p & QFileDevice::ReadGroup) mode |= S_IRGRP;
+    if (p & QFileDevice::WriteGroup) mode |= S_IWGRP;
+    if (p & QFileDevice::ExeGroup) mode |= S_IXGRP;
+    if (p & QFileDevice::ReadOther) mode |= S_IROTH;
+    if (p & QFileDevice::WriteOther) mode |= S_IWOTH;
+    if (p & QFileDevice::ExeOther) mode |= S_IXOTH;
+    return mode;
+}
+
+// Gives the new file the caller's permissions, or the replaced file's; a new file without
+// either keeps what it was made with.
+QString setPermissions(const Landing &to, int fd, const Options &options)
+{
+    mode_t mode;
+    if (options.permissions)
+        mode = modeOf(*options.permissions);
+    else if (to.replacesFile())
+        mode = to.existing.st_mode & 0777;
+    else
+        return QString();
+    return ::fchmod(fd, mode) == 0 ? QString() : systemError(errno);
+}
+
+// Puts the written file `fd`, named `name` in the folder `from`, in the target's place: synced,
+// renamed by handle, the folder synced.
+Outcome putInPlace(const Landing &to, int fd, int from, const QByteArray &name)
+{
+    // The new file takes the replaced file's group where the user may give it that group (a
+    // member of the group, or root); elsewhere it keeps the user's own, as the system refuses.
+    struct stat made;
+    if (to.replacesFile() && ::fstat(fd, &made) == 0 && made.st_gid != to.existing.st_gid)
+        (void)::fchown(fd, uid_t(-1), to.existing.st_gid);
+    reached(Step::Written);
+    if (::fsync(fd) != 0)
+        return failed(Outcome::Finish, systemError(errno), QFileDevice::WriteError);
+    reached(Step::Synced);
+    if (!isNamedAt(from, name, fd)) {
+        return failed(Outcome::Finish, QStringLiteral("the part file %1 was replaced while it was being written")
+                                           .arg(to.pathOf(name)));
+    }
+    if (::renameat(from, name.constData(), to.folder.get(), to.name.constData()) != 0) {
+        const int error = errno;
+        // In a sticky folder only its owner may replace a file or link: one of another user's
+        // held the name (there before, or planted while this write ran), and stays.
+        struct stat folder;
+        if ((error == EPERM || error == EACCES) && ::fstat(to.folder.get(), &folder) == 0 && (folder.st_mode & S_ISVTX)) {
+            return failed(Outcome::Finish,
+                          QStringLiteral("%1 was another user's file or link when the new file was to take its place; "
+                                         "in this folder only its owner may replace it")
+                              .arg(to.pathOf(to.name)),
+                          QFileDevice::RenameError);
+        }
+        return failed(Outcome::Finish, systemError(error), QFileDevice::RenameError);
+    }
+    reached(Step::Renamed);
+    // A file system that cannot sync a folder (it says EINVAL) keeps its names by other means.
+    if (::fsync(to.folder.get()) != 0 && errno != EINVAL) {
+        return failed(Outcome::Finish,
+                      QStringLiteral("the file is written, but its folder could not be synced to disk (%1)").arg(systemError(errno)));
+    }
+    reached(Step::FolderSynced);
+    return {};
 }
 
 } // namespace
@@ -196,73 +465,34 @@ void SetStepHook(std::function<void(Step)> hook) { g_hook = std::move(hook); }
 
 QString PartFileName(const QString &targetFileName, quint32 tag)
 {
-    return QStringLiteral(".%1.%2.part").arg(targetFileName).arg(tag, 8, 16, QLatin1Char('0'));
+    return QFile::decodeName(partName(QFile::encodeName(targetFileName), tag));
 }
 
 Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
 {
-    // QSaveFile is given the file itself, so that it has no link of its own to follow.
-    const Landing landing = landingOf(path);
-    if (!landing.error.isEmpty())
-        return failed(Outcome::Open, landing.error, QFileDevice::OpenError);
-    if (QFileInfo(landing.path).isDir())
-        return failed(Outcome::Open, QStringLiteral("a folder of that name exists"));
-    const QByteArray nativePath = QFile::encodeName(landing.path);
-    struct stat replaced;
-    const bool replacing = ::lstat(nativePath.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+    const Landing to = land(path);
+    if (!to.error.isEmpty())
+        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
+    removeLeftovers(to);
+    // A file made for a caller's permissions or a replaced file's is the user's alone until it
+    // has them; before a byte is in it.
+    Part part;
+    const bool ownMode = options.permissions || to.replacesFile();
+    if (const QString error = makePart(to, false, ownMode ? 0600 : 0666, part); !error.isEmpty())
+        return failed(Outcome::Open, error, QFileDevice::OpenError);
+    if (const QString error = setPermissions(to, part.handle.get(), options); !error.isEmpty())
+        return failed(Outcome::Open, error, QFileDevice::PermissionsError);
 
-    QSaveFile file(landing.path);
-    // The rename must replace the old file; never fall back to writing it in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(Outcome::Open, file.errorString(), file.error());
-    // A link made at the name since it was walked has been followed by QSaveFile: the name is
-    // walked again, and the write goes on only where it still lands on the same file.
-    if (const Landing again = landingOf(path); again.path != landing.path) {
-        file.cancelWriting();
-        return failed(Outcome::Open,
-                      again.error.isEmpty() ? QStringLiteral("%1 was changed while it was being opened").arg(path) : again.error,
-                      QFileDevice::OpenError);
-    }
-    // QSaveFile gives the new file the old one's permissions (the table test holds it to that);
-    // a caller's own permissions are set before a byte is in it.
-    if (options.permissions && !file.setPermissions(*options.permissions)) {
-        const Outcome o = failed(Outcome::Open, file.errorString(), file.error());
-        file.cancelWriting();
-        return o;
-    }
-
-    const QString refused = fill(file);
-    if (!refused.isEmpty() || file.error() != QFileDevice::NoError) {
-        const Outcome o = refused.isEmpty() ? failed(Outcome::Write, file.errorString(), file.error())
-                                            : failed(Outcome::Write, refused, file.error());
-        file.cancelWriting();
-        return o;
-    }
-    if (!file.flush()) {
-        const Outcome o = failed(Outcome::Write, file.errorString(), file.error());
-        file.cancelWriting();
-        return o;
-    }
-    // The new file takes the replaced file's group where the user may give it that group (a
-    // member of the group, or root); elsewhere it keeps the user's own, as the system refuses.
-    struct stat made;
-    if (replacing && ::fstat(file.handle(), &made) == 0 && made.st_gid != replaced.st_gid)
-        (void)::fchown(file.handle(), uid_t(-1), replaced.st_gid);
-    reached(Step::Written);
-    if (::fsync(file.handle()) != 0) {
-        const int error = errno;
-        file.cancelWriting();
-        return failed(Outcome::Finish, systemError(error), QFileDevice::WriteError);
-    }
-    reached(Step::Synced);
-    if (!file.commit())
-        return failed(Outcome::Finish, file.errorString(), file.error());
-    reached(Step::Renamed);
-    if (const QString error = syncFolder(QFileInfo(path).absolutePath()); !error.isEmpty())
-        return failed(Outcome::Finish, QStringLiteral("the file is written, but its folder could not be synced to disk (%1)").arg(error));
-    reached(Step::FolderSynced);
-    return {};
+    QFile out;
+    if (!out.open(part.handle.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return failed(Outcome::Open, out.errorString(), out.error());
+    const QString refused = fill(out);
+    if (!refused.isEmpty())
+        return failed(Outcome::Write, refused, out.error());
+    if (out.error() != QFileDevice::NoError || !out.flush())
+        return failed(Outcome::Write, out.errorString(), out.error());
+    out.close();
+    return putInPlace(to, part.handle.get(), to.folder.get(), part.name);
 }
 
 Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &options)
@@ -276,79 +506,38 @@ Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options)
 {
-    // The part file is made beside the file the write lands on, so that a link refused is
-    // refused before anything is written.
-    const Landing landing = landingOf(path);
-    if (!landing.error.isEmpty())
-        return failed(Outcome::Open, landing.error, QFileDevice::OpenError);
-    const QFileInfo target(landing.path);
-    if (target.isDir())
-        return failed(Outcome::Open, QStringLiteral("a folder of that name exists"));
-    removeLeftovers(target);
-
-    // The part file is made here, new and private, and locked until it is removed (the lock goes
-    // with the process): the mark of a file still being written. Another write's clean-up may
-    // take it between its making and its locking; then it is removed or about to be, and
-    // another is made.
-    QString part;
-    QByteArray nativePart;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        if (attempt == 100)
-            return failed(Outcome::Open, QStringLiteral("no part file of its own could be made beside it"));
-        part = target.dir().filePath(PartFileName(target.fileName(), QRandomGenerator::global()->generate()));
-        nativePart = QFile::encodeName(part);
-        fd = ::open(nativePart.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return failed(Outcome::Open, systemError(errno));
-        }
-        reached(Step::PartCreated);
-        // A file system without locks writes unlocked; the name is checked all the same.
-        const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (!locked || !isNamedFile(fd, nativePart)) {
-            ::close(fd);
-            fd = -1;
-        }
+    const Landing to = land(path);
+    if (!to.error.isEmpty())
+        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
+    removeLeftovers(to);
+    // The writer opens its file by name, following links and replacing what is there: the name
+    // is one in a folder of this write's own that only the user may enter, and it leads there
+    // through this write's handle of that folder, so no name on the way is looked up again.
+    Part part;
+    if (const QString error = makePart(to, true, 0700, part); !error.isEmpty())
+        return failed(Outcome::Open, error, QFileDevice::OpenError);
+    const QByteArray byHandle = "/proc/self/fd/" + QByteArray::number(part.handle.get());
+    struct stat own, named;
+    if (::fstat(part.handle.get(), &own) != 0 || ::stat(byHandle.constData(), &named) != 0 || !sameFile(own, named)) {
+        return failed(Outcome::Open, QStringLiteral("the part file cannot be named by this write's handle here "
+                                                    "(/proc/self/fd is not there)"),
+                      QFileDevice::OpenError);
     }
-    struct PartFile {
-        int fd;
-        QByteArray name;
-        ~PartFile()
-        {
-            ::unlink(name.constData());
-            ::close(fd);
-        }
-    } held{fd, nativePart};
-
-    if (const QString refused = writer(part); !refused.isEmpty())
+    static const QByteArray fileName("part");
+    if (const QString refused = writer(QFile::decodeName(byHandle + '/' + fileName)); !refused.isEmpty())
         return failed(Outcome::Write, refused);
-    // The writer opened the part file by its name: that name must still be this write's file.
-    // What was written is read back through the file this write made, never by the name.
-    if (!isNamedFile(fd, nativePart))
-        return failed(Outcome::Write, QStringLiteral("the part file %1 was replaced while it was being written").arg(part));
-    reached(Step::PartWritten);
 
-    QFile in;
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return failed(Outcome::Write, systemError(errno));
-    if (!in.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return failed(Outcome::Write, in.errorString(), in.error());
-    return WriteDevice(
-        landing.path,
-        [&in](QIODevice &out) {
-            QByteArray block;
-            while (!in.atEnd()) {
-                block = in.read(1 << 20);
-                if (block.isEmpty())
-                    return in.errorString();
-                if (const QString error = writeAll(out, block.constData(), block.size()); !error.isEmpty())
-                    return error;
-            }
-            return in.error() == QFileDevice::NoError ? QString() : in.errorString();
-        },
-        options);
+    const Handle file(::openat(part.handle.get(), fileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!file.valid()) {
+        return failed(Outcome::Write, errno == ENOENT ? QStringLiteral("the writer wrote no file") : systemError(errno));
+    }
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return failed(Outcome::Write, QStringLiteral("the writer wrote no plain file"));
+    reached(Step::PartWritten);
+    if (const QString error = setPermissions(to, file.get(), options); !error.isEmpty())
+        return failed(Outcome::Write, error, QFileDevice::PermissionsError);
+    return putInPlace(to, file.get(), part.handle.get(), fileName);
 }
 
 } // namespace QeSafeWrite

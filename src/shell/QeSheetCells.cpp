@@ -753,8 +753,9 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
     for (int c = 0; c < fg->Cols(); ++c)
         kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
 
-    // libxlsxwriter writes to a file name of its own: the safe write hands it a part file beside
-    // the target and puts the workbook in the target's place once it is whole.
+    // libxlsxwriter writes to a file name of its own: the safe write hands it one in a folder of
+    // that write's own beside the target and puts the workbook in the target's place once it is
+    // whole.
     const auto writeTo = [&](const QString &partPath) -> QString {
         // The library keeps its working files (the cells, then each part as it is packed) in a
         // temporary folder and does not check its writes there: a folder of this write's own,

@@ -1,7 +1,9 @@
 // Files written whole: the permissions and group a replaced file keeps, a write stopped at each
 // of its steps (a child process that ends itself there), two writes to one file at once, failed
-// writes, and links planted by another user in a folder every user may write to, each through
-// the plain write and through a part file a writer fills by name.
+// writes, paths read as the system reads them, the folder synced, part files of any name, and
+// links planted by another user in a folder every user may write to, once and in a race against
+// thousands of writes; each through the plain write and through a part file a writer fills by
+// name.
 #include "platform/QeSafeWrite.h"
 
 #include "TestSupport.h"
@@ -15,10 +17,14 @@
 #include <QMap>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,7 +33,12 @@ using QeSafeWrite::Step;
 
 namespace {
 
-enum class Way { Bytes, ThroughFile };
+enum class Way { Bytes, Device, ThroughFile };
+
+const char *wayName(Way way)
+{
+    return way == Way::Bytes ? "bytes" : way == Way::Device ? "device" : "through a part file";
+}
 
 QByteArray contents(const QString &path)
 {
@@ -42,19 +53,36 @@ void putFile(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-// Writes the bytes the given way; the part-file way writes them by name, as a library would.
+// Writes the bytes the given way: the device way in small blocks, as a document writer does;
+// the part-file way by name, as a library would, saying what the system said where it fails.
 QeSafeWrite::Outcome write(Way way, const QString &path, const QByteArray &bytes, const QeSafeWrite::Options &options = {})
 {
     if (way == Way::Bytes)
         return QeSafeWrite::WriteBytes(path, bytes, options);
+    if (way == Way::Device) {
+        return QeSafeWrite::WriteDevice(
+            path,
+            [&bytes](QIODevice &out) {
+                for (qsizetype at = 0; at < bytes.size(); at += 4096) {
+                    const QByteArray block = bytes.mid(at, 4096);
+                    if (out.write(block) != block.size())
+                        return out.errorString();
+                }
+                return QString();
+            },
+            options);
+    }
     return QeSafeWrite::WriteThroughFile(
         path,
         [&bytes](const QString &part) {
             FILE *f = std::fopen(QFile::encodeName(part).constData(), "wb");
             if (!f)
-                return QStringLiteral("cannot open the part file");
+                return QString::fromLocal8Bit(std::strerror(errno));
             const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f) == size_t(bytes.size());
-            return std::fclose(f) == 0 && ok ? QString() : QStringLiteral("cannot write the part file");
+            const int error = errno;
+            if (std::fclose(f) != 0 || !ok)
+                return QString::fromLocal8Bit(std::strerror(ok ? errno : error));
+            return QString();
         },
         options);
 }
@@ -91,6 +119,42 @@ QMap<QString, QString> everythingIn(const QString &folder)
     return all;
 }
 
+// Ids that no user and no group of this machine has, for throw-away users of a test.
+std::vector<uid_t> unusedIds(int count)
+{
+    std::vector<uid_t> ids;
+    for (uid_t id = 61000; id < 65000 && int(ids.size()) < count; ++id) {
+        if (!::getpwuid(id) && !::getgrgid(id))
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+// Turns the process into the user `uid` with the group `gid` and the further groups given.
+bool becomeUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups = {})
+{
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(gid, gid, gid) == 0
+        && ::setresuid(uid, uid, uid) == 0;
+}
+
+bool giveTo(const QString &path, uid_t uid, gid_t gid, int mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::lchown(name.constData(), uid, gid) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
+}
+
+// The folders this process holds open now, by the path each is at.
+std::set<QString> openFolders()
+{
+    std::set<QString> folders;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (QFileInfo(target).isDir())
+            folders.insert(target);
+    }
+    return folders;
+}
+
 // A link at `link` to `target`, owned by `owner`.
 bool plantLink(const QString &target, const QString &link, uid_t owner)
 {
@@ -124,6 +188,14 @@ private slots:
     void linksInSharedFolder();
     void replacedFileKeepsGroup_data();
     void replacedFileKeepsGroup();
+    void pathsAsTheSystemReadsThem_data();
+    void pathsAsTheSystemReadsThem();
+    void syncsTheFolderWrittenTo_data();
+    void syncsTheFolderWrittenTo();
+    void partFileOfAnyName_data();
+    void partFileOfAnyName();
+    void raceWithPlantedLinks_data();
+    void raceWithPlantedLinks();
 };
 
 void TestQeSafeWrite::permissions_data()
@@ -190,7 +262,7 @@ void TestQeSafeWrite::stoppedAtEachStep_data()
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const bool hadOld : {true, false}) {
             for (const auto &s : stops) {
-                if (way == Way::Bytes && (s.stop == int(Step::PartCreated) || s.stop == int(Step::PartWritten)))
+                if (way == Way::Bytes && s.stop == int(Step::PartWritten))
                     continue;
                 QTest::addRow("%s, %s: %s", way == Way::Bytes ? "bytes" : "through a part file",
                               hadOld ? "over a file" : "new", s.name)
@@ -380,17 +452,21 @@ void TestQeSafeWrite::fullDisk_data()
 {
     QTest::addColumn<Way>("way");
     QTest::addColumn<int>("room");   // the space left on the disk, in quarters of the file
-    QTest::newRow("bytes: a full disk") << Way::Bytes << 0;
-    QTest::newRow("bytes: room for half the file") << Way::Bytes << 2;
-    QTest::newRow("through a part file: room for the part file, not for its copy") << Way::ThroughFile << 6;
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("bytes: a full disk") << Way::Bytes << 0 << false;
+    QTest::newRow("bytes: room for half the file") << Way::Bytes << 2 << false;
+    QTest::newRow("through a part file: room for half the file") << Way::ThroughFile << 2 << false;
+    QTest::newRow("through a part file: room for the file once, not for a copy") << Way::ThroughFile << 6 << true;
 }
 
 // A write to a disk that fills up says what the system says, whether the disk is full at the
 // start or fills during a write, and leaves the earlier file as it was and nothing of its own.
+// The part file a writer fills goes into place as it is: it needs room for itself once.
 void TestQeSafeWrite::fullDisk()
 {
     QFETCH(Way, way);
     QFETCH(int, room);
+    QFETCH(bool, fits);
     if (::geteuid() != 0)
         QSKIP("mounting a small file system needs root");
     SmallDisk disk("1m");
@@ -401,6 +477,12 @@ void TestQeSafeWrite::fullDisk()
     const QByteArray bytes(256 * 1024, 'n');
     QVERIFY(disk.fillUpTo(QStringLiteral("filler"), bytes.size() * room / 4));
     const QeSafeWrite::Outcome outcome = write(way, path, bytes);
+    if (fits) {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(contents(path), bytes);
+        QCOMPARE(filesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
+        return;
+    }
     QVERIFY(!outcome.ok());
     QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(contents(path), QByteArray("the earlier file"));
@@ -552,12 +634,8 @@ void TestQeSafeWrite::replacedFileKeepsGroup()
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
-        if (!asRoot) {
-            const gid_t groups[] = {shared};
-            if (::setgroups(member ? 1 : 0, groups) != 0 || ::setresgid(nobody, nobody, nobody) != 0
-                || ::setresuid(nobody, nobody, nobody) != 0)
-                ::_exit(2);
-        }
+        if (!asRoot && !becomeUser(nobody, nobody, member ? std::vector<gid_t>{shared} : std::vector<gid_t>{}))
+            ::_exit(2);
         ::_exit(write(way, path, "new").ok() ? 0 : 1);
     }
     int status = 0;
@@ -570,6 +648,315 @@ void TestQeSafeWrite::replacedFileKeepsGroup()
     QCOMPARE(int(st.st_mode & 07777), 0640);
     QCOMPARE(st.st_gid, kept ? shared : own);
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::pathsAsTheSystemReadsThem_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("name");      // below the test's folder
+    QTest::addColumn<int>("error");         // what the system says of the name; 0: written
+    QTest::addColumn<QString>("written");   // the file that gets the bytes
+    const QString longName = QString(250, QLatin1Char('a'));
+    const struct {
+        const char *row;
+        QString name;
+        int error;
+        QString written;
+    } cases[] = {
+        {"a file then \"/.\"", QStringLiteral("f/."), ENOTDIR, {}},
+        {"a file then \"/..\"", QStringLiteral("f/.."), ENOTDIR, {}},
+        {"no file then \"/.\"", QStringLiteral("nofile/."), ENOENT, {}},
+        {"a file then \"/\"", QStringLiteral("f/"), EISDIR, {}},
+        {"no file then \"/\"", QStringLiteral("nofile/"), EISDIR, {}},
+        {"a folder then \"/..\"", QStringLiteral("d/.."), EISDIR, {}},
+        {"the user's own link then \"..\"", QStringLiteral("hop/../book.xlsx"), 0, QStringLiteral("d/book.xlsx")},
+        {"the user's own link then \"..\" and a folder beside the link's", QStringLiteral("hop/../sub2/book.xlsx"), 0,
+         QStringLiteral("d/sub2/book.xlsx")},
+        {"\".\" and \"//\" on the way", QStringLiteral(".//d/./sub//book.xlsx"), 0, QStringLiteral("d/sub/book.xlsx")},
+        {"a name as long as a part file's name may be", longName, 0, longName},
+    };
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        for (const auto &c : cases)
+            QTest::addRow("%s: %s", wayName(way), c.row) << way << c.name << c.error << c.written;
+    }
+}
+
+// A path is read as the system reads it: a name the system refuses to make a file of is refused
+// with the system's words, and nothing is made or changed; ".." after a link leads out of the
+// folder the link leads to, and the write there says done.
+void TestQeSafeWrite::pathsAsTheSystemReadsThem()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QFETCH(QString, written);
+    QTemporaryDir base;
+    const QString root = base.path();
+    putFile(root + QStringLiteral("/f"), "the old file");
+    QVERIFY(QDir(root).mkpath(QStringLiteral("d/sub")) && QDir(root).mkpath(QStringLiteral("d/sub2")));
+    QVERIFY(QFile::link(root + QStringLiteral("/d/sub"), root + QStringLiteral("/hop")));
+    QMap<QString, QString> expected = everythingIn(root);
+
+    const QeSafeWrite::Outcome outcome = write(way, root + QLatin1Char('/') + name, "new");
+    if (error != 0) {
+        QVERIFY(!outcome.ok());
+        QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Open));
+        QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(error)));
+    } else {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+        QCOMPARE(contents(root + QLatin1Char('/') + written), QByteArray("new"));
+        expected[written] = everythingIn(root).value(written);
+    }
+    QCOMPARE(everythingIn(root), expected);
+}
+
+void TestQeSafeWrite::syncsTheFolderWrittenTo_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<QString>("name");      // below the test's folder
+    QTest::addColumn<QString>("landed");    // the folder the file lands in
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        QTest::addRow("%s: through the user's own link", wayName(way))
+            << way << QStringLiteral("links/book.xlsx") << QStringLiteral("files");
+        QTest::addRow("%s: through a link and then \"..\"", wayName(way))
+            << way << QStringLiteral("links/hop/../sub2/book.xlsx") << QStringLiteral("d/sub2");
+    }
+}
+
+// The folder synced is the one the file landed in, held open from the walk: at the step before
+// the sync the write holds that folder open and not the link's; and with the link's folder gone
+// and the landing folder moved away by then, the sync still reaches it and the write says done.
+void TestQeSafeWrite::syncsTheFolderWrittenTo()
+{
+    QFETCH(Way, way);
+    QFETCH(QString, name);
+    QFETCH(QString, landed);
+    QTemporaryDir base;
+    const QString root = QFileInfo(base.path()).canonicalFilePath();
+    QDir dir(root);
+    for (const char *folder : {"links", "files", "d/sub", "d/sub2"})
+        QVERIFY(dir.mkpath(QLatin1String(folder)));
+    putFile(root + QStringLiteral("/files/book.xlsx"), "old");
+    QVERIFY(QFile::link(root + QStringLiteral("/files/book.xlsx"), root + QStringLiteral("/links/book.xlsx")));
+    QVERIFY(QFile::link(root + QStringLiteral("/d/sub"), root + QStringLiteral("/links/hop")));
+    const QString landing = root + QLatin1Char('/') + landed;
+    const QString links = root + QStringLiteral("/links");
+    const std::set<QString> before = openFolders();
+
+    std::set<QString> held;
+    QeSafeWrite::SetStepHook([&](Step s) {
+        if (s != Step::Renamed)
+            return;
+        for (const QString &folder : openFolders()) {
+            if (!before.count(folder))
+                held.insert(folder);
+        }
+        for (const char *link : {"book.xlsx", "hop"})
+            QFile::remove(links + QLatin1Char('/') + QLatin1String(link));
+        dir.rmdir(QStringLiteral("links"));
+        QDir().rename(landing, landing + QStringLiteral(".moved"));
+    });
+    const QeSafeWrite::Outcome outcome = write(way, root + QLatin1Char('/') + name, "new");
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QVERIFY(held.count(landing));
+    QVERIFY(!held.count(links));
+    QVERIFY(!QFileInfo::exists(links));
+    QCOMPARE(contents(landing + QStringLiteral(".moved/book.xlsx")), QByteArray("new"));
+    QCOMPARE(filesIn(landing + QStringLiteral(".moved")), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::partFileOfAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quint32>("tag");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain") << QStringLiteral("Sales.xlsx") << 0x1fu << QStringLiteral(".Sales.xlsx.0000001f.part");
+    QTest::newRow("%2 in the name") << QStringLiteral("Sales%2.xlsx") << 0xbcb765a1u
+                                    << QStringLiteral(".Sales%2.xlsx.bcb765a1.part");
+    QTest::newRow("%1 in the name") << QStringLiteral("Q%1.xlsx") << 0xc016d9c7u << QStringLiteral(".Q%1.xlsx.c016d9c7.part");
+    QTest::newRow("%1, %2 and %L1 in the name") << QStringLiteral("%1 %2 %L1.xlsx") << 7u
+                                                << QStringLiteral(".%1 %2 %L1.xlsx.00000007.part");
+}
+
+// A part file is named after its target as the name stands, and what a stopped write of that
+// target left (a part file, a part folder with the writer's file in it) is removed by the next
+// write of the same target; a part file of another target stays.
+void TestQeSafeWrite::partFileOfAnyName()
+{
+    QFETCH(QString, name);
+    QFETCH(quint32, tag);
+    QFETCH(QString, part);
+    QCOMPARE(QeSafeWrite::PartFileName(name, tag), part);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    const QString another = QeSafeWrite::PartFileName(name + QStringLiteral(".bak"), 1);
+    putFile(dir.filePath(another), "another target's");
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QeSafeWrite::SetStepHook([](Step s) {
+                if (s == Step::Written)
+                    ::_exit(0);
+            });
+            write(way, path, "stopped");
+            ::_exit(1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        // The other target's part file, and what this stopped write left (it removed what the
+        // one before it left).
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    const QeSafeWrite::Outcome outcome = write(Way::Bytes, path, "next");
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QCOMPARE(contents(path), QByteArray("next"));
+    QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected{name, another};
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestQeSafeWrite::raceWithPlantedLinks_data()
+{
+    QTest::addColumn<Way>("way");
+    for (const Way way : {Way::Bytes, Way::Device, Way::ThroughFile})
+        QTest::addRow("%s", wayName(way)) << way;
+}
+
+// A user writes a file in a sticky folder every user may write to, thousands of times, while
+// another user plants a link at its name and removes it again in a loop: to the user's own file,
+// to a file of a third user of the user's group, into the planter's own folder. Nothing outside
+// the target changes; every write that says done put its bytes in the target folder, as the
+// user's file; every refusal says why in words.
+void TestQeSafeWrite::raceWithPlantedLinks()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking the ids of throw-away users needs root");
+    QFETCH(Way, way);
+    constexpr int writes = 3000;
+    const std::vector<uid_t> ids = unusedIds(4);
+    QCOMPARE(int(ids.size()), 4);
+    const uid_t user = ids[0], planter = ids[1], third = ids[2];
+    const gid_t group = ids[3];
+
+    // On a small disk of its own where one can be mounted: syncs there cost little.
+    SmallDisk disk("16m");
+    QTemporaryDir fallback;
+    const QString root = (disk.mounted() ? disk.path() : fallback.path()) + QStringLiteral("/race");
+    QDir dir;
+    for (const char *folder : {"", "/shared", "/home", "/third", "/theirs"})
+        QVERIFY(dir.mkdir(root + QLatin1String(folder)));
+    putFile(root + QStringLiteral("/home/profile"), "the user's own file");
+    putFile(root + QStringLiteral("/third/ledger"), "the third user's file");
+    QVERIFY(giveTo(root, 0, 0, 0755));
+    QVERIFY(giveTo(root + QStringLiteral("/shared"), 0, 0, 01777));
+    QVERIFY(giveTo(root + QStringLiteral("/home"), user, user, 0755));
+    QVERIFY(giveTo(root + QStringLiteral("/home/profile"), user, user, 0644));
+    QVERIFY(giveTo(root + QStringLiteral("/third"), third, group, 0775));
+    QVERIFY(giveTo(root + QStringLiteral("/third/ledger"), third, group, 0664));
+    QVERIFY(giveTo(root + QStringLiteral("/theirs"), planter, planter, 0777));
+    const QString target = root + QStringLiteral("/shared/book.xlsx");
+    QMap<QString, QString> before = everythingIn(root);
+
+    const pid_t planting = ::fork();
+    QVERIFY(planting >= 0);
+    if (planting == 0) {
+        const QByteArray link = QFile::encodeName(target);
+        const QByteArray targets[] = {QFile::encodeName(root + QStringLiteral("/home/profile")),
+                                      QFile::encodeName(root + QStringLiteral("/third/ledger")),
+                                      QByteArray("../third/ledger"),
+                                      QFile::encodeName(root + QStringLiteral("/theirs/book.xlsx"))};
+        if (!becomeUser(planter, planter))
+            ::_exit(2);
+        for (unsigned i = 0;; ++i) {
+            // The link stays a while, and so does its absence.
+            if (::symlink(targets[i % 4].constData(), link.constData()) == 0) {
+                for (unsigned spin = i % 7; spin > 0; --spin)
+                    ::sched_yield();
+                ::unlink(link.constData());
+            }
+            for (unsigned spin = i % 5; spin > 0; --spin)
+                ::sched_yield();
+        }
+    }
+    const auto stopPlanting = qScopeGuard([planting] {
+        ::kill(planting, SIGKILL);
+        ::waitpid(planting, nullptr, 0);
+    });
+
+    int report[2];
+    QVERIFY(::pipe(report) == 0);
+    const pid_t writing = ::fork();
+    QVERIFY(writing >= 0);
+    if (writing == 0) {
+        ::close(report[0]);
+        QByteArray said;
+        int done = 0, refused = 0, wrong = 0;
+        const QString why[] = {
+            QStringLiteral("%1 is a link owned by another user in a folder that every user may write to; such a link is "
+                           "not followed")
+                .arg(target),
+            QStringLiteral("%1 was another user's file or link when the new file was to take its place; in this folder "
+                           "only its owner may replace it")
+                .arg(target),
+        };
+        if (!becomeUser(user, user, {group}))
+            ::_exit(2);
+        ::umask(022);
+        const QByteArray native = QFile::encodeName(target);
+        for (int i = 0; i < writes; ++i) {
+            const QByteArray bytes = "write " + QByteArray::number(i);
+            const QeSafeWrite::Outcome o = write(way, target, bytes);
+            QString fault;
+            if (o.ok()) {
+                ++done;
+                struct stat st;
+                if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user
+                    || contents(target) != bytes)
+                    fault = QStringLiteral("said done, but the file at the name is not its own");
+                ::unlink(native.constData());
+            } else {
+                ++refused;
+                if (o.error != why[0] && o.error != why[1])
+                    fault = QStringLiteral("refused with \"%1\"").arg(o.error);
+            }
+            if (!fault.isEmpty() && ++wrong <= 10)
+                said += "write " + QByteArray::number(i) + ": " + fault.toUtf8() + '\n';
+        }
+        said += QByteArray::number(done) + " done, " + QByteArray::number(refused) + " refused, "
+              + QByteArray::number(wrong) + " wrong\n";
+        for (qsizetype at = 0; at < said.size();) {
+            const ssize_t n = ::write(report[1], said.constData() + at, size_t(said.size() - at));
+            if (n <= 0)
+                ::_exit(3);
+            at += n;
+        }
+        ::_exit(wrong == 0 ? 0 : 1);
+    }
+    ::close(report[1]);
+    QByteArray said;
+    char block[4096];
+    for (ssize_t n; (n = ::read(report[0], block, sizeof block)) != 0;) {
+        if (n > 0)
+            said.append(block, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(report[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(writing, &status, 0), writing);
+    qInfo().noquote() << said.trimmed();
+    QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, said.constData());
+
+    QMap<QString, QString> after = everythingIn(root);
+    after.remove(QStringLiteral("shared/book.xlsx"));
+    before.remove(QStringLiteral("shared/book.xlsx"));
+    QCOMPARE(after, before);
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWrite)

@@ -1379,17 +1379,20 @@ void TestGridHelpers::exportToFullDisk_data()
 {
     QTest::addColumn<int>("room");   // the space left on the disk, in workbooks' sizes
     QTest::addColumn<int>("parts");  // ... of so many parts
-    QTest::newRow("a full disk") << 0 << 1;
-    QTest::newRow("room for half the workbook") << 1 << 2;
-    QTest::newRow("room for the workbook, not for its copy") << 3 << 2;
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("a full disk") << 0 << 1 << false;
+    QTest::newRow("room for half the workbook") << 1 << 2 << false;
+    QTest::newRow("room for the workbook once, not for a copy") << 3 << 2 << true;
 }
 
 // An export to a disk that fills up says what the system says, as the PDF does, and leaves
-// the earlier file as it was and nothing of its own.
+// the earlier file as it was and nothing of its own. The workbook the writer made goes into
+// place as it is: it needs room for itself once.
 void TestGridHelpers::exportToFullDisk()
 {
     QFETCH(int, room);
     QFETCH(int, parts);
+    QFETCH(bool, fits);
     if (::geteuid() != 0)
         QSKIP("mounting a small file system needs root");
     SmallDisk disk("1m");
@@ -1418,10 +1421,17 @@ void TestGridHelpers::exportToFullDisk()
     const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
     QDir::setCurrent(cwd);
 
-    QCOMPARE(result, QString());
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Could not export the list to list.xlsx: No space left on device")});
-    QVERIFY(earlier.open(QIODevice::ReadOnly));
-    QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+    if (fits) {
+        QCOMPARE(result, QStringLiteral("list.xlsx"));
+        QCOMPARE(boxes.prompts(), QStringList());
+        QCOMPARE(readSheet(disk.filePath(result)).value(QStringLiteral("A1")), QStringLiteral("H0"));
+    } else {
+        QCOMPARE(result, QString());
+        QCOMPARE(boxes.prompts(),
+                 QStringList{QStringLiteral("Could not export the list to list.xlsx: No space left on device")});
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("the earlier file"));
+    }
     QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     files.sort();
     QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("list.xlsx")}));
