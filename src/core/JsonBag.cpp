@@ -355,8 +355,7 @@ void registerConverters()
 // ---- JsonBagError ----------------------------------------------------------------------------
 
 JsonBagError::JsonBagError(quint32 number, const QString &source, const QString &description)
-    : std::runtime_error(description.toStdString()), m_number(number), m_source(source),
-      m_description(description)
+    : QeError(qint32(number), description), m_source(source)
 {
 }
 

@@ -21,6 +21,7 @@
 // Errors are thrown as JsonBagError with a number, a source and a description.
 
 #include "platform/Currency.h"
+#include "platform/QeError.h"
 
 #include <QList>
 #include <QHash>
@@ -37,18 +38,15 @@
 class JsonBag;
 using JsonBagPtr = std::shared_ptr<JsonBag>;
 
-// An error raised by a bag: the number, where it came from and what went wrong.
-class JsonBagError : public std::runtime_error {
+// An error raised by a bag: the number (the bag's constants are its unsigned form), where it
+// came from and what went wrong.
+class JsonBagError : public QeError {
 public:
     JsonBagError(quint32 number, const QString &source, const QString &description);
-    quint32 number() const { return m_number; }
     QString source() const { return m_source; }
-    QString description() const { return m_description; }
 
 private:
-    quint32 m_number;
     QString m_source;
-    QString m_description;
 };
 
 // An exact decimal number: up to 29 significant digits (a 96-bit integer) and up to 28

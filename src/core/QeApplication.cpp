@@ -1,9 +1,10 @@
 #include "core/QeApplication.h"
 
-#include "core/JsonBag.h"
-#include "core/QeRecordset.h"
-#include "masters/clsQeJPEG.h"
+#include "core/QeDbFile.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeError.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -13,9 +14,10 @@
 
 namespace {
 
+// Errors are kept as the texts they show: two errors that say the same are one.
 struct Net {
-    QList<QeApplication::RuntimeError> pending;     // waiting for the current event to end
-    QList<QeApplication::RuntimeError> shown;       // shown since the user last acted
+    QStringList pending;     // waiting for the current event to end
+    QStringList shown;       // shown since the user last acted
     bool posted = false;
     bool showing = false;
 };
@@ -53,7 +55,9 @@ bool QeApplication::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         ReportUntrapped(CurrentError());
     }
-    // The receiver took the event; its handling ended in the error just reported.
+    // The receiver took the event; its handling ended in the error just reported. A window
+    // whose closing failed stays open, whatever its handler got to.
+    if (event->type() == QEvent::Close) { event->ignore(); }
     return true;
 }
 
@@ -61,11 +65,7 @@ QeApplication::RuntimeError QeApplication::CurrentError()
 {
     try {
         throw;
-    } catch (const QeSqlError &e) {
-        return {e.number(), e.description()};
-    } catch (const JsonBagError &e) {
-        return {qint32(e.number()), e.description()};
-    } catch (const clsQeJPEG::RuntimeError &e) {
+    } catch (const QeError &e) {
         return {e.number(), e.description()};
     } catch (const std::bad_alloc &) {
         return {7, QStringLiteral("Out of memory")};
@@ -91,21 +91,29 @@ QString QeApplication::RuntimeErrorText(const RuntimeError &error)
     return QStringLiteral("Run-time error '%1':\r\n\r\n%2").arg(number, error.description);
 }
 
+QString QeApplication::UntrappedErrorText(const RuntimeError &error)
+{
+    if (cSQL && cSQL->FileFault() == QeDbFile::Fault::NotADatabase) {
+        return QeDbFile::DamagedMessage(cSQL->DatabaseFile());
+    }
+    return RuntimeErrorText(error);
+}
+
 void QeApplication::ReportUntrapped(const RuntimeError &error)
 {
     Net &n = net();
-    if (n.pending.contains(error) || n.shown.contains(error)) { return; }
-    n.pending.append(error);
+    const QString text = UntrappedErrorText(error);
+    if (n.pending.contains(text) || n.shown.contains(text)) { return; }
+    n.pending.append(text);
     if (n.posted || n.showing || !QCoreApplication::instance()) { return; }
     n.posted = true;
     // After the event: the window that raised the error may be in a focus or close event.
     QTimer::singleShot(0, QCoreApplication::instance(), &QeApplication::showPending);
 }
 
-void QeApplication::ShowNow(const RuntimeError &error)
-{
-    vb::MsgBox(RuntimeErrorText(error), vb::vbCritical);
-}
+void QeApplication::ShowNow(const RuntimeError &error) { show(UntrappedErrorText(error)); }
+
+void QeApplication::show(const QString &text) { vb::MsgBox(text, vb::vbCritical); }
 
 void QeApplication::showPending()
 {
@@ -115,9 +123,9 @@ void QeApplication::showPending()
     if (n.showing) { return; }
     n.showing = true;
     while (!n.pending.isEmpty()) {
-        const RuntimeError error = n.pending.takeFirst();
-        n.shown.append(error);
-        ShowNow(error);
+        const QString text = n.pending.takeFirst();
+        n.shown.append(text);
+        show(text);
     }
     n.showing = false;
 }

@@ -58,6 +58,50 @@ public:
     virtual QStringList primaryKey(const QString &table) = 0;
     virtual qint64 lastInsertId() = 0;
     virtual QString describe() const = 0;
+    // True once a statement has failed because the engine found the file damaged or cut short
+    // (it stays so: no later statement mends the file).
+    virtual bool foundDamaged() const { return false; }
+};
+
+// A transaction on a connection for as long as the object lives: begun when it is made, and
+// rolled back when it ends without commit(), however that comes about (a statement refused, an
+// error of any kind passing through), so that nothing of it stays unless commit() said so.
+class QeTransaction {
+public:
+    // Begins; raises QeSqlError when the connection is missing or closed, or will not begin.
+    explicit QeTransaction(std::shared_ptr<QeConnection> conn) : m_conn(std::move(conn))
+    {
+        if (!m_conn || !m_conn->isOpen()) {
+            throw QeSqlError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        }
+        m_conn->begin();
+        m_open = true;
+    }
+    ~QeTransaction()
+    {
+        if (!isOpen()) { return; }
+        try {
+            m_conn->rollback();
+        } catch (...) {
+            // An engine that cannot roll back drops the transaction when its connection closes.
+        }
+    }
+    QeTransaction(const QeTransaction &) = delete;
+    QeTransaction &operator=(const QeTransaction &) = delete;
+
+    // Raises QeSqlError when the commit fails; the transaction is then rolled back as the
+    // object ends.
+    void commit()
+    {
+        m_conn->commit();
+        m_open = false;
+    }
+    // Begun and not committed, and not ended by the engine itself (a failure it rolled back).
+    bool isOpen() const { return m_open && m_conn->isOpen() && m_conn->inTransaction(); }
+
+private:
+    std::shared_ptr<QeConnection> m_conn;
+    bool m_open = false;
 };
 
 // Opens an existing SQLCipher database file with its key. Raises on a missing file, a wrong

@@ -18,6 +18,13 @@ bool mayAccess(const QByteArray &path, int mode)
 {
     return faccessat(AT_FDCWD, path.constData(), mode, AT_EACCESS) == 0;
 }
+// Why, for a file the engine found damaged, and what to do.
+QString damagedText(const QString &path)
+{
+    return QStringLiteral(", as it is damaged or cut short:\n%1\n\n"
+                          "Close the program and restore the file from a backup.")
+        .arg(path);
+}
 } // namespace
 
 Facts Look(const QString &path)
@@ -117,6 +124,7 @@ Fault JudgeWrite(int writeCode, const Facts &facts)
         return Fault::None;
     }
     if (!facts.found || !facts.sameFile) { return Fault::Replaced; }
+    if (facts.damaged) { return Fault::NotADatabase; }
     switch (writeCode & 0xff) {
     case SQLITE_FULL: return Fault::DiskFull;
     case SQLITE_NOTADB:
@@ -157,14 +165,17 @@ QString SaveMessage(Fault fault, const QString &path, const QString &detail)
                                      "Make room on the disk and save again.")
                           .arg(path);
     case Fault::NotADatabase:
-        return lead + QStringLiteral(", as it is damaged or cut short:\n%1\n\n"
-                                     "Close the program and restore the file from a backup.")
-                          .arg(path);
+        return lead + damagedText(path);
     case Fault::OpenFailed:
     case Fault::WriteFailed:
         return lead + QStringLiteral(":\n%1\n\n%2\n\nCheck the disk and save again.").arg(path, detail);
     }
     return QString();
+}
+
+QString DamagedMessage(const QString &path)
+{
+    return QStringLiteral("The database file cannot be read") + damagedText(path);
 }
 
 } // namespace QeDbFile

@@ -32,6 +32,7 @@ struct Facts {
     bool folderWritable = true;  // this user may make and remove files in its folder
     int openCode = 0;            // SQLite result code of the open and first read; 0 = opened
     bool sameFile = true;        // the file at the path is the one the connection opened
+    bool damaged = false;        // the engine has found the open file damaged or cut short
 };
 
 // The file system's part of the facts, as this process's effective user sees them.
@@ -52,13 +53,17 @@ QString Message(Fault fault, const QString &path, const QString &detail = QStrin
 // Why a statement that writes the open file was refused, from the engine's result code of the
 // statement and the file as it stands now. None when the file is not to blame (a duplicate
 // name, a text too long, a closed connection): the window's own message then holds. A refusal
-// of the file is explained by the file first (gone or replaced, then its own write access
-// before its folder's), then by the code.
+// of the file is explained by the file first (gone or replaced, then found damaged, then its
+// own write access before its folder's), then by the code.
 Fault JudgeWrite(int writeCode, const Facts &facts);
 
 // The message of a save the file refused: it says that the file cannot be written and names
 // it (and its folder, for the folder's fault); detail is the engine's own text for WriteFailed.
 // Empty for None.
 QString SaveMessage(Fault fault, const QString &path, const QString &detail = QString());
+
+// The message of any other work that failed on an open file the engine has found damaged or
+// cut short: it says so and names the file.
+QString DamagedMessage(const QString &path);
 
 } // namespace QeDbFile

@@ -4,6 +4,8 @@
 // Reading a closed set, or a row when there is none, raises QeSqlError, as the program's
 // callers expect.
 
+#include "platform/QeError.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,16 +17,9 @@
 class QeConnection;
 
 // A database error: the number and description of the provider's error.
-class QeSqlError : public std::runtime_error {
+class QeSqlError : public QeError {
 public:
-    QeSqlError(int number, const QString &description)
-        : std::runtime_error(description.toStdString()), m_number(number), m_description(description) {}
-    int number() const { return m_number; }
-    QString description() const { return m_description; }
-
-private:
-    int m_number;
-    QString m_description;
+    using QeError::QeError;
 };
 
 // Field types reported as ADO data-type numbers.

@@ -206,14 +206,25 @@ int skipSpaceAndComments(const QString &s, int i)
     return i;
 }
 
+// A failure that shows the file itself damaged or cut short, not a fault of the statement.
+bool showsDamage(int rc)
+{
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// Where a connection notes that the engine found its file damaged; its readers note it too.
+using DamageNote = std::shared_ptr<bool>;
+
 class Statement {
 public:
-    Statement(sqlite3 *db, const QString &sql)
+    Statement(sqlite3 *db, const QString &sql, const DamageNote &damage)
     {
         const QByteArray utf8 = StorableText(sql).toUtf8();
         const char *tail = nullptr;
         const int rc = sqlite3_prepare_v2(db, utf8.constData(), utf8.size(), &m_stmt, &tail);
         if (rc != SQLITE_OK) {
+            if (showsDamage(rc)) { *damage = true; }
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
@@ -246,7 +257,8 @@ private:
 // DATETIME column, or a computed text in the stored date form that names a real date).
 class SqliteReader final : public QeRowReader {
 public:
-    SqliteReader(sqlite3 *db, const QString &sql) : m_db(db), m_st(db, sql)
+    SqliteReader(sqlite3 *db, const QString &sql, DamageNote damage)
+        : m_db(db), m_damage(std::move(damage)), m_st(db, sql, m_damage)
     {
         sqlite3_stmt *st = m_st.get();
         const int n = sqlite3_column_count(st);
@@ -272,7 +284,10 @@ public:
             m_done = true;
             return false;
         }
-        if (rc != SQLITE_ROW) { throw QeSqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db))); }
+        if (rc != SQLITE_ROW) {
+            if (showsDamage(rc)) { *m_damage = true; }
+            throw QeSqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
         // A computed column takes its type from the first value that tells it.
         for (int i = 0; m_untyped > 0 && i < int(m_fields.size()); ++i) {
             if (!m_typed[size_t(i)]) { noteType(i); }
@@ -393,6 +408,7 @@ private:
     }
 
     sqlite3 *m_db;
+    DamageNote m_damage;
     Statement m_st;
     std::vector<QeField> m_fields;
     std::vector<int> m_declType;
@@ -424,15 +440,18 @@ public:
 
     [[noreturn]] void fail(int rc) const
     {
+        if (showsDamage(rc)) { *m_damage = true; }
         throw QeSqlError(rc, QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
+
+    bool foundDamaged() const override { return *m_damage; }
 
     int execute(const QString &sql) override { return executeParams(sql, {}); }
 
     int executeParams(const QString &sql, const QVariantList &params) override
     {
         sqlite3 *d = db();
-        Statement st(d, sql);
+        Statement st(d, sql, m_damage);
         bind(st.get(), params);
         int rc;
         while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {}
@@ -489,7 +508,7 @@ public:
     qint64 scan(const QString &sql) override
     {
         sqlite3 *d = db();
-        Statement st(d, sql);
+        Statement st(d, sql, m_damage);
         const int n = sqlite3_column_count(st.get());
         qint64 rows = 0;
         qint64 sink = 0;
@@ -514,7 +533,7 @@ public:
     QeRowSet query(const QString &sql) override
     {
         NoteQuery(sql);
-        SqliteReader r(db(), sql);
+        SqliteReader r(db(), sql, m_damage);
         QeRowSet rs;
         const int n = int(r.fields().size());
         while (r.next()) {
@@ -527,7 +546,7 @@ public:
     std::unique_ptr<QeRowReader> reader(const QString &sql) override
     {
         NoteQuery(sql);
-        return std::make_unique<SqliteReader>(db(), sql);
+        return std::make_unique<SqliteReader>(db(), sql, m_damage);
     }
 
     void begin() override { execute(QStringLiteral("BEGIN")); }
@@ -577,6 +596,7 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    DamageNote m_damage = std::make_shared<bool>(false);
 };
 
 void registerFunctions(sqlite3 *db)

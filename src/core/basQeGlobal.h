@@ -6,14 +6,15 @@
 #include "platform/QeEntryHabits.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
 #include <functional>
 
 class QWidget;
-class QeSqlError;
 
 namespace basQeGlobal {
 
@@ -62,6 +63,42 @@ void FillComboFromSQL(QWidget *list, const QString &sql, bool selectFirstItem, i
                       bool showColumnHeaders = false, int dropDownWidth = 5000);
 bool IsDataBoundList(QWidget *control);
 void SetBusy(QWidget *form, bool busy);
+
+// A window busy while the object lives: SetBusy on as it is made and off as it ends, however
+// the work between ends. When an error passes through, no waiting events run as it ends: the
+// error is on its way to be reported.
+class BusyScope {
+public:
+    explicit BusyScope(QWidget *form);
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    // Ends the busy state before the scope does (work after it that the user may meet, such
+    // as a message); the scope's end then does nothing.
+    void End();
+
+private:
+    void leave(bool runEvents);
+
+    QPointer<QWidget> m_form;
+    bool m_busy = true;
+    int m_errorsBefore;   // errors already passing when the scope began
+};
+
+// The wait cursor while the object lives, put back as it ends, however the work ends.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+    // Puts the cursor back before the scope ends (a message after the work).
+    void End();
+
+private:
+    bool m_on = true;
+};
+
 QString GetControlSetting(QWidget *control, const QVariant &defaultValue, const QString &suffix = QString());
 void SaveControlSetting(QWidget *control, const QVariant &value, const QString &suffix = QString());
 // The window (form) a control belongs to: its dialog, or the MDI child that holds it.
@@ -72,10 +109,11 @@ QWidget *FormOf(QWidget *control);
 // or its folder is read-only, it was removed or replaced while open, its disk is full, it is
 // damaged) a message that says so and names the file; otherwise the window's own text, for the
 // faults it names (a duplicate or invalid entry, a lost connection). The first form judges the
-// last Execute_TransactionQueries or ExecuteQuery of cSQL that failed, the second an error a
-// record set's write raised.
+// last Execute_TransactionQueries or ExecuteQuery of cSQL that failed, the second an error the
+// save raised on its way (a record set's write, a key read before the statements are built);
+// an error that is not the database's gives the window's own text.
 QString SaveFailureText(const QString &ownText);
-QString SaveFailureText(const QString &ownText, const QeSqlError &error);
+QString SaveFailureText(const QString &ownText, const std::exception &error);
 
 // ---- logs and form post ----
 bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool plain, QString &fileName);

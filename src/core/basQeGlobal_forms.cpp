@@ -18,6 +18,7 @@
 #include <QScreen>
 
 #include <cstdlib>
+#include <exception>
 
 namespace basQeGlobal {
 
@@ -156,7 +157,9 @@ bool IsDataBoundList(QWidget *control)
     return !(asCombo(control) || asList(control));
 }
 
-void SetBusy(QWidget *form, bool busy)
+namespace {
+// The cursor and the window's command buttons (tag "x" aside) of the busy state.
+void showBusy(QWidget *form, bool busy)
 {
     if (busy) {
         if (!QApplication::overrideCursor()) { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -170,7 +173,41 @@ void SetBusy(QWidget *form, bool busy)
             b->setEnabled(!busy);
         }
     }
+}
+} // namespace
+
+void SetBusy(QWidget *form, bool busy)
+{
+    showBusy(form, busy);
     QCoreApplication::processEvents();
+}
+
+BusyScope::BusyScope(QWidget *form) : m_form(form), m_errorsBefore(std::uncaught_exceptions())
+{
+    SetBusy(form, true);
+}
+
+BusyScope::~BusyScope() { leave(std::uncaught_exceptions() == m_errorsBefore); }
+
+void BusyScope::End() { leave(true); }
+
+void BusyScope::leave(bool runEvents)
+{
+    if (!m_busy) { return; }
+    m_busy = false;
+    showBusy(m_form, false);
+    if (runEvents) { QCoreApplication::processEvents(); }
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitCursor::~WaitCursor() { End(); }
+
+void WaitCursor::End()
+{
+    if (!m_on) { return; }
+    m_on = false;
+    QApplication::restoreOverrideCursor();
 }
 
 QWidget *FormOf(QWidget *control) { return QeWindowActs::FormOf(control); }

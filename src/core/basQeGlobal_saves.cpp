@@ -23,9 +23,10 @@ QString SaveFailureText(const QString &ownText)
     return judged(ownText, cSQL->LastWriteCode(), cSQL->LastError());
 }
 
-QString SaveFailureText(const QString &ownText, const QeSqlError &error)
+QString SaveFailureText(const QString &ownText, const std::exception &error)
 {
-    return judged(ownText, error.number(), error.description());
+    const auto *database = dynamic_cast<const QeSqlError *>(&error);
+    return database ? judged(ownText, database->number(), database->description()) : ownText;
 }
 
 } // namespace basQeGlobal

@@ -378,29 +378,11 @@ bool clsQeSQLServer::Execute_TransactionQueries(const QStringList &C)
     m_lastWriteCode = 0;
     if (C.isEmpty()) { return false; }
     try {
-        QeConnection &c = conn();
-        c.begin();
-        for (const QString &sql : C) {
-            try {
-                c.execute(sql);
-            } catch (const QeSqlError &e) {
-                m_lastError = e.description();
-                m_lastWriteCode = e.number();
-                devMessage(e.description());
-                try { c.rollback(); } catch (...) {}
-                return false;
-            }
-        }
-        try {
-            c.commit();
-        } catch (const QeSqlError &e) {
-            // A commit that fails leaves nothing saved.
-            m_lastError = e.description();
-            m_lastWriteCode = e.number();
-            devMessage(e.description());
-            try { c.rollback(); } catch (...) {}
-            return false;
-        }
+        // The first statement refused ends the run; a commit that fails saves nothing either.
+        // Either way, as any other error passing, the transaction is rolled back as it ends.
+        QeTransaction transaction(m_conn);
+        for (const QString &sql : C) { m_conn->execute(sql); }
+        transaction.commit();
         return true;
     } catch (const QeSqlError &e) {
         m_lastError = e.description();
@@ -417,7 +399,14 @@ QeDbFile::Fault clsQeSQLServer::WriteFault(int code) const
     struct stat st {};
     facts.sameFile = ::stat(QFile::encodeName(m_dbFile).constData(), &st) == 0 && quint64(st.st_dev) == m_fileDevice
                   && quint64(st.st_ino) == m_fileInode;
+    facts.damaged = FileFault() == QeDbFile::Fault::NotADatabase;
     return QeDbFile::JudgeWrite(code, facts);
+}
+
+QeDbFile::Fault clsQeSQLServer::FileFault() const
+{
+    const bool damaged = !m_dbFile.isEmpty() && m_conn && m_conn->foundDamaged();
+    return damaged ? QeDbFile::Fault::NotADatabase : QeDbFile::Fault::None;
 }
 
 void clsQeSQLServer::Begin_Transaction() { conn().begin(); }

@@ -93,8 +93,11 @@ public:
     // The database file the connection opened, in full; empty for an ODBC source.
     QString DatabaseFile() const { return m_dbFile; }
     // Why a write refused with the code failed, from the code and the file as it stands now
-    // (still the file that was opened?). None when the file is not to blame, or there is none.
+    // (still the file that was opened? found damaged?). None when the file is not to blame, or
+    // there is none.
     QeDbFile::Fault WriteFault(int code) const;
+    // NotADatabase once the engine has found the open file damaged or cut short; else None.
+    QeDbFile::Fault FileFault() const;
 
     // ---- list fillers (a QComboBox or a QListWidget) ----
     void FillListCombo(QWidget *AtCombo, const QString &ByQry, int SetItemData = -1,

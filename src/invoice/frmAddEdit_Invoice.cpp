@@ -678,10 +678,12 @@ void frmAddEdit_Invoice::cmdSave_Click()
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
     // A figure typed out of its box's range is refused before anything is written.
     if (QeEntryHabits::RefuseFigures(this)) { return; }
-    basQeGlobal::SetBusy(this, true);
-    QCoreApplication::processEvents();
-    const bool saved = SaveInvoice();
-    basQeGlobal::SetBusy(this, false);
+    bool saved = false;
+    {
+        const basQeGlobal::BusyScope busy(this);
+        QCoreApplication::processEvents();
+        saved = SaveInvoice();
+    }
     if (!saved) { return; }
     if (ThisDataMode == 2) {
         cmdClose_Click();

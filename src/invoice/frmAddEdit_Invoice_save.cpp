@@ -218,8 +218,8 @@ bool frmAddEdit_Invoice::SaveInvoice()
             vb::MsgBox(QStringLiteral("Cant Edit, As This is a Cancelled Voucher"));
             return false;
         }
-    } catch (const QeSqlError &) {
-        vb::MsgBox(QStringLiteral("Error While Saving Data"));
+    } catch (const QeSqlError &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data"), e));
         return false;
     }
     const QDateTime now = vb::Now();
@@ -408,8 +408,8 @@ bool frmAddEdit_Invoice::SaveInvoice()
             }
             transID = t.TransID();
         }
-    } catch (const QeSqlError &) {
-        vb::MsgBox(QStringLiteral("Error While Saving Data"));
+    } catch (const QeSqlError &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data"), e));
         return false;
     }
     if (adding) {

@@ -70,11 +70,6 @@ int64_t ceilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 } // namespace
 
-clsQeJPEG::RuntimeError::RuntimeError(int number, const QString &description)
-    : std::runtime_error(description.toStdString()), m_number(number), m_description(description)
-{
-}
-
 int clsQeJPEG::HuffmanTable::codeLength(int symbol) const
 {
     int32_t top = topBit.at(size_t(symbol));

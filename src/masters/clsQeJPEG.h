@@ -8,6 +8,8 @@
 // 1x1 sampling at quality 75. Errors are thrown as clsQeJPEG::RuntimeError with the number and
 // description callers report.
 
+#include "platform/QeError.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -25,15 +27,9 @@ public:
     // 1 (the encoder's own checks), 6 "Overflow", 9 "Subscript out of range", and the file
     // errors 57 "Device I/O error", 58 "File already exists", 61 "Disk full", 70 "Permission
     // denied", 75 "Path/File access error" and 76 "Path not found".
-    class RuntimeError : public std::runtime_error {
+    class RuntimeError : public QeError {
     public:
-        RuntimeError(int number, const QString &description);
-        int number() const { return m_number; }
-        QString description() const { return m_description; }
-
-    private:
-        int m_number;
-        QString m_description;
+        using QeError::QeError;
     };
 
     // One colour component of the frame.

@@ -148,8 +148,8 @@ bool frmAddEdit_AccountGroups::SaveAccountGroup()
         } else {
             id = rs.NextAvailableID();
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save"), e));
         return false;
     }
     if (parentID == id) {

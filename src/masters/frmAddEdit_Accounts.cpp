@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using QeControls::MakeButton;
@@ -165,8 +166,8 @@ bool frmAddEdit_Accounts::SaveAccount()
         } else {
             return false;
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"), e));
         return false;
     }
     if (!(m_mode == 2 && rs.IsSystem() != 0)) {
@@ -193,13 +194,13 @@ void frmAddEdit_Accounts::cmdSave_Click()
 {
     // A figure typed out of its box's range is refused before anything is written.
     if (QeEntryHabits::RefuseFigures(this)) { return; }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    cmdSave->setEnabled(false);
-    const bool ok = SaveAccount();
-    QApplication::restoreOverrideCursor();
-    if (ok) {
-        accept();
-        return;
+    bool ok = false;
+    {
+        const basQeGlobal::WaitCursor wait;
+        cmdSave->setEnabled(false);
+        // Save comes back for another try, however this one ends.
+        const auto enable = qScopeGuard([this] { cmdSave->setEnabled(true); });
+        ok = SaveAccount();
     }
-    cmdSave->setEnabled(true);
+    if (ok) { accept(); }
 }

@@ -283,8 +283,8 @@ bool frmAddEdit_Company::SaveCompany()
             // Every column the window does not show keeps its stored value.
             rs.GetRec(QStringLiteral("CompanyID=") + QString::number(id));
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save"), e));
         return false;
     }
     rs.setCompanyID(id);

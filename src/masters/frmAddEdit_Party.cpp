@@ -324,8 +324,8 @@ bool frmAddEdit_Party::SaveParty()
         } else {
             return false;
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name"), e));
         return false;
     }
     rs.setStateID(stateID);
@@ -359,9 +359,11 @@ void frmAddEdit_Party::cmdSave_Click()
 {
     // A figure typed out of its box's range is refused before anything is written.
     if (QeEntryHabits::RefuseFigures(this)) { return; }
-    basQeGlobal::SetBusy(this, true);
-    const bool ok = SaveParty();
-    QCoreApplication::processEvents();
-    basQeGlobal::SetBusy(this, false);
+    bool ok = false;
+    {
+        const basQeGlobal::BusyScope busy(this);
+        ok = SaveParty();
+        QCoreApplication::processEvents();
+    }
     if (ok) { accept(); }
 }

@@ -431,8 +431,8 @@ bool frmAddEdit_Products::SaveProduct()
             rs.QuoteStoredTexts();
             id = m_dataID;
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save"), e));
         return false;
     }
     const bool editing = m_dataID > 0;
@@ -480,8 +480,10 @@ void frmAddEdit_Products::cmdSave_Click()
 {
     // A figure typed out of its box's range is refused before anything is written.
     if (QeEntryHabits::RefuseFigures(this)) { return; }
-    basQeGlobal::SetBusy(this, true);
-    const bool ok = SaveProduct();
-    basQeGlobal::SetBusy(this, false);
+    bool ok = false;
+    {
+        const basQeGlobal::BusyScope busy(this);
+        ok = SaveProduct();
+    }
     if (ok) { accept(); }
 }

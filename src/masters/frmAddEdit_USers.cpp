@@ -244,8 +244,8 @@ bool frmAddEdit_USers::SaveUser()
             id = rs.NextAvailableID();
             rs.setUserID(id);
         }
-    } catch (const std::exception &) {
-        vb::MsgBox(QStringLiteral("Duplicate Data.Cant Save"));
+    } catch (const std::exception &e) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save"), e));
         return false;
     }
     if (!password.isEmpty()) {

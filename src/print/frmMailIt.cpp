@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <thread>
 
@@ -181,9 +183,12 @@ void frmMailIt::cmdSendMail_Click()
         close();
         return;
     }
+    // While the mail goes, the window neither sends again nor closes; both come back however
+    // the sending ends.
     cmdSendMail->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_sending = true;
+    const auto enable = qScopeGuard([this] { cmdSendMail->setEnabled(true); });
+    const QScopedValueRollback sending(m_sending, true);
+    basQeGlobal::WaitCursor waitCursor;
 
     QStringList recipients{txtsendTo->text()};
     QStringList copies;
@@ -220,15 +225,13 @@ void frmMailIt::cmdSendMail_Click()
     wait.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
 
-    QApplication::restoreOverrideCursor();
+    waitCursor.End();
     if (sent) {
         vb::MsgBox(QStringLiteral("Mail Sent"));
     } else {
         vb::MsgBox(QStringLiteral("Failed While Sending Mails"));
         if (IsDevMode) vb::MsgBox(sender.LastError());
     }
-    m_sending = false;
-    cmdSendMail->setEnabled(true);
     cmdSendMail->setText(QStringLiteral("Close"));
 }
 

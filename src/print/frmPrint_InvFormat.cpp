@@ -229,10 +229,9 @@ void frmPrint_InvFormat::Connect_PrintInvFormat(int id, int vTypeId)
 
 void frmPrint_InvFormat::Refresh()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     QApplication::processEvents();
     BuildPreview();
-    basQeGlobal::SetBusy(this, false);
 }
 
 void frmPrint_InvFormat::BuildPreview()

@@ -164,10 +164,9 @@ void frmRpt_Outstanding::cmdDo_Click(int Index)
 
 void frmRpt_Outstanding::RefreshOutstanding()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     FillOutstanding();
     QCoreApplication::processEvents();
-    basQeGlobal::SetBusy(this, false);
 }
 
 QList<int> frmRpt_Outstanding::GroupWithSubGroups(int accountGroupId)

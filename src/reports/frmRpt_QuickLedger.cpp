@@ -238,9 +238,8 @@ void frmRpt_QuickLedger::cmdRefresh_Click()
     const int id = vb::ValCur(AccountTag()).toIntHalfEven().value_or(0);
     if (id <= 0)
         return;
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     ShowLedger(id);
-    basQeGlobal::SetBusy(this, false);
 }
 
 void frmRpt_QuickLedger::setupGrid()

@@ -28,7 +28,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
@@ -316,11 +318,17 @@ void QeMainMDI::buildToolBar()
         a->setData(key);
         connect(a, &QAction::triggered, this, [this, a, key] {
             a->setEnabled(false);
+            // The button comes back however its work ends; after Exit there is none to use.
+            auto enable = qScopeGuard([button = QPointer<QAction>(a)] {
+                if (button) { button->setEnabled(true); }
+            });
             QCoreApplication::processEvents();
             TBar_ButtonClick(key);
-            if (key == QLatin1String("exit")) { return; }
+            if (key == QLatin1String("exit")) {
+                enable.dismiss();
+                return;
+            }
             QCoreApplication::processEvents();
-            a->setEnabled(true);
         });
         return a;
     };

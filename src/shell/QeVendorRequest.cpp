@@ -155,9 +155,11 @@ QList<QPair<QString, QString>> ContactFields(const Contact &contact)
 
 void Submit(QDialog *window, const std::function<bool()> &send)
 {
-    basQeGlobal::SetBusy(window, true);
-    const bool ok = send();
-    basQeGlobal::SetBusy(window, false);
+    bool ok = false;
+    {
+        const basQeGlobal::BusyScope busy(window);
+        ok = send();
+    }
     if (ok) { window->accept(); }
 }
 

@@ -466,11 +466,10 @@ void frmChild_Master::FillList(const QString &order)
 
 void frmChild_Master::cmdRefresh_Click()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     QCoreApplication::processEvents();
     BuildListQuery();
     QCoreApplication::processEvents();
-    basQeGlobal::SetBusy(this, false);
 }
 
 int frmChild_Master::selectedId()

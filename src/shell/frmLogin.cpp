@@ -124,7 +124,7 @@ void frmLogin::SetStatus(const QString &text)
 
 bool frmLogin::TryLogin()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     bool result = false;
     QeServer::SetServerCredentials();
     SetStatus(QStringLiteral("Connecting Data Server"));
@@ -137,7 +137,6 @@ bool frmLogin::TryLogin()
     } else {
         SetStatus(QStringLiteral("Invalid UserID/Password"));
     }
-    basQeGlobal::SetBusy(this, false);
     return result;
 }
 

@@ -393,9 +393,11 @@ void frmAE_StkJornal::cmdSave_Click()
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
     if (QeEntryHabits::RefuseFigures(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
-    basQeGlobal::SetBusy(this, true);
-    const bool saved = SaveStkJornal();
-    basQeGlobal::SetBusy(this, false);
+    bool saved = false;
+    {
+        const basQeGlobal::BusyScope busy(this);
+        saved = SaveStkJornal();
+    }
     if (!saved) { return; }
     if (m_mode == 1) {
         // Ready for the next journal: company, godown, date and remarks stay.
@@ -462,8 +464,8 @@ bool frmAE_StkJornal::SaveStkJornal()
         SetNextStkJornalNo();
         try {
             key = rs.NextAvailableID();
-        } catch (const std::exception &) {
-            vb::MsgBox(QStringLiteral("Cant Save"));
+        } catch (const std::exception &e) {
+            vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save"), e));
             return false;
         }
         rs.setStkJornalID(key);

@@ -444,10 +444,12 @@ void frmAE_StkTransfer::cmdSave_Click()
     // A date still being typed is finished first; the transfer is saved with the dates it shows.
     if (QeDateTyping::RefuseUnfinished(this)) { return; }
     if (!cmdSave->isEnabled()) { return; }
-    basQeGlobal::SetBusy(this, true);
-    const bool saved = SaveStkTransfer();
-    QCoreApplication::processEvents();
-    basQeGlobal::SetBusy(this, false);
+    bool saved = false;
+    {
+        const basQeGlobal::BusyScope busy(this);
+        saved = SaveStkTransfer();
+        QCoreApplication::processEvents();
+    }
     if (!saved) { return; }
     if (m_mode == 1) {
         // Ready for the next transfer, with an empty line to start from.
@@ -530,8 +532,8 @@ bool frmAE_StkTransfer::SaveStkTransfer()
     if (m_mode == 1) {
         try {
             key = rs.NextAvailableID();
-        } catch (const std::exception &) {
-            vb::MsgBox(QStringLiteral("Cant Save"));
+        } catch (const std::exception &e) {
+            vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Cant Save"), e));
             return false;
         }
         rs.setCreatedByID(CurUserID);

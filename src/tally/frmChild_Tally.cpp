@@ -389,9 +389,8 @@ void frmChild_Tally::ClearVoucherList()
 
 void frmChild_Tally::RefreshList()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     LoadVoucherList();
-    basQeGlobal::SetBusy(this, false);
 }
 
 void frmChild_Tally::LoadVoucherList()
@@ -480,7 +479,7 @@ void frmChild_Tally::ConnectToTally()
     QString host;
     int port = 0;
     if (!ReadServerAddress(host, port)) { return; }
-    basQeGlobal::SetBusy(this, true);
+    basQeGlobal::BusyScope busy(this);
     g_client.reset();
     g_client = std::make_shared<QeTally>();
     g_client->setHost(host);
@@ -491,7 +490,7 @@ void frmChild_Tally::ConnectToTally()
     }
     lbCompanyName->setText(g_client->ActiveComp());
     QApplication::processEvents();
-    basQeGlobal::SetBusy(this, false);
+    busy.End();
     if (g_client->WasCancelled()) {
         vb::MsgBox(QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect."));
     } else if (g_client->WasRefused()) {
@@ -520,7 +519,7 @@ void frmChild_Tally::cmdSynch_Click()
     const int n = std::min(fg->Rows() - 1, IsDevMode ? 20000 : 2000);
     pBar->setRange(0, n);
     pBar->setValue(0);
-    basQeGlobal::SetBusy(this, true);
+    basQeGlobal::BusyScope busy(this);
     int successes = 0, failures = 0;
     const int lastCol = fg->Cols() - 1;
     bool cancelled = false;
@@ -562,7 +561,7 @@ void frmChild_Tally::cmdSynch_Click()
     }
     client->ClearCancelled();
     pBar->setValue(pBar->maximum());
-    basQeGlobal::SetBusy(this, false);
+    busy.End();
     if (cancelled) {
         vb::MsgBox(QStringLiteral("Sending to Tally was cancelled. Sent before the cancel: %1; failed: %2. "
                                   "The vouchers not sent stay in the list.")

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -379,7 +381,7 @@ int frmImportTally::EnsureIDExists(const QString &tblName, const QString &IDFld,
 
 void frmImportTally::Do_Import()
 {
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     if (ConnectTally()) {
         try {
             QStringList queries;
@@ -474,7 +476,6 @@ void frmImportTally::Do_Import()
             if (!IsDevMode) { vb::MsgBox(QStringLiteral("Error !")); }
         }
     }
-    basQeGlobal::SetBusy(this, false);
 }
 
 // ---- the XML file route ----------------------------------------------------------------------
@@ -483,7 +484,8 @@ void frmImportTally::Do_Import()
 // their key, and the ids of account groups and of product groups, categories and units once
 // looked up are kept, so that a file of many masters costs no more per master than a small
 // one. Rows go into the database a batch at a time, each batch one transaction; the writes of
-// one stock item (its look-ups and its row) stand or go back together.
+// one stock item (its look-ups and its row) stand or go back together. A run that ends before
+// its batch is committed (an error of any kind) takes the batch back with it.
 struct frmImportTally::XmlRun {
     QString password = QeConfig::DefaultAdminPassword();   // the password column of new accounts
     bool namesKnown = false;             // false: the names could not be read; each is asked for
@@ -491,7 +493,7 @@ struct frmImportTally::XmlRun {
     QHash<QString, int> accountGroups;   // key of a group name: its id (not above 0: none)
     QHash<QString, int> lookups;         // table and key of a name: its id
     QStringList lookupsNoted;            // the look-ups kept while the current stock item is written
-    bool inBatch = false;                // a transaction is open
+    std::optional<QeTransaction> batch;  // the open batch
     std::vector<std::pair<Kind, QString>> pending;   // the masters whose rows were written in it
     Count count;                         // the masters of the file that were not in the books
 };
@@ -521,10 +523,9 @@ void frmImportTally::LoadTakenNames()
 
 void frmImportTally::BeginBatch()
 {
-    if (m_run->inBatch) { return; }
+    if (m_run->batch) { return; }
     try {
-        cSQL->Begin_Transaction();
-        m_run->inBatch = true;
+        m_run->batch.emplace(cSQL->GetActiveConnection());
         m_run->pending.clear();
     } catch (const QeSqlError &) {
         // Without a transaction each row is kept or refused on its own.
@@ -533,14 +534,13 @@ void frmImportTally::BeginBatch()
 
 void frmImportTally::EndBatch()
 {
-    if (!m_run->inBatch) { return; }
+    if (!m_run->batch) { return; }
     try {
-        cSQL->Commit_Transaction();
-        m_run->inBatch = false;
+        m_run->batch->commit();
+        m_run->batch.reset();
         m_run->pending.clear();
     } catch (const QeSqlError &e) {
         trapReport(QStringLiteral("ParseTallyLedgers"), e.number(), e.description());
-        try { cSQL->Rollback_Transaction(); } catch (const QeSqlError &) {}
         BatchLost();
     }
 }
@@ -551,7 +551,7 @@ void frmImportTally::BatchLost()
 {
     for (const auto &[kind, name] : std::as_const(m_run->pending)) { m_run->count.Lost(kind, name); }
     m_run->pending.clear();
-    m_run->inBatch = false;
+    m_run->batch.reset();
     LoadTakenNames();
 }
 
@@ -560,7 +560,7 @@ void frmImportTally::BatchLost()
 bool frmImportTally::OpenUndoPoint()
 {
     m_run->lookupsNoted.clear();
-    if (!m_run->inBatch) { return false; }
+    if (!m_run->batch) { return false; }
     try {
         cSQL->GetActiveConnection()->execute(QStringLiteral("SAVEPOINT ") + kUndoPoint);
         return true;
@@ -595,7 +595,7 @@ int frmImportTally::LookupID(const QString &tblName, const QString &IDFld, const
     if (id > 0) {
         m_run->lookups.insert(key, id);
         m_run->lookupsNoted << key;
-    } else if (m_run->inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
+    } else if (m_run->batch && !m_run->batch->isOpen()) {
         BatchLost();
     }
     return id;
@@ -609,11 +609,11 @@ bool frmImportTally::Settle(Kind kind, const QString &name, const QString &key, 
     if (ok) {
         (kind == Kind::Ledger ? run.accounts : run.products).insert(key);
         run.count.Added(kind, name);
-        if (run.inBatch) { run.pending.emplace_back(kind, name); }
+        if (run.batch) { run.pending.emplace_back(kind, name); }
     } else {
         run.count.LeftOut(kind, name);
     }
-    if (run.inBatch && !cSQL->GetActiveConnection()->inTransaction()) {
+    if (run.batch && !run.batch->isOpen()) {
         BatchLost();
     } else if (qsizetype(run.pending.size()) >= kRowsPerBatch) {
         EndBatch();
@@ -630,9 +630,8 @@ void frmImportTally::Do_ImportXMLFile()
 {
     const QString path = lbFileName->text();
     if (!basQeFSO::FileExists(path)) { return; }
-    basQeGlobal::SetBusy(this, true);
+    const basQeGlobal::BusyScope busy(this);
     ParseTallyLedgers(path);
-    basQeGlobal::SetBusy(this, false);
 }
 
 void frmImportTally::ParseTallyLedgers(const QString &path)
@@ -657,6 +656,8 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
     }
 
     m_run = std::make_unique<XmlRun>();
+    // The run ends with this call however it ends, and an open batch goes back with it.
+    const auto endRun = qScopeGuard([this] { m_run.reset(); });
     LoadTakenNames();
     for (qsizetype i = 0; i < masters.Count(); ++i) {
         const Master master = masters.MasterAt(i);
@@ -670,7 +671,6 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
     }
     EndBatch();
     const Count count = m_run->count;
-    m_run.reset();
     if (!tellLeftOut(count)) { vb::MsgBox(QStringLiteral("Done")); }
 }
 

@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 using namespace QeVoucherCommon;
@@ -294,17 +296,22 @@ void frmAddEdit_MultiV::cmdSave_Click()
     if (QeEntryHabits::RefuseFigures(this)) { return; }
     // One save at a time: Save stays disabled until it has finished.
     if (m_saving) { return; }
-    m_saving = true;
-    // The save lets window events run between its lines; the buttons wait for it.
-    QPushButton *const buttons[] = {cmdSave, cmdClose, cmdDelselRow};
-    bool wasEnabled[3];
-    for (int i = 0; i < 3; ++i) {
-        wasEnabled[i] = buttons[i]->isEnabled();
-        buttons[i]->setEnabled(false);
+    bool ok = false;
+    {
+        const QScopedValueRollback saving(m_saving, true);
+        // The save lets window events run between its lines; the buttons wait for it, and
+        // come back as they were however it ends.
+        QPushButton *const buttons[] = {cmdSave, cmdClose, cmdDelselRow};
+        bool wasEnabled[3];
+        for (int i = 0; i < 3; ++i) {
+            wasEnabled[i] = buttons[i]->isEnabled();
+            buttons[i]->setEnabled(false);
+        }
+        const auto enable = qScopeGuard([&] {
+            for (int i = 0; i < 3; ++i) { buttons[i]->setEnabled(wasEnabled[i]); }
+        });
+        ok = SaveVoucher();
     }
-    const bool ok = SaveVoucher();
-    for (int i = 0; i < 3; ++i) { buttons[i]->setEnabled(wasEnabled[i]); }
-    m_saving = false;
     if (!ok) { return; }
     if (m_mode == 1) {
         ResetForm();

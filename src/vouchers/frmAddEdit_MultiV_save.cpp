@@ -228,7 +228,7 @@ bool frmAddEdit_MultiV::SaveVoucher()
         }
     } catch (const QeSqlError &e) {
         if (IsDevMode) { vb::MsgBox(e.description()); }
-        vb::MsgBox(QStringLiteral("Error While Saving Data"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data"), e));
         return false;
     }
 

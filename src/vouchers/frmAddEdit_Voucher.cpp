@@ -369,7 +369,7 @@ void frmAddEdit_Voucher::buildWindow()
 
 void frmAddEdit_Voucher::Connect_AddEditAdvVoucher(int VTypeID, int VID, int VMode, int PDCID, int MobAppMemoID)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const basQeGlobal::WaitCursor wait;
     m_ready = false;
     lbTDtlID1->hide();
     lbTDtlID2->hide();
@@ -414,7 +414,6 @@ void frmAddEdit_Voucher::Connect_AddEditAdvVoucher(int VTypeID, int VID, int VMo
 
     m_ready = true;
     ShowTotal();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmAddEdit_Voucher::SetVoucherType()

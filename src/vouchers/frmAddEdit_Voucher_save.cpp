@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <limits>
 #include <set>
@@ -50,23 +51,19 @@ void frmAddEdit_Voucher::cmdSave_Click()
     if (QeEntryHabits::RefuseFigures(this)) { return; }
     // One save at a time: the buttons stay disabled until it has finished.
     if (m_saving) { return; }
-    m_saving = true;
-    basQeGlobal::SetBusy(this, true);
-    const bool ok = SaveVoucher();
-    if (ok && m_vMode == 1) {
-        ClearEntry();
-        cbo1->setFocus();
-        basQeGlobal::SetBusy(this, false);
-    } else if (ok) {
-        basQeGlobal::SetBusy(this, false);
-        m_saving = false;
-        accept();
-        return;
-    } else {
-        QCoreApplication::processEvents();
-        basQeGlobal::SetBusy(this, false);
+    bool ok = false;
+    {
+        const QScopedValueRollback saving(m_saving, true);
+        const basQeGlobal::BusyScope busy(this);
+        ok = SaveVoucher();
+        if (ok && m_vMode == 1) {
+            ClearEntry();
+            cbo1->setFocus();
+        } else if (!ok) {
+            QCoreApplication::processEvents();
+        }
     }
-    m_saving = false;
+    if (ok && m_vMode != 1) { accept(); }
 }
 
 bool frmAddEdit_Voucher::ValidateEntry()
@@ -234,7 +231,7 @@ bool frmAddEdit_Voucher::SaveVoucher()
         }
     } catch (const QeSqlError &e) {
         if (IsDevMode) { vb::MsgBox(e.description()); }
-        vb::MsgBox(QStringLiteral("Can Not Save data"));
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Can Not Save data"), e));
         return false;
     }
 

@@ -1,8 +1,11 @@
 // Database faults while the program runs, as the user meets them: a database file cut short
-// ends no window (the error no window traps is shown once and the program goes on), and a save
-// the file refuses (read-only file or folder, the file replaced or removed) says that the file
-// cannot be written, and where it is, while a true duplicate keeps the window's own message.
+// ends no window (the error no window traps is shown once, naming the damaged file, and the
+// program goes on), and a save the file refuses (read-only file or folder, the file replaced,
+// removed or cut short) says that the file cannot be written, and where it is, while a true
+// duplicate keeps the window's own message. An error thrown through a window's busy work leaves
+// the window taking clicks.
 #include "core/QeConfig.h"
+#include "core/QeConnection.h"
 #include "core/QeDbFile.h"
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
@@ -14,6 +17,7 @@
 #include "shell/frmChild_Master.h"
 #include "shell/frmSetup.h"
 #include "platform/QeFlexGrid.h"
+#include "reports/frmRpt_QuickLedger.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "TestSupport.h"
@@ -24,16 +28,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <sys/stat.h>
 
 namespace {
 
-const QString Closed = QStringLiteral("Run-time error '3704':\r\n\r\nOperation is not allowed when the object is closed.");
 const QString DuplicateName = QStringLiteral("Cant Save Data. Possible Reason Invalid /Duplicate Account Name");
 
 constexpr int Cash = 1;       // shipped, group 18
@@ -66,6 +71,36 @@ frmChild_Master *listWindow(QeMainMDI &w, const QString &menu, const QString &en
 // Cuts the database file short under the open connection.
 bool cutShort(const QString &path) { return QFile::resize(path, 1000); }
 
+// The window takes clicks again: no wait cursor is left and every command button it shows
+// is enabled.
+void takesClicks(QWidget *window)
+{
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    for (QPushButton *b : window->findChildren<QPushButton *>()) {
+        if (b->isVisibleTo(window)) { QVERIFY2(b->isEnabled(), qPrintable(b->objectName())); }
+    }
+}
+
+// The next query the data layer runs that holds a text fails as memory running out does; the
+// ones after it run.
+class FailNextQuery {
+public:
+    explicit FailNextQuery(const QString &text)
+    {
+        SetQueryWatcher([this, text](const QString &sql) {
+            if (m_armed && sql.contains(text, Qt::CaseInsensitive)) {
+                m_armed = false;
+                throw std::bad_alloc();
+            }
+        });
+    }
+    ~FailNextQuery() { SetQueryWatcher({}); }
+    bool failed() const { return !m_armed; }
+
+private:
+    bool m_armed = true;
+};
+
 } // namespace
 
 class TestDbFaults : public QObject {
@@ -74,10 +109,16 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cutShortWhileRunning_data();
     void cutShortWhileRunning();
     void cutShortUnderAnEntryWindow();
     void saveRefusedByTheFile_data();
     void saveRefusedByTheFile();
+    void saveOnFileCutShort_data();
+    void saveOnFileCutShort();
+    void errorThroughBusyWork_data();
+    void errorThroughBusyWork();
+    void toolbarButtonAfterError();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -107,34 +148,52 @@ void TestDbFaults::cleanup()
     ThisApp::ClearModalDrivers();
 }
 
-// Customers > Add on a file cut short: the party window's set-up fails where nothing traps it.
-// One message shows the error as the runtime shows it; the main window and its list windows go
-// on, and the same act later says it again.
+// Customers > Add or Vouchers > Payment > Add on a file cut short: the entry window's set-up
+// fails where nothing traps it. One message says that the file is damaged and names it; the
+// main window and its list windows go on and take clicks (no wait cursor is left, also once the
+// list is closed), and the same act later says it again.
+void TestDbFaults::cutShortWhileRunning_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Customers") << "Accounts" << "Customers";
+    QTest::newRow("Payment") << "Vouchers" << "Payment";
+}
+
 void TestDbFaults::cutShortWhileRunning()
 {
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
     ScriptedBoxes boxes;
     QeMainMDI w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    frmChild_Master *customers = listWindow(w, QStringLiteral("Accounts"), QStringLiteral("Customers"));
-    QVERIFY(customers);
+    frmChild_Master *list = listWindow(w, menu, entry);
+    QVERIFY(list);
     QVERIFY(listWindow(w, QStringLiteral("Accounts"), QStringLiteral("Suppliers")));
-    w.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(customers->parentWidget()));
+    w.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(list->parentWidget()));
     QCOMPARE(boxes.prompts(), QStringList());
 
     QVERIFY(cutShort(m_db->path()));
-    QTest::mouseClick(customers->cmdAdd, Qt::LeftButton);
+    const QString damaged = QeDbFile::DamagedMessage(m_db->path());
+    QTest::mouseClick(list->cmdAdd, Qt::LeftButton);
     settle();
-    QCOMPARE(boxes.prompts(), QStringList{Closed});
-    QVERIFY(!formLoaded<frmAddEdit_Party>());
+    QCOMPARE(boxes.prompts(), QStringList{damaged});
+    QVERIFY(!formLoaded<frmAddEdit_Party>() && !formLoaded<frmAddEdit_Voucher>());
     QVERIFY(w.isVisible());
     QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
-    QVERIFY(customers->isVisible());
+    QVERIFY(list->isVisible());
+    takesClicks(list);
 
-    QTest::mouseClick(customers->cmdAdd, Qt::LeftButton);
+    QTest::mouseClick(list->cmdAdd, Qt::LeftButton);
     settle();
-    QCOMPARE(boxes.prompts(), QStringList(2, Closed));
+    QCOMPARE(boxes.prompts(), QStringList(2, damaged));
     QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+    takesClicks(list);
+    QTest::mouseClick(list->cmdClose, Qt::LeftButton);
+    settle();
+    QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 // A new customer asked for from an invoice being entered (Ctrl+A in its party box), on a file
@@ -154,7 +213,7 @@ void TestDbFaults::cutShortUnderAnEntryWindow()
     f->cboPartyName->setFocus();
     QTest::keyClick(f->cboPartyName, Qt::Key_A, Qt::ControlModifier);
     settle();
-    QCOMPARE(boxes.prompts(), QStringList{Closed});
+    QCOMPARE(boxes.prompts(), QStringList{QeDbFile::DamagedMessage(m_db->path())});
     QVERIFY(!formLoaded<frmAddEdit_Party>());
     QVERIFY(f->isVisible());
     QCOMPARE(f->txtRemark->text(), QStringLiteral("Deliver by Friday"));
@@ -283,6 +342,142 @@ void TestDbFaults::saveRefusedByTheFile()
         QCOMPARE(count(QStringLiteral("ProdUnits")), units0);
     }
     cSQL.reset();
+}
+
+// A party's or a payment's Save on a file cut short after the window opened: the message says
+// that the file is damaged and names it (the party's save as it names a file that cannot be
+// written; the payment's number read, which its save does not trap, through the safety net);
+// the window stays for another try and takes clicks.
+void TestDbFaults::saveOnFileCutShort_data()
+{
+    QTest::addColumn<bool>("party");
+    QTest::newRow("party") << true;
+    QTest::newRow("payment") << false;
+}
+
+void TestDbFaults::saveOnFileCutShort()
+{
+    QFETCH(bool, party);
+    const QString message = QeDbFile::SaveMessage(QeDbFile::Fault::NotADatabase, m_db->path());
+    QVERIFY2(message.contains(QLatin1String("damaged")) && message.contains(m_db->path()), qPrintable(message));
+    ScriptedBoxes boxes;
+    if (party) {
+        ThisApp::PushModalDriver([&](QDialog *d) {
+            auto *f = qobject_cast<frmAddEdit_Party *>(d);
+            QVERIFY(f);
+            QVERIFY(QTest::qWaitForWindowActive(f));
+            f->txtAccName->setFocus();
+            QTest::keyClicks(f->txtAccName, QStringLiteral("Sharma Stores"));
+            basQeGlobal::SelectComboByItemData(f->cboState, 27);
+            QVERIFY(cutShort(m_db->path()));
+            QTest::mouseClick(f->cmdSave, Qt::LeftButton);
+            QCOMPARE(boxes.prompts(), QStringList{message});
+            QVERIFY(f->isVisible());
+            takesClicks(f);
+            f->reject();
+        });
+        QCOMPARE(ThisApp::OpenCustomerForm(-1, 1), -1);
+        QCOMPARE(boxes.calls.size(), 1);
+        return;
+    }
+    frmAddEdit_Voucher payment;
+    payment.Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
+    basDBCombo::SelectBoundItem(payment.cbo1, Party);
+    basDBCombo::SelectBoundItem(payment.cbo2, Cash);
+    payment.txtAmt1->setText(QStringLiteral("1500"));
+    payment.txtAmt1_LostFocus();
+    payment.show();
+    QVERIFY(QTest::qWaitForWindowActive(&payment));
+    QVERIFY(cutShort(m_db->path()));
+    QTest::mouseClick(payment.cmdSave, Qt::LeftButton);
+    settle();
+    QCOMPARE(boxes.prompts(), QStringList{QeDbFile::DamagedMessage(m_db->path())});
+    QVERIFY(payment.isVisible());
+    takesClicks(&payment);
+}
+
+// An error no one traps (memory running out) in a ledger's Show and in a payment's Save: it is
+// shown once, and the window takes clicks again; the next click does the work.
+void TestDbFaults::errorThroughBusyWork_data()
+{
+    QTest::addColumn<bool>("ledger");
+    QTest::newRow("quick ledger") << true;
+    QTest::newRow("payment save") << false;
+}
+
+void TestDbFaults::errorThroughBusyWork()
+{
+    QFETCH(bool, ledger);
+    const QString outOfMemory = QStringLiteral("Run-time error '7':\r\n\r\nOut of memory");
+    ScriptedBoxes boxes;
+    QVERIFY(cSQL->Execute_TransactionQueries({QStringLiteral(
+        "INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, StateID, OpeningBalance) "
+        "VALUES (%1, 27, 'Sharma Stores', 27, 1, 27, 2500)").arg(Party + 1)}));
+    if (ledger) {
+        frmRpt_QuickLedger w;
+        w.Connect_QuickLedger(Party + 1, 0);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QStringList shown = gridColumn(w.fl, 0);
+        QVERIFY(shown.size() > 1);
+        {
+            FailNextQuery fail(QStringLiteral("qry_QLedger"));
+            QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+            settle();
+            QVERIFY(fail.failed());
+        }
+        QCOMPARE(boxes.prompts(), QStringList{outOfMemory});
+        takesClicks(&w);
+        QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
+        settle();
+        QCOMPARE(gridColumn(w.fl, 0), shown);
+        QCOMPARE(boxes.calls.size(), 1);
+        return;
+    }
+    const int trans = count(QStringLiteral("Trans"));
+    frmAddEdit_Voucher payment;
+    payment.Connect_AddEditAdvVoucher(2, -1, 1, -1, -1);
+    basDBCombo::SelectBoundItem(payment.cbo1, Party);
+    basDBCombo::SelectBoundItem(payment.cbo2, Cash);
+    payment.txtAmt1->setText(QStringLiteral("1500"));
+    payment.txtAmt1_LostFocus();
+    payment.show();
+    QVERIFY(QTest::qWaitForWindowActive(&payment));
+    {
+        FailNextQuery fail(QStringLiteral("Max(TransDetailID)"));
+        QTest::mouseClick(payment.cmdSave, Qt::LeftButton);
+        settle();
+        QVERIFY(fail.failed());
+    }
+    QCOMPARE(boxes.prompts(), QStringList{outOfMemory});
+    QCOMPARE(count(QStringLiteral("Trans")), trans);
+    takesClicks(&payment);
+    boxes.queueButton(vb::vbNo);   // no print
+    QTest::mouseClick(payment.cmdSave, Qt::LeftButton);
+    settle();
+    QCOMPARE(count(QStringLiteral("Trans")), trans + 1);
+}
+
+// The toolbar's Ledger, whose window fails as it opens (memory running out): the error is shown
+// once and the button works again.
+void TestDbFaults::toolbarButtonAfterError()
+{
+    ScriptedBoxes boxes;
+    QeMainMDI w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *bar = w.findChild<QToolBar *>(QStringLiteral("TBar"));
+    auto *ledger = w.findChild<QAction *>(QStringLiteral("lgr"));
+    QVERIFY(bar && ledger && bar->widgetForAction(ledger));
+    {
+        FailNextQuery fail(QStringLiteral("Select AccountName"));
+        QTest::mouseClick(bar->widgetForAction(ledger), Qt::LeftButton);
+        settle();
+        QVERIFY(fail.failed());
+    }
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Run-time error '7':\r\n\r\nOut of memory")});
+    QVERIFY(ledger->isEnabled());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
 ORNIVEX_TEST_MAIN(TestDbFaults)

@@ -272,7 +272,7 @@ void TestJsonBag::readErrors()
     bag.setDecimalMode(decimalMode);
     const auto e = errorOf([&] { bag.setJSON(json); });
     QVERIFY(e);
-    QCOMPARE(e->number(), number);
+    QCOMPARE(quint32(e->number()), number);
     QCOMPARE(e->description(), description);
     QCOMPARE(e->source(), number > 0xFFFFu ? QStringLiteral("JsonBag") : QStringLiteral("Ornivex"));
 }
@@ -306,7 +306,7 @@ void TestJsonBag::nesting()
         QCOMPARE(copy->JSON(), json);
     } else {
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(JsonBag::ErrNestingTooDeep));
+        QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrNestingTooDeep));
         QVERIFY2(e->description().endsWith(QStringLiteral(" at character ") + QString::number(errorAt)),
                  qPrintable(e->description()));
     }
@@ -430,7 +430,7 @@ void TestJsonBag::escapeMisuseShownInDevMode()
     boxes.clear();
     const auto e = errorOf([&] { bag.setJSON(QStringLiteral("[\"\\u41")); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(JsonBag::ErrInvalidArgument));
+    QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrInvalidArgument));
     QCOMPARE(boxes.prompts(), QStringList({"Error"}));
     QCOMPARE(describeBag(bag), QStringLiteral("[s:A]"));
 }
@@ -560,7 +560,7 @@ void TestJsonBag::writerRefuses()
     inner->setItem(inArray ? JsonBag::Null() : QVariant(QStringLiteral("x")), value);
     const auto e = errorOf([&] { (void)bag.JSON(); });
     QVERIFY(e);
-    QCOMPARE(e->number(), number);
+    QCOMPARE(quint32(e->number()), number);
     QCOMPARE(e->description(), description);
     // Nothing is left over for the next write.
     inner->Remove(inArray ? QVariant(1) : QVariant(QStringLiteral("x")));
@@ -657,7 +657,7 @@ void TestJsonBag::isArrayOnlyWhileEmpty()
     for (const bool value : {true, false}) {
         const auto e = errorOf([&] { bag.setIsArray(value); });
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(0x80049900u));
+        QCOMPARE(quint32(e->number()), quint32(0x80049900u));
         QCOMPARE(e->source(), QStringLiteral("JsonBag"));
         QCOMPARE(e->description(), QStringLiteral("Cannot change IsArray setting after items have been added"));
         QVERIFY(bag.IsArray());
@@ -726,7 +726,7 @@ void TestJsonBag::numberKeysOnObject()
     // A Null key has no text form.
     const auto e = errorOf([&] { bag.setItem(JsonBag::Null(), 1); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(JsonBag::ErrInvalidUseOfNull));
+    QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrInvalidUseOfNull));
     QCOMPARE(bag.Count(), 2);
 }
 
@@ -746,7 +746,7 @@ void TestJsonBag::arrayWrites()
     for (const QVariant &bad : {QVariant(0), QVariant(-1)}) {
         const auto e = errorOf([&] { bag.setItem(bad, QStringLiteral("x")); });
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(JsonBag::ErrInvalidArgument));
+        QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrInvalidArgument));
     }
     QCOMPARE(bag.Count(), 5);
     QCOMPARE(names(bag), QStringLiteral("1,2,3,4,5"));
@@ -781,7 +781,7 @@ void TestJsonBag::readErrorsOfItem()
                 }
             });
             QVERIFY2(e, qPrintable(describe(c.key)));
-            QCOMPARE(e->number(), c.number);
+            QCOMPARE(quint32(e->number()), c.number);
         }
     }
     QCOMPARE(bag.Item(2.0).toDouble(), 2.0);
@@ -789,7 +789,7 @@ void TestJsonBag::readErrorsOfItem()
     QCOMPARE(bag.Item(2.5).toDouble(), 2.0);
     const auto e = errorOf([&] { (void)bag.Name(3); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(JsonBag::ErrInvalidArgument));
+    QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrInvalidArgument));
 }
 
 void TestJsonBag::remove_data()
@@ -826,7 +826,7 @@ void TestJsonBag::remove()
         QCOMPARE(names(*bag), expected.join(QLatin1Char(',')));
         const auto e = errorOf([&] { bag->Remove(QStringLiteral("1")); });
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(0x8004991Cu));
+        QCOMPARE(quint32(e->number()), quint32(0x8004991Cu));
         QCOMPARE(e->description(), QStringLiteral("Must remove by index for arrays"));
     }
 }
@@ -978,7 +978,7 @@ void TestJsonBag::itemJson()
     // A text the reader refuses stores nothing.
     const auto e = errorOf([&] { bag.setItemJSON(QStringLiteral("bad"), QStringLiteral("[1,,2]")); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(0x80049920u));
+    QCOMPARE(quint32(e->number()), quint32(0x80049920u));
     QCOMPARE(names(bag), QStringLiteral("n,s"));
 
     g_devMode = true;
@@ -995,13 +995,13 @@ void TestJsonBag::settingsCheckedAndPassedDown()
     for (const int bad : {0, 33, -4, 40000}) {
         const auto e = errorOf([&] { bag.setWhitespaceIndent(bad); });
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(380));
+        QCOMPARE(quint32(e->number()), quint32(380));
         QCOMPARE(e->description(), QStringLiteral("Invalid property value"));
         QCOMPARE(bag.WhitespaceIndent(), qint16(4));
     }
     const auto e = errorOf([&] { bag.setWhitespaceNewLine(QString()); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(380));
+    QCOMPARE(quint32(e->number()), quint32(380));
     QCOMPARE(bag.WhitespaceNewLine(), QStringLiteral("\r\n"));
 
     bag.setWhitespaceIndent(2);
@@ -1087,7 +1087,7 @@ void TestJsonBag::addNewContainers()
     JsonBag object;
     const auto e = errorOf([&] { object.AddNewObject(); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(JsonBag::ErrInvalidUseOfNull));
+    QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrInvalidUseOfNull));
     QCOMPARE(object.Count(), 0);
     object.AddNewObject(QStringLiteral("o"))->AddNewArray(QStringLiteral("a"))->append(2);
     QCOMPARE(object.JSON(), QStringLiteral("{\"o\":{\"a\":[2]}}"));
@@ -1114,7 +1114,7 @@ void TestJsonBag::bagCannotHoldItself()
     for (const JsonBagPtr &target : {root, child, grandchild}) {
         const auto e = errorOf([&] { target->setItem(QStringLiteral("loop"), root); });
         QVERIFY(e);
-        QCOMPARE(e->number(), quint32(JsonBag::ErrContainsItself));
+        QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrContainsItself));
     }
     QCOMPARE(root->JSON(), QStringLiteral("{\"child\":{\"list\":[]}}"));
     // The same bag under two parents is no loop.
@@ -1135,7 +1135,7 @@ void TestJsonBag::deepTreeBuiltByCode()
     cur.reset();
     const auto e = errorOf([&] { (void)root->JSON(); });
     QVERIFY(e);
-    QCOMPARE(e->number(), quint32(JsonBag::ErrNestingTooDeep));
+    QCOMPARE(quint32(e->number()), quint32(JsonBag::ErrNestingTooDeep));
     // Settings, copies and release go down the whole tree without running the stack out.
     root->setWhitespace(true);
     root->setDecimalMode(true);

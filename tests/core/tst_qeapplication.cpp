@@ -5,9 +5,11 @@
 #include "core/QeApplication.h"
 #include "core/QeRecordset.h"
 #include "masters/clsQeJPEG.h"
+#include "platform/QeError.h"
 
 #include "TestSupport.h"
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -41,6 +43,19 @@ protected:
     }
 };
 
+// A window that fails as it is closed, while it is told to.
+class FailingClose : public QWidget {
+public:
+    bool failing = true;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (failing) { throw QeSqlError(3704, Closed); }
+        QWidget::closeEvent(event);
+    }
+};
+
 // An object whose events of one type raise the error they carry the number of.
 class Failing : public QObject {
 public:
@@ -71,6 +86,7 @@ private slots:
     void clickThatFailsLeavesTheProgramGoing();
     void failureInFocusEventShownAfterIt();
     void burstShowsEachErrorOnce();
+    void failedCloseLeavesWindowOpen();
 };
 
 void TestQeApplication::runtimeErrorText_data()
@@ -87,6 +103,7 @@ void TestQeApplication::runtimeErrorText_data()
     QTest::newRow("index out of range") << 5 << head.arg(QStringLiteral("9"), QStringLiteral("Subscript out of range"));
     QTest::newRow("other library error") << 6 << head.arg(QStringLiteral("51"), QStringLiteral("no such state"));
     QTest::newRow("not an exception class") << 7 << head.arg(QStringLiteral("51"), QStringLiteral("Internal error"));
+    QTest::newRow("program's own error") << 8 << head.arg(QStringLiteral("13"), QStringLiteral("Type mismatch"));
 }
 
 void TestQeApplication::runtimeErrorText()
@@ -103,6 +120,7 @@ void TestQeApplication::runtimeErrorText()
         case 4: throw std::invalid_argument("Invalid procedure call or argument");
         case 5: throw std::out_of_range("vector::_M_range_check");
         case 6: throw std::runtime_error("no such state");
+        case 8: throw QeError(13, QStringLiteral("Type mismatch"));
         default: throw 42;
         }
     } catch (...) {
@@ -225,6 +243,30 @@ void TestQeApplication::burstShowsEachErrorOnce()
     settle();
     QCOMPARE(prompts, (QStringList{QStringLiteral("Failure 1"), QStringLiteral("Failure 2"), QStringLiteral("Failure 1")}));
     QCOMPARE(box.text(), QStringLiteral("ab"));
+}
+
+// A window whose closing fails stays open with what it holds; the error is shown once, and the
+// window closes at the next try that does not fail.
+void TestQeApplication::failedCloseLeavesWindowOpen()
+{
+    ScriptedBoxes boxes;
+    FailingClose window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *narration = new QLineEdit(&window);
+    layout->addWidget(narration);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    narration->setText(QStringLiteral("unsaved narration"));
+
+    QVERIFY(!window.close());
+    settle();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Run-time error '3704':\r\n\r\n") + Closed});
+    QVERIFY(window.isVisible());
+    QCOMPARE(narration->text(), QStringLiteral("unsaved narration"));
+
+    window.failing = false;
+    QVERIFY(window.close());
+    QVERIFY(!window.isVisible());
 }
 
 ORNIVEX_TEST_MAIN(TestQeApplication)

@@ -22,10 +22,11 @@ private slots:
 
 namespace {
 QeDbFile::Facts facts(int openCode, bool found, bool readable, bool fileWritable, bool folderWritable,
-                      bool reachable = true, bool sameFile = true)
+                      bool reachable = true, bool sameFile = true, bool damaged = false)
 {
     QeDbFile::Facts f;
     f.sameFile = sameFile;
+    f.damaged = damaged;
     f.openCode = openCode;
     f.found = found;
     f.readable = readable;
@@ -88,6 +89,12 @@ void TestQeDbFile::judgeWrite_data()
     QTest::newRow("damaged pages met while writing") << SQLITE_CORRUPT << healthy << F::NotADatabase;
     QTest::newRow("write error (extended code)") << SQLITE_IOERR_WRITE << healthy << F::WriteFailed;
     QTest::newRow("write error, file read-only") << SQLITE_IOERR << facts(SQLITE_OK, true, true, false, true) << F::ReadOnlyFile;
+    const QeDbFile::Facts damaged = facts(SQLITE_OK, true, true, false, true, true, true, true);
+    QTest::newRow("read error on a file found damaged, read-only too: the damage is named")
+        << SQLITE_IOERR_SHORT_READ << damaged << F::NotADatabase;
+    QTest::newRow("duplicate name in a file found damaged: the window's message") << SQLITE_CONSTRAINT << damaged << F::None;
+    QTest::newRow("file found damaged, then replaced")
+        << SQLITE_NOTADB << facts(SQLITE_OK, true, true, true, true, true, false, true) << F::Replaced;
 }
 
 void TestQeDbFile::judgeWrite()

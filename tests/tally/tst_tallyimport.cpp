@@ -2,6 +2,7 @@
 // private odbcinst.ini, serving canned ledgers and stock items) and from a master file that
 // Tally exported as XML. Names with apostrophes and other characters are stored intact; new
 // product groups, categories and units are added once; existing names are skipped.
+#include "core/QeApplication.h"
 #include "core/QeCDlg.h"
 #include "core/QeConfig.h"
 #include "core/QeConnection.h"
@@ -27,6 +28,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <new>
 
 using namespace tallytest;
 
@@ -162,6 +165,7 @@ private slots:
     void xmlNestedIsLinear();
     void xmlDuplicatesAcrossBatches();
     void xmlReadOnlyDatabase();
+    void xmlErrorInBatch();
 
 private:
     frmImportTally *openWindow();
@@ -1155,9 +1159,52 @@ void TestTallyImport::xmlReadOnlyDatabase()
     QCOMPARE(count(QStringLiteral("Select Count(*) From ProdGroups")), groups + 1);
 }
 
+// An error no one traps (memory running out as the group of a stock item is looked up) after
+// three ledgers were written in the open batch: it is shown once, the batch goes back (no
+// ledger of it stays), and the window takes clicks; the same file then imports whole.
+void TestTallyImport::xmlErrorInBatch()
+{
+    const QString path = m_files.filePath(QStringLiteral("Interrupted.xml"));
+    writeFile(path, masterFile(ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"))
+                               + ledgerXml(QStringLiteral("Joshi Agencies"), QStringLiteral("Sundry Creditors"))
+                               + ledgerXml(QStringLiteral("Rao & Sons"), QStringLiteral("Sundry Debtors"))
+                               + stockItemXml(QStringLiteral("Hinge"), QStringLiteral("Fittings"), QStringLiteral("Nos"))));
+    const QList<int> before = importedTables();
+
+    ScriptedBoxes boxes;
+    frmImportTally *w = openWindow();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->lbFileName->setText(path);
+    bool failed = false;
+    SetQueryWatcher([&failed](const QString &sql) {
+        if (!failed && sql.contains(QLatin1String("From ProdGroups"), Qt::CaseInsensitive)) {
+            failed = true;
+            throw std::bad_alloc();
+        }
+    });
+    const auto unwatch = qScopeGuard([] { SetQueryWatcher({}); });
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(failed);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Run-time error '7':\r\n\r\nOut of memory")});
+    QVERIFY(!cSQL->GetActiveConnection()->inTransaction());
+    QCOMPARE(importedTables(), before);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    for (QPushButton *b : w->findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+
+    boxes.clear();
+    QTest::mouseClick(w->cmdImpFromExcel, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(importedTables(), (QList<int>{before[0] + 3, before[1] + 1, before[2] + 1, before[3], before[4]}));
+}
+
+ORNIVEX_NET_LEAKS_ALLOWED
+
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Errors no window traps are shown and the program goes on, as in the program.
+    QeApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QE_DRIVER_LIST_ONLY")) {
         // The child of driverListWithoutTally: what the window offers on this system.
         isolateSettings();
