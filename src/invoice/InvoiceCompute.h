@@ -67,13 +67,19 @@ struct InvoiceTotals {
     void Add(const ServiceLineOut &out);
 };
 
-// ---- range of the figures ----
-// True when every figure worked out for a line, or for the net amount, lies inside the range
-// of money values (none is the overflow state).
-bool InRange(const GoodsLineOut &out);
-bool InRange(const ServiceLineOut &out);
-bool InRange(const NetAmountOut &out);
-bool InRange(const InvoiceTotals &totals);
+// ---- figures the books keep ----
+// The first figure worked out for a goods or service line, for the totals or for the net amount
+// that the books cannot keep -- an amount past the largest money figure either side of zero, a
+// rate or a quantity past the largest rate, or past the range of money values altogether -- as
+// the message naming it, under the name the window shows it by, and the limit it passes
+// ("Amount In Goods Row 2 can not be more than 99,99,99,99,999.99."); empty when the books keep
+// every one. `where` follows a line's figure's name ("In Goods Row 2").
+QString PastLargest(const GoodsLineOut &out, const QString &where);
+QString PastLargest(const ServiceLineOut &out, const QString &where);
+// The totals as the invoice stores them: the summary's figures, the total amount and the total
+// tax (CGST + SGST + cess).
+QString PastLargest(const InvoiceTotals &totals);
+QString PastLargest(const NetAmountOut &out);
 
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others
