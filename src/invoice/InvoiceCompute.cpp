@@ -161,6 +161,13 @@ QString PastLargest(const NetAmountOut &out)
     return firstPastLargest({{"Net Amount", out.Net}, {"Roundup", out.Roundup}});
 }
 
+QeFigure::Rule LineGSTRate(const QString &name, bool igst)
+{
+    QeFigure::Rule rule = QeFigure::Percent(name);
+    if (igst) { rule.maximum = rule.maximum + rule.maximum; }
+    return rule;
+}
+
 QString VoucherTypeWord(int voucherTypeId)
 {
     switch (voucherTypeId) {

@@ -1,11 +1,13 @@
 #pragma once
 // The arithmetic and the rules of an invoice, apart from its window: one goods or service
-// line's discount (a rate of at most 100 %), taxable value, GST, cess, amount and net rate;
-// the net amount and its round-off; the split of an IGST rate; the invoice number text; the
-// inter-state decisions; the invoice category; and the accounts an invoice posts between.
+// line's discount (a rate of at most 100 %), taxable value, GST (rates of at most 100 %, an
+// IGST rate of at most 200 %), cess, amount and net rate; the net amount and its round-off; the
+// figures the books keep; the split of an IGST rate; the invoice number text; the inter-state
+// decisions; the invoice category; and the accounts an invoice posts between.
 // Every figure is Currency and every rounding is half to even.
 
 #include "platform/Currency.h"
+#include "platform/QeFigure.h"
 
 #include <QString>
 
@@ -80,6 +82,10 @@ QString PastLargest(const ServiceLineOut &out, const QString &where);
 // tax (CGST + SGST + cess).
 QString PastLargest(const InvoiceTotals &totals);
 QString PastLargest(const NetAmountOut &out);
+
+// The rule a GST rate cell of a line keeps, as a GST group's rate cells do: CGST % and SGST %
+// are percentages up to 100, IGST % (their sum) up to 200.
+QeFigure::Rule LineGSTRate(const QString &name, bool igst);
 
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others

@@ -1,6 +1,6 @@
 // The invoice arithmetic and rules without the window: line figures, half-to-even cases,
-// round-off, the figures and totals the books keep, IGST rate split, the discount rate's limit,
-// numbers, inter-state decisions, categories and posting sides.
+// round-off, the figures and totals the books keep, IGST rate split, the limits of the discount
+// rate and the GST rates, numbers, inter-state decisions, categories and posting sides.
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeFigure.h"
 
@@ -27,6 +27,8 @@ private slots:
     void figuresTheBooksKeep();
     void totalsTheBooksKeep_data();
     void totalsTheBooksKeep();
+    void lineGSTRates_data();
+    void lineGSTRates();
     void igstSplit_data();
     void igstSplit();
     void discountRateLimit_data();
@@ -289,6 +291,34 @@ void TestInvoiceCompute::totalsTheBooksKeep()
         totals.Add(in, out);
     }
     QTEST(PastLargest(totals), "refusal");
+}
+
+// A line's CGST % and SGST % take what a GST group's rate cells take, at most 100, and its IGST %
+// their sum, at most 200, with the same message; a cess stays a rate past 100.
+void TestInvoiceCompute::lineGSTRates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("igst");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("SGST% 100") << "SGST%" << false << "100" << QString();
+    QTest::newRow("SGST% 150") << "SGST%" << false << "150" << "SGST% can not be more than 100.";
+    QTest::newRow("CGST% a ten-thousandth past") << "CGST%" << false << "100.0001" << "CGST% can not be more than 100.";
+    QTest::newRow("IGST% 200") << "IGST%" << true << "200" << QString();
+    QTest::newRow("IGST% 200.5") << "IGST%" << true << "200.5" << "IGST% can not be more than 200.";
+    QTest::newRow("IGST% 1000") << "IGST%" << true << "1000" << "IGST% can not be more than 200.";
+}
+
+void TestInvoiceCompute::lineGSTRates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, igst);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    const QeFigure::Rule rule = LineGSTRate(name, igst);
+    QCOMPARE(QeFigure::Refusal(text, rule), refusal);
+    // A GST group's cell says the same of a rate past 100.
+    if (!igst) QCOMPARE(QeFigure::Refusal(text, QeFigure::Percent(name)), refusal);
 }
 
 void TestInvoiceCompute::igstSplit_data()

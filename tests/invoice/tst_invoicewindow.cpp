@@ -907,6 +907,15 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5" << "";
     QTest::newRow("igst% 12x5") << "goods" << igst << "type" << "12x5" << "enter" << "125" << "";
     QTest::newRow("igst% -5 pasted") << "goods" << igst << "paste" << "-5" << "enter" << "18" << "";
+    // A line's GST rates take what a GST group's take: CGST % and SGST % at most 100, IGST % their
+    // sum, at most 200; a cess may run past 100.
+    QTest::newRow("sgst% 150") << "goods" << sgst << "type" << "150" << "enter" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("cgst% 100.5 pasted") << "goods" << cgst << "paste" << "100.5" << "tab" << "9" << "CGST% can not be more than 100.";
+    QTest::newRow("sgst% 150, saved by Alt+S") << "goods" << sgst << "type" << "150" << "alt+s" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("sgst% 100") << "goods" << sgst << "edit" << "100" << "enter" << "100" << "";
+    QTest::newRow("igst% 250") << "goods" << igst << "type" << "250" << "enter" << "18" << "IGST% can not be more than 200.";
+    QTest::newRow("igst% 200") << "goods" << igst << "edit" << "200" << "enter" << "200" << "";
+    QTest::newRow("cess% 150") << "goods" << cess << "type" << "150" << "enter" << "150" << "";
     QTest::newRow("cess% 1.2.3") << "goods" << cess << "edit" << "1.2.3" << "enter" << "1.23" << "";
     QTest::newRow("cess% ab") << "goods" << cess << "type" << "ab" << "click" << "0" << "";
     QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125" << "";
@@ -919,6 +928,9 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9" << "";
     QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5" << "";
     QTest::newRow("service cgst% 7a") << "service" << scgst << "edit" << "7a" << "tab" << "7" << "";
+    QTest::newRow("service sgst% 150") << "service" << ssgst << "type" << "150" << "tab" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("service cgst% 100.01, saved by Alt+S") << "service" << scgst << "edit" << "100.01" << "alt+s" << "9"
+                                                          << "CGST% can not be more than 100.";
     QTest::newRow("discount ab") << "discount" << 0 << "type" << "ab" << "tab" << "0.5" << "";
     QTest::newRow("discount 12x5") << "discount" << 0 << "type" << "12x5" << "enter" << "125" << "";
     QTest::newRow("discount 1.2.3") << "discount" << 0 << "type" << "1.2.3" << "click" << "1.23" << "";
