@@ -114,6 +114,13 @@ QWidget *FormOf(QWidget *control);
 // an error that is not the database's gives the window's own text.
 QString SaveFailureText(const QString &ownText);
 QString SaveFailureText(const QString &ownText, const std::exception &error);
+// A figure a save works out (a line's amount, a total) and would store: the message naming it and
+// the largest figure the books keep when it lies past that figure either side of zero (the
+// overflow state too), as the amount boxes word it ("Net Amount can not be more than
+// 99,99,99,99,999.99."); empty when the books keep it. An amount against the largest amount, a
+// rate or a quantity against the largest rate.
+QString AmountPastLargest(const QString &name, Currency amount);
+QString RatePastLargest(const QString &name, Currency rate);
 
 // ---- logs and form post ----
 bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool plain, QString &fileName);

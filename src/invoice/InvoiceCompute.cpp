@@ -100,34 +100,72 @@ void InvoiceTotals::Add(const ServiceLineOut &out)
     Amount += out.Amount;
 }
 
-bool InRange(const GoodsLineOut &out)
+namespace {
+
+// A figure a save stores, under the name the window shows it by.
+struct Figure {
+    const char *name;
+    Currency value;
+    bool rate = false;      // a rate or a quantity, else an amount
+};
+
+QString firstPastLargest(std::initializer_list<Figure> figures, const QString &where = QString())
 {
-    for (const Currency &c : {out.IGSTPct, out.Gross, out.Discount, out.Taxable, out.CGST, out.SGST, out.IGST, out.Cess,
-                              out.Amount, out.NetRate}) {
-        if (c.isOverflow()) { return false; }
+    for (const Figure &f : figures) {
+        QString name = QString::fromLatin1(f.name);
+        if (!where.isEmpty()) { name += QLatin1Char(' ') + where; }
+        const QString refusal = f.rate ? basQeGlobal::RatePastLargest(name, f.value)
+                                       : basQeGlobal::AmountPastLargest(name, f.value);
+        if (!refusal.isEmpty()) { return refusal; }
     }
-    return true;
+    return QString();
 }
 
-bool InRange(const ServiceLineOut &out)
+} // namespace
+
+QString PastLargest(const GoodsLineOut &out, const QString &where)
 {
-    for (const Currency &c : {out.SGST, out.CGST, out.IGST, out.Cess, out.Amount}) {
-        if (c.isOverflow()) { return false; }
-    }
-    return true;
+    return firstPastLargest({{"Amount", out.Amount},
+                             {"TaxableAmt", out.Taxable},
+                             {"Discount", out.Discount},
+                             {"SGST", out.SGST},
+                             {"CGST", out.CGST},
+                             {"IGST", out.IGST},
+                             {"Cess", out.Cess},
+                             {"NetRate", out.NetRate, true},
+                             {"IGST%", out.IGSTPct, true}},
+                            where);
 }
 
-bool InRange(const NetAmountOut &out)
+QString PastLargest(const ServiceLineOut &out, const QString &where)
 {
-    return !out.Before.isOverflow() && !out.Net.isOverflow() && !out.Roundup.isOverflow();
+    return firstPastLargest(
+        {{"Amount", out.Amount}, {"SGST", out.SGST}, {"CGST", out.CGST}, {"IGST", out.IGST}, {"Cess", out.Cess}}, where);
 }
 
-bool InRange(const InvoiceTotals &t)
+QString PastLargest(const InvoiceTotals &t)
 {
-    for (const Currency &c : {t.Amount, t.Qty, t.Discount, t.Taxable, t.CGST, t.SGST, t.IGST, t.Cess}) {
-        if (c.isOverflow()) { return false; }
-    }
-    return true;
+    return firstPastLargest({{"Total Amount", t.Amount},
+                             {"Taxable Value", t.Taxable},
+                             {"Total Disc", t.Discount},
+                             {"CGST", t.CGST},
+                             {"SGST", t.SGST},
+                             {"IGST", t.IGST},
+                             {"Cess", t.Cess},
+                             {"Total Tax", t.CGST + t.SGST + t.Cess},
+                             {"Total Qty", t.Qty, true}});
+}
+
+QString PastLargest(const NetAmountOut &out)
+{
+    return firstPastLargest({{"Net Amount", out.Net}, {"Roundup", out.Roundup}});
+}
+
+QeFigure::Rule LineGSTRate(const QString &name, bool igst)
+{
+    QeFigure::Rule rule = QeFigure::Percent(name);
+    if (igst) { rule.maximum = rule.maximum + rule.maximum; }
+    return rule;
 }
 
 QString VoucherTypeWord(int voucherTypeId)

@@ -1,11 +1,13 @@
 #pragma once
 // The arithmetic and the rules of an invoice, apart from its window: one goods or service
-// line's discount (a rate of at most 100 %), taxable value, GST, cess, amount and net rate;
-// the net amount and its round-off; the split of an IGST rate; the invoice number text; the
-// inter-state decisions; the invoice category; and the accounts an invoice posts between.
+// line's discount (a rate of at most 100 %), taxable value, GST (rates of at most 100 %, an
+// IGST rate of at most 200 %), cess, amount and net rate; the net amount and its round-off; the
+// figures the books keep; the split of an IGST rate; the invoice number text; the inter-state
+// decisions; the invoice category; and the accounts an invoice posts between.
 // Every figure is Currency and every rounding is half to even.
 
 #include "platform/Currency.h"
+#include "platform/QeFigure.h"
 
 #include <QString>
 
@@ -67,13 +69,23 @@ struct InvoiceTotals {
     void Add(const ServiceLineOut &out);
 };
 
-// ---- range of the figures ----
-// True when every figure worked out for a line, or for the net amount, lies inside the range
-// of money values (none is the overflow state).
-bool InRange(const GoodsLineOut &out);
-bool InRange(const ServiceLineOut &out);
-bool InRange(const NetAmountOut &out);
-bool InRange(const InvoiceTotals &totals);
+// ---- figures the books keep ----
+// The first figure worked out for a goods or service line, for the totals or for the net amount
+// that the books cannot keep -- an amount past the largest money figure either side of zero, a
+// rate or a quantity past the largest rate, or past the range of money values altogether -- as
+// the message naming it, under the name the window shows it by, and the limit it passes
+// ("Amount In Goods Row 2 can not be more than 99,99,99,99,999.99."); empty when the books keep
+// every one. `where` follows a line's figure's name ("In Goods Row 2").
+QString PastLargest(const GoodsLineOut &out, const QString &where);
+QString PastLargest(const ServiceLineOut &out, const QString &where);
+// The totals as the invoice stores them: the summary's figures, the total amount and the total
+// tax (CGST + SGST + cess).
+QString PastLargest(const InvoiceTotals &totals);
+QString PastLargest(const NetAmountOut &out);
+
+// The rule a GST rate cell of a line keeps, as a GST group's rate cells do: CGST % and SGST %
+// are percentages up to 100, IGST % (their sum) up to 200.
+QeFigure::Rule LineGSTRate(const QString &name, bool igst);
 
 // ---- voucher types and numbers ----
 QString VoucherTypeWord(int voucherTypeId);    // "Sales", "Purchase", ...; "" for others

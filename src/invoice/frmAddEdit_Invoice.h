@@ -94,9 +94,9 @@ public:
     void CalculateNetAmount();
     void SetNextInvoiceNo();
     bool SaveInvoice();
-    // Every counted line's figures and the invoice's totals lie inside the range of money
-    // values; otherwise a message names the first line (or the line at which a total leaves
-    // the range) and the result is false.
+    // Every counted line's figures, the invoice's totals and its net amount are figures the
+    // books keep; otherwise a message names the first past the largest (a line's with its row)
+    // and the result is false.
     bool CheckFiguresInRange();
     // The first service row that would count in the totals (a taxable value above 0) but has
     // no service head, so that the save could not store it; 0 when there is none.

@@ -306,7 +306,12 @@ void frmAddEdit_Invoice::fp_BeforeEdit(int row, int col, bool *cancel)
     case gRate:
         fp->setEditFigure(QeFigure::Rate(QStringLiteral("Rate")));
         break;
-    case gSGSTPct: case gCGSTPct: case gIGSTPct: case gCessPct:
+    case gSGSTPct: case gCGSTPct: case gIGSTPct:
+        // As a GST group's rates: CGST % and SGST % up to 100, IGST % (their sum) up to 200.
+        fp->setEditFigure(InvoiceCompute::LineGSTRate(fp->TextMatrix(0, col), col == gIGSTPct));
+        break;
+    case gCessPct:
+        // A cess may exceed 100 per cent.
         fp->setEditFigure(QeFigure::Rate(fp->TextMatrix(0, col)));
         break;
     case gDisPct:
@@ -369,7 +374,7 @@ void frmAddEdit_Invoice::fg_BeforeEdit(int row, int col, bool *cancel)
         fg->setEditFigure(QeFigure::Amount(QStringLiteral("Taxable Value")));
         break;
     case sSGSTPct: case sCGSTPct:
-        fg->setEditFigure(QeFigure::Rate(fg->TextMatrix(0, col)));
+        fg->setEditFigure(InvoiceCompute::LineGSTRate(fg->TextMatrix(0, col), false));
         break;
     default: *cancel = true; break;
     }

@@ -1,8 +1,10 @@
-// The invoice window's range check before a save: each goods and service line is worked out
-// again from its cells as the totals do, and the first line whose figures, or at which a
-// running total, leave the range of money values is named. Nothing is saved then.
+// The invoice window's check before a save that the books keep every figure it would store:
+// each goods and service line is worked out again from its cells as the totals do, and the first
+// line figure, total or net amount past the largest figure the books keep (or past the range of
+// money values) is named with that limit. Nothing is saved then.
 #include "invoice/frmAddEdit_Invoice.h"
 
+#include "core/basQeGlobal.h"
 #include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
 #include "platform/QeFlexGrid.h"
@@ -30,13 +32,9 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
         if (fp->RowHidden(r) || cellInt(fp, r, gProdID) <= 0) { continue; }
         const GoodsLineIn in = GoodsLineAt(r);
         const GoodsLineOut out = ComputeGoodsLine(in);
-        if (!InRange(out)) {
-            return refuse(QStringLiteral("Qty Or Rate Too Large In Goods Row ") + QString::number(r));
-        }
+        const QString past = PastLargest(out, QStringLiteral("In Goods Row ") + QString::number(r));
+        if (!past.isEmpty()) { return refuse(past); }
         totals.Add(in, out);
-        if (!InRange(totals)) {
-            return refuse(QStringLiteral("Total Too Large At Goods Row ") + QString::number(r));
-        }
     }
 
     for (int r = 1; r < fg->Rows(); ++r) {
@@ -44,19 +42,20 @@ bool frmAddEdit_Invoice::CheckFiguresInRange()
         const ServiceLineIn in = ServiceLineAt(r);
         const ServiceLineOut out = ComputeServiceLine(in);
         if (!out.Counts) { continue; }
-        if (!InRange(out)) {
-            return refuse(QStringLiteral("Amount Or Rate Too Large In Service Row ") + QString::number(r));
-        }
+        const QString past = PastLargest(out, QStringLiteral("In Service Row ") + QString::number(r));
+        if (!past.isEmpty()) { return refuse(past); }
         totals.Add(out);
-        if (!InRange(totals)) {
-            return refuse(QStringLiteral("Total Too Large At Service Row ") + QString::number(r));
-        }
     }
 
+    // The totals as stored: a line the books keep may still make a total they do not.
+    if (const QString past = PastLargest(totals); !past.isEmpty()) { return refuse(past); }
     const Currency discount = ReadAmount(txtDiscount->text());
-    if (discount.isOverflow()) { return refuse(QStringLiteral("Discount Too Large")); }
+    if (const QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Discount"), discount); !past.isEmpty()) {
+        return refuse(past);
+    }
+    // The round-off to whole rupees may carry the largest total one rupee past it.
     const NetAmountOut net = ComputeNetAmount(totals.Amount, discount);
-    if (net.Applies && !InRange(net)) { return refuse(QStringLiteral("Net Amount Too Large")); }
+    if (const QString past = net.Applies ? PastLargest(net) : QString(); !past.isEmpty()) { return refuse(past); }
 
     // The footer's two counts are stored as 32-bit numbers; their three characters can still
     // hold one past that ("9e9").

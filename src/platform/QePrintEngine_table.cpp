@@ -14,8 +14,9 @@ namespace {
 constexpr double Eps = 0.01;
 // Far beyond any page: the stretch of a row drawn whole.
 constexpr double Unbounded = 1e300;
-// A block taller than a page is split only where a page below the header rows has at least this
-// much room; with less (header rows nearly a page high) it is printed whole where it stands.
+// The least room a page must leave for a block to be split over it. Header rows are repeated on
+// further pages only where they leave at least this much (and a whole line of the body) below
+// them.
 constexpr double MinSplitRoom = 720;
 
 QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
@@ -376,6 +377,18 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     for (const auto &b : blocks)
         if (b.first <= headerRows && b.second > headerRows) headerRows = b.second;
     if (headerRows >= rows) headerRows = 0;     // nothing but header: no repeating
+    if (headerRows > 0) {
+        // Header rows that leave too little room below them for the body (nearly a page high, or
+        // taller) are not repeated: they are printed once, as the table's first rows, split over
+        // pages like any other row when they need it, and the body goes on under them.
+        double headerH = 0;
+        double bodyLine = 0;
+        for (int r = 1; r <= headerRows; ++r) headerH += m.h[size_t(r)];
+        for (size_t i = size_t(firstAnchor[size_t(headerRows) + 1]); i < anchors.size(); ++i)
+            if (!anchors[i].lines.empty() || anchors[i].checked)
+                bodyLine = std::max(bodyLine, lineHeight(anchors[i].font));
+        if (pageBottom() - mt - headerH < std::max(MinSplitRoom, bodyLine + 2 * PadY) - Eps) headerRows = 0;
+    }
     auto blockHeight = [&](const std::pair<int, int> &b) {
         double s = 0;
         for (int r = b.first; r <= b.second; ++r) s += h[size_t(r)];

@@ -438,8 +438,16 @@ bool frmAE_StkJornal::SaveStkJornal()
     for (const QeFlexGrid *fg : {fg1, fg2}) {
         for (int r = 1; r < fg->Rows(); ++r) {
             Currency amount;
-            if (stored(fg, r) && !lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount)) {
+            if (!stored(fg, r)) { continue; }
+            if (!lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount)) {
                 vb::MsgBox(QStringLiteral("Qty Or Rate Too Large In Row ") + n(r));
+                return false;
+            }
+            // An amount inside the range of money values may still be past the largest the
+            // books keep.
+            const QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Amount In Row ") + n(r), amount);
+            if (!past.isEmpty()) {
+                vb::MsgBox(past);
                 return false;
             }
         }

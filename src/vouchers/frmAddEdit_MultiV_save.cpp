@@ -51,8 +51,9 @@ struct GridLine {
     bool writes = false;    // a line with a side, an account and an amount on a shown row
 };
 
-// The amounts of the lines the save writes, and the running totals they make, lie inside the
-// range of money values; otherwise the row is named by the number it shows.
+// The amounts of the lines the save writes, and the totals they make (the journal's amount), are
+// figures the books keep; otherwise the first past the largest is named, a line's by the row
+// number it shows.
 bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
 {
     Currency debit, credit;
@@ -60,16 +61,20 @@ bool linesInRange(const std::vector<GridLine> &lines, const QeFlexGrid *fg)
         if (!l.writes) { continue; }
         QString row = fg->TextMatrix(l.row, frmAddEdit_MultiV::colSrNo).trimmed();
         if (row.isEmpty()) { row = QString::number(l.row); }
-        if (l.debit.isOverflow() || l.credit.isOverflow()) {
-            vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + row);
+        QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Debit In Row ") + row, l.debit);
+        if (past.isEmpty()) { past = basQeGlobal::AmountPastLargest(QStringLiteral("Credit In Row ") + row, l.credit); }
+        if (!past.isEmpty()) {
+            vb::MsgBox(past);
             return false;
         }
         debit += l.debit;
         credit += l.credit;
-        if (debit.isOverflow() || credit.isOverflow()) {
-            vb::MsgBox(QStringLiteral("Total Too Large At Row ") + row);
-            return false;
-        }
+    }
+    QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Total Debit"), debit);
+    if (past.isEmpty()) { past = basQeGlobal::AmountPastLargest(QStringLiteral("Total Credit"), credit); }
+    if (!past.isEmpty()) {
+        vb::MsgBox(past);
+        return false;
     }
     return true;
 }

@@ -91,9 +91,9 @@ public:
 
     // Part of the save (frmAddEdit_Voucher_save.cpp).
     bool SaveVoucher();
-    // The second and third amounts and the voucher amount they make (row 1) lie inside the
-    // range of money values; otherwise the row is named, its box gets the focus and the result
-    // is false.
+    // The second and third amounts and the voucher amount they make (row 1) are figures the
+    // books keep; otherwise the first past the largest is named with its row, its box gets the
+    // focus and the result is false.
     bool AmountsInRange(Currency amt2, Currency amt3);
     // Adds the text of one line to the collection. False when a stored line cannot be read
     // (the save then stops and writes nothing).

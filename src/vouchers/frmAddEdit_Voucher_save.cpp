@@ -251,23 +251,20 @@ bool frmAddEdit_Voucher::SaveVoucher()
 
 bool frmAddEdit_Voucher::AmountsInRange(Currency amt2, Currency amt3)
 {
-    int row = 0;
-    QLineEdit *box = nullptr;
-    if (amt2.isOverflow()) {
-        row = 2;
-        box = txtAmt2;
-    } else if (amt3.isOverflow()) {
-        row = 3;
-        box = txtAmt3;
-    } else if ((amt2 + amt3).isOverflow()) {
-        row = 1;
-        box = txtAmt1;
-    } else {
-        return true;
+    // Row 1 carries the voucher's amount, the sum of the other two rows.
+    const struct {
+        int row;
+        Currency amount;
+        QLineEdit *box;
+    } rows[] = {{2, amt2, txtAmt2}, {3, amt3, txtAmt3}, {1, amt2 + amt3, txtAmt1}};
+    for (const auto &r : rows) {
+        const QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Amount In Row ") + QString::number(r.row), r.amount);
+        if (past.isEmpty()) { continue; }
+        vb::MsgBox(past, vb::vbOKOnly);
+        r.box->setFocus();
+        return false;
     }
-    vb::MsgBox(QStringLiteral("Amount Too Large In Row ") + QString::number(row), vb::vbOKOnly);
-    box->setFocus();
-    return false;
+    return true;
 }
 
 bool frmAddEdit_Voucher::AddTransDetailQry(QStringList &queries, int TransID, int TransDetailID, int VoucherID,

@@ -1,5 +1,6 @@
 // The invoice arithmetic and rules without the window: line figures, half-to-even cases,
-// round-off, IGST rate split, the discount rate's limit, numbers, inter-state decisions, categories and posting sides.
+// round-off, the figures and totals the books keep, IGST rate split, the limits of the discount
+// rate and the GST rates, numbers, inter-state decisions, categories and posting sides.
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeFigure.h"
 
@@ -22,8 +23,12 @@ private slots:
     void serviceLine();
     void netAmount_data();
     void netAmount();
-    void figuresInRange_data();
-    void figuresInRange();
+    void figuresTheBooksKeep_data();
+    void figuresTheBooksKeep();
+    void totalsTheBooksKeep_data();
+    void totalsTheBooksKeep();
+    void lineGSTRates_data();
+    void lineGSTRates();
     void igstSplit_data();
     void igstSplit();
     void discountRateLimit_data();
@@ -195,56 +200,125 @@ void TestInvoiceCompute::netAmount()
              ReadAmount(MoneyText(out.Net)));
 }
 
-// A line whose figures leave the range of money values is told apart from one at the edge:
-// the figure that overflows is the overflow state, never a wrapped amount (a rate of
-// 900000000000000 once gave CGST 7213023705161.79).
-void TestInvoiceCompute::figuresInRange_data()
+// A figure the books cannot keep is named with the limit it passes: an amount past the largest
+// money figure either side of zero (a line of 12,345,678,901 at 45.50 was once saved), a rate
+// past the largest rate, or past the range of money values altogether (a rate of
+// 900000000000000 once gave CGST 7213023705161.79, never a wrapped amount now).
+void TestInvoiceCompute::figuresTheBooksKeep_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("in");   // goods: qty, rate, dis%, SGST%, CGST%, cess%; service: taxable, SGST%, CGST%, cess%; net: total, discount
-    QTest::addColumn<bool>("inRange");
+    QTest::addColumn<QString>("refusal");  // with the line in goods or service row 1
     QTest::addColumn<QString>("amount");
+    const QString more = QStringLiteral(" can not be more than 99,99,99,99,999.99.");
     QTest::newRow("goods: rate 900000000000000 at 9+9") << "goods" << QStringList{"1", "900000000000000", "0", "9", "9", "0"}
-                                                      << false << "Overflow";
-    QTest::newRow("goods: the largest two-decimal gross") << "goods" << QStringList{"1", "922337203685477.58", "0", "0", "0", "0"}
-                                                        << true << "922337203685477.58";
-    QTest::newRow("goods: qty x rate past") << "goods" << QStringList{"100000000000000", "12", "0", "0", "0", "0"} << false
-                                           << "Overflow";
-    QTest::newRow("goods: discount rate past") << "goods" << QStringList{"1", "1000000000000", "10000000", "0", "0", "0"}
-                                              << false << "Overflow";
-    QTest::newRow("goods: net rate of a tiny qty past") << "goods" << QStringList{"0.0001", "922337203685477", "0", "0", "0", "0"}
-                                                      << false << "92233720368.55";
-    QTest::newRow("goods: large but inside") << "goods" << QStringList{"1000", "90000000000", "0", "9", "9", "0"} << true
-                                            << "106200000000000";
-    QTest::newRow("service: 900000000000000 at 9+9") << "service" << QStringList{"900000000000000", "9", "9", "0"} << false
-                                                    << "Overflow";
-    QTest::newRow("service: large but inside") << "service" << QStringList{"100000000000000", "9", "9", "0"} << true
-                                              << "118000000000000";
-    QTest::newRow("net: round-off past the largest") << "net" << QStringList{"922337203685477.58", "0"} << false << "Overflow";
-    QTest::newRow("net: the largest whole total") << "net" << QStringList{"922337203685477", "0"} << true << "922337203685477";
+                                                      << "Amount In Goods Row 1" + more << "Overflow";
+    QTest::newRow("goods: 12,345,678,901 at 45.50") << "goods" << QStringList{"12345678901", "45.50", "0", "9", "9", "0"}
+                                                  << "Amount In Goods Row 1" + more << "662839500194.7";
+    QTest::newRow("goods: the largest amount") << "goods" << QStringList{"1", "99999999999.99", "0", "0", "0", "0"} << QString()
+                                             << "99999999999.99";
+    QTest::newRow("goods: a cess of a ten-thousandth per cent carries it past") << "goods" << QStringList{"1", "99999999999.99", "0", "0", "0", "0.0001"}
+                                                         << "Amount In Goods Row 1" + more << "100000099999.99";
+    QTest::newRow("goods: given free, the discount past") << "goods" << QStringList{"2", "99999999999.99", "100", "0", "0", "0"}
+                                                        << "Discount In Goods Row 1" + more << "0";
+    QTest::newRow("goods: a return past the largest") << "goods" << QStringList{"-2", "99999999999.99", "0", "0", "0", "0"}
+                                                    << "Amount In Goods Row 1 can not be less than -99,99,99,99,999.99."
+                                                    << "-199999999999.98";
+    QTest::newRow("goods: net rate of a tiny qty past") << "goods" << QStringList{"0.0001", "99999999999.9999", "0", "0", "0", "0"}
+                                                      << "NetRate In Goods Row 1 can not be more than 99,99,99,99,999.9999."
+                                                      << "10000000";
+    QTest::newRow("service: the largest taxable value at 9+9") << "service" << QStringList{"99999999999.99", "9", "9", "0"}
+                                                             << "Amount In Service Row 1" + more << "117999999999.99";
+    QTest::newRow("service: large but kept") << "service" << QStringList{"84745762711", "9", "9", "0"} << QString()
+                                           << "99999999998.98";
+    QTest::newRow("net: round-off past the largest") << "net" << QStringList{"99999999999.99", "0"}
+                                                   << "Net Amount" + more << "100000000000";
+    QTest::newRow("net: the largest whole net amount") << "net" << QStringList{"99999999999.49", "0"} << QString()
+                                                     << "99999999999";
+    QTest::newRow("net: past the range") << "net" << QStringList{"922337203685477.58", "0"} << "Net Amount" + more
+                                       << "Overflow";
 }
 
-void TestInvoiceCompute::figuresInRange()
+void TestInvoiceCompute::figuresTheBooksKeep()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, in);
-    QFETCH(bool, inRange);
+    QFETCH(QString, refusal);
     QFETCH(QString, amount);
     auto c = [&in](int i) { return Currency::fromText(in[i]); };
     if (kind == "goods") {
         const GoodsLineOut out = ComputeGoodsLine({c(0), c(1), c(2), c(3), c(4), c(5)});
-        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(PastLargest(out, QStringLiteral("In Goods Row 1")), refusal);
         QCOMPARE(out.Amount.toPlainText(), amount);
     } else if (kind == "service") {
         const ServiceLineOut out = ComputeServiceLine({c(0), c(1), c(2), c(3)});
-        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(PastLargest(out, QStringLiteral("In Service Row 1")), refusal);
         QCOMPARE(out.Amount.toPlainText(), amount);
     } else {
         const NetAmountOut out = ComputeNetAmount(c(0), c(1));
         QVERIFY(out.Applies);
-        QCOMPARE(InRange(out), inRange);
+        QCOMPARE(PastLargest(out), refusal);
         QCOMPARE(out.Net.toPlainText(), amount);
     }
+}
+
+// Lines the books keep one by one may make totals they do not: the invoice's amount, its total
+// tax (with a return line bringing the amount back), its quantity.
+void TestInvoiceCompute::totalsTheBooksKeep_data()
+{
+    QTest::addColumn<QStringList>("lines");    // qty, rate, dis%, SGST%, CGST%, cess% each, joined by "/"
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("kept") << QStringList{"1/50000000000/0/0/0/0", "1/49999999999.99/0/0/0/0"} << QString();
+    QTest::newRow("two lines past the largest") << QStringList{"1/60000000000/0/0/0/0", "1/40000000000/0/0/0/0"}
+                                                << "Total Amount can not be more than 99,99,99,99,999.99.";
+    QTest::newRow("the tax past, the amount brought back by a return")
+        << QStringList{"1/30000000000/0/50/50/100", "1/30000000000/0/50/50/100", "-1/90000000000/0/0/0/0"}
+        << "Total Tax can not be more than 99,99,99,99,999.99.";
+    QTest::newRow("the quantity past") << QStringList{"99999999999/0/0/0/0/0", "1/0/0/0/0/0"}
+                                       << "Total Qty can not be more than 99,99,99,99,999.9999.";
+}
+
+void TestInvoiceCompute::totalsTheBooksKeep()
+{
+    QFETCH(QStringList, lines);
+    InvoiceTotals totals;
+    for (const QString &line : lines) {
+        const QStringList v = line.split(QLatin1Char('/'));
+        const GoodsLineIn in{Currency::fromText(v[0]), Currency::fromText(v[1]), Currency::fromText(v[2]),
+                             Currency::fromText(v[3]), Currency::fromText(v[4]), Currency::fromText(v[5])};
+        const GoodsLineOut out = ComputeGoodsLine(in);
+        QCOMPARE(PastLargest(out, QString()), QString());
+        totals.Add(in, out);
+    }
+    QTEST(PastLargest(totals), "refusal");
+}
+
+// A line's CGST % and SGST % take what a GST group's rate cells take, at most 100, and its IGST %
+// their sum, at most 200, with the same message; a cess stays a rate past 100.
+void TestInvoiceCompute::lineGSTRates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("igst");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("SGST% 100") << "SGST%" << false << "100" << QString();
+    QTest::newRow("SGST% 150") << "SGST%" << false << "150" << "SGST% can not be more than 100.";
+    QTest::newRow("CGST% a ten-thousandth past") << "CGST%" << false << "100.0001" << "CGST% can not be more than 100.";
+    QTest::newRow("IGST% 200") << "IGST%" << true << "200" << QString();
+    QTest::newRow("IGST% 200.5") << "IGST%" << true << "200.5" << "IGST% can not be more than 200.";
+    QTest::newRow("IGST% 1000") << "IGST%" << true << "1000" << "IGST% can not be more than 200.";
+}
+
+void TestInvoiceCompute::lineGSTRates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, igst);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    const QeFigure::Rule rule = LineGSTRate(name, igst);
+    QCOMPARE(QeFigure::Refusal(text, rule), refusal);
+    // A GST group's cell says the same of a rate past 100.
+    if (!igst) QCOMPARE(QeFigure::Refusal(text, QeFigure::Percent(name)), refusal);
 }
 
 void TestInvoiceCompute::igstSplit_data()

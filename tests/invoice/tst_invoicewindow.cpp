@@ -313,6 +313,8 @@ private slots:
     void savedOverOnlyWhenLive();
     void freeLineIsStored_data();
     void freeLineIsStored();
+    void figuresPastTheLargestRefused_data();
+    void figuresPastTheLargestRefused();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -905,6 +907,15 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("cgst% 2.5 pasted") << "goods" << cgst << "paste" << "2.5" << "click" << "2.5" << "";
     QTest::newRow("igst% 12x5") << "goods" << igst << "type" << "12x5" << "enter" << "125" << "";
     QTest::newRow("igst% -5 pasted") << "goods" << igst << "paste" << "-5" << "enter" << "18" << "";
+    // A line's GST rates take what a GST group's take: CGST % and SGST % at most 100, IGST % their
+    // sum, at most 200; a cess may run past 100.
+    QTest::newRow("sgst% 150") << "goods" << sgst << "type" << "150" << "enter" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("cgst% 100.5 pasted") << "goods" << cgst << "paste" << "100.5" << "tab" << "9" << "CGST% can not be more than 100.";
+    QTest::newRow("sgst% 150, saved by Alt+S") << "goods" << sgst << "type" << "150" << "alt+s" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("sgst% 100") << "goods" << sgst << "edit" << "100" << "enter" << "100" << "";
+    QTest::newRow("igst% 250") << "goods" << igst << "type" << "250" << "enter" << "18" << "IGST% can not be more than 200.";
+    QTest::newRow("igst% 200") << "goods" << igst << "edit" << "200" << "enter" << "200" << "";
+    QTest::newRow("cess% 150") << "goods" << cess << "type" << "150" << "enter" << "150" << "";
     QTest::newRow("cess% 1.2.3") << "goods" << cess << "edit" << "1.2.3" << "enter" << "1.23" << "";
     QTest::newRow("cess% ab") << "goods" << cess << "type" << "ab" << "click" << "0" << "";
     QTest::newRow("taxable 12x5") << "service" << taxable << "type" << "12x5" << "enter" << "125" << "";
@@ -917,6 +928,9 @@ void TestInvoiceWindow::figuresOnlyInFigureCells_data()
     QTest::newRow("service sgst% -5 pasted") << "service" << ssgst << "paste" << "-5" << "cell" << "9" << "";
     QTest::newRow("service cgst% -5") << "service" << scgst << "type" << "-5" << "enter" << "5" << "";
     QTest::newRow("service cgst% 7a") << "service" << scgst << "edit" << "7a" << "tab" << "7" << "";
+    QTest::newRow("service sgst% 150") << "service" << ssgst << "type" << "150" << "tab" << "9" << "SGST% can not be more than 100.";
+    QTest::newRow("service cgst% 100.01, saved by Alt+S") << "service" << scgst << "edit" << "100.01" << "alt+s" << "9"
+                                                          << "CGST% can not be more than 100.";
     QTest::newRow("discount ab") << "discount" << 0 << "type" << "ab" << "tab" << "0.5" << "";
     QTest::newRow("discount 12x5") << "discount" << 0 << "type" << "12x5" << "enter" << "125" << "";
     QTest::newRow("discount 1.2.3") << "discount" << 0 << "type" << "1.2.3" << "click" << "1.23" << "";
@@ -2130,4 +2144,68 @@ void TestInvoiceWindow::freeLineIsStored()
 }
 
 QTEST_MAIN(TestInvoiceWindow)
+// An invoice whose line amount, tax or total would be past the largest figure the books keep
+// (99,99,99,99,999.99) is refused when saved by its key, with a message naming the figure and
+// that limit, and nothing is written; one at the largest is saved as it stands. Lines: goods
+// "g product qty rate [cess%]" (the paint can's rates set to 0 by IGST% 0 unless a cess is
+// given to a bolt), service "s head taxable".
+void TestInvoiceWindow::figuresPastTheLargestRefused_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("said");      // "" when the invoice is saved
+    const QString more = QStringLiteral(" can not be more than 99,99,99,99,999.99.");
+    QTest::newRow("12,345,678,901 bolts at 45.50") << QStringList{"g 10 12345678901 45.50"}
+                                                   << "Amount In Goods Row 1" + more;
+    QTest::newRow("two lines past together") << QStringList{"g 11 1 60000000000", "g 11 1 40000000000"}
+                                             << "Total Amount" + more;
+    QTest::newRow("freight of the largest taxable value") << QStringList{"s 1 99999999999.99"}
+                                                          << "Amount In Service Row 1" + more;
+    QTest::newRow("goods and freight past together") << QStringList{"g 11 1 90000000000", "s 1 10000000000"}
+                                                     << "Total Amount" + more;
+    QTest::newRow("a cess past") << QStringList{"g 10 1 10000000000 1000"} << "Amount In Goods Row 1" + more;
+    QTest::newRow("the round-off past") << QStringList{"g 11 1 99999999999.99"} << "Net Amount" + more;
+    QTest::newRow("the largest net amount") << QStringList{"g 11 1 99999999999"} << QString();
+}
+
+void TestInvoiceWindow::figuresPastTheLargestRefused()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, said);
+    ScriptedBoxes boxes;
+    auto f = openInvoice(7, -1, 1);
+    chooseParty(f.get(), 100);
+    for (const QString &line : lines) {
+        const QStringList v = line.split(QLatin1Char(' '));
+        if (v[0] == QLatin1String("s")) {
+            addService(f.get(), v[1].toInt(), v[2]);
+            continue;
+        }
+        const int row = f->fp->Rows() - 1;
+        addGoods(f.get(), v[1].toInt(), v[2], v[1] == QLatin1String("10") ? 2 : 5);
+        QVERIFY(f->fp->EditCellText(row, Inv::gRate, v[3]));
+        if (v[1] == QLatin1String("11")) { QVERIFY(f->fp->EditCellText(row, Inv::gIGSTPct, QStringLiteral("0"))); }
+        if (v.size() > 4) { QVERIFY(f->fp->EditCellText(row, Inv::gCessPct, v[4])); }
+    }
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->txtRemark->setFocus();
+    if (said.isEmpty()) { boxes.queueButton(vb::vbNo); }   // no print
+    desktopKey(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    if (said.isEmpty()) {
+        QTRY_COMPARE(count(QStringLiteral("Vouchers")), 1);
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Would you like to Print this Voucher ?")});
+        QCOMPARE(money(QStringLiteral("Select NetAmount From Vouchers")).toPlainText(), QStringLiteral("99999999999"));
+        QCOMPARE(money(QStringLiteral("Select Amount From Trans")).toPlainText(), QStringLiteral("99999999999"));
+        checkBooksBalance();
+        return;
+    }
+    QTRY_COMPARE(boxes.prompts(), QStringList{said});
+    for (const char *table : {"Vouchers", "VoucherDetails", "Trans", "TransDetails"})
+        QCOMPARE(count(QString::fromLatin1(table)), 0);
+    // The entry stays for the user to mend.
+    QVERIFY(f->isVisible());
+    QVERIFY(!f->fp->TextMatrix(1, Inv::gProdID).isEmpty() || !f->fg->TextMatrix(1, Inv::sTaxableService).isEmpty());
+}
+
 #include "tst_invoicewindow.moc"

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,6 +43,9 @@ private slots:
     void tallRowCellsEndAtTheirOwnLines();
     void tallFirstRowStartsUnderItsHeader_data();
     void tallFirstRowStartsUnderItsHeader();
+    void rowsUnderATallHeaderStayOnTheirPages_data();
+    void rowsUnderATallHeaderStayOnTheirPages();
+    void randomTablesPrintEveryWordOnce();
     void wrappedAndFixedRowHeights();
     void columnWidthsAndAlignment();
     void tableScaledToPrintableWidth_data();
@@ -130,6 +134,18 @@ void layOutOne(QePrintEngine &e, const QString &text, bool cell, const QString &
         e.Paragraph(text);
     }
     e.EndDoc();
+}
+
+// How often each word of the form <letter><digits> ("w00012", "q000123") stands in a PDF's words;
+// words pdftotext joins across a cell's edge are still counted apart.
+QHash<QString, int> pdfWordCounts(const std::vector<PdfPage> &pages)
+{
+    static const QRegularExpression word(QStringLiteral("[a-z][0-9]{5,}"));
+    QHash<QString, int> out;
+    for (const PdfPage &page : pages)
+        for (const PdfWord &w : page.words)
+            for (auto it = word.globalMatch(w.text); it.hasNext();) ++out[it.next().captured()];
+    return out;
 }
 
 } // namespace
@@ -706,6 +722,213 @@ void TestPrintEngine::tallFirstRowStartsUnderItsHeader()
     double lowest = 0;
     for (const Op *op : cellTexts(e, firstPage, 1, headerRows + 1, 2)) lowest = std::max(lowest, op->rect.bottom());
     QVERIFY(lowest > e.PageHeight() - e.MarginBottom() - 400);
+}
+
+void TestPrintEngine::rowsUnderATallHeaderStayOnTheirPages_data()
+{
+    // A header row of a set height (a share of the page's printable height) or, with share 0, a
+    // caption of `headerLetters` letters; under it a row of one-word lines and a short row.
+    QTest::addColumn<double>("share");
+    QTest::addColumn<int>("headerLetters");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("startY");     // 0: the top of the first page
+    QTest::addColumn<bool>("repeated");     // the header stands again on every further page
+    QTest::addColumn<int>("bodyPage");      // the page the row under the header starts on; 0: the
+                                            // page the header ends on or the next
+    QTest::newRow("90 %") << 0.90 << 0 << 60 << 0.0 << true << 1;
+    // A page holds the row: it goes to the next page whole, as rows always have.
+    QTest::newRow("95 %") << 0.95 << 0 << 60 << 0.0 << false << 2;
+    QTest::newRow("95 %, a row taller than a page") << 0.95 << 0 << 120 << 0.0 << false << 1;
+    QTest::newRow("99 %") << 0.99 << 0 << 120 << 0.0 << false << 2;
+    QTest::newRow("a page high") << 1.0 << 0 << 120 << 0.0 << false << 2;
+    QTest::newRow("taller than a page") << 1.3 << 0 << 60 << 0.0 << false << 2;
+    QTest::newRow("95 % starting low on the page") << 0.95 << 0 << 120 << 9000.0 << false << 2;
+    QTest::newRow("caption over two pages") << 0.0 << 5000 << 120 << 0.0 << false << 0;
+}
+
+void TestPrintEngine::rowsUnderATallHeaderStayOnTheirPages()
+{
+    // A header row that leaves no room under it on a page is printed once, split over pages when
+    // it is taller than one; the rows under it go on below it and over the next pages. A header
+    // that leaves room is repeated on every page. Every word stands inside the margins, once.
+    QFETCH(double, share);
+    QFETCH(int, headerLetters);
+    QFETCH(int, lines);
+    QFETCH(double, startY);
+    QFETCH(bool, repeated);
+    QFETCH(int, bodyPage);
+    QStringList words;
+    for (int i = 1; i <= lines; ++i) words << QStringLiteral("w%1").arg(i, 5, 10, QLatin1Char('0'));
+    const QString caption = headerLetters > 0 ? numberedWords(headerLetters, QStringLiteral("h"))
+                                              : QStringLiteral("h00001");
+    QePrintEngine e;
+    e.StartDoc();
+    if (startY > 0) {
+        e.Paragraph(QStringLiteral("Above the table"));
+        e.setCurrentY(startY);
+    }
+    e.setTableBorder(QePrintEngine::tbAll);
+    e.StartTable();
+    e.setTableCols(2);
+    e.setTableRows(3);
+    e.setTableHeaderRows(1);
+    e.setColWidth(1, 2000);
+    e.setColWidth(2, 4000);
+    if (share > 0) e.setRowHeight(1, share * (e.PageHeight() - e.MarginTop() - e.MarginBottom()));
+    e.setCellText(1, 1, QStringLiteral("Head"));
+    e.setCellText(1, 2, caption);
+    e.setCellText(2, 1, QStringLiteral("first"));
+    e.setCellText(2, 2, words.join(QLatin1Char('\n')));
+    e.setCellText(3, 1, QStringLiteral("after"));
+    e.EndTable();
+    e.Paragraph(QStringLiteral("Below the table"));
+    e.EndDoc();
+
+    const QString outside = outsideMargins(e);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    // The header's own pages, and the pages the long row stands on, in order and whole.
+    int headerLast = 0;
+    double headerBottom = 0;
+    QStringList headerWords;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        for (const Op *op : cellTexts(e, p, 1, 1, 2)) {
+            if (op->repeated) continue;
+            headerWords << op->text;
+            if (p > headerLast) headerBottom = 0;
+            headerLast = p;
+            headerBottom = std::max(headerBottom, op->rect.bottom());
+        }
+    }
+    QCOMPARE(headerWords.join(QLatin1Char(' ')), caption);
+    QStringList printed;
+    int firstPage = 0, lastPage = 0;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const auto part = cellTexts(e, p, 1, 2, 2);
+        if (part.empty()) continue;
+        if (!firstPage) firstPage = p;
+        QCOMPARE(p, lastPage ? lastPage + 1 : p);
+        lastPage = p;
+        for (const Op *op : part) printed << op->text;
+        // The header stands again above every further part when, and only when, it leaves room.
+        QCOMPARE(rowsOnPage(e, p, 1, true), p > firstPage && repeated ? std::vector<int>{1} : std::vector<int>{});
+    }
+    QCOMPARE(printed, words);
+    if (bodyPage > 0) QCOMPARE(firstPage, bodyPage);
+    QVERIFY(firstPage == headerLast || firstPage == headerLast + 1);
+    if (firstPage == headerLast) QVERIFY(cellTexts(e, firstPage, 1, 2, 2).front()->rect.top() > headerBottom);
+    QCOMPARE(e.FindPage(QStringLiteral("first")), firstPage);
+    // The short row follows the long one's last line, on its page or at the top of the next.
+    const int afterPage = e.FindPage(QStringLiteral("after"));
+    QVERIFY(afterPage == lastPage || afterPage == lastPage + 1);
+    if (afterPage == lastPage)
+        QVERIFY(cellTexts(e, lastPage, 1, 3, 1).front()->rect.top() > cellTexts(e, lastPage, 1, 2, 2).back()->rect.bottom());
+    QCOMPARE(e.FindPage(QStringLiteral("Below the table")), e.PageCount());
+    for (int p = 1; p <= e.PageCount(); ++p)
+        if (!rowsOnPage(e, p, 1, true).empty()) QVERIFY(!rowsOnPage(e, p, 1, false).empty());
+
+    // The PDF: every page with words, all inside the margins; each word of the row once, each
+    // word of the header once on its own pages and once more on every page it is repeated on.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tall-header.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    const QString wrong = pdfOutsideMarginsOrBlank(pages, e);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QHash<QString, int> counts = pdfWordCounts(pages);
+    for (const QString &w : words) QVERIFY2(counts.value(w) == 1, qPrintable(QStringLiteral("%1: %2").arg(w).arg(counts.value(w))));
+    const int again = repeated ? afterPage - firstPage : 0;
+    for (const QString &w : caption.split(QLatin1Char(' ')))
+        QVERIFY2(counts.value(w) == 1 + again, qPrintable(QStringLiteral("%1: %2").arg(w).arg(counts.value(w))));
+}
+
+void TestPrintEngine::randomTablesPrintEveryWordOnce()
+{
+    // Tables of random shape, half of them under header rows of 85 % to 140 % of a page (a set
+    // height or a long caption), each starting somewhere on a page of its own: every word of a
+    // body stands in the PDF once and every word of a header as often as the engine printed it,
+    // all inside the margins, no page blank; no page carries a repeated header alone.
+    QRandomGenerator rng(20240735);
+    int serial = 0;
+    auto words = [&](QChar kind, int count) {
+        QStringList out;
+        for (int i = 0; i < count; ++i) out << QStringLiteral("%1%2").arg(kind).arg(++serial, 6, 10, QLatin1Char('0'));
+        return out.join(QLatin1Char(' '));
+    };
+    QStringList bodyWords, headWords;
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Arial"));
+    e.setFontSize(9);
+    e.StartDoc();
+    const double printable = e.PageHeight() - e.MarginTop() - e.MarginBottom();
+    constexpr int Tables = 40;
+    for (int t = 1; t <= Tables; ++t) {
+        if (t > 1) e.NewPage();
+        e.Paragraph(QStringLiteral("Table"));
+        e.setCurrentY(e.CurrentY() + rng.bounded(int(printable * 0.9)));
+        const int cols = 1 + int(rng.bounded(4));
+        const int headerRows = 1 + int(rng.bounded(2));
+        const int rows = headerRows + 1 + int(rng.bounded(5));
+        const int borders[] = {QePrintEngine::tbNone, QePrintEngine::tbTopBottom, QePrintEngine::tbAll,
+                               QePrintEngine::tbBoxColumns};
+        e.setTableBorder(borders[rng.bounded(4)]);
+        e.StartTable();
+        e.setTableCols(cols);
+        e.setTableRows(rows);
+        e.setTableHeaderRows(headerRows);
+        for (int c = 1; c <= cols; ++c) e.setColWidth(c, 1200 + rng.bounded(3000));
+        const int headerKind = int(rng.bounded(3));     // 0 short captions, 1 a set height, 2 a long caption
+        const double share = 0.85 + rng.bounded(0.55);
+        for (int r = 1; r <= rows; ++r) {
+            const bool head = r <= headerRows;
+            if (head && headerKind == 1) e.setRowHeight(r, share * printable / headerRows);
+            if (!head && rng.bounded(5) == 0) e.setRowHeight(r, 200 + rng.bounded(20000));
+            for (int c = 1; c <= cols; ++c) {
+                if (c > 1 && rng.bounded(4) == 0) continue;     // an empty cell; the first never is
+                int count = 1 + int(rng.bounded(head ? 3 : 12));
+                if (head && headerKind == 2 && r == 1 && c == 1) count = int(share * 300);
+                else if (!head && rng.bounded(6) == 0) count = 100 + int(rng.bounded(400));
+                const QString text = words(head ? QLatin1Char('h') : QLatin1Char('q'), count);
+                (head ? headWords : bodyWords) << text.split(QLatin1Char(' '));
+                e.setCellText(r, c, text);
+                e.setCellFontSize(r, c, 8 + rng.bounded(7));
+                e.setCellAlign(r, c, int(rng.bounded(9)));
+            }
+        }
+        e.EndTable();
+    }
+    e.EndDoc();
+
+    const QString outside = outsideMargins(e);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+    QHash<QString, int> laid;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        bool repeatedHeader = false, body = false;
+        for (const Op *op : ops(e, p, Op::Text)) {
+            for (const QString &w : op->text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) ++laid[w];
+            repeatedHeader = repeatedHeader || op->repeated;
+            body = body || op->text.startsWith(QLatin1Char('q'));
+        }
+        QVERIFY2(!repeatedHeader || body, qPrintable(QStringLiteral("page %1 holds a header alone").arg(p)));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("random.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    const QString wrong = pdfOutsideMarginsOrBlank(pages, e);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QHash<QString, int> counts = pdfWordCounts(pages);
+    int lost = 0;
+    QString firstLost;
+    for (const QString &w : bodyWords) {
+        if (counts.value(w) == 1) continue;
+        if (!lost++) firstLost = QStringLiteral("%1 printed %2 times").arg(w).arg(counts.value(w));
+    }
+    for (const QString &w : headWords) {
+        if (counts.value(w) >= 1 && counts.value(w) == laid.value(w)) continue;
+        if (!lost++) firstLost = QStringLiteral("%1 printed %2 times, laid out %3").arg(w).arg(counts.value(w)).arg(laid.value(w));
+    }
+    QVERIFY2(lost == 0, qPrintable(QStringLiteral("%1 of %2 words wrong, first %3")
+                                       .arg(lost).arg(bodyWords.size() + headWords.size()).arg(firstLost)));
 }
 
 void TestPrintEngine::wrappedAndFixedRowHeights()

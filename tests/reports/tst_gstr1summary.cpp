@@ -1,8 +1,9 @@
 // The GSTR-1 summary window: its fifteen rows and the figures of the B2B, B2C, return and export
 // rows over a month of invoices (registered parties in and out of the state, consumers with an
 // empty or no GSTIN, cash sales, zero-rated and service lines, SEZ parties, returns, cancelled
-// and out-of-month invoices, other voucher kinds), the month range and the remembered from-date,
-// the B2B invoice list, the commands, and the main window's menu entry with its single instance.
+// and out-of-month invoices, other voucher kinds), sums near the largest figures kept to the paisa,
+// the month range and the remembered from-date, the B2B invoice list, the commands, and the main
+// window's menu entry with its single instance.
 #include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
@@ -168,6 +169,7 @@ private slots:
     void figureRows_data();
     void figureRows();
     void emptyMonth();
+    void sumsKeepEveryPaisa();
     void rebuildKeepsNothing();
     void monthRange_data();
     void monthRange();
@@ -309,6 +311,31 @@ void TestGstr1Summary::emptyMonth()
     w->RefreshReport();
     QCOMPARE(rowTexts(w->fg, rowOfCaption(w->fg, QStringLiteral("B2B Invoices")), 1, 8),
              (QStringList{"1", "8000", "0", "400", "400", "0", "800", "8888"}));
+}
+
+// Sums near the largest figures the books keep are added in the money type, every paisa kept:
+// nine sales of 99,99,99,99,999.99 in every column and one of 0.03 make 8,99,99,99,99,999.94,
+// never 899999999999.9401 (the digits a sum of floating point numbers gains).
+void TestGstr1Summary::sumsKeepEveryPaisa()
+{
+    for (int i = 0; i < 10; ++i) {
+        const int id = 100 + i;
+        const QString v = i < 9 ? QStringLiteral("99999999999.99") : QStringLiteral("0.03");
+        QVERIFY2(cSQL->ExecuteQuery(QStringLiteral("Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, "
+                                                   "AccountID, InvAccID, IsInterstate, CancelStatus, NetAmount, PayModeID, CreatedByID, FinYear) "
+                                                   "Values (%1, 7, %1, 'N/%1', '2024-05-10 00:00:00', 200, 2, 0, 0, %2, 2, 1, '24-25')")
+                                        .arg(id).arg(v)) >= 0,
+                 qPrintable(cSQL->LastError()));
+        QVERIFY2(cSQL->ExecuteQuery(QStringLiteral("Insert Into VoucherDetails (VoucherID, ProductID, TaxableAmount, CGST, SGST, IGST, Cess, IsService) "
+                                                   "Values (%1, 10, %2, %2, %2, %2, %2, 0)")
+                                        .arg(id).arg(v)) >= 0,
+                 qPrintable(cSQL->LastError()));
+    }
+    auto w = openMonth(QDate(2024, 5, 1));
+    const QString sum = QStringLiteral("899999999999.94");
+    QCOMPARE(rowTexts(w->fg, rowOfCaption(w->fg, QStringLiteral("B2B Invoices")), 1, 8),
+             (QStringList{"10", sum, "0", sum, sum, sum, sum, sum}));
+    QVERIFY(m_boxes->calls.isEmpty());
 }
 
 void TestGstr1Summary::rebuildKeepsNothing()

@@ -1,6 +1,6 @@
-// Figures beyond the range of money values in every entry window: each window refuses a line
-// or a total that leaves the range with a message naming the row, and the database is left
-// exactly as it was (every table's rows compared before and after). The same for a count past
+// Figures past the largest the books keep, or beyond the range of money values, in every entry
+// window: each window refuses a line or a total with a message naming it (a line's with its row),
+// and the database is left exactly as it was (every table's rows compared before and after). The same for a count past
 // 32 bits, and for a new document when the largest 32-bit number has been taken.
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
@@ -215,23 +215,27 @@ void TestEntryRanges::outOfRangeRefused_data()
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("message");
     // The figures are each within their rules (the largest rate the books keep is 99,99,99,99,999.9999);
-    // what they make together is not.
-    QTest::newRow("invoice goods line: 10000 at 99999999999") << "invoice goods" << "Qty Or Rate Too Large In Goods Row 2";
-    QTest::newRow("invoice goods lines whose total leaves the range") << "invoice goods total" << "Total Too Large At Goods Row 2";
-    QTest::newRow("invoice service line at 99999999999 per cent") << "invoice service" << "Amount Or Rate Too Large In Service Row 1";
-    QTest::newRow("invoice service line after large goods") << "invoice service total" << "Total Too Large At Service Row 1";
+    // what they make together is not: the first figure past the largest amount the books keep
+    // (99,99,99,99,999.99) is named.
+    const QString more = QStringLiteral(" can not be more than 99,99,99,99,999.99.");
+    QTest::newRow("invoice goods line: 10000 at 99999999999") << "invoice goods" << "Amount In Goods Row 2" + more;
+    QTest::newRow("invoice goods lines whose total leaves the range") << "invoice goods total" << "Amount In Goods Row 1" + more;
+    QTest::newRow("invoice service line of the largest taxable value at 9+9") << "invoice service" << "Amount In Service Row 1" + more;
+    QTest::newRow("invoice service line after large goods") << "invoice service total" << "Total Amount" + more;
     // Three characters still hold a count past 32 bits.
     QTest::newRow("invoice: 9e9 packages") << "invoice pkgs" << "No of Pkgs Too Large";
     QTest::newRow("invoice: 9e9 credit days") << "invoice credit days" << "Credit Days Too Large";
     QTest::newRow("pop-up: twenty-digit qty") << "popup qty" << "Qty Too Large";
     QTest::newRow("pop-up: 100000000000000 in the unit of relation 12") << "popup alternate unit" << "Qty Too Large";
-    QTest::newRow("journal: two debits of 900000000000000") << "journal total" << "Total Too Large At Row 2";
+    QTest::newRow("journal: two debits of 900000000000000") << "journal total" << "Debit In Row 1" + more;
+    QTest::newRow("journal: two debits of 60,00,00,00,000") << "journal sum" << "Total Debit" + more;
     // A figure past the range never reaches a cell: the cell refuses it as it is finished (the
     // message of a typed one is the figure rule's), and no save runs.
     QTest::newRow("journal: twenty-digit debit") << "journal amount" << QString();
     QTest::newRow("bill settlement: twenty-digit advance") << "settlement advance" << "Advance Too Large";
     QTest::newRow("bill settlement: advance and bill past the range") << "settlement total" << "Total Too Large At Row 1";
     QTest::newRow("stock journal: twenty-digit qty") << "stock journal" << QString();
+    QTest::newRow("stock journal: 20,00,00,00,000 bolts at 8") << "stock journal amount" << "Amount In Row 1" + more;
     QTest::newRow("stock transfer: line through the pop-up") << "stock transfer popup" << "Qty Too Large";
     QTest::newRow("stock transfer: stored master qty past the range") << "stock transfer stored" << "Qty Too Large In Row 1";
 }
@@ -256,14 +260,13 @@ void TestEntryRanges::outOfRangeRefused()
             goods(*f, Sand, QStringLiteral("5000"), 2, QStringLiteral("99999999999"));
             QCOMPARE(f->lbTotalAmt->text(), QStringLiteral("Overflow"));
         } else if (scenario == "invoice service") {
-            service(*f, Freight, QStringLiteral("99999999999"));
-            QVERIFY(f->fg->EditCellText(1, Inv::sCGSTPct, QStringLiteral("99999999999")));
+            service(*f, Freight, QStringLiteral("99999999999.99"));
         } else if (scenario == "invoice pkgs" || scenario == "invoice credit days") {
             goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("10"));
             (scenario == "invoice pkgs" ? f->txtPkgs : f->txtCreditDays)->setText(QStringLiteral("9e9"));
         } else {
-            goods(*f, Sand, QStringLiteral("9223"), 2, QStringLiteral("99999999999"));
-            service(*f, FreeService, QStringLiteral("99999999999"));
+            goods(*f, Sand, QStringLiteral("1"), 2, QStringLiteral("60000000000"));
+            service(*f, FreeService, QStringLiteral("60000000000"));
         }
         f->cmdSave->click();
         // The entry stays as it was for the user to mend.
@@ -290,6 +293,12 @@ void TestEntryRanges::outOfRangeRefused()
             journalLine(f, 3, 2, 2, QStringLiteral("1"));
             f.fg->setTextMatrix(1, frmAddEdit_MultiV::colDebit, QStringLiteral("900000000000000"));
             f.fg->setTextMatrix(2, frmAddEdit_MultiV::colDebit, QStringLiteral("900000000000000"));
+        } else if (scenario == "journal sum") {
+            // Each typed amount is one the books keep; the journal's amount, their sum, is not.
+            journalLine(f, 1, 1, Party, QStringLiteral("60000000000"));
+            journalLine(f, 2, 1, 1, QStringLiteral("60000000000"));
+            journalLine(f, 3, 2, 2, QStringLiteral("60000000000"));
+            journalLine(f, 4, 2, 3, QStringLiteral("60000000000"));
         } else {
             QVERIFY(f.fg->EditCellText(1, frmAddEdit_MultiV::colDrCr, n(1)));
             f.fg->setTextMatrix(1, frmAddEdit_MultiV::colAccID, n(Party));
@@ -321,6 +330,12 @@ void TestEntryRanges::outOfRangeRefused()
         stockJournalLine(w, 1, Bolt, QStringLiteral("5"));
         QVERIFY(!w.fg1->EditCellText(1, frmAE_StkJornal::colQty, QStringLiteral("99999999999999999999")));
         QCOMPARE(w.fg1->TextMatrix(1, frmAE_StkJornal::colQty), QStringLiteral("5"));
+    } else if (scenario == "stock journal amount") {
+        frmAE_StkJornal w;
+        w.Connect_AddEditStkJournal(-1, 1);
+        basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
+        stockJournalLine(w, 1, Bolt, QStringLiteral("20000000000"));
+        QCOMPARE(modalOpenedBy([&w] { w.cmdSave->click(); }), QString());
     } else if (scenario == "stock transfer popup") {
         frmAE_StkTransfer w;
         w.Connect_StkTransfer(-1, 1);
@@ -352,11 +367,16 @@ void TestEntryRanges::singleVoucherAmounts()
     QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("Amount can not be more than 99,99,99,99,999.99.")});
     boxes.clear();
     const Currency big = Currency::fromText(QStringLiteral("900000000000000"));
-    QVERIFY(!f.AmountsInRange(big, big));
+    const Currency half = Currency::fromText(QStringLiteral("60000000000"));
+    QVERIFY(!f.AmountsInRange(big, Currency(1)));
     QVERIFY(!f.AmountsInRange(Currency::overflow(), Currency(1)));
     QVERIFY(!f.AmountsInRange(Currency(1), Currency::overflow()));
+    // Two amounts the books keep whose sum, the voucher's amount, they do not.
+    QVERIFY(!f.AmountsInRange(half, half));
     QVERIFY(f.AmountsInRange(Currency::fromText(QStringLiteral("9999999999")), Currency::fromText(QStringLiteral("9999999999"))));
-    QCOMPARE(boxes.prompts(), (QStringList{"Amount Too Large In Row 1", "Amount Too Large In Row 2", "Amount Too Large In Row 3"}));
+    const QString more = QStringLiteral(" can not be more than 99,99,99,99,999.99.");
+    QCOMPARE(boxes.prompts(), (QStringList{"Amount In Row 2" + more, "Amount In Row 2" + more, "Amount In Row 3" + more,
+                                           "Amount In Row 1" + more}));
 }
 
 // A new document of each entry window whose type has taken the largest 32-bit number this year:
