@@ -10,7 +10,11 @@
 // imported the same way: the nested file should take about the time of the flat one. Beside
 // each import stands the reading of the file alone and the steps the reading counted.
 //
-//   ornivex-tallyimportbench [ledgers ...] [--nested=N]   (default: 7842 77265, N 10000)
+// Last, P ledgers inside elements nested 250 deep that each declare 256 prefixes, beside the
+// same file whose attributes (as long) declare none: the two should take about the same time.
+//
+//   ornivex-tallyimportbench [ledgers ...] [--nested=N] [--prefixes=P,P,...]
+//                            (default: 7842 77265, N 10000, P 500,2000; 0 leaves a part out)
 
 #include "BenchData.h"
 #include "BenchRun.h"
@@ -41,12 +45,11 @@ namespace {
 const char *const kParents[] = {"Sundry Debtors", "Sundry Creditors", "Indirect Expenses", "Direct Expenses",
                                 "Bank Accounts", "Duties & Taxes", "Indirect Incomes", "Loans & Advances (Asset)"};
 
-// A master file of n ledgers with the address, state and GSTIN lines Tally writes around them.
-QByteArray masterFile(int n)
+// n ledgers, each in its TALLYMESSAGE, with the address, state and GSTIN lines Tally writes
+// around them.
+QString ledgerMessages(int n)
 {
-    QString xml = QStringLiteral("<ENVELOPE>\r\n <HEADER>\r\n  <TALLYREQUEST>Import Data</TALLYREQUEST>\r\n </HEADER>\r\n"
-                                 " <BODY>\r\n  <IMPORTDATA>\r\n   <REQUESTDESC>\r\n    <REPORTNAME>All Masters</REPORTNAME>\r\n"
-                                 "   </REQUESTDESC>\r\n   <REQUESTDATA>\r\n");
+    QString xml;
     for (int i = 1; i <= n; ++i) {
         const QString name = QStringLiteral("Party %1 %2").arg(i, 6, 10, QLatin1Char('0'))
                                  .arg(i % 3 == 0 ? QStringLiteral("Traders") : i % 3 == 1 ? QStringLiteral("& Sons")
@@ -70,6 +73,16 @@ QByteArray masterFile(int n)
                               "    </TALLYMESSAGE>\r\n")
                    .arg(escaped, QString::number(i).rightJustified(4, QLatin1Char('0')).right(4), parent);
     }
+    return xml;
+}
+
+// A master file of n ledgers as Tally exports it.
+QByteArray masterFile(int n)
+{
+    QString xml = QStringLiteral("<ENVELOPE>\r\n <HEADER>\r\n  <TALLYREQUEST>Import Data</TALLYREQUEST>\r\n </HEADER>\r\n"
+                                 " <BODY>\r\n  <IMPORTDATA>\r\n   <REQUESTDESC>\r\n    <REPORTNAME>All Masters</REPORTNAME>\r\n"
+                                 "   </REQUESTDESC>\r\n   <REQUESTDATA>\r\n");
+    xml += ledgerMessages(n);
     xml += QStringLiteral("   </REQUESTDATA>\r\n  </IMPORTDATA>\r\n </BODY>\r\n</ENVELOPE>\r\n");
     QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     return encode(xml);
@@ -87,6 +100,21 @@ QByteArray nestingFile(int n, bool nested)
     xml += QStringLiteral("<LEDGER NAME=\"Innermost\"><PARENT>  Sundry <X>Debtors</X>  </PARENT></LEDGER>\r\n");
     if (nested) { xml += QStringLiteral("</LEDGER>").repeated(n) + QStringLiteral("\r\n"); }
     xml += QStringLiteral("</LEDGER>\r\n</ENVELOPE>\r\n");
+    QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+    return encode(xml);
+}
+
+// The ledgers of masterFile inside a stack of elements 250 deep, each with 256 attributes:
+// "xmlns:pN" declarations, or as many attributes of the same length that declare nothing
+// ("xmlns_pN").
+QByteArray prefixFile(int ledgers, bool declare)
+{
+    const int depth = 250, width = 256;
+    QString open = QStringLiteral("<S");
+    for (int i = 0; i < width; ++i) { open += QStringLiteral(" xmlns%1p%2=\"urn:tally:%2\"").arg(declare ? QLatin1Char(':') : QLatin1Char('_')).arg(i); }
+    open += QStringLiteral(">\r\n");
+    QString xml = QStringLiteral("<ENVELOPE>\r\n<BODY>\r\n") + open.repeated(depth) + ledgerMessages(ledgers)
+                + QStringLiteral("</S>\r\n").repeated(depth) + QStringLiteral("</BODY>\r\n</ENVELOPE>\r\n");
     QStringEncoder encode(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
     return encode(xml);
 }
@@ -153,11 +181,16 @@ int main(int argc, char **argv)
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     IsDevMode = false;
     CurUserID = 1;
-    QList<int> sizes;
+    QList<int> sizes, prefixes = {500, 2000};
     int nesting = 10000;
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
         if (a.startsWith(QLatin1String("--nested="))) {
             nesting = a.mid(9).toInt();
+        } else if (a.startsWith(QLatin1String("--prefixes="))) {
+            prefixes.clear();
+            for (const QString &p : a.mid(11).split(QLatin1Char(','))) {
+                if (p.toInt() > 0) { prefixes << p.toInt(); }
+            }
         } else if (a.toInt() > 0) {
             sizes << a.toInt();
         }
@@ -242,6 +275,39 @@ int main(int argc, char **argv)
         }
         cSQL.reset();
     }
+
+    if (!prefixes.isEmpty()) {
+        std::printf("\n%-9s %9s %8s %12s %12s   %s\n", "prefixes", "ledgers", "MB", "import ms", "reading ms", "message");
+        if (!BenchData::OpenFreshDatabase(work.filePath(QStringLiteral("prefixes.db")))) { return 1; }
+    }
+    for (int n : prefixes) {
+        for (const bool declare : {false, true}) {
+            const QByteArray bytes = prefixFile(n, declare);
+            const QString file = work.filePath(declare ? QStringLiteral("Prefixes.xml") : QStringLiteral("Plain.xml"));
+            {
+                QFile f(file);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                    return 1;
+                }
+            }
+            cSQL->ExecuteQuery(QStringLiteral("Delete From Accounts Where AccountName Like 'Party %'"));
+            messages.clear();
+            auto window = std::make_unique<frmImportTally>();
+            window->lbFileName->setText(file);
+            BenchRun::Stopwatch t;
+            window->cmdImpFromExcel->click();
+            const double importMs = t.ms();
+            window.reset();
+            t.restart();
+            const QeTallyMasterFile read(bytes);
+            const double readMs = t.ms();
+            std::printf("%-9s %9d %8.2f %12.1f %12.1f   %s\n", declare ? "declared" : "none", n, double(bytes.size()) / (1024 * 1024),
+                        importMs, readMs, qPrintable(messages.join(QLatin1String(" | "))));
+            std::fflush(stdout);
+        }
+    }
+    if (!prefixes.isEmpty()) { cSQL.reset(); }
     vb::SetBoxAnswerer({});
     return 0;
 }

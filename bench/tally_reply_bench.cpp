@@ -5,7 +5,14 @@
 // refused ones should stay below them. Processor time of the reading thread, beside the wall
 // clock's.
 //
-//   ornivex-tallyreplybench [n ...]   (default: 40000 80000 300000 500000)
+// Then replies of M million characters, each nearly all one text, one CDATA section or one
+// attribute value, or many elements with 256 long attributes each, or many small elements, are
+// read with a watching window that answers "go on": how often it was asked, and the longest
+// stretch of processor time and of the wall clock before the first question, between two and
+// after the last. The stretches should stay near 50 ms whatever M and the shape.
+//
+//   ornivex-tallyreplybench [n ...] [--cancel=M,M,...]   (default: 40000 80000 300000 500000,
+//                                                         M 10,30,60; --cancel=0 leaves it out)
 
 #include "tally/QeTallyReply.h"
 
@@ -48,6 +55,25 @@ qint64 threadCpuNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// A reply of about n characters whose company's name is nearly all of it, or one of many
+// elements; the watching window is asked while it is read.
+QString longReply(const QString &shape, qsizetype n)
+{
+    const QString x(n, QLatin1Char('x'));
+    const QString open = QStringLiteral("<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>");
+    const QString close = QStringLiteral("</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>");
+    if (shape == QLatin1String("text")) { return open + x + close; }
+    if (shape == QLatin1String("cdata")) { return open + QStringLiteral("<![CDATA[") + x + QStringLiteral("]]>") + close; }
+    if (shape == QLatin1String("attribute")) { return QStringLiteral("<ENVELOPE A=\"") + x + QStringLiteral("\">") + kList + QStringLiteral("</ENVELOPE>"); }
+    if (shape == QLatin1String("wide")) {
+        QString tag = QStringLiteral("<W");
+        for (int i = 0; i < QeTallyXml::kMaxAttributes; ++i) { tag += QStringLiteral(" a%1='%2'").arg(i).arg(QString(80, QLatin1Char('v'))); }
+        tag += QStringLiteral("/>");
+        return QStringLiteral("<ENVELOPE>") + tag.repeated(n / tag.size()) + kList + QStringLiteral("</ENVELOPE>");
+    }
+    return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D>x</D>").repeated(n / 8) + kList + QStringLiteral("</ENVELOPE>");
+}
+
 const char *outcome(const QeTallyReply::CompanyList &list)
 {
     switch (list.stopped) {
@@ -65,9 +91,16 @@ const char *outcome(const QeTallyReply::CompanyList &list)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
+    QList<int> sizes, millions = {10, 30, 60};
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
-        if (a.toInt() > 0) { sizes << a.toInt(); }
+        if (a.startsWith(QLatin1String("--cancel="))) {
+            millions.clear();
+            for (const QString &m : a.mid(9).split(QLatin1Char(','))) {
+                if (m.toInt() > 0) { millions << m.toInt(); }
+            }
+        } else if (a.toInt() > 0) {
+            sizes << a.toInt();
+        }
     }
     if (sizes.isEmpty()) { sizes = {40000, 80000, 300000, 500000}; }
     struct Shape {
@@ -86,6 +119,37 @@ int main(int argc, char **argv)
             const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
             std::printf("%9d %-8s %8.1f %10.1f %10lld  %s\n", n, shape.name, double(text.size()) / (1024 * 1024), cpuMs,
                         static_cast<long long>(clock.elapsed()), outcome(list));
+        }
+    }
+
+    if (!millions.isEmpty()) {
+        std::printf("\n%9s %-10s %10s %10s %16s %17s  %s\n", "M chars", "shape", "cpu ms", "questions", "longest cpu ms",
+                    "longest wall ms", "outcome");
+    }
+    for (int m : millions) {
+        for (const char *shape : {"text", "cdata", "attribute", "wide", "small"}) {
+            const QString text = longReply(QString::fromLatin1(shape), qsizetype(m) * 1000 * 1000);
+            qint64 questions = 0, lastCpu = 0, lastWall = 0, cpuGap = 0, wallGap = 0;
+            QElapsedTimer clock;
+            const qint64 cpu = threadCpuNs();
+            lastCpu = cpu;
+            clock.start();
+            auto note = [&] {
+                const qint64 nowCpu = threadCpuNs(), nowWall = clock.nsecsElapsed();
+                cpuGap = qMax(cpuGap, nowCpu - lastCpu);
+                wallGap = qMax(wallGap, nowWall - lastWall);
+                lastCpu = nowCpu;
+                lastWall = nowWall;
+            };
+            const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(text, [&] {
+                ++questions;
+                note();
+                return true;
+            });
+            note();
+            std::printf("%9d %-10s %10.1f %10lld %16.1f %17.1f  %s\n", m, shape, double(threadCpuNs() - cpu) / 1e6,
+                        static_cast<long long>(questions), double(cpuGap) / 1e6, double(wallGap) / 1e6, outcome(list));
+            std::fflush(stdout);
         }
     }
     return 0;

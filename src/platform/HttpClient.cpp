@@ -148,6 +148,15 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     } else {
         r.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        // A time-out before any connection was made is a server that is not there, as is a
+        // refused connection; one after it is a reply that did not finish.
+        long connects = 0;
+        curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
+        if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST) {
+            r.noServer = true;
+        } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+            (connects > 0 ? r.timedOut : r.noServer) = true;
+        }
     }
     if (!r.ok) {
         r.body.clear();

@@ -18,6 +18,11 @@ struct Result {
     QString statusText;       // the reason phrase of the reply's status line, as the server sent it
     QByteArray body;
     QString error;            // why no reply arrived
+    // Of the requests that got no reply (ok false, neither too large nor cancelled):
+    bool noServer = false;    // nothing answered at the address: the connection was refused, the
+                              // host is unknown, or no connection came within the connect time-out
+    bool timedOut = false;    // a connection was made, but the whole reply did not come within the
+                              // total time-out
     bool tooLarge = false;    // the reply passed Options::maxReplyBytes; nothing of it is kept
     bool cancelled = false;   // Options::keepWaiting said stop
 };

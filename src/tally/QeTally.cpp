@@ -7,6 +7,7 @@
 #include "invoice/InvoiceCompute.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
+#include "platform/VB.h"
 #include "records/documents/Trans_class.h"
 #include "records/documents/Vouchers_class.h"
 #include "records/masters/Products_class.h"
@@ -163,12 +164,43 @@ void QeTally::Refuse(const QString &message)
     if (!m_keepWaiting) { vb::MsgBox(message); }
 }
 
+void QeTally::RefuseUnreadable(const QString &reason, qint64 line)
+{
+    QString text = line > 0 ? QStringLiteral("Tally's reply could not be read, at line %1: %2").arg(line).arg(reason)
+                            : QStringLiteral("Tally's reply could not be read: %1").arg(reason);
+    if (!text.endsWith(QLatin1Char('.'))) { text += QLatin1Char('.'); }
+    Refuse(text + QStringLiteral(" Check that the server and port boxes name Tally."));
+}
+
 QString QeTally::PostXMLToTally(const QString &request) { return Exchange(request).text; }
 
 bool QeTally::Accepted(const QString &request)
 {
+    m_lastProblem.clear();
+    m_lastErrors.clear();
+    m_tallyRefused = false;
     const Reply reply = Exchange(request);
-    return reply.success && IsTallyReplyOK(reply.text);
+    if (!reply.success) {
+        m_lastProblem = reply.problem;
+        return false;
+    }
+    const QeTallyReply::ImportResult result = QeTallyReply::ReadImportResult(reply.text, m_keepWaiting);
+    if (result.stopped == QeTallyXml::Stop::Cancelled) {
+        m_cancelled = true;
+        return false;
+    }
+    if (result.stopped != QeTallyXml::Stop::None) {
+        Refuse(QeTallyXml::StopText(result.stopped, QeTallyXml::Source::TallyReply));
+        return false;
+    }
+    if (!result.readable) {
+        RefuseUnreadable(result.failure, result.failureLine);
+        return false;
+    }
+    // Tally read the request and said how many of its parts it could not take.
+    m_tallyRefused = !result.accepted;
+    m_lastErrors = result.errors;
+    return result.accepted;
 }
 
 QeTally::Reply QeTally::Exchange(const QString &request)
@@ -199,27 +231,53 @@ QeTally::Reply QeTally::Exchange(const QString &request)
                    .arg(m_replyLimit / (1024 * 1024)));
         return {};
     }
-    if (!r.ok) { return {}; }
-    if (r.status >= 400 && r.status <= 599) {
-        // The status text is the one the server sent with the status.
-        return {QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText, false};
+    if (!r.ok) {
+        Reply none;
+        if (r.noServer) {
+            none.problem = QStringLiteral("Tally Is Not Running");
+        } else if (r.timedOut) {
+            none.problem = QStringLiteral("The server at %1 did not finish its reply within %2 %3.")
+                               .arg(m_httpAddress)
+                               .arg(m_totalTimeout)
+                               .arg(m_totalTimeout == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
+        } else {
+            none.problem = QStringLiteral("The server at %1 broke off before its reply was whole (%2).").arg(m_httpAddress, r.error);
+        }
+        return none;
     }
-    return {replyText(r.body), r.status >= 200 && r.status <= 299};
+    const bool success = r.status >= 200 && r.status <= 299;
+    QString problem;
+    if (!success) {
+        // The status text is the one the server sent with the status.
+        problem = QStringLiteral("The server at %1 answered with the status %2%3. Check that the server and port boxes name Tally.")
+                      .arg(m_httpAddress)
+                      .arg(r.status)
+                      .arg(r.statusText.isEmpty() ? QString() : QStringLiteral(" - ") + r.statusText);
+    }
+    if (r.status >= 400 && r.status <= 599) {
+        return {QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText, false, problem};
+    }
+    return {replyText(r.body), success, problem};
 }
 
-bool QeTally::IsTallyReplyOK(const QString &reply)
-{
-    return reply.contains(QLatin1String("<ERRORS>0</ERRORS>"), Qt::CaseSensitive);
-}
+bool QeTally::IsTallyReplyOK(const QString &reply) { return QeTallyReply::ReadImportResult(reply).accepted; }
 
 bool QeTally::PingTally()
 {
     // Only a successful reply is Tally's answer: another status's text says nothing of Tally.
     const Reply reply = Exchange(QString());
-    if (!reply.success || reply.text.isEmpty()) { return false; }
+    if (!reply.success) {
+        m_connectMessage = reply.problem;
+        return false;
+    }
     const QString msg = basQeGlobal::GetTextBetween(reply.text.toUpper(), QStringLiteral("<RESPONSE>"),
                                                     QStringLiteral("</RESPONSE>"));
-    if (msg.isEmpty()) { return false; }
+    if (msg.isEmpty()) {
+        m_connectMessage = QStringLiteral("The server at %1 answered, but not as Tally answers: its reply holds no RESPONSE. "
+                                          "Check that the server and port boxes name Tally.")
+                               .arg(m_httpAddress);
+        return false;
+    }
     m_pingMsg = msg;
     m_activeComp = GetActiveCompany();
     return true;
@@ -236,13 +294,16 @@ QString QeTally::GetActiveCompany()
         + QStringLiteral(" <USEDRCRTABLE>No</USEDRCRTABLE>")
         + QStringLiteral(" </STATICVARIABLES>")
         + QStringLiteral(" </REQUESTDESC></EXPORTDATA></BODY></ENVELOPE>");
-    QString failure;
-    const QString name = ParseCompanyList(PostXMLToTally(request), &failure);
-    if (!failure.isEmpty()) { vb::MsgBox(failure); }
-    return name;
+    // Only a successful reply lists the companies: a redirection's body names none.
+    const Reply reply = Exchange(request);
+    if (!reply.success) {
+        m_connectMessage = reply.problem;
+        return QString();
+    }
+    return ParseCompanyList(reply.text);
 }
 
-QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
+QString QeTally::ParseCompanyList(const QString &reply)
 {
     const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply, m_keepWaiting);
     if (list.stopped == QeTallyXml::Stop::Cancelled) {
@@ -254,11 +315,11 @@ QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
         return QString();
     }
     if (!list.failure.isEmpty()) {
-        *failure = list.failure;
+        RefuseUnreadable(list.failure, list.failureLine);
         return QString();
     }
     if (list.listWithoutName) {
-        vb::MsgBox(QStringLiteral("Object variable or With block variable not set"));
+        RefuseUnreadable(QStringLiteral("it lists a company without a COMPANYNAME"), 0);
         return QString();
     }
     return list.name;
@@ -267,7 +328,26 @@ QString QeTally::ParseCompanyList(const QString &reply, QString *failure)
 bool QeTally::ConnectTally()
 {
     BuildHTTPAddress();
-    if (PingTally()) { m_isConnected = CreateDefaultMasters(); }
+    m_connectMessage.clear();
+    if (!PingTally()) { return m_isConnected; }
+    // Tally answered: this connection decides. A company list that failed ends it there.
+    m_isConnected = false;
+    if (Stopped() || !m_connectMessage.isEmpty()) { return false; }
+    const bool noCompany = vb::Trim(m_activeComp).isEmpty();
+    m_isConnected = CreateDefaultMasters();
+    if (Stopped()) { return m_isConnected; }
+    if (m_isConnected || m_tallyRefused) {
+        // Tally without an open company takes no masters, and says no more than its ERRORS.
+        if (noCompany) {
+            m_connectMessage = QStringLiteral("No Comapny Is Selected In Tally");
+        } else if (!m_isConnected) {
+            m_connectMessage = QStringLiteral("Tally did not accept the voucher types, ledgers and groups that the vouchers need "
+                                              "(ERRORS %1), so it is not connected.")
+                                   .arg(m_lastErrors);
+        }
+    } else {
+        m_connectMessage = m_lastProblem;
+    }
     return m_isConnected;
 }
 

@@ -7,9 +7,10 @@
 // Every request is one synchronous HTTP POST with connect and total time-outs and a cap on the
 // reply's size, which the caller may watch and cancel while it waits; a reply read as XML is
 // read within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
-// Tally's reply is a successful one (status 200 to 299) whose body contains
-// "<ERRORS>0</ERRORS>": an error status or a redirection is refused whatever its status text or
-// body holds.
+// Tally's reply is a successful one (status 200 to 299) that reads as well-formed XML within
+// those bounds and whose ERRORS elements say 0 (QeTallyReply::ReadImportResult): an error status
+// or a redirection is not accepted whatever its status text or body holds, and a successful
+// reply that cannot be read is refused with the reason (see WasRefused).
 
 #include <QString>
 
@@ -20,8 +21,16 @@ public:
     QeTally();
 
     // Rebuilds the address from Host and Port, pings Tally, reads the open company and sends
-    // the default masters. Returns IsConnected.
+    // the default masters. Returns IsConnected. Once Tally has answered the ping, a company list
+    // or a masters reply that fails ends the connection unconnected.
     bool ConnectTally();
+    // What the last ConnectTally has to tell, in one message: why it did not connect (nothing
+    // answers, a failed status, a reply that did not finish in time or broke off, a reply that
+    // is not Tally's answer to a ping, the default masters not accepted) or that no company is
+    // open in Tally; empty after a connection to an open company, and where the address could
+    // not be used ("Can Not Connect Tally" was shown). A cancel is told by WasCancelled, a
+    // reply refused for its size, its shape or as unreadable by RefusalText.
+    QString ConnectMessage() const { return m_connectMessage; }
     // Sends one invoice (types 6 to 9) by its VoucherID, after its stock items and party
     // ledger; True when Tally accepted the voucher.
     bool TransferInvoiceToTally(int VID);
@@ -59,11 +68,13 @@ public:
     // counts as not accepted.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     bool WasCancelled() const { return m_cancelled; }
-    // A reply refused for its size or its shape (larger than the reply limit, nested deeper or
-    // with more attributes on an element than the bounds of QeTallyXml) ends the run like a
-    // cancel: nothing more goes out until ClearCancelled(). Its message names the limit; the
-    // client shows it at once, or, while a caller watches (setKeepWaiting), leaves it to that
-    // caller to show once its waiting has ended, in place of its own.
+    // A successful reply refused for its size or its shape (larger than the reply limit, past a
+    // bound of QeTallyXml), or because it cannot be read (not well-formed XML, no ERRORS
+    // element in an import's answer, a company list without a company's name) ends the run like
+    // a cancel: nothing more goes out until ClearCancelled(). Its message names the limit or the
+    // reason (with the line of an XML fault); the client shows it at once, or, while a caller
+    // watches (setKeepWaiting), leaves it to that caller to show once its waiting has ended, in
+    // place of its own.
     bool WasRefused() const { return !m_refusal.isEmpty(); }
     QString RefusalText() const { return m_refusal; }
     // Ends a cancel and a refusal alike.
@@ -79,8 +90,8 @@ public:
     // Not Connect Tally" only when the address cannot be used at all; a reply larger than the
     // reply limit is refused (see WasRefused) and gives the empty text.
     QString PostXMLToTally(const QString &request);
-    // The text rule alone: the reply contains "<ERRORS>0</ERRORS>". Whether a request was
-    // accepted also takes its status (the requests below).
+    // The reply body alone: it reads as well-formed XML within the bounds, and its ERRORS
+    // elements say 0. Whether a request was accepted also takes its status (the requests below).
     static bool IsTallyReplyOK(const QString &reply);
     // One LEDGER master; both texts go in as given (callers escape them).
     bool CreateLedgerInTally(const QString &ledgerName, const QString &parentGroupName);
@@ -97,18 +108,25 @@ private:
     struct Reply {
         QString text;           // as PostXMLToTally gives it
         bool success = false;   // a reply with a status from 200 to 299
+        QString problem;        // without success: what happened, in the connection's words;
+                                // empty after a cancel, a refusal or an unusable address
     };
     Reply Exchange(const QString &request);
-    // Posts the request; true when Tally's successful reply holds "<ERRORS>0</ERRORS>".
+    // Posts the request; true when Tally's successful reply reads and its ERRORS say 0. When
+    // not, m_lastProblem says why no such reply came, or m_tallyRefused is set and m_lastErrors
+    // holds the ERRORS value Tally refused it with.
     bool Accepted(const QString &request);
     bool Stopped() const { return m_cancelled || WasRefused(); }
     void Refuse(const QString &message);
+    // Refuses a reply that is not well-formed XML (the reader's reason and line) or that lacks
+    // what Tally's answer holds (line 0).
+    void RefuseUnreadable(const QString &reason, qint64 line);
     void BuildHTTPAddress();
     bool PingTally();
     QString GetActiveCompany();
-    // The last company named in a "List of Companies" reply; a reason text in *failure when
-    // the reply is not XML.
-    QString ParseCompanyList(const QString &reply, QString *failure);
+    // The last company named in a "List of Companies" reply; a reply that cannot be read is
+    // refused.
+    QString ParseCompanyList(const QString &reply);
     QString GetInvoiceXML(int VID);
     QString GetVoucherXML(int TID);
 
@@ -124,4 +142,8 @@ private:
     std::function<bool()> m_keepWaiting;
     bool m_cancelled = false;
     QString m_refusal;
+    QString m_connectMessage;
+    QString m_lastProblem;
+    bool m_tallyRefused = false;
+    QString m_lastErrors;
 };

@@ -1,5 +1,6 @@
 #include "tally/QeTallyReply.h"
 
+#include <utility>
 #include <vector>
 
 namespace QeTallyReply {
@@ -14,6 +15,12 @@ bool blankText(const QXmlStreamReader &xml)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) { return false; }
     }
     return true;
+}
+
+QString faultOf(const QXmlStreamReader &xml)
+{
+    const QString reason = xml.errorString();
+    return reason.isEmpty() ? QStringLiteral("The reply is not well-formed XML.") : reason;
 }
 } // namespace
 
@@ -40,8 +47,6 @@ CompanyList ReadCompanyList(const QString &reply, const std::function<bool()> &k
 
     QeTallyXml::Reader reader(reply, keepWaiting);
     QXmlStreamReader &xml = reader.xml();
-    // As the document reader the names were first read with: a prefix is part of the name.
-    xml.setNamespaceProcessing(false);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -89,12 +94,72 @@ CompanyList ReadCompanyList(const QString &reply, const std::function<bool()> &k
         return out;
     }
     if (xml.hasError()) {
-        out.failure = xml.errorString();
-        if (out.failure.isEmpty()) { out.failure = QStringLiteral("The reply is not well-formed XML"); }
+        out.failure = faultOf(xml);
+        out.failureLine = xml.lineNumber();
         out.listWithoutName = false;
         return out;
     }
-    if (!out.listWithoutName && latestHasName) { out.name = buffer.mid(nameFrom, nameTo - nameFrom); }
+    if (!out.listWithoutName && latestHasName) {
+        // The whole buffer is the name when only one name was ever collected: no second copy.
+        out.name = nameFrom == 0 && nameTo == buffer.size() ? std::move(buffer) : buffer.mid(nameFrom, nameTo - nameFrom);
+    }
+    return out;
+}
+
+// Like the company list: the character data of every open ERRORS element goes once into one
+// buffer, and an element notes where its text begins there; the buffer is emptied whenever no
+// ERRORS element is open, so it never holds more than the longest value.
+ImportResult ReadImportResult(const QString &reply, const std::function<bool()> &keepWaiting)
+{
+    ImportResult out;
+    std::vector<bool> isErrors;   // for each open element: an ERRORS element
+    isErrors.reserve(QeTallyXml::kMaxDepth);
+    std::vector<qsizetype> from;  // for each open ERRORS element: where its text begins
+    QString buffer;
+    bool seen = false, allZero = true;
+
+    QeTallyXml::Reader reader(reply, keepWaiting);
+    QXmlStreamReader &xml = reader.xml();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const bool errors = xml.qualifiedName() == QLatin1String("ERRORS");
+            isErrors.push_back(errors);
+            if (errors) { from.push_back(buffer.size()); }
+        } else if (token == QXmlStreamReader::Characters && !from.empty()) {
+            buffer.append(xml.text());
+        } else if (token == QXmlStreamReader::EndElement && !isErrors.empty()) {
+            const bool errors = isErrors.back();
+            isErrors.pop_back();
+            if (!errors) { continue; }
+            const QStringView value = QStringView(buffer).sliced(from.back());
+            from.pop_back();
+            seen = true;
+            if (value != QLatin1String("0") && allZero) {
+                allZero = false;
+                out.errors = value.toString();
+            }
+            if (from.empty()) { buffer.clear(); }
+        }
+    }
+    if (reader.stopped() != QeTallyXml::Stop::None) {
+        out = ImportResult();
+        out.stopped = reader.stopped();
+        return out;
+    }
+    if (xml.hasError()) {
+        out = ImportResult();
+        out.failure = faultOf(xml);
+        out.failureLine = xml.lineNumber();
+        return out;
+    }
+    if (!seen) {
+        out = ImportResult();
+        out.failure = QStringLiteral("it holds no ERRORS element, which Tally's answer to an import always has.");
+        return out;
+    }
+    out.readable = true;
+    out.accepted = allZero;
     return out;
 }
 

@@ -16,6 +16,7 @@ namespace QeTallyReply {
 struct CompanyList {
     QString name;               // the COMPANYNAME of the last COMPANYNAME.LIST; empty when none
     QString failure;            // the XML reader's reason when the reply is not well-formed XML
+    qint64 failureLine = 0;     // and the line it found at fault
     bool listWithoutName = false;   // a COMPANYNAME.LIST without a COMPANYNAME child (no name then)
     // A reply past a bound, or a reading the watching window cancelled: nothing else is set.
     QeTallyXml::Stop stopped = QeTallyXml::Stop::None;
@@ -28,5 +29,22 @@ struct CompanyList {
 // fault stands; an empty reply gives none and no failure. keepWaiting, when given, is asked
 // about every 50 ms while the reply is read; false ends the reading as cancelled.
 CompanyList ReadCompanyList(const QString &reply, const std::function<bool()> &keepWaiting = {});
+
+struct ImportResult {
+    bool readable = false;      // well-formed XML within the bounds, with an ERRORS element
+    bool accepted = false;      // readable, and every ERRORS element says exactly "0"
+    QString errors;             // readable but not accepted: the first ERRORS value other than "0"
+    QString failure;            // not readable (nor stopped): the XML reader's reason, or that
+                                // the reply holds no ERRORS element
+    qint64 failureLine = 0;     // the line the XML reader found at fault; 0 for no ERRORS element
+    QeTallyXml::Stop stopped = QeTallyXml::Stop::None;   // as in CompanyList
+};
+
+// Tally's answer to an import: the value of every ERRORS element wherever it stands, each the
+// text (all the character data) inside it, compared character for character, its letter case
+// and blanks included. ERRORS is an element's whole qualified name, letter case counting. The
+// reply is read in full before anything is taken from it: a fault anywhere leaves nothing
+// read. keepWaiting as for ReadCompanyList.
+ImportResult ReadImportResult(const QString &reply, const std::function<bool()> &keepWaiting = {});
 
 } // namespace QeTallyReply

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <memory>
 
 namespace QeTallyXml {
 
@@ -21,11 +22,14 @@ inline constexpr int kMaxAttributes = 256;
 
 enum class Stop {
     None,
-    TooDeep,             // an element deeper than kMaxDepth
-    TooManyAttributes,   // a start tag with more than kMaxAttributes attributes
-    Declarations,        // a document type declaration with declarations of its own (entities
-                         // expand a short text into a long one, and into markup)
-    Cancelled,           // the watching window said stop
+    TooDeep,              // an element deeper than kMaxDepth
+    TooManyAttributes,    // a start tag with more than kMaxAttributes attributes
+    Declarations,         // a document type declaration with declarations of its own (entities
+                          // expand a short text into a long one, and into markup)
+    ExternalDefinition,   // a document type declaration naming a definition outside the text
+                          // (SYSTEM or PUBLIC): entities it would declare are left unread, and
+                          // a reference to one would be dropped or kept as it stands
+    Cancelled,            // the watching window said stop
 };
 
 enum class Source { TallyReply, MasterFile };
@@ -34,36 +38,44 @@ enum class Source { TallyReply, MasterFile };
 // (what a cancel means is the caller's).
 QString StopText(Stop stop, Source source);
 
-// QXmlStreamReader over a whole text, within the bounds. Before the first token it scans the
-// text's tags (comments, CDATA sections and processing instructions skipped as the XML reader
-// skips them) and counts each start tag's attributes; while it reads it counts the depth. The
-// first bound passed stops it: readNext() gives Invalid from then on and stopped() says why;
-// xml().hasError() stays false for a stop. keepWaiting, when given, is asked about every 50 ms
-// of scanning and reading (a window runs its events and its Cancel there); false stops the
+// QXmlStreamReader over a whole text, within the bounds, with name spaces off: a prefix is part
+// of an element's qualified name and no declaration of one is looked up, so the time of a
+// reading grows with the text alone, whatever prefixes its elements declare. name() is the
+// local part of a name all the same.
+//
+// The XML reader is fed the text a piece of a few thousand characters at a time, and each piece
+// is first scanned for the tags it holds (comments, CDATA sections and processing instructions
+// skipped as the XML reader skips them): each start tag's attributes are counted and each
+// document type declaration is looked at before the XML reader sees them. The depth is counted
+// while the XML reader reads. The first bound passed stops it: readNext() gives Invalid from
+// then on and stopped() says why; xml().hasError() is not to be read for a stop.
+//
+// keepWaiting, when given, is asked once about 50 ms have passed since its last answer: between
+// tokens and between the pieces fed, so also while one long text, CDATA section, comment or
+// attribute value is read (a window runs its events and its Cancel there); false stops the
 // reading as Cancelled.
 class Reader {
 public:
     explicit Reader(const QString &text, std::function<bool()> keepWaiting = {});
+    ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
 
     QXmlStreamReader::TokenType readNext();
     bool atEnd() const { return m_stop != Stop::None || m_xml.atEnd(); }
     Stop stopped() const { return m_stop; }
-    // The token's name, text and attributes, a fault's reason and place; settings such as
-    // namespace processing are made here before the first token.
+    // The token's name, text and attributes, a fault's reason and line.
     QXmlStreamReader &xml() { return m_xml; }
 
 private:
-    Stop scan();
+    class Feed;
     bool keepWaiting();
 
-    QString m_text;
     std::function<bool()> m_keepWaiting;
-    QXmlStreamReader m_xml;
     QElapsedTimer m_sinceAsked;
     Stop m_stop = Stop::None;
-    bool m_scanned = false;
+    std::unique_ptr<Feed> m_feed;
+    QXmlStreamReader m_xml;
     int m_depth = 0;
     qint64 m_tokens = 0;
 };

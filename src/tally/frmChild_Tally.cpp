@@ -488,7 +488,9 @@ void frmChild_Tally::ConnectToTally()
         WaitingForTally waiting(this, *g_client, QStringLiteral("Connecting to Tally..."));
         g_client->ConnectTally();
     }
-    lbCompanyName->setText(g_client->ActiveComp());
+    // A company shows only while Tally is connected: a name read by a connection that failed
+    // afterwards is not a company the vouchers can go to.
+    lbCompanyName->setText(g_client->IsConnected() ? g_client->ActiveComp() : QString());
     QApplication::processEvents();
     busy.End();
     if (g_client->WasCancelled()) {
@@ -496,8 +498,10 @@ void frmChild_Tally::ConnectToTally()
     } else if (g_client->WasRefused()) {
         // The reply was no Tally answer: its message says why, and nothing else is said.
         vb::MsgBox(g_client->RefusalText());
-    } else if (vb::Trim(g_client->ActiveComp()).isEmpty()) {
-        vb::MsgBox(QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally"));
+    } else if (!g_client->ConnectMessage().isEmpty()) {
+        // What happened, in one message: no Tally, a failed status, a reply that did not come
+        // whole or in time, masters not accepted, no company open.
+        vb::MsgBox(g_client->ConnectMessage());
     }
 }
 

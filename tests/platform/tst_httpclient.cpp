@@ -1,5 +1,5 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
-// and a request that the caller watches while it waits and can end at once.
+// a request that the caller watches while it waits and can end at once, and why no reply came.
 #include "platform/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
@@ -17,6 +17,8 @@ private slots:
     void defaultCap();
     void waitingRuns();
     void cancelEndsAtOnce();
+    void whyNoReply_data();
+    void whyNoReply();
 
 private:
     LoopbackHttpServer m_server;
@@ -142,6 +144,37 @@ void TestHttpClient::cancelEndsAtOnce()
     QVERIFY(!r.error.isEmpty());
     QVERIFY2(stoppedAt >= 0 && clock.elapsed() - stoppedAt < 200,
              qPrintable(QStringLiteral("%1 / %2").arg(stoppedAt).arg(clock.elapsed())));
+}
+
+// No server at the address is told from a server whose reply did not finish in time.
+void TestHttpClient::whyNoReply_data()
+{
+    QTest::addColumn<bool>("closed");   // nothing listens
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("dribbleMs");
+    QTest::addColumn<bool>("noServer");
+    QTest::addColumn<bool>("timedOut");
+    QTest::newRow("nothing listens") << true << 0 << 0 << true << false;
+    QTest::newRow("no answer in time") << false << 3000 << 0 << false << true;
+    QTest::newRow("an answer dribbling past the time") << false << 0 << 400 << false << true;
+    QTest::newRow("an answer") << false << 0 << 0 << false << false;
+}
+
+void TestHttpClient::whyNoReply()
+{
+    QFETCH(bool, closed);
+    QFETCH(int, delayMs);
+    QFETCH(int, dribbleMs);
+    QFETCH(bool, noServer);
+    QFETCH(bool, timedOut);
+    m_server.setReply(200, "done");
+    m_server.setDelayMs(delayMs);
+    m_server.setDribbleMs(dribbleMs);
+    const QString url = closed ? QStringLiteral("http://127.0.0.1:%1/").arg(LoopbackHttpServer::closedPort()) : m_server.url();
+    const http::Result r = http::Post(url, "<x/>", QStringLiteral("text/xml"), 1, 1);
+    QCOMPARE(r.ok, !noServer && !timedOut);
+    QCOMPARE(r.noServer, noServer);
+    QCOMPARE(r.timedOut, timedOut);
 }
 
 QTEST_APPLESS_MAIN(TestHttpClient)

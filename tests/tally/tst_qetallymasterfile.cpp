@@ -1,6 +1,9 @@
 // The reading of a Tally master file, without a window or a database: the bytes of a file in,
-// the masters out, each with its look-ups and its verdict, or the file refused.
+// the masters out, each with its look-ups and its verdict, or the file refused; and that the
+// time of reading grows with the file alone, whatever prefixes its elements declare.
 #include "tally/QeTallyMasterFile.h"
+
+#include "ReadingTime.h"
 
 #include <QtTest>
 
@@ -67,6 +70,7 @@ private slots:
     void read();
     void bounds_data();
     void bounds();
+    void nameSpacesCostNothing();
 };
 
 void TestQeTallyMasterFile::read_data()
@@ -133,6 +137,11 @@ void TestQeTallyMasterFile::read_data()
         << QStringList{"L|Deep|Sundry Debtors|Add", "L|Outer|Sundry Creditors|Add", "L|Inner|Creditors|Add",
                        "L|After Outer||NoGroup", "S|First Item|||Kg|Add", "S|Prefixed|Metals||Kg|Add"}
         << kNone;
+    // Prefixes are read as part of a name and never looked up: one that no element declares is
+    // no fault.
+    QTest::newRow("a prefix nobody declares")
+        << utf16(envelope(item("Undeclared", "<UDF:PARENT>Metals</UDF:PARENT><BASEUNITS>Kg</BASEUNITS>")))
+        << QStringList{"S|Undeclared|Metals||Kg|Add"} << kNone;
 
     // The encodings a master file comes in; names beyond ASCII and a whole surrogate pair.
     const QString party = QString::fromUtf8("Café हल्दी ₹ 𝄞 Traders");
@@ -231,6 +240,13 @@ void TestQeTallyMasterFile::bounds_data()
     QTest::newRow("entities of its own")
         << utf16("<!DOCTYPE ENVELOPE [<!ENTITY p \"Sundry Debtors\">]>" + envelope(ledger("Entity", "&p;"))) << int(Stop::Declarations)
         << QStringList{};
+    // A definition outside the file is never read: a reference to what it would declare is
+    // neither kept in a name nor dropped from it.
+    QTest::newRow("an outside definition")
+        << utf16("<!DOCTYPE ENVELOPE SYSTEM \"file:///etc/shadow\">" + envelope(before + ledger("Entity", "Sundry &xxe;Debtors")))
+        << int(Stop::ExternalDefinition) << QStringList{};
+    QTest::newRow("a document type of a name alone") << utf16("<!DOCTYPE ENVELOPE>\r\n" + envelope(before)) << int(Stop::None)
+                                                     << QStringList{"L|Before|Sundry Debtors|Add"};
 }
 
 void TestQeTallyMasterFile::bounds()
@@ -245,6 +261,41 @@ void TestQeTallyMasterFile::bounds()
     for (qsizetype i = 0; i < file.Count(); ++i) { read << describe(file.MasterAt(i)); }
     QCOMPARE(read, masters);
     QVERIFY(!file.FaultLine());
+}
+
+// A file whose elements each declare 256 prefixes, nested 250 deep, with ledgers inside, is read
+// in about the time of a file of the same size and shape whose attributes declare nothing: the
+// prefixes are never looked up. A reader that kept every declaration and searched them for each
+// name took many times as long (and more, the more ledgers stand inside).
+void TestQeTallyMasterFile::nameSpacesCostNothing()
+{
+    // ENVELOPE, BODY, the stack, then TALLYMESSAGE, LEDGER and PARENT: the depth bound less one.
+    const int depth = QeTallyXml::kMaxDepth - 6, width = QeTallyXml::kMaxAttributes, ledgers = 3000;
+    // "xmlns:pN" declares a prefix; "xmlns_pN", as long, is an attribute like any other.
+    auto stacked = [&](const QString &declare) {
+        QString open = QStringLiteral("<S");
+        for (int i = 0; i < width; ++i) { open += QStringLiteral(" %1%2=\"urn:%2\"").arg(declare).arg(i); }
+        open += QLatin1Char('>');
+        QString inside;
+        for (int i = 0; i < ledgers; ++i) { inside += ledger(QStringLiteral("Party %1").arg(i), QStringLiteral("Sundry Debtors")); }
+        return utf16(envelope(open.repeated(depth) + inside + QStringLiteral("</S>").repeated(depth)));
+    };
+    const QByteArray withPrefixes = stacked(QStringLiteral("xmlns:p")), plain = stacked(QStringLiteral("xmlns_p"));
+    QCOMPARE(withPrefixes.size(), plain.size());
+    auto reading = [ledgers](const QByteArray &bytes) {
+        return [&bytes, ledgers] {
+            const QeTallyMasterFile file(bytes);
+            return file.IsReadable() && file.Count() == ledgers;
+        };
+    };
+    const readingtime::Pair t = readingtime::compare(reading(plain), reading(withPrefixes));
+    const QString figures = QStringLiteral("%1 ms plain, %2 ms with prefixes, %3 times each, %4 MB")
+                                .arg(t.first / 1e6)
+                                .arg(t.second / 1e6)
+                                .arg(t.times)
+                                .arg(double(plain.size()) / (1024 * 1024), 0, 'f', 2);
+    QVERIFY2(t.first > 0 && t.second > 0, qPrintable(figures));
+    QVERIFY2(t.second <= 3 * t.first, qPrintable(figures));
 }
 
 QTEST_APPLESS_MAIN(TestQeTallyMasterFile)

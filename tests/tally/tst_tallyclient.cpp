@@ -1,5 +1,6 @@
 // The Tally client's HTTP exchange against a loopback server: what a post returns for each
-// kind of answer, the accept rule, the ping, the company list, the connection and the address.
+// kind of answer, the accept rule (a reply read as XML, never a phrase found in its text), the
+// ping, the company list, the connection and its one message, and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
@@ -59,7 +60,7 @@ private slots:
     void companyList_data();
     void companyList();
     void connectSendsDefaultMasters();
-    void connectRefusedMasters();
+    void connectStopsAtAnUnreadableList();
     void addressTakesEffectAtConnect();
 
 private:
@@ -77,7 +78,7 @@ void TestTallyClient::init()
 {
     IsDevMode = false;
     m_server->setDelayMs(0);
-    m_server->setReply(200, kTallyHome, "text/xml");
+    m_server->setReply(200, connectionReply("<NOTHING/>"), "text/xml");
 }
 
 void TestTallyClient::newObject()
@@ -97,13 +98,27 @@ void TestTallyClient::replyRule_data()
     QTest::addColumn<bool>("ok");
     QTest::newRow("plain") << "<ERRORS>0</ERRORS>" << true;
     QTest::newRow("inside a reply") << "<RESPONSE><CREATED>3</CREATED><ERRORS>0</ERRORS></RESPONSE>" << true;
-    QTest::newRow("beside other errors") << "<LINEERROR>x</LINEERROR><ERRORS>0</ERRORS><ERRORS>2</ERRORS>" << true;
+    QTest::newRow("deep in an envelope, after a declaration")
+        << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<ENVELOPE><BODY><DATA><IMPORTRESULT><CREATED>1</CREATED>"
+           "<ERRORS>0</ERRORS></IMPORTRESULT></DATA></BODY></ENVELOPE>"
+        << true;
+    // The value as XML gives it.
+    QTest::newRow("a character reference") << "<R><ERRORS>&#48;</ERRORS></R>" << true;
     QTest::newRow("ten errors") << "<ERRORS>10</ERRORS>" << false;
     QTest::newRow("lower case") << "<errors>0</errors>" << false;
     QTest::newRow("blanks around") << "<ERRORS> 0 </ERRORS>" << false;
     QTest::newRow("one error") << "<ERRORS>1</ERRORS>" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("http error text") << "Error Occurred : 500 - Internal Server Error" << false;
+    // The phrase in a text that is not XML, or where no element holds it, is no answer.
+    QTest::newRow("the phrase, then no XML") << "<ERRORS>0</ERRORS> this is <<not xml" << false;
+    QTest::newRow("beside other errors, no single root") << "<LINEERROR>x</LINEERROR><ERRORS>0</ERRORS>" << false;
+    QTest::newRow("in a comment") << "<R><!-- <ERRORS>0</ERRORS> --><ERRORS>1</ERRORS></R>" << false;
+    QTest::newRow("in CDATA") << "<R><![CDATA[<ERRORS>0</ERRORS>]]></R>" << false;
+    QTest::newRow("in an attribute") << "<R A=\"<ERRORS>0</ERRORS>\"/>" << false;
+    QTest::newRow("a prefixed name") << "<R xmlns:U=\"u\"><U:ERRORS>0</U:ERRORS></R>" << false;
+    QTest::newRow("one of two says 2") << "<R><ERRORS>0</ERRORS><ERRORS>2</ERRORS></R>" << false;
+    QTest::newRow("no ERRORS") << "<RESPONSE>Unknown Request</RESPONSE>" << false;
 }
 
 void TestTallyClient::replyRule()
@@ -181,8 +196,9 @@ void TestTallyClient::closedPort()
     QVERIFY(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")).isEmpty());
     QVERIFY(t.ActiveComp().isEmpty());
     QVERIFY(!t.IsConnected());
-    // Nothing listening is not a message of the client's.
+    // Nothing listening is not a message of the client's: the window shows the connection's.
     QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(t.ConnectMessage(), QStringLiteral("Tally Is Not Running"));
 }
 
 void TestTallyClient::timeOut()
@@ -197,6 +213,15 @@ void TestTallyClient::timeOut()
     clock.start();
     QVERIFY(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")).isEmpty());
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(boxes.prompts(), QStringList());
+    // The server took the connection: its reply did not come in time, which is not a missing
+    // Tally.
+    QeTally u;
+    pointAt(u, m_server->port());
+    u.setTimeouts(1, 1);
+    QVERIFY(!u.ConnectTally());
+    QCOMPARE(u.ConnectMessage(), QStringLiteral("The server at http://127.0.0.1:%1 did not finish its reply within 1 second.")
+                                     .arg(m_server->port()));
     QCOMPARE(boxes.prompts(), QStringList());
     m_server->setDelayMs(0);
 }
@@ -298,7 +323,7 @@ void TestTallyClient::acceptedOnlyWhenSuccessful_data()
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("accepted");
-    const QByteArray words = "<RESPONSE>Running</RESPONSE><ERRORS>0</ERRORS>";
+    const QByteArray words = "<ENVELOPE><RESPONSE>Running</RESPONSE><ERRORS>0</ERRORS></ENVELOPE>";
     QTest::newRow("200") << 200 << QByteArray("OK") << words << true;
     QTest::newRow("201") << 201 << QByteArray("Created") << words << true;
     QTest::newRow("500 whose status text holds them") << 500 << words << QByteArray("boom") << false;
@@ -407,11 +432,10 @@ void TestTallyClient::ping()
     t.ConnectTally();
     QCOMPARE(t.HTTPAddressPingMsg(), message);
     const auto requests = m_server->requests();
-    // The ping is an empty POST; a successful one is followed by the company list and the
-    // default masters.
+    // The ping is an empty POST; a successful one is followed by the company list.
     QVERIFY(int(requests.size()) > before);
     QVERIFY(requests.at(before).body.isEmpty());
-    QCOMPARE(int(requests.size()) - before, ok ? 3 : 1);
+    QCOMPARE(int(requests.size()) - before > 1, ok);
     if (!ok) { QVERIFY(!t.IsConnected()); }
 }
 
@@ -427,7 +451,9 @@ void TestTallyClient::companyList_data()
                                    << "Second" << QStringList();
     QTest::newRow("none open") << QByteArray("<NOTHING/>") << "" << QStringList();
     QTest::newRow("list without a name") << QByteArray("<COMPANYNAME.LIST><OTHER>x</OTHER></COMPANYNAME.LIST>") << ""
-                                         << QStringList{QStringLiteral("Object variable or With block variable not set")};
+                                         << QStringList{QStringLiteral("Tally's reply could not be read: it lists a company "
+                                                                       "without a COMPANYNAME. Check that the server and port "
+                                                                       "boxes name Tally.")};
     QTest::newRow("names are case-sensitive") << QByteArray("<companyname.list><companyname>x</companyname></companyname.list>")
                                               << "" << QStringList();
 }
@@ -441,9 +467,11 @@ void TestTallyClient::companyList()
     m_server->setReply(200, connectionReply(companies), "text/xml");
     QeTally t;
     pointAt(t, m_server->port());
-    QVERIFY(t.ConnectTally());
+    // A list that cannot be read ends the connection.
+    QCOMPARE(t.ConnectTally(), messages.isEmpty());
     QCOMPARE(t.ActiveComp(), company);
     QCOMPARE(boxes.prompts(), messages);
+    QCOMPARE(t.ConnectMessage(), company.isEmpty() && messages.isEmpty() ? QStringLiteral("No Comapny Is Selected In Tally") : QString());
 }
 
 void TestTallyClient::connectSendsDefaultMasters()
@@ -467,19 +495,23 @@ void TestTallyClient::connectSendsDefaultMasters()
     QCOMPARE(int(requests.at(2).body.count("<TALLYMESSAGE")), 24);
 }
 
-void TestTallyClient::connectRefusedMasters()
+// The company list is answered with a text that is not XML: the ping counts, but the reply is
+// refused with the XML reader's reason and line, and the connection ends there (no masters
+// go out).
+void TestTallyClient::connectStopsAtAnUnreadableList()
 {
     ScriptedBoxes boxes;
-    // The company list is answered with an error page: the parser's reason shows and the
-    // company stays empty, yet the ping counts; the refused masters leave it unconnected.
-    m_server->setReply(200, "<RESPONSE>Running</RESPONSE> <ERRORS>1</ERRORS> <broken", "text/xml");
+    m_server->setReply(200, "<RESPONSE>Running</RESPONSE>\n <ERRORS>0</ERRORS> <broken", "text/xml");
+    const int before = int(m_server->requests().size());
     QeTally t;
     pointAt(t, m_server->port());
     QVERIFY(!t.ConnectTally());
     QCOMPARE(t.HTTPAddressPingMsg(), QStringLiteral("RUNNING"));
     QVERIFY(t.ActiveComp().isEmpty());
-    QCOMPARE(boxes.calls.size(), 1);   // the XML parser's reason text
-    QVERIFY(!boxes.prompts().first().isEmpty());
+    QVERIFY(t.WasRefused());
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Tally's reply could not be read, at line 2: Extra content at end of "
+                                                         "document. Check that the server and port boxes name Tally.")});
+    QCOMPARE(int(m_server->requests().size()) - before, 2);
 }
 
 void TestTallyClient::addressTakesEffectAtConnect()

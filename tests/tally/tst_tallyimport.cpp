@@ -903,6 +903,13 @@ void TestTallyImport::xmlUnreadable_data()
         << utf16File("<!DOCTYPE ENVELOPE [<!ENTITY g \"Sundry Debtors\">]>" + envelope(first + ledgerXml("Entity", "&g;"))) << false
         << QStringList{"The file declares entities or attributes of its own in a document type declaration, which a Tally master "
                        "file never does, so it was not read."};
+    // A reference to what an outside definition would declare is neither kept in the name nor
+    // dropped from it: the file is not read.
+    QTest::newRow("an outside definition")
+        << utf16File("<!DOCTYPE ENVELOPE SYSTEM \"file:///etc/shadow\">" + envelope(first + ledgerXml("Entity &xxe;", "Sundry &xxe;Debtors")))
+        << false
+        << QStringList{"The file names a document type definition outside itself (SYSTEM or PUBLIC), which a Tally master file never "
+                       "does, so it was not read."};
 }
 
 void TestTallyImport::xmlUnreadable()

@@ -1,6 +1,7 @@
 // The Tally transfer window: its first opening and remembered values, the server and port
-// boxes, the list of unsent vouchers, sending with sent marks set only for what Tally
-// accepted, the send limit, resetting the marks, and the main window's two Tally entries.
+// boxes, the one message a failed connection shows, the list of unsent vouchers, sending with
+// sent marks set only for what Tally's reply, read as XML, accepted, the send limit, resetting
+// the marks, and the main window's two Tally entries.
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
 #include "platform/QeFlexGrid.h"
@@ -153,6 +154,8 @@ bool isCompanyList(const QByteArray &body) { return body.contains("<REPORTNAME>L
 
 } // namespace
 
+Q_DECLARE_METATYPE(TallyStandIn::Reply)
+
 class TestTallyWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -165,6 +168,8 @@ private slots:
     void addressBoxes_data();
     void addressBoxes();
     void connectShowsCompany();
+    void connectSaysWhatHappened_data();
+    void connectSaysWhatHappened();
     void connectCancelled();
     void connectRefused_data();
     void connectRefused();
@@ -181,6 +186,8 @@ private slots:
     void synchroniseStopsAtRefusedReply();
     void synchroniseNeedsSuccess_data();
     void synchroniseNeedsSuccess();
+    void synchroniseReadsTheReply_data();
+    void synchroniseReadsTheReply();
     void sendLimit_data();
     void sendLimit();
     void reset_data();
@@ -325,10 +332,8 @@ void TestTallyWindow::addressBoxes_data()
     QTest::newRow("blank in server") << "http://tally pc" << "9000" << "Invalid Tally Server" << 0;
     QTest::newRow("port in server") << "http://127.0.0.1:9000" << "9000" << "Invalid Tally Server" << 0;
     QTest::newRow("path in server") << "http://127.0.0.1/tally" << "9000" << "Invalid Tally Server" << 0;
-    QTest::newRow("port 65535, nobody there") << "http://127.0.0.1" << "65535"
-                                              << "Tally Is Not Running Or No Comapny Is Selected In Tally" << 65535;
-    QTest::newRow("port 1, nobody there") << "http://127.0.0.1" << "1"
-                                          << "Tally Is Not Running Or No Comapny Is Selected In Tally" << 1;
+    QTest::newRow("port 65535, nobody there") << "http://127.0.0.1" << "65535" << "Tally Is Not Running" << 65535;
+    QTest::newRow("port 1, nobody there") << "http://127.0.0.1" << "1" << "Tally Is Not Running" << 1;
 }
 
 void TestTallyWindow::addressBoxes()
@@ -367,12 +372,94 @@ void TestTallyWindow::connectShowsCompany()
 
     // Each press makes a new client; one whose ping fails leaves the window unconnected.
     const auto first = frmChild_Tally::TallyClient();
-    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{404, "no"}; });
+    m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{404, "no", 0, 0, "Not Found"}; });
     w.cmdConnectTally->click();
     QVERIFY(frmChild_Tally::TallyClient() != first);
     QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
     QVERIFY(w.lbCompanyName->text().isEmpty());
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Tally Is Not Running Or No Comapny Is Selected In Tally")});
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The server at http://127.0.0.1:%1 answered with the status 404 - Not Found. "
+                                                         "Check that the server and port boxes name Tally.")
+                                              .arg(m_tally->port())});
+}
+
+// Tally's server answers the ping, the company list and the default masters each its own way:
+// a connection that fails shows one message that names what happened (%A standing for the
+// address), the company only while connected, and sends nothing after the failed answer.
+void TestTallyWindow::connectSaysWhatHappened_data()
+{
+    QTest::addColumn<TallyStandIn::Reply>("ping");
+    QTest::addColumn<TallyStandIn::Reply>("list");
+    QTest::addColumn<TallyStandIn::Reply>("masters");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("requests");
+    using Reply = TallyStandIn::Reply;
+    const Reply ping{200, "<RESPONSE>TallyPrime Server is Running</RESPONSE>"};
+    const QByteArray acme = "<ENVELOPE><BODY><DATA><COMPANYNAME.LIST><COMPANYNAME>Acme Traders</COMPANYNAME></COMPANYNAME.LIST>"
+                            "</DATA></BODY></ENVELOPE>";
+    const Reply list{200, acme}, noCompany{200, "<ENVELOPE><BODY><DATA/></BODY></ENVELOPE>"};
+    const Reply masters{200, TallyStandIn::accepted()}, refused{200, TallyStandIn::refused()};
+    const QString status = QStringLiteral("The server at %A answered with the status %1. Check that the server and port boxes name Tally.");
+    const QString unreadable = QStringLiteral("Tally's reply could not be read, at line 1: %1 Check that the server and port boxes name Tally.");
+
+    QTest::newRow("company list 404") << ping << Reply{404, "<html>no</html>", 0, 0, "Not Found"} << masters
+                                      << status.arg("404 - Not Found") << false << "" << 2;
+    QTest::newRow("company list 500 saying ERRORS 0") << ping << Reply{500, "<ERRORS>0</ERRORS>", 0, 0, "Internal Server Error"} << masters
+                                                      << status.arg("500 - Internal Server Error") << false << "" << 2;
+    QTest::newRow("company list 302 without a list") << ping << Reply{302, "", 0, 0, "Found"} << masters << status.arg("302 - Found")
+                                                     << false << "" << 2;
+    QTest::newRow("company list 302 carrying a list") << ping << Reply{302, acme, 0, 0, "Found"} << masters << status.arg("302 - Found")
+                                                      << false << "" << 2;
+    QTest::newRow("company list 200, not XML") << ping << Reply{200, "Tally.ERP 9 Server is Running"} << masters
+                                               << unreadable.arg("Start tag expected.") << false << "" << 2;
+    QTest::newRow("masters refused") << ping << list << refused
+                                     << "Tally did not accept the voucher types, ledgers and groups that the vouchers need (ERRORS 1), "
+                                        "so it is not connected."
+                                     << false << "" << 3;
+    QTest::newRow("masters refused, no company open") << ping << noCompany << refused << "No Comapny Is Selected In Tally" << false << ""
+                                                      << 3;
+    QTest::newRow("masters accepted, no company open") << ping << noCompany << masters << "No Comapny Is Selected In Tally" << true << ""
+                                                       << 3;
+    QTest::newRow("masters answered 500") << ping << list << Reply{500, TallyStandIn::accepted(), 0, 0, "Internal Server Error"}
+                                          << status.arg("500 - Internal Server Error") << false << "" << 3;
+    QTest::newRow("masters answered with the phrase, then no XML") << ping << list << Reply{200, "<ERRORS>0</ERRORS> this is <<not xml"}
+                                                                   << unreadable.arg("Extra content at end of document.") << false << ""
+                                                                   << 3;
+    QTest::newRow("ping without RESPONSE") << Reply{200, "<html><body>It works!</body></html>"} << list << masters
+                                           << "The server at %A answered, but not as Tally answers: its reply holds no RESPONSE. "
+                                              "Check that the server and port boxes name Tally."
+                                           << false << "" << 1;
+    QTest::newRow("ping 404") << Reply{404, "", 0, 0, "Not Found"} << list << masters << status.arg("404 - Not Found") << false << ""
+                              << 1;
+    QTest::newRow("connected") << ping << list << masters << "" << true << "Acme Traders" << 3;
+}
+
+void TestTallyWindow::connectSaysWhatHappened()
+{
+    QFETCH(TallyStandIn::Reply, ping);
+    QFETCH(TallyStandIn::Reply, list);
+    QFETCH(TallyStandIn::Reply, masters);
+    QFETCH(QString, message);
+    QFETCH(bool, connected);
+    QFETCH(QString, company);
+    QFETCH(int, requests);
+    m_tally->setRule([=](const QByteArray &body) { return body.isEmpty() ? ping : isCompanyList(body) ? list : masters; });
+    ScriptedBoxes boxes;
+    frmChild_Tally w;
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(m_tally->port()));
+    w.cmdConnectTally->click();
+    message.replace(QLatin1String("%A"), QStringLiteral("http://127.0.0.1:%1").arg(m_tally->port()));
+    QCOMPARE(boxes.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(frmChild_Tally::TallyClient()->IsConnected(), connected);
+    QCOMPARE(w.lbCompanyName->text(), company);
+    QCOMPARE(int(m_tally->bodies().size()), requests);
+    if (!connected) {
+        boxes.clear();
+        w.cmdSynch->click();
+        QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("First You Need To Connect Tally")});
+    }
 }
 
 // Tally answers a byte a second: the window shows that it waits, and Cancel ends the wait at
@@ -761,6 +848,71 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     const int n = int(order.size());
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = %1\r\nFailed:=%2").arg(sent ? n : 0).arg(sent ? 0 : n)});
     for (int id : order) { QCOMPARE(sentMark(id), sent ? -1 : 0); }
+}
+
+// Tally's reply to each voucher is read as XML before the voucher is marked sent: an accepted
+// one marks it, one whose ERRORS say otherwise fails it, and a reply that cannot be read (not
+// XML, past a bound, with definitions of its own or from outside, without ERRORS) is refused at
+// the first voucher with its reason: the run stops there and no mark changes.
+void TestTallyWindow::synchroniseReadsTheReply_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("refusal");   // empty: the run goes through
+    using QeTallyXml::Stop;
+    const auto text = [](Stop stop) { return QeTallyXml::StopText(stop, QeTallyXml::Source::TallyReply); };
+    const QByteArray errors = "<ERRORS>0</ERRORS>";
+    QByteArray wide = "<RESPONSE";
+    for (int i = 0; i < 120000; ++i) { wide += " a" + QByteArray::number(i) + "=''"; }
+    wide += ">" + errors + "</RESPONSE>";
+
+    QTest::newRow("accepted") << TallyStandIn::accepted() << true << "";
+    QTest::newRow("refused by Tally") << TallyStandIn::refused() << false << "";
+    QTest::newRow("the phrase in a comment") << QByteArray("<RESPONSE><!-- <ERRORS>0</ERRORS> --><ERRORS>1</ERRORS></RESPONSE>") << false
+                                             << "";
+    QTest::newRow("the phrase, then no XML") << errors + " this is <<not xml" << false
+                                             << "Tally's reply could not be read, at line 1: Extra content at end of document. "
+                                                "Check that the server and port boxes name Tally.";
+    QTest::newRow("3,000,000 deep") << QByteArray("<D>").repeated(3000000) + errors + QByteArray("</D>").repeated(3000000) << false
+                                    << text(Stop::TooDeep);
+    QTest::newRow("120,000 attributes") << wide << false << text(Stop::TooManyAttributes);
+    QTest::newRow("entities of its own") << QByteArray("<!DOCTYPE RESPONSE [<!ENTITY z \"0\">]><RESPONSE><ERRORS>&z;</ERRORS></RESPONSE>")
+                                         << false << text(Stop::Declarations);
+    QTest::newRow("an outside definition") << "<!DOCTYPE RESPONSE SYSTEM \"file:///etc/shadow\"><RESPONSE>" + errors + "</RESPONSE>"
+                                           << false << text(Stop::ExternalDefinition);
+    QTest::newRow("no ERRORS element") << QByteArray("<RESPONSE>Unknown Request, cannot be processed</RESPONSE>") << false
+                                       << "Tally's reply could not be read: it holds no ERRORS element, which Tally's answer to an "
+                                          "import always has. Check that the server and port boxes name Tally.";
+}
+
+void TestTallyWindow::synchroniseReadsTheReply()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, sent);
+    QFETCH(QString, refusal);
+    ScriptedBoxes boxes;
+    seedList();
+    frmChild_Tally w;
+    connectWindow(w);
+    w.cmdX_VType->click();
+    const QList<int> order = listed(w);
+    QCOMPARE(order.size(), 3);
+    for (int id : order) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
+    // The masters each voucher needs are accepted; the voucher itself gets the reply of the row.
+    m_tally->setRule([reply](const QByteArray &request) {
+        return request.contains("<VOUCHER ") ? TallyStandIn::Reply{200, reply} : TallyStandIn::Reply{200, TallyStandIn::accepted()};
+    });
+    boxes.clear();
+    w.cmdSynch->click();
+    const int n = int(order.size());
+    const QString message = !refusal.isEmpty() ? refusal + QStringLiteral("\r\nSending to Tally stopped there. Sent before it: 0; "
+                                                                         "failed: 0. The vouchers not sent stay in the list.")
+                                               : QStringLiteral("Suceess = %1\r\nFailed:=%2").arg(sent ? n : 0).arg(sent ? 0 : n);
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    for (int id : order) { QCOMPARE(sentMark(id), sent ? -1 : 0); }
+    int vouchers = 0;
+    for (const QByteArray &body : m_tally->bodies()) { vouchers += body.contains("<VOUCHER ") ? 1 : 0; }
+    QCOMPARE(vouchers, refusal.isEmpty() ? n : 1);
 }
 
 void TestTallyWindow::sendLimit_data()
