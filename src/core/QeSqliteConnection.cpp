@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -166,6 +167,58 @@ void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_NULL) { sqlite3_result_value(ctx, argv[0]); return; }
     if (argc > 1) { sqlite3_result_value(ctx, argv[1]); } else { sqlite3_result_int(ctx, 0); }
+}
+
+// Sum as the books add: every stored figure is money, a rate or a quantity of at most four
+// decimals, so a sum that meets a REAL adds every value as whole ten-thousandths and ends as the
+// figure nearest that exact sum. Added as floating-point numbers, large sums gain digits past the
+// paisa (nine times 99,99,99,99,999.99 and 0.03 came to 899999999999.9401). Integers alone add
+// as integers, as SQL's own sum does (an overflow is its error); no value gives NULL. A value past
+// the money range (no stored figure is) leaves the sum to floating point.
+struct ExactSum {
+    qint64 integers = 0;    // the sum while every value is an integer
+    qint64 units = 0;       // the sum in ten-thousandths
+    double approx = 0.0;    // the floating-point sum, for values past the money range
+    bool any = false;
+    bool real = false;
+    bool integerOverflow = false;
+    bool unitsOverflow = false;
+};
+
+void fnSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_numeric_type(argv[0]);
+    if (type == SQLITE_NULL) { return; }
+    auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+    if (!sum) { sqlite3_result_error_nomem(ctx); return; }
+    sum->any = true;
+    if (type == SQLITE_INTEGER) {
+        const qint64 i = sqlite3_value_int64(argv[0]);
+        sum->integerOverflow = sum->integerOverflow || __builtin_add_overflow(sum->integers, i, &sum->integers);
+        qint64 u = 0;
+        sum->unitsOverflow = sum->unitsOverflow || __builtin_mul_overflow(i, qint64(Currency::Scale), &u)
+                             || __builtin_add_overflow(sum->units, u, &sum->units);
+        sum->approx += double(i);
+        return;
+    }
+    const double d = sqlite3_value_double(argv[0]);
+    sum->real = true;
+    sum->approx += d;
+    const double scaled = d * double(Currency::Scale);
+    if (!(std::fabs(scaled) < 9.0e18)) { sum->unitsOverflow = true; return; }
+    sum->unitsOverflow = sum->unitsOverflow || __builtin_add_overflow(sum->units, qint64(std::llround(scaled)), &sum->units);
+}
+
+void fnSumFinal(sqlite3_context *ctx)
+{
+    const auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || !sum->any) { sqlite3_result_null(ctx); return; }
+    if (!sum->real) {
+        if (sum->integerOverflow) { sqlite3_result_error(ctx, "integer overflow", -1); }
+        else { sqlite3_result_int64(ctx, sum->integers); }
+        return;
+    }
+    sqlite3_result_double(ctx, sum->unitsOverflow ? sum->approx : double(sum->units) / double(Currency::Scale));
 }
 
 int fieldTypeOfDecl(const char *decl)
@@ -610,6 +663,8 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "Val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "Nz", 1, flags, nullptr, fnNz, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "Nz", 2, flags, nullptr, fnNz, nullptr, nullptr, nullptr);
+    // In place of SQL's own sum (names are matched without letter case: Sum and SUM too).
+    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, fnSumStep, fnSumFinal, nullptr);
 }
 
 QeQueryWatcher &queryWatcher()

@@ -84,8 +84,11 @@ Currency Currency::fromDouble(double v)
         return overflow();
     }
     // Values stored with four decimals or fewer (all money the program writes) sit within a
-    // hair of a whole number of ten-thousandths: take that number straight away.
-    if (std::fabs(v) < 9.0e11) {
+    // hair of a whole number of ten-thousandths: take that number straight away. Only below
+    // 10^11, where a double still holds every fourth decimal (fifteen digits); past it the
+    // double nearest a figure can lie nearer the ten-thousandth beside it (899999999999.94 is
+    // held as 899999999999.93994...), and its shortest decimal text below says which figure it is.
+    if (std::fabs(v) < 1.0e11) {
         const double scaled = v * double(Scale);
         const double nearest = std::nearbyint(scaled);
         if (std::fabs(scaled - nearest) < 1e-6) {

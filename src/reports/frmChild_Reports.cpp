@@ -79,20 +79,11 @@ const char *const B2BHeader =
 QDateTime lowerBound(const QDateEdit *e) { return DateOf(e); }
 QDateTime upperBound(const QDateEdit *e) { return DateOf(e).addSecs(23 * 3600 + 59 * 60); }
 
-// A money column as the summary adds it: in whole ten-thousandths, the money type's own unit, so
-// that the sums are added as whole numbers and keep every paisa (large totals added as floating
-// point numbers gain digits past the paisa).
-QString moneyUnits(const QString &column)
-{
-    return QStringLiteral("Cast(Round(%1 * 10000) As Integer)").arg(column);
-}
-
-// A sum of money units as the summary shows it: plain number text, no grouping, no trailing
-// zeros, 0 for nothing.
+// A summed value as the summary shows it: plain number text, no grouping, no trailing zeros,
+// 0 for nothing.
 QString figureText(const QVariant &v)
 {
-    if (!v.isValid() || v.isNull()) { return QStringLiteral("0"); }
-    return Currency::fromRaw(v.toLongLong()).toPlainText();
+    return vb::ValCur(basQeGlobal::NullToText(v)).toPlainText();
 }
 
 } // namespace
@@ -312,22 +303,18 @@ QString frmChild_Reports::FigureQuery(const QString &rowCaption, const QDateTime
     } else {
         return QString();
     }
-    // Every amount is summed in money units (see moneyUnits).
     const QString head = QStringLiteral(
         "Select Count(*) as [TC], Sum(NetAmount) as sNetAmount,Sum(TAxAmt) as sTaxAmt,Sum(TaxableAmt) as sTaxableAmt,"
         "sum(CessAmt) as sCessAmt,Sum(SGST) as sSGST,Sum(CGST) as sCGST,sum(IGST) as sIGST From (     "
-        "SELECT Vouchers.VoucherID,%1 as [NetAmount], "
-        "(Select Sum(%2) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [TaxableAmt], "
-        "(Select Sum(%3) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [TaxAmt], "
-        "(Select Sum(%4) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [CessAmt], "
-        "iif(Vouchers.IsInterstate=0,(Select Sum(%5) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [SGST], "
-        "iif(Vouchers.IsInterstate=0,(Select Sum(%6) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [CGST], "
-        "iif(Vouchers.IsInterstate<>0,(Select Sum(%3) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [IGST] "
+        "SELECT Vouchers.VoucherID,Vouchers.NetAmount, "
+        "(Select Sum(TaxableAmount) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [TaxableAmt], "
+        "(Select Sum(IGST) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [TaxAmt], "
+        "(Select Sum(Cess) From VoucherDetails Where VoucherID=Vouchers.VoucherID) as [CessAmt], "
+        "iif(Vouchers.IsInterstate=0,(Select Sum(SGST) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [SGST], "
+        "iif(Vouchers.IsInterstate=0,(Select Sum(CGST) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [CGST], "
+        "iif(Vouchers.IsInterstate<>0,(Select Sum(IGST) From VoucherDetails Where VoucherID=Vouchers.VoucherID),0) as [IGST] "
         "FROM Accounts INNER JOIN Vouchers ON Accounts.AccountID = Vouchers.AccountID "
-        "WHERE (((Vouchers.CancelStatus)=0) AND ((Vouchers.VoucherDate) Between ")
-        .arg(moneyUnits(QStringLiteral("Vouchers.NetAmount")), moneyUnits(QStringLiteral("TaxableAmount")),
-             moneyUnits(QStringLiteral("IGST")), moneyUnits(QStringLiteral("Cess")), moneyUnits(QStringLiteral("SGST")),
-             moneyUnits(QStringLiteral("CGST")));
+        "WHERE (((Vouchers.CancelStatus)=0) AND ((Vouchers.VoucherDate) Between ");
     return head + vb::SqlDate(from) + QStringLiteral(" And ") + vb::SqlDate(to) + QStringLiteral(")") + tail;
 }
 

@@ -50,6 +50,8 @@ private slots:
     void transactions();
     void secondStatementRefused();
     void sqlFunctions();
+    void sumsKeepEveryFigure_data();
+    void sumsKeepEveryFigure();
     void fillListCombo();
     void gridLists();
     void recordsInString();
@@ -515,6 +517,39 @@ void TestClsQeSQLServer::sqlFunctions()
     QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(AddedOn, 'dd/MMM/yyyy') From Items Where ItemID = 2")), QStringLiteral("02/May/2024"));
     QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(Rate, '#.00') From Items Where ItemID = 2")), QStringLiteral(".10"));
     QCOMPARE(m_sql->GetText(QStringLiteral("Select Format(1234567.5, '##,##,###.00')")), QStringLiteral("12,34,567.50"));
+}
+
+// SQL's Sum adds figures as the books keep them, to the ten-thousandth: large sums never gain
+// digits past the paisa, integers stay integers, and nothing to add gives NULL.
+void TestClsQeSQLServer::sumsKeepEveryFigure_data()
+{
+    QTest::addColumn<QString>("values");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sum");
+    const QString largest = QStringLiteral("99999999999.99");
+    QStringList nine;
+    for (int i = 0; i < 9; ++i) { nine << largest; }
+    QTest::newRow("nine of the largest and 0.03") << (nine.join(QLatin1Char(',')) + QStringLiteral(",0.03")) << "real" << "899999999999.94";
+    QTest::newRow("tenths ten times") << "0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1" << "real" << "1";
+    QTest::newRow("four decimals") << "0.0001,1234567.8912,-0.0002" << "real" << "1234567.8911";
+    QTest::newRow("back to zero") << "-0.01,0.01" << "real" << "0";
+    QTest::newRow("integers") << "1,2,3" << "integer" << "6";
+    QTest::newRow("integer and figure") << "1,0.5" << "real" << "1.5";
+    QTest::newRow("nulls only") << "NULL,NULL" << "null" << "";
+}
+
+void TestClsQeSQLServer::sumsKeepEveryFigure()
+{
+    QFETCH(QString, values);
+    QFETCH(QString, type);
+    QFETCH(QString, sum);
+    QStringList rows;
+    for (const QString &v : values.split(QLatin1Char(','))) { rows << QStringLiteral("Select %1 As x").arg(v); }
+    const QString from = QStringLiteral(" From (") + rows.join(QStringLiteral(" Union All ")) + QStringLiteral(")");
+    QCOMPARE(m_sql->GetText(QStringLiteral("Select typeof(Sum(x))") + from), type);
+    if (!sum.isEmpty()) {
+        QCOMPARE(m_sql->GetValue_Currency(QStringLiteral("Select Sum(x)") + from).toPlainText(), sum);
+    }
 }
 
 void TestClsQeSQLServer::fillListCombo()

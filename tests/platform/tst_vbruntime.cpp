@@ -81,6 +81,10 @@ void TestVBRuntime::currencyFromDouble_data()
     QTest::newRow("half even at 4 decimals, up") << 1.00015 << "1.0002";
     QTest::newRow("negative") << -12.34567 << "-12.3457";
     QTest::newRow("large") << 98765432.1234 << "98765432.1234";
+    QTest::newRow("largest amount") << 99999999999.99 << "99999999999.99";
+    QTest::newRow("largest rate") << 99999999999.9999 << "99999999999.9999";
+    QTest::newRow("a sum past the largest, to the paisa") << 899999999999.94 << "899999999999.94";
+    QTest::newRow("a sum past the largest, negative") << -123456789012.34 << "-123456789012.34";
 }
 
 void TestVBRuntime::currencyFromDouble()
