@@ -587,3 +587,28 @@ private:
     bool m_logicalFocus = false;
     QMetaObject::Connection m_focusConnection;
 };
+
+// A grid's drawing held off while the object lives (Redraw off for a batch of changes), and
+// given back however the scope ends: an error passing through leaves the grid with the Redraw
+// setting it had when the hold began; a normal end (the scope's, or End()) gives it `endMode`
+// where one is named (work that always ends with the grid drawing, whatever it found) and
+// otherwise that same setting, so a hold inside another leaves the outer one in force.
+class QeRedrawOff {
+public:
+    explicit QeRedrawOff(QeFlexGrid *grid, std::optional<int> endMode = std::nullopt);
+    // A normal end whose redraw fails raises that error; with an error already on its way the
+    // grid gets its setting back and that error goes on alone.
+    ~QeRedrawOff() noexcept(false);
+    QeRedrawOff(const QeRedrawOff &) = delete;
+    QeRedrawOff &operator=(const QeRedrawOff &) = delete;
+    // Ends the hold before the scope does (work after it that the user may meet, such as a
+    // message); the scope's end then does nothing.
+    void End();
+
+private:
+    QPointer<QeFlexGrid> m_grid;
+    int m_found = QeFlexGrid::flexRDBuffered;
+    std::optional<int> m_endMode;
+    int m_errorsBefore;
+    bool m_held = true;
+};

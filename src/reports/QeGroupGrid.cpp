@@ -382,7 +382,7 @@ void QeGroupGrid::picGroup_MouseUp(QeGroupBox *box, int button, int shift, doubl
     // Where the pointer is over the grid, before the grid stops drawing.
     const bool onGrid = box->Top() + y > m_gridTop;
     const int m = onGrid ? gridColumnAt(box->Left() + x) : -1;
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     const int k = indexOfBox(box);
     if (onGrid && k >= 0 && m >= 0) {
         const int c = FindColumnByHeader(m_groups[k].header);
@@ -393,7 +393,6 @@ void QeGroupGrid::picGroup_MouseUp(QeGroupBox *box, int button, int shift, doubl
         RemoveGroupBox(box);
     }
     ArrangeGroupBar(true);
-    fg->setRedraw(true);
 }
 
 void QeGroupGrid::picGroup_Click(QeGroupBox *box)
@@ -520,7 +519,8 @@ void QeGroupGrid::ArrangeGroupBar(bool regroup)
 void QeGroupGrid::ApplyGrouping()
 {
     const int n = int(m_groups.size());
-    fg->setRedraw(false);
+    // The regroup ends with the grid drawing, also inside a drop that holds it off.
+    const QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
     for (int i = 0; i < n; ++i) {
         const int c = FindColumnByHeader(m_groups[i].header);
         if (c >= 0)
@@ -533,10 +533,8 @@ void QeGroupGrid::ApplyGrouping()
     }
     for (int i = n; i < fg->Cols(); ++i)
         fg->setColHidden(i, false);
-    if (fg->Cols() < 1 || fg->Rows() < 1) {
-        fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
+    if (fg->Cols() < 1 || fg->Rows() < 1)
         return;
-    }
     // One row selected across every column: the whole grid sorts on all columns. The
     // current row may be folded away (no current row then); any valid row does.
     int row = fg->Row();
@@ -574,7 +572,6 @@ void QeGroupGrid::ApplyGrouping()
         fg->AutoSize(n, n, false, int(tw(QFontMetrics(bold).horizontalAdvance(QStringLiteral("[+] ")))));
     }
     fg->setMergeCells(QeFlexGrid::flexMergeSpill);
-    fg->setRedraw(true);
 }
 
 // ---- buttons ----

@@ -344,7 +344,7 @@ void frmChild_Reports::BuildGSTR1Summary()
     const QDateTime from = lowerBound(txtDT1);
     const QDateTime to = upperBound(txtDT2);
 
-    fg->setRedraw(false);
+    QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setFixedCols(0);
     fg->setFixedRows(1);
@@ -396,7 +396,7 @@ void frmChild_Reports::BuildGSTR1Summary()
     }
 
     fg->setWordWrap(true);
-    fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
+    redrawOff.End();
     if (!unread.isEmpty()) {
         // A row whose figures could not be read stays empty rather than showing zeros.
         vb::MsgBox(QStringLiteral("The figures of these rows could not be read: ") + unread.join(QStringLiteral(", ")),
@@ -409,7 +409,7 @@ void frmChild_Reports::BuildB2BDetail()
     const QDateTime from = lowerBound(txtDT1);
     const QDateTime to = upperBound(txtDT2);
 
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->setRows(2);
     fg->setFixedCols(0);
     fg->setFixedRows(2);
@@ -439,7 +439,6 @@ void frmChild_Reports::BuildB2BDetail()
     }
     basQeFlexGrid::AddTotalsRow(fg, QStringLiteral("3"), false, 0);
     fg->AutoSize(0, 18);
-    fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
 }
 
 // ---- commands -------------------------------------------------------------------------------------

@@ -155,7 +155,7 @@ void frmRpt_Listing::ShowSalesSummary()
     const QDateTime start = DateOf(txtDT1);
     const QDateTime end = vb::AddDays(start, 1).addSecs(-60);   // 23:59 of the same day
 
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->Clear();
     fg->setRows(1);
     fg->setCols(1);
@@ -273,5 +273,4 @@ void frmRpt_Listing::ShowSalesSummary()
         fg->setCell(QeFlexGrid::flexcpFontSize, t, 0, t, fg->Cols() - 1, 11.0);
     }
     fg->AutoSize(0, fg->Cols() - 1, false, 30);
-    fg->setRedraw(true);
 }

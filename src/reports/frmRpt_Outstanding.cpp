@@ -135,11 +135,10 @@ frmRpt_Outstanding::~frmRpt_Outstanding() = default;
 
 void frmRpt_Outstanding::ClearOutstandingGrid()
 {
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setCols(1);
     fg->Clear();
-    fg->setRedraw(true);
 }
 
 void frmRpt_Outstanding::cmdDo_Click(int Index)

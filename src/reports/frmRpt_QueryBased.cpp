@@ -109,7 +109,7 @@ void frmRpt_QueryBased::Connect_QBReports(int nType, const QString &sQry, const 
 
 void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QString &filter)
 {
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setFormatString(QStringLiteral("SrNo|Comp|Godown|Trans With|VoucherType|VNo|Date|Product|Unit|TransQty|Remarks"));
     fg->setColAlignment(5, QeFlexGrid::flexAlignLeftCenter);
@@ -140,7 +140,6 @@ void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QStri
     if (fg->Rows() > 1)
         basQeFlexGrid::AddTotalsRowForRange(fg, 9, 9, false);
     fg->AutoSize(0, fg->Cols() - 1, false, 30);
-    fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
 }
 
 void frmRpt_QueryBased::cmdPrint_Click()

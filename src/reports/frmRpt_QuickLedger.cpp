@@ -202,11 +202,11 @@ void frmRpt_QuickLedger::setAccount(const QString &name, const QString &tag)
 
 void frmRpt_QuickLedger::ClearLedger(bool keepAccount)
 {
-    fl->setRedraw(false);
+    QeRedrawOff redrawOff(fl);
     fl->setRows(1);
     fl->setCols(1);
     fl->Clear();
-    fl->setRedraw(true);
+    redrawOff.End();
     if (!keepAccount)
         setAccount(QString(), QString());
     lbAccName->setText(QString::fromLatin1(NoAccountText));
@@ -300,13 +300,12 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
     }
     sql += QStringLiteral(" Order By ChkDate Asc");
 
-    fl->setRedraw(false);
+    const QeRedrawOff redrawOff(fl);
     setupGrid();
 
     QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, false);
     if (!rs || !rs->IsOpen()) {
         // Nothing to show: the grid keeps its header row.
-        fl->setRedraw(true);
         return;
     }
 
@@ -415,7 +414,6 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, last, Red);
     }
     fitRowHeights();
-    fl->setRedraw(true);
 }
 
 void frmRpt_QuickLedger::fitRowHeights()

@@ -377,7 +377,7 @@ void frmRpt_VATCST::showRegister(int vt, bool purchase)
         SetSalesLayout();
     std::vector<Invoice> invoices;
     const bool read = readInvoices(registerQuery(m_companyId, vt, from, to, purchase), purchase, invoices);
-    fg->setRedraw(false);
+    QeRedrawOff redrawOff(fg);
     for (const Invoice &inv : invoices) {
         const int r = basQeFlexGrid::AddGridRow(fg, false, false, -1);
         if (purchase)
@@ -395,7 +395,7 @@ void frmRpt_VATCST::showRegister(int vt, bool purchase)
     fg->AutoSize(0, fg->Cols() - 1);
     if (purchase)
         fg->setColAlignment(fg->ColIndex(QStringLiteral("SuppInvNo")), QeFlexGrid::flexAlignLeftTop);
-    fg->setRedraw(true);
+    redrawOff.End();
     if (!read)
         vb::MsgBox(QStringLiteral("The register could not be read from the database."), vb::vbExclamation);
 }

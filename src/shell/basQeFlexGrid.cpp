@@ -262,7 +262,7 @@ void SetColumnValue(QeFlexGrid *fg, int col, int value)
 
 void ResetGrid(QeFlexGrid *fg, const QString &fontName, int fontSize)
 {
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
     // Shrinking first makes the clearing cheap on a long list; the result is the same.
     fg->setRows(1);
     fg->setCols(1);
@@ -271,7 +271,6 @@ void ResetGrid(QeFlexGrid *fg, const QString &fontName, int fontSize)
         fg->setFontName(fontName);
     if (fontSize > 0)
         fg->setFontSize(double(float(fontSize)));
-    fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
 }
 
 void AddSubtotals(QeFlexGrid *fg, const QList<int> &cols, int captionCol, int subtotalSetting, bool decimals)
@@ -353,7 +352,7 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
         return false;
     if (source->Rows() < 2 || source->Cols() < 2)
         return false;
-    target->setRedraw(false);
+    QeRedrawOff redrawOff(target, QeFlexGrid::flexRDBuffered);
     target->setFixedCols(0);
     target->setFixedRows(0);
     target->setCols(0);
@@ -371,7 +370,7 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
     for (int i = 0; i < int(rows.size()); ++i)
         for (int j = 0; j < int(cols.size()); ++j)
             target->setTextMatrix(i, j, source->TextMatrix(rows[size_t(i)], cols[size_t(j)]));
-    target->setRedraw(int(QeFlexGrid::flexRDBuffered));
+    redrawOff.End();
     QCoreApplication::processEvents();
     target->setFixedRows(std::min(source->FixedRows(), target->Rows()));
     return true;
@@ -406,7 +405,7 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
         return;
     }
     const int n = rs->FieldCount();
-    fg->setRedraw(false);
+    QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
     fg->setRows(1);
     fg->setCols(1);
     fg->Clear();
@@ -479,7 +478,7 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
         fg->setCol(2);
     fg->AutoSize(0, fg->Cols() - 1);
     fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
-    fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
+    redrawOff.End();
     rs->Close();
 }
 
@@ -496,8 +495,7 @@ void FilterGridRows(QeFlexGrid *fg, bool renumber)
                                .toLower()
                                .trimmed();
     const int rows = fg->Rows();
-    const bool redraw = fg->Redraw() != QeFlexGrid::flexRDNone;
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     for (int r = 1; r < rows; ++r)
         fg->setRowHidden(r, false);
     int n = 0;
@@ -509,8 +507,6 @@ void FilterGridRows(QeFlexGrid *fg, bool renumber)
         if (renumber)
             fg->setTextMatrix(r, 0, QString::number(++n));
     }
-    if (redraw)
-        fg->setRedraw(int(QeFlexGrid::flexRDBuffered));
 }
 
 QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells)

@@ -267,8 +267,8 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     const int firstCol = m_dontAddSrNoCol ? 0 : 1;
 
     // The grid: drawing suspended, emptied, one column per field (plus the serial column).
+    QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
     trap.step([&] {
-        fg->setRedraw(false);
         fg->setRows(1);
         fg->setCols(1);
         fg->Clear();
@@ -363,7 +363,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setCol(2);
         fg->AutoSize(0, fg->Cols() - 1);
     });
-    trap.step([&] { fg->setRedraw(int(QeFlexGrid::flexRDBuffered)); });
+    trap.step([&] { redrawOff.End(); });
     trap.report("SetDataInGrid");
 }
 
@@ -386,8 +386,8 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
     const int fieldCount = rs->FieldCount();
     const int cols = std::max(1, fieldCount - 1);
     FieldPlan plan;
+    QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
     trap.step([&] {
-        fg->setRedraw(false);
         fg->setRows(1);
         fg->setCols(1);
         fg->Clear();
@@ -449,7 +449,7 @@ QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
             fg->AutoSize(1, fg->Cols() - 1);
         fg->Outline(0);
     });
-    trap.step([&] { fg->setRedraw(int(QeFlexGrid::flexRDBuffered)); });
+    trap.step([&] { redrawOff.End(); });
     trap.step([&] { rs->Close(); });
     trap.report("CreateOutlineTree");
     return QVariant();

@@ -151,7 +151,7 @@ void frmDBTools::ShowTableRows(const QString &table)
     fg->setTag(table);
     QString sql = QStringLiteral("Select * from ") + tableRef(table);
     if (chkTop100->isChecked()) { sql += QStringLiteral(" LIMIT 100"); }
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setCols(2);
     fg->setFixedRows(1);
@@ -184,7 +184,6 @@ void frmDBTools::ShowTableRows(const QString &table)
     }
     fg->setExplorerBar(QeFlexGrid::flexExSortShowAndMove);
     fg->AutoSize(0, fg->Cols() - 1);
-    fg->setRedraw(true);
 }
 
 void frmDBTools::ft_KeyDown(int *keyCode, int)

@@ -175,12 +175,12 @@ void frmPopup_New::BindRS()
     m_cells.clear();
     m_searchTexts.clear();
     m_searchColIndex = -1;
-    fg->setRedraw(false);
+    QeRedrawOff emptying(fg);
     fg->setRows(1);
     fg->setCols(2);
     fg->setFixedRows(1);
     fg->setFixedCols(1);
-    fg->setRedraw(true);
+    emptying.End();
     if (m_listSQL.trimmed().isEmpty() || !cSQL) { return; }
 
     // A query that cannot be opened has been reported by the data layer; the window then
@@ -202,7 +202,7 @@ void frmPopup_New::BindRS()
             m_searchTexts.push_back(m_cells[m_cells.size() - size_t(m_fieldCount) + size_t(searchField)]);
         }
 
-        fg->setRedraw(false);
+        const QeRedrawOff redrawOff(fg);
         fg->setCols(m_fieldCount + 1);
         for (int f = 0; f < m_fieldCount; ++f) {
             fg->setTextMatrix(0, f + 1, BoundRS->FieldName(f));
@@ -213,17 +213,14 @@ void frmPopup_New::BindRS()
         std::vector<int> all(static_cast<size_t>(n));
         for (int r = 0; r < n; ++r) { all[size_t(r)] = r; }
         fillGrid(all);
-        fg->setRedraw(true);
     } catch (const QeSqlError &e) {
-        fg->setRedraw(true);
         trap("BindRS", QString::number(e.number()), e.description());
     }
 }
 
 void frmPopup_New::fillGrid(const std::vector<int> &rows)
 {
-    const int redraw = fg->Redraw();
-    fg->setRedraw(false);
+    const QeRedrawOff redrawOff(fg);
     fg->setRows(1 + int(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         const size_t base = size_t(rows[i]) * size_t(m_fieldCount);
@@ -236,7 +233,6 @@ void frmPopup_New::fillGrid(const std::vector<int> &rows)
         fg->setCol(std::min(2, fg->Cols() - 1));
     }
     fg->AutoSize(0, fg->Cols() - 1);
-    fg->setRedraw(redraw);
 }
 
 int frmPopup_New::ShownRows() const

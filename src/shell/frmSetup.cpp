@@ -192,14 +192,13 @@ void frmSetup::Connect(const QString &TBName, const QString &AutoFld, const QStr
 
 void frmSetup::SetGridFormatString(const QeRecordsetPtr &rs)
 {
-    fl->setRedraw(false);
+    const QeRedrawOff redrawOff(fl);
     fl->setRows(1);
     fl->setFixedRows(1);
     fl->setFixedCols(1);
     m_figureRules.clear();
     if (!rs || !rs->IsOpen()) {
         fl->setCols(2);
-        fl->setRedraw(true);
         return;
     }
     const int n = rs->FieldCount();
@@ -226,12 +225,11 @@ void frmSetup::SetGridFormatString(const QeRecordsetPtr &rs)
             break;
         }
     }
-    fl->setRedraw(true);
 }
 
 void frmSetup::SetDataInGrid(const QeRecordsetPtr &rs)
 {
-    fl->setRedraw(false);
+    const QeRedrawOff redrawOff(fl);
     fl->setRows(1);
     if (rs && rs->IsOpen()) {
         const int n = rs->FieldCount();
@@ -248,7 +246,6 @@ void frmSetup::SetDataInGrid(const QeRecordsetPtr &rs)
     }
     fl->AutoSize(0, fl->Cols() - 1);
     fl->setColHidden(1, true);
-    fl->setRedraw(true);
 }
 
 void frmSetup::SetButtons(bool BVal)

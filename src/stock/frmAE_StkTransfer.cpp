@@ -315,7 +315,7 @@ void frmAE_StkTransfer::LoadStkTransfer()
     if (!vb::IsDayZero(wayBillDate) && wayBillDate != vb::NoDate()) { txtWBillRefDt->setDate(wayBillDate.date()); }
     m_editable = rs.RcvdByID() < 1 && rs.ExecutionStatusID() < 2;
 
-    fs->setRedraw(false);
+    const QeRedrawOff redrawOff(fs);
     fs->setRows(1);
     QeRecordsetPtr lines = cSQL->GetRecordset(QStringLiteral("Select * from  StkTransferDetails Where StkTransferID=") + id,
                                               true, 3, 3, 3, false);
@@ -347,7 +347,6 @@ void frmAE_StkTransfer::LoadStkTransfer()
         // The lines read so far stay on the screen.
     }
     cSQL->DisconnectRecordset(lines);
-    fs->setRedraw(int(QeFlexGrid::flexRDBuffered));
 }
 
 // ---- lines --------------------------------------------------------------------------------------

@@ -379,11 +379,11 @@ void frmChild_Tally::CloseWindow() { QeChildWindow::Close(this); }
 
 void frmChild_Tally::ClearVoucherList()
 {
-    fg->setRedraw(false);
+    QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setCols(1);
     fg->setTextMatrix(0, 0, QString());
-    fg->setRedraw(true);
+    redrawOff.End();
     lbHdr->setText(QStringLiteral("Click Refresh Button"));
 }
 

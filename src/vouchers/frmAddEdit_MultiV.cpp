@@ -186,7 +186,7 @@ void frmAddEdit_MultiV::ResetForm()
     txtVNo->setProperty("Tag", QString());
     ShowNextVoucherNo();
 
-    fg->setRedraw(false);
+    QeRedrawOff redrawOff(fg);
     fg->Clear();
     fg->setRows(1);
     fg->setCols(1);
@@ -209,7 +209,7 @@ void frmAddEdit_MultiV::ResetForm()
     basQeFlexGrid::FormatHeaderRow(fg);
     fg->setColComboList(colDrCr, QStringLiteral("#1;Dr|#2;Cr"));
     fg->setEditable(QeFlexGrid::flexEDKbdMouse);
-    fg->setRedraw(true);
+    redrawOff.End();
 
     fs->Clear();
     fs->setRows(1);

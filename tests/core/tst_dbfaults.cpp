@@ -428,6 +428,9 @@ void TestDbFaults::errorThroughBusyWork()
         }
         QCOMPARE(boxes.prompts(), QStringList{outOfMemory});
         takesClicks(&w);
+        // The ledger's grid, emptied for the rows that never came, draws again.
+        QCOMPARE(w.fl->Redraw(), int(QeFlexGrid::flexRDBuffered));
+        QVERIFY(w.fl->updatesEnabled());
         QTest::mouseClick(w.cmdRefresh, Qt::LeftButton);
         settle();
         QCOMPARE(gridColumn(w.fl, 0), shown);

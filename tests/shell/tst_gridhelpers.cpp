@@ -4,6 +4,7 @@
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeError.h"
 #include "platform/QeFlexGrid.h"
 #include "core/basQeGlobal.h"
 #include "platform/Currency.h"
@@ -205,6 +206,8 @@ private slots:
 
     void fillFromQuery();
     void fillFromQueryEmptyAndBad();
+    void fillThroughAnError_data();
+    void fillThroughAnError();
     void filter_data();
     void filter();
     void filterOnHeaderOnlyGrid();
@@ -703,6 +706,62 @@ void TestGridHelpers::fillFromQueryEmptyAndBad()
     FillGridFromQuery(&g, QStringLiteral("Select Nothing From Nowhere"));
     QCOMPARE(g.Rows(), 4);
     QCOMPARE(g.TextMatrix(2, 2), QStringLiteral("2.2"));
+}
+
+// A window's handler that fails while a fill moves the cursor to the first row (the error
+// passes on to the safety net): the grid draws again as it did before the fill, showing the rows
+// written so far, and the next fill shows all of its rows. A caller that holds the grid's drawing
+// off keeps it off through the error; a fill that ends normally draws, buffered, as always.
+void TestGridHelpers::fillThroughAnError_data()
+{
+    QTest::addColumn<bool>("heldOff");
+    QTest::newRow("grid drawing") << false;
+    QTest::newRow("caller holds the drawing off") << true;
+}
+
+void TestGridHelpers::fillThroughAnError()
+{
+    QFETCH(bool, heldOff);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QString insert = QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, CreatedByID) "
+                                          "Values (%1, '%2', 27, 27, 1)");
+    QVERIFY(cSQL->Execute_TransactionQueries({insert.arg(200).arg(QStringLiteral("Alpha Traders")),
+                                              insert.arg(201).arg(QStringLiteral("Beta Stores"))}));
+    const QString sql = QStringLiteral("Select AccountID, AccountName From Accounts Where AccountID >= 200 Order By AccountID");
+    QeFlexGrid g;
+    shape(g, 6, 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.model()->rowCount(), 5);
+    if (heldOff)
+        g.setRedraw(false);
+    const int found = g.Redraw();
+
+    bool armed = true;
+    connect(&g, &QeFlexGrid::EnterCell, &g, [&armed] {
+        if (armed) {
+            armed = false;
+            throw QeError(7, QStringLiteral("Out of memory"));
+        }
+    });
+    QVERIFY_THROWS_EXCEPTION(QeError, FillGridFromQuery(&g, sql));
+    QVERIFY(!armed);
+    QCOMPARE(g.Redraw(), found);
+    QCOMPARE(g.updatesEnabled(), !heldOff);
+    QCOMPARE(g.Rows(), 3);
+    if (!heldOff) {
+        QCoreApplication::processEvents();
+        QCOMPARE(g.model()->rowCount(), 2);
+    }
+
+    QVERIFY(cSQL->Execute_TransactionQueries({insert.arg(202).arg(QStringLiteral("Gamma Agencies"))}));
+    FillGridFromQuery(&g, sql);
+    QCOMPARE(g.Redraw(), int(QeFlexGrid::flexRDBuffered));
+    QVERIFY(g.updatesEnabled());
+    QCoreApplication::processEvents();
+    QCOMPARE(column(g, 2), (QStringList{"AccountName", "Alpha Traders", "Beta Stores", "Gamma Agencies"}));
+    QCOMPARE(g.model()->rowCount(), 3);
+    QCOMPARE(g.Row(), 1);
 }
 
 void TestGridHelpers::filter_data()
