@@ -1136,7 +1136,10 @@ int QeFlexGrid::figureTwips(int col) const
             const bool ownLooks = m_store.row(r).subtotal || (fmt && (fmt->has & OwnLooks));
             if (!ownLooks && shapeOf(ct.view()).plain)
                 continue;
+            // Only a figure sizes the column; a word in it (a caption, "Overflow") does not.
             const QString shown = displayText(r, col);
+            if (!parseCellNumber(shown.toUtf8().constData()).ok)
+                continue;
             const QFont f = ownLooks ? look(r, col).font : font();
             need = std::max(need, QFontMetrics(f).horizontalAdvance(shown));
         }
