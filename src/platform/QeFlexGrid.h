@@ -219,7 +219,8 @@ public:
     // (kept as cells are set, never measured by walking its rows), growing past the width it was
     // given; a figure that still cannot fit (the user narrowed the column) shows as "###", as a
     // spreadsheet shows it, with the whole figure as the cell's tool tip. Text is never taken
-    // for a figure by its looks: a column holds figures only when it is made so.
+    // for a figure by its looks: a column holds figures only when it is made so, and a word in
+    // such a column (a caption, "Overflow") neither sizes it nor turns into "###".
     bool ColHoldsFigures(int col) const;
     // Makes the column a column of figures (money unless its data type says another number)
     // that is never narrower than the largest figure the rule takes, as the column shows it: a

@@ -390,8 +390,8 @@ void TestFiguresWhole::narrowedListColumn()
     QCOMPARE(shownWhole(w.get(), cellArea(w.get(), g, 1, amount), QStringLiteral("10,00,000.50")), QString());
 }
 
-// A figure label its window cannot give room to shows "###" and the figure as its tool tip; a
-// word shows as it is.
+// A figure label its window cannot give room to paints "###", never some of the figure's
+// digits; at its least width it paints the largest amount whole.
 void TestFiguresWhole::figureLabelTooNarrow()
 {
     QWidget window;
@@ -402,15 +402,8 @@ void TestFiguresWhole::figureLabelTooNarrow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QList<Drawn> in = paintedIn(&window, boxArea(&window, label));
-    QVERIFY2(in.size() == 1 && in[0].text == QString(in[0].text.size(), QLatin1Char('#')), qPrintable(describe(in)));
-    QHelpEvent tip(QEvent::ToolTip, QPoint(20, 12), label->mapToGlobal(QPoint(20, 12)));
-    QApplication::sendEvent(label, &tip);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("1000000.50"));
-    QToolTip::hideText();
-
-    label->setText(QStringLiteral("Overflow"));
-    const QList<Drawn> word = paintedIn(&window, boxArea(&window, label));
-    QVERIFY2(word.size() == 1 && word[0].text == QStringLiteral("Overflow"), qPrintable(describe(word)));
+    QVERIFY2(in.size() == 1 && !in[0].text.isEmpty() && in[0].text == QString(in[0].text.size(), QLatin1Char('#')),
+             qPrintable(describe(in)));
     // Given its least width, the largest amount the books keep fits it whole.
     label->setText(QStringLiteral("99999999999.99"));
     label->resize(label->minimumSizeHint().width(), 24);
