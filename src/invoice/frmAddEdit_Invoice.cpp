@@ -10,6 +10,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeFigureBoxes.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 #include "platform/QeWindowFocus.h"
@@ -86,14 +87,11 @@ void compactForm(QFormLayout *form)
     form->setVerticalSpacing(1);
 }
 
+// A framed label of an amount: wide enough for the largest amount the books keep, and for a
+// larger total.
 QLabel *amountLabel(QWidget *parent, const QString &name)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::Box);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l->setMinimumWidth(px(1815));
-    return l;
+    return QeFigureBoxes::MakeFigureLabel(parent, name, QeFigure::Amount(name), px(1815));
 }
 
 } // namespace

@@ -176,6 +176,7 @@ private:
     void payModeTabStops();
     void connectEvents();
     void layOutGrids();
+    void fitToFigures();
     void cmdSave_Click();
     void cmdClose_Click();
     void cmdX_Click();

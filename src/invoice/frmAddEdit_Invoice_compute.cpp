@@ -74,6 +74,7 @@ void frmAddEdit_Invoice::CalculateInvoice()
         fs->setTextMatrix(sumSGST, 1, MoneyText(totals.SGST));
         fs->setTextMatrix(sumIGST, 1, MoneyText(totals.IGST));
         fs->setTextMatrix(sumCess, 1, MoneyText(totals.Cess));
+        fitToFigures();
     }
     lbTotalAmt->setText(MoneyText(totals.Amount));
     CalculateNetAmount();

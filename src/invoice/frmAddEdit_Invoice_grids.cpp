@@ -35,6 +35,12 @@ const QString kServiceFormat = QStringLiteral(
 
 constexpr quint32 kAlternateRow = 0xC0FFFF;          // red 255, green 255, blue 192
 
+// Designed widths in twips of the shown goods and service columns up to Amount; the Description
+// takes what the grid's width leaves (0 here).
+constexpr int kGoodsWidths[] = {500, 2000, 0, 1000, 700, 1000, 800, 700, 1000, 700, 700, 700, 700, 1000, 1200};
+constexpr int kServiceWidths[] = {500, 2000, 0, 2700, 2500, 700, 700, 700, 700, 2200};
+constexpr int kGoodsOthersTwips = 12900;             // the Description is the grid's width less this
+
 QString n(int v) { return QString::number(v); }
 
 } // namespace
@@ -105,6 +111,9 @@ void frmAddEdit_Invoice::layOutGrids()
     fs->setFormatString(QStringLiteral("Description|Value"));
     fs->setColWidth(0, 1500);
     fs->setColWidth(1, 1300);
+    // The values are figures, as wide as the largest amount the books keep, wider for a larger
+    // total; the box takes the width of its columns.
+    fs->setColFigureRule(1, QeFigure::Amount(QStringLiteral("Value")));
     basQeFlexGrid::FormatHeaderRow(fs);
     fs->setEditable(QeFlexGrid::flexEDNone);
     const QStringList captions = {QStringLiteral("Total Qty"), QStringLiteral("Total Disc"),
@@ -125,14 +134,19 @@ void frmAddEdit_Invoice::layOutGrids()
     fp->setFormatString(kGoodsFormat);
     fp->setEditable(QeFlexGrid::flexEDKbdMouse);
     for (int c = gDetailID; c < GoodsColCount; ++c) { fp->setColHidden(c, !IsDevMode); }
-    const int goodsWidths[GoodsColCount] = {500, 2000, 0, 1000, 700, 1000, 800, 700, 1000, 700, 700, 700, 700, 1000, 1200};
     for (int c = 0; c <= gAmount; ++c) {
-        if (c != gDescription) { fp->setColWidth(c, goodsWidths[c]); }
+        if (c != gDescription) { fp->setColWidth(c, kGoodsWidths[c]); }
     }
-    const int descWidth = vb::PixelsToTwips(fp->width()) - 12900;
+    const int descWidth = vb::PixelsToTwips(fp->width()) - kGoodsOthersTwips;
     fp->setColWidth(gDescription, descWidth);
     basQeFlexGrid::FormatHeaderRow(fp);
     fp->setColFormat(gAmount, QStringLiteral("#.00"));
+    // Quantities, rates, percentages and amounts are figures, the ids whole numbers.
+    for (int c : {gQty, gRate, gDisPct, gTaxableAmt, gSGSTPct, gCGSTPct, gIGSTPct, gCessPct, gNetRate, gAmount,
+                  gMQty, gAQty, gUR, gDiscount, gSGST, gCGST, gIGST, gCess}) {
+        fp->setColDataType(c, QeFlexGrid::flexDTCurrency);
+    }
+    for (int c : {gDetailID, gProdID, gMUnitID, gAUnitID, gSelUnitID}) { fp->setColDataType(c, QeFlexGrid::flexDTLong); }
     for (int c : {gSrNo, gProductName, gHSNCode}) { fp->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter); }
     fp->setBackColorAlternate(kAlternateRow);
 
@@ -142,9 +156,8 @@ void frmAddEdit_Invoice::layOutGrids()
     fg->setCols(1);
     fg->setFormatString(kServiceFormat);
     basQeFlexGrid::FormatHeaderRow(fg);
-    const int serviceWidths[ServiceColCount] = {500, 2000, 0, 2700, 2500, 700, 700, 700, 700, 2200};
     for (int c = 0; c <= sAmount; ++c) {
-        if (c != sDescription) { fg->setColWidth(c, serviceWidths[c]); }
+        if (c != sDescription) { fg->setColWidth(c, kServiceWidths[c]); }
     }
     fg->setColWidth(sDescription, fp->ColWidth(gDescription));
     for (int c = sSGST; c < ServiceColCount; ++c) { fg->setColHidden(c, !IsDevMode); }
@@ -160,7 +173,31 @@ void frmAddEdit_Invoice::layOutGrids()
     fg->setColAlignment(sAmount, QeFlexGrid::flexAlignRightCenter);
     fg->setColAlignment(sSGST, QeFlexGrid::flexAlignRightCenter);
     fg->setColAlignment(sCGST, QeFlexGrid::flexAlignRightCenter);
+    for (int c = sTaxableService; c < ServiceColCount; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     fg->setEditable(QeFlexGrid::flexEDKbdMouse);
+    fitToFigures();
+}
+
+void frmAddEdit_Invoice::fitToFigures()
+{
+    // The summary box is as wide as its columns, the value column being as wide as its figures.
+    const int columns = vb::TwipsToPixels(fs->ColWidth(0) + fs->ColWidth(1)) + 2 * fs->frameWidth();
+    fs->setFixedWidth(std::max(QeControls::px(2955), columns));
+    // The line grids' figure columns are as wide as their figures; the Description gives up what
+    // they need beyond their designed widths (down to a third of its own), so that the grids keep
+    // to their width. Both grids keep one Description width.
+    auto grown = [](const QeFlexGrid *grid, const int *designed, int last, int description) {
+        int more = 0;
+        for (int c = 0; c <= last; ++c) {
+            if (c != description && !grid->ColHidden(c)) { more += std::max(0, grid->ColWidth(c) - designed[c]); }
+        }
+        return more;
+    };
+    const int designed = vb::PixelsToTwips(fp->width()) - kGoodsOthersTwips;
+    const int more = std::max(grown(fp, kGoodsWidths, gAmount, gDescription), grown(fg, kServiceWidths, sAmount, sDescription));
+    const int description = std::max(designed / 3, designed - more);
+    fp->setColWidth(gDescription, description);
+    fg->setColWidth(sDescription, description);
 }
 
 void frmAddEdit_Invoice::ShowTaxColumns()
@@ -177,6 +214,7 @@ void frmAddEdit_Invoice::ShowTaxColumns()
         // The IGST row shows where the CGST and SGST rows do not.
         fs->setRowHidden(sumIGST, !out);
     }
+    fitToFigures();
 }
 
 // ---- goods lines ----

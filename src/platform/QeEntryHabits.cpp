@@ -2,6 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/QeFigure.h"
+#include "platform/QeFigureBoxes.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeWindowActs.h"
 
@@ -441,6 +442,7 @@ void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule)
     // The rule limits the figure: a length would cut it (the grouping commas count for nothing).
     box->setMaxLength(32767);
     box->setValidator(new FigureKeeper(box, rule, before));
+    QeFigureBoxes::FitTyped(box, rule);   // wide enough for the largest figure the rule takes
     if (!figureCheckOf(box)) { new FigureCheck(box); }
     QeWindowActs::Install();
 }

@@ -93,7 +93,8 @@ public:
         const QeFlexGrid::CellLook lk = m_grid->look(row, col, index.row() % 2 == 1);
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        o.text = lk.text;
+        // A figure shows whole, or as "###" where the user made its column too narrow for it.
+        o.text = m_grid->figureFitted(row, col, lk.text, lk.font, m_grid->textRoomPx(m_grid->columnWidth(col)));
         o.font = lk.font;
         o.fontMetrics = QFontMetrics(lk.font);
         o.displayAlignment = qtAlignment(lk.alignment);
@@ -345,6 +346,7 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
         if (m_syncing || logical < 0 || logical >= Cols())
             return;
         m_store.col(logical).widthTwips = vb::PixelsToTwips(newSize);
+        m_store.col(logical).userWidth = true;   // it keeps the width the user gave it
         emit AfterUserResize(-1, logical);
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
@@ -532,7 +534,7 @@ void QeFlexGrid::syncView()
             rowHeader->setUpdatesEnabled(true);
         for (int c = 0; c < Cols(); ++c) {
             const ColInfo &ci = m_store.col(c);
-            const int w = vb::TwipsToPixels(ci.widthTwips < 0 ? defaultColWidthTwips() : ci.widthTwips);
+            const int w = vb::TwipsToPixels(ColWidth(c));
             if (m_header->sectionSize(c) != w || ci.hidden)
                 m_header->resizeSection(c, w);
             if (isColumnHidden(c) != ci.hidden)
@@ -611,6 +613,14 @@ void QeFlexGrid::showEvent(QShowEvent *event)
             syncView();
     }
     followScrollBars();
+}
+
+void QeFlexGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The width a column's figures need is measured in the grid's font and style.
+    if (m_syncTimer && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        figuresStale();
 }
 
 void QeFlexGrid::applyViewLooks()
@@ -772,8 +782,10 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         const int m = *std::max_element(widths.begin(), widths.end());
         std::fill(widths.begin(), widths.end(), m);
     }
-    for (int c = col1; c <= col2; ++c)
+    for (int c = col1; c <= col2; ++c) {
         m_store.col(c).widthTwips = vb::PixelsToTwips(widths[std::size_t(c - col1)]) + extraTwips;
+        m_store.col(c).userWidth = false;
+    }
     touch(DirtyGeometry);
 }
 

@@ -201,7 +201,9 @@ public:
     int ColIndex(const QString &key) const;      // -1 when no column has that key
     bool ColHidden(int col) const;
     void setColHidden(int col, bool hidden);
-    int ColWidth(int col) const;                 // twips
+    // The width the column shows at, in twips: the width set (or the default), or the width
+    // its widest figure needs when that is more (see ColHoldsFigures).
+    int ColWidth(int col) const;
     void setColWidth(int col, int twips);        // -1: default width
     int ColAlignment(int col) const;
     void setColAlignment(int col, int alignment);
@@ -211,6 +213,19 @@ public:
     void setColFormat(int col, const QString &format);
     int ColDataType(int col) const;
     void setColDataType(int col, int type);
+    // Whether the column holds figures: it is made with a number data type (flexDTCurrency for
+    // money, rates and quantities, flexDTLong for whole numbers...) or a number format ("#.00",
+    // "##,##,###.00"). A figure is shown whole: such a column is as wide as its widest figure
+    // (kept as cells are set, never measured by walking its rows), growing past the width it was
+    // given; a figure that still cannot fit (the user narrowed the column) shows as "###", as a
+    // spreadsheet shows it, with the whole figure as the cell's tool tip. Text is never taken
+    // for a figure by its looks: a column holds figures only when it is made so, and a word in
+    // such a column (a caption, "Overflow") neither sizes it nor turns into "###".
+    bool ColHoldsFigures(int col) const;
+    // Makes the column a column of figures (money unless its data type says another number)
+    // that is never narrower than the largest figure the rule takes, as the column shows it: a
+    // box of totals whose width must not follow each figure.
+    void setColFigureRule(int col, const QeFigure::Rule &rule);
     QString ColComboList(int col) const;
     void setColComboList(int col, const QString &list);
     QString ColEditMask(int col) const;
@@ -444,6 +459,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void updateGeometries() override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyboardSearch(const QString &) override {}
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
@@ -503,6 +519,18 @@ private:
     void handleFocusChange(QWidget *old, QWidget *now);
     QString displayText(int row, int col) const;
     int resolvedAlignment(int row, int col, const QString &shown) const;
+    // Figures: the kind a column's data type and format give it; what a cell just set holds;
+    // the held figures forgotten when the column's cells are emptied; the width they need.
+    void updateFigureKind(int col);
+    void noteFigure(int row, int col);
+    void noteFigureLooks(int row1, int col1, int row2, int col2);
+    void forgetFigures(int col1, int col2);
+    void figuresStale();
+    int figureTwips(int col) const;
+    // The pixels a cell's text has between the cell's edges at the given cell width.
+    int textRoomPx(int cellWidthPx) const;
+    // The text a figure cell shows in the room it has: the figure, or "###" when it cannot fit.
+    QString figureFitted(int row, int col, const QString &shown, const QFont &font, int roomPx) const;
     qeflex::CellFormat *writableFormat(int row, int col);
 
     qeflex::Store m_store;

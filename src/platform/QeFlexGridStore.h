@@ -116,6 +116,20 @@ struct ColInfo {
     QVariant data;
     QString editMask;
     QString sheetKind;            // what the column's cells hold, as its fill noted it
+
+    // Figures (a column made with a number data type or a number format). The shape of the
+    // widest plain figure its data cells have held since they were last emptied, kept as the
+    // cells are set, so the column's width never needs a walk over its rows to show them.
+    bool figures = false;
+    QString figLargest;           // the largest figure its rule takes, plain (empty: no rule)
+    bool userWidth = false;       // the user dragged the width: the column keeps it as it is
+    int8_t figWhole = -1;         // most whole digits of a plain figure held; -1: none held
+    int8_t figDecimals = 0;       // most decimals
+    bool figNegative = false;     // a figure below zero was held
+    bool figOdd = false;          // a cell holds a text that is no plain figure, or has a font
+                                  // or format of its own: such cells are measured one by one
+    mutable bool figStale = true; // figTwips needs working out again
+    mutable int figTwips = 0;     // the width the figures held need, in twips (0: none)
 };
 
 class Store {

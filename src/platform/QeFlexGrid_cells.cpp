@@ -6,7 +6,9 @@
 
 #include "platform/VB.h"
 
+#include <QFontMetrics>
 #include <QItemSelection>
+#include <QStyle>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -106,6 +108,8 @@ void QeFlexGrid::setRows(int rows)
     m_store.setRows(rows);
     if (m_fixedRows > rows)
         m_fixedRows = rows;
+    if (rows <= m_fixedRows)
+        forgetFigures(0, Cols() - 1);
     auto clampRow = [rows, this](int r) {
         if (r < rows)
             return r;
@@ -185,13 +189,16 @@ void QeFlexGrid::setFormatString(const QString &format)
             m_store.col(c).alignment = align;
         m_store.cell(0, c).set(t);
         m_store.col(c).widthTwips = vb::PixelsToTwips(fm.horizontalAdvance(t) + 10);
+        m_store.col(c).userWidth = false;
     }
     if (!rowPart.isEmpty() && Cols() > 0) {
         const QStringList rowsText = rowPart.split(QLatin1Char('|'));
         if (Rows() < int(rowsText.size()) + 1)
             setRows(int(rowsText.size()) + 1);
-        for (int i = 0; i < int(rowsText.size()); ++i)
+        for (int i = 0; i < int(rowsText.size()); ++i) {
             m_store.cell(i + 1, 0).set(rowsText[i]);
+            noteFigure(i + 1, 0);
+        }
     }
     touch(DirtyGeometry | DirtyPaint);
 }
@@ -212,6 +219,7 @@ void QeFlexGrid::setTextMatrix(int row, int col, const QString &text)
         return;
     }
     m_store.cell(row, col).set(text);
+    noteFigure(row, col);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -237,6 +245,7 @@ void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
         return;
     }
     m_store.cell(row, col).assign(utf8);
+    noteFigure(row, col);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -471,6 +480,7 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
             switch (setting) {
             case flexcpText:
                 m_store.cell(r, c).set(text);
+                noteFigure(r, c);
                 continue;
             case flexcpChecked:
                 setCellCheckedAt(r, c, value.toInt());
@@ -551,6 +561,14 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
             m_store.pruneFormat(r, c);
         }
     }
+    switch (setting) {
+    case flexcpFont: case flexcpFontName: case flexcpFontSize: case flexcpFontBold:
+    case flexcpFontItalic: case flexcpCustomFormat:
+        noteFigureLooks(row1, col1, row2, col2);
+        break;
+    default:
+        break;
+    }
     touch(DirtyPaint);
 }
 
@@ -605,8 +623,11 @@ void QeFlexGrid::Clear(int where, int what)
     }
     if (r1 < 0 || c1 < 0 || r1 > r2 || c1 > c2)
         return;
-    if (what == flexClearEverything || what == flexClearText)
+    if (what == flexClearEverything || what == flexClearText) {
         m_store.clearTexts(r1, c1, r2, c2);
+        if (r1 <= m_fixedRows && r2 >= Rows() - 1)
+            forgetFigures(c1, c2);
+    }
     if (what == flexClearEverything || what == flexClearFormatting) {
         for (int r = r1; r <= r2; ++r) {
             for (int c = c1; c <= c2; ++c) {
@@ -747,8 +768,10 @@ void QeFlexGrid::AddItem(const QString &item, int position)
     const int at = (position < 0 || position > Rows()) ? Rows() : position;
     m_store.insertRows(at, 1);
     const QStringList parts = item.split(QLatin1Char('\t'));
-    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c)
+    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c) {
         m_store.cell(at, c).set(parts[c]);
+        noteFigure(at, c);
+    }
     touch(DirtyStructure);
 }
 
@@ -833,8 +856,11 @@ int QeFlexGrid::ColWidth(int col) const
 {
     if (col < 0 || col >= Cols())
         return 0;
-    const int w = m_store.col(col).widthTwips;
-    return w < 0 ? defaultColWidthTwips() : w;
+    const ColInfo &ci = m_store.col(col);
+    const int w = ci.widthTwips < 0 ? defaultColWidthTwips() : ci.widthTwips;
+    if (!ci.figures || ci.userWidth)
+        return w;
+    return std::max(w, figureTwips(col));
 }
 
 void QeFlexGrid::setColWidth(int col, int twips)
@@ -842,6 +868,7 @@ void QeFlexGrid::setColWidth(int col, int twips)
     if (col < 0 || col >= Cols())
         return;
     m_store.col(col).widthTwips = twips < 0 ? -1 : twips;
+    m_store.col(col).userWidth = false;
     touch(DirtyGeometry);
 }
 
@@ -878,6 +905,7 @@ void QeFlexGrid::setColFormat(int col, const QString &format)
     if (col < 0 || col >= Cols())
         return;
     m_store.col(col).format = format;
+    updateFigureKind(col);
     touch(DirtyPaint);
 }
 
@@ -888,7 +916,251 @@ void QeFlexGrid::setColDataType(int col, int type)
     if (col < 0 || col >= Cols())
         return;
     m_store.col(col).dataType = type;
+    updateFigureKind(col);
     touch(DirtyPaint);
+}
+
+// ---- figures -----------------------------------------------------------------------------
+
+namespace {
+
+// The data types of numbers (short, long, single, double, currency, decimal, 64-bit long).
+bool isNumberType(int type)
+{
+    switch (type) {
+    case QeFlexGrid::flexDTShort: case QeFlexGrid::flexDTLong: case QeFlexGrid::flexDTSingle:
+    case QeFlexGrid::flexDTDouble: case QeFlexGrid::flexDTCurrency: case QeFlexGrid::flexDTDecimal:
+    case QeFlexGrid::flexDTLong8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number format ("#.00", "##,##,###.00", "0.00"): digit places and no letters, which only
+// date and text formats have.
+bool isNumberFormat(const QString &format)
+{
+    bool digits = false;
+    for (const QChar ch : format) {
+        if (ch == QLatin1Char('#') || ch == QLatin1Char('0'))
+            digits = true;
+        else if (ch.isLetter())
+            return false;
+    }
+    return digits;
+}
+
+// The shape of a plain decimal figure as cells keep it ("-1234.5"): its sign, whole digits and
+// decimals. Anything else is not plain.
+struct FigureShape {
+    bool plain = false;
+    bool negative = false;
+    int whole = 0;
+    int decimals = 0;
+};
+
+FigureShape shapeOf(std::string_view s)
+{
+    FigureShape f;
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') {
+        f.negative = true;
+        ++i;
+    }
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char ch = s[i];
+        if (ch >= '0' && ch <= '9')
+            ++(point ? f.decimals : f.whole);
+        else if (ch == '.' && !point)
+            point = true;
+        else
+            return f;
+    }
+    f.plain = f.whole + f.decimals > 0 && f.whole < 100 && f.decimals < 100;
+    return f;
+}
+
+// The width of a text of figures with every digit drawn as the font's widest digit.
+int widestDigitsWidth(const QFontMetrics &fm, QString text)
+{
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    for (QChar &ch : text)
+        if (ch.isDigit())
+            ch = widest;
+    return fm.horizontalAdvance(text);
+}
+
+constexpr uint32_t OwnLooks = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName
+                              | CellFormat::HasFontSize | CellFormat::HasFormat;
+
+} // namespace
+
+bool QeFlexGrid::ColHoldsFigures(int col) const { return col >= 0 && col < Cols() && m_store.col(col).figures; }
+
+void QeFlexGrid::setColFigureRule(int col, const QeFigure::Rule &rule)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    ColInfo &ci = m_store.col(col);
+    ci.figLargest = (rule.minimum < Currency() ? QStringLiteral("-") : QString()) + rule.maximum.toFixed(rule.decimals);
+    if (!isNumberType(ci.dataType))
+        setColDataType(col, flexDTCurrency);
+    ci.figStale = true;
+    touch(DirtyGeometry);
+}
+
+void QeFlexGrid::updateFigureKind(int col)
+{
+    ColInfo &ci = m_store.col(col);
+    const bool figures = isNumberType(ci.dataType) || isNumberFormat(ci.format);
+    if (figures == ci.figures) {
+        ci.figStale = true;   // the format shapes how the figures show
+        touch(DirtyGeometry);
+        return;
+    }
+    ci.figures = figures;
+    forgetFigures(col, col);
+    // Cells set before the column was made a figure column are taken in once, now.
+    if (figures)
+        for (int r = m_fixedRows; r < Rows(); ++r)
+            noteFigure(r, col);
+}
+
+void QeFlexGrid::noteFigure(int row, int col)
+{
+    ColInfo &ci = m_store.col(col);
+    if (!ci.figures || row < m_fixedRows)
+        return;
+    const qeflex::CellText &ct = m_store.cell(row, col);
+    if (ct.isEmpty())
+        return;
+    const FigureShape f = shapeOf(ct.view());
+    const CellFormat *fmt = m_store.format(row, col);
+    if (!f.plain || m_store.row(row).subtotal || (fmt && (fmt->has & OwnLooks))) {
+        // Measured as it shows, with the column's other such cells, when the width is next asked.
+        ci.figOdd = true;
+        ci.figStale = true;
+        touch(DirtyGeometry);
+        return;
+    }
+    if (f.whole <= ci.figWhole && f.decimals <= ci.figDecimals && (!f.negative || ci.figNegative))
+        return;
+    ci.figWhole = int8_t(std::max<int>(f.whole, ci.figWhole));
+    ci.figDecimals = int8_t(std::max<int>(f.decimals, ci.figDecimals));
+    ci.figNegative = ci.figNegative || f.negative;
+    ci.figStale = true;
+    touch(DirtyGeometry);
+}
+
+void QeFlexGrid::noteFigureLooks(int row1, int col1, int row2, int col2)
+{
+    if (row2 < m_fixedRows)
+        return;
+    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
+        ColInfo &ci = m_store.col(c);
+        if (!ci.figures)
+            continue;
+        ci.figOdd = true;
+        ci.figStale = true;
+        touch(DirtyGeometry);
+    }
+    Q_UNUSED(row1);
+}
+
+void QeFlexGrid::forgetFigures(int col1, int col2)
+{
+    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
+        ColInfo &ci = m_store.col(c);
+        ci.figWhole = -1;
+        ci.figDecimals = 0;
+        ci.figNegative = false;
+        ci.figOdd = false;
+        ci.figStale = true;
+    }
+    touch(DirtyGeometry);
+}
+
+void QeFlexGrid::figuresStale()
+{
+    for (int c = 0; c < Cols(); ++c)
+        m_store.col(c).figStale = true;
+    touch(DirtyGeometry);
+}
+
+int QeFlexGrid::textRoomPx(int cellWidthPx) const
+{
+    // As the view draws a cell: its width less the grid line, then the style's text margin on
+    // either side.
+    const int gridLine = showGrid() ? 1 : 0;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return cellWidthPx - gridLine - 2 * margin;
+}
+
+int QeFlexGrid::figureTwips(int col) const
+{
+    const ColInfo &ci = m_store.col(col);
+    if (!ci.figures)
+        return 0;
+    if (!ci.figStale)
+        return ci.figTwips;
+    int need = 0;
+    if (ci.figWhole >= 0) {
+        // The widest figure of the shape held: nines (so a format that rounds shows its carry),
+        // in the column's format, every digit as wide as the font's widest.
+        QString figure = ci.figNegative ? QStringLiteral("-") : QString();
+        figure += QString(std::max<int>(ci.figWhole, 1), QLatin1Char('9'));
+        if (ci.figDecimals > 0)
+            figure += QLatin1Char('.') + QString(ci.figDecimals, QLatin1Char('9'));
+        const QString shown = ci.format.isEmpty() ? figure : vb::FormatVariant(figure, ci.format);
+        need = widestDigitsWidth(QFontMetrics(font()), shown);
+        if (ci.figNegative && !ci.format.isEmpty()) {
+            // A format may show a figure below zero otherwise ("(1.00)"): the positive one too.
+            need = std::max(need, widestDigitsWidth(QFontMetrics(font()), vb::FormatVariant(figure.mid(1), ci.format)));
+        }
+    }
+    if (!ci.figLargest.isEmpty()) {
+        const QString shown = ci.format.isEmpty() ? ci.figLargest : vb::FormatVariant(ci.figLargest, ci.format);
+        need = std::max(need, widestDigitsWidth(QFontMetrics(font()), shown));
+    }
+    if (ci.figOdd) {
+        for (int r = m_fixedRows; r < Rows(); ++r) {
+            const qeflex::CellText &ct = m_store.cell(r, col);
+            if (ct.isEmpty())
+                continue;
+            const CellFormat *fmt = m_store.format(r, col);
+            const bool ownLooks = m_store.row(r).subtotal || (fmt && (fmt->has & OwnLooks));
+            if (!ownLooks && shapeOf(ct.view()).plain)
+                continue;
+            // Only a figure sizes the column; a word in it (a caption, "Overflow") does not.
+            const QString shown = displayText(r, col);
+            if (!parseCellNumber(shown.toUtf8().constData()).ok)
+                continue;
+            const QFont f = ownLooks ? look(r, col).font : font();
+            need = std::max(need, QFontMetrics(f).horizontalAdvance(shown));
+        }
+    }
+    // The text's room in a cell, inverted: what the cell must be for the figure to fit, and a
+    // pixel for the text's own rounding.
+    ci.figTwips = need > 0 ? vb::PixelsToTwips(need + 1 - textRoomPx(0)) : 0;
+    ci.figStale = false;
+    return ci.figTwips;
+}
+
+QString QeFlexGrid::figureFitted(int row, int col, const QString &shown, const QFont &font, int roomPx) const
+{
+    if (shown.isEmpty() || row < m_fixedRows || !m_store.col(col).figures)
+        return shown;
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(shown) <= roomPx || !parseCellNumber(shown.toUtf8().constData()).ok)
+        return shown;
+    // As a spreadsheet shows a figure its column is too narrow for: never some of its digits.
+    const int hash = std::max(1, fm.horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(0, roomPx) / hash, QLatin1Char('#'));
 }
 
 QString QeFlexGrid::ColComboList(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).comboList : QString(); }

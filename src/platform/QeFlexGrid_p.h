@@ -55,6 +55,13 @@ public:
             return m_grid->displayText(row, col);
         if (role == Qt::EditRole)
             return m_grid->TextMatrix(row, col);
+        if (role == Qt::ToolTipRole) {
+            // A figure its column is too narrow for shows as "###": the whole figure is at hand.
+            const QeFlexGrid::CellLook lk = m_grid->look(row, col);
+            const int room = m_grid->textRoomPx(m_grid->columnWidth(col));
+            if (m_grid->figureFitted(row, col, lk.text, lk.font, room) != lk.text)
+                return lk.text;
+        }
         return QVariant();
     }
     Qt::ItemFlags flags(const QModelIndex &index) const override

@@ -370,6 +370,7 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
             QString cap = caption.has_value() ? *caption : (level >= 0 ? groupText : QStringLiteral("Grand Total"));
             cap.replace(QLatin1String("%s"), groupText);
             m_store.cell(node, capCol).set(cap);
+            noteFigure(node, capCol);
             for (int c = m_fixedCols; c < Cols(); ++c) {
                 CellFormat &f = m_store.formatForWrite(node, c);
                 if (backColor >= 0) { f.back = quint32(backColor); f.has |= CellFormat::HasBack; }
@@ -413,6 +414,7 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
         default: break;
         }
         m_store.cell(node, totalOn).set(out);
+        noteFigure(node, totalOn);
     }
     touch(DirtyStructure);
 }

@@ -358,6 +358,11 @@ void frmChild_Reports::BuildGSTR1Summary()
     fg->setColWidth(1, 800);
     for (int c = 2; c < 9; ++c)
         fg->setColWidth(c, 1035);
+    // The counts and amounts are figures, shown whole; the particulars are text.
+    fg->setColDataType(0, QeFlexGrid::flexDTEmpty);
+    fg->setColDataType(1, QeFlexGrid::flexDTLong);
+    for (int c = 2; c < 9; ++c)
+        fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
     fg->setFontName(QStringLiteral("Calibri"));
     fg->setFontSize(9);
 
@@ -417,6 +422,10 @@ void frmChild_Reports::BuildB2BDetail()
     fg->setFormatString(QString::fromLatin1(B2BHeader));
     for (int i = 0; i < fg->Cols(); ++i)
         fg->setTextMatrix(1, i, QString(QChar(65 + i)) + QStringLiteral(" - (") + QString::number(i + 1) + QStringLiteral(")"));
+    // The invoice number and value are figures, shown whole; the other columns stay as they are
+    // filled (a summary shown before has no say in them).
+    for (int i = 0; i < fg->Cols(); ++i)
+        fg->setColDataType(i, i == 1 ? QeFlexGrid::flexDTLong : i == 3 ? QeFlexGrid::flexDTCurrency : QeFlexGrid::flexDTEmpty);
     QeSheetCells::NoteColumn(fg, 2, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 1, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
 

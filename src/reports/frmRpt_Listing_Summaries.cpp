@@ -65,6 +65,8 @@ void frmRpt_Listing::ShowB2BSummary()
         fg->setTextMatrix(0, c, QString::fromLatin1(row0[c]));
         fg->setTextMatrix(1, c, QString::fromLatin1(row1[c]));
     }
+    // Value, rate, taxable value and the taxes are figures, shown whole.
+    for (int c = 4; c <= 10; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     if (!rs || !rs->IsOpen()) {
         // Only the header rows.
         return;
@@ -162,6 +164,7 @@ void frmRpt_Listing::ShowSalesSummary()
     fg->setFixedRows(1);
     fg->setFixedCols(0);
     fg->setFormatString(QStringLiteral("Type Of Sales|Customer Name|Sales Amount|Rcpt/DP Amount|Cash/Chq|Sales Vou No"));
+    for (int c : {2, 3}) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }   // figures, shown whole
 
     const QString sql = QStringLiteral("Select * from (") + QStringLiteral(" select")
                         + QStringLiteral(" Case") + QStringLiteral(" When PayModeID=1 Then 'CashSale'")

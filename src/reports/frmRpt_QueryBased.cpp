@@ -113,6 +113,9 @@ void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QStri
     fg->setRows(1);
     fg->setFormatString(QStringLiteral("SrNo|Comp|Godown|Trans With|VoucherType|VNo|Date|Product|Unit|TransQty|Remarks"));
     fg->setColAlignment(5, QeFlexGrid::flexAlignLeftCenter);
+    // The serial numbers and quantities are figures, shown whole; the rest is text.
+    for (int c = 0; c < fg->Cols(); ++c)
+        fg->setColDataType(c, c == 0 ? QeFlexGrid::flexDTLong : c == 9 ? QeFlexGrid::flexDTCurrency : QeFlexGrid::flexDTEmpty);
     QeSheetCells::NoteColumn(fg, 6, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     QeRecordsetPtr rs = cSQL->GetRecordset(strSQL, true);
     bool read = rs && rs->IsOpen();

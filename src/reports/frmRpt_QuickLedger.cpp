@@ -257,6 +257,10 @@ void frmRpt_QuickLedger::setupGrid()
         fl->setColWidth(c, looks[c].width);
         fl->setColAlignment(c, looks[c].align);
     }
+    // The serial numbers, amounts and overdue days are figures, shown whole.
+    fl->setColDataType(0, QeFlexGrid::flexDTLong);
+    for (int c : {ColDebit, ColCredit, ColRngSum}) { fl->setColDataType(c, QeFlexGrid::flexDTCurrency); }
+    fl->setColDataType(ColCount - 1, QeFlexGrid::flexDTLong);
     fl->setWordWrap(true);
     fl->setBackColorAlternate(AlternateBack);
     basQeFlexGrid::FormatHeaderRow(fl);

@@ -421,6 +421,7 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
         fg->setWordWrap(true);
     }
     fg->setTextMatrix(0, 0, QStringLiteral("SN"));
+    fg->setColDataType(0, QeFlexGrid::flexDTLong);   // the serial numbers are figures
     const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(sql);
     for (int i = 0; i < n; ++i) {
         const int c = i + 1;
@@ -445,6 +446,13 @@ void FillGridFromQuery(QeFlexGrid *fg, const QString &sql, bool hideFirstField, 
         case adBoolean:
             fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
             fg->setColAlignment(c, QeFlexGrid::flexAlignCenterTop);
+            break;
+        case adInteger:
+        case adBigInt:
+        case adDouble:
+            // Figures, shown whole (see QeFlexGrid::ColHoldsFigures), to the left as any other.
+            fg->setColDataType(c, rs->FieldType(i) == adDouble ? QeFlexGrid::flexDTDouble : QeFlexGrid::flexDTLong);
+            fg->setColAlignment(c, QeFlexGrid::flexAlignLeftTop);
             break;
         default:
             fg->setColAlignment(c, QeFlexGrid::flexAlignLeftTop);

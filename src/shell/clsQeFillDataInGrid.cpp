@@ -145,7 +145,8 @@ private:
 };
 
 // The looks a field's type gives its column: money in the grouped money format (unless the
-// fill keeps money plain), yes/no fields as check boxes, text to the left.
+// fill keeps money plain), whole numbers as figures, yes/no fields as check boxes, text to the
+// left.
 void typeColumn(QeFlexGrid *fg, int c, int fieldType, bool plainMoney)
 {
     switch (fieldType) {
@@ -154,6 +155,13 @@ void typeColumn(QeFlexGrid *fg, int c, int fieldType, bool plainMoney)
             fg->setColFormat(c, QStringLiteral("##,##,###.00"));
             fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
         }
+        break;
+    case adInteger:
+    case adBigInt:
+        fg->setColDataType(c, QeFlexGrid::flexDTLong);
+        break;
+    case adDouble:
+        fg->setColDataType(c, QeFlexGrid::flexDTDouble);
         break;
     case adBoolean:
         fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
@@ -287,8 +295,12 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         fg->setGridLinesFixed(QeFlexGrid::flexGridFlat);
         fg->setAllowUserResizing(QeFlexGrid::flexResizeColumns);
     });
-    if (!m_dontAddSrNoCol)
-        trap.step([&] { fg->setTextMatrix(0, 0, QStringLiteral("SN")); });
+    if (!m_dontAddSrNoCol) {
+        trap.step([&] {
+            fg->setTextMatrix(0, 0, QStringLiteral("SN"));
+            fg->setColDataType(0, QeFlexGrid::flexDTLong);   // the serial numbers are figures
+        });
+    }
 
     FieldPlan unused;
     const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(m_qry);

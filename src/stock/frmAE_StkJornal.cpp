@@ -240,6 +240,9 @@ void frmAE_StkJornal::setUpGrid(QeFlexGrid *fg)
     fg->setColWidth(colProd, 2800);
     fg->setColWidth(colQty, 1000);
     fg->setColWidth(colUnit, 1000);
+    // The numbers, ids, quantities, rates and amounts are figures, shown whole.
+    for (int c = colSrNo; c <= colUID; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTLong); }
+    for (int c : {int(colQty), int(colRate), int(colAmount)}) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     fg->setEditable(QeFlexGrid::flexEDKbdMouse);
 }
 

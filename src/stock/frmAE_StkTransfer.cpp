@@ -283,6 +283,11 @@ void frmAE_StkTransfer::ClearStkTransferForm()
     fs->setColWidth(colQty, 1000);
     fs->setColWidth(colUnit, 1000);
     fs->setColWidth(colDesc, 2000);
+    // The numbers, ids and quantities are figures, shown whole.
+    for (int c : {int(colSrNo), int(colDetailID), int(colProdID), int(colMUnitID), int(colAUnitID), int(colSelUnitID)}) {
+        fs->setColDataType(c, QeFlexGrid::flexDTLong);
+    }
+    for (int c : {int(colQty), int(colMQty), int(colAQty), int(colUR)}) { fs->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     fs->setEditable(QeFlexGrid::flexEDNone);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/QeFigure.h"
+#include "platform/QeFigureBoxes.h"
 #include "vouchers/frmAddEdit_AgainstRef.h"
 
 #include "core/QeGlobals.h"
@@ -40,6 +41,19 @@ QLabel *whiteLabel(QWidget *parent, const char *name, double widthTwips)
     return l;
 }
 
+// The same for a figure: at least as wide as designed, wider for a figure that needs it (a
+// balance may be below zero).
+QLabel *whiteFigureLabel(QWidget *parent, const char *name, double widthTwips)
+{
+    QeFigure::Rule rule = QeFigure::Amount(QLatin1String(name));
+    rule.minimum = -rule.maximum;
+    auto *l = new QeFigureBoxes::FigureLabel(parent, rule, px(widthTwips));
+    l->setObjectName(QLatin1String(name));
+    l->setFixedHeight(px(375));
+    PaintBack(l, 0xFFFFFF);
+    return l;
+}
+
 } // namespace
 
 std::vector<frmAddEdit_AgainstRef::RefEntry> frmAddEdit_AgainstRef::ParseRefString(const QString &text)
@@ -75,7 +89,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     setFixedSize(px(9600), px(5445));
 
     lbAccName = whiteLabel(this, "lbAccName", 5055);
-    lbAmtToSettle = whiteLabel(this, "lbAmtToSettle", 1335);
+    lbAmtToSettle = whiteFigureLabel(this, "lbAmtToSettle", 1335);
     cmdCleanRef = QeControls::MakeButton(this, "cmdCleanRef", QStringLiteral("&CleanRef"));
     cmdCleanRef->setFixedSize(px(1215), px(375));
     txtAdvance = new QLineEdit(this);
@@ -90,8 +104,8 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     fg->setObjectName(QStringLiteral("fg"));
     fg->setFixedSize(px(9255), px(2655));
 
-    lbBalToAdj = whiteLabel(this, "lbBalToAdj", 1335);
-    lbTotalAdjusted = whiteLabel(this, "lbTotalAdjusted", 1335);
+    lbBalToAdj = whiteFigureLabel(this, "lbBalToAdj", 1335);
+    lbTotalAdjusted = whiteFigureLabel(this, "lbTotalAdjusted", 1335);
     lbTotalAdjusted->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     {
         QFont f(QStringLiteral("Calibri"), 9);
@@ -218,6 +232,9 @@ void frmAddEdit_AgainstRef::LoadBills()
     fg->setFormatString(QStringLiteral("SrNo|VID|VTID|VType|VNo|VDate|VAmt|BalAmt|AmtToAdj"));
     fg->setColHidden(colVID, true);
     fg->setColHidden(colVTID, true);
+    // The serial numbers and amounts are figures, shown whole.
+    for (int c : {int(colSrNo), int(colVID), int(colVTID)}) { fg->setColDataType(c, QeFlexGrid::flexDTLong); }
+    for (int c : {int(colVAmt), int(colBalAmt), int(colAmtToAdj)}) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
 
     // A query that does not open leaves the list of bills empty.
     if (rs->IsOpen()) {

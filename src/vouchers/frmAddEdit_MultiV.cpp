@@ -37,6 +37,8 @@ using QeControls::px;
 using QeControls::SetDate;
 
 constexpr int kGridWidthTwips = 10455;
+constexpr int kAmountWidthTwips = 1200;                      // Debit and Credit, as designed
+constexpr int kRemarksWidthTwips = kGridWidthTwips - 6700;
 
 const QString &headerText()
 {
@@ -198,15 +200,17 @@ void frmAddEdit_MultiV::ResetForm()
         {colSrNo, 500, QeFlexGrid::flexAlignLeftTop},
         {colDrCr, 600, QeFlexGrid::flexAlignLeftTop},
         {colAccountName, 3000, QeFlexGrid::flexAlignLeftTop},
-        {colDebit, 1200, QeFlexGrid::flexAlignRightTop},
-        {colCredit, 1200, QeFlexGrid::flexAlignRightTop},
-        {colRemarks, kGridWidthTwips - 6700, QeFlexGrid::flexAlignLeftTop},
+        {colDebit, kAmountWidthTwips, QeFlexGrid::flexAlignRightTop},
+        {colCredit, kAmountWidthTwips, QeFlexGrid::flexAlignRightTop},
+        {colRemarks, kRemarksWidthTwips, QeFlexGrid::flexAlignLeftTop},
     };
     for (const auto &s : shown) {
         fg->setColWidth(s.col, s.width);
         fg->setColAlignment(s.col, s.align);
     }
     basQeFlexGrid::FormatHeaderRow(fg);
+    fg->setColDataType(colDebit, QeFlexGrid::flexDTCurrency);
+    fg->setColDataType(colCredit, QeFlexGrid::flexDTCurrency);
     fg->setColComboList(colDrCr, QStringLiteral("#1;Dr|#2;Cr"));
     fg->setEditable(QeFlexGrid::flexEDKbdMouse);
     redrawOff.End();
@@ -220,6 +224,7 @@ void frmAddEdit_MultiV::ResetForm()
         fs->setColHidden(c, fg->ColHidden(c));
         fs->setColWidth(c, fg->ColWidth(c));
         fs->setColAlignment(c, fg->ColAlignment(c));
+        fs->setColDataType(c, fg->ColDataType(c));
     }
     fs->setEditable(QeFlexGrid::flexEDNone);
 }
@@ -285,6 +290,24 @@ void frmAddEdit_MultiV::RefreshTotals()
     if (fs->Rows() < 1) { fs->setRows(1); }
     fs->setTextMatrix(0, colDebit, debit.toPlainText());
     fs->setTextMatrix(0, colCredit, credit.toPlainText());
+    fitFigureColumns();
+}
+
+void frmAddEdit_MultiV::fitFigureColumns()
+{
+    // The lines and the totals strip show their figures whole, in columns of one width each,
+    // and the remarks give up what the figures need beyond their designed width, so the grid
+    // keeps to its width.
+    int grown = 0;
+    for (int c : {int(colDebit), int(colCredit)}) {
+        const int w = std::max(fg->ColWidth(c), fs->ColWidth(c));
+        fg->setColWidth(c, w);
+        fs->setColWidth(c, w);
+        grown += w - kAmountWidthTwips;
+    }
+    const int remarks = std::max(kRemarksWidthTwips / 3, kRemarksWidthTwips - grown);
+    fg->setColWidth(colRemarks, remarks);
+    fs->setColWidth(colRemarks, remarks);
 }
 
 // ---- buttons ----------------------------------------------------------------------------------

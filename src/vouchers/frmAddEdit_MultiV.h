@@ -77,6 +77,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void fitFigureColumns();
     int sideOf(int row) const;
     bool hasAccount(int row) const;
     int pickKind(int side) const;

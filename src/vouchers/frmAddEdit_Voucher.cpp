@@ -9,6 +9,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeFigureBoxes.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
 #include "shell/ThisApp.h"
@@ -183,9 +184,12 @@ void frmAddEdit_Voucher::buildWindow()
     }
     lbCurBal[0] = nullptr;
     for (int r = 1; r <= 3; ++r) {
-        auto *l = new QLabel(shpBody);
+        // A balance: a figure, shown whole, below zero too.
+        QeFigure::Rule balance = QeFigure::Amount(QStringLiteral("Balance"));
+        balance.minimum = -balance.maximum;
+        auto *l = new QeFigureBoxes::FigureLabel(shpBody, balance, px(1155));
         l->setObjectName(QStringLiteral("lbCurBal(%1)").arg(r));
-        l->setFixedSize(px(1155), px(375));
+        l->setFixedHeight(px(375));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setFont(QFont(QStringLiteral("Calibri"), 8));
         QPalette p = l->palette();
@@ -264,8 +268,9 @@ void frmAddEdit_Voucher::buildWindow()
     connect(QeDateTyping::NotifierOf(txtVDate), &QeDateTyping::Notifier::Accepted, this,
             [this] { txtVDate_LostFocus(); });
 
-    lbTotal = MakeLabel(shpBody, "lbTotal", QString());
-    lbTotal->setFixedSize(px(1455), px(375));
+    lbTotal = new QeFigureBoxes::FigureLabel(shpBody, QeFigure::Amount(QStringLiteral("Total")), px(1455));
+    lbTotal->setObjectName(QStringLiteral("lbTotal"));
+    lbTotal->setFixedHeight(px(375));
     lbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbTotal->setFrameShape(QFrame::Box);
     lbTotal->setAutoFillBackground(true);

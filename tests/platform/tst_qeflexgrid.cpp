@@ -1,7 +1,7 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
 // Redraw off, row insertion and removal, scroll bars that follow the cells shown, and an open
-// edit finished before its window acts.
+// edit finished before its window acts, and figure columns as wide as the figures they hold.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -229,6 +231,10 @@ private slots:
     void columnsFollowTheBarAfterAChange();
     void keyCodes_data();
     void keyCodes();
+    void figureColumnsAreMadeSo_data();
+    void figureColumnsAreMadeSo();
+    void figureColumnGrowsAndKeeps();
+    void figureWidthKeptOverManyRows();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -1666,6 +1672,155 @@ void TestQeFlexGrid::keyCodes()
     QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(QeFlexGrid::KeyCodeOf(&e), code);
     QCOMPARE(QeFlexGrid::ShiftOf(Qt::ShiftModifier | Qt::ControlModifier), 3);
+}
+
+// ---- figures shown whole ---------------------------------------------------------------------
+
+namespace {
+
+// The pixels a cell of the column gives its text, as the view draws it: the column less the
+// grid line and the style's text margin on either side.
+int textRoom(QeFlexGrid &g, int col)
+{
+    g.Refresh();
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    return g.horizontalHeader()->sectionSize(col) - (g.showGrid() ? 1 : 0) - 2 * margin;
+}
+
+// Whether every data cell of the column has room for the text it shows, in its own font.
+bool allFit(QeFlexGrid &g, int col)
+{
+    const int room = textRoom(g, col);
+    for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        const QeFlexGrid::CellLook lk = g.look(r, col);
+        if (QFontMetrics(lk.font).horizontalAdvance(lk.text) > room)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A column holds figures only when it is made so, by a number type or a number format; a column
+// of digits made as text is not taken for figures by its looks.
+void TestQeFlexGrid::figureColumnsAreMadeSo_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("figures");
+    QTest::newRow("currency") << int(QeFlexGrid::flexDTCurrency) << QString() << true;
+    QTest::newRow("long") << int(QeFlexGrid::flexDTLong) << QString() << true;
+    QTest::newRow("money format") << 0 << QStringLiteral("##,##,###.00") << true;
+    QTest::newRow("plain money format") << 0 << QStringLiteral("#.00") << true;
+    QTest::newRow("date format") << 0 << QStringLiteral("dd/MMM/yyyy") << false;
+    QTest::newRow("check box") << int(QeFlexGrid::flexDTBoolean) << QString() << false;
+    QTest::newRow("text") << int(QeFlexGrid::flexDTString) << QString() << false;
+    QTest::newRow("nothing said") << 0 << QString() << false;
+}
+
+void TestQeFlexGrid::figureColumnsAreMadeSo()
+{
+    QFETCH(int, type);
+    QFETCH(QString, format);
+    QFETCH(bool, figures);
+    QeFlexGrid g;
+    g.resize(600, 300);
+    shape(g, 2, 2);
+    g.setColWidth(1, 600);
+    // Cells set before the column is made so count as well.
+    fillColumn(g, 1, {QStringLiteral("98765432101.25"), QStringLiteral("-1.5")});
+    g.setColDataType(1, type);
+    g.setColFormat(1, format);
+    QCOMPARE(g.ColHoldsFigures(1), figures);
+    if (figures) {
+        QVERIFY(g.ColWidth(1) > 600);
+        QVERIFY(allFit(g, 1));
+    } else {
+        QCOMPARE(g.ColWidth(1), 600);
+    }
+}
+
+// A figure column grows to its widest figure as cells are set, in its format and in a cell's
+// own bold font, and keeps the width; emptied, it is back at its width. A width the user gives
+// it by dragging stands, until the window sets one again.
+void TestQeFlexGrid::figureColumnGrowsAndKeeps()
+{
+    QeFlexGrid g;
+    g.resize(700, 300);
+    shape(g, 4, 3);
+    g.setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+    g.setColWidth(1, 600);
+    g.setColWidth(2, 600);
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+
+    g.setTextMatrix(1, 1, QStringLiteral("12.5"));
+    QCOMPARE(g.ColWidth(1), 600);                 // it fits the width the window gave it
+    g.setTextMatrix(2, 1, QStringLiteral("1000000.5"));
+    g.setTextMatrix(2, 2, QStringLiteral("1000000.5"));
+    QVERIFY(g.ColWidth(1) > 600);
+    QVERIFY(allFit(g, 1));
+    QCOMPARE(g.ColWidth(2), 600);                 // text, though it holds digits
+    const int grown = g.ColWidth(1);
+    g.setTextMatrix(2, 1, QStringLiteral("1"));
+    QCOMPARE(g.ColWidth(1), grown);               // kept as rows are set
+
+    g.setTextMatrix(3, 1, QStringLiteral("-99999999999.99"));
+    g.setTextMatrix(4, 1, QStringLiteral("99999999999.99"));
+    g.setCell(QeFlexGrid::flexcpFontBold, 4, 1, true);
+    g.setCell(QeFlexGrid::flexcpFontSize, 4, 1, 14.0);
+    QVERIFY(allFit(g, 1));
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    QCOMPARE(g.TextDisplay(3, 1), QStringLiteral("-99,99,99,99,999.99"));
+    QVERIFY(allFit(g, 1));
+    g.setFontSize(13);
+    QVERIFY(allFit(g, 1));
+
+    g.horizontalHeader()->resizeSection(1, 40);   // as the user's drag does
+    QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(40));
+    g.setTextMatrix(1, 1, QStringLiteral("123456789012.5"));
+    QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(40));
+    g.setColWidth(1, 600);
+    QVERIFY(allFit(g, 1));
+
+    g.setRows(1);
+    QCOMPARE(g.ColWidth(1), 600);
+}
+
+// A list of 100,000 rows: the width its widest figure needs is kept as the rows are set (no
+// walk over the rows when it is shown), and setting figures costs little more than setting
+// texts. The processor time is compared with the same texts set in a text column, generously.
+void TestQeFlexGrid::figureWidthKeptOverManyRows()
+{
+    constexpr int Rows = 100000;
+    QeFlexGrid g;
+    g.resize(800, 400);
+    g.setRedraw(false);
+    g.setCols(3);
+    g.setRows(1);
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.setRows(Rows + 1);
+    QStringList texts;
+    texts.reserve(Rows);
+    for (int r = 1; r <= Rows; ++r)
+        texts << (r == Rows / 2 ? QStringLiteral("9876543210.5") : QString::number((r * 7919) % 1000000 / 100.0, 'f', 2));
+    auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
+    double t0 = cpu();
+    for (int r = 1; r <= Rows; ++r)
+        g.setTextMatrix(r, 2, texts[r - 1]);
+    const double asText = cpu() - t0;
+    t0 = cpu();
+    for (int r = 1; r <= Rows; ++r)
+        g.setTextMatrix(r, 1, texts[r - 1]);
+    const double asFigures = cpu() - t0;
+    g.setRedraw(true);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(g.TextDisplay(Rows / 2, 1), QStringLiteral("9,87,65,43,210.50"));
+    QVERIFY(QFontMetrics(g.font()).horizontalAdvance(g.TextDisplay(Rows / 2, 1)) <= textRoom(g, 1));
+    QVERIFY2(asFigures <= 3 * asText + 0.5, qPrintable(QStringLiteral("figures %1 s, texts %2 s").arg(asFigures).arg(asText)));
 }
 
 QTEST_MAIN(TestQeFlexGrid)

@@ -1,0 +1,135 @@
+#include "platform/QeFigureBoxes.h"
+
+#include "platform/QeControls.h"
+
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace QeFigureBoxes {
+
+namespace {
+
+// The largest figure's whole digits and decimals, with every decimal the rule keeps.
+QString fixedLargest(const QeFigure::Rule &rule) { return rule.maximum.toFixed(rule.decimals); }
+
+// Whole digits grouped the Indian way: the last three, then twos.
+QString groupedIndian(const QString &whole)
+{
+    QString out = whole.right(3);
+    for (qsizetype end = whole.size() - 3; end > 0; end -= 2) {
+        out.prepend(QLatin1Char(','));
+        out.prepend(whole.mid(std::max<qsizetype>(0, end - 2), std::min<qsizetype>(2, end)));
+    }
+    return out;
+}
+
+} // namespace
+
+QString LargestTyped(const QeFigure::Rule &rule)
+{
+    const QString plain = fixedLargest(rule);
+    const qsizetype dot = plain.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? plain : plain.left(dot);
+    const QString sign = rule.minimum < Currency() ? QStringLiteral("-") : QString();
+    return sign + groupedIndian(whole) + (dot < 0 ? QString() : plain.mid(dot));
+}
+
+QString LargestPlain(const QeFigure::Rule &rule)
+{
+    return (rule.minimum < Currency() ? QStringLiteral("-") : QString()) + fixedLargest(rule);
+}
+
+void FitTyped(QLineEdit *box, const QeFigure::Rule &rule)
+{
+    if (box) { QeControls::FitToText(box, LargestTyped(rule)); }
+}
+
+// ---- labels ----
+
+FigureLabel::FigureLabel(QWidget *parent, const QeFigure::Rule &rule, int designWidth)
+    : QLabel(parent), m_widest(LargestPlain(rule)), m_designWidth(designWidth)
+{
+}
+
+QRect FigureLabel::textRect() const
+{
+    // Where the label draws its text: inside the frame and margin, less the indent on the side
+    // it is aligned to.
+    QRect r = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    int indent = this->indent();
+    if (indent < 0 && frameWidth() > 0) { indent = fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin(); }
+    if (indent > 0) {
+        const Qt::Alignment a = QStyle::visualAlignment(layoutDirection(), alignment());
+        if (a & Qt::AlignLeft) { r.setLeft(r.left() + indent); }
+        if (a & Qt::AlignRight) { r.setRight(r.right() - indent); }
+    }
+    return r;
+}
+
+int FigureLabel::widthFor(const QString &text) const
+{
+    // The text, the room the frame, margin and indent take, and a pixel for rounding.
+    return fontMetrics().horizontalAdvance(text) + (width() - textRect().width()) + 1;
+}
+
+QSize FigureLabel::minimumSizeHint() const
+{
+    QSize s = QLabel::minimumSizeHint();
+    s.setWidth(std::max({s.width(), m_designWidth, widthFor(m_widest), widthFor(text())}));
+    return s;
+}
+
+QSize FigureLabel::sizeHint() const
+{
+    QSize s = QLabel::sizeHint();
+    s.setWidth(std::max(s.width(), minimumSizeHint().width()));
+    return s;
+}
+
+QString FigureLabel::shownText() const
+{
+    const QString t = text();
+    const int room = textRect().width();
+    if (t.isEmpty() || fontMetrics().horizontalAdvance(t) <= room || !QeFigure::Read(t)) { return t; }
+    const int hash = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('#')));
+    return QString(std::max(0, room) / hash, QLatin1Char('#'));
+}
+
+void FigureLabel::paintEvent(QPaintEvent *event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter p(this);
+    style()->drawItemText(&p, textRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shown, foregroundRole());
+}
+
+bool FigureLabel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && shownText() != text()) {
+        // The whole figure, where the label shows "###".
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+FigureLabel *MakeFigureLabel(QWidget *parent, const QString &name, const QeFigure::Rule &rule, int designWidth)
+{
+    auto *l = new FigureLabel(parent, rule, designWidth);
+    l->setObjectName(name);
+    l->setFrameShape(QFrame::Box);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace QeFigureBoxes

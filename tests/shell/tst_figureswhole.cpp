@@ -1,0 +1,414 @@
+// Figures on screen are shown whole: the cells and boxes of the invoice, the journal and a list,
+// with figures of a lakh, ten lakh and the largest amount the books keep, checked in what the
+// windows paint. A column the user narrowed shows "###", never some of a figure's digits, and
+// the whole figure is its tool tip.
+//
+// How the painting is read: each window is rendered onto a paint device of the test's own whose
+// engine records every text drawn (QWidget::render, the path the screen takes: the grid's
+// delegate and the style draw the text), with where its ink lies and the clip it was drawn in,
+// in the window's coordinates. A figure is shown whole when the cell or box draws exactly its
+// text and the ink lies inside both the clip and the cell. This reads the very text and place
+// the toolkit was given, so it does not depend on the antialiasing of glyphs.
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "invoice/frmAddEdit_Invoice.h"
+#include "platform/QeFigure.h"
+#include "platform/QeFigureBoxes.h"
+#include "platform/QeFlexGrid.h"
+#include "shell/ThisApp.h"
+#include "shell/basQeFlexGrid.h"
+#include "shell/frmChild_Master.h"
+#include "vouchers/frmAddEdit_MultiV.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+
+using Inv = frmAddEdit_Invoice;
+using Jrnl = frmAddEdit_MultiV;
+
+namespace {
+
+// ---- reading what is painted -----------------------------------------------------------------
+
+struct Drawn {
+    QString text;
+    QRectF ink;    // where the text's advance lies, ascent to descent
+    QRectF clip;   // the clip it was drawn in (the whole device when none)
+};
+
+class RecordingEngine : public QPaintEngine {
+public:
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawRects(const QRectF *, int) override {}
+    void drawRects(const QRect *, int) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawLines(const QLine *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawPoints(const QPointF *, int) override {}
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        const QPainter *painter = this->painter();
+        const QTransform t = painter->deviceTransform();
+        Drawn d;
+        d.text = item.text();
+        d.ink = t.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+        d.clip = painter->hasClipping() ? t.map(painter->clipPath()).boundingRect() : QRectF(-1e6, -1e6, 2e6, 2e6);
+        drawn.append(d);
+    }
+    Type type() const override { return QPaintEngine::User; }
+    QList<Drawn> drawn;
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    explicit RecordingDevice(QSize size) : m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QList<Drawn> drawn() const { return m_engine.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / 960;
+        case PdmHeightMM: return m_size.height() * 254 / 960;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmNumColors: return INT_MAX;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    mutable RecordingEngine m_engine;
+    QSize m_size;
+};
+
+// Every text the window paints now.
+QList<Drawn> painted(QWidget *window)
+{
+    QCoreApplication::processEvents();
+    RecordingDevice device(window->size());
+    window->render(&device);
+    return device.drawn();
+}
+
+QString describe(const QList<Drawn> &items)
+{
+    QStringList out;
+    for (const Drawn &d : items) {
+        out << QStringLiteral("\"%1\" ink %2..%3 clip %4..%5").arg(d.text).arg(d.ink.left()).arg(d.ink.right())
+                   .arg(d.clip.left()).arg(d.clip.right());
+    }
+    return out.isEmpty() ? QStringLiteral("nothing") : out.join(QStringLiteral("; "));
+}
+
+// What is painted inside the rectangle (window coordinates): the texts whose ink starts or ends
+// there or covers it.
+QList<Drawn> paintedIn(QWidget *window, const QRect &area)
+{
+    QList<Drawn> in;
+    for (const Drawn &d : painted(window)) {
+        const QRectF ink = d.ink;
+        if (ink.center().y() < area.top() || ink.center().y() > area.bottom() + 1) { continue; }
+        if (ink.right() <= area.left() || ink.left() >= area.right() + 1) { continue; }
+        in << d;
+    }
+    return in;
+}
+
+// Empty when the area shows exactly `whole`, all of it: one text, that text, its ink inside the
+// clip it was drawn in and inside the area. Otherwise what was painted there.
+QString shownWhole(QWidget *window, const QRect &area, const QString &whole)
+{
+    const QList<Drawn> in = paintedIn(window, area);
+    const QRectF room = QRectF(area).adjusted(-0.5, -0.5, 1.5, 1.5);
+    if (in.size() == 1 && in[0].text == whole && in[0].clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(in[0].ink)
+        && room.left() <= in[0].ink.left() && in[0].ink.right() <= room.right()) {
+        return QString();
+    }
+    return QStringLiteral("\"%1\" is not shown whole in %2,%3 %4x%5: %6")
+        .arg(whole).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height()).arg(describe(in));
+}
+
+// A grid cell's rectangle in the window, brought into view first.
+QRect cellArea(QWidget *window, QeFlexGrid *g, int row, int col)
+{
+    g->ShowCell(row, col);
+    g->Refresh();
+    QCoreApplication::processEvents();
+    int viewRow = 0;
+    for (int r = g->FixedRows(); r < row; ++r) {
+        if (!g->RowHidden(r)) { ++viewRow; }
+    }
+    const QRect cell = g->visualRect(g->model()->index(viewRow, col));
+    return QRect(g->viewport()->mapTo(window, cell.topLeft()), cell.size());
+}
+
+QRect boxArea(QWidget *window, QWidget *box) { return QRect(box->mapTo(window, QPoint(0, 0)), box->size()); }
+
+// The cell shows the figure whole, and the text it shows is that figure.
+void checkCell(QWidget *window, QeFlexGrid *g, int row, int col, Currency figure, const char *what)
+{
+    const QString shown = g->TextDisplay(row, col);
+    QVERIFY2(QeFigure::Read(shown) == figure,
+             qPrintable(QStringLiteral("%1 shows \"%2\" for %3").arg(QLatin1String(what), shown, figure.toPlainText())));
+    const QString problem = shownWhole(window, cellArea(window, g, row, col), shown);
+    QVERIFY2(problem.isEmpty(), qPrintable(QLatin1String(what) + QStringLiteral(": ") + problem));
+}
+
+void checkLabel(QWidget *window, QLabel *label, Currency figure, const char *what)
+{
+    QVERIFY2(QeFigure::Read(label->text()) == figure,
+             qPrintable(QStringLiteral("%1 shows \"%2\" for %3").arg(QLatin1String(what), label->text(), figure.toPlainText())));
+    const QString problem = shownWhole(window, boxArea(window, label), label->text());
+    QVERIFY2(problem.isEmpty(), qPrintable(QLatin1String(what) + QStringLiteral(": ") + problem));
+}
+
+Currency C(const char *text) { return *QeFigure::Read(QString::fromLatin1(text)); }
+
+// The figures of the issue: a lakh, ten lakh and fifty paise, the largest amount the books keep.
+void figureRows()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("lakh") << QStringLiteral("1,00,000.00");
+    QTest::newRow("ten lakh") << QStringLiteral("10,00,000.50");
+    QTest::newRow("largest") << QStringLiteral("99,99,99,99,999.99");
+}
+
+const QStringList kSeed = {
+    QStringLiteral("Update Companies Set StateID = 27 Where CompanyID = 1"),
+    QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, StateID, RegTypeID, GSTNo, IsECom, "
+                   "AddressLine1, City, TransporterID, CreatedByID) Values "
+                   "(100, 'Alpha Traders', 27, 27, 27, 2, '27AAACA1111A1Z1', 0, 'MG Road', 'Pune', 0, 1),"
+                   "(110, 'Omega Supplies', 26, 26, 27, 2, '27AAACO5555O1Z5', 0, 'Bhosari', 'Pune', 0, 1)"),
+    // A product without GST, so that a line's amount is its rate.
+    QStringLiteral("Insert Into Products (ProductID, ProductCode, ProductName, Description, HSNCode, IsService, IsDisabled, GSTGroupID, "
+                   "ProdUnitID, AltUnitID, UnitRelation, MRP, PurRate, CessRate, CreatedByID) Values "
+                   "(10, 'PLANT', 'Boiler Plant', 'Complete', '8402', 0, 0, 0, 1, 1, 1, 0, 0, 0, 1)"),
+};
+
+} // namespace
+
+class TestFiguresWhole : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void invoice_data() { figureRows(); }
+    void invoice();
+    void journal_data() { figureRows(); }
+    void journal();
+    void list();
+    void narrowedListColumn();
+    void figureLabelTooNarrow();
+
+private:
+    void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestFiguresWhole::initTestCase() { isolateSettings(); }
+
+void TestFiguresWhole::init()
+{
+    IsDevMode = false;
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    exec(kSeed);
+}
+
+void TestFiguresWhole::cleanup()
+{
+    ThisApp::ClearModalDrivers();
+    m_db.reset();
+}
+
+// A sales line at the rate: its rate, taxable amount, net rate and amount cells, the summary's
+// taxable value and the total and net amount boxes.
+void TestFiguresWhole::invoice()
+{
+    QFETCH(QString, typed);
+    const Currency figure = *QeFigure::Read(typed);
+    auto f = std::make_unique<Inv>();
+    f->Connect_Invoice(7, -1, 1);
+    f->optPayMode[1]->setChecked(true);
+    basQeGlobal::SelectComboByItemData(f->cboPartyName, 100);
+    f->UpdatePartyInfo();
+    Inv::GoodsLinePick pick;
+    pick.ProdID = 10;
+    pick.Qty_SelectedUnit = Currency(1);
+    pick.SelUnitID = 1;
+    pick.Qty_MasterUnit = Currency(1);
+    pick.MasterUnitID = 1;
+    pick.Qty_AltUnit = Currency(1);
+    pick.AltUnitID = 1;
+    pick.Reln = Currency(1);
+    pick.Description = QStringLiteral("Complete");
+    f->TakeGoodsLine(1, pick);
+    QVERIFY(f->fp->EditCellText(1, Inv::gRate, typed));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+
+    checkCell(f.get(), f->fp, 1, Inv::gRate, figure, "Rate");
+    checkCell(f.get(), f->fp, 1, Inv::gTaxableAmt, figure, "TaxableAmt");
+    checkCell(f.get(), f->fp, 1, Inv::gNetRate, figure, "NetRate");
+    checkCell(f.get(), f->fp, 1, Inv::gAmount, figure, "Amount");
+    checkCell(f.get(), f->fs, Inv::sumTaxable, 1, figure, "Taxable Value");
+    checkLabel(f.get(), f->lbTotalAmt, figure, "Total Amount");
+    checkLabel(f.get(), f->lbNetAmt, figure.roundHalfEven(0), "Net Amount");
+    // The grids keep to their width: the Description gave up what the figures needed.
+    QVERIFY(!f->fp->horizontalScrollBar()->isVisible() || typed.startsWith(QLatin1String("99")));
+}
+
+// A journal of one debit and one credit line of the figure: the lines and the totals strip.
+void TestFiguresWhole::journal()
+{
+    QFETCH(QString, typed);
+    const Currency figure = *QeFigure::Read(typed);
+    auto j = std::make_unique<Jrnl>();
+    j->Connect_MultiV(1, -1, 1);
+    QeFlexGrid *fg = j->fg;
+    basQeFlexGrid::AddGridRow(fg, true, false, -1);
+    const struct { int row; const char *side; int account; const char *name; int amountCol; } lines[] = {
+        {1, "1", 100, "Alpha Traders", Jrnl::colDebit},
+        {2, "2", 110, "Omega Supplies", Jrnl::colCredit},
+    };
+    for (const auto &l : lines) {
+        QVERIFY(fg->EditCellText(l.row, Jrnl::colDrCr, QString::fromLatin1(l.side)));
+        fg->setTextMatrix(l.row, Jrnl::colAccID, QString::number(l.account));
+        fg->setTextMatrix(l.row, Jrnl::colAccountName, QString::fromLatin1(l.name));
+        QVERIFY(fg->EditCellText(l.row, l.amountCol, typed));
+    }
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j.get()));
+
+    checkCell(j.get(), fg, 1, Jrnl::colDebit, figure, "Debit");
+    checkCell(j.get(), fg, 2, Jrnl::colCredit, figure, "Credit");
+    checkCell(j.get(), j->fs, 0, Jrnl::colDebit, figure, "Debit total");
+    checkCell(j.get(), j->fs, 0, Jrnl::colCredit, figure, "Credit total");
+    // The strip's figure columns stand under the grid's.
+    for (int c : {int(Jrnl::colDebit), int(Jrnl::colCredit)}) { QCOMPARE(j->fs->ColWidth(c), fg->ColWidth(c)); }
+    QVERIFY(!fg->horizontalScrollBar()->isVisible() || typed.startsWith(QLatin1String("99")));
+}
+
+// The journal list's Amount column, in the money format, with the three figures at once.
+void TestFiguresWhole::list()
+{
+    QStringList sql;
+    const char *const amounts[] = {"100000", "1000000.5", "99999999999.99"};
+    for (int i = 0; i < 3; ++i) {
+        sql << QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
+                              "Amount, Narration, CreatedByID) Values (%1, 1, %1, 'JRNL/000%1', '2024-06-05 00:00:00', 100, %2, 'n', 1)")
+                   .arg(i + 1).arg(QLatin1String(amounts[i]));
+    }
+    exec(sql);
+    auto w = std::make_unique<frmChild_Master>();
+    w->Connect_Child(61);
+    w->txtDT1->setDate(QDate(2024, 6, 1));
+    w->txtDT2->setDate(QDate(2024, 6, 30));
+    w->opt1[0]->setChecked(true);
+    w->cmdRefresh_Click();
+    w->resize(1000, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QeFlexGrid *g = w->fg;
+    const int amount = g->ColIndex(QStringLiteral("Amount"));
+    QVERIFY(amount > 0);
+    QCOMPARE(g->Rows(), 4);
+    const char *const shown[] = {"1,00,000.00", "10,00,000.50", "99,99,99,99,999.99"};
+    for (int r = 1; r <= 3; ++r) {
+        const QString problem = shownWhole(w.get(), cellArea(w.get(), g, r, amount), QString::fromLatin1(shown[r - 1]));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+}
+
+// The user narrows the Amount column below its figures: each shows as "###" alone (never a
+// part of its digits) and the whole figure is the cell's tool tip; widened again, it shows.
+void TestFiguresWhole::narrowedListColumn()
+{
+    exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
+                         "Amount, Narration, CreatedByID) Values (1, 1, 1, 'JRNL/0001', '2024-06-05 00:00:00', 100, 1000000.5, 'n', 1)")});
+    auto w = std::make_unique<frmChild_Master>();
+    w->Connect_Child(61);
+    w->txtDT1->setDate(QDate(2024, 6, 1));
+    w->txtDT2->setDate(QDate(2024, 6, 30));
+    w->opt1[0]->setChecked(true);
+    w->cmdRefresh_Click();
+    w->resize(1000, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QeFlexGrid *g = w->fg;
+    const int amount = g->ColIndex(QStringLiteral("Amount"));
+    const int wide = g->horizontalHeader()->sectionSize(amount);
+    g->horizontalHeader()->resizeSection(amount, wide / 2);   // as a drag of the header's edge does
+    QCOMPARE(g->horizontalHeader()->sectionSize(amount), wide / 2);
+
+    const QRect area = cellArea(w.get(), g, 1, amount);
+    const QList<Drawn> in = paintedIn(w.get(), area);
+    QVERIFY2(in.size() == 1, qPrintable(describe(in)));
+    QVERIFY2(!in[0].text.isEmpty() && in[0].text == QString(in[0].text.size(), QLatin1Char('#')), qPrintable(describe(in)));
+    QVERIFY2(in[0].clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(in[0].ink), qPrintable(describe(in)));
+
+    QHelpEvent tip(QEvent::ToolTip, area.center() - g->viewport()->mapTo(w.get(), QPoint(0, 0)),
+                   g->viewport()->mapToGlobal(area.center() - g->viewport()->mapTo(w.get(), QPoint(0, 0))));
+    QApplication::sendEvent(g->viewport(), &tip);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("10,00,000.50"));
+    QToolTip::hideText();
+
+    g->horizontalHeader()->resizeSection(amount, wide);
+    QCOMPARE(shownWhole(w.get(), cellArea(w.get(), g, 1, amount), QStringLiteral("10,00,000.50")), QString());
+}
+
+// A figure label its window cannot give room to paints "###", never some of the figure's
+// digits; at its least width it paints the largest amount whole.
+void TestFiguresWhole::figureLabelTooNarrow()
+{
+    QWidget window;
+    window.resize(300, 60);
+    auto *label = QeFigureBoxes::MakeFigureLabel(&window, QStringLiteral("lbTotal"), QeFigure::Amount(QStringLiteral("Total")));
+    label->setGeometry(10, 10, 40, 24);   // narrower than its least width: no layout places it
+    label->setText(QStringLiteral("1000000.50"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<Drawn> in = paintedIn(&window, boxArea(&window, label));
+    QVERIFY2(in.size() == 1 && !in[0].text.isEmpty() && in[0].text == QString(in[0].text.size(), QLatin1Char('#')),
+             qPrintable(describe(in)));
+    // Given its least width, the largest amount the books keep fits it whole.
+    label->setText(QStringLiteral("99999999999.99"));
+    label->resize(label->minimumSizeHint().width(), 24);
+    QCOMPARE(shownWhole(&window, boxArea(&window, label), QStringLiteral("99999999999.99")), QString());
+}
+
+ORNIVEX_TEST_MAIN(TestFiguresWhole)
+#include "tst_figureswhole.moc"
