@@ -4,6 +4,7 @@
 // edit finished before its window acts.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWindowActs.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
@@ -816,7 +817,7 @@ void TestQeFlexGrid::windowActsAfterTheOpenEdit()
     auto *g = new QeFlexGrid(&window);
     auto *go = new QPushButton(QStringLiteral("&Go"), &window);
     auto *close = new QPushButton(QStringLiteral("&Quit"), &window);
-    close->setObjectName(QStringLiteral("cmdClose"));
+    QeWindowActs::SetButtonKind(close, QeWindowActs::ButtonKind::DropsTyping);
     layout->addWidget(g);
     layout->addWidget(go);
     layout->addWidget(close);
