@@ -79,11 +79,10 @@ bool isEditingKey(int key)
 }
 
 // The keys a box with an unfinished typed date takes itself: characters, the keys that move
-// between its parts or empty them, Tab, Esc, and cut, copy, paste and select-all.
+// between its parts or empty them, Tab, Esc, and cut, copy and paste.
 bool takesItself(const QKeyEvent *k)
 {
-    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Copy)
-        || k->matches(QKeySequence::SelectAll)) {
+    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Copy)) {
         return true;
     }
     if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
@@ -390,6 +389,11 @@ private:
         // Cut empties the parts it covers as Delete does, after copying them.
         if (k->matches(QKeySequence::Cut)) {
             menuErase(true);
+            return true;
+        }
+        // Copy copies what is shown, a typed date too.
+        if (m_unfinished && k->matches(QKeySequence::Copy)) {
+            m_edit->copy();
             return true;
         }
         if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {

@@ -17,7 +17,7 @@
 //     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
 //     one message saying what is wrong (Tab and Shift+Tab say it at once), and the box takes the
 //     focus back with the wrong part selected. The box takes its own keys (those above, Esc,
-//     cut, copy, paste and select-all); the window's other keys (Alt and an underlined letter,
+//     Copy, which copies what is shown, and Paste); the window's other keys (Alt and an underlined letter,
 //     its shortcuts) act as a click on their button does: Close closes at once, Save says what
 //     is wrong with the date. The keys of another window (the main window's menus and shortcuts
 //     over a list) act and leave the date as it is. While the typed date is unfinished, the

@@ -63,6 +63,7 @@ private slots:
     void halfDateWaitsInItsList();
     void mainWindowKeysOverHalfTyping_data();
     void mainWindowKeysOverHalfTyping();
+    void halfDateKeepsItsOwnKeys();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -631,6 +632,46 @@ void TestMainWindow::mainWindowKeysOverHalfTyping()
         QVERIFY(QeDateTyping::IsUnfinished(qobject_cast<QDateEdit *>(typing)));
     }
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+// The date's own keys stay its own while its typed date is unfinished, whatever the main window
+// gives them: Ctrl+C copies (no customers list) and Ctrl+X cuts (the program goes on), and the
+// date is then finished by typing.
+void TestMainWindow::halfDateKeepsItsOwnKeys()
+{
+    vb::SaveSetting(vb::AppName(), QStringLiteral("QESplash"), QStringLiteral("Show"), QStringLiteral("1"));
+    ScriptedBoxes boxes;
+    bool ended = false;
+    basQeGlobal::SetEndHook([&ended] { ended = true; });
+    const auto endHookBack = qScopeGuard([] { basQeGlobal::SetEndHook([] {}); });
+    QeMainMDI w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.menuAction(QStringLiteral("Invoice"), QStringLiteral("Sales Invoice"))->trigger();
+    QMdiArea *area = w.mdiArea();
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    auto *list = qobject_cast<frmChild_Master *>(area->subWindowList().first()->widget());
+    QVERIFY(list);
+    QDateEdit *from = list->txtDT1;
+    from->setFocus();
+    QTRY_VERIFY(from->hasFocus());
+    const QDate held = from->date();
+    desktopKey(from, Qt::Key_Home);
+    desktopKey(from, Qt::Key_Delete);
+    QVERIFY(QeDateTyping::IsUnfinished(from));
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
+        desktopKey(from, key, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QVERIFY(w.isVisible() && !ended);
+        QVERIFY(from->hasFocus());
+        QVERIFY(QeDateTyping::IsUnfinished(from));
+    }
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    desktopKeys(from, QString::number(held.day()).rightJustified(2, QLatin1Char('0')));
+    QVERIFY(!QeDateTyping::IsUnfinished(from));
+    QCOMPARE(from->date(), held);
 }
 
 QTEST_MAIN(TestMainWindow)
