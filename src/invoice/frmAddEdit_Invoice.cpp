@@ -149,6 +149,7 @@ void frmAddEdit_Invoice::buildControls()
     cmdSave = QeControls::MakeButton(head, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1200), px(615));
     cmdClose = QeControls::MakeButton(head, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setFixedSize(px(1200), px(615));
     headRow->addWidget(lbInvType);
     headRow->addWidget(cboInterstate);
@@ -228,6 +229,7 @@ void frmAddEdit_Invoice::buildControls()
     txtShippingAdd->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtShippingAdd->setTabChangesFocus(true);
     cmdX = QeControls::MakeButton(frConsignee, "cmdX", QStringLiteral("x"));
+    QeWindowActs::SetButtonKind(cmdX, QeWindowActs::ButtonKind::TakesNothing);
     consCol->addWidget(cboConsignee, 0, 0);
     consCol->addWidget(cmdX, 0, 1);
     consCol->addWidget(txtShippingAdd, 1, 0, 1, 2);
@@ -297,6 +299,7 @@ void frmAddEdit_Invoice::buildControls()
     itemsRow->setContentsMargins(px(120), 0, px(120), 0);
     auto *lbItems = new QLabel(QStringLiteral("&List of Items"), itemsHead);
     cmdDelRow = QeControls::MakeButton(itemsHead, "cmdDelRow", QString());
+    QeWindowActs::SetButtonKind(cmdDelRow, QeWindowActs::ButtonKind::TakesNothing);
     cmdDelRow->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     cmdDelRow->setToolTip(QStringLiteral("Delete Selected Row"));
     cmdDelRow->setFixedSize(px(375), px(330));

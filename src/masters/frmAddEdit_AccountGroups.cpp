@@ -38,6 +38,7 @@ frmAddEdit_AccountGroups::frmAddEdit_AccountGroups(QWidget *parent) : QDialog(pa
     cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
     cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_AccountGroups::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -50,6 +50,7 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     chkIsDisabled->setObjectName(QStringLiteral("chkIsDisabled"));
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Accounts::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

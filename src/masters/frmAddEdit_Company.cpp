@@ -84,6 +84,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
         picImage[i]->setObjectName(QStringLiteral("picImage(%1)").arg(i));
         picImage[i]->setFixedSize(px(11055), px(heights[i]));
         cmdGetImage[i] = QeControls::MakeButton(this, QStringLiteral("cmdGetImage(%1)").arg(i), QStringLiteral("..."));
+        QeWindowActs::SetButtonKind(cmdGetImage[i], QeWindowActs::ButtonKind::TakesNothing);
         cmdGetImage[i]->setFixedWidth(px(495));
         connect(cmdGetImage[i], &QPushButton::clicked, this, [this, i] { cmdGetImage_Click(i); });
         picImage[i]->setProperty("caption", QLatin1String(labels[i]));
@@ -91,6 +92,7 @@ frmAddEdit_Company::frmAddEdit_Company(QWidget *parent) : QDialog(parent)
 
     cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_Company::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 

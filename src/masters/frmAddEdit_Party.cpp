@@ -84,6 +84,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     lbTransp = BuddyLabel(this, QStringLiteral("Default Transporter"), cboTransp);
     lbTransp->setObjectName(QStringLiteral("lbTransp"));
     cmdX = MakeButton(this, "cmdX", QStringLiteral("x"));
+    QeWindowActs::SetButtonKind(cmdX, QeWindowActs::ButtonKind::TakesNothing);
     cmdX->setFixedSize(px(375), px(315));
     chkIsEComm = new QCheckBox(QStringLiteral("Is ECommerce"), this);
     chkIsEComm->setObjectName(QStringLiteral("chkIsEComm"));
@@ -91,6 +92,7 @@ frmAddEdit_Party::frmAddEdit_Party(QWidget *parent) : QDialog(parent)
     QeEntryHabits::Apply(chkIsEComm, EnterMovesOn);
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1695), px(735)); }
     lbTransp->setVisible(false);
     cboTransp->setVisible(false);

@@ -69,6 +69,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
 
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     chkIsDisc = new QCheckBox(QStringLiteral("IsDiscontinued"), this);
     chkIsDisc->setObjectName(QStringLiteral("chkIsDisc"));
     {
@@ -88,6 +89,7 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
 
     txtProdCode = MakeLineEdit(this, "txtProdCode", 50, text);
     cmdGetAutoCode = MakeButton(this, "cmdGetAutoCode", QStringLiteral("..."));
+    QeWindowActs::SetButtonKind(cmdGetAutoCode, QeWindowActs::ButtonKind::TakesNothing);
     cmdGetAutoCode->setToolTip(QStringLiteral("Automatically Generate Product Code"));
     txtProdName = MakeLineEdit(this, "txtProdName", 50, text);
     txtPrintName = MakeLineEdit(this, "txtPrintName", 50, text);
@@ -105,8 +107,10 @@ frmAddEdit_Products::frmAddEdit_Products(QWidget *parent) : QDialog(parent)
     fraGoods->setFrameShape(QFrame::NoFrame);
     cboProdGroup = MakeComboBox(fraGoods, "cboProdGroup", text);
     cmdAdd_PGrp = MakeButton(fraGoods, "cmdAdd_PGrp", QStringLiteral("..."));
+    QeWindowActs::SetButtonKind(cmdAdd_PGrp, QeWindowActs::ButtonKind::TakesNothing);
     cboProdCat = MakeComboBox(fraGoods, "cboProdCat", text);
     cmdAdd_PCat = MakeButton(fraGoods, "cmdAdd_PCat", QStringLiteral("..."));
+    QeWindowActs::SetButtonKind(cmdAdd_PCat, QeWindowActs::ButtonKind::TakesNothing);
     cboUnits = MakeComboBox(fraGoods, "cboUnits", text);
     cboAltUnit = MakeComboBox(fraGoods, "cboAltUnit", text);
     txtUnitRelation = MakeLineEdit(fraGoods, "txtUnitRelation", 5, number);

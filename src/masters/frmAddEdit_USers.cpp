@@ -77,8 +77,10 @@ frmAddEdit_USers::frmAddEdit_USers(QWidget *parent) : QDialog(parent)
     QeControls::FitToText(txtSMTP, QString::fromLatin1(QeControls::Widest::SmtpServer));
 
     cmdShowPW = MakeButton(this, "cmdShowPW", QStringLiteral("Show PW"));
+    QeWindowActs::SetButtonKind(cmdShowPW, QeWindowActs::ButtonKind::TakesNothing);
     cmdSave = MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     connect(cmdSave, &QPushButton::clicked, this, &frmAddEdit_USers::cmdSave_Click);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdShowPW, &QPushButton::clicked, this, &frmAddEdit_USers::cmdShowPW_Click);

@@ -2,6 +2,7 @@
 // Small helpers the windows share to make, dress and lay out their controls. Sizes and places
 // are designed in twips (15 twips = 1 px).
 
+#include "platform/QeWindowActs.h"
 #include "platform/VB.h"
 
 #include <QDateTime>
@@ -35,7 +36,9 @@ QRect TwipsRect(double left, double top, double width, double height);
 // ---- named controls ----
 
 // A push button with its object name. It never becomes the window's default button: Enter
-// in a box does not press it, Enter on the button itself does.
+// in a box does not press it, Enter on the button itself does. A button whose work takes nothing
+// from what is being typed, or a close or cancel button, is given its kind where it is made
+// (QeWindowActs::SetButtonKind).
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text);
 // The same, placed at a rectangle in pixels (see TwipsRect).
 QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text, const QRect &geometry);

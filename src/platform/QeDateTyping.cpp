@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QValidator>
@@ -76,13 +78,22 @@ bool isEditingKey(int key)
     }
 }
 
-// Alt with a letter or digit: the key of a button or caption of the window (its "&" letter).
-bool isWindowKey(const QKeyEvent *k)
+// The keys a box with an unfinished typed date takes itself: characters, the keys that move
+// between its parts or empty them, Tab, Esc, and cut, copy and paste.
+bool takesItself(const QKeyEvent *k)
 {
-    const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    const int key = k->key();
-    const bool alnum = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
-    return mods == Qt::AltModifier && alnum;
+    if (k->matches(QKeySequence::Paste) || k->matches(QKeySequence::Cut) || k->matches(QKeySequence::Copy)) {
+        return true;
+    }
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) { return false; }
+    switch (k->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Escape:
+        return true;
+    default: break;
+    }
+    if (isEditingKey(k->key())) { return true; }
+    const QString text = k->text();
+    return text.size() == 1 && text.at(0).isPrint();
 }
 
 // Only one refusal is said at a time, and a box taking the focus back after its refusal does
@@ -160,17 +171,21 @@ protected:
         if (watched != m_box) { return false; }
         switch (event->type()) {
         case QEvent::ShortcutOverride:
-            // While the typed date is unfinished no shortcut may act on the box's value: the
-            // key comes to the box, which refuses it. The window's own keys (Alt and the
-            // underlined letter of a button or caption) act as a click there does: Close
-            // closes, Save refuses the date once, another box takes the focus and the date is
-            // refused when the focus has moved.
+            // While the typed date is unfinished the box takes its own keys, whatever shortcut
+            // the window has for them. Every other key may act as a shortcut: one of the box's
+            // window leaves the box first, as a click on its button does (QeWindowActs), so
+            // Close closes, Save refuses the date once, and a key that moves to another box
+            // has the date refused when the focus has moved; one of another window (the main
+            // window's menus and keys over a list) acts and leaves the date as it is. A key
+            // that no shortcut takes comes to the box, which refuses it.
             sync();
-            if (m_unfinished && !isWindowKey(static_cast<QKeyEvent *>(event))) {
+            if (!m_unfinished) { return false; }
+            if (takesItself(static_cast<QKeyEvent *>(event))) {
                 event->accept();
-                return true;
+            } else {
+                event->ignore();
             }
-            return false;
+            return true;
         case QEvent::Paint:
             // The program may have changed the box's range meanwhile.
             sync();
@@ -374,6 +389,11 @@ private:
         // Cut empties the parts it covers as Delete does, after copying them.
         if (k->matches(QKeySequence::Cut)) {
             menuErase(true);
+            return true;
+        }
+        // Copy copies what is shown, a typed date too.
+        if (m_unfinished && k->matches(QKeySequence::Copy)) {
+            m_edit->copy();
             return true;
         }
         if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete) {
@@ -684,9 +704,8 @@ private:
     void setValue(const QDate &date)
     {
         if (m_box->date() == date) { return; }
-        m_applying = true;
+        const QScopedValueRollback<bool> applying(m_applying, true);
         m_box->setDate(date);
-        m_applying = false;
     }
 
     // Puts the typed text in the box without the box's own reading of it: the box would make a
@@ -709,13 +728,12 @@ private:
         const int length = int(m_edit->selectedText().size());
         const int cursor = m_edit->cursorPosition();
         {
-            m_restoring = true;
+            const QScopedValueRollback<bool> restoring(m_restoring, true);
             const QSignalBlocker b(m_edit);
             const QValidator *v = m_edit->validator();
             m_edit->setValidator(nullptr);
+            const auto validatorBack = qScopeGuard([this, v] { m_edit->setValidator(v); });
             static_cast<QObject *>(m_box)->event(event);
-            m_edit->setValidator(v);
-            m_restoring = false;
         }
         if (!m_unfinished) {
             // The typing ended meanwhile: the box shows its value and hears its text again.
@@ -819,9 +837,8 @@ private:
             // Not inside the change of focus itself.
             QTimer::singleShot(0, this, [this] {
                 if (!m_unfinished || !m_box->isVisible()) { return; }
-                s_refocusing = true;
+                const QScopedValueRollback<bool> refocusing(s_refocusing, true);
                 m_box->setFocus(Qt::OtherFocusReason);
-                s_refocusing = false;
             });
         });
     }
@@ -848,16 +865,16 @@ private:
     {
         if (s_messageOpen) { return; }
         const QPointer<DateTyping> self(this);
-        s_messageOpen = true;
-        vb::MsgBox(problem(), vb::vbExclamation);
-        s_messageOpen = false;
+        {
+            const QScopedValueRollback<bool> messageOpen(s_messageOpen, true);
+            vb::MsgBox(problem(), vb::vbExclamation);
+        }
         if (!self) { return; }
         sync();
         if (!m_unfinished || !m_box->isVisible()) { return; }
         if (!m_box->hasFocus()) {
-            s_refocusing = true;
+            const QScopedValueRollback<bool> refocusing(s_refocusing, true);
             m_box->setFocus(Qt::OtherFocusReason);
-            s_refocusing = false;
         }
         selectFault();
     }

@@ -16,9 +16,13 @@
 //     shows what was typed, in red, and stays unfinished while the rest is typed, whatever
 //     takes the focus meanwhile (another window, a menu). Leaving it unfinished is refused with
 //     one message saying what is wrong (Tab and Shift+Tab say it at once), and the box takes the
-//     focus back with the wrong part selected. The window's own keys (Alt and an underlined letter) act as a click on their
-//     button does: Close closes at once. While the typed date is unfinished, the box's value is
-//     the date it held when the typing began; the value changes only to a whole date;
+//     focus back with the wrong part selected. The box takes its own keys (those above, Esc,
+//     Copy, which copies what is shown, and Paste); the window's other keys (Alt and an underlined letter,
+//     its shortcuts) act as a click on their button does: Close closes at once, Save says what
+//     is wrong with the date. The keys of another window (the main window's menus and shortcuts
+//     over a list) act and leave the date as it is. While the typed date is unfinished, the
+//     box's value is the date it held when the typing began; the value changes only to a whole
+//     date;
 //   - the program setting the box's date or range ends the typing; a range that no longer
 //     holds the date being typed gives the box back the date it held when the typing began;
 //   - a pasted text (the Paste keys, the context menu's Paste, the middle button) is taken only

@@ -189,23 +189,26 @@ public:
         Beep();
         // A figure past the rule's largest is refused whole, and the limit is named once the
         // change is over; a character no figure has, a decimal too many or a minus is refused
-        // with the beep alone.
+        // with the beep alone. After the message the box's figure is selected, as after every
+        // other refusal, so that the next keys replace it rather than being refused in turn.
         if (QeFigure::BeyondLargest(input, m_rule) && !m_limitToBeSaid) {
             // Said once for the keys that reach the box before the message shows.
             m_limitToBeSaid = true;
             const QString said = QeFigure::Refusal(input, m_rule);
             QPointer<const FigureKeeper> self(this);
-            QTimer::singleShot(0, const_cast<FigureKeeper *>(this), [self, said] {
+            QPointer<QLineEdit> box(m_box);
+            QTimer::singleShot(0, const_cast<FigureKeeper *>(this), [self, box, said] {
                 if (!self) { return; }
                 self->m_limitToBeSaid = false;
                 vb::MsgBox(said, vb::vbExclamation);
+                if (box) { box->selectAll(); }
             });
         }
         return Invalid;
     }
 
 private:
-    const QLineEdit *m_box;
+    QLineEdit *const m_box;
     QeFigure::Rule m_rule;
     QPointer<const QValidator> m_before;
     bool m_finishedElsewhere;

@@ -78,14 +78,15 @@ bool KeepsRule(const QLineEdit *box);
 // place of the plain one of the digits-and-point habit, whose key filter then takes the
 // grouping comma too. The rule, not a length, limits the box: its length limit goes. While the
 // box is typed a change is refused, with a beep, only when it leaves a text no figure can have
-// (another character, a second point); one past the rule's limits (more decimals than it keeps,
-// a figure larger than its largest) is refused whole with a beep and a message naming the
-// limit. An unfinished or out-of-range figure stands. When the box is left for another control
-// of its window with a figure the user changed and the rule does not take, the box gets back
-// the figure it held before, selected, and a message naming the limit follows, once the focus
-// has moved; another application or window taking the focus leaves the figure being typed as
-// it is (QeWindowActs::LeavesWithinForm). A text set from code stands. Read the box with
-// QeFigure::ValueOf.
+// (another character, a second point) or one past the rule's limits (more decimals than it
+// keeps, more whole digits than its largest figure has); a figure past the largest is refused
+// whole, and a message naming the limit follows, after which the box's figure is selected, so
+// that the next keys replace it. An unfinished or out-of-range figure stands. When the box is
+// left for another control of its window with a figure the user changed and the rule does not
+// take, the box gets back the figure it held before, selected, and a message naming the limit
+// follows, once the focus has moved; another application or window taking the focus leaves the
+// figure being typed as it is (QeWindowActs::LeavesWithinForm). A text set from code stands.
+// Read the box with QeFigure::ValueOf.
 void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule);
 // The typing part of the figure rule alone, for a box whose text is checked elsewhere (a grid's
 // cell editor).

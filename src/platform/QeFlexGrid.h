@@ -307,8 +307,9 @@ public:
     // Finishes, as Enter would, the open edit of every grid in the window of `widget` (or in its
     // form, inside an MDI window). False when a cell refuses its text: the refusal has been
     // shown, and that cell's editor stays open with the text and the focus. Every button and
-    // shortcut of a window does this before it acts; close and cancel buttons (cmdClose...,
-    // cmdCancel...) drop the open edits instead. Nothing else needs to call it.
+    // shortcut of a window does this before it acts, but for the buttons whose kind says
+    // otherwise (QeWindowActs::ButtonKind): close and cancel buttons drop the open edits, and a
+    // button that takes nothing typed leaves them open. Nothing else needs to call it.
     static bool FinishEditsOf(QWidget *widget);
 
     // ---- searching and sorting -----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -281,13 +282,14 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         return;
     }
     if (currentIndex() != idx) {
-        m_syncing = true;
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-        m_syncing = false;
     }
-    m_openingEditor = true;
-    const bool ok = QTableView::edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
-    m_openingEditor = false;
+    bool ok = false;
+    {
+        const QScopedValueRollback<bool> opening(m_openingEditor, true);
+        ok = QTableView::edit(idx, QAbstractItemView::AllEditTriggers, nullptr);
+    }
     if (!ok) {
         cancelEdit();
         return;
@@ -338,15 +340,17 @@ bool QeFlexGrid::ToggleCheck(int row, int col)
         return false;
     const bool boolean = isBooleanCol(col) && !m_store.row(row).subtotal;
     const bool tick = CellCheckedAt(row, col) != flexChecked;
-    m_editing = true;
     ++m_editSerial;
     m_editRow = row;
     m_editCol = col;
     m_editCombo.clear();
     m_editText = boolean ? (tick ? QStringLiteral("-1") : QStringLiteral("0")) : TextMatrix(row, col);
     cancel = false;
-    emit ValidateEdit(row, col, &cancel);
-    m_editing = false;
+    {
+        // The tick is an edit only while it is checked.
+        const QScopedValueRollback<bool> editing(m_editing, true);
+        emit ValidateEdit(row, col, &cancel);
+    }
     if (cancel)
         return false;
     if (boolean)

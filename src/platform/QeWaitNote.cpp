@@ -1,5 +1,7 @@
 #include "platform/QeWaitNote.h"
 
+#include "platform/QeWindowActs.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -33,6 +35,7 @@ void QeWaitNote::show()
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
     cancel->setObjectName(QLatin1String(kCancelName));
     cancel->setAutoDefault(false);
+    QeWindowActs::SetButtonKind(cancel, QeWindowActs::ButtonKind::DropsTyping);
     auto *layout = new QVBoxLayout(dialog);
     layout->addWidget(label);
     layout->addWidget(bar);

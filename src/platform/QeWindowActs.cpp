@@ -1,7 +1,7 @@
 // The application-wide filter that finishes what is being typed in a window before the
-// window's buttons, shortcuts and actions act, and the rule of what leaving a control is.
-// What a grid's open edit does when finished is QeFlexGrid's; what a figure box or a date box
-// does when left is QeEntryHabits' and QeDateTyping's.
+// window's buttons, shortcuts and actions act, the kinds of buttons, and the rule of what
+// leaving a control is. What a grid's open edit does when finished is QeFlexGrid's; what a
+// figure box or a date box does when left is QeEntryHabits' and QeDateTyping's.
 
 #include "platform/QeWindowActs.h"
 
@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QWindow>
@@ -41,24 +42,27 @@ QList<QeFlexGrid *> editingGridsOf(QWidget *form)
     return out;
 }
 
+// The property that holds a button's kind (ButtonKind); a button without it takes what is typed.
+constexpr const char *kKindProperty = "qeButtonKind";
+
 // The button a widget is or sits in, unless the button belongs to a grid itself (a cell's
-// "..." button is part of the edit).
+// "..." button is part of the edit); a button given a kind is the window's, wherever it sits.
 QAbstractButton *buttonOf(QWidget *w)
 {
     QAbstractButton *button = nullptr;
     for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
-        if (qobject_cast<QeFlexGrid *>(p)) { return nullptr; }
         if (!button) { button = qobject_cast<QAbstractButton *>(p); }
+        if (qobject_cast<QeFlexGrid *>(p) && !(button && button->property(kKindProperty).isValid())) { return nullptr; }
     }
     return button && button->isEnabled() ? button : nullptr;
 }
 
-// Closing drops unsaved work anyway, and a cell or box that refuses its text must not keep the
-// user in a window they are leaving: these buttons drop what is being typed, as Esc does, and act.
-bool dropsWhatIsTyped(const QAbstractButton *button)
+// The form of the widget a shortcut or action belongs to: a menu's action belongs to the
+// window whose menu bar or control the menu drops from.
+QWidget *ownerFormOf(QWidget *owner)
 {
-    const QString name = button->objectName();
-    return name.startsWith(QLatin1String("cmdClose")) || name.startsWith(QLatin1String("cmdCancel"));
+    while (owner && owner->windowType() == Qt::Popup && owner->parentWidget()) { owner = owner->parentWidget(); }
+    return FormOf(owner);
 }
 
 // The date box a control is, or is the text part of.
@@ -135,10 +139,13 @@ protected:
             QWidget *focus = QApplication::focusWidget();
             if (!focus) { return false; }
             QWidget *form = FormOf(focus);
+            // An action of another window (the main window's menus and shortcuts over a list)
+            // acts at once and leaves the box, date or cell being typed as it is, as a click on
+            // that window's toolbar does; the user comes back to it.
+            if (owner && ownerFormOf(owner) != form) { return false; }
             if (!finish(form)) { return true; }
-            // An action of the window the user types in leaves the box as its button would; an
-            // action of another window (the main window's menu over a list) leaves it as it is.
-            return owner && FormOf(owner) == form && !leave(form, nullptr);
+            // An action of the window the user types in leaves the box as its button would.
+            return owner && !leave(form, nullptr);
         }
         default: return false;
         }
@@ -156,13 +163,20 @@ private:
     bool readyToAct(QAbstractButton *button)
     {
         QWidget *form = FormOf(button);
-        if (dropsWhatIsTyped(button)) {
+        switch (KindOf(button)) {
+        case ButtonKind::TakesNothing:
+            return true;
+        case ButtonKind::DropsTyping:
+            // Closing drops unsaved work anyway, and a cell or box that refuses its text must
+            // not keep the user in a window they are leaving: what is typed goes, as Esc does.
             for (QeFlexGrid *g : editingGridsOf(form)) { g->FinishEditing(false); }
             if (QWidget *focus = focusIn(form)) {
                 if (auto *box = qobject_cast<QLineEdit *>(focus)) { QeEntryHabits::DropFigure(box); }
                 if (QDateEdit *date = dateBoxOf(focus)) { QeDateTyping::Drop(date); }
             }
             return true;
+        case ButtonKind::TakesTyping:
+            break;
         }
         if (!finish(form)) { return false; }
         // A button that a click gives no focus leaves the box as it is, whichever way it is pressed.
@@ -173,11 +187,10 @@ private:
     bool finish(QWidget *form)
     {
         if (editingGridsOf(form).isEmpty()) { return true; }
-        // A refusal's message box runs its own events; they pass untouched.
-        m_busy = true;
-        const bool done = QeFlexGrid::FinishEditsOf(form);
-        m_busy = false;
-        return done;
+        // A refusal's message box runs its own events; they pass untouched. A handler that
+        // fails on the way leaves the filter working for every later action.
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        return QeFlexGrid::FinishEditsOf(form);
     }
 
     // Leaves the form's control being typed for `to` (the form itself when null), as a click
@@ -186,7 +199,7 @@ private:
     // already: its refusal is waiting.
     bool leave(QWidget *form, QWidget *to)
     {
-        m_busy = true;
+        const QScopedValueRollback<bool> busy(m_busy, true);
         QWidget *focus = focusIn(form);
         if (focus && focus != to && !(to && to->isAncestorOf(focus)) && typedInto(focus)) {
             if (to) {
@@ -195,9 +208,7 @@ private:
                 form->setFocus(Qt::ShortcutFocusReason);
             }
         }
-        const bool refused = refusedDate(form) || refusedFigure(form);
-        m_busy = false;
-        return !refused;
+        return !refusedDate(form) && !refusedCell(form) && !refusedFigure(form);
     }
 
     // A date box of the form left unfinished says so and takes the focus back.
@@ -207,6 +218,16 @@ private:
             if (FormOf(date) == form && date->isVisible() && QeDateTyping::IsUnfinished(date)) {
                 return QeDateTyping::RefuseUnfinished(form);
             }
+        }
+        return false;
+    }
+
+    // A grid of the form whose cell, left as the button took the focus, refused its figure says
+    // so now.
+    static bool refusedCell(QWidget *form)
+    {
+        for (QeFlexGrid *g : form->findChildren<QeFlexGrid *>()) {
+            if (FormOf(g) == form && g->ShowPendingRefusal()) { return true; }
         }
         return false;
     }
@@ -233,6 +254,23 @@ void Install()
     qApp->installEventFilter(guard);
 }
 
+void SetButtonKind(QAbstractButton *button, ButtonKind kind)
+{
+    if (!button) { return; }
+    button->setProperty(kKindProperty, int(kind));
+    // A click that gave the button the focus would leave the box being typed; Tab still
+    // reaches a button that Tab reached.
+    if (kind == ButtonKind::TakesNothing) {
+        button->setFocusPolicy(button->focusPolicy() & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
+    }
+}
+
+ButtonKind KindOf(const QAbstractButton *button)
+{
+    const QVariant kind = button ? button->property(kKindProperty) : QVariant();
+    return kind.isValid() ? ButtonKind(kind.toInt()) : ButtonKind::TakesTyping;
+}
+
 QWidget *FormOf(QWidget *w)
 {
     while (w && !w->isWindow()) {
@@ -249,14 +287,22 @@ bool LeavesWithinForm(const QWidget *control, const QFocusEvent *event)
     if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) { return false; }
     // The focus has moved by the time the control hears of it: it stands inside the control
     // (no leaving), in another form (no leaving), elsewhere in the form, or nowhere (taken away
-    // by the program). An event sent by hand finds it still in the control: a leaving.
+    // by the program within the form: a leaving). An event sent by hand finds it still in the
+    // control: a leaving.
     // The control hidden in a window still shown (its list put behind another one): the focus
     // moves on because the control went, not because the user left it.
     if (!control->isVisible() && control->window()->isVisible()) { return false; }
+    QWidget *form = FormOf(const_cast<QWidget *>(control));
     QWidget *now = QApplication::focusWidget();
-    if (!now || now == control) { return true; }
+    if (!now) {
+        // A window of the main window clears its focus as another of them becomes the active
+        // one: another window took the focus.
+        auto *sub = form ? qobject_cast<QMdiSubWindow *>(form->parentWidget()) : nullptr;
+        return !sub || (sub->windowState() & Qt::WindowActive);
+    }
+    if (now == control) { return true; }
     if (control->isAncestorOf(now)) { return false; }
-    return FormOf(now) == FormOf(const_cast<QWidget *>(control));
+    return FormOf(now) == form;
 }
 
 } // namespace QeWindowActs

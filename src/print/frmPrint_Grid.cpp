@@ -136,6 +136,7 @@ frmPrint_Grid::frmPrint_Grid(QWidget *parent) : QDialog(parent)
     cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh/Recreate Preview"));
     cmdExportAsPDF = button(QStringLiteral("cmdExportAsPDF"), QStringLiteral("E&xport As PDF"));
     cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     connect(cmdPrint, &QPushButton::clicked, this, &frmPrint_Grid::cmdPrint_Click);
     connect(cmdMailIt, &QPushButton::clicked, this, &frmPrint_Grid::cmdMailIt_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmPrint_Grid::cmdRefresh_Click);

@@ -132,6 +132,7 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     cmdMailIt = button(QStringLiteral("cmdMailIt"), QStringLiteral("Mail It"));
     cmdExportPDF = button(QStringLiteral("cmdExportPDF"), QStringLiteral("Export PDF"));
     cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
 
     auto *settings = new QGridLayout(frSetting);
     settings->setContentsMargins(0, 0, 0, 0);

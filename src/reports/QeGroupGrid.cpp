@@ -133,9 +133,11 @@ QeGroupGrid::QeGroupGrid(QWidget *parent) : QWidget(parent)
     cboSumCol->setEditable(false);
     cboSumCol->setGeometry(TwipsRect(4080, 840, 735, 315));
     cmdExpand = QeControls::MakeButton(this, "cmdExpand", QStringLiteral("+"));
+    QeWindowActs::SetButtonKind(cmdExpand, QeWindowActs::ButtonKind::TakesNothing);
     cmdExpand->setToolTip(QStringLiteral("Expand The Node"));
     cmdExpand->setGeometry(TwipsRect(3480, 360, 375, 375));
     cmdCollapse = QeControls::MakeButton(this, "cmdCollapse", QStringLiteral("-"));
+    QeWindowActs::SetButtonKind(cmdCollapse, QeWindowActs::ButtonKind::TakesNothing);
     cmdCollapse->setToolTip(QStringLiteral("Collapse All Node"));
     cmdCollapse->setGeometry(TwipsRect(3840, 360, 375, 375));
     fg = new QeFlexGrid(this);

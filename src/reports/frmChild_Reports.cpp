@@ -142,6 +142,7 @@ void frmChild_Reports::buildControls()
     cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
     cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
     cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(6600, 120, 1455, 615));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     picTBar->installEventFilter(this);
 
     picRBar = new QFrame(this);

@@ -75,6 +75,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"));
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"));
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     txtDT1 = dateBox(this, "txtDT1");
     lbDT = new QLabel(QStringLiteral("To"), this);
     lbDT->setObjectName(QStringLiteral("lbDT"));

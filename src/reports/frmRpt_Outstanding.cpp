@@ -76,6 +76,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
         cmdDo[i]->setFixedSize(vb::TwipsToPixels(960), vb::TwipsToPixels(495));
         connect(cmdDo[i], &QPushButton::clicked, this, [this, i] { cmdDo_Click(i); });
     }
+    QeWindowActs::SetButtonKind(cmdDo[0], QeWindowActs::ButtonKind::DropsTyping);   // "&Close"
 
     auto *band = new QGridLayout(Shape1);
     band->setContentsMargins(8, 6, 8, 6);

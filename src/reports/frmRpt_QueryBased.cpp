@@ -48,6 +48,7 @@ frmRpt_QueryBased::frmRpt_QueryBased(QWidget *parent) : QDialog(parent)
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"), 10560);
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), 11640);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), 12720);
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));
     fg->setGeometry(TwipsRect(120, 960, 13455, 8535));

@@ -91,6 +91,7 @@ frmRpt_QuickLedger::frmRpt_QuickLedger(QWidget *parent) : QDialog(parent)
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"), QStringLiteral("Verdana"), 8.25, 960, 615);
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), QStringLiteral("Verdana"), 8.25, 960, 615);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), QStringLiteral("Verdana"), 8.25, 960, 615);
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
 
     Label1_2 = QeControls::MakeLabel(this, "Label1_2", QStringLiteral("Dt Range"));
     txtDT1 = new QeCheckDateEdit(this);

@@ -44,6 +44,7 @@ frmRpt_Tree::frmRpt_Tree(QWidget *parent) : QDialog(parent)
     cmdPrint = button(this, "cmdPrint", QStringLiteral("&Print"), 10440);
     cmdExport = button(this, "cmdExport", QStringLiteral("&Export"), 12000);
     cmdClose = button(this, "cmdClose", QStringLiteral("&Close"), 13560);
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     gg = new QeGroupGrid(this);
     gg->setObjectName(QStringLiteral("gg"));
     gg->setGeometry(TwipsRect(120, 960, 14655, 8775));

@@ -101,6 +101,7 @@ frmRpt_VATCST::frmRpt_VATCST(QWidget *parent) : QDialog(parent)
         cmdDo[i]->setGeometry(TwipsRect(commands[i].left, 480, 960, 495));
         connect(cmdDo[i], &QPushButton::clicked, this, [this, i] { cmdDo_Click(i); });
     }
+    QeWindowActs::SetButtonKind(cmdDo[0], QeWindowActs::ButtonKind::DropsTyping);   // "&Close"
 
     fg = new QeFlexGrid(this);
     fg->setObjectName(QStringLiteral("fg"));

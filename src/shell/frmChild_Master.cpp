@@ -140,9 +140,11 @@ void frmChild_Master::buildControls()
     cmdPrintList = MakeButton(picTBar, "cmdPrintList", QStringLiteral("Print List"), TwipsRect(3360, 120, 1455, 615));
     cmdExpList = MakeButton(picTBar, "cmdExpList", QStringLiteral("Expor&t Excel"), TwipsRect(4920, 120, 1455, 615));
     cmdHelp = MakeButton(picTBar, "cmdHelp", QString(), TwipsRect(6480, 120, 735, 615));
+    QeWindowActs::SetButtonKind(cmdHelp, QeWindowActs::ButtonKind::TakesNothing);
     cmdHelp->setIcon(QeControls::HelpPicture());
     cmdHelp->setToolTip(QStringLiteral("Help Video In You Tube (Will Open In Your Default Browser)"));
     cmdClose = MakeButton(picTBar, "cmdClose", QStringLiteral("&Close"), TwipsRect(7320, 120, 1455, 615));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     picTBar->installEventFilter(this);
 
     lbHdr = new QLabel(this);

@@ -68,6 +68,7 @@ frmDBTools::frmDBTools(QWidget *parent) : QDialog(parent)
     txtSQL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     cmdClear = QeControls::MakeButton(frSQL, "cmdClear", QStringLiteral("&Clear"));
+    QeWindowActs::SetButtonKind(cmdClear, QeWindowActs::ButtonKind::TakesNothing);
     cmdExecuteSQL = QeControls::MakeButton(frSQL, "cmdExecuteSQL", QStringLiteral("Execute SQL"));
     auto *sqlButtons = new QVBoxLayout;
     sqlButtons->addWidget(cmdClear);

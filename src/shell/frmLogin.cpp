@@ -44,6 +44,7 @@ frmLogin::frmLogin(QWidget *parent) : QDialog(parent)
     lblPassword->setBuddy(txtPassword);
     cmdOK = QeControls::MakeButton(this, "cmdOK", QStringLiteral("OK"));
     cmdCancel = QeControls::MakeButton(this, "cmdCancel", QStringLiteral("Cancel"));
+    QeWindowActs::SetButtonKind(cmdCancel, QeWindowActs::ButtonKind::DropsTyping);
     lbStatus = new QLabel(QStringLiteral("Status"), this);
     lbStatus->setObjectName(QStringLiteral("lbStatus"));
     lbStatus->setAlignment(Qt::AlignCenter);

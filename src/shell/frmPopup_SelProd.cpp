@@ -68,6 +68,7 @@ frmPopup_SelProd::frmPopup_SelProd(QWidget *parent) : QDialog(parent)
     cmdDone->setFont(bf);
     cmdDone->setFixedSize(px(1215), px(615));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Cance&l"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setFont(bf);
     cmdClose->setFixedSize(px(1215), px(615));
 

@@ -76,10 +76,12 @@ frmSetup::frmSetup(QWidget *parent) : QDialog(parent)
     cmdSave = button("cmdSave", "&Save");
     cmdEdit = button("cmdEdit", "&Edit");
     cmdCancel = button("cmdCancel", "&Cancel");
+    QeWindowActs::SetButtonKind(cmdCancel, QeWindowActs::ButtonKind::DropsTyping);
     cmdDel = button("cmdDel", "&Delete");
     cmdPrint = button("cmdPrint", "&Print");
     cmdExport = button("cmdExport", "Expor&t");
     cmdClose = button("cmdClose", "&Close");
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
 
     fl = new QeFlexGrid(this);
     fl->setObjectName(QStringLiteral("fl"));

@@ -54,6 +54,7 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     lblCompany->setFont(QFont(QStringLiteral("Arial"), 8));
     lblCompany->setGeometry(TwipsRect(4560, 3750, 2415, 255));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setGeometry(TwipsRect(5880, 4920, 1335, 495));
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 

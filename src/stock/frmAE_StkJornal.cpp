@@ -106,6 +106,7 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     cmdSave = QeControls::MakeButton(picHdr, "cmdSave", QStringLiteral("&Save"));
     cmdSave->setFixedSize(px(1215), px(735));
     cmdClose = QeControls::MakeButton(picHdr, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setFixedSize(px(1215), px(735));
     lblComp->setBuddy(cboComp);
     lblGodown->setBuddy(cboGodown);

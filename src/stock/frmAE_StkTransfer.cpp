@@ -100,6 +100,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     lblGrid = BuddyLabel(picLines, QStringLiteral("List Of Products To Transfer"), fs);
     lblGrid->setObjectName(QStringLiteral("lblGrid"));
     cmdX = MakeButton(picLines, "cmdX", QStringLiteral("x"));
+    QeWindowActs::SetButtonKind(cmdX, QeWindowActs::ButtonKind::TakesNothing);
     cmdX->setFixedWidth(px(375));
     auto *lines = new QVBoxLayout(picLines);
     lines->setContentsMargins(px(120), px(120), px(120), px(120));
@@ -123,6 +124,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     PaintBack(picTransport, 0xC0FFC0);   // red 192, green 255, blue 192
     cboTransp = MakeComboBox(picTransport, "cboTransp");
     cmdX_Transp = MakeButton(picTransport, "cmdX_Transp", QStringLiteral("x"));
+    QeWindowActs::SetButtonKind(cmdX_Transp, QeWindowActs::ButtonKind::TakesNothing);
     cmdX_Transp->setFixedWidth(px(375));
     txtVehNo = MakeLineEdit(picTransport, "txtVehNo", 50);
     txtPkgs = MakeLineEdit(picTransport, "txtPkgs");
@@ -162,6 +164,7 @@ frmAE_StkTransfer::frmAE_StkTransfer(QWidget *parent) : QDialog(parent)
     PaintBack(picButtons, 0x000080);   // red 128, green 0, blue 0
     cmdSave = MakeButton(picButtons, "cmdSave", QStringLiteral("&Save"));
     cmdClose = MakeButton(picButtons, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     auto *bottom = new QHBoxLayout(picButtons);
     bottom->setContentsMargins(px(120), px(120), px(120), px(120));
     bottom->addStretch();

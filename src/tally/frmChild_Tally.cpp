@@ -47,6 +47,7 @@ using QeControls::px;
 QPushButton *makeHelpButton(QWidget *parent, const char *name, const QString &tip)
 {
     auto *b = MakeButton(parent, QLatin1String(name), QString());
+    QeWindowActs::SetButtonKind(b, QeWindowActs::ButtonKind::TakesNothing);
     b->setIcon(parent->style()->standardIcon(QStyle::SP_MediaPlay));
     b->setToolTip(tip);
     return b;
@@ -99,6 +100,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     cmdHelp = makeHelpButton(topBar, "cmdHelp", videoTip);
     cmdHelp->setFixedSize(px(615), px(615));
     cmdClose = MakeButton(topBar, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setFixedSize(px(1455), px(615));
     auto *top = new QHBoxLayout(topBar);
     top->setContentsMargins(px(120), px(120), px(120), px(240));
@@ -165,7 +167,9 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     auto *grpSend = borderlessGroup(right);
     cmdList = MakeButton(grpSend, "cmdList", QStringLiteral("List Vouchers"));
     cmdSelAll = MakeButton(grpSend, "cmdSelAll", QStringLiteral("Sel All"));
+    QeWindowActs::SetButtonKind(cmdSelAll, QeWindowActs::ButtonKind::TakesNothing);
     cmdUnSelAll = MakeButton(grpSend, "cmdUnSelAll", QStringLiteral("Unsel All"));
+    QeWindowActs::SetButtonKind(cmdUnSelAll, QeWindowActs::ButtonKind::TakesNothing);
     for (QPushButton *b : {cmdSelAll, cmdUnSelAll}) {
         QFont small(QStringLiteral("Calibri"));
         small.setPointSizeF(8.25);

@@ -165,6 +165,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
 
     Label4 = QeControls::MakeLabel(this, "Label4", QStringLiteral("If You Are Using Tally Then You Can Import Masters From Tally "));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     cmdClose->setFixedSize(px(1335), px(495));
 
     frODBC = new QGroupBox(QStringLiteral("Use ODBC Interface"), this);
@@ -179,6 +180,7 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     cmdImport = QeControls::MakeButton(frODBC, "cmdImport", QStringLiteral("Import"));
     cmdImport->setFixedWidth(px(1335));
     cmdHelp_Small = QeControls::MakeButton(frODBC, "cmdHelp_Small", QString());
+    QeWindowActs::SetButtonKind(cmdHelp_Small, QeWindowActs::ButtonKind::TakesNothing);
     cmdHelp_Small->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     cmdHelp_Small->setToolTip(QStringLiteral("View Video : How To Do"));
     cmdHelp_Small->setFixedSize(px(375), px(375));
@@ -217,8 +219,10 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     lbFileName->setFrameShadow(QFrame::Sunken);
     lbFileName->setFixedHeight(px(375));
     cmdGetFile = QeControls::MakeButton(Frame1, "cmdGetFile", QStringLiteral("..."));
+    QeWindowActs::SetButtonKind(cmdGetFile, QeWindowActs::ButtonKind::TakesNothing);
     cmdGetFile->setFixedSize(px(495), px(375));
     Command1 = QeControls::MakeButton(Frame1, "Command1", QString());
+    QeWindowActs::SetButtonKind(Command1, QeWindowActs::ButtonKind::TakesNothing);
     Command1->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     Command1->setToolTip(QStringLiteral("View Video : How To Do"));
     Command1->setFixedSize(px(375), px(375));

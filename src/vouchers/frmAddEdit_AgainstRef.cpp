@@ -91,6 +91,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
     lbAccName = whiteLabel(this, "lbAccName", 5055);
     lbAmtToSettle = whiteFigureLabel(this, "lbAmtToSettle", 1335);
     cmdCleanRef = QeControls::MakeButton(this, "cmdCleanRef", QStringLiteral("&CleanRef"));
+    QeWindowActs::SetButtonKind(cmdCleanRef, QeWindowActs::ButtonKind::DropsTyping);
     cmdCleanRef->setFixedSize(px(1215), px(375));
     txtAdvance = new QLineEdit(this);
     txtAdvance->setObjectName(QStringLiteral("txtAdvance"));
@@ -113,6 +114,7 @@ frmAddEdit_AgainstRef::frmAddEdit_AgainstRef(QWidget *parent) : QDialog(parent)
         lbTotalAdjusted->setFont(f);
     }
     cmdCancel = QeControls::MakeButton(this, "cmdCancel", QStringLiteral("&Cancel"));
+    QeWindowActs::SetButtonKind(cmdCancel, QeWindowActs::ButtonKind::DropsTyping);
     cmdCancel->setFixedSize(px(1455), px(435));
     cmdDone = QeControls::MakeButton(this, "cmdDone", QStringLiteral("&Done"));
     cmdDone->setFixedSize(px(1215), px(435));

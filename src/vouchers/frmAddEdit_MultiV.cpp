@@ -80,12 +80,14 @@ frmAddEdit_MultiV::frmAddEdit_MultiV(QWidget *parent) : QDialog(parent)
     fs->setFocusPolicy(Qt::NoFocus);
 
     cmdDelselRow = QeControls::MakeButton(fs, "cmdDelselRow", QStringLiteral("Delete Sel Row"));
+    QeWindowActs::SetButtonKind(cmdDelselRow, QeWindowActs::ButtonKind::TakesNothing);
     cmdDelselRow->setGeometry(0, 0, px(1575), px(375));
 
     txtNarration = QeControls::MakeLineEdit(this, "txtNarration", 200);
     txtNarration->setFixedSize(px(6255), px(495));
     cmdSave = QeControls::MakeButton(this, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(this, "cmdClose", QStringLiteral("&Cancel / Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1575), px(495)); }
 
     Apply(txtNarration, EnterMovesOn | FocusColour);
@@ -350,6 +352,8 @@ void frmAddEdit_MultiV::cmdDelselRow_Click()
     const int r = fg->Row();
     if (r < 1 || r >= fg->Rows() - 1 || fg->RowHidden(r)) { return; }
     if (vb::MsgBox(QStringLiteral("Sure To Remove Row?"), vb::vbYesNo | vb::vbDefaultButton2) != vb::vbYes) { return; }
+    // The button leaves a cell being typed open; the row goes with what is typed into it.
+    if (fg->IsEditing() && fg->EditRow() == r) { fg->FinishEditing(false); }
     fg->setRowHidden(r, true);
     basQeFlexGrid::RenumberSerialColumn(fg, false);
     RefreshTotals();

@@ -249,6 +249,7 @@ void frmAddEdit_Voucher::buildWindow()
     cmdX = QeControls::MakeButton(shpBody, "cmdX", QStringLiteral("x"));
     cmdX->setFixedSize(px(255), px(330));
     cmdX->setFocusPolicy(Qt::ClickFocus);
+    QeWindowActs::SetButtonKind(cmdX, QeWindowActs::ButtonKind::TakesNothing);
     txtPerc = box(shpBody, QStringLiteral("txtPerc"), 5, 375);
     txtPerc->hide();
     Apply(txtPerc, DigitsAndPoint);
@@ -338,6 +339,7 @@ void frmAddEdit_Voucher::buildWindow()
     lbLastAlter->setFixedSize(px(3735), px(375));
     cmdSave = QeControls::MakeButton(shpFooter, "cmdSave", QStringLiteral("&Save"));
     cmdClose = QeControls::MakeButton(shpFooter, "cmdClose", QStringLiteral("&Close"));
+    QeWindowActs::SetButtonKind(cmdClose, QeWindowActs::ButtonKind::DropsTyping);
     for (QPushButton *b : {cmdSave, cmdClose}) { b->setFixedSize(px(1815), px(975)); }
     auto *footer = new QGridLayout(shpFooter);
     footer->setContentsMargins(px(120), px(120), px(120), px(120));

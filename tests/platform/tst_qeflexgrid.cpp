@@ -4,6 +4,7 @@
 // edit finished before its window acts, and figure columns as wide as the figures they hold.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeWindowActs.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
@@ -822,7 +823,7 @@ void TestQeFlexGrid::windowActsAfterTheOpenEdit()
     auto *g = new QeFlexGrid(&window);
     auto *go = new QPushButton(QStringLiteral("&Go"), &window);
     auto *close = new QPushButton(QStringLiteral("&Quit"), &window);
-    close->setObjectName(QStringLiteral("cmdClose"));
+    QeWindowActs::SetButtonKind(close, QeWindowActs::ButtonKind::DropsTyping);
     layout->addWidget(g);
     layout->addWidget(go);
     layout->addWidget(close);

@@ -1,7 +1,9 @@
 // A window's buttons, keys and shortcuts act on what the user typed: the box being typed is
 // left first, exactly as a click on the button leaves it, and a box that refuses to be left
-// stops the action. Another window or application taking the focus is no leaving: what is half
-// typed waits there.
+// stops the action. A button that takes nothing typed acts at once and leaves the box alone.
+// Another window or application taking the focus is no leaving: what is half typed waits there.
+// An error in a window's handler leaves all this working for the rest of the run.
+#include "core/QeApplication.h"
 #include "platform/MsgBox.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
@@ -22,11 +24,13 @@
 #include <QtTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
 // A window whose amount, when left, works out a sum that its save reads, as the voucher's first
-// amount works out its second; a date box and a grid with a percentage column besides.
+// amount works out its second; a date box and a grid with a percentage column besides, a button
+// that clears a note (it takes nothing typed), and Close.
 class Form : public QDialog {
 public:
     Form()
@@ -46,23 +50,34 @@ public:
         grid->setEditable(QeFlexGrid::flexEDKbdMouse);
         connect(grid, &QeFlexGrid::StartEdit, this,
                 [this](int, int, bool *) { grid->setEditFigure(QeFigure::Percent(QStringLiteral("Dis%"))); });
+        // A handler that fails once as the cell it finishes is stored.
+        connect(grid, &QeFlexGrid::AfterEdit, this, [this](int, int) {
+            if (std::exchange(failNextCell, false)) { throw std::runtime_error("the look-up failed"); }
+        });
+        note = new QLineEdit(QStringLiteral("a note"), this);
+        clear = new QPushButton(QStringLiteral("Clear &x"), this);
+        QeWindowActs::SetButtonKind(clear, QeWindowActs::ButtonKind::TakesNothing);
         save = new QPushButton(QStringLiteral("&Save"), this);
-        save->setObjectName(QStringLiteral("cmdSave"));
+        // Named as no close button is: its kind, not its name, makes it one.
         close = new QPushButton(QStringLiteral("&Close"), this);
-        close->setObjectName(QStringLiteral("cmdClose"));
+        QeWindowActs::SetButtonKind(close, QeWindowActs::ButtonKind::DropsTyping);
         auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-        for (QWidget *w : std::initializer_list<QWidget *>{amount, sum, date, grid, save, close}) { layout->addWidget(w); }
+        for (QWidget *w : std::initializer_list<QWidget *>{amount, sum, date, grid, note, clear, save, close}) {
+            layout->addWidget(w);
+        }
+        connect(clear, &QPushButton::clicked, note, &QLineEdit::clear);
         connect(save, &QPushButton::clicked, this, [this] { saved << sum->text(); });
         connect(f5, &QShortcut::activated, this, [this] { saved << sum->text(); });
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
         amount->installEventFilter(this);
     }
 
-    QLineEdit *amount, *sum;
+    QLineEdit *amount, *sum, *note;
     QDateEdit *date;
     QeFlexGrid *grid;
-    QPushButton *save, *close;
+    QPushButton *clear, *save, *close;
     QStringList saved;   // the sum each save read
+    bool failNextCell = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -92,9 +107,9 @@ void act(Form &f, const QString &how)
 {
     QWidget *focus = QApplication::focusWidget();
     if (how == QLatin1String("Alt+S")) {
-        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+        desktopKey(focus, Qt::Key_S, Qt::AltModifier);
     } else if (how == QLatin1String("F5")) {
-        QTest::keyClick(focus, Qt::Key_F5);
+        desktopKey(focus, Qt::Key_F5);
     } else {
         QTest::mouseClick(f.save, Qt::LeftButton);
     }
@@ -149,6 +164,9 @@ private slots:
     void anotherWindowIsNoLeaving_data();
     void anotherWindowIsNoLeaving();
     void closedWindowSaysNothing();
+    void buttonTakingNothingActsAtOnce_data();
+    void buttonTakingNothingActsAtOnce();
+    void errorInHandlerLeavesActsWorking();
 };
 
 // Alt+S, F5 and a click on Save all leave the amount first: the save reads the sum its leaving
@@ -320,5 +338,107 @@ void TestWindowActs::closedWindowSaysNothing()
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
 }
 
-QTEST_MAIN(TestWindowActs)
+// A button that takes nothing typed (a clear "x") acts at the first press, by a click or its
+// Alt+ key, while a figure the rule refuses, a half date or a refused cell is being typed: no
+// message, the focus and what is typed stay. The save afterwards still checks what is typed.
+void TestWindowActs::buttonTakingNothingActsAtOnce_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("byKey");
+    for (const char *what : {"figure", "date", "cell"}) {
+        QTest::addRow("%s, click", what) << what << false;
+        QTest::addRow("%s, Alt+X", what) << what << true;
+    }
+}
+
+void TestWindowActs::buttonTakingNothingActsAtOnce()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, byKey);
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    if (what == QLatin1String("figure")) {
+        typeOver(f, QStringLiteral("3"), QStringLiteral("1,00"));
+    } else if (what == QLatin1String("date")) {
+        f.date->setFocus();
+        QTRY_VERIFY(f.date->hasFocus());
+        desktopKey(f.date, Qt::Key_Home);
+        desktopKey(f.date, Qt::Key_Delete);
+        QVERIFY(QeDateTyping::IsUnfinished(f.date));
+    } else {
+        f.grid->setFocus();
+        QTRY_VERIFY(f.grid->hasFocus());
+        f.grid->setRow(1);
+        f.grid->setCol(1);
+        typeIntoCell(f.grid, QStringLiteral("150"));
+    }
+    QWidget *typing = QApplication::focusWidget();
+    QVERIFY(typing);
+
+    if (byKey) {
+        desktopKey(typing, Qt::Key_X, Qt::AltModifier);
+    } else {
+        QTest::mouseClick(f.clear, Qt::LeftButton);
+    }
+    QTRY_COMPARE(f.note->text(), QString());
+    QTest::qWait(20);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    QCOMPARE(QApplication::focusWidget(), typing);
+    if (what == QLatin1String("figure")) {
+        QCOMPARE(f.amount->text(), QStringLiteral("1,00"));
+    } else if (what == QLatin1String("date")) {
+        QVERIFY(QeDateTyping::IsUnfinished(f.date));
+    } else {
+        QVERIFY(f.grid->IsEditing());
+        QCOMPARE(qobject_cast<QLineEdit *>(typing)->text(), QStringLiteral("150"));
+    }
+
+    act(f, QStringLiteral("click"));
+    QTRY_COMPARE(boxes.prompts().size(), 1);
+    QVERIFY2(f.saved.isEmpty(), qPrintable(f.saved.join('/') + "|" + boxes.prompts().join('/')));
+}
+
+// A grid's handler that fails while the filter finishes its cell for F5: the error is shown,
+// and afterwards every action still leaves the box first (F5 saves the sum 250 worked out from
+// 125, not the 6 of the 3 typed before) and a refused figure still stops a save.
+void TestWindowActs::errorInHandlerLeavesActsWorking()
+{
+    ScriptedBoxes boxes;
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.grid->setFocus();
+    QTRY_VERIFY(f.grid->hasFocus());
+    f.grid->setRow(1);
+    f.grid->setCol(1);
+    typeIntoCell(f.grid, QStringLiteral("5"));
+    f.failNextCell = true;
+    act(f, QStringLiteral("F5"));
+    QTRY_COMPARE(boxes.prompts().size(), 1);
+    QVERIFY2(boxes.prompts().first().startsWith(QLatin1String("Run-time error")), qPrintable(boxes.prompts().first()));
+    QVERIFY(!f.failNextCell);
+    QVERIFY(f.saved.isEmpty());
+    boxes.clear();
+
+    typeOver(f, QStringLiteral("3"), QStringLiteral("125"));
+    QCOMPARE(f.sum->text(), QStringLiteral("6"));
+    act(f, QStringLiteral("F5"));
+    QTRY_COMPARE(f.saved, QStringList{QStringLiteral("250")});
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+
+    QTest::mouseClick(f.amount, Qt::LeftButton);
+    QTRY_VERIFY(f.amount->hasFocus());
+    QTest::keyClick(f.amount, Qt::Key_A, Qt::ControlModifier);
+    desktopKeys(f.amount, QStringLiteral("1,00"));
+    act(f, QStringLiteral("F5"));
+    QTRY_COMPARE(boxes.prompts().size(), 1);
+    QVERIFY2(boxes.prompts().first().startsWith(QLatin1String("Amount \"1,00\" is not a figure")),
+             qPrintable(boxes.prompts().first()));
+    QCOMPARE(f.saved, QStringList{QStringLiteral("250")});
+    QCOMPARE(QApplication::focusWidget(), f.amount);
+}
+
+ORNIVEX_TEST_MAIN(TestWindowActs)
 #include "tst_windowacts.moc"

@@ -563,7 +563,7 @@ void TestAmountBoxes::storedAmountShownAsItIs()
 // A figure with more whole digits than the largest the books keep to the paisa (or, in a
 // percentage box, than 100 has) can never be taken: typed, its extra digit is refused; pasted
 // or dropped, it is refused whole. Either way a beep, and a message naming the largest figure,
-// once; the box keeps what it held.
+// once; the box keeps what it held, selected after the message.
 void TestAmountBoxes::pastTheLargestRefusedWhole_data()
 {
     QTest::addColumn<QString>("window");
@@ -639,6 +639,8 @@ void TestAmountBoxes::pastTheLargestRefusedWhole()
     QTRY_COMPARE(boxes.prompts(), QStringList{said});
     QTest::qWait(20);
     QCOMPARE(boxes.prompts().size(), 1);
+    // After the message the figure is selected: the next keys replace it.
+    QCOMPARE(target->selectedText(), kept);
 }
 
 QTEST_MAIN(TestAmountBoxes)

@@ -15,6 +15,8 @@
 #include "shell/frmSplash.h"
 
 #include "platform/QeDateTyping.h"
+#include "platform/QeFigure.h"
+#include "platform/QeFlexGrid.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -23,12 +25,14 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -57,6 +61,9 @@ private slots:
     void arrangeListWindows();
     void windowIcons();
     void halfDateWaitsInItsList();
+    void mainWindowKeysOverHalfTyping_data();
+    void mainWindowKeysOverHalfTyping();
+    void halfDateKeepsItsOwnKeys();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -529,6 +536,142 @@ void TestMainWindow::halfDateWaitsInItsList()
     QVERIFY(!QeDateTyping::IsUnfinished(from));
     QCOMPARE(from->date(), held);
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+// The main window's keys (its menus' shortcuts and F10) act over a list whose from-date has its
+// day emptied, or over a window whose grid cell holds a figure its rule refuses ("150" in a
+// Dis% cell), as a click on the toolbar does: the list or the menu bar opens, nothing is said,
+// and the date or the cell stays as it was, for the user to finish on coming back.
+void TestMainWindow::mainWindowKeysOverHalfTyping_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("opens");   // the list kind that opens; 0: the menu bar takes the keys
+    for (const char *what : {"date", "cell"}) {
+        QTest::addRow("%s: F10", what) << what << int(Qt::Key_F10) << int(Qt::NoModifier) << 0;
+        QTest::addRow("%s: F5", what) << what << int(Qt::Key_F5) << int(Qt::NoModifier) << 64;
+        QTest::addRow("%s: Ctrl+Y", what) << what << int(Qt::Key_Y) << int(Qt::ControlModifier) << 1;
+        QTest::addRow("%s: F8", what) << what << int(Qt::Key_F8) << int(Qt::NoModifier) << 41;
+    }
+}
+
+void TestMainWindow::mainWindowKeysOverHalfTyping()
+{
+    QFETCH(QString, what);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, opens);
+    vb::SaveSetting(vb::AppName(), QStringLiteral("QESplash"), QStringLiteral("Show"), QStringLiteral("1"));
+    ScriptedBoxes boxes;
+    QeMainMDI w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QMdiArea *area = w.mdiArea();
+    QWidget *typing = nullptr;
+    QeFlexGrid *grid = nullptr;
+    if (what == QLatin1String("date")) {
+        w.menuAction(QStringLiteral("Invoice"), QStringLiteral("Sales Invoice"))->trigger();
+        QTRY_COMPARE(area->subWindowList().size(), 1);
+        auto *list = qobject_cast<frmChild_Master *>(area->subWindowList().first()->widget());
+        QVERIFY(list);
+        list->txtDT1->setFocus();
+        QTRY_VERIFY(list->txtDT1->hasFocus());
+        desktopKey(list->txtDT1, Qt::Key_Home);
+        desktopKey(list->txtDT1, Qt::Key_Delete);
+        QVERIFY(QeDateTyping::IsUnfinished(list->txtDT1));
+    } else {
+        auto *child = new QWidget;
+        grid = new QeFlexGrid(child);
+        grid->setRows(2);
+        grid->setCols(2);
+        grid->setEditable(QeFlexGrid::flexEDKbdMouse);
+        connect(grid, &QeFlexGrid::StartEdit, grid,
+                [grid](int, int, bool *) { grid->setEditFigure(QeFigure::Percent(QStringLiteral("Dis%"))); });
+        (new QVBoxLayout(child))->addWidget(grid);
+        ThisApp::ShowMdiChild(child);
+        QTRY_COMPARE(area->subWindowList().size(), 1);
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        grid->setRow(1);
+        grid->setCol(1);
+        desktopKeys(grid, QStringLiteral("1"));
+        QVERIFY(grid->IsEditing());
+        desktopKeys(QApplication::focusWidget(), QStringLiteral("50"));
+    }
+    typing = QApplication::focusWidget();
+    QVERIFY(typing);
+    QMdiSubWindow *home = area->activeSubWindow();
+
+    desktopKey(typing, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (opens) {
+        QTRY_COMPARE(area->subWindowList().size(), 2);
+        auto *opened = qobject_cast<frmChild_Master *>(area->activeSubWindow()->widget());
+        QVERIFY(opened);
+        QCOMPARE(opened->ListKind(), opens);
+    } else {
+        QTRY_VERIFY(w.menuBar()->hasFocus());
+        QVERIFY(w.menuBar()->activeAction());
+        QCOMPARE(area->subWindowList().size(), 1);
+    }
+    QTest::qWait(50);
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+
+    // Back in the window, the date or the cell is as it was left.
+    if (opens) {
+        area->setActiveSubWindow(home);
+    } else {
+        desktopKey(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), typing);
+    if (grid) {
+        QVERIFY(grid->IsEditing());
+        QCOMPARE(qobject_cast<QLineEdit *>(typing)->text(), QStringLiteral("150"));
+    } else {
+        QVERIFY(QeDateTyping::IsUnfinished(qobject_cast<QDateEdit *>(typing)));
+    }
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+}
+
+// The date's own keys stay its own while its typed date is unfinished, whatever the main window
+// gives them: Ctrl+C copies (no customers list) and Ctrl+X cuts (the program goes on), and the
+// date is then finished by typing.
+void TestMainWindow::halfDateKeepsItsOwnKeys()
+{
+    vb::SaveSetting(vb::AppName(), QStringLiteral("QESplash"), QStringLiteral("Show"), QStringLiteral("1"));
+    ScriptedBoxes boxes;
+    bool ended = false;
+    basQeGlobal::SetEndHook([&ended] { ended = true; });
+    const auto endHookBack = qScopeGuard([] { basQeGlobal::SetEndHook([] {}); });
+    QeMainMDI w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.menuAction(QStringLiteral("Invoice"), QStringLiteral("Sales Invoice"))->trigger();
+    QMdiArea *area = w.mdiArea();
+    QTRY_COMPARE(area->subWindowList().size(), 1);
+    auto *list = qobject_cast<frmChild_Master *>(area->subWindowList().first()->widget());
+    QVERIFY(list);
+    QDateEdit *from = list->txtDT1;
+    from->setFocus();
+    QTRY_VERIFY(from->hasFocus());
+    const QDate held = from->date();
+    desktopKey(from, Qt::Key_Home);
+    desktopKey(from, Qt::Key_Delete);
+    QVERIFY(QeDateTyping::IsUnfinished(from));
+    for (const Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
+        desktopKey(from, key, Qt::ControlModifier);
+        QTest::qWait(20);
+        QCOMPARE(area->subWindowList().size(), 1);
+        QVERIFY(w.isVisible() && !ended);
+        QVERIFY(from->hasFocus());
+        QVERIFY(QeDateTyping::IsUnfinished(from));
+    }
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+    desktopKeys(from, QString::number(held.day()).rightJustified(2, QLatin1Char('0')));
+    QVERIFY(!QeDateTyping::IsUnfinished(from));
+    QCOMPARE(from->date(), held);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -45,7 +45,10 @@
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -169,6 +172,10 @@ private slots:
     void windowKeysWhileDateTyped();
     void destroyedWithGridFocused_data();
     void destroyedWithGridFocused();
+    void buttonKinds_data();
+    void buttonKinds();
+    void buttonsTakingNothingActAtOnce_data();
+    void buttonsTakingNothingActAtOnce();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -672,6 +679,104 @@ void TestWindowKeys::destroyedWithGridFocused()
     delete w;
     QApplication::processEvents();
     QVERIFY(m_boxes->calls.isEmpty());
+}
+
+// ---- buttons that take nothing typed ----
+
+// Every window gives its buttons their kinds where it makes them: Close and Cancel drop what is
+// being typed; a clear "x", a look-up "...", a row's removal, a help video and Show PW take
+// nothing typed.
+void TestWindowKeys::buttonKinds_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *w : {"login", "company", "users", "products", "party", "accounts", "account groups", "invoice",
+                          "voucher", "journal", "stock journal", "stock transfer", "setup", "about", "product line",
+                          "grid print", "bill-wise", "quick ledger", "outstanding", "stock listing", "query report",
+                          "grouped report", "vat cst", "tally import"}) {
+        QTest::newRow(w) << w;
+    }
+}
+
+void TestWindowKeys::buttonKinds()
+{
+    QFETCH(QString, window);
+    using Kind = QeWindowActs::ButtonKind;
+    auto w = openWindow(window);
+    QVERIFY(w);
+    int judged = 0;
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        const QString caption = b->text().remove(QLatin1Char('&'));
+        Kind wanted = Kind::TakesTyping;
+        if (caption == QLatin1String("Close") || caption == QLatin1String("Cancel")
+            || caption == QLatin1String("Cancel / Close")) {
+            wanted = Kind::DropsTyping;
+        } else if (caption == QLatin1String("x") || caption == QLatin1String("...")
+                   || caption == QLatin1String("Delete Sel Row") || caption == QLatin1String("Show PW")
+                   || b->toolTip() == QLatin1String("Delete Selected Row") || b->toolTip().startsWith(QLatin1String("View Video"))) {
+            wanted = Kind::TakesNothing;
+        } else {
+            continue;
+        }
+        ++judged;
+        QVERIFY2(QeWindowActs::KindOf(b) == wanted, qPrintable(b->objectName() + QLatin1String(" \"") + caption + QLatin1Char('"')));
+    }
+    QVERIFY(judged > 0);
+}
+
+// A button that takes nothing typed acts at the first press while another box of its window
+// holds a figure its rule refuses ("1,00"): no message, and the box keeps the figure and the
+// focus, to be checked when it is left. The product group's look-up opens at once.
+void TestWindowKeys::buttonsTakingNothingActAtOnce_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("party: clear transporter") << "party" << "txtOBal" << "cmdX";
+    QTest::newRow("voucher: clear row 3") << "voucher" << "txtAmt1" << "cmdX";
+    QTest::newRow("invoice: clear consignee") << "invoice" << "txtDiscount" << "cmdX";
+    QTest::newRow("products: automatic code") << "products" << "txtMRP" << "cmdGetAutoCode";
+    QTest::newRow("products: product group look-up") << "products" << "txtMRP" << "cmdAdd_PGrp";
+}
+
+void TestWindowKeys::buttonsTakingNothingActAtOnce()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, button);
+    auto w = openWindow(window);
+    QVERIFY(w);
+    QVERIFY(showActive(w.get()));
+    auto *typed = qobject_cast<QLineEdit *>(child(w.get(), box));
+    auto *pressed = qobject_cast<QAbstractButton *>(child(w.get(), button));
+    QVERIFY(typed && pressed);
+    typed->show();
+    pressed->show();
+    int lookUps = 0;
+    if (button == QLatin1String("cmdAdd_PGrp")) {
+        ThisApp::PushModalDriver([&lookUps](QDialog *d) {
+            ++lookUps;
+            d->close();
+        });
+    }
+    QTest::mouseClick(typed, Qt::LeftButton);
+    QTRY_VERIFY(typed->hasFocus());
+    QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+    desktopKeys(typed, QStringLiteral("1,00"));
+    QCOMPARE(typed->text(), QStringLiteral("1,00"));
+    QSignalSpy clicked(pressed, &QAbstractButton::clicked);
+
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QCOMPARE(clicked.size(), 1);
+    if (button == QLatin1String("cmdAdd_PGrp")) { QCOMPARE(lookUps, 1); }
+    QTest::qWait(20);
+    QVERIFY2(m_boxes->calls.isEmpty(), qPrintable(m_boxes->prompts().join('/')));
+    QCOMPARE(typed->text(), QStringLiteral("1,00"));
+    // The look-up's window took the focus and gives it to the group list afterwards, as ever.
+    if (button == QLatin1String("cmdAdd_PGrp")) { return; }
+    QCOMPARE(QApplication::focusWidget(), typed);
+    // Left, the box still refuses the figure.
+    desktopKey(typed, Qt::Key_Tab);
+    QTRY_COMPARE(m_boxes->calls.size(), 1);
 }
 
 QTEST_MAIN(TestWindowKeys)

@@ -12,7 +12,9 @@
 #include "vouchers/frmAddEdit_MultiV.h"
 
 #include "TestSupport.h"
+#include "TextBoxActs.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +72,7 @@ private slots:
     void pickAccountWithEnter();
     void gridFocusColours();
     void removeRow();
+    void removeRowWhileCellTyped();
     void saveNewJournal();
     void balanceChecks_data();
     void balanceChecks();
@@ -416,6 +419,48 @@ void TestJournalForm::removeRow()
     QCOMPARE(f->fg->TextMatrix(4, 0), QStringLiteral("3"));
     QCOMPARE(f->fs->TextMatrix(0, J::colCredit), QStringLiteral("40"));
     QCOMPARE(f->fs->TextMatrix(0, J::colDebit), QStringLiteral("100"));
+}
+
+// Delete Sel Row takes nothing typed: pressed while the row's amount cell holds a figure the
+// rule refuses ("1,00"), it asks at once. No leaves the cell open as it was; Yes removes the row
+// with what was typed into it.
+void TestJournalForm::removeRowWhileCellTyped()
+{
+    ScriptedBoxes boxes;
+    auto f = open();
+    typeLine(*f, 1, 1, Party, QStringLiteral("100"));
+    typeLine(*f, 2, 2, Supplier, QStringLiteral("60"));
+    typeLine(*f, 3, 2, Discount, QStringLiteral("40"));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    f->fg->setFocus();
+    QTRY_VERIFY(f->fg->hasFocus());
+    f->fg->setRow(2);
+    f->fg->setCol(J::colCredit);
+    desktopKeys(f->fg, QStringLiteral("1"));
+    QVERIFY(f->fg->IsEditing());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    desktopKeys(editor, QStringLiteral(",00"));
+    QCOMPARE(editor->text(), QStringLiteral("1,00"));
+
+    boxes.queueButton(vb::vbNo);
+    QTest::mouseClick(f->cmdDelselRow, Qt::LeftButton);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Sure To Remove Row?")});
+    QVERIFY(!f->fg->RowHidden(2));
+    QVERIFY(f->fg->IsEditing());
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->text(), QStringLiteral("1,00"));
+
+    boxes.queueButton(vb::vbYes);
+    QTest::mouseClick(f->cmdDelselRow, Qt::LeftButton);
+    QCOMPARE(boxes.prompts().size(), 2);
+    QVERIFY(f->fg->RowHidden(2));
+    QVERIFY(!f->fg->IsEditing());
+    QCOMPARE(f->fs->TextMatrix(0, J::colCredit), QStringLiteral("40"));
+    QCOMPARE(f->fs->TextMatrix(0, J::colDebit), QStringLiteral("100"));
+    QTest::qWait(20);
+    QCOMPARE(boxes.prompts().size(), 2);
 }
 
 // ---- saving -----------------------------------------------------------------------------------

@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 #include <memory>
@@ -101,6 +103,8 @@ private slots:
     void amountsFollowFocus();
     void keyThatSavesLeavesTheAmount_data();
     void keyThatSavesLeavesTheAmount();
+    void figurePastTheLargestReplacedByNextKeys_data();
+    void figurePastTheLargestReplacedByNextKeys();
     void workedOutAmountsShowWhole_data();
     void workedOutAmountsShowWhole();
     void balanceOnLeavingCombo();
@@ -497,6 +501,59 @@ void TestVoucherForm::keyThatSavesLeavesTheAmount()
     QCOMPARE(lines[0].account, Party);
     QCOMPARE(lines[0].credit, QStringLiteral("125"));
     QCOMPARE(lines[1].account, Cash);
+    QCOMPARE(lines[1].debit, QStringLiteral("125"));
+}
+
+// A receipt's amount typed 20 digits long, or pasted so, is refused with one message naming the
+// largest amount; the box's figure is then selected, so the next keys replace it, and Alt+S
+// stores what they typed.
+void TestVoucherForm::figurePastTheLargestReplacedByNextKeys_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("kept");   // the figure the box holds after the refusal
+    QTest::newRow("typed") << false << "12345678901";
+    QTest::newRow("pasted") << true << "3";
+}
+
+void TestVoucherForm::figurePastTheLargestReplacedByNextKeys()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, kept);
+    ScriptedBoxes boxes;
+    auto f = open(3);   // a receipt
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    basDBCombo::SelectBoundItem(f->cbo1, Party);
+    basDBCombo::SelectBoundItem(f->cbo2, Cash);
+    QTest::mouseClick(f->txtAmt1, Qt::LeftButton);
+    QTRY_VERIFY(f->txtAmt1->hasFocus());
+    desktopKeys(f->txtAmt1, QStringLiteral("3"));
+    desktopKey(f->txtAmt1, Qt::Key_Tab);
+    QTest::mouseClick(f->txtAmt1, Qt::LeftButton);
+    QTRY_VERIFY(f->txtAmt1->hasFocus());
+    QTest::keyClick(f->txtAmt1, Qt::Key_A, Qt::ControlModifier);
+    const QString twenty = QStringLiteral("12345678901234567890");
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(twenty);
+        desktopKey(f->txtAmt1, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        desktopKeys(f->txtAmt1, twenty);
+    }
+    const QString largest = QStringLiteral("Amount can not be more than 99,99,99,99,999.99.");
+    QTRY_COMPARE(boxes.prompts(), QStringList{largest});
+    QCOMPARE(f->txtAmt1->text(), kept);
+    QCOMPARE(f->txtAmt1->selectedText(), kept);
+
+    desktopKeys(f->txtAmt1, QStringLiteral("125"));
+    QCOMPARE(f->txtAmt1->text(), QStringLiteral("125"));
+    const int before = number(QStringLiteral("Select ifnull(Max(TransID), 0) From Trans"));
+    boxes.queueButton(vb::vbNo);   // no print
+    desktopKey(f->txtAmt1, Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(number(QStringLiteral("Select ifnull(Max(TransID), 0) From Trans")) > before);
+    QCOMPARE(boxes.prompts(), (QStringList{largest, QStringLiteral("Print Voucher")}));
+    const QList<Line> lines = linesOf(number(QStringLiteral("Select Max(TransID) From Trans")));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].credit, QStringLiteral("125"));
     QCOMPARE(lines[1].debit, QStringLiteral("125"));
 }
 
