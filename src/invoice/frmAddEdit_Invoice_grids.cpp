@@ -319,8 +319,6 @@ void frmAddEdit_Invoice::DeleteGoodsRow()
 {
     const int row = fp->Row();
     if (fp->Rows() < 2 || row < 1 || row >= fp->Rows() - 1) { return; }
-    // The button leaves a cell being typed open; the row goes with what is typed into it.
-    if (fp->IsEditing() && fp->EditRow() == row) { fp->FinishEditing(false); }
     fp->setRowHidden(row, true);
     CalculateInvoice();
     // Every row keeps its own index as its number, so the others keep theirs.

@@ -176,7 +176,7 @@ public:
     QVariant RowData(int row) const;
     void setRowData(int row, const QVariant &data);
     bool RowHidden(int row) const;
-    void setRowHidden(int row, bool hidden);
+    void setRowHidden(int row, bool hidden);   // hiding a row drops its open edit, as RemoveItem does
     int RowHeight(int row) const;               // twips
     void setRowHeight(int row, int twips);      // -1: default height
     int RowHeightMin() const { return m_rowHeightMin; }

@@ -692,6 +692,9 @@ void QeFlexGrid::setRowHidden(int row, bool hidden)
 {
     if (row < 0 || row >= Rows() || m_store.row(row).hidden == hidden)
         return;
+    // A row put out of sight goes with what is being typed into it, as a removed row does.
+    if (hidden && m_editing && m_editRow == row)
+        FinishEditing(false);
     m_store.row(row).hidden = hidden;
     touch(DirtyStructure);
 }

@@ -352,8 +352,6 @@ void frmAddEdit_MultiV::cmdDelselRow_Click()
     const int r = fg->Row();
     if (r < 1 || r >= fg->Rows() - 1 || fg->RowHidden(r)) { return; }
     if (vb::MsgBox(QStringLiteral("Sure To Remove Row?"), vb::vbYesNo | vb::vbDefaultButton2) != vb::vbYes) { return; }
-    // The button leaves a cell being typed open; the row goes with what is typed into it.
-    if (fg->IsEditing() && fg->EditRow() == r) { fg->FinishEditing(false); }
     fg->setRowHidden(r, true);
     basQeFlexGrid::RenumberSerialColumn(fg, false);
     RefreshTotals();
