@@ -2,7 +2,6 @@
 // grids, taking a goods line from the product-line pop-up and filling it from the product,
 // service lines, cell edits and the cursor's way through them, deleting a goods line, the
 // tax columns of a within-state or out-of-state invoice and the grids' focus colours.
-#include "platform/QeFigure.h"
 #include "invoice/frmAddEdit_Invoice.h"
 
 #include "core/QeGlobals.h"
@@ -11,6 +10,7 @@
 #include "invoice/InvoiceCompute.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 
 #include <memory>
 
@@ -180,8 +181,12 @@ void frmAddEdit_Invoice::layOutGrids()
 
 void frmAddEdit_Invoice::fitToFigures()
 {
-    // The summary box is as wide as its columns, the value column being as wide as its figures.
-    const int columns = vb::TwipsToPixels(fs->ColWidth(0) + fs->ColWidth(1)) + 2 * fs->frameWidth();
+    // The summary box is as wide as its columns, the value column being as wide as its figures,
+    // and the scroll bar its rows need beside them (they are more than its height shows).
+    const int scrollBar = fs->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                              ? 0
+                              : fs->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fs);
+    const int columns = vb::TwipsToPixels(fs->ColWidth(0) + fs->ColWidth(1)) + 2 * fs->frameWidth() + scrollBar;
     fs->setFixedWidth(std::max(QeControls::px(2955), columns));
     // The line grids' figure columns are as wide as their figures; the Description gives up what
     // they need beyond their designed widths (down to a third of its own), so that the grids keep

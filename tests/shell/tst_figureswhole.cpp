@@ -289,6 +289,12 @@ void TestFiguresWhole::invoice()
     checkLabel(f.get(), f->lbNetAmt, figure.roundHalfEven(0), "Net Amount");
     // The grids keep to their width: the Description gave up what the figures needed.
     QVERIFY(!f->fp->horizontalScrollBar()->isVisible() || typed.startsWith(QLatin1String("99")));
+    // The summary box shows its captions beside their figures, and the scroll bar its rows need
+    // beside them (larger letters make its rows more than its height shows): it never scrolls
+    // sideways, cutting the captions.
+    for (int r = 0; r < f->fs->Rows(); ++r) { f->fs->setRowHeight(r, 600); }
+    QTRY_VERIFY(f->fs->verticalScrollBar()->isVisible());
+    QVERIFY(!f->fs->horizontalScrollBar()->isVisible());
 }
 
 // A journal of one debit and one credit line of the figure: the lines and the totals strip.
