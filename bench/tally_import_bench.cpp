@@ -245,32 +245,42 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     }
 
+    // Imports the file through the window and reads it alone: the two times, in ms, and the
+    // reader's steps; false when the file could not be written.
+    struct FileRun { double importMs = 0; double readMs = 0; qint64 steps = 0; };
+    auto importAndRead = [&](const QString &file, const QByteArray &bytes, FileRun &run) {
+        {
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return false;
+            }
+        }
+        messages.clear();
+        auto window = std::make_unique<frmImportTally>();
+        window->lbFileName->setText(file);
+        BenchRun::Stopwatch t;
+        window->cmdImpFromExcel->click();
+        run.importMs = t.ms();
+        window.reset();
+        t.restart();
+        const QeTallyMasterFile read(bytes);
+        run.readMs = t.ms();
+        run.steps = read.Steps();
+        return true;
+    };
+
     if (nesting > 0) {
         std::printf("\n%-8s %9s %12s %12s %12s   %s\n", "nesting", "ledgers", "import ms", "reading ms", "steps", "message");
         if (!BenchData::OpenFreshDatabase(work.filePath(QStringLiteral("nesting.db")))) { return 1; }
         for (const bool nested : {false, true}) {
             const QByteArray bytes = nestingFile(nesting, nested);
             const QString file = work.filePath(nested ? QStringLiteral("Nested.xml") : QStringLiteral("Flat.xml"));
-            {
-                QFile f(file);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                    return 1;
-                }
-            }
             cSQL->ExecuteQuery(QStringLiteral("Delete From Accounts Where AccountName In ('Outermost', 'Innermost')"));
-            messages.clear();
-            auto window = std::make_unique<frmImportTally>();
-            window->lbFileName->setText(file);
-            BenchRun::Stopwatch t;
-            window->cmdImpFromExcel->click();
-            const double importMs = t.ms();
-            window.reset();
-            t.restart();
-            const QeTallyMasterFile read(bytes);
-            const double readMs = t.ms();
-            std::printf("%-8s %9d %12.1f %12.1f %12lld   %s\n", nested ? "nested" : "flat", nesting, importMs, readMs,
-                        static_cast<long long>(read.Steps()), qPrintable(messages.join(QLatin1String(" | "))));
+            FileRun run;
+            if (!importAndRead(file, bytes, run)) { return 1; }
+            std::printf("%-8s %9d %12.1f %12.1f %12lld   %s\n", nested ? "nested" : "flat", nesting, run.importMs, run.readMs,
+                        static_cast<long long>(run.steps), qPrintable(messages.join(QLatin1String(" | "))));
             std::fflush(stdout);
         }
         cSQL.reset();
@@ -284,26 +294,11 @@ int main(int argc, char **argv)
         for (const bool declare : {false, true}) {
             const QByteArray bytes = prefixFile(n, declare);
             const QString file = work.filePath(declare ? QStringLiteral("Prefixes.xml") : QStringLiteral("Plain.xml"));
-            {
-                QFile f(file);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) < 0) {
-                    std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-                    return 1;
-                }
-            }
             cSQL->ExecuteQuery(QStringLiteral("Delete From Accounts Where AccountName Like 'Party %'"));
-            messages.clear();
-            auto window = std::make_unique<frmImportTally>();
-            window->lbFileName->setText(file);
-            BenchRun::Stopwatch t;
-            window->cmdImpFromExcel->click();
-            const double importMs = t.ms();
-            window.reset();
-            t.restart();
-            const QeTallyMasterFile read(bytes);
-            const double readMs = t.ms();
+            FileRun run;
+            if (!importAndRead(file, bytes, run)) { return 1; }
             std::printf("%-9s %9d %8.2f %12.1f %12.1f   %s\n", declare ? "declared" : "none", n, double(bytes.size()) / (1024 * 1024),
-                        importMs, readMs, qPrintable(messages.join(QLatin1String(" | "))));
+                        run.importMs, run.readMs, qPrintable(messages.join(QLatin1String(" | "))));
             std::fflush(stdout);
         }
     }

@@ -328,6 +328,24 @@ void TestFiguresWhole::journal()
     QVERIFY(!fg->horizontalScrollBar()->isVisible() || typed.startsWith(QLatin1String("99")));
 }
 
+namespace {
+
+// The journal list of June 2024, shown.
+std::unique_ptr<frmChild_Master> openJournalList()
+{
+    auto w = std::make_unique<frmChild_Master>();
+    w->Connect_Child(61);
+    w->txtDT1->setDate(QDate(2024, 6, 1));
+    w->txtDT2->setDate(QDate(2024, 6, 30));
+    w->opt1[0]->setChecked(true);
+    w->cmdRefresh_Click();
+    w->resize(1000, 600);
+    w->show();
+    return w;
+}
+
+} // namespace
+
 // The journal list's Amount column, in the money format, with the three figures at once.
 void TestFiguresWhole::list()
 {
@@ -339,14 +357,7 @@ void TestFiguresWhole::list()
                    .arg(i + 1).arg(QLatin1String(amounts[i]));
     }
     exec(sql);
-    auto w = std::make_unique<frmChild_Master>();
-    w->Connect_Child(61);
-    w->txtDT1->setDate(QDate(2024, 6, 1));
-    w->txtDT2->setDate(QDate(2024, 6, 30));
-    w->opt1[0]->setChecked(true);
-    w->cmdRefresh_Click();
-    w->resize(1000, 600);
-    w->show();
+    auto w = openJournalList();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QeFlexGrid *g = w->fg;
     const int amount = g->ColIndex(QStringLiteral("Amount"));
@@ -365,14 +376,7 @@ void TestFiguresWhole::narrowedListColumn()
 {
     exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
                          "Amount, Narration, CreatedByID) Values (1, 1, 1, 'JRNL/0001', '2024-06-05 00:00:00', 100, 1000000.5, 'n', 1)")});
-    auto w = std::make_unique<frmChild_Master>();
-    w->Connect_Child(61);
-    w->txtDT1->setDate(QDate(2024, 6, 1));
-    w->txtDT2->setDate(QDate(2024, 6, 30));
-    w->opt1[0]->setChecked(true);
-    w->cmdRefresh_Click();
-    w->resize(1000, 600);
-    w->show();
+    auto w = openJournalList();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QeFlexGrid *g = w->fg;
     const int amount = g->ColIndex(QStringLiteral("Amount"));
