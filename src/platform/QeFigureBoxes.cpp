@@ -2,6 +2,7 @@
 
 #include "platform/QeControls.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,7 +29,24 @@ QString groupedIndian(const QString &whole)
     return out;
 }
 
+int g_largestMeasured = 0;
+
+// The width of a rule's largest figure in a font, measured once for each font, resolution and
+// figure: every key that changes a total makes the layouts ask their labels' sizes again.
+int largestWidth(const QFontMetrics &fm, const QFont &font, const QString &largest)
+{
+    static QHash<QString, int> measured;
+    const QString key = font.key() + QLatin1Char('|') + QString::number(fm.fontDpi()) + QLatin1Char('|') + largest;
+    if (const auto it = measured.constFind(key); it != measured.constEnd()) { return it.value(); }
+    ++g_largestMeasured;
+    const int width = fm.horizontalAdvance(largest);
+    measured.insert(key, width);
+    return width;
+}
+
 } // namespace
+
+int LargestMeasuredCount() { return g_largestMeasured; }
 
 QString LargestTyped(const QeFigure::Rule &rule)
 {
@@ -71,16 +89,19 @@ QRect FigureLabel::textRect() const
     return r;
 }
 
-int FigureLabel::widthFor(const QString &text) const
+int FigureLabel::roomAround() const
 {
-    // The text, the room the frame, margin and indent take, and a pixel for rounding.
-    return fontMetrics().horizontalAdvance(text) + (width() - textRect().width()) + 1;
+    // The room the frame, margin and indent take, and a pixel for rounding.
+    return width() - textRect().width() + 1;
 }
 
 QSize FigureLabel::minimumSizeHint() const
 {
     QSize s = QLabel::minimumSizeHint();
-    s.setWidth(std::max({s.width(), m_designWidth, widthFor(m_widest), widthFor(text())}));
+    const QFontMetrics fm = fontMetrics();
+    const int around = roomAround();
+    const int widest = largestWidth(fm, font(), m_widest) + around;
+    s.setWidth(std::max({s.width(), m_designWidth, widest, fm.horizontalAdvance(text()) + around}));
     return s;
 }
 

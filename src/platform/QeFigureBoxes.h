@@ -30,7 +30,8 @@ void FitTyped(QLineEdit *box, const QeFigure::Rule &rule);
 // the width of the rule's largest plain figure, or of the text it shows, whichever is most, so a
 // layout gives it room for a longer figure. A figure it is still too narrow for (its window has
 // no more room) is drawn as "###" and shown whole as the label's tool tip. Any other text (a
-// word, "Overflow") shows as a label shows it.
+// word, "Overflow") shows as a label shows it. The largest figure of a rule is measured once
+// for each font (and resolution) it is shown in, not each time a layout asks the label's size.
 class FigureLabel : public QLabel {
 public:
     FigureLabel(QWidget *parent, const QeFigure::Rule &rule, int designWidth = 0);
@@ -45,10 +46,14 @@ protected:
 
 private:
     QRect textRect() const;
-    int widthFor(const QString &text) const;
+    int roomAround() const;
     QString m_widest;
     int m_designWidth = 0;
 };
+
+// How many times a rule's largest figure has been measured for a label so far: a test sees by
+// it that the measure is taken once per font.
+int LargestMeasuredCount();
 
 // A framed, right-aligned figure label with its object name.
 FigureLabel *MakeFigureLabel(QWidget *parent, const QString &name, const QeFigure::Rule &rule, int designWidth = 0);

@@ -37,6 +37,7 @@ private slots:
     void typedBoxFitsLargest_data();
     void typedBoxFitsLargest();
     void labelRoomAndGrowth();
+    void largestMeasuredOncePerFont();
 };
 
 void TestQeFigureBoxes::largest_data()
@@ -133,6 +134,45 @@ void TestQeFigureBoxes::labelRoomAndGrowth()
     QToolTip::hideText();
     label->setText(QStringLiteral("Overflow"));
     QCOMPARE(label->shownText(), QStringLiteral("Overflow"));
+}
+
+// The labels of a window's totals ask for their rule's largest figure each time their layout
+// asks their size, as every key in a figure box changes the totals: the figure is measured once
+// for a font, however many labels show it in that font and however often they are asked. A
+// label given another font is measured in that font and sized for it.
+void TestQeFigureBoxes::largestMeasuredOncePerFont()
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    const QeFigure::Rule rule = QeFigure::Amount(QStringLiteral("Total"));
+    // A size no other label of this run is shown in.
+    QFont font = window.font();
+    font.setPointSizeF(13.75);
+    QList<QeFigureBoxes::FigureLabel *> totals;
+    for (const char *name : {"lbTotalAmt", "lbRoundup", "lbNetAmt"}) {
+        auto *label = QeFigureBoxes::MakeFigureLabel(&window, QString::fromLatin1(name), rule);
+        label->setFont(font);
+        row->addWidget(label);
+        totals << label;
+    }
+    const int before = QeFigureBoxes::LargestMeasuredCount();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (int key = 1; key <= 20; ++key) {
+        for (auto *label : totals) { label->setText(QString::number(key * 1234.5, 'f', 2)); }
+        QCoreApplication::sendPostedEvents();   // the layouts ask the labels' sizes
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(QeFigureBoxes::LargestMeasuredCount() - before, 1);
+
+    const int sameFont = QeFigureBoxes::LargestMeasuredCount();
+    QFont larger = font;
+    larger.setPointSizeF(27.5);
+    totals.first()->setFont(larger);
+    const int width = totals.first()->minimumSizeHint().width();
+    QCOMPARE(QeFigureBoxes::LargestMeasuredCount(), sameFont + 1);
+    QVERIFY(width > QFontMetrics(larger).horizontalAdvance(QeFigureBoxes::LargestPlain(rule)));
+    QVERIFY(totals.last()->minimumSizeHint().width() < width);
 }
 
 QTEST_MAIN(TestQeFigureBoxes)
