@@ -270,25 +270,40 @@ protected:
         }
         // The earlier figure comes back before anything else reads the box.
         restore();
-        // No message box inside a focus change: it is shown once the focus has moved, unless
-        // the action the leaving led to (a click on Save) shows it first.
+        // The ways of leaving a box that the program sees coming (Tab, Enter, a click, a
+        // window's key) refuse before the focus moves (RefuseLeaving); the focus moved by other
+        // means comes back once it has moved. No message box inside a focus change: it is shown
+        // then, unless the action the leaving led to shows it first.
         m_pending = said;
-        QTimer::singleShot(0, this, [this] { showPending(false); });
+        QTimer::singleShot(0, this, [this] { showPending(); });
         return false;
     }
 
 public:
-    // Shows the refusal waiting since the box was left, once, and with `refocus` gives the box
-    // the focus back with its figure selected; false when none waits. A closed window says
-    // nothing.
-    bool showPending(bool refocus)
+    // Shows the refusal waiting since the box was left, once, and gives the box the focus back
+    // with its figure selected; false when none waits. A closed window says nothing.
+    bool showPending()
     {
         if (m_pending.isEmpty()) { return false; }
         const QString said = m_pending;
         m_pending.clear();
         if (!m_box->window()->isVisible()) { return true; }
         vb::MsgBox(said, vb::vbExclamation);
-        if (refocus) { focusBack(); }
+        focusBack();
+        return true;
+    }
+
+    // Refuses the figure the user typed when its rule does not take it: the earlier figure
+    // back, the message, and the focus in the box with the figure selected. False when the
+    // figure stands and no refusal waits.
+    bool refuseNow()
+    {
+        const QString said = refusal();
+        if (said.isEmpty()) { return showPending(); }
+        m_pending.clear();
+        restore();
+        vb::MsgBox(said, vb::vbExclamation);
+        focusBack();
         return true;
     }
 
@@ -353,6 +368,7 @@ void Apply(QWidget *control, int habits)
 QWidget *FocusNext(QWidget *from)
 {
     if (!from) { return nullptr; }
+    if (RefuseLeaving(from)) { return from; }
     QWidget *window = from->window();
     QWidget *w = from->nextInFocusChain();
     while (w && w != from) {
@@ -460,7 +476,14 @@ void KeepFigureTyping(QLineEdit *box, const QeFigure::Rule &rule)
 bool ShowPendingRefusal(QLineEdit *box)
 {
     FigureCheck *check = figureCheckOf(box);
-    return check && KeepsFigure(box) && check->showPending(true);
+    return check && KeepsFigure(box) && check->showPending();
+}
+
+bool RefuseLeaving(QWidget *control)
+{
+    auto *box = qobject_cast<QLineEdit *>(control);
+    FigureCheck *check = figureCheckOf(box);
+    return check && KeepsFigure(box) && check->refuseNow();
 }
 
 void DropFigure(QLineEdit *box)
@@ -480,17 +503,7 @@ bool RefuseFigures(QWidget *window)
     }
     if (!QeFlexGrid::FinishEditsOf(window)) { return true; }
     for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
-        FigureCheck *check = figureCheckOf(box);
-        if (!check || !KeepsFigure(box)) { continue; }
-        const QString said = check->refusal();
-        if (said.isEmpty()) {
-            if (!check->showPending(true)) { continue; }
-        } else {
-            check->restore();
-            vb::MsgBox(said, vb::vbExclamation);
-            check->focusBack();
-        }
-        return true;
+        if (RefuseLeaving(box)) { return true; }
     }
     return false;
 }

@@ -36,7 +36,8 @@ void Apply(QWidget *control, int habits);
 
 // Moves the focus from the control to the next one in its window's tab order that can take
 // it (visible, enabled, taking focus by Tab), as keyboard navigation: the control reached shows
-// its focus frame. Returns the control that got the focus.
+// its focus frame. Returns the control that got the focus: the control itself when it refuses
+// to be left (RefuseLeaving).
 QWidget *FocusNext(QWidget *from);
 
 // The grey and white of the focus colours.
@@ -81,12 +82,14 @@ bool KeepsRule(const QLineEdit *box);
 // (another character, a second point) or one past the rule's limits (more decimals than it
 // keeps, more whole digits than its largest figure has); a figure past the largest is refused
 // whole, and a message naming the limit follows, after which the box's figure is selected, so
-// that the next keys replace it. An unfinished or out-of-range figure stands. When the box is
-// left for another control of its window with a figure the user changed and the rule does not
-// take, the box gets back the figure it held before, selected, and a message naming the limit
-// follows, once the focus has moved; another application or window taking the focus leaves the
-// figure being typed as it is (QeWindowActs::LeavesWithinForm). A text set from code stands.
-// Read the box with QeFigure::ValueOf.
+// that the next keys replace it. An unfinished or out-of-range figure stands. A box with a
+// figure the user changed and the rule does not take is not left for another control of its
+// window: it gets back the figure it held before, a message naming the limit follows, and the
+// box keeps the focus with that figure selected, whether Tab, Enter, a click elsewhere or a
+// window's key was to leave it (RefuseLeaving, before the focus moves; a focus moved by other
+// means comes back once the message is said). Another application or window taking the focus
+// leaves the figure being typed as it is (QeWindowActs::LeavesWithinForm). A text set from code
+// stands. Read the box with QeFigure::ValueOf.
 void KeepFigure(QLineEdit *box, const QeFigure::Rule &rule);
 // The typing part of the figure rule alone, for a box whose text is checked elsewhere (a grid's
 // cell editor).
@@ -98,6 +101,12 @@ bool KeepsFigure(const QLineEdit *box);
 // left with, says so now rather than once the focus has moved, gives the box the focus back with
 // its earlier figure selected, and returns true; the action then does not run.
 bool ShowPendingRefusal(QLineEdit *box);
+// For a control about to be left (Tab, Enter, a click on another control of its window, a
+// window's key): when it is a figure box holding a figure the user typed that its rule does not
+// take, or one whose refusal waits, it is not left: it gets back its earlier figure, says what
+// is wrong (now: never call this inside a focus event), keeps the focus with the figure
+// selected, and this returns true. False for any other control and for a figure that stands.
+bool RefuseLeaving(QWidget *control);
 // For a close or cancel button: what is being typed into the box goes, the box showing its
 // earlier figure, with no message.
 void DropFigure(QLineEdit *box);

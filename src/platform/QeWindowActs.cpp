@@ -2,6 +2,10 @@
 // window's buttons, shortcuts and actions act, the kinds of buttons, and the rule of what
 // leaving a control is. What a grid's open edit does when finished is QeFlexGrid's; what a
 // figure box or a date box does when left is QeEntryHabits' and QeDateTyping's.
+// The box or cell being typed is left the same way for any other control of its window: a press
+// there (a list, a tick box, another box or cell), Tab, or a caption's Alt+ key first finishes
+// the cell and checks the box's figure, and a refusal, said once, keeps the focus where it is:
+// the press or key goes no further.
 
 #include "platform/QeWindowActs.h"
 
@@ -17,6 +21,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -106,28 +111,46 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() != Qt::LeftButton) { return false; }
             QWidget *hit = nullptr;
+            QPoint at;
             // A press from the desktop reaches the window before the widget under it, and before
             // the focus moves: an edit or a leaving refused then keeps the focus where it was.
             if (auto *window = qobject_cast<QWindow *>(watched)) {
                 if (QApplication::activePopupWidget()) { return false; }
                 QWidget *top = topLevelOf(window);
                 hit = top ? top->childAt(mouse->position().toPoint()) : nullptr;
+                at = hit ? hit->mapFrom(top, mouse->position().toPoint()) : QPoint();
             } else if (watched->isWidgetType()) {
                 hit = static_cast<QWidget *>(watched);
+                at = mouse->position().toPoint();
             }
-            QAbstractButton *button = hit ? buttonOf(hit) : nullptr;
-            return button && !readyToAct(button);
+            if (!hit) { return false; }
+            QAbstractButton *button = mouse->button() == Qt::LeftButton ? buttonOf(hit) : nullptr;
+            if (button) { return !readyToAct(button); }
+            // Any other control the press gives the focus to leaves what is being typed first.
+            return refusesLeavingFor(clickFocusOf(hit, at));
         }
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *keyEvent = static_cast<QKeyEvent *>(event);
+            const int key = keyEvent->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                // Tab and Shift+Tab leave a box for the next control: a figure the box refuses
+                // keeps it there. (With Ctrl or Alt held, Tab moves no focus; a grid's cell takes
+                // its own Tab.)
+                if (keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) { return false; }
+                auto *w = qobject_cast<QWidget *>(watched);
+                if (!w || w != QApplication::focusWidget()) { return false; }
+                const QScopedValueRollback<bool> busy(m_busy, true);
+                return QeEntryHabits::RefuseLeaving(w);
+            }
             if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space) { return false; }
             auto *button = qobject_cast<QAbstractButton *>(watched);
             return button && buttonOf(button) && !readyToAct(button);
         }
         case QEvent::Shortcut: {
             if (auto *button = qobject_cast<QAbstractButton *>(watched)) { return buttonOf(button) && !readyToAct(button); }
+            // A caption's Alt+ key gives its control the focus, as a click there would.
+            if (auto *caption = qobject_cast<QLabel *>(watched)) { return refusesLeavingFor(caption->buddy()); }
             QWidget *owner = nullptr;
             if (auto *shortcut = qobject_cast<QShortcut *>(watched)) {
                 owner = qobject_cast<QWidget *>(shortcut->parent());
@@ -156,6 +179,50 @@ private:
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->windowHandle() == window) { return w; }
+        }
+        return nullptr;
+    }
+
+    // The control a press on the widget gives the focus to, as the application gives it: the
+    // widget or the nearest of its parents under the press that takes the focus by a click (its
+    // focus proxy, when it has one); null when the press moves no focus.
+    static QWidget *clickFocusOf(QWidget *hit, QPoint at)
+    {
+        for (QWidget *w = hit; w; w = w->parentWidget()) {
+            QWidget *proxy = w;
+            while (proxy->focusProxy()) { proxy = proxy->focusProxy(); }
+            if (w->isEnabled() && w->rect().contains(at) && (w->focusPolicy() & Qt::ClickFocus)
+                && (proxy->focusPolicy() & Qt::ClickFocus)) {
+                return proxy;
+            }
+            if (w->isWindow()) { break; }
+            at = w->mapToParent(at);
+        }
+        return nullptr;
+    }
+
+    // Whether the control being typed refuses to be left for `to`, another control of its form:
+    // a grid's open cell is finished as Enter finishes it, and a figure box checks its figure
+    // (QeEntryHabits::RefuseLeaving). A refusal has been said and the focus is where it was.
+    bool refusesLeavingFor(QWidget *to)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!to || !focus || to == focus || FormOf(to) != FormOf(focus)) { return false; }
+        // Within a cell's editor (its "..." button) the edit goes on.
+        if (QWidget *editor = cellEditorOf(focus)) {
+            return editor != to && !editor->isAncestorOf(to) && !finish(FormOf(focus));
+        }
+        const QScopedValueRollback<bool> busy(m_busy, true);
+        return QeEntryHabits::RefuseLeaving(focus);
+    }
+
+    // The editor of a grid's open cell that the control is, or is part of.
+    static QWidget *cellEditorOf(QWidget *w)
+    {
+        for (; w && !w->isWindow(); w = w->parentWidget()) {
+            QWidget *parent = w->parentWidget();
+            auto *grid = parent ? qobject_cast<QeFlexGrid *>(parent->parentWidget()) : nullptr;
+            if (grid && parent == grid->viewport()) { return grid->IsEditing() ? w : nullptr; }
         }
         return nullptr;
     }
@@ -202,6 +269,8 @@ private:
         const QScopedValueRollback<bool> busy(m_busy, true);
         QWidget *focus = focusIn(form);
         if (focus && focus != to && !(to && to->isAncestorOf(focus)) && typedInto(focus)) {
+            // A figure its box refuses keeps the box: the focus does not move.
+            if (QeEntryHabits::RefuseLeaving(focus)) { return false; }
             if (to) {
                 to->setFocus(Qt::MouseFocusReason);
             } else {

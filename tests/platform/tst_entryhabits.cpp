@@ -1,16 +1,27 @@
 // The entry habits' figure rule on a text box: what a box with the digits-and-point habit takes
-// from the user, and how it treats a text the program itself puts there (a stored or worked-out
-// amount that is no figure, such as a grouped or negative one).
+// from the user, how it treats a text the program itself puts there (a stored or worked-out
+// amount that is no figure, such as a grouped or negative one), and a box that refuses its
+// figure keeping the focus however it was to be left.
+#include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
+#include "platform/QeFigure.h"
+#include "platform/QeWindowActs.h"
 
+#include "TestSupport.h"
 #include "TextBoxActs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QtTest>
@@ -30,6 +41,8 @@ private slots:
     void textPastTheLimit();
     void editingKeysPassTheFilters_data();
     void editingKeysPassTheFilters();
+    void refusedFigureKeepsTheFocus_data();
+    void refusedFigureKeepsTheFocus();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -242,4 +255,134 @@ void TestEntryHabits::editingKeysPassTheFilters()
         }
     }
     QCOMPARE(box->text(), kept);
+}
+
+namespace {
+
+// A window of an amount between a box before it and, after it, a list, a tick box, a note with
+// its caption's Alt+ key, and Save, in that tab order.
+class AmountForm : public QDialog {
+public:
+    AmountForm()
+    {
+        using namespace QeEntryHabits;
+        auto *layout = new QVBoxLayout(this);
+        before = QeControls::MakeLineEdit(this, QStringLiteral("txtBefore"), 0, EnterMovesOn);
+        amount = QeControls::MakeLineEdit(this, QStringLiteral("txtAmount"), 0, EnterMovesOn | DigitsAndPoint);
+        KeepFigure(amount, QeFigure::Amount(QStringLiteral("Amount")));
+        list = QeControls::MakeComboBox(this, QStringLiteral("cboList"), EnterMovesOn);
+        list->addItems({QStringLiteral("Cash"), QStringLiteral("Bank")});
+        tick = new QCheckBox(QStringLiteral("Tick"), this);
+        note = QeControls::MakeLineEdit(this, QStringLiteral("txtNote"), 0, EnterMovesOn);
+        save = QeControls::MakeButton(this, QStringLiteral("cmdSave"), QStringLiteral("Save"));
+        connect(save, &QPushButton::clicked, this, [this] { ++saves; });
+        layout->addWidget(before);
+        layout->addWidget(amount);
+        layout->addWidget(list);
+        layout->addWidget(tick);
+        layout->addWidget(QeControls::BuddyLabel(this, QStringLiteral("&Note"), note));
+        layout->addWidget(note);
+        layout->addWidget(save);
+        QeControls::SetTabOrder({before, amount, list, tick, note, save});
+    }
+
+    QLineEdit *before, *amount, *note;
+    QComboBox *list;
+    QCheckBox *tick;
+    QPushButton *save;
+    int saves = 0;
+};
+
+// Clicks the control as the desktop delivers a click (to its window first, before the focus
+// moves): a tick box on its box, anything else in its middle.
+void clickOn(QWidget *w)
+{
+    QWidget *top = w->window();
+    const QPoint at = qobject_cast<QCheckBox *>(w) ? QPoint(8, w->height() / 2) : w->rect().center();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+}
+
+} // namespace
+
+// A figure the rule refuses keeps its box, however the user goes to leave it: Tab, Shift+Tab,
+// Enter, a click on another control (a list, a tick box, a box, a button whose work reads the
+// amount), or another control's Alt+ key. The limit is named once, the earlier figure comes
+// back, and the box keeps the focus with that figure selected: the control it was to be left
+// for never takes the focus (the list stays shut, the tick box keeps its tick, Save does not
+// act), and the next key replaces the figure. A figure the rule takes is left as usual.
+void TestEntryHabits::refusedFigureKeepsTheFocus_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reached");   // the control left for; empty when the box stays
+    for (const char *leave : {"Tab", "Shift+Tab", "Enter", "click list", "click tick", "click note", "Alt+N", "click Save"}) {
+        QTest::addRow("%s, 1,0 refused", leave) << leave << "1,0" << "";
+    }
+    QTest::newRow("Tab, 10 taken") << "Tab" << "10" << "cboList";
+    QTest::newRow("Shift+Tab, 10 taken") << "Shift+Tab" << "10" << "txtBefore";
+    QTest::newRow("Enter, 1,000 taken") << "Enter" << "1,000" << "cboList";
+    QTest::newRow("click tick, 10 taken") << "click tick" << "10" << "tick";
+    QTest::newRow("Alt+N, 10 taken") << "Alt+N" << "10" << "txtNote";
+}
+
+void TestEntryHabits::refusedFigureKeepsTheFocus()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, typed);
+    QFETCH(QString, reached);
+    m_window.reset();
+    ScriptedBoxes boxes;
+    AmountForm f;
+    f.tick->setObjectName(QStringLiteral("tick"));
+    f.amount->setText(QStringLiteral("25"));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.amount->setFocus();
+    QTRY_VERIFY(f.amount->hasFocus());
+    desktopKey(f.amount, Qt::Key_A, Qt::ControlModifier);
+    desktopKeys(f.amount, typed);
+    QCOMPARE(f.amount->text(), typed);
+
+    QStringList focused;   // every control that took the focus from here on
+    const QObject watching;   // gone before the list
+    connect(qApp, &QApplication::focusChanged, &watching, [&focused](QWidget *, QWidget *now) {
+        focused << (now ? now->objectName() : QStringLiteral("(none)"));
+    });
+    if (leave == QLatin1String("Tab")) {
+        desktopKey(f.amount, Qt::Key_Tab);
+    } else if (leave == QLatin1String("Shift+Tab")) {
+        desktopKey(f.amount, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (leave == QLatin1String("Enter")) {
+        desktopKey(f.amount, Qt::Key_Return);
+    } else if (leave == QLatin1String("Alt+N")) {
+        QTest::keyClick(f.amount, Qt::Key_N, Qt::AltModifier);
+    } else {
+        const QString on = leave.mid(6);
+        clickOn(on == QLatin1String("list") ? static_cast<QWidget *>(f.list)
+                : on == QLatin1String("tick") ? static_cast<QWidget *>(f.tick)
+                : on == QLatin1String("note") ? static_cast<QWidget *>(f.note)
+                                              : static_cast<QWidget *>(f.save));
+    }
+    // A message put off until the focus has settled would come with the posted events.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    if (!reached.isEmpty()) {
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+        QCOMPARE(QApplication::focusWidget()->objectName(), reached);
+        QCOMPARE(f.amount->text(), typed);
+        QCOMPARE(f.tick->isChecked(), leave == QLatin1String("click tick"));
+        return;
+    }
+    QCOMPARE(boxes.prompts(), QStringList{QeFigure::Refusal(typed, QeFigure::Amount(QStringLiteral("Amount")))});
+    QCOMPARE(focused, QStringList());
+    QCOMPARE(QApplication::focusWidget(), f.amount);
+    QCOMPARE(f.amount->text(), QStringLiteral("25"));
+    QCOMPARE(f.amount->selectedText(), QStringLiteral("25"));
+    QVERIFY(!f.list->view()->isVisible());
+    QVERIFY(!f.tick->isChecked());
+    QCOMPARE(f.saves, 0);
+    desktopKeys(f.amount, QStringLiteral("7"));
+    QCOMPARE(f.amount->text(), QStringLiteral("7"));
+    QCOMPARE(boxes.calls.size(), 1);
 }

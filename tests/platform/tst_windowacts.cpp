@@ -167,6 +167,8 @@ private slots:
     void buttonTakingNothingActsAtOnce_data();
     void buttonTakingNothingActsAtOnce();
     void errorInHandlerLeavesActsWorking();
+    void refusedCellKeepsTheFocus_data();
+    void refusedCellKeepsTheFocus();
 };
 
 // Alt+S, F5 and a click on Save all leave the amount first: the save reads the sum its leaving
@@ -438,6 +440,68 @@ void TestWindowActs::errorInHandlerLeavesActsWorking()
              qPrintable(boxes.prompts().first()));
     QCOMPARE(f.saved, QStringList{QStringLiteral("250")});
     QCOMPARE(QApplication::focusWidget(), f.amount);
+}
+
+// A cell whose figure the rule refuses keeps the grid's focus, on that cell, when a click goes
+// elsewhere in the window: to another control or to another cell. The limit is named once, the
+// cell keeps its earlier figure, and the control clicked never takes the focus. A figure the
+// rule takes is stored, and the click goes where it was aimed.
+void TestWindowActs::refusedCellKeepsTheFocus_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");   // the cell's figure afterwards
+    for (const char *where : {"another control", "another cell"}) {
+        QTest::addRow("%s, 150 refused", where) << where << "150" << "5";
+        QTest::addRow("%s, 50 taken", where) << where << "50" << "50";
+    }
+}
+
+void TestWindowActs::refusedCellKeepsTheFocus()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    ScriptedBoxes boxes;
+    Form f;
+    f.grid->setRows(3);
+    f.grid->setTextMatrix(1, 1, QStringLiteral("5"));
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.grid->setFocus();
+    QTRY_VERIFY(f.grid->hasFocus());
+    f.grid->setRow(1);
+    f.grid->setCol(1);
+    typeIntoCell(f.grid, typed);
+    QList<QWidget *> focused;   // every control that took the focus from here on
+    const QObject watching;   // gone before the list
+    connect(qApp, &QApplication::focusChanged, &watching, [&focused](QWidget *, QWidget *now) { focused << now; });
+    const bool toNote = where == QLatin1String("another control");
+    if (toNote) {
+        clickThroughWindow(f.note);
+    } else {
+        const QPoint at = f.grid->visualRect(f.grid->model()->index(1, 1)).center();   // row 2
+        QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, f.grid->viewport()->mapTo(&f, at));
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(f.grid->TextMatrix(1, 1), cell);
+    if (cell == typed) {
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
+        // (A click on another cell goes on to open its editor, as the grid's clicks do.)
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(toNote ? focus == f.note : f.grid->isAncestorOf(focus));
+        QCOMPARE(f.grid->Row(), toNote ? 1 : 2);
+        return;
+    }
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Dis% can not be more than 100.")});
+    QVERIFY(!f.grid->IsEditing());
+    QCOMPARE(QApplication::focusWidget(), f.grid);
+    QCOMPARE(f.grid->Row(), 1);
+    QCOMPARE(f.grid->Col(), 1);
+    // None but the grid itself, as its cell's editor closed.
+    QCOMPARE(focused.count(f.grid), focused.size());
 }
 
 ORNIVEX_TEST_MAIN(TestWindowActs)

@@ -113,6 +113,39 @@ void finishCell(QeFlexGrid *g)
     QVERIFY(!g->IsEditing());
 }
 
+// A new entry in one of the windows with amount boxes.
+std::unique_ptr<QDialog> newEntry(const QString &window)
+{
+    if (window == QLatin1String("voucher")) {
+        auto v = std::make_unique<frmAddEdit_Voucher>();
+        v->Connect_AddEditAdvVoucher(2, -1, 1);
+        return v;
+    }
+    if (window == QLatin1String("journal")) {
+        auto j = std::make_unique<frmAddEdit_MultiV>();
+        j->Connect_MultiV(1, -1, 1);
+        return j;
+    }
+    if (window == QLatin1String("party")) {
+        auto p = std::make_unique<frmAddEdit_Party>();
+        p->Connect_Accounts(-1, 27, 1);
+        return p;
+    }
+    if (window == QLatin1String("account")) {
+        auto a = std::make_unique<frmAddEdit_Accounts>();
+        a->Connect_AddEditAccount(-1, 1);
+        return a;
+    }
+    if (window == QLatin1String("product")) {
+        auto p = std::make_unique<frmAddEdit_Products>();
+        p->Connect_Product(-1, 1, 0);
+        return p;
+    }
+    auto i = std::make_unique<frmAddEdit_Invoice>();
+    i->Connect_Invoice(7, -1, 1);
+    return i;
+}
+
 // What a row did: the box's text once the text was put in (a cell's once its edit ended), and
 // what the save stored.
 struct Outcome {
@@ -137,6 +170,8 @@ private slots:
     void storedAmountShownAsItIs();
     void pastTheLargestRefusedWhole_data();
     void pastTheLargestRefusedWhole();
+    void refusedFigureKeepsTheFocus_data();
+    void refusedFigureKeepsTheFocus();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -608,24 +643,7 @@ void TestAmountBoxes::pastTheLargestRefusedWhole()
     QFETCH(QString, kept);
     QFETCH(QString, said);
     ScriptedBoxes boxes;
-    std::unique_ptr<QDialog> w;
-    if (window == QLatin1String("voucher")) {
-        auto *v = new frmAddEdit_Voucher;
-        v->Connect_AddEditAdvVoucher(2, -1, 1);
-        w.reset(v);
-    } else if (window == QLatin1String("party")) {
-        auto *p = new frmAddEdit_Party;
-        p->Connect_Accounts(-1, 27, 1);
-        w.reset(p);
-    } else if (window == QLatin1String("product")) {
-        auto *p = new frmAddEdit_Products;
-        p->Connect_Product(-1, 1, 0);
-        w.reset(p);
-    } else {
-        auto *i = new frmAddEdit_Invoice;
-        i->Connect_Invoice(7, -1, 1);
-        w.reset(i);
-    }
+    std::unique_ptr<QDialog> w = newEntry(window);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
     auto *target = w->findChild<QLineEdit *>(box);
@@ -641,6 +659,86 @@ void TestAmountBoxes::pastTheLargestRefusedWhole()
     QCOMPARE(boxes.prompts().size(), 1);
     // After the message the figure is selected: the next keys replace it.
     QCOMPARE(target->selectedText(), kept);
+}
+
+// In every window a figure its rule refuses keeps its box or cell: one message, and the focus
+// stays, never reaching the control the box was left for. A box left by Tab gets back its
+// earlier figure, selected; a journal's amount cell left by a click on the narration keeps its
+// earlier figure and stays the grid's current cell.
+void TestAmountBoxes::refusedFigureKeepsTheFocus_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("said");
+    const QString notAFigure = QStringLiteral("%1 \"1,0\" is not a figure. Type digits and a decimal point; commas may "
+                                              "group the figure as 1,00,000.00 or 100,000.00.");
+    const struct {
+        const char *window;
+        const char *box;
+        const char *name;
+    } boxes[] = {
+        {"voucher", "txtAmt1", "Amount"}, {"voucher", "txtAmt3", "Amount"}, {"party", "txtOBal", "Opening Balance"},
+        {"account", "txtOBal", "Opening Balance"}, {"product", "txtMRP", "Sales Rate"}, {"product", "txtCess", "Cess %"},
+        {"invoice", "txtDiscount", "Discount"}, {"journal", "Debit", "Debit"},
+    };
+    for (const auto &b : boxes) {
+        QTest::addRow("%s %s", b.window, b.box) << QString::fromLatin1(b.window) << QString::fromLatin1(b.box)
+                                               << notAFigure.arg(QLatin1String(b.name));
+    }
+}
+
+void TestAmountBoxes::refusedFigureKeepsTheFocus()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, said);
+    ScriptedBoxes boxes;
+    std::unique_ptr<QDialog> w = newEntry(window);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *journal = qobject_cast<frmAddEdit_MultiV *>(w.get());
+    QLineEdit *target = journal ? nullptr : w->findChild<QLineEdit *>(box);
+    if (journal) {
+        using J = frmAddEdit_MultiV;
+        QVERIFY(journal->fg->EditCellText(1, J::colDrCr, QStringLiteral("1")));
+        journal->fg->setTextMatrix(1, J::colAccID, QString::number(Cash));
+        journal->fg->setTextMatrix(1, J::colAccountName, ThisApp::GetAccountName(Cash));
+        journal->fg->setTextMatrix(1, J::colDebit, QStringLiteral("25"));
+        target = primeCell(journal->fg, 1, J::colDebit);
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key_Backspace);
+    } else {
+        QVERIFY(target);
+        target->setText(QStringLiteral("25"));
+        clickThroughWindow(target);
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    }
+    desktopKeys(target, QStringLiteral("1,0"));
+    QCOMPARE(target->text(), QStringLiteral("1,0"));
+    QWidget *typing = journal ? static_cast<QWidget *>(journal->fg) : target;
+    QList<QWidget *> focused;   // every control that took the focus from here on
+    const QObject watching;   // gone before the list
+    connect(qApp, &QApplication::focusChanged, &watching, [&focused](QWidget *, QWidget *now) { focused << now; });
+    if (journal) {
+        clickThroughWindow(journal->txtNarration);
+    } else {
+        desktopKey(target, Qt::Key_Tab);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), QStringList{said});
+    QCOMPARE(QApplication::focusWidget(), typing);
+    QCOMPARE(focused.count(typing), focused.size());
+    if (journal) {
+        QVERIFY(!journal->fg->IsEditing());
+        QCOMPARE(journal->fg->TextMatrix(1, frmAddEdit_MultiV::colDebit), QStringLiteral("25"));
+        QCOMPARE(journal->fg->Row(), 1);
+        QCOMPARE(journal->fg->Col(), int(frmAddEdit_MultiV::colDebit));
+    } else {
+        QCOMPARE(target->text(), QStringLiteral("25"));
+        QCOMPARE(target->selectedText(), QStringLiteral("25"));
+    }
 }
 
 QTEST_MAIN(TestAmountBoxes)

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -103,6 +104,8 @@ private slots:
     void amountsFollowFocus();
     void keyThatSavesLeavesTheAmount_data();
     void keyThatSavesLeavesTheAmount();
+    void refusedAmountKeepsTheFocus_data();
+    void refusedAmountKeepsTheFocus();
     void figurePastTheLargestReplacedByNextKeys_data();
     void figurePastTheLargestReplacedByNextKeys();
     void workedOutAmountsShowWhole_data();
@@ -502,6 +505,72 @@ void TestVoucherForm::keyThatSavesLeavesTheAmount()
     QCOMPARE(lines[0].credit, QStringLiteral("125"));
     QCOMPARE(lines[1].account, Cash);
     QCOMPARE(lines[1].debit, QStringLiteral("125"));
+}
+
+// A payment's amount typed as "1,0" is no figure: Tab, Enter or a click on Pay From says so once,
+// and the amount keeps the focus with its earlier figure back and selected, the second amount
+// and the total as they were; the control it was to be left for never takes the focus. The next
+// keys replace the figure, and a figure then leaves the box as usual.
+void TestVoucherForm::refusedAmountKeepsTheFocus_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("earlier");
+    for (const char *leave : {"Tab", "Enter", "click Pay From"}) {
+        QTest::addRow("%s, new amount", leave) << leave << "";
+        QTest::addRow("%s, over 500", leave) << leave << "500";
+    }
+}
+
+void TestVoucherForm::refusedAmountKeepsTheFocus()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, earlier);
+    ScriptedBoxes boxes;
+    auto f = open(2);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    basDBCombo::SelectBoundItem(f->cbo1, Party);
+    basDBCombo::SelectBoundItem(f->cbo2, Cash);
+    clickThroughWindow(f->txtAmt1);
+    QTRY_VERIFY(f->txtAmt1->hasFocus());
+    if (!earlier.isEmpty()) {
+        desktopKeys(f->txtAmt1, earlier);
+        desktopKey(f->txtAmt1, Qt::Key_Tab);
+        clickThroughWindow(f->txtAmt1);
+        QTRY_VERIFY(f->txtAmt1->hasFocus());
+        desktopKey(f->txtAmt1, Qt::Key_A, Qt::ControlModifier);
+    }
+    const QString total = f->lbTotal->text();
+    desktopKeys(f->txtAmt1, QStringLiteral("1,0"));
+    QList<QWidget *> focused;   // every control that took the focus from here on
+    const QObject watching;   // gone before the list
+    connect(qApp, &QApplication::focusChanged, &watching, [&focused](QWidget *, QWidget *now) { focused << now; });
+    if (leave == QLatin1String("Tab")) {
+        desktopKey(f->txtAmt1, Qt::Key_Tab);
+    } else if (leave == QLatin1String("Enter")) {
+        desktopKey(f->txtAmt1, Qt::Key_Return);
+    } else {
+        clickThroughWindow(f->cbo2);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Amount \"1,0\" is not a figure. Type digits and a decimal point; "
+                                                         "commas may group the figure as 1,00,000.00 or 100,000.00.")});
+    QCOMPARE(focused, QList<QWidget *>());
+    QCOMPARE(QApplication::focusWidget(), f->txtAmt1);
+    QCOMPARE(f->txtAmt1->text(), earlier);
+    QCOMPARE(f->txtAmt1->selectedText(), earlier);
+    QCOMPARE(f->txtAmt2->text(), earlier);
+    QCOMPARE(f->lbTotal->text(), total);
+    QVERIFY(!f->cbo2->view()->isVisible());
+
+    desktopKeys(f->txtAmt1, QStringLiteral("1,000"));
+    desktopKey(f->txtAmt1, Qt::Key_Tab);
+    QVERIFY(!f->txtAmt1->hasFocus());
+    QCOMPARE(f->txtAmt2->text(), QStringLiteral("1000"));
+    QCOMPARE(f->lbTotal->text(), QStringLiteral("1000.00"));
+    QCOMPARE(boxes.calls.size(), 1);
+    f->reject();
 }
 
 // A receipt's amount typed 20 digits long, or pasted so, is refused with one message naming the
