@@ -287,8 +287,32 @@ bool isPartName(const QByteArray &entry, const QByteArray &prefix)
 // The names a part folder holds: its mark, and the new file.
 const QByteArray MarkName("mark");
 const QByteArray FileName("part");
-// What a part folder's mark says, the target's whole name after it.
+// What a part folder's mark says, the target's whole name after it; and a working folder's.
 const QByteArray PartMark("Ornivex part folder of:\n");
+const QByteArray WorkMark("Ornivex working folder\n");
+
+// A working folder's name: "Ornivex-" and six of these.
+const QByteArray WorkPrefix("Ornivex-");
+const char WorkLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+QByteArray workName()
+{
+    QByteArray name = WorkPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += WorkLetters[QRandomGenerator::system()->bounded(int(sizeof WorkLetters - 1))];
+    return name;
+}
+
+bool isWorkName(const QByteArray &entry)
+{
+    if (entry.size() != WorkPrefix.size() + 6 || !entry.startsWith(WorkPrefix))
+        return false;
+    for (qsizetype i = WorkPrefix.size(); i < entry.size(); ++i) {
+        if (!std::strchr(WorkLetters, entry.at(i)) || entry.at(i) == '\0')
+            return false;
+    }
+    return true;
+}
 
 // The names in a folder open for reading that `wanted` takes, "." and ".." left out; none where
 // it cannot be read.
@@ -648,6 +672,48 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
         return failed(Outcome::Write, QStringLiteral("the writer wrote no plain file"));
     reached(Step::PartWritten);
     return putInPlace(to, file.get(), part, options);
+}
+
+// ---- working folders ------------------------------------------------------------------------
+
+WorkFolder::WorkFolder()
+{
+    const QString temp = QDir::tempPath();
+    Handle parent(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid()) {
+        m_error = systemError(errno);
+        return;
+    }
+    if (const Handle readable(::openat(parent.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
+        removeLeftovers(parent.get(), readable.get(), isWorkName, WorkMark, QByteArray());
+    OwnFolder made;
+    if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
+                                            QStringLiteral("no name of its own was free there"), made);
+        !error.isEmpty()) {
+        m_error = error;
+        return;
+    }
+    m_name = made.name;
+    m_location = QDir(temp).filePath(QFile::decodeName(m_name));
+    m_folder = made.handle.get();
+    m_parent = parent.get();
+    // From here the object holds both handles and removes the folder.
+    (void)made.handle.release();
+    (void)parent.release();
+}
+
+WorkFolder::~WorkFolder()
+{
+    if (m_folder < 0)
+        return;
+    removeMarked(m_parent, m_name, m_folder, QByteArray());
+    ::close(m_folder);
+    ::close(m_parent);
+}
+
+QString WorkFolder::path() const
+{
+    return isValid() ? QStringLiteral("/proc/self/fd/%1").arg(m_folder) : QString();
 }
 
 } // namespace QeSafeWrite

@@ -101,4 +101,32 @@ enum class Sync { File, Folder, Disk };
 // as fsync does. An empty one: the system's own (fsync; syncfs for the disk).
 void SetSyncCall(std::function<int(Sync, int fd)> call);
 
+// A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
+// that keeps working files there by name (libxlsxwriter): "Ornivex-" and six letters or digits,
+// only the user may enter it, marked inside and locked for its lifetime, and removed with the
+// object. Making one first removes what a stopped run left there of its own, by the rule of the
+// part folders: a folder of exactly that name's shape, the user's own and for the user alone,
+// held by no running write, holding its mark and nothing else.
+class WorkFolder {
+public:
+    WorkFolder();
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    bool isValid() const { return m_folder >= 0; }
+    // A name that leads to the folder by this object's handle, for the writer.
+    QString path() const;
+    // Where the folder is, for messages and for measuring its disk.
+    QString location() const { return m_location; }
+    // Why no folder could be made (when it is not valid).
+    QString errorString() const { return m_error; }
+
+private:
+    int m_parent = -1;
+    int m_folder = -1;
+    QByteArray m_name;
+    QString m_location;
+    QString m_error;
+};
+
 } // namespace QeSafeWrite

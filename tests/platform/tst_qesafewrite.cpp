@@ -2,7 +2,7 @@
 // own file, a write stopped at each of its steps (a child process that ends itself there), two
 // writes to one file at once, failed writes and failed syncs, paths read as the system reads
 // them, the file and the folder synced, a folder the user may not read, part folders of any name
-// and what the next write removes of them, and links planted by another
+// and what the next write removes of them (and of working folders), and links planted by another
 // user in a folder every user may write to, once and in a race against thousands of writes; each
 // through the plain write and through a part file a writer fills by name.
 #include "platform/QeSafeWrite.h"
@@ -351,6 +351,8 @@ private slots:
     void partFileOfAnyName();
     void removesOnlyItsOwnLeftovers_data();
     void removesOnlyItsOwnLeftovers();
+    void workFolders_data();
+    void workFolders();
     void raceWithPlantedLinks_data();
     void raceWithPlantedLinks();
 };
@@ -1226,6 +1228,16 @@ QString leftoverOf(Way way, const QString &path)
     });
 }
 
+// Makes a working folder in a child process that then ends at once, as a killed export does,
+// and gives the folder's name (empty where none was left).
+QString stoppedWorkFolder()
+{
+    return leftByChild(QDir::tempPath(), [] {
+        const QeSafeWrite::WorkFolder work;
+        ::_exit(work.isValid() ? 0 : 1);
+    });
+}
+
 } // namespace
 
 void TestQeSafeWrite::removesOnlyItsOwnLeftovers_data()
@@ -1357,6 +1369,101 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
             it = it.key().startsWith(QStringLiteral("books/") + left) ? expected.erase(it) : std::next(it);
     }
     QCOMPARE(everythingIn(root), expected);
+}
+
+void TestQeSafeWrite::workFolders_data()
+{
+    QTest::addColumn<Leftover>("leftover");
+    QTest::addColumn<QString>("rename");   // Renamed: the name it gets
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a stopped run's") << Leftover::AsLeft << QString() << true;
+    QTest::newRow("held by a running write") << Leftover::Held << QString() << false;
+    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QString() << false;
+    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << QString() << false;
+    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << QString() << false;
+    QTest::newRow("another user's") << Leftover::OthersOwn << QString() << false;
+    QTest::newRow("renamed with five letters") << Leftover::Renamed << QStringLiteral("Ornivex-abcde") << false;
+    QTest::newRow("renamed with another program's name") << Leftover::Renamed << QStringLiteral("Ornivey-abcdef") << false;
+    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QString() << false;
+}
+
+// A working folder is the user's alone and leads the writer to it by the object's handle, and
+// it goes with the object. Making one removes a folder a stopped run left in the temporary
+// folder, and nothing else of that look: not one a running write holds, one that holds more than
+// its mark or that others may write in, a mark with a second name, another user's, a name of
+// another shape, or a folder of the user's files.
+void TestQeSafeWrite::workFolders()
+{
+    QFETCH(Leftover, leftover);
+    QFETCH(QString, rename);
+    QFETCH(bool, removed);
+    if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("tmp")));
+    const QString temp = base.filePath(QStringLiteral("tmp"));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+
+    QString left;
+    int held = -1;
+    const auto release = qScopeGuard([&held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    if (leftover == Leftover::UsersFolder) {
+        left = QStringLiteral("Ornivex-abcdef");
+        QVERIFY(QDir(temp).mkdir(left));
+        putFile(temp + QLatin1Char('/') + left + QStringLiteral("/a.xlsx"), "the user's own");
+    } else {
+        left = stoppedWorkFolder();
+        QVERIFY(!left.isEmpty());
+        const QString at = temp + QLatin1Char('/') + left;
+        const QByteArray native = QFile::encodeName(at);
+        if (leftover == Leftover::Held) {
+            held = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        } else if (leftover == Leftover::FileAdded) {
+            putFile(at + QStringLiteral("/notes"), "the user's own");
+        } else if (leftover == Leftover::MarkLinked) {
+            for (const QString &file : entriesIn(at))
+                QVERIFY(::link(QFile::encodeName(at + QLatin1Char('/') + file).constData(),
+                               QFile::encodeName(base.filePath(file)).constData()) == 0);
+        } else if (leftover == Leftover::OpenToOthers) {
+            QVERIFY(::chmod(native.constData(), 0777) == 0);
+        } else if (leftover == Leftover::Renamed) {
+            QVERIFY(::rename(native.constData(), QFile::encodeName(temp + QLatin1Char('/') + rename).constData()) == 0);
+            left = rename;
+        } else if (leftover == Leftover::OthersOwn) {
+            for (const QString &file : entriesIn(at))
+                QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
+            QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
+        }
+    }
+    QMap<QString, QString> expected = everythingIn(base.path());
+    if (removed) {
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it.key().startsWith(QStringLiteral("tmp/") + left) ? expected.erase(it) : std::next(it);
+    }
+    {
+        const QeSafeWrite::WorkFolder work;
+        QVERIFY2(work.isValid(), qPrintable(work.errorString()));
+        QCOMPARE(QFileInfo(work.location()).path(), temp);
+        QCOMPARE(QFileInfo(work.path()).canonicalFilePath(), QFileInfo(work.location()).canonicalFilePath());
+        QCOMPARE(fileMode(work.location()), 0700);
+        QStringList now = entriesIn(temp);
+        now.removeOne(QFileInfo(work.location()).fileName());
+        QStringList kept = removed ? QStringList() : QStringList{left};
+        QCOMPARE(now, kept);
+    }
+    QCOMPARE(everythingIn(base.path()), expected);
 }
 
 void TestQeSafeWrite::raceWithPlantedLinks_data()

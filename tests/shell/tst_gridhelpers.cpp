@@ -226,6 +226,7 @@ private slots:
     void exportHostileTexts();
     void exportRemovesLeftovers_data();
     void exportRemovesLeftovers();
+    void exportRemovesStoppedWorkFolders();
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
@@ -1403,6 +1404,32 @@ void TestGridHelpers::exportRemovesLeftovers()
     QCOMPARE(entriesIn(dir.path()), expected);
     if (kept)
         QCOMPARE(entriesIn(dir.filePath(left)), inside);
+}
+
+// An export stopped while the workbook writer works leaves its working folder in the system's
+// temporary folder; the next export removes it, and leaves nothing there of its own.
+void TestGridHelpers::exportRemovesStoppedWorkFolders()
+{
+    QTemporaryDir dir, temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    const QString left = leftByChild(temp.path(), [] {
+        const QeSafeWrite::WorkFolder work;
+        ::_exit(work.isValid() ? 0 : 1);
+    });
+    QVERIFY(left.startsWith(QStringLiteral("Ornivex-")));
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    QCOMPARE(QeSheetCells::WriteWorkbook(&g, dir.filePath(QStringLiteral("list.xlsx")), true), QString());
+    QCOMPARE(readSheet(dir.filePath(QStringLiteral("list.xlsx"))).value(QStringLiteral("B1")), QStringLiteral("H1"));
+    QCOMPARE(entriesIn(temp.path()), QStringList());
 }
 
 void TestGridHelpers::exportFailureIsTold()
