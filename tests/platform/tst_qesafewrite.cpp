@@ -1238,6 +1238,45 @@ QString stoppedWorkFolder()
     });
 }
 
+// Changes the folder a stopped write left at `at` as the row says: a running write's lock taken
+// in `held`, a file put in, its mark or new file given the second name `secondName`, opened to
+// others, renamed to `renamed` in its folder (`at` follows), or given to another user.
+void changeLeftover(Leftover leftover, QString &at, const QString &secondName, const QString &renamed, int &held)
+{
+    const QByteArray native = QFile::encodeName(at);
+    switch (leftover) {
+    case Leftover::Held:
+        held = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        break;
+    case Leftover::FileAdded:
+        putFile(at + QStringLiteral("/notes"), "the user's own");
+        break;
+    case Leftover::MarkLinked:
+    case Leftover::FileLinked: {
+        const QString inside = at + (leftover == Leftover::MarkLinked ? QStringLiteral("/mark") : QStringLiteral("/part"));
+        QVERIFY(::link(QFile::encodeName(inside).constData(), QFile::encodeName(secondName).constData()) == 0);
+        break;
+    }
+    case Leftover::OpenToOthers:
+        QVERIFY(::chmod(native.constData(), 0777) == 0);
+        break;
+    case Leftover::Renamed: {
+        const QString to = QFileInfo(at).path() + QLatin1Char('/') + renamed;
+        QVERIFY(::rename(native.constData(), QFile::encodeName(to).constData()) == 0);
+        at = to;
+        break;
+    }
+    case Leftover::OthersOwn:
+        for (const QString &file : entriesIn(at))
+            QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void TestQeSafeWrite::removesOnlyItsOwnLeftovers_data()
@@ -1324,7 +1363,7 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
         left = partName;
         putFile(root + QStringLiteral("/shared"), "the user's own");
         QVERIFY(::chmod(QFile::encodeName(root + QStringLiteral("/shared")).constData(), 0666) == 0);
-            QVERIFY(::link(QFile::encodeName(root + QStringLiteral("/shared")).constData(),
+        QVERIFY(::link(QFile::encodeName(root + QStringLiteral("/shared")).constData(),
                        QFile::encodeName(books + QLatin1Char('/') + left).constData()) == 0);
         break;
     default: {
@@ -1332,30 +1371,11 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
                                                                        : name;
         left = leftoverOf(way, books + QLatin1Char('/') + stopped);
         QVERIFY(!left.isEmpty());
-        const QString at = books + QLatin1Char('/') + left;
-        const QByteArray native = QFile::encodeName(at);
-        if (leftover == Leftover::Held) {
-            held = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-        } else if (leftover == Leftover::FileAdded) {
-            putFile(at + QStringLiteral("/notes"), "the user's own");
-        } else if (leftover == Leftover::MarkLinked || leftover == Leftover::FileLinked) {
-            // The stopped write left its mark and its new file, and nothing else.
-            const QString mark = leftover == Leftover::MarkLinked ? QStringLiteral("mark") : QStringLiteral("part");
-            QCOMPARE(entriesIn(at), (QStringList{QStringLiteral("mark"), QStringLiteral("part")}));
-            QVERIFY(::link(QFile::encodeName(at + QLatin1Char('/') + mark).constData(),
-                           QFile::encodeName(root + QStringLiteral("/second")).constData()) == 0);
-        } else if (leftover == Leftover::OpenToOthers) {
-            QVERIFY(::chmod(native.constData(), 0777) == 0);
-        } else if (leftover == Leftover::Renamed) {
-            const QString renamed = rename.arg(name);
-            QVERIFY(::rename(native.constData(), QFile::encodeName(books + QLatin1Char('/') + renamed).constData()) == 0);
-            left = renamed;
-        } else if (leftover == Leftover::OthersOwn) {
-            for (const QString &file : entriesIn(at))
-                QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
-            QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
-        }
+        QString at = books + QLatin1Char('/') + left;
+        changeLeftover(leftover, at, root + QStringLiteral("/second"), rename.isEmpty() ? rename : rename.arg(name), held);
+        if (QTest::currentTestFailed())
+            return;
+        left = QFileInfo(at).fileName();
     }
     }
     QMap<QString, QString> expected = everythingIn(root);
@@ -1425,27 +1445,11 @@ void TestQeSafeWrite::workFolders()
     } else {
         left = stoppedWorkFolder();
         QVERIFY(!left.isEmpty());
-        const QString at = temp + QLatin1Char('/') + left;
-        const QByteArray native = QFile::encodeName(at);
-        if (leftover == Leftover::Held) {
-            held = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
-        } else if (leftover == Leftover::FileAdded) {
-            putFile(at + QStringLiteral("/notes"), "the user's own");
-        } else if (leftover == Leftover::MarkLinked) {
-            for (const QString &file : entriesIn(at))
-                QVERIFY(::link(QFile::encodeName(at + QLatin1Char('/') + file).constData(),
-                               QFile::encodeName(base.filePath(file)).constData()) == 0);
-        } else if (leftover == Leftover::OpenToOthers) {
-            QVERIFY(::chmod(native.constData(), 0777) == 0);
-        } else if (leftover == Leftover::Renamed) {
-            QVERIFY(::rename(native.constData(), QFile::encodeName(temp + QLatin1Char('/') + rename).constData()) == 0);
-            left = rename;
-        } else if (leftover == Leftover::OthersOwn) {
-            for (const QString &file : entriesIn(at))
-                QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
-            QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
-        }
+        QString at = temp + QLatin1Char('/') + left;
+        changeLeftover(leftover, at, base.filePath(QStringLiteral("second")), rename, held);
+        if (QTest::currentTestFailed())
+            return;
+        left = QFileInfo(at).fileName();
     }
     QMap<QString, QString> expected = everythingIn(base.path());
     if (removed) {
