@@ -12,8 +12,8 @@
 //
 // The new file takes the permissions and group of the file the rename replaces only when that
 // file is the user's own plain file with no other name, looked at through the folder's handle
-// when every byte is written, just before the rename; its group only where the user may give
-// it that group. Anything else at the name (another user's file, a link, a file with a second
+// once every byte is written, right before the new file is synced and renamed; its group only
+// where the user may give it that group. Anything else at the name (another user's file, a link, a file with a second
 // name, nothing) gives it nothing: it gets the permissions a new file gets from the user's umask,
 // and the user's group. A caller's own permissions hold either way.
 //
