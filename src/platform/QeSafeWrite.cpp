@@ -21,11 +21,20 @@ namespace QeSafeWrite {
 namespace {
 
 std::function<void(Step)> g_hook;
+std::function<int(Sync, int)> g_sync;
 
 void reached(Step step)
 {
     if (g_hook)
         g_hook(step);
+}
+
+// Syncs the open file or folder, or the disk it is on, to disk.
+int syncToDisk(Sync what, int fd)
+{
+    if (g_sync)
+        return g_sync(what, fd);
+    return what == Sync::Disk ? ::syncfs(fd) : ::fsync(fd);
 }
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -78,6 +87,8 @@ public:
         m_fd = fd;
     }
     int get() const { return m_fd; }
+    // Hands the handle over: it is no longer closed here.
+    int release() { return std::exchange(m_fd, -1); }
     bool valid() const { return m_fd >= 0; }
 
 private:
@@ -103,22 +114,21 @@ bool mayFollow(const struct stat &link, const struct stat &folder)
     return !sharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
 }
 
-// Where a write lands: the open folder the file is (or is to be) in and its name there, the
-// folder's absolute path for messages, and the file of that name found on the way, if any.
+// Where a write lands: the folder the file is (or is to be) in and its name there, and the
+// folder's absolute path for messages. The folder is held by a handle that needs no right to
+// read it (names are made, looked at and renamed by it), and, where the user may read it, by one
+// that does (it is synced and searched by that).
 struct Landing {
     Handle folder;
+    Handle readable;
     QByteArray folderPath;
     QByteArray name;
-    bool found = false;
-    struct stat existing {};
     QString error;
 
     QString pathOf(const QByteArray &entry) const
     {
         return QFile::decodeName(folderPath == "/" ? "/" + entry : folderPath + '/' + entry);
     }
-    // A plain file is replaced: its permissions and group go to the new one.
-    bool replacesFile() const { return found && S_ISREG(existing.st_mode); }
 };
 
 Landing refusal(const QString &error)
@@ -232,15 +242,12 @@ Landing land(const QString &path)
             if (next.valid() && S_ISDIR(st.st_mode))
                 return refusal(QStringLiteral("a folder of that name exists"));
             Landing l;
-            // The folder is opened for reading: it is synced and searched by this handle.
-            l.folder.reset(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!l.folder.valid())
+            l.readable.reset(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!l.readable.valid() && errno != EACCES)
                 return refusal(systemError(errno));
+            l.folder = std::move(at);
             l.folderPath = atPath.isEmpty() ? QByteArray("/") : atPath;
             l.name = part;
-            l.found = next.valid();
-            if (l.found)
-                l.existing = st;
             return l;
         }
         if (!S_ISDIR(st.st_mode))
@@ -252,7 +259,7 @@ Landing land(const QString &path)
 
 // The longest name a folder entry may have.
 constexpr qsizetype NameMax = NAME_MAX;
-// What a part file's name adds to its target's: "." before, "." + eight hex digits + ".part" after.
+// What a part folder's name adds to its target's: "." before, "." + eight hex digits + ".part" after.
 constexpr qsizetype PartNameExtra = 1 + 1 + 8 + 5;
 
 // The part name's first bytes, up to its tag: "." and the target's name, cut where the whole
@@ -264,6 +271,7 @@ QByteArray partName(const QByteArray &name, quint32 tag)
     return partPrefix(name) + QByteArray::number(tag, 16).rightJustified(8, '0') + ".part";
 }
 
+// Whether `entry` is a name partName gives for the prefix: eight lower-case hex digits between.
 bool isPartName(const QByteArray &entry, const QByteArray &prefix)
 {
     if (entry.size() != prefix.size() + 8 + 5 || !entry.startsWith(prefix) || !entry.endsWith(".part"))
@@ -276,8 +284,39 @@ bool isPartName(const QByteArray &entry, const QByteArray &prefix)
     return true;
 }
 
-// The names in an open folder, "." and ".." left out.
-std::vector<QByteArray> namesIn(int folder)
+// The names a part folder holds: its mark, and the new file.
+const QByteArray MarkName("mark");
+const QByteArray FileName("part");
+// What a part folder's mark says, the target's whole name after it; and a working folder's.
+const QByteArray PartMark("Ornivex part folder of:\n");
+const QByteArray WorkMark("Ornivex working folder\n");
+
+// A working folder's name: "Ornivex-" and six of these.
+const QByteArray WorkPrefix("Ornivex-");
+const char WorkLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+QByteArray workName()
+{
+    QByteArray name = WorkPrefix;
+    for (int i = 0; i < 6; ++i)
+        name += WorkLetters[QRandomGenerator::system()->bounded(int(sizeof WorkLetters - 1))];
+    return name;
+}
+
+bool isWorkName(const QByteArray &entry)
+{
+    if (entry.size() != WorkPrefix.size() + 6 || !entry.startsWith(WorkPrefix))
+        return false;
+    for (qsizetype i = WorkPrefix.size(); i < entry.size(); ++i) {
+        if (!std::strchr(WorkLetters, entry.at(i)) || entry.at(i) == '\0')
+            return false;
+    }
+    return true;
+}
+
+// The names in a folder open for reading that `wanted` takes, "." and ".." left out; none where
+// it cannot be read.
+std::vector<QByteArray> namesIn(int folder, const std::function<bool(const QByteArray &)> &wanted)
 {
     std::vector<QByteArray> names;
     DIR *dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -285,108 +324,177 @@ std::vector<QByteArray> namesIn(int folder)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
+        if (name != "." && name != ".." && wanted(name))
             names.push_back(name);
     }
     ::closedir(dir);
     return names;
 }
 
-// Removes what a part folder holds (a folder in it stays, and so then does the part folder).
-void emptyFolder(int folder)
+// Whether only its owner may write in or to the object: no one else put or wrote anything there.
+bool ownAlone(const struct stat &st) { return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0; }
+
+// Whether `name` in the open folder `folder` is a file the user's own with no other name, or
+// nothing (when `mayLack`).
+bool ownSingleFile(int folder, const QByteArray &name, bool mayLack)
 {
-    for (const QByteArray &name : namesIn(folder))
-        ::unlinkat(folder, name.constData(), 0);
+    struct stat st;
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return mayLack && errno == ENOENT;
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
-// A write holds a lock on its part file or part folder from its making to its removal, so one
-// that can be locked is one whose write was stopped (the program killed, the machine off).
-// Those of this target that are the user's own are removed; anything of another name, of
-// another user or still being written is left.
-void removeLeftovers(const Landing &to)
+// Whether the open folder `folder` is one this program made and left: the user's own and for the
+// user alone to write in, holding its mark with the text `mark` (the user's own file with no
+// other name, that no one else may write) and else nothing, or only the new file `file` (the
+// user's own, no other name).
+bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
 {
-    const QByteArray prefix = partPrefix(to.name);
-    const int folder = to.folder.get();
-    for (const QByteArray &name : namesIn(folder)) {
-        if (!isPartName(name, prefix))
-            continue;
-        const Handle part(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st;
-        if (!part.valid() || ::fstat(part.get(), &st) != 0 || st.st_uid != ::geteuid()
-            || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-            continue;
-        // Locked, and still under that name: no write can take it any more.
-        if (::flock(part.get(), LOCK_EX | LOCK_NB) != 0 || !isNamedAt(folder, name, part.get()))
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            emptyFolder(part.get());
-            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
-        } else {
-            ::unlinkat(folder, name.constData(), 0);
+    struct stat st;
+    if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !ownAlone(st))
+        return false;
+    bool marked = false, other = false;
+    namesIn(folder, [&](const QByteArray &name) {
+        if (name == MarkName)
+            marked = true;
+        else if (file.isEmpty() || name != file)
+            other = true;
+        return false;
+    });
+    if (!marked || other || (!file.isEmpty() && !ownSingleFile(folder, file, true)))
+        return false;
+    const Handle opened(::openat(folder, MarkName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownAlone(st)
+        || st.st_nlink != 1 || st.st_size != mark.size())
+        return false;
+    QByteArray text(mark.size() + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    for (ssize_t n; read < text.size() && (n = ::read(opened.get(), text.data() + read, size_t(text.size() - read))) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
+        read += n;
+    }
+    text.truncate(read);
+    return text == mark;
+}
+
+// Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
+// or the system's error.
+int writeMark(int folder, const QByteArray &mark)
+{
+    const Handle file(::openat(folder, MarkName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        return errno;
+    for (qsizetype at = 0; at < mark.size();) {
+        const ssize_t n = ::write(file.get(), mark.constData() + at, size_t(mark.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        at += n;
+    }
+    return 0;
+}
+
+// Removes from the folder the names this program puts there (its file `file`, if any, and its
+// mark), by the folder's handle; the folder itself, by its name in `parent`, where that name is
+// still this folder.
+void removeMarked(int parent, const QByteArray &name, int folder, const QByteArray &file)
+{
+    if (!file.isEmpty())
+        ::unlinkat(folder, file.constData(), 0);
+    ::unlinkat(folder, MarkName.constData(), 0);
+    if (isNamedAt(parent, name, folder))
+        ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// Removes what stopped writes of this program left in the folder `parent` (readable: open for
+// reading) under the names `isItsName` takes, each only when isOwnLeftover says it is one (with
+// `mark` and `file`) and no running write holds it: a write holds a lock on its folder from its
+// marking to its removal, so one that can be locked is one whose write was stopped (the program
+// killed, the machine off).
+void removeLeftovers(int parent, int readable, const std::function<bool(const QByteArray &)> &isItsName,
+                     const QByteArray &mark, const QByteArray &file)
+{
+    for (const QByteArray &name : namesIn(readable, isItsName)) {
+        const Handle folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        // Locked, and still under that name: no write can take it any more.
+        if (!folder.valid() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0 || !isNamedAt(parent, name, folder.get())
+            || !isOwnLeftover(folder.get(), mark, file))
+            continue;
+        removeMarked(parent, name, folder.get(), file);
     }
 }
 
-// This write's part file (or part folder) in the target's folder, new, locked until it is
-// removed (the lock goes with the process): the mark of a file still being written. Removed
-// with the object, unless it has gone into the target's place.
-struct Part {
-    int folder = -1;
+// A folder of this write's own (a part folder, a working folder) made in `parent` and marked,
+// locked until it is removed (the lock goes with the process). Removed with the object, with the
+// file `file` the write puts in it (none for a working folder).
+struct OwnFolder {
+    int parent = -1;
     QByteArray name;
     Handle handle;
-    bool isFolder = false;
+    QByteArray file;
 
-    Part() = default;
-    Part(const Part &) = delete;
-    Part &operator=(const Part &) = delete;
-    ~Part()
+    OwnFolder() = default;
+    OwnFolder(const OwnFolder &) = delete;
+    OwnFolder &operator=(const OwnFolder &) = delete;
+    ~OwnFolder() { remove(); }
+    void remove()
     {
-        if (!handle.valid())
-            return;
-        if (isFolder)
-            emptyFolder(handle.get());
-        if (isNamedAt(folder, name, handle.get()))
-            ::unlinkat(folder, name.constData(), isFolder ? AT_REMOVEDIR : 0);
+        if (handle.valid())
+            removeMarked(parent, name, handle.get(), file);
+        handle.reset();
     }
 };
 
-// Makes the part, a file of the given permissions or a folder only the user may enter. Another
-// write's clean-up may take it between its making and its locking; then it is removed or about
-// to be, and another is made.
-QString makePart(const Landing &to, bool asFolder, mode_t mode, Part &part)
+// Makes the folder in `parent` under a name `nextName` gives, marked with `mark` and locked (a
+// part folder, for the file `file`, reaches Step::PartCreated between). Another write's clean-up
+// may take it between its marking and its locking; then it is removed or about to be, and
+// another is made. Gives an empty text, or what went wrong (`none` where no name was free); a
+// disk too full for the mark is told by `full`.
+QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, const QByteArray &mark,
+                      const QByteArray &file, const QString &none, OwnFolder &made, bool *full = nullptr)
 {
-    const int folder = to.folder.get();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray name = partName(to.name, QRandomGenerator::global()->generate());
-        Handle made;
-        if (asFolder) {
-            if (::mkdirat(folder, name.constData(), 0700) != 0) {
-                if (errno == EEXIST)
-                    continue;
-                return systemError(errno);
-            }
-            made.reset(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        } else {
-            made.reset(::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        const QByteArray name = nextName();
+        if (::mkdirat(parent, name.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return systemError(errno);
         }
-        if (!made.valid()) {
+        Handle folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid()) {
             if (errno == EEXIST || errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
                 continue;
             return systemError(errno);
         }
-        reached(Step::PartCreated);
-        // A file system without locks writes unlocked; the name is checked all the same.
-        const bool locked = ::flock(made.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
         struct stat st;
-        if (!locked || !isNamedAt(folder, name, made.get()) || ::fstat(made.get(), &st) != 0 || st.st_uid != ::geteuid())
+        if (::fstat(folder.get(), &st) != 0 || st.st_uid != ::geteuid() || !isNamedAt(parent, name, folder.get()))
             continue;
-        part.folder = folder;
-        part.name = name;
-        part.handle = std::move(made);
-        part.isFolder = asFolder;
+        made.parent = parent;
+        made.name = name;
+        made.handle = std::move(folder);
+        made.file = file;
+        if (const int error = writeMark(made.handle.get(), mark); error != 0) {
+            made.remove();
+            if (full)
+                *full = error == ENOSPC || error == EDQUOT;
+            return systemError(error);
+        }
+        if (!file.isEmpty())
+            reached(Step::PartCreated);
+        // A file system without locks writes unlocked; the name is checked all the same.
+        const bool locked = ::flock(made.handle.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || !isNamedAt(parent, name, made.handle.get())) {
+            made.remove();
+            continue;
+        }
         return QString();
     }
-    return QStringLiteral("no part file of its own could be made beside it");
+    return none;
 }
 
 mode_t modeOf(QFileDevice::Permissions p)
@@ -404,38 +512,45 @@ mode_t modeOf(QFileDevice::Permissions p)
     return mode;
 }
 
-// Gives the new file the caller's permissions, or the replaced file's; a new file without
-// either keeps what it was made with.
-QString setPermissions(const Landing &to, int fd, const Options &options)
+// Gives the new file `fd` the caller's permissions, or those of the file the rename is to
+// replace when that is the user's own plain file with no other name (and its group, where the
+// user may give it); else it keeps what it was made with: the user's umask and group.
+QString takePermissions(const Landing &to, int fd, const Options &options)
 {
-    mode_t mode;
+    struct stat made, replaced;
+    if (::fstat(fd, &made) != 0)
+        return systemError(errno);
+    const bool own = ::fstatat(to.folder.get(), to.name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
+                  && S_ISREG(replaced.st_mode) && replaced.st_uid == ::geteuid() && replaced.st_nlink == 1;
+    // A member of the group, or root, may give it; elsewhere the file keeps the user's own, as the
+    // system refuses.
+    if (own && made.st_gid != replaced.st_gid)
+        (void)::fchown(fd, uid_t(-1), replaced.st_gid);
+    mode_t mode = made.st_mode & 0777;
     if (options.permissions)
         mode = modeOf(*options.permissions);
-    else if (to.replacesFile())
-        mode = to.existing.st_mode & 0777;
-    else
-        return QString();
-    return ::fchmod(fd, mode) == 0 ? QString() : systemError(errno);
+    else if (own)
+        mode = replaced.st_mode & 0777;
+    if (mode != (made.st_mode & 07777) && ::fchmod(fd, mode) != 0)
+        return systemError(errno);
+    return QString();
 }
 
-// Puts the written file `fd`, named `name` in the folder `from`, in the target's place: synced,
-// renamed by handle, the folder synced.
-Outcome putInPlace(const Landing &to, int fd, int from, const QByteArray &name)
+// Puts the written file `fd`, named FileName in the part folder `part`, in the target's place:
+// its permissions taken, synced, renamed by handle, the folder synced.
+Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Options &options)
 {
-    // The new file takes the replaced file's group where the user may give it that group (a
-    // member of the group, or root); elsewhere it keeps the user's own, as the system refuses.
-    struct stat made;
-    if (to.replacesFile() && ::fstat(fd, &made) == 0 && made.st_gid != to.existing.st_gid)
-        (void)::fchown(fd, uid_t(-1), to.existing.st_gid);
     reached(Step::Written);
-    if (::fsync(fd) != 0)
+    if (const QString error = takePermissions(to, fd, options); !error.isEmpty())
+        return failed(Outcome::Finish, error, QFileDevice::PermissionsError);
+    if (syncToDisk(Sync::File, fd) != 0)
         return failed(Outcome::Finish, systemError(errno), QFileDevice::WriteError);
     reached(Step::Synced);
-    if (!isNamedAt(from, name, fd)) {
+    if (!isNamedAt(part.handle.get(), FileName, fd)) {
         return failed(Outcome::Finish, QStringLiteral("the part file %1 was replaced while it was being written")
-                                           .arg(to.pathOf(name)));
+                                           .arg(to.pathOf(part.name + '/' + FileName)));
     }
-    if (::renameat(from, name.constData(), to.folder.get(), to.name.constData()) != 0) {
+    if (::renameat(part.handle.get(), FileName.constData(), to.folder.get(), to.name.constData()) != 0) {
         const int error = errno;
         // In a sticky folder only its owner may replace a file or link: one of another user's
         // held the name (there before, or planted while this write ran), and stays.
@@ -450,8 +565,11 @@ Outcome putInPlace(const Landing &to, int fd, int from, const QByteArray &name)
         return failed(Outcome::Finish, systemError(error), QFileDevice::RenameError);
     }
     reached(Step::Renamed);
-    // A file system that cannot sync a folder (it says EINVAL) keeps its names by other means.
-    if (::fsync(to.folder.get()) != 0 && errno != EINVAL) {
+    // A folder the user may not read cannot be synced: the disk it is on is, which holds the
+    // folder's new name too. A file system that cannot sync a folder (it says EINVAL) keeps its
+    // names by other means.
+    const int synced = to.readable.valid() ? syncToDisk(Sync::Folder, to.readable.get()) : syncToDisk(Sync::Disk, fd);
+    if (synced != 0 && errno != EINVAL) {
         return failed(Outcome::Finish,
                       QStringLiteral("the file is written, but its folder could not be synced to disk (%1)").arg(systemError(errno)));
     }
@@ -459,9 +577,35 @@ Outcome putInPlace(const Landing &to, int fd, int from, const QByteArray &name)
     return {};
 }
 
+// Walks to the target, removes what stopped writes of it left and makes this write's part folder.
+Outcome prepare(const QString &path, Landing &to, OwnFolder &part)
+{
+    to = land(path);
+    if (!to.error.isEmpty())
+        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
+    const QByteArray prefix = partPrefix(to.name);
+    const QByteArray mark = PartMark + to.name;
+    if (to.readable.valid()) {
+        removeLeftovers(
+            to.folder.get(), to.readable.get(), [&prefix](const QByteArray &name) { return isPartName(name, prefix); }, mark,
+            FileName);
+    }
+    const QByteArray name = to.name;
+    bool full = false;
+    const QString error = makeOwnFolder(
+        to.folder.get(), [&name] { return partName(name, QRandomGenerator::system()->generate()); }, mark, FileName,
+        QStringLiteral("no part file of its own could be made beside it"), part, &full);
+    // A disk too full for the few bytes of the mark is too full for the file: told as a write's.
+    if (!error.isEmpty())
+        return full ? failed(Outcome::Write, error, QFileDevice::WriteError) : failed(Outcome::Open, error, QFileDevice::OpenError);
+    return {};
+}
+
 } // namespace
 
 void SetStepHook(std::function<void(Step)> hook) { g_hook = std::move(hook); }
+
+void SetSyncCall(std::function<int(Sync, int)> call) { g_sync = std::move(call); }
 
 QString PartFileName(const QString &targetFileName, quint32 tag)
 {
@@ -470,21 +614,17 @@ QString PartFileName(const QString &targetFileName, quint32 tag)
 
 Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
 {
-    const Landing to = land(path);
-    if (!to.error.isEmpty())
-        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
-    removeLeftovers(to);
-    // A file made for a caller's permissions or a replaced file's is the user's alone until it
-    // has them; before a byte is in it.
-    Part part;
-    const bool ownMode = options.permissions || to.replacesFile();
-    if (const QString error = makePart(to, false, ownMode ? 0600 : 0666, part); !error.isEmpty())
-        return failed(Outcome::Open, error, QFileDevice::OpenError);
-    if (const QString error = setPermissions(to, part.handle.get(), options); !error.isEmpty())
-        return failed(Outcome::Open, error, QFileDevice::PermissionsError);
-
+    Landing to;
+    OwnFolder part;
+    if (const Outcome prepared = prepare(path, to, part); !prepared.ok())
+        return prepared;
+    // Only the user may reach the new file in the part folder: it is made with the permissions a
+    // new file gets, and takes its own just before it goes into place.
+    const Handle file(::openat(part.handle.get(), FileName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!file.valid())
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
     QFile out;
-    if (!out.open(part.handle.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    if (!out.open(file.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return failed(Outcome::Open, out.errorString(), out.error());
     const QString refused = fill(out);
     if (!refused.isEmpty())
@@ -492,7 +632,7 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
     if (out.error() != QFileDevice::NoError || !out.flush())
         return failed(Outcome::Write, out.errorString(), out.error());
     out.close();
-    return putInPlace(to, part.handle.get(), to.folder.get(), part.name);
+    return putInPlace(to, file.get(), part, options);
 }
 
 Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &options)
@@ -506,16 +646,13 @@ Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options)
 {
-    const Landing to = land(path);
-    if (!to.error.isEmpty())
-        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
-    removeLeftovers(to);
+    Landing to;
+    OwnFolder part;
+    if (const Outcome prepared = prepare(path, to, part); !prepared.ok())
+        return prepared;
     // The writer opens its file by name, following links and replacing what is there: the name
-    // is one in a folder of this write's own that only the user may enter, and it leads there
-    // through this write's handle of that folder, so no name on the way is looked up again.
-    Part part;
-    if (const QString error = makePart(to, true, 0700, part); !error.isEmpty())
-        return failed(Outcome::Open, error, QFileDevice::OpenError);
+    // is one in the part folder, which only the user may enter, and it leads there through this
+    // write's handle of that folder, so no name on the way is looked up again.
     const QByteArray byHandle = "/proc/self/fd/" + QByteArray::number(part.handle.get());
     struct stat own, named;
     if (::fstat(part.handle.get(), &own) != 0 || ::stat(byHandle.constData(), &named) != 0 || !sameFile(own, named)) {
@@ -523,11 +660,10 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
                                                     "(/proc/self/fd is not there)"),
                       QFileDevice::OpenError);
     }
-    static const QByteArray fileName("part");
-    if (const QString refused = writer(QFile::decodeName(byHandle + '/' + fileName)); !refused.isEmpty())
+    if (const QString refused = writer(QFile::decodeName(byHandle + '/' + FileName)); !refused.isEmpty())
         return failed(Outcome::Write, refused);
 
-    const Handle file(::openat(part.handle.get(), fileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Handle file(::openat(part.handle.get(), FileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!file.valid()) {
         return failed(Outcome::Write, errno == ENOENT ? QStringLiteral("the writer wrote no file") : systemError(errno));
@@ -535,9 +671,49 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return failed(Outcome::Write, QStringLiteral("the writer wrote no plain file"));
     reached(Step::PartWritten);
-    if (const QString error = setPermissions(to, file.get(), options); !error.isEmpty())
-        return failed(Outcome::Write, error, QFileDevice::PermissionsError);
-    return putInPlace(to, file.get(), part.handle.get(), fileName);
+    return putInPlace(to, file.get(), part, options);
+}
+
+// ---- working folders ------------------------------------------------------------------------
+
+WorkFolder::WorkFolder()
+{
+    const QString temp = QDir::tempPath();
+    Handle parent(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid()) {
+        m_error = systemError(errno);
+        return;
+    }
+    if (const Handle readable(::openat(parent.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
+        removeLeftovers(parent.get(), readable.get(), isWorkName, WorkMark, QByteArray());
+    OwnFolder made;
+    if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
+                                            QStringLiteral("no name of its own was free there"), made);
+        !error.isEmpty()) {
+        m_error = error;
+        return;
+    }
+    m_name = made.name;
+    m_location = QDir(temp).filePath(QFile::decodeName(m_name));
+    m_folder = made.handle.get();
+    m_parent = parent.get();
+    // From here the object holds both handles and removes the folder.
+    (void)made.handle.release();
+    (void)parent.release();
+}
+
+WorkFolder::~WorkFolder()
+{
+    if (m_folder < 0)
+        return;
+    removeMarked(m_parent, m_name, m_folder, QByteArray());
+    ::close(m_folder);
+    ::close(m_parent);
+}
+
+QString WorkFolder::path() const
+{
+    return isValid() ? QStringLiteral("/proc/self/fd/%1").arg(m_folder) : QString();
 }
 
 } // namespace QeSafeWrite

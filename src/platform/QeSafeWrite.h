@@ -4,12 +4,18 @@
 // same file. What goes into the file is the caller's; the file's name, place and permissions here.
 //
 // The path is walked once, each step opened without following a link, into an open folder and
-// a name in it; nothing after that looks a name up again. The new file is made in that folder
-// by its handle (a new name of this write's own, no link followed), written, synced to disk,
-// renamed over the target by the same handle, and the folder synced, so that the new name is on
-// disk too, before success is said. A replaced file keeps its permissions, and its group where
-// the user may give it that group; a new file gets the permissions the user's umask gives,
-// unless the caller names its own.
+// a name in it; nothing after that looks a name up again. The new file is made in a part folder
+// of this write's own in that folder (made by the folder's handle, only the user may enter it),
+// written, synced to disk, renamed over the target by the handles of both folders, and the
+// folder synced, so that the new name is on disk too, before success is said. A folder the user
+// may write in but not read is written to all the same; the whole disk is synced in place of it.
+//
+// The new file takes the permissions and group of the file the rename replaces only when that
+// file is the user's own plain file with no other name, looked at through the folder's handle
+// once every byte is written, right before the new file is synced and renamed; its group only
+// where the user may give it that group. Anything else at the name (another user's file, a link, a file with a second
+// name, nothing) gives it nothing: it gets the permissions a new file gets from the user's umask,
+// and the user's group. A caller's own permissions hold either way.
 //
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
@@ -54,23 +60,30 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
 
 // For a writer that can only write to a file name of its own (libxlsxwriter): `writer` writes
 // the whole file at the name it is given and returns an empty text or what went wrong. The name
-// leads, by this write's handle and by no name walked again, into a hidden folder that only the
-// user may enter, made beside the file the write lands on and locked for this write alone; the
+// leads, by this write's handle and by no name walked again, into the write's part folder; the
 // file the writer made there is then synced and renamed over the target as WriteDevice does,
 // and the folder removed.
 //
-// Every write first removes what an earlier write of the same target left when it was stopped
-// (the program killed, the machine off): its part file or part folder, named by PartFileName.
+// A part folder is named by PartFileName, marked inside as this program's part folder of the
+// whole target name, and locked by its write from its making to its removal. Every write first
+// removes what an earlier write of the same target left when it was stopped (the program
+// killed, the machine off), and only that: a part folder of exactly that name's shape, the
+// user's own and for the user alone to write in, not a link, held by no running write, holding
+// its mark for this very target (the user's own file with no other name and no one else's
+// writing) and else only the new file (the same). It removes those two names and the folder;
+// it never empties a folder of other names. Anything else at a part name stays, and the write
+// picks another name. In a folder the user may not read nothing is found to remove.
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options = {});
 
-// The name of a part file or part folder of `targetFileName`: ".<name>.<eight hex digits>.part",
-// the name taken as it is (a name too long for that is cut to fit the system's limit).
+// The name of a part folder of `targetFileName`: ".<name>.<eight hex digits>.part", the digits
+// in lower case, the name taken as it is (a name too long for that is cut to fit the system's
+// limit; the mark inside names the whole target).
 QString PartFileName(const QString &targetFileName, quint32 tag);
 
 // The steps of a write, for tests that stop a write at each of them.
 enum class Step {
-    PartCreated,      // the part file (WriteThroughFile: the part folder) made, not yet locked
+    PartCreated,      // the part folder made and marked, not yet locked
     PartWritten,      // WriteThroughFile: the writer wrote its file
     Written,          // every byte handed to the new file, nothing synced
     Synced,           // the new file synced to disk, not yet in the target's place
@@ -79,5 +92,41 @@ enum class Step {
 };
 // A function called at each step of every write (an empty one: none).
 void SetStepHook(std::function<void(Step)> hook);
+
+// What a write syncs to disk: the new file; the folder it lands in; or, where the user may not
+// read that folder (so cannot sync it), the whole disk the new file is on.
+enum class Sync { File, Folder, Disk };
+// The call that syncs, for tests that watch what is synced or make a sync fail: given what is
+// synced and an open file or folder (for Disk the new file), it returns 0, or -1 with errno set,
+// as fsync does. An empty one: the system's own (fsync; syncfs for the disk).
+void SetSyncCall(std::function<int(Sync, int fd)> call);
+
+// A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
+// that keeps working files there by name (libxlsxwriter): "Ornivex-" and six letters or digits,
+// only the user may enter it, marked inside and locked for its lifetime, and removed with the
+// object. Making one first removes what a stopped run left there of its own, by the rule of the
+// part folders: a folder of exactly that name's shape, the user's own and for the user alone,
+// held by no running write, holding its mark and nothing else.
+class WorkFolder {
+public:
+    WorkFolder();
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    bool isValid() const { return m_folder >= 0; }
+    // A name that leads to the folder by this object's handle, for the writer.
+    QString path() const;
+    // Where the folder is, for messages and for measuring its disk.
+    QString location() const { return m_location; }
+    // Why no folder could be made (when it is not valid).
+    QString errorString() const { return m_error; }
+
+private:
+    int m_parent = -1;
+    int m_folder = -1;
+    QByteArray m_name;
+    QString m_location;
+    QString m_error;
+};
 
 } // namespace QeSafeWrite

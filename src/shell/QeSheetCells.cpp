@@ -13,7 +13,6 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
@@ -759,11 +758,11 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
     const auto writeTo = [&](const QString &partPath) -> QString {
         // The library keeps its working files (the cells, then each part as it is packed) in a
         // temporary folder and does not check its writes there: a folder of this write's own,
-        // removed after.
-        QTemporaryDir work;
+        // removed after (and by a later export, where this one is stopped).
+        const QeSafeWrite::WorkFolder work;
         if (!work.isValid())
             return QStringLiteral("no working folder could be made in %1: %2").arg(QDir::tempPath(), work.errorString());
-        QStorageInfo workDisk(work.path());
+        QStorageInfo workDisk(work.location());
         const qint64 inUseBefore = bytesInUse(workDisk);
         QByteArray nativeWork = QFile::encodeName(work.path());
         const QByteArray nativePart = QFile::encodeName(partPath);

@@ -1,9 +1,10 @@
-// Files written whole: the permissions and group a replaced file keeps, a write stopped at each
-// of its steps (a child process that ends itself there), two writes to one file at once, failed
-// writes, paths read as the system reads them, the folder synced, part files of any name, and
-// links planted by another user in a folder every user may write to, once and in a race against
-// thousands of writes; each through the plain write and through a part file a writer fills by
-// name.
+// Files written whole: the permissions and group a replaced file keeps, and only from the user's
+// own file, a write stopped at each of its steps (a child process that ends itself there), two
+// writes to one file at once, failed writes and failed syncs, paths read as the system reads
+// them, the file and the folder synced, a folder the user may not read, part folders of any name
+// and what the next write removes of them (and of working folders), and links planted by another
+// user in a folder every user may write to, once and in a race against thousands of writes; each
+// through the plain write and through a part file a writer fills by name.
 #include "platform/QeSafeWrite.h"
 
 #include "TestSupport.h"
@@ -19,12 +20,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +40,73 @@ using QeSafeWrite::Step;
 namespace {
 
 enum class Way { Bytes, Device, ThroughFile };
+
+// What a row does to a folder a stopped write left (or puts at a part name in its place).
+enum class Leftover {
+    AsLeft,            // nothing: as the stopped write left it
+    Held,              // a running write holds it
+    ForAnotherTarget,  // a stopped write of another target with the same part names left it
+    FileAdded,         // the user's file put in it too
+    MarkLinked,        // its mark given a second name
+    FileLinked,        // the new file in it given a second name
+    OpenToOthers,      // others may write in it
+    Renamed,           // given another name of a part name's look
+    OthersOwn,         // another user's
+    UsersFolder,       // a folder of the user's files at a part name
+    UsersFile,         // a file of the user's at a part name
+    HardLink,          // a second name of the user's 0666 file at a part name
+};
+
+
+// A sync a write asked for: of what, the object synced as it was then, and the steps the write
+// had reached by then.
+struct SyncSeen {
+    QeSafeWrite::Sync what;
+    struct stat object;
+    std::vector<Step> after;
+};
+
+// Records every sync and every step of the writes made while it lives, syncing as the system
+// does unless told to fail one kind with an error.
+class SyncRecorder {
+public:
+    explicit SyncRecorder(std::optional<QeSafeWrite::Sync> failing = {}, int error = 0)
+    {
+        QeSafeWrite::SetStepHook([this](Step s) { steps.push_back(s); });
+        QeSafeWrite::SetSyncCall([this, failing, error](QeSafeWrite::Sync what, int fd) {
+            SyncSeen seen{what, {}, steps};
+            ::fstat(fd, &seen.object);
+            syncs.push_back(seen);
+            if (failing == what) {
+                errno = error;
+                return -1;
+            }
+            return what == QeSafeWrite::Sync::Disk ? ::syncfs(fd) : ::fsync(fd);
+        });
+    }
+    ~SyncRecorder()
+    {
+        QeSafeWrite::SetStepHook({});
+        QeSafeWrite::SetSyncCall({});
+    }
+    // The syncs of `what` of the object at `path` (for Disk: of any object on its disk).
+    std::vector<SyncSeen> of(QeSafeWrite::Sync what, const QString &path) const
+    {
+        std::vector<SyncSeen> found;
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return found;
+        for (const SyncSeen &s : syncs) {
+            if (s.what == what && s.object.st_dev == st.st_dev && (what == QeSafeWrite::Sync::Disk || s.object.st_ino == st.st_ino))
+                found.push_back(s);
+        }
+        return found;
+    }
+    std::vector<Step> steps;
+    std::vector<SyncSeen> syncs;
+};
+
+bool reached(const std::vector<Step> &steps, Step step) { return std::find(steps.begin(), steps.end(), step) != steps.end(); }
 
 const char *wayName(Way way)
 {
@@ -85,13 +158,6 @@ QeSafeWrite::Outcome write(Way way, const QString &path, const QByteArray &bytes
             return QString();
         },
         options);
-}
-
-QStringList filesIn(const QString &folder)
-{
-    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    files.sort();
-    return files;
 }
 
 constexpr uid_t nobody = 65534;
@@ -155,6 +221,84 @@ std::set<QString> openFolders()
     return folders;
 }
 
+// Writes the whole text to the pipe `fd` (a child's report); false where it could not.
+bool report(int fd, const QByteArray &text)
+{
+    for (qsizetype at = 0; at < text.size();) {
+        const ssize_t n = ::write(fd, text.constData() + at, size_t(text.size() - at));
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// Reads the pipe `fd` to its end (a child's report) and closes it.
+QByteArray reportOf(int fd)
+{
+    QByteArray said;
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+        if (n > 0)
+            said.append(block, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(fd);
+    return said;
+}
+
+// Runs `action` in a child process that has become the user `uid` (group `gid`, further groups
+// `groups`) and keeps root only as its saved id, so that AsRoot can act for another user in
+// the middle of the action (root only). Gives the text the action gave, or why it gave none.
+QString runAsUser(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<QString()> &action)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("no pipe");
+    const pid_t child = ::fork();
+    if (child < 0)
+        return QStringLiteral("no child");
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0
+            || ::setresuid(uid, uid, 0) != 0)
+            ::_exit(2);
+        ::umask(022);
+        ::_exit(report(pipe[1], action().toUtf8()) ? 0 : 3);
+    }
+    ::close(pipe[1]);
+    const QByteArray said = reportOf(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("the child ended with %1").arg(status);
+    return QString::fromUtf8(said);
+}
+
+// In a child of runAsUser: acts as root for a moment, as another user (or the system) would.
+void asRoot(const std::function<void()> &action)
+{
+    const uid_t user = ::geteuid();
+    if (::seteuid(0) != 0)
+        return;
+    action();
+    (void)::seteuid(user);
+}
+
+// Puts a file of `owner` and `group` with `mode` and `bytes` at `path`, in one rename.
+bool placeFile(const QString &path, uid_t owner, gid_t group, int mode, const QByteArray &bytes)
+{
+    const QString made = path + QStringLiteral(".placed");
+    QFile f(made);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    const QByteArray native = QFile::encodeName(made);
+    return ::chown(native.constData(), owner, group) == 0 && ::chmod(native.constData(), mode_t(mode)) == 0
+        && ::rename(native.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
 // A link at `link` to `target`, owned by `owner`.
 bool plantLink(const QString &target, const QString &link, uid_t owner)
 {
@@ -167,11 +311,16 @@ bool plantLink(const QString &target, const QString &link, uid_t owner)
 
 Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(Leftover)
 
 class TestQeSafeWrite : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { QeSafeWrite::SetStepHook({}); }
+    void cleanup()
+    {
+        QeSafeWrite::SetStepHook({});
+        QeSafeWrite::SetSyncCall({});
+    }
 
     void permissions_data();
     void permissions();
@@ -188,12 +337,22 @@ private slots:
     void linksInSharedFolder();
     void replacedFileKeepsGroup_data();
     void replacedFileKeepsGroup();
+    void takesNothingOfAnotherUsersFile_data();
+    void takesNothingOfAnotherUsersFile();
     void pathsAsTheSystemReadsThem_data();
     void pathsAsTheSystemReadsThem();
     void syncsTheFolderWrittenTo_data();
     void syncsTheFolderWrittenTo();
+    void syncsTheFileAndTheFolder_data();
+    void syncsTheFileAndTheFolder();
+    void folderTheUserMayNotRead_data();
+    void folderTheUserMayNotRead();
     void partFileOfAnyName_data();
     void partFileOfAnyName();
+    void removesOnlyItsOwnLeftovers_data();
+    void removesOnlyItsOwnLeftovers();
+    void workFolders_data();
+    void workFolders();
     void raceWithPlantedLinks_data();
     void raceWithPlantedLinks();
 };
@@ -241,7 +400,7 @@ void TestQeSafeWrite::permissions()
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
     QCOMPARE(contents(path), QByteArray("new"));
     QCOMPARE(fileMode(path), mode);
-    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
 void TestQeSafeWrite::stoppedAtEachStep_data()
@@ -274,7 +433,7 @@ void TestQeSafeWrite::stoppedAtEachStep_data()
 
 // A child process writes the file and ends itself at one step, as a kill would end it: the
 // target is then the old file (or none) or the whole new one, never an empty or partial file;
-// the next write removes a part file the stopped one left.
+// the next write removes the part folder the stopped one left.
 void TestQeSafeWrite::stoppedAtEachStep()
 {
     QFETCH(Way, way);
@@ -329,8 +488,7 @@ void TestQeSafeWrite::stoppedAtEachStep()
     const QeSafeWrite::Outcome next = write(Way::ThroughFile, path, "next");
     QVERIFY2(next.ok(), qPrintable(next.error));
     QCOMPARE(contents(path), QByteArray("next"));
-    for (const QString &name : filesIn(dir.path()))
-        QVERIFY2(!name.endsWith(QLatin1String(".part")), qPrintable(name));
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
 void TestQeSafeWrite::twoWritersAtOnce_data()
@@ -363,12 +521,12 @@ void TestQeSafeWrite::twoWritersAtOnce()
     QCOMPARE(errors[1], QStringList());
     const QByteArray now = contents(path);
     QVERIFY(now == a || now == b);
-    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
-// Another write's clean-up removes this write's part file between its making and its locking,
+// Another write's clean-up removes this write's part folder between its marking and its locking,
 // and yet another runs while it is being written: the write notices the first and makes another
-// part file, which the second leaves alone; the file is this write's, whole.
+// part folder, which the second leaves alone; the file is this write's, whole.
 void TestQeSafeWrite::partFileTakenByAnotherWrite()
 {
     QTemporaryDir dir;
@@ -392,7 +550,7 @@ void TestQeSafeWrite::partFileTakenByAnotherWrite()
     QCOMPARE(others, QStringList());
     QCOMPARE(partsMade, 2);
     QCOMPARE(contents(path), QByteArray("this write"));
-    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
 void TestQeSafeWrite::failedWrite_data()
@@ -444,7 +602,7 @@ void TestQeSafeWrite::failedWrite()
     if (refuse)
         QCOMPARE(outcome.error, QStringLiteral("refused"));
     QCOMPARE(contents(earlier), QByteArray("the earlier file"));
-    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(dir.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("folder")}));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
 }
 
@@ -459,9 +617,10 @@ void TestQeSafeWrite::fullDisk_data()
     QTest::newRow("through a part file: room for the file once, not for a copy") << Way::ThroughFile << 6 << true;
 }
 
-// A write to a disk that fills up says what the system says, whether the disk is full at the
-// start or fills during a write, and leaves the earlier file as it was and nothing of its own.
-// The part file a writer fills goes into place as it is: it needs room for itself once.
+// A write to a disk that fills up says what the system says, as a failed write, whether the disk
+// is full at the start or fills during a write, and leaves the earlier file as it was and nothing
+// of its own. The part file a writer fills goes into place as it is: it needs room for itself
+// once.
 void TestQeSafeWrite::fullDisk()
 {
     QFETCH(Way, way);
@@ -480,13 +639,14 @@ void TestQeSafeWrite::fullDisk()
     if (fits) {
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
         QCOMPARE(contents(path), bytes);
-        QCOMPARE(filesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
+        QCOMPARE(entriesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
         return;
     }
     QVERIFY(!outcome.ok());
+    QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Write));
     QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
     QCOMPARE(contents(path), QByteArray("the earlier file"));
-    QCOMPARE(filesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
+    QCOMPARE(entriesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
 }
 
 void TestQeSafeWrite::linksInSharedFolder_data()
@@ -647,7 +807,126 @@ void TestQeSafeWrite::replacedFileKeepsGroup()
     QCOMPARE(contents(path), QByteArray("new"));
     QCOMPARE(int(st.st_mode & 07777), 0640);
     QCOMPARE(st.st_gid, kept ? shared : own);
-    QCOMPARE(filesIn(folder), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(folder), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::takesNothingOfAnotherUsersFile_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("folderMode");    // of the folder, root's
+    QTest::addColumn<QString>("before");    // the file at the name when the write starts
+    QTest::addColumn<int>("step");          // the step at which the name then changes; -1: never
+    QTest::addColumn<QString>("then");      // what is at the name from that step on
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("mode");          // of the new file
+    QTest::addColumn<bool>("sharedGroup");  // the new file has the group the user shares with others
+    // A file is "<owner> <mode> [shared]" (the user's own or another's; of the shared group), or
+    // "gone"; "linked": another user made a second name of it in his own folder.
+    const struct {
+        const char *row;
+        int folderMode;
+        QString before;
+        int step;
+        QString then;
+        bool refused;
+        int mode;
+        bool sharedGroup;
+    } cases[] = {
+        {"another user's 0666 file of the shared group, in a folder others may write to", 0777,
+         QStringLiteral("other 0666 shared"), -1, {}, false, 0644, false},
+        {"the user's own 0666 file with a second name another user made", 0777, QStringLiteral("own 0666 linked"), -1, {},
+         false, 0644, false},
+        {"another user's file in a sticky folder", 01777, QStringLiteral("other 0666 shared"), -1, {}, true, 0, false},
+        {"another user's file in a sticky folder, removed once the part folder is there", 01777,
+         QStringLiteral("other 0666 shared"), int(Step::PartCreated), QStringLiteral("gone"), false, 0644, false},
+        {"another user's file when the write starts, the user's own at the rename", 0777,
+         QStringLiteral("other 0666"), int(Step::Written), QStringLiteral("own 0640 shared"), false, 0640, true},
+        {"the user's own file when the write starts, another user's at the rename", 0777, QStringLiteral("own 0600"),
+         int(Step::Written), QStringLiteral("other 0666 shared"), false, 0644, false},
+        {"the user's own 0640 file of the shared group", 0777, QStringLiteral("own 0640 shared"), -1, {}, false, 0640,
+         true},
+    };
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s: %s", wayName(way), c.row)
+                << way << c.folderMode << c.before << c.step << c.then << c.refused << c.mode << c.sharedGroup;
+        }
+    }
+}
+
+// The new file takes permissions and group only from the file the rename replaces, and only
+// when that is the user's own plain file with no other name, as it is at the rename: another
+// user's world-writable file, or the user's own with a second name another user made, gives
+// it nothing (a new file's mode and the user's own group); in a sticky folder another user's
+// file is not replaced at all, and said so.
+void TestQeSafeWrite::takesNothingOfAnotherUsersFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking the ids of throw-away users needs root");
+    QFETCH(Way, way);
+    QFETCH(int, folderMode);
+    QFETCH(QString, before);
+    QFETCH(int, step);
+    QFETCH(QString, then);
+    QFETCH(bool, refused);
+    QFETCH(int, mode);
+    QFETCH(bool, sharedGroup);
+    const std::vector<uid_t> ids = unusedIds(3);
+    QCOMPARE(int(ids.size()), 3);
+    const uid_t user = ids[0], other = ids[1];
+    const gid_t shared = ids[2];
+    QTemporaryDir base;
+    const QString root = base.path();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("books")) && QDir(root).mkdir(QStringLiteral("theirs")));
+    QVERIFY(giveTo(root, 0, 0, 0755));
+    QVERIFY(giveTo(root + QStringLiteral("/books"), 0, 0, folderMode));
+    QVERIFY(giveTo(root + QStringLiteral("/theirs"), other, other, 0755));
+    const QString target = root + QStringLiteral("/books/Sales.xlsx");
+    const QString secondName = root + QStringLiteral("/theirs/copy");
+    // Puts the file a row names at the target.
+    const auto put = [&](const QString &spec) {
+        const QStringList parts = spec.split(QLatin1Char(' '));
+        if (parts[0] == QLatin1String("gone"))
+            return ::unlink(QFile::encodeName(target).constData()) == 0;
+        const uid_t owner = parts[0] == QLatin1String("own") ? user : other;
+        const gid_t group = parts.contains(QStringLiteral("shared")) ? shared : owner;
+        if (!placeFile(target, owner, group, parts[1].toInt(nullptr, 8), "theirs"))
+            return false;
+        return !parts.contains(QStringLiteral("linked"))
+            || ::link(QFile::encodeName(target).constData(), QFile::encodeName(secondName).constData()) == 0;
+    };
+    QVERIFY(put(before));
+    const QMap<QString, QString> earlier = everythingIn(root);
+
+    const QString said = runAsUser(user, user, {shared}, [&] {
+        QeSafeWrite::SetStepHook([&](Step s) {
+            if (int(s) == step)
+                asRoot([&] { put(then); });
+        });
+        const QeSafeWrite::Outcome o = write(way, target, "new");
+        return o.ok() ? QStringLiteral("done") : o.error;
+    });
+
+    if (refused) {
+        QCOMPARE(said, QStringLiteral("%1 was another user's file or link when the new file was to take its place; in "
+                                      "this folder only its owner may replace it")
+                           .arg(target));
+        QCOMPARE(everythingIn(root), earlier);
+        return;
+    }
+    QCOMPARE(said, QStringLiteral("done"));
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(target).constData(), &st) == 0);
+    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(st.st_uid, user);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QCOMPARE(st.st_gid, sharedGroup ? shared : user);
+    QCOMPARE(entriesIn(root + QStringLiteral("/books")), QStringList{QStringLiteral("Sales.xlsx")});
+    // The second name is the old file as it was.
+    if (before.contains(QStringLiteral("linked"))) {
+        QCOMPARE(contents(secondName), QByteArray("theirs"));
+        QCOMPARE(fileMode(secondName), 0666);
+    }
 }
 
 void TestQeSafeWrite::pathsAsTheSystemReadsThem_data()
@@ -762,7 +1041,119 @@ void TestQeSafeWrite::syncsTheFolderWrittenTo()
     QVERIFY(!held.count(links));
     QVERIFY(!QFileInfo::exists(links));
     QCOMPARE(contents(landing + QStringLiteral(".moved/book.xlsx")), QByteArray("new"));
-    QCOMPARE(filesIn(landing + QStringLiteral(".moved")), QStringList{QStringLiteral("book.xlsx")});
+    QCOMPARE(entriesIn(landing + QStringLiteral(".moved")), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::syncsTheFileAndTheFolder_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("failing");   // the Sync that fails; -1: none
+    QTest::addColumn<int>("error");     // with this error
+    QTest::addColumn<QString>("said");  // the write's error; empty: done
+    QTest::addColumn<bool>("newInPlace");
+    const QString io = QString::fromLocal8Bit(std::strerror(EIO));
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        QTest::addRow("%s: every sync done", wayName(way)) << way << -1 << 0 << QString() << true;
+        QTest::addRow("%s: the file's sync fails", wayName(way)) << way << int(QeSafeWrite::Sync::File) << EIO << io << false;
+        QTest::addRow("%s: the folder's sync fails", wayName(way))
+            << way << int(QeSafeWrite::Sync::Folder) << EIO
+            << QStringLiteral("the file is written, but its folder could not be synced to disk (%1)").arg(io) << true;
+        QTest::addRow("%s: a file system that cannot sync a folder", wayName(way))
+            << way << int(QeSafeWrite::Sync::Folder) << EINVAL << QString() << true;
+    }
+}
+
+// The new file is synced whole, with the permissions it keeps, before it takes the target's
+// place, and the folder it lands in after; a sync that fails is a failed write (the old file
+// stays where the file's sync failed), but for a folder the file system cannot sync.
+void TestQeSafeWrite::syncsTheFileAndTheFolder()
+{
+    QFETCH(Way, way);
+    QFETCH(int, failing);
+    QFETCH(int, error);
+    QFETCH(QString, said);
+    QFETCH(bool, newInPlace);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    putFile(path, "old");
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    const QByteArray fresh(100000, 'n');
+    QeSafeWrite::Outcome outcome;
+    {
+        const SyncRecorder recorder(failing < 0 ? std::nullopt : std::optional(QeSafeWrite::Sync(failing)), error);
+        outcome = write(way, path, fresh);
+        if (said.isEmpty()) {
+            QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+            const std::vector<SyncSeen> file = recorder.of(QeSafeWrite::Sync::File, path);
+            QCOMPARE(int(file.size()), 1);
+            QCOMPARE(file[0].object.st_size, fresh.size());
+            QCOMPARE(int(file[0].object.st_mode & 07777), 0640);
+            QVERIFY(!reached(file[0].after, Step::Renamed));
+            const std::vector<SyncSeen> folder = recorder.of(QeSafeWrite::Sync::Folder, dir.path());
+            QCOMPARE(int(folder.size()), 1);
+            QVERIFY(reached(folder[0].after, Step::Renamed));
+            QVERIFY(!reached(folder[0].after, Step::FolderSynced));
+            QCOMPARE(int(recorder.syncs.size()), 2);
+        }
+    }
+    if (!said.isEmpty()) {
+        QVERIFY(!outcome.ok());
+        QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Finish));
+        QCOMPARE(outcome.error, said);
+    }
+    QCOMPARE(contents(path), newInPlace ? fresh : QByteArray("old"));
+    QCOMPARE(fileMode(path), 0640);
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
+}
+
+void TestQeSafeWrite::folderTheUserMayNotRead_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("oldMode");   // of the user's own file there; -1: none
+    QTest::addColumn<int>("mode");
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        QTest::addRow("%s: a new file", wayName(way)) << way << -1 << 0644;
+        QTest::addRow("%s: over the user's own file", wayName(way)) << way << 0640 << 0640;
+    }
+}
+
+// A folder the user may write in but not read (0733, as a drop folder) takes the file: it is
+// walked and written to by handles that need no reading, and, as the folder cannot be synced,
+// the disk it is on is synced once the file has its name.
+void TestQeSafeWrite::folderTheUserMayNotRead()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking the id of a throw-away user needs root");
+    QFETCH(Way, way);
+    QFETCH(int, oldMode);
+    QFETCH(int, mode);
+    const std::vector<uid_t> ids = unusedIds(1);
+    QCOMPARE(int(ids.size()), 1);
+    const uid_t user = ids[0];
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("drop"));
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(giveTo(base.path(), 0, 0, 0755));
+    const QString target = folder + QStringLiteral("/book.xlsx");
+    if (oldMode >= 0)
+        QVERIFY(placeFile(target, user, user, oldMode, "old"));
+    QVERIFY(giveTo(folder, 0, 0, 0733));
+
+    const QString said = runAsUser(user, user, {}, [&] {
+        SyncRecorder recorder;
+        const QeSafeWrite::Outcome o = write(way, target, "new");
+        if (!o.ok())
+            return o.error;
+        const std::vector<SyncSeen> disk = recorder.of(QeSafeWrite::Sync::Disk, base.path());
+        if (recorder.of(QeSafeWrite::Sync::File, target).size() != 1 || disk.size() != 1
+            || !reached(disk[0].after, Step::Renamed) || reached(disk[0].after, Step::FolderSynced))
+            return QStringLiteral("not synced as it should be");
+        return QStringLiteral("done");
+    });
+    QCOMPARE(said, QStringLiteral("done"));
+    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(fileMode(target), mode);
+    QCOMPARE(entriesIn(folder), QStringList{QStringLiteral("book.xlsx")});
 }
 
 void TestQeSafeWrite::partFileOfAnyName_data()
@@ -819,6 +1210,264 @@ void TestQeSafeWrite::partFileOfAnyName()
     QStringList expected{name, another};
     expected.sort();
     QCOMPARE(left, expected);
+}
+
+namespace {
+
+// Writes `path` the given way in a child process that ends itself once every byte is written,
+// as a kill would end it, and gives the name of the part folder it left beside the file (empty
+// where none).
+QString leftoverOf(Way way, const QString &path)
+{
+    return leftByChild(QFileInfo(path).path(), [&] {
+        QeSafeWrite::SetStepHook([](Step s) {
+            if (s == Step::Written)
+                ::_exit(0);
+        });
+        write(way, path, "stopped");
+    });
+}
+
+// Makes a working folder in a child process that then ends at once, as a killed export does,
+// and gives the folder's name (empty where none was left).
+QString stoppedWorkFolder()
+{
+    return leftByChild(QDir::tempPath(), [] {
+        const QeSafeWrite::WorkFolder work;
+        ::_exit(work.isValid() ? 0 : 1);
+    });
+}
+
+// Changes the folder a stopped write left at `at` as the row says: a running write's lock taken
+// in `held`, a file put in, its mark or new file given the second name `secondName`, opened to
+// others, renamed to `renamed` in its folder (`at` follows), or given to another user.
+void changeLeftover(Leftover leftover, QString &at, const QString &secondName, const QString &renamed, int &held)
+{
+    const QByteArray native = QFile::encodeName(at);
+    switch (leftover) {
+    case Leftover::Held:
+        held = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+        break;
+    case Leftover::FileAdded:
+        putFile(at + QStringLiteral("/notes"), "the user's own");
+        break;
+    case Leftover::MarkLinked:
+    case Leftover::FileLinked: {
+        const QString inside = at + (leftover == Leftover::MarkLinked ? QStringLiteral("/mark") : QStringLiteral("/part"));
+        QVERIFY(::link(QFile::encodeName(inside).constData(), QFile::encodeName(secondName).constData()) == 0);
+        break;
+    }
+    case Leftover::OpenToOthers:
+        QVERIFY(::chmod(native.constData(), 0777) == 0);
+        break;
+    case Leftover::Renamed: {
+        const QString to = QFileInfo(at).path() + QLatin1Char('/') + renamed;
+        QVERIFY(::rename(native.constData(), QFile::encodeName(to).constData()) == 0);
+        at = to;
+        break;
+    }
+    case Leftover::OthersOwn:
+        for (const QString &file : entriesIn(at))
+            QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void TestQeSafeWrite::removesOnlyItsOwnLeftovers_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<Leftover>("leftover");
+    QTest::addColumn<bool>("longName");    // the target's name is longer than a part name holds
+    QTest::addColumn<QString>("rename");   // Renamed: the name it gets
+    QTest::addColumn<bool>("removed");
+    const struct {
+        const char *row;
+        Leftover leftover;
+        bool longName;
+        QString rename;
+        bool removed;
+    } cases[] = {
+        {"a stopped write's", Leftover::AsLeft, false, {}, true},
+        {"a stopped write's, of a name longer than a part name holds", Leftover::AsLeft, true, {}, true},
+        {"held by a running write", Leftover::Held, false, {}, false},
+        {"of a target whose first 240 bytes are the same", Leftover::ForAnotherTarget, true, {}, false},
+        {"with a file of the user's put in it", Leftover::FileAdded, false, {}, false},
+        {"its mark with a second name", Leftover::MarkLinked, false, {}, false},
+        {"its new file with a second name", Leftover::FileLinked, false, {}, false},
+        {"open to others to write in", Leftover::OpenToOthers, false, {}, false},
+        {"renamed with upper-case hex", Leftover::Renamed, false, QStringLiteral(".%1.0123ABCD.part"), false},
+        {"renamed with letters that are no hex", Leftover::Renamed, false, QStringLiteral(".%1.zzzzzzzz.part"), false},
+        {"renamed with seven hex digits", Leftover::Renamed, false, QStringLiteral(".%1.0123abc.part"), false},
+        {"another user's", Leftover::OthersOwn, false, {}, false},
+        {"a folder of the user's files at a part name", Leftover::UsersFolder, false, {}, false},
+        {"a file of the user's at a part name", Leftover::UsersFile, false, {}, false},
+        {"a second name of the user's 0666 file at a part name", Leftover::HardLink, false, {}, false},
+    };
+    for (const auto &c : cases) {
+        for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+            // What is not a stopped write's does not depend on how the stopped write wrote.
+            if (way == Way::ThroughFile && c.leftover >= Leftover::UsersFolder)
+                continue;
+            QTest::addRow("%s: %s", wayName(way), c.row) << way << c.leftover << c.longName << c.rename << c.removed;
+        }
+    }
+}
+
+// A write removes what a stopped write of the same target left, and nothing else: not what a
+// running write holds, not what another target left, not a folder that holds anything more or
+// that others may write in, not a mark with a second name, not another user's, not a name of
+// another shape, and not the user's own files or folders planted at a part name (as another
+// user who may write in the folder would rename them there).
+void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
+{
+    QFETCH(Way, way);
+    QFETCH(Leftover, leftover);
+    QFETCH(bool, longName);
+    QFETCH(QString, rename);
+    QFETCH(bool, removed);
+    if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    QTemporaryDir base;
+    const QString root = base.path();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("books")));
+    const QString books = root + QStringLiteral("/books");
+    // Names longer than a part name may hold are alike in their first 240 bytes.
+    const QString name = longName ? QString(245, QLatin1Char('b')) + QStringLiteral(".xlsx") : QStringLiteral("book.xlsx");
+    const QString target = books + QLatin1Char('/') + name;
+    const QString partName = QeSafeWrite::PartFileName(name, 0);
+    QString left;
+    int held = -1;
+    const auto release = qScopeGuard([&held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    switch (leftover) {
+    case Leftover::UsersFolder:
+        left = partName;
+        QVERIFY(QDir(books).mkdir(left));
+        for (const char *file : {"a.xlsx", "b.xlsx", "c.xlsx"})
+            putFile(books + QLatin1Char('/') + left + QLatin1Char('/') + QLatin1String(file), "the user's own");
+        break;
+    case Leftover::UsersFile:
+        left = partName;
+        putFile(books + QLatin1Char('/') + left, "the user's own");
+        QVERIFY(::chmod(QFile::encodeName(books + QLatin1Char('/') + left).constData(), 0600) == 0);
+        break;
+    case Leftover::HardLink:
+        left = partName;
+        putFile(root + QStringLiteral("/shared"), "the user's own");
+        QVERIFY(::chmod(QFile::encodeName(root + QStringLiteral("/shared")).constData(), 0666) == 0);
+        QVERIFY(::link(QFile::encodeName(root + QStringLiteral("/shared")).constData(),
+                       QFile::encodeName(books + QLatin1Char('/') + left).constData()) == 0);
+        break;
+    default: {
+        const QString stopped = leftover == Leftover::ForAnotherTarget ? QString(245, QLatin1Char('b')) + QStringLiteral(".xls")
+                                                                       : name;
+        left = leftoverOf(way, books + QLatin1Char('/') + stopped);
+        QVERIFY(!left.isEmpty());
+        QString at = books + QLatin1Char('/') + left;
+        changeLeftover(leftover, at, root + QStringLiteral("/second"), rename.isEmpty() ? rename : rename.arg(name), held);
+        if (QTest::currentTestFailed())
+            return;
+        left = QFileInfo(at).fileName();
+    }
+    }
+    QMap<QString, QString> expected = everythingIn(root);
+
+    const QeSafeWrite::Outcome outcome = write(way, target, "new");
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error));
+    QCOMPARE(contents(target), QByteArray("new"));
+    expected[QStringLiteral("books/") + name] = everythingIn(root).value(QStringLiteral("books/") + name);
+    if (removed) {
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it.key().startsWith(QStringLiteral("books/") + left) ? expected.erase(it) : std::next(it);
+    }
+    QCOMPARE(everythingIn(root), expected);
+}
+
+void TestQeSafeWrite::workFolders_data()
+{
+    QTest::addColumn<Leftover>("leftover");
+    QTest::addColumn<QString>("rename");   // Renamed: the name it gets
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a stopped run's") << Leftover::AsLeft << QString() << true;
+    QTest::newRow("held by a running write") << Leftover::Held << QString() << false;
+    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QString() << false;
+    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << QString() << false;
+    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << QString() << false;
+    QTest::newRow("another user's") << Leftover::OthersOwn << QString() << false;
+    QTest::newRow("renamed with five letters") << Leftover::Renamed << QStringLiteral("Ornivex-abcde") << false;
+    QTest::newRow("renamed with another program's name") << Leftover::Renamed << QStringLiteral("Ornivey-abcdef") << false;
+    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QString() << false;
+}
+
+// A working folder is the user's alone and leads the writer to it by the object's handle, and
+// it goes with the object. Making one removes a folder a stopped run left in the temporary
+// folder, and nothing else of that look: not one a running write holds, one that holds more than
+// its mark or that others may write in, a mark with a second name, another user's, a name of
+// another shape, or a folder of the user's files.
+void TestQeSafeWrite::workFolders()
+{
+    QFETCH(Leftover, leftover);
+    QFETCH(QString, rename);
+    QFETCH(bool, removed);
+    if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    QTemporaryDir base;
+    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("tmp")));
+    const QString temp = base.filePath(QStringLiteral("tmp"));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+
+    QString left;
+    int held = -1;
+    const auto release = qScopeGuard([&held] {
+        if (held >= 0)
+            ::close(held);
+    });
+    if (leftover == Leftover::UsersFolder) {
+        left = QStringLiteral("Ornivex-abcdef");
+        QVERIFY(QDir(temp).mkdir(left));
+        putFile(temp + QLatin1Char('/') + left + QStringLiteral("/a.xlsx"), "the user's own");
+    } else {
+        left = stoppedWorkFolder();
+        QVERIFY(!left.isEmpty());
+        QString at = temp + QLatin1Char('/') + left;
+        changeLeftover(leftover, at, base.filePath(QStringLiteral("second")), rename, held);
+        if (QTest::currentTestFailed())
+            return;
+        left = QFileInfo(at).fileName();
+    }
+    QMap<QString, QString> expected = everythingIn(base.path());
+    if (removed) {
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it.key().startsWith(QStringLiteral("tmp/") + left) ? expected.erase(it) : std::next(it);
+    }
+    {
+        const QeSafeWrite::WorkFolder work;
+        QVERIFY2(work.isValid(), qPrintable(work.errorString()));
+        QCOMPARE(QFileInfo(work.location()).path(), temp);
+        QCOMPARE(QFileInfo(work.path()).canonicalFilePath(), QFileInfo(work.location()).canonicalFilePath());
+        QCOMPARE(fileMode(work.location()), 0700);
+        QStringList now = entriesIn(temp);
+        now.removeOne(QFileInfo(work.location()).fileName());
+        QStringList kept = removed ? QStringList() : QStringList{left};
+        QCOMPARE(now, kept);
+    }
+    QCOMPARE(everythingIn(base.path()), expected);
 }
 
 void TestQeSafeWrite::raceWithPlantedLinks_data()
@@ -889,12 +1538,12 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         ::waitpid(planting, nullptr, 0);
     });
 
-    int report[2];
-    QVERIFY(::pipe(report) == 0);
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
     const pid_t writing = ::fork();
     QVERIFY(writing >= 0);
     if (writing == 0) {
-        ::close(report[0]);
+        ::close(pipe[0]);
         QByteArray said;
         int done = 0, refused = 0, wrong = 0;
         const QString why[] = {
@@ -930,24 +1579,12 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         }
         said += QByteArray::number(done) + " done, " + QByteArray::number(refused) + " refused, "
               + QByteArray::number(wrong) + " wrong\n";
-        for (qsizetype at = 0; at < said.size();) {
-            const ssize_t n = ::write(report[1], said.constData() + at, size_t(said.size() - at));
-            if (n <= 0)
-                ::_exit(3);
-            at += n;
-        }
+        if (!report(pipe[1], said))
+            ::_exit(3);
         ::_exit(wrong == 0 ? 0 : 1);
     }
-    ::close(report[1]);
-    QByteArray said;
-    char block[4096];
-    for (ssize_t n; (n = ::read(report[0], block, sizeof block)) != 0;) {
-        if (n > 0)
-            said.append(block, n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(report[0]);
+    ::close(pipe[1]);
+    const QByteArray said = reportOf(pipe[0]);
     int status = 0;
     QCOMPARE(::waitpid(writing, &status, 0), writing);
     qInfo().noquote() << said.trimmed();

@@ -6,11 +6,13 @@
 #include "platform/MsgBox.h"
 #include "platform/QeError.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeSafeWrite.h"
 #include "core/basQeGlobal.h"
 #include "platform/Currency.h"
 #include "platform/VB.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
+#include "shell/QeSheetCells.h"
 #include "shell/clsQeFillDataInGrid.h"
 
 #include "SheetReaders.h"
@@ -26,6 +28,7 @@
 
 #include <QRandomGenerator>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,6 +226,7 @@ private slots:
     void exportHostileTexts();
     void exportRemovesLeftovers_data();
     void exportRemovesLeftovers();
+    void exportRemovesStoppedWorkFolders();
     void exportFailureIsTold();
     void exportKeepsUserFileMode_data();
     void exportKeepsUserFileMode();
@@ -1326,54 +1330,106 @@ void TestGridHelpers::exportHostileTexts()
 
 void TestGridHelpers::exportRemovesLeftovers_data()
 {
-    QTest::addColumn<QString>("name");      // a file beside the target "list.xlsx"
+    QTest::addColumn<QString>("stopped");   // the list a stopped export wrote, beside "list.xlsx";
+                                            // empty: a folder of the user's files
+    QTest::addColumn<QString>("name");      // the name what it left then has; empty: as left
     QTest::addColumn<bool>("locked");       // an export is still writing it
     QTest::addColumn<bool>("kept");
-    QTest::newRow("own leftover") << ".list.xlsx.0123abcd.part" << false << false;
-    QTest::newRow("own part file still being written") << ".list.xlsx.0123abcd.part" << true << true;
-    QTest::newRow("another target's") << ".other.xlsx.0123abcd.part" << false << true;
-    QTest::newRow("a target whose name starts the same") << ".list.xlsx.bak.0123abcd.part" << false << true;
-    QTest::newRow("not hidden") << "list.xlsx.0123abcd.part" << false << true;
-    QTest::newRow("upper-case hex") << ".list.xlsx.0123ABCD.part" << false << true;
-    QTest::newRow("seven hex digits") << ".list.xlsx.0123abc.part" << false << true;
-    QTest::newRow("something after") << ".list.xlsx.0123abcd.part~" << false << true;
+    const QString list = QStringLiteral("list.xlsx");
+    QTest::newRow("own leftover") << list << QString() << false << false;
+    QTest::newRow("own part file still being written") << list << QString() << true << true;
+    QTest::newRow("another target's") << "other.xlsx" << QString() << false << true;
+    QTest::newRow("a target whose name starts the same") << "list.xlsx.bak" << QString() << false << true;
+    QTest::newRow("not hidden") << list << "list.xlsx.0123abcd.part" << false << true;
+    QTest::newRow("upper-case hex") << list << ".list.xlsx.0123ABCD.part" << false << true;
+    QTest::newRow("seven hex digits") << list << ".list.xlsx.0123abc.part" << false << true;
+    QTest::newRow("something after") << list << ".list.xlsx.0123abcd.part~" << false << true;
+    QTest::newRow("a folder of the user's files at a part name") << QString() << ".list.xlsx.0123abcd.part" << false
+                                                                 << true;
 }
 
-// An export stopped while writing leaves its hidden part file beside the target; the next
-// export to that target removes it, and only files of exactly that shape that no export is
-// writing.
+// An export stopped while writing leaves its hidden part folder beside the target; the next
+// export to that target removes it, and only what an export of exactly that target left under
+// exactly that name's shape, that no export is writing; the user's own files at such a name stay.
 void TestGridHelpers::exportRemovesLeftovers()
 {
+    QFETCH(QString, stopped);
     QFETCH(QString, name);
     QFETCH(bool, locked);
     QFETCH(bool, kept);
     QTemporaryDir dir;
-    QFile leftover(dir.filePath(name));
-    QVERIFY(leftover.open(QIODevice::WriteOnly));
-    leftover.write("PK half a workbook");
-    leftover.flush();
-    if (locked)
-        QCOMPARE(::flock(leftover.handle(), LOCK_EX | LOCK_NB), 0);
-    else
-        leftover.close();
     QeFlexGrid g;
     shape(g, 3, 3);
+    QString left = name;
+    if (stopped.isEmpty()) {
+        QVERIFY(QDir(dir.path()).mkdir(name));
+        for (const char *file : {"a.xlsx", "b.xlsx", "c.xlsx"}) {
+            QFile f(dir.filePath(name + QLatin1Char('/') + QLatin1String(file)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's own");
+        }
+    } else {
+        left = leftByChild(dir.path(), [&] {
+            QeSafeWrite::SetStepHook([](QeSafeWrite::Step s) {
+                if (s == QeSafeWrite::Step::Written)
+                    ::_exit(0);
+            });
+            QeSheetCells::WriteWorkbook(&g, dir.filePath(stopped), true);
+        });
+        QVERIFY(!left.isEmpty());
+        if (!name.isEmpty()) {
+            QVERIFY(QDir(dir.path()).rename(left, name));
+            left = name;
+        }
+    }
+    const int leftover = ::open(QFile::encodeName(dir.filePath(left)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(leftover >= 0);
+    const auto closeLeftover = qScopeGuard([leftover] { ::close(leftover); });
+    if (locked)
+        QCOMPARE(::flock(leftover, LOCK_EX | LOCK_NB), 0);
+    const QStringList inside = entriesIn(dir.filePath(left));
+
     ScriptedBoxes boxes;
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
     QDir::setCurrent(cwd);
-    leftover.close();
     QCOMPARE(result, QStringLiteral("list.xlsx"));
     QVERIFY(boxes.calls.isEmpty());
     QCOMPARE(readSheet(dir.filePath(result)).value(QStringLiteral("B1")), QStringLiteral("H1"));
     QStringList expected{QStringLiteral("list.xlsx")};
     if (kept)
-        expected << name;
+        expected << left;
     expected.sort();
-    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-    files.sort();
-    QCOMPARE(files, expected);
+    QCOMPARE(entriesIn(dir.path()), expected);
+    if (kept)
+        QCOMPARE(entriesIn(dir.filePath(left)), inside);
+}
+
+// An export stopped while the workbook writer works leaves its working folder in the system's
+// temporary folder; the next export removes it, and leaves nothing there of its own.
+void TestGridHelpers::exportRemovesStoppedWorkFolders()
+{
+    QTemporaryDir dir, temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    const QString left = leftByChild(temp.path(), [] {
+        const QeSafeWrite::WorkFolder work;
+        ::_exit(work.isValid() ? 0 : 1);
+    });
+    QVERIFY(left.startsWith(QStringLiteral("Ornivex-")));
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    QCOMPARE(QeSheetCells::WriteWorkbook(&g, dir.filePath(QStringLiteral("list.xlsx")), true), QString());
+    QCOMPARE(readSheet(dir.filePath(QStringLiteral("list.xlsx"))).value(QStringLiteral("B1")), QStringLiteral("H1"));
+    QCOMPARE(entriesIn(temp.path()), QStringList());
 }
 
 void TestGridHelpers::exportFailureIsTold()

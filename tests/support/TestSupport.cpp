@@ -318,6 +318,7 @@ QStringList storedInvoice(int voucherID)
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 int fileMode(const QString &path)
@@ -332,6 +333,30 @@ void withUmask(int mask, const std::function<void()> &action)
     const mode_t old = ::umask(mode_t(mask));
     action();
     ::umask(old);
+}
+
+QStringList entriesIn(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+QString leftByChild(const QString &folder, const std::function<void()> &action)
+{
+    const QStringList before = entriesIn(folder);
+    const pid_t child = ::fork();
+    if (child < 0) { return QString(); }
+    if (child == 0) {
+        action();
+        ::_exit(1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) { return QString(); }
+    for (const QString &name : entriesIn(folder)) {
+        if (!before.contains(name)) { return name; }
+    }
+    return QString();
 }
 
 SmallDisk::SmallDisk(const char *size)

@@ -143,6 +143,12 @@ QStringList storedInvoice(int voucherID);
 int fileMode(const QString &path);
 // Runs the action with the process's umask set to mask, then puts the old mask back.
 void withUmask(int mask, const std::function<void()> &action);
+// Every name in a folder, hidden ones and folders too, sorted.
+QStringList entriesIn(const QString &folder);
+// Runs the action in a child process, which ends itself there (with 0, as a kill would end it
+// with nothing more done), and gives the name the child left in the folder: empty where it
+// left none or ended otherwise.
+QString leftByChild(const QString &folder, const std::function<void()> &action);
 
 // A small file system of its own in memory (tmpfs of `size`, "1m"), mounted in a temporary
 // folder for its lifetime; mounting needs root, and mounted() is false where it failed.
