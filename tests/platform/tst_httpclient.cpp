@@ -162,8 +162,8 @@ void TestHttpClient::cancelEndsAtOnce()
 {
     m_server.setReply(200, QByteArray(60, 'x'));
     m_server.setDribbleMs(1000);
+    QTRY_VERIFY(m_server.idle());
     const qint64 dribbledBefore = m_server.dribbledBytes();
-    const int endedBefore = m_server.connectionsEnded();
     qint64 sentAtStop = -1;
     int askedAfterStop = 0;
     http::Options options;
@@ -183,7 +183,7 @@ void TestHttpClient::cancelEndsAtOnce()
     QVERIFY(r.body.isEmpty());
     QVERIFY(!r.error.isEmpty());
     QCOMPARE(askedAfterStop, 0);
-    QTRY_COMPARE(m_server.connectionsEnded(), endedBefore + 1);
+    QTRY_VERIFY(m_server.idle());
     const qint64 sent = m_server.dribbledBytes() - dribbledBefore;
     QVERIFY2(sentAtStop >= 1 && sent <= sentAtStop + 1, qPrintable(QStringLiteral("%1 / %2").arg(sentAtStop).arg(sent)));
 }
@@ -215,8 +215,8 @@ void TestHttpClient::slowReply()
     m_server.setReply(200, body);
     m_server.setDelayMs(delayMs);
     m_server.setDribbleMs(dribbleMs);
+    QTRY_VERIFY(m_server.idle());
     const qint64 dribbledBefore = m_server.dribbledBytes();
-    const int endedBefore = m_server.connectionsEnded();
     http::Options options;
     options.totalTimeoutSeconds = totalSeconds;
     options.slowSeconds = slowSeconds;
@@ -227,7 +227,7 @@ void TestHttpClient::slowReply()
     QVERIFY(!r.noServer && !r.tooLarge && !r.cancelled);
     QCOMPARE(r.body, r.ok ? body : QByteArray());
     // Given up, the reply was not waited for to its end.
-    QTRY_COMPARE(m_server.connectionsEnded(), endedBefore + 1);
+    QTRY_VERIFY(m_server.idle());
     if (dribbleMs > 0) { QVERIFY(m_server.dribbledBytes() - dribbledBefore < body.size()); }
 }
 

@@ -112,6 +112,7 @@ void LoopbackHttpServer::run()
         if (::poll(&p, 1, 50) <= 0) { continue; }
         const int fd = ::accept(m_listenFd, nullptr, nullptr);
         if (fd < 0) { continue; }
+        ++m_accepted;
         QByteArray data;
         qsizetype headerEnd = -1;
         qsizetype contentLength = 0;

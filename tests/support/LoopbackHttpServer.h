@@ -45,10 +45,10 @@ public:
     void setExtraHeader(const QByteArray &line);
     // Reads the request, then closes the connection without a word of reply.
     void setHangUp(bool hangUp) { m_hangUp = hangUp; }
-    // The body bytes sent one at a time (setDribbleMs) since the server started, and the
-    // connections it has ended: once a client's connection is ended, what it was sent is known.
+    // The body bytes sent one at a time (setDribbleMs) since the server started. Once every
+    // connection it took is ended (idle()), what each client was sent is known.
     qint64 dribbledBytes() const { return m_dribbled; }
-    int connectionsEnded() const { return m_ended; }
+    bool idle() const { return m_ended == m_accepted; }
     QList<Request> requests() const;
 
     // A port on which nothing listens.
@@ -74,6 +74,7 @@ private:
     std::atomic<qint64> m_endlessSent{0};
     std::atomic<bool> m_hangUp{false};
     std::atomic<qint64> m_dribbled{0};
+    std::atomic<int> m_accepted{0};
     std::atomic<int> m_ended{0};
     std::thread m_thread;
     mutable QMutex m_mutex;

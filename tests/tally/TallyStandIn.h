@@ -95,10 +95,10 @@ public:
 
     // Replies sent whole whose client then closed the connection, since the stand-in started.
     int repliesTaken() const { return m_taken; }
-    // Body bytes sent one at a time (Reply::dribbleMs), and the connections ended, since the
-    // stand-in started: once a connection has ended, what its client was sent is known.
+    // Body bytes sent one at a time (Reply::dribbleMs) since the stand-in started. Once every
+    // connection it took is ended (idle()), what each client was sent is known.
     qint64 dribbled() const { return m_dribbled; }
-    int connectionsEnded() const { return m_ended; }
+    bool idle() const { return m_ended == m_accepted; }
 
 private:
     void run()
@@ -108,6 +108,7 @@ private:
             if (::poll(&p, 1, 50) <= 0) { continue; }
             const int fd = ::accept(m_fd, nullptr, nullptr);
             if (fd < 0) { continue; }
+            ++m_accepted;
             QByteArray data;
             qsizetype headerEnd = -1;
             qsizetype length = 0;
@@ -169,6 +170,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_taken{0};
     std::atomic<qint64> m_dribbled{0};
+    std::atomic<int> m_accepted{0};
     std::atomic<int> m_ended{0};
     std::thread m_thread;
     mutable QMutex m_mutex;

@@ -469,13 +469,13 @@ void TestTallyWindow::connectCancelled()
     m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, kTallyReply, 1000}; });
     w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
     w.txtPort->setText(QString::number(m_tally->port()));
-    const int ended = m_tally->connectionsEnded();
+    QTRY_VERIFY(m_tally->idle());
     CancelWhenWaiting user(w.cmdSynch, [this] { return m_tally->dribbled(); });
     w.cmdConnectTally->click();
     QVERIFY(user.pressed());
     QVERIFY(user.busyWhileWaiting());
     // The request ended at the press: Tally got to send no more than the byte it was sending.
-    QTRY_COMPARE(m_tally->connectionsEnded(), ended + 1);
+    QTRY_VERIFY(m_tally->idle());
     QVERIFY2(m_tally->dribbled() <= user.progressWhenPressed() + 1,
              qPrintable(QStringLiteral("%1 / %2").arg(user.progressWhenPressed()).arg(m_tally->dribbled())));
     QCOMPARE(boxes.prompts(),
@@ -744,13 +744,12 @@ void TestTallyWindow::synchroniseCancelled()
     m_tally->setRule([slow](const QByteArray &body) {
         return TallyStandIn::Reply{200, TallyStandIn::accepted(), body.contains(slow) ? 1000 : 0};
     });
-    const int endedBefore = m_tally->connectionsEnded();
     CancelWhenWaiting user(w.cmdSynch, [this] { return m_tally->dribbled(); });
     w.cmdSynch->click();
     QVERIFY(user.pressed());
     QVERIFY(user.busyWhileWaiting());
     // The request ended at the press: Tally got to send no more than the byte it was sending.
-    QTRY_COMPARE(m_tally->connectionsEnded(), int(m_tally->bodies().size()) + endedBefore);
+    QTRY_VERIFY(m_tally->idle());
     QVERIFY(m_tally->dribbled() <= user.progressWhenPressed() + 1);
     const int before = int(order.indexOf(5));
     // The slow one stands between the others: one goes before it, one would come after.
