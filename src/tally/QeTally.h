@@ -74,9 +74,10 @@ public:
     // counts as not accepted.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     bool WasCancelled() const { return m_cancelled; }
-    // A successful reply refused for its size or its shape (larger than the reply limit, past a
-    // bound of QeTallyXml), or because it cannot be read (not well-formed XML, no ERRORS
-    // element in an import's answer, a company list without a company's name) ends the run like
+    // A reply refused for its size or its shape (larger than the reply limit, a header larger
+    // than the HTTP client takes, past a bound of QeTallyXml), or because it cannot be read (not
+    // well-formed XML, no ERRORS element in an import's answer or one holding an element, a
+    // company list without a company's name or with an element inside it) ends the run like
     // a cancel: nothing more goes out until ClearCancelled(). Its message names the limit or the
     // reason (with the line of an XML fault); the client shows it at once, or, while a caller
     // watches (setKeepWaiting), leaves it to that caller to show once its waiting has ended, in
