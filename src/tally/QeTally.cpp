@@ -351,7 +351,9 @@ bool QeTally::ConnectTally()
     if (Stopped() || !m_connectMessage.isEmpty()) { return false; }
     const bool noCompany = vb::Trim(m_activeComp).isEmpty();
     m_isConnected = CreateDefaultMasters();
-    if (Stopped()) { return m_isConnected; }
+    // A cancel and a refusal say so themselves; a Tally lost says it here, as the connection's
+    // message.
+    if (m_cancelled || WasRefused()) { return m_isConnected; }
     if (m_isConnected || m_tallyRefused) {
         // Tally without an open company takes no masters, and says no more than its ERRORS.
         if (noCompany) {

@@ -419,6 +419,10 @@ void TestTallyWindow::connectSaysWhatHappened_data()
                                                       << 3;
     QTest::newRow("masters accepted, no company open") << ping << noCompany << masters << "No Comapny Is Selected In Tally" << true << ""
                                                        << 3;
+    // Tally stops answering: the connection's message says how, whichever request it met.
+    const QString brokeOff = QStringLiteral("The server at %A broke off before its reply was whole (Empty reply from server).");
+    QTest::newRow("company list broken off") << ping << Reply{200, "", 0, 0, "OK", true} << masters << brokeOff << false << "" << 2;
+    QTest::newRow("masters broken off") << ping << list << Reply{200, "", 0, 0, "OK", true} << brokeOff << false << "" << 3;
     QTest::newRow("masters answered 500") << ping << list << Reply{500, TallyStandIn::accepted(), 0, 0, "Internal Server Error"}
                                           << status.arg("500 - Internal Server Error") << false << "" << 3;
     QTest::newRow("masters answered with the phrase, then no XML") << ping << list << Reply{200, "<ERRORS>0</ERRORS> this is <<not xml"}
