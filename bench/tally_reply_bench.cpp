@@ -11,9 +11,14 @@
 // stretch of processor time and of the wall clock before the first question, between two and
 // after the last. The stretches should stay near 50 ms whatever M and the shape.
 //
-//   ornivex-tallyreplybench [n ...] [--cancel=M,M,...]   (default: 40000 80000 300000 500000,
-//                                                         M 10,30,60; --cancel=0 leaves it out)
+// Last, a Tally master file whose elements each declare 256 name-space prefixes, stacked 250
+// deep around L ledgers, is read beside a file of the same size and shape whose attributes
+// declare nothing: the two should take about the same time (the prefixes are never looked up).
+//
+//   ornivex-tallyreplybench [n ...] [--cancel=M,M,...] [--prefixes=L,L,...]
+//       (default: 40000 80000 300000 500000, M 10,30,60, L 3000,12000; 0 leaves a part out)
 
+#include "tally/QeTallyMasterFile.h"
 #include "tally/QeTallyReply.h"
 
 #include <QCoreApplication>
@@ -74,12 +79,33 @@ QString longReply(const QString &shape, qsizetype n)
     return QStringLiteral("<ENVELOPE>") + QStringLiteral("<D>x</D>").repeated(n / 8) + kList + QStringLiteral("</ENVELOPE>");
 }
 
+// A master file in UTF-16LE: the stack of `depth` S elements, each with 256 attributes named
+// declare + number, around `ledgers` ledgers.
+QByteArray stackedMasterFile(const QString &declare, int ledgers)
+{
+    const int depth = QeTallyXml::kMaxDepth - 6;
+    QString open = QStringLiteral("<S");
+    for (int i = 0; i < QeTallyXml::kMaxAttributes; ++i) { open += QStringLiteral(" %1%2=\"urn:%2\"").arg(declare).arg(i); }
+    open += QLatin1Char('>');
+    QString inside;
+    for (int i = 0; i < ledgers; ++i) {
+        inside += QStringLiteral("<TALLYMESSAGE><LEDGER NAME=\"Party %1\"><PARENT>Sundry Debtors</PARENT></LEDGER></TALLYMESSAGE>\r\n")
+                      .arg(i);
+    }
+    const QString text = QStringLiteral("<ENVELOPE>\r\n<BODY>\r\n") + open.repeated(depth) + inside
+                       + QStringLiteral("</S>").repeated(depth) + QStringLiteral("</BODY>\r\n</ENVELOPE>\r\n");
+    QByteArray out("\xFF\xFE");
+    for (QChar c : text) { out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8)); }
+    return out;
+}
+
 const char *outcome(const QeTallyReply::CompanyList &list)
 {
     switch (list.stopped) {
     case QeTallyXml::Stop::TooDeep: return "too deep";
     case QeTallyXml::Stop::TooManyAttributes: return "too wide";
-    case QeTallyXml::Stop::Declarations: return "declarations";
+    case QeTallyXml::Stop::InternalSubset: return "internal subset";
+    case QeTallyXml::Stop::ExternalDefinition: return "outside definition";
     case QeTallyXml::Stop::Cancelled: return "cancelled";
     case QeTallyXml::Stop::None: break;
     }
@@ -91,12 +117,17 @@ const char *outcome(const QeTallyReply::CompanyList &list)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes, millions = {10, 30, 60};
+    QList<int> sizes, millions = {10, 30, 60}, prefixLedgers = {3000, 12000};
     for (const QString &a : QCoreApplication::arguments().mid(1)) {
         if (a.startsWith(QLatin1String("--cancel="))) {
             millions.clear();
             for (const QString &m : a.mid(9).split(QLatin1Char(','))) {
                 if (m.toInt() > 0) { millions << m.toInt(); }
+            }
+        } else if (a.startsWith(QLatin1String("--prefixes="))) {
+            prefixLedgers.clear();
+            for (const QString &m : a.mid(11).split(QLatin1Char(','))) {
+                if (m.toInt() > 0) { prefixLedgers << m.toInt(); }
             }
         } else if (a.toInt() > 0) {
             sizes << a.toInt();
@@ -149,6 +180,24 @@ int main(int argc, char **argv)
             note();
             std::printf("%9d %-10s %10.1f %10lld %16.1f %17.1f  %s\n", m, shape, double(threadCpuNs() - cpu) / 1e6,
                         static_cast<long long>(questions), double(cpuGap) / 1e6, double(wallGap) / 1e6, outcome(list));
+            std::fflush(stdout);
+        }
+    }
+
+    if (!prefixLedgers.isEmpty()) {
+        std::printf("\n%9s %-10s %8s %10s %10s %12s  %s\n", "ledgers", "attributes", "MB", "cpu ms", "wall ms", "steps", "masters");
+    }
+    for (int ledgers : prefixLedgers) {
+        for (const char *declare : {"xmlns_p", "xmlns:p"}) {
+            const QByteArray bytes = stackedMasterFile(QString::fromLatin1(declare), ledgers);
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 cpu = threadCpuNs();
+            const QeTallyMasterFile file(bytes);
+            const double cpuMs = double(threadCpuNs() - cpu) / 1e6;
+            std::printf("%9d %-10s %8.1f %10.1f %10lld %12lld  %lld\n", ledgers, declare, double(bytes.size()) / (1024 * 1024), cpuMs,
+                        static_cast<long long>(clock.elapsed()), static_cast<long long>(file.Steps()),
+                        static_cast<long long>(file.IsReadable() ? file.Count() : -1));
             std::fflush(stdout);
         }
     }

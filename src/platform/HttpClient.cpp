@@ -32,11 +32,18 @@ size_t collect(char *data, size_t size, size_t n, void *user)
     return bytes;
 }
 
+struct Header {
+    QString *statusText;
+    bool done = false;   // the blank line that ends the header of the last status line has come
+};
+
 // Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found": "Not Found"); an
 // interim reply (100 Continue) is followed by the final one, which wins.
 size_t statusLine(char *data, size_t size, size_t n, void *user)
 {
+    auto *header = static_cast<Header *>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
+    header->done = line.isEmpty();
     if (line.startsWith("HTTP/")) {
         const qsizetype codeStart = line.indexOf(' ');
         const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
@@ -45,7 +52,7 @@ size_t statusLine(char *data, size_t size, size_t n, void *user)
         QString text = utf8(reason);
         // A phrase that is not UTF-8 is taken byte for byte, as HTTP once defined it.
         if (utf8.hasError()) { text = QString::fromLatin1(reason); }
-        *static_cast<QString *>(user) = text;
+        *header->statusText = text;
     }
     return size * n;
 }
@@ -82,6 +89,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
     Sink sink{&r.body, options.maxReplyBytes > 0 ? options.maxReplyBytes : kDefaultMaxReplyBytes};
+    Header header{&r.statusText};
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
@@ -96,7 +104,11 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, statusLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.statusText);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &header);
+    if (options.slowSeconds > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(options.slowSeconds));
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(qMax(1, options.slowBytesPerSecond)));
+    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     // An announced length over the cap ends the request before any of the body comes.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap));
@@ -104,7 +116,8 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
 
     CURLcode rc = CURLE_OK;
     bool done = false;
-    QElapsedTimer sinceAsked;
+    QElapsedTimer sinceAsked, sinceStart;
+    sinceStart.start();
     while (!done) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi, &running);
@@ -155,7 +168,21 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
         if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST) {
             r.noServer = true;
         } else if (rc == CURLE_OPERATION_TIMEDOUT) {
-            (connects > 0 ? r.timedOut : r.noServer) = true;
+            // Past the total time-out libcurl reports that; a time-out before it, once connected,
+            // is the pace asked not kept.
+            const bool beforeTotal = sinceStart.elapsed() < qint64(options.totalTimeoutSeconds) * 1000;
+            (connects == 0 ? r.noServer : options.slowSeconds > 0 && beforeTotal ? r.tooSlow : r.timedOut) = true;
+        } else if (!header.done && (rc == CURLE_OUT_OF_MEMORY || rc == CURLE_RECV_ERROR)) {
+            // While the header comes, libcurl refuses a line over its limit as "Out of memory" and a
+            // header over its limit in all as a receive error.
+            long headerBytes = 0;
+            curl_easy_getinfo(curl, CURLINFO_HEADER_SIZE, &headerBytes);
+            if (rc == CURLE_OUT_OF_MEMORY || headerBytes > kMaxHeaderBytes) {
+                r.headerTooLarge = true;
+                r.error = QStringLiteral("The reply's header was larger than %1 KB in a line or %2 KB in all")
+                              .arg(kMaxHeaderLineBytes / 1024)
+                              .arg(kMaxHeaderBytes / 1024);
+            }
         }
     }
     if (!r.ok) {

@@ -1,7 +1,7 @@
 #pragma once
 // HTTP requests over libcurl: time-outs always set, certificates checked, the reply's size
-// capped. A caller may ask for another cap and watch a running request, ending it at once (a
-// Cancel button).
+// capped. A caller may ask for another cap, for a pace the reply must keep, and watch a running
+// request, ending it at once (a Cancel button).
 
 #include <QByteArray>
 #include <QList>
@@ -23,9 +23,17 @@ struct Result {
                               // host is unknown, or no connection came within the connect time-out
     bool timedOut = false;    // a connection was made, but the whole reply did not come within the
                               // total time-out
+    bool tooSlow = false;     // a connection was made, but the reply came slower than the pace
+                              // asked (Options::slowSeconds), nothing at all included
     bool tooLarge = false;    // the reply passed Options::maxReplyBytes; nothing of it is kept
+    bool headerTooLarge = false;   // the reply's header passed what libcurl takes (see below)
     bool cancelled = false;   // Options::keepWaiting said stop
 };
+
+// The header libcurl takes of a reply: no line longer than 100 KB (a longer one it reports as
+// "Out of memory"), 300 KB in all.
+inline constexpr qint64 kMaxHeaderLineBytes = 100 * 1024;
+inline constexpr qint64 kMaxHeaderBytes = 300 * 1024;
 
 // The cap of every request whose caller asks for no other: 64 MB, thousands of times what the
 // program's peers answer.
@@ -37,6 +45,11 @@ struct Options {
     // A reply body longer than this ends the request as soon as that is known (its announced
     // length, or the bytes received). Every request has a cap: 0 or less is the default.
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+    // A reply that comes slower than slowBytesPerSecond for slowSeconds in a row, the wait for
+    // its first byte included, is given up (Result::tooSlow), as libcurl's low-speed limit
+    // measures the pace. 0 seconds: no pace is asked, only the total time-out holds.
+    int slowSeconds = 0;
+    int slowBytesPerSecond = 1024;
     // Called about every 50 ms while the request runs, on the caller's thread (a window lets
     // its events run here); false ends the request at once as cancelled.
     std::function<bool()> keepWaiting;

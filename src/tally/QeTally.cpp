@@ -15,20 +15,11 @@
 #include "tally/QeTallyReply.h"
 #include "tally/basQeTally.h"
 
-#include <QStringDecoder>
 #include <QUrl>
 
 using namespace basQeTally;
 
 namespace {
-
-// A reply body as text: UTF-16 when it starts with a byte-order mark saying so, else UTF-8.
-QString replyText(const QByteArray &body)
-{
-    const auto encoding = QStringConverter::encodingForData(body);
-    QStringDecoder decode(encoding.value_or(QStringConverter::Utf8));
-    return decode(body);
-}
 
 Currency withSign(int sign, Currency value) { return sign < 0 ? -value : value; }
 
@@ -143,10 +134,11 @@ QString QeTally::LocalHostName() { return QStringLiteral("localhost"); }
 
 void QeTally::setReplyLimit(qint64 bytes) { m_replyLimit = qMax<qint64>(1, bytes); }
 
-void QeTally::setTimeouts(int connectSeconds, int totalSeconds)
+void QeTally::setTimeouts(int connectSeconds, int totalSeconds, int slowSeconds)
 {
     m_connectTimeout = qMax(1, connectSeconds);
     m_totalTimeout = qMax(1, totalSeconds);
+    m_slowTimeout = qMax(1, slowSeconds);
 }
 
 void QeTally::BuildHTTPAddress()
@@ -220,6 +212,8 @@ QeTally::Reply QeTally::Exchange(const QString &request)
     options.totalTimeoutSeconds = m_totalTimeout;
     options.maxReplyBytes = m_replyLimit;
     options.keepWaiting = m_keepWaiting;
+    options.slowSeconds = m_slowTimeout;
+    options.slowBytesPerSecond = kSlowBytesPerSecond;
     const http::Result r = http::Post(m_httpAddress, request.toUtf8(), QStringLiteral("text/xml; charset=utf-8"), options);
     if (r.cancelled) {
         m_cancelled = true;
@@ -231,7 +225,16 @@ QeTally::Reply QeTally::Exchange(const QString &request)
                    .arg(m_replyLimit / (1024 * 1024)));
         return {};
     }
+    if (r.headerTooLarge) {
+        Refuse(QStringLiteral("Tally's reply had a header larger than the program takes (a line over %1 KB, or over %2 KB "
+                              "in all), far more than Tally ever sends, so it was not read. Check that the server and port "
+                              "boxes name Tally.")
+                   .arg(http::kMaxHeaderLineBytes / 1024)
+                   .arg(http::kMaxHeaderBytes / 1024));
+        return {};
+    }
     if (!r.ok) {
+        // No reply: Tally is gone, and the run it serves ends here with this message.
         Reply none;
         if (r.noServer) {
             none.problem = QStringLiteral("Tally Is Not Running");
@@ -240,9 +243,17 @@ QeTally::Reply QeTally::Exchange(const QString &request)
                                .arg(m_httpAddress)
                                .arg(m_totalTimeout)
                                .arg(m_totalTimeout == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
+        } else if (r.tooSlow) {
+            none.problem = QStringLiteral("The server at %1 sent its reply slower than %2 KB a second for %3 %4, "
+                                          "so the reply was given up.")
+                               .arg(m_httpAddress)
+                               .arg(kSlowBytesPerSecond / 1024)
+                               .arg(m_slowTimeout)
+                               .arg(m_slowTimeout == 1 ? QStringLiteral("second") : QStringLiteral("seconds"));
         } else {
             none.problem = QStringLiteral("The server at %1 broke off before its reply was whole (%2).").arg(m_httpAddress, r.error);
         }
+        m_lost = none.problem;
         return none;
     }
     const bool success = r.status >= 200 && r.status <= 299;
@@ -257,7 +268,7 @@ QeTally::Reply QeTally::Exchange(const QString &request)
     if (r.status >= 400 && r.status <= 599) {
         return {QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText, false, problem};
     }
-    return {replyText(r.body), success, problem};
+    return {QeTallyXml::Decode(r.body).text, success, problem};
 }
 
 bool QeTally::IsTallyReplyOK(const QString &reply) { return QeTallyReply::ReadImportResult(reply).accepted; }
@@ -318,6 +329,11 @@ QString QeTally::ParseCompanyList(const QString &reply)
         RefuseUnreadable(list.failure, list.failureLine);
         return QString();
     }
+    if (list.elementInName > 0) {
+        RefuseUnreadable(QStringLiteral("a company's COMPANYNAME holds an element, where Tally writes the name alone"),
+                         list.elementInName);
+        return QString();
+    }
     if (list.listWithoutName) {
         RefuseUnreadable(QStringLiteral("it lists a company without a COMPANYNAME"), 0);
         return QString();
@@ -335,7 +351,9 @@ bool QeTally::ConnectTally()
     if (Stopped() || !m_connectMessage.isEmpty()) { return false; }
     const bool noCompany = vb::Trim(m_activeComp).isEmpty();
     m_isConnected = CreateDefaultMasters();
-    if (Stopped()) { return m_isConnected; }
+    // A cancel and a refusal say so themselves; a Tally lost says it here, as the connection's
+    // message.
+    if (m_cancelled || WasRefused()) { return m_isConnected; }
     if (m_isConnected || m_tallyRefused) {
         // Tally without an open company takes no masters, and says no more than its ERRORS.
         if (noCompany) {

@@ -4,9 +4,9 @@
 // vouchers. One object remembers what its last connection learnt: Tally's ping text, the name
 // of the company open in Tally and whether the default masters were accepted.
 //
-// Every request is one synchronous HTTP POST with connect and total time-outs and a cap on the
-// reply's size, which the caller may watch and cancel while it waits; a reply read as XML is
-// read within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
+// Every request is one synchronous HTTP POST with connect and total time-outs, a pace its reply
+// must keep and a cap on the reply's size, which the caller may watch and cancel while it waits;
+// a reply is decoded once and read as XML within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
 // Tally's reply is a successful one (status 200 to 299) that reads as well-formed XML within
 // those bounds and whose ERRORS elements say 0 (QeTallyReply::ReadImportResult): an error status
 // or a redirection is not accepted whatever its status text or body holds, and a successful
@@ -25,11 +25,11 @@ public:
     // or a masters reply that fails ends the connection unconnected.
     bool ConnectTally();
     // What the last ConnectTally has to tell, in one message: why it did not connect (nothing
-    // answers, a failed status, a reply that did not finish in time or broke off, a reply that
-    // is not Tally's answer to a ping, the default masters not accepted) or that no company is
-    // open in Tally; empty after a connection to an open company, and where the address could
-    // not be used ("Can Not Connect Tally" was shown). A cancel is told by WasCancelled, a
-    // reply refused for its size, its shape or as unreadable by RefusalText.
+    // answers, a failed status, a reply that did not finish in time, came too slowly or broke
+    // off, a reply that is not Tally's answer to a ping, the default masters not accepted) or
+    // that no company is open in Tally; empty after a connection to an open company, and where
+    // the address could not be used ("Can Not Connect Tally" was shown). A cancel is told by
+    // WasCancelled, a reply refused for its size, its shape or as unreadable by RefusalText.
     QString ConnectMessage() const { return m_connectMessage; }
     // Sends one invoice (types 6 to 9) by its VoucherID, after its stock items and party
     // ledger; True when Tally accepted the voucher.
@@ -49,10 +49,16 @@ public:
     int Port() const { return m_port; }
     void setPort(int port) { m_port = port; }
 
-    // Seconds allowed to reach Tally and for a whole request.
-    void setTimeouts(int connectSeconds, int totalSeconds);
+    // Seconds allowed to reach Tally and for a whole request, and the stretch in which a reply
+    // that comes slower than kSlowBytesPerSecond (nothing at all included) is given up: Tally
+    // answers within a moment, in one piece, so a reply that keeps the window waiting that long
+    // at that pace is no answer from a working Tally.
+    static constexpr int kSlowSeconds = 15;
+    static constexpr int kSlowBytesPerSecond = 1024;
+    void setTimeouts(int connectSeconds, int totalSeconds, int slowSeconds = kSlowSeconds);
     int ConnectTimeout() const { return m_connectTimeout; }
     int TotalTimeout() const { return m_totalTimeout; }
+    int SlowTimeout() const { return m_slowTimeout; }
 
     // The largest reply read: 64 MB. Tally answers the requests sent here in a few kilobytes
     // (an import result, a ping, the list of open companies); 64 MB is thousands of times
@@ -68,20 +74,29 @@ public:
     // counts as not accepted.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     bool WasCancelled() const { return m_cancelled; }
-    // A successful reply refused for its size or its shape (larger than the reply limit, past a
-    // bound of QeTallyXml), or because it cannot be read (not well-formed XML, no ERRORS
-    // element in an import's answer, a company list without a company's name) ends the run like
+    // A reply refused for its size or its shape (larger than the reply limit, a header larger
+    // than the HTTP client takes, past a bound of QeTallyXml), or because it cannot be read (not
+    // well-formed XML, no ERRORS element in an import's answer or one holding an element, a
+    // company list without a company's name or with an element inside it) ends the run like
     // a cancel: nothing more goes out until ClearCancelled(). Its message names the limit or the
     // reason (with the line of an XML fault); the client shows it at once, or, while a caller
     // watches (setKeepWaiting), leaves it to that caller to show once its waiting has ended, in
     // place of its own.
     bool WasRefused() const { return !m_refusal.isEmpty(); }
     QString RefusalText() const { return m_refusal; }
-    // Ends a cancel and a refusal alike.
+    // A request that got no reply (nothing answers at the address, the reply broke off, did not
+    // finish within the total time-out or came too slowly) means that Tally is gone: it ends the
+    // run like a cancel, and nothing more goes out until ClearCancelled(). Its message is the one
+    // ConnectTally would give for it; the client shows none of its own (a document being built
+    // says nothing of its masters), so that the caller says it once.
+    bool LostTally() const { return !m_lost.isEmpty(); }
+    QString LostText() const { return m_lost; }
+    // Ends a cancel, a refusal and a lost Tally alike.
     void ClearCancelled()
     {
         m_cancelled = false;
         m_refusal.clear();
+        m_lost.clear();
     }
 
     // ---- the requests the transfers are made of ----
@@ -108,15 +123,16 @@ private:
     struct Reply {
         QString text;           // as PostXMLToTally gives it
         bool success = false;   // a reply with a status from 200 to 299
-        QString problem;        // without success: what happened, in the connection's words;
-                                // empty after a cancel, a refusal or an unusable address
+        QString problem;        // without success: what happened, in the connection's words (no
+                                // reply: the lost Tally's message); empty after a cancel, a
+                                // refusal or an unusable address
     };
     Reply Exchange(const QString &request);
     // Posts the request; true when Tally's successful reply reads and its ERRORS say 0. When
     // not, m_lastProblem says why no such reply came, or m_tallyRefused is set and m_lastErrors
     // holds the ERRORS value Tally refused it with.
     bool Accepted(const QString &request);
-    bool Stopped() const { return m_cancelled || WasRefused(); }
+    bool Stopped() const { return m_cancelled || WasRefused() || LostTally(); }
     void Refuse(const QString &message);
     // Refuses a reply that is not well-formed XML (the reader's reason and line) or that lacks
     // what Tally's answer holds (line 0).
@@ -138,10 +154,12 @@ private:
     bool m_isConnected = false;
     int m_connectTimeout = 10;
     int m_totalTimeout = 120;
+    int m_slowTimeout = kSlowSeconds;
     qint64 m_replyLimit = kReplyLimit;
     std::function<bool()> m_keepWaiting;
     bool m_cancelled = false;
     QString m_refusal;
+    QString m_lost;
     QString m_connectMessage;
     QString m_lastProblem;
     bool m_tallyRefused = false;

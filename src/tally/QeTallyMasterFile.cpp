@@ -2,76 +2,29 @@
 
 #include "platform/VB.h"
 
-#include <QRegularExpression>
-#include <QStringDecoder>
-
 #include <cstring>
 
 using namespace QeTallyMasters;
 
 QeTallyMasterFile::QeTallyMasterFile(QByteArray bytes)
 {
-    bool readable = false;
-    QString text = Decode(bytes, &readable);
+    // Tally writes its master files in UTF-16 (little-endian); the encoding is decided once, as
+    // for every Tally text, and bytes that are not text in it (a file in another 8-bit
+    // encoding, UTF-16 with a half of a surrogate pair standing alone or an odd last byte) are
+    // refused, so that nothing is read changed.
+    QeTallyXml::Decoded decoded = QeTallyXml::Decode(bytes);
     bytes = QByteArray();
-    if (!readable) { return; }
+    if (!decoded.exact) { return; }
+    QString text = std::move(decoded.text);
     JoinLines(text);
     // The whole file is read before any master is handed out; a file that is not well-formed
     // XML has none.
-    m_readable = Parse(text);
+    m_readable = Parse(std::move(text));
     if (!m_readable) {
         m_ledgers.clear();
         m_items.clear();
         m_values.clear();
     }
-}
-
-// Tally writes its master files in UTF-16 (little-endian); a byte-order mark, when there is
-// one, says which encoding the file has. Without one the first two bytes tell: an XML text
-// begins with "<" or a blank, so in UTF-16 one of its first two bytes is zero, and which one
-// gives the byte order. Any other file is 8-bit: UTF-8, or ISO-8859-1 when its XML declaration
-// names that. Bytes that are not text in the encoding found (a file in another 8-bit encoding,
-// UTF-16 with a half of a surrogate pair standing alone or an odd last byte) are refused, so
-// that nothing is read changed.
-QString QeTallyMasterFile::Decode(const QByteArray &bytes, bool *readable)
-{
-    QStringConverter::Encoding encoding = QStringConverter::Utf16LE;
-    qsizetype skip = 0;
-    if (bytes.startsWith("\xFF\xFE")) {
-        skip = 2;
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        encoding = QStringConverter::Utf16BE;
-        skip = 2;
-    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
-        encoding = QStringConverter::Utf8;
-        skip = 3;
-    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0') {
-        encoding = QStringConverter::Utf16BE;
-    } else if (bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] == '\0') {
-        encoding = QStringConverter::Utf16LE;
-    } else if (!bytes.isEmpty()) {
-        encoding = QStringConverter::Utf8;
-        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
-        static const QRegularExpression declaration(
-            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
-        if (m.hasMatch() && QStringConverter::encodingForName(m.captured(1).toLatin1().constData())
-                                == QStringConverter::Latin1) {
-            encoding = QStringConverter::Latin1;
-        }
-    }
-    const QByteArrayView data = QByteArrayView(bytes).sliced(skip);
-    const bool utf16 = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE;
-    // The UTF-16 decoder keeps a lone surrogate half as it is and drops an odd last byte
-    // without a word: both are checked here.
-    if (utf16 && data.size() % 2 != 0) {
-        *readable = false;
-        return QString();
-    }
-    QStringDecoder decode(encoding);
-    QString text = decode(data);
-    *readable = !decode.hasError() && QStringView(text).isValidUtf16();
-    return text;
 }
 
 // Each line without the blanks at its ends and without "&#4;", the lines joined with nothing
@@ -109,7 +62,7 @@ void QeTallyMasterFile::JoinLines(QString &text)
 // deeply elements nest: the character data goes once into one buffer, and an element only
 // notes where its text begins and ends in it. False when the text is not well-formed XML, with
 // the line of the fault kept, or when it passes a bound of every Tally text, with the bound.
-bool QeTallyMasterFile::Parse(const QString &text)
+bool QeTallyMasterFile::Parse(QString joined)
 {
     struct Frame {
         Kind kind = Kind::Ledger;
@@ -132,7 +85,7 @@ bool QeTallyMasterFile::Parse(const QString &text)
     std::vector<size_t> awaitingFirst;   // open wanted children that have seen only blanks
     size_t collecting = 0;               // open wanted children
 
-    QeTallyXml::Reader reader(text);
+    QeTallyXml::Reader reader(std::move(joined));
     QXmlStreamReader &xml = reader.xml();
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -204,6 +157,8 @@ bool QeTallyMasterFile::Parse(const QString &text)
         return false;
     }
     if (!xml.hasError()) { return true; }
+    // The text as the reader read it.
+    const QString &text = reader.text();
     const qint64 errorLine = xml.lineNumber();
     if (errorLine > 0) {
         // The line as the reader counts lines: a carriage return, a line feed or the two

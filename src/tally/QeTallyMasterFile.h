@@ -1,8 +1,8 @@
 #pragma once
-// A master file that Tally exported as XML, read for the import: its bytes decoded (UTF-16 as
-// Tally writes it, or UTF-8 / ISO-8859-1), each line's outer blanks and "&#4;" dropped and the
-// lines joined, the text parsed, and every LEDGER and STOCKITEM element made a master with its
-// look-ups and its verdict. Nothing here reads or writes the books: whether a name is taken,
+// A master file that Tally exported as XML, read for the import: its bytes decoded as every Tally
+// text is (QeTallyXml::Decode: UTF-16 as Tally writes it, or UTF-8 / ISO-8859-1), each line's
+// outer blanks and "&#4;" dropped and the lines joined, the text parsed, and every LEDGER and
+// STOCKITEM element made a master with its look-ups and its verdict. Nothing here reads or writes the books: whether a name is taken,
 // finding the account group, the rows written and the messages are the import window's.
 
 #include "tally/QeTallyMasters.h"
@@ -53,9 +53,8 @@ private:
         Range parent, category, baseUnits;
     };
 
-    static QString Decode(const QByteArray &bytes, bool *readable);
     static void JoinLines(QString &text);
-    bool Parse(const QString &text);
+    bool Parse(QString joined);
     QString value(Range r) const { return m_values.mid(r.from, r.to - r.from); }
 
     bool m_readable = false;

@@ -1,19 +1,19 @@
 #include "tally/QeTallyXml.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
 namespace QeTallyXml {
 
 namespace {
 
-// The characters fed to the XML reader at a time (a pair of surrogates is never parted), and
-// how often the reading asks whether to go on: every so many tokens, and at every piece fed,
-// each time only when 50 ms have passed since the last answer.
-constexpr qsizetype kPiece = 4096;
+// How often the reading asks whether to go on: every so many tokens, and at every piece fed.
 constexpr qint64 kTokenStride = 64;
-constexpr qint64 kAskEveryMs = 50;
 
 bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
@@ -29,49 +29,137 @@ bool isEncodingName(QStringView name)
     return true;
 }
 
-// The text reaches the XML reader as UTF-8, whatever its XML declaration says: it was decoded
-// before it came here. A declared encoding would make the reader decode the rest anew as that
-// encoding, so the pseudo-attribute is blanked out of the declaration (blanks are allowed
-// there, and every later character keeps its line and column). Only a declaration the reader
-// would take is touched: a faulty one (a name that is no encoding name, an encoding after
-// "standalone", a shape that is no declaration) stays for the reader to find at fault, as does
-// one that does not end within the first piece (no declaration Tally writes is that long).
-void blankDeclaredEncoding(QString &piece)
+// XML's VersionNum: "1." and digits.
+bool isVersion(QStringView v)
 {
-    if (!piece.startsWith(QLatin1String("<?xml")) || piece.size() < 6 || !isBlank(piece[5].unicode())) { return; }
-    const qsizetype close = piece.indexOf(QLatin1String("?>"), 5);
-    if (close < 0) { return; }
-    qsizetype i = 5;
-    auto skipBlanks = [&] {
-        while (i < close && isBlank(piece[i].unicode())) { ++i; }
+    if (v.size() < 3 || !v.startsWith(u"1.")) { return false; }
+    for (QChar c : v.sliced(2)) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) { return false; }
+    }
+    return true;
+}
+
+// The XML declaration the reader takes stands at the very start: "<?xml" and a blank. Its
+// pseudo-attributes are read here as XML has them: version, then encoding, then standalone,
+// each after a blank, the last two optional, then blanks and "?>". The encoding of such a
+// declaration is blanked out where it stands (blanks are allowed there, and every later
+// character keeps its line and column): the text was decoded before it came, and an encoding
+// left to the reader would make it decode the rest anew. A declaration of any other shape
+// could carry an encoding the reader would take: it is a fault, told before anything is read.
+// Returns the fault, empty when there is none.
+QString settleDeclaration(QString &text)
+{
+    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6 || !isBlank(text[5].unicode())) { return QString(); }
+    const QString fault = QStringLiteral("The XML declaration is not well-formed.");
+    struct Pair {
+        qsizetype from, to;   // the pair, from its name to its closing quote
+        QStringView name, value;
     };
+    std::vector<Pair> pairs;
+    const QStringView t(text);
+    qsizetype i = 5;
     while (true) {
-        skipBlanks();
+        const qsizetype blanksFrom = i;
+        while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
+        if (t.sliced(i).startsWith(u"?>")) { break; }
+        // Each pseudo-attribute follows a blank.
+        if (i == blanksFrom || i >= t.size() || pairs.size() == 3) { return fault; }
         const qsizetype nameFrom = i;
-        while (i < close && !isBlank(piece[i].unicode()) && piece[i] != QLatin1Char('=')) { ++i; }
-        const QStringView name = QStringView(piece).sliced(nameFrom, i - nameFrom);
-        skipBlanks();
-        if (name.isEmpty() || i >= close || piece[i] != QLatin1Char('=')) { return; }
+        while (i < t.size() && !isBlank(t[i].unicode()) && t[i] != QLatin1Char('=') && t[i] != QLatin1Char('?')) { ++i; }
+        const QStringView name = t.sliced(nameFrom, i - nameFrom);
+        while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
+        if (name.isEmpty() || i >= t.size() || t[i] != QLatin1Char('=')) { return fault; }
         ++i;
-        skipBlanks();
-        if (i >= close || (piece[i] != QLatin1Char('"') && piece[i] != QLatin1Char('\''))) { return; }
-        const QChar quote = piece[i];
+        while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
+        if (i >= t.size() || (t[i] != QLatin1Char('"') && t[i] != QLatin1Char('\''))) { return fault; }
+        const QChar quote = t[i];
         const qsizetype valueFrom = ++i;
-        while (i < close && piece[i] != quote) { ++i; }
-        if (i >= close) { return; }
-        const QStringView value = QStringView(piece).sliced(valueFrom, i - valueFrom);
+        while (i < t.size() && t[i] != quote) { ++i; }
+        if (i >= t.size()) { return fault; }
+        pairs.push_back({nameFrom, i + 1, name, t.sliced(valueFrom, i - valueFrom)});
         ++i;
-        if (name == QLatin1String("standalone")) { return; }
-        if (name == QLatin1String("encoding")) {
-            if (isEncodingName(value)) {
-                for (qsizetype k = nameFrom; k < i; ++k) { piece[k] = QLatin1Char(' '); }
-            }
-            return;
+    }
+    size_t k = 0;
+    if (pairs.empty() || pairs[0].name != QLatin1String("version") || !isVersion(pairs[0].value)) { return fault; }
+    ++k;
+    qsizetype encodingFrom = -1, encodingTo = -1;
+    if (k < pairs.size() && pairs[k].name == QLatin1String("encoding")) {
+        if (!isEncodingName(pairs[k].value)) { return fault; }
+        encodingFrom = pairs[k].from;
+        encodingTo = pairs[k].to;
+        ++k;
+    }
+    if (k < pairs.size() && pairs[k].name == QLatin1String("standalone")) {
+        if (pairs[k].value != QLatin1String("yes") && pairs[k].value != QLatin1String("no")) { return fault; }
+        ++k;
+    }
+    if (k != pairs.size()) { return fault; }
+    for (qsizetype at = encodingFrom; at >= 0 && at < encodingTo; ++at) { text[at] = QLatin1Char(' '); }
+    return QString();
+}
+
+// The piece as UTF-8. A half of a surrogate pair standing alone is no character: it goes as a
+// byte that no UTF-8 text holds, so that the reader finds the text at fault there, rather than
+// as the "?" that Qt's conversion would put in its place.
+void appendUtf8(QByteArray &out, QStringView piece)
+{
+    if (piece.isValidUtf16()) {
+        out += piece.toUtf8();
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < piece.size() && QChar::isLowSurrogate(piece[i + 1].unicode())) {
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            out += piece.sliced(from, i - from).toUtf8();
+            out += '\xFF';
+            from = i + 1;
         }
     }
+    out += piece.sliced(from).toUtf8();
 }
 
 } // namespace
+
+Decoded Decode(const QByteArray &bytes)
+{
+    Decoded out;
+    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    qsizetype mark = 0;
+    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+        encoding = *marked;
+        switch (encoding) {
+        case QStringConverter::Utf8: mark = 3; break;
+        case QStringConverter::Utf16LE:
+        case QStringConverter::Utf16BE: mark = 2; break;
+        default: mark = 4; break;
+        }
+    } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+        encoding = bytes[0] == '\0' ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+    } else if (!bytes.isEmpty()) {
+        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
+        static const QRegularExpression declaration(
+            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
+        if (m.hasMatch()
+            && QStringConverter::encodingForName(m.captured(1).toLatin1().constData()) == QStringConverter::Latin1) {
+            encoding = QStringConverter::Latin1;
+        }
+    }
+    const QByteArrayView data = QByteArrayView(bytes).sliced(mark);
+    // The mark is taken off above; a second one stays, as the character it then is.
+    QStringDecoder decode(encoding, QStringConverter::Flag::ConvertInitialBom);
+    out.text = decode(data);
+    const qsizetype unit = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ? 2
+                         : encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4
+                                                                                                            : 1;
+    // The UTF-16 decoder keeps a lone surrogate half as it is and an odd last byte without a
+    // word: both are checked here.
+    out.exact = !decode.hasError() && data.size() % unit == 0 && QStringView(out.text).isValidUtf16();
+    return out;
+}
 
 QString StopText(Stop stop, Source source)
 {
@@ -87,8 +175,9 @@ QString StopText(Stop stop, Source source)
     case Stop::TooManyAttributes:
         return what + QStringLiteral(" has an element with more than %1 attributes, far more than %2 ever has").arg(kMaxAttributes).arg(tally)
              + tail;
-    case Stop::Declarations:
-        return what + QStringLiteral(" declares entities or attributes of its own in a document type declaration, which %1 never does")
+    case Stop::InternalSubset:
+        return what + QStringLiteral(" has a document type declaration with an internal subset (\"[...]\"), the part where a text "
+                                     "declares entities and attributes of its own, which %1 never has")
                           .arg(tally)
              + tail;
     case Stop::ExternalDefinition:
@@ -108,6 +197,9 @@ QString StopText(Stop stop, Source source)
 class Reader::Feed final : public QIODevice {
 public:
     Feed(const QString &text, Reader &reader) : m_text(text), m_reader(reader) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    // The characters handed over so far.
+    qsizetype fed() const { return m_at; }
 
     bool isSequential() const override { return true; }
     bool atEnd() const override
@@ -147,7 +239,7 @@ private:
         m_scan = Scan::Skip;
     }
 
-    const QString m_text;
+    const QString &m_text;       // the reader's
     Reader &m_reader;
     qsizetype m_at = 0;          // the text before this has been handed over
     QByteArray m_pending;        // the piece being handed over
@@ -178,17 +270,11 @@ bool Reader::Feed::nextPiece()
         m_reader.m_stop = stop;
         return false;
     }
-    if (m_at == 0) {
-        QString first = m_text.left(end);
-        blankDeclaredEncoding(first);
-        // A byte-order mark first makes the XML reader take UTF-8, whatever the first
-        // characters look like in another encoding (a "<" and a NUL read as UTF-16); it is no
-        // character of the text. A text that begins with one has it already.
-        if (!first.startsWith(QChar(QChar::ByteOrderMark))) { m_pending = QByteArrayLiteral("\xEF\xBB\xBF"); }
-        m_pending += first.toUtf8();
-    } else {
-        m_pending = QStringView(m_text).sliced(m_at, end - m_at).toUtf8();
-    }
+    // A byte-order mark of the feed's own goes first: the XML reader takes UTF-8 from it,
+    // whatever the first characters look like in another encoding (a "<" and a NUL read as
+    // UTF-16), and drops it, so that a mark the text begins with is a character to it.
+    m_pending = m_at == 0 ? QByteArrayLiteral("\xEF\xBB\xBF") : QByteArray();
+    appendUtf8(m_pending, QStringView(m_text).sliced(m_at, end - m_at));
     m_at = end;
     return true;
 }
@@ -289,7 +375,7 @@ Stop Reader::Feed::scanTo(qsizetype limit)
         case Scan::AfterDoctypeName:
             for (; at < limit; ++at) {
                 const char16_t c = text[at].unicode();
-                if (c == u'[') { return Stop::Declarations; }
+                if (c == u'[') { return Stop::InternalSubset; }
                 if (c == u'>') {
                     ++at;
                     m_scan = Scan::Text;
@@ -310,18 +396,27 @@ Stop Reader::Feed::scanTo(qsizetype limit)
     return Stop::None;
 }
 
-Reader::Reader(const QString &text, std::function<bool()> keepWaiting)
-    : m_keepWaiting(std::move(keepWaiting)), m_feed(std::make_unique<Feed>(text, *this)), m_xml(m_feed.get())
+Reader::Reader(QString text, std::function<bool()> keepWaiting, int askEveryMs)
+    : m_text(std::move(text)),
+      m_keepWaiting(std::move(keepWaiting)),
+      m_askEveryMs(askEveryMs),
+      m_feed(std::make_unique<Feed>(m_text, *this)),
+      m_xml(m_feed.get())
 {
     m_xml.setNamespaceProcessing(false);
+    // Before anything is fed: the feed reads the text settled.
+    const QString fault = settleDeclaration(m_text);
+    if (!fault.isEmpty()) { m_xml.raiseError(fault); }
 }
 
 Reader::~Reader() = default;
 
+qint64 Reader::CharactersFed() const { return m_feed->fed(); }
+
 bool Reader::keepWaiting()
 {
     if (!m_keepWaiting) { return true; }
-    if (m_sinceAsked.isValid() && m_sinceAsked.elapsed() < kAskEveryMs) { return true; }
+    if (m_sinceAsked.isValid() && m_sinceAsked.elapsed() < m_askEveryMs) { return true; }
     const bool go = m_keepWaiting();
     m_sinceAsked.start();
     return go;

@@ -3,7 +3,11 @@
 // that keeps them. A Tally text nests about ten levels deep and gives an element a handful of
 // attributes; a text far past that is no Tally text and is refused, before its shape can cost
 // time or memory. What a text means is its reader's (QeTallyReply, QeTallyMasterFile).
+//
+// A text's bytes are decoded once, here (Decode); the bounds are then checked on the very
+// characters the XML reader reads: nothing the reader is given can make it decode the rest anew.
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 #include <QXmlStreamReader>
@@ -19,13 +23,20 @@ inline constexpr int kMaxDepth = 256;
 // No start tag carries more attributes than this. Qt's stream reader compares each attribute
 // of a tag with every other, so the count is checked before that reader sees the tag.
 inline constexpr int kMaxAttributes = 256;
+// The characters handed to the XML reader at a time (a pair of surrogates is never parted).
+// A watching window is asked before each piece, so no more than this is read between two of
+// its questions, whatever one token's length.
+inline constexpr qsizetype kPiece = 4096;
+// How long a watching window is left unasked at most while a text is read.
+inline constexpr int kAskEveryMs = 50;
 
 enum class Stop {
     None,
     TooDeep,              // an element deeper than kMaxDepth
     TooManyAttributes,    // a start tag with more than kMaxAttributes attributes
-    Declarations,         // a document type declaration with declarations of its own (entities
-                          // expand a short text into a long one, and into markup)
+    InternalSubset,       // a document type declaration with an internal subset ("[...]", empty
+                          // or not): the part where a text declares entities, which expand a
+                          // short text into a long one and into markup, and attributes
     ExternalDefinition,   // a document type declaration naming a definition outside the text
                           // (SYSTEM or PUBLIC): entities it would declare are left unread, and
                           // a reference to one would be dropped or kept as it stands
@@ -38,25 +49,50 @@ enum class Source { TallyReply, MasterFile };
 // (what a cancel means is the caller's).
 QString StopText(Stop stop, Source source);
 
+// An XML text's bytes as the characters they hold, the encoding decided once and here. A
+// byte-order mark says it (UTF-8, UTF-16 or UTF-32, either byte order) and is no character of
+// the text; only the first bytes are such a mark: a second mark is a character, at which the
+// reader finds the text at fault. Without a mark, a zero among the first two bytes says UTF-16
+// (an XML text begins with "<" or a blank) and its place the byte order. Any other text is
+// 8-bit: UTF-8, or ISO-8859-1 when its XML declaration names that. An encoding declared in a
+// text of a mark or of UTF-16 changes nothing: the reader reads the characters decoded here.
+struct Decoded {
+    QString text;
+    // Every byte was a character in the encoding found: no byte that encoding has no
+    // character for, no odd byte at the end, no half of a surrogate pair standing alone. A
+    // caller that takes an inexact text reads what could be decoded (a byte that is no
+    // UTF-8 becomes U+FFFD; a lone surrogate half stays, and the reader finds it at fault).
+    bool exact = true;
+};
+Decoded Decode(const QByteArray &bytes);
+
 // QXmlStreamReader over a whole text, within the bounds, with name spaces off: a prefix is part
 // of an element's qualified name and no declaration of one is looked up, so the time of a
 // reading grows with the text alone, whatever prefixes its elements declare. name() is the
 // local part of a name all the same.
 //
-// The XML reader is fed the text a piece of a few thousand characters at a time, and each piece
-// is first scanned for the tags it holds (comments, CDATA sections and processing instructions
-// skipped as the XML reader skips them): each start tag's attributes are counted and each
-// document type declaration is looked at before the XML reader sees them. The depth is counted
-// while the XML reader reads. The first bound passed stops it: readNext() gives Invalid from
-// then on and stopped() says why; xml().hasError() is not to be read for a stop.
+// The XML reader reads the characters of the text and nothing else: the text goes to it as
+// UTF-8 behind a byte-order mark of its own, so that a mark that the text begins with is a
+// character to it too; an XML declaration at the start keeps its version and standalone, but
+// the encoding it names is blanked out, so that the reader cannot decode the rest anew; a
+// declaration of any other shape than XML's (version, then encoding, then standalone) is a
+// fault before anything is read; a half of a surrogate pair standing alone goes to it as a
+// byte no UTF-8 text holds, a fault where it stands.
 //
-// keepWaiting, when given, is asked once about 50 ms have passed since its last answer: between
-// tokens and between the pieces fed, so also while one long text, CDATA section, comment or
-// attribute value is read (a window runs its events and its Cancel there); false stops the
-// reading as Cancelled.
+// The XML reader is fed the text a piece (kPiece) at a time, and each piece is first scanned
+// for the tags it holds (comments, CDATA sections and processing instructions skipped as the
+// XML reader skips them): each start tag's attributes are counted and each document type
+// declaration is looked at before the XML reader sees them. The depth is counted while the XML
+// reader reads. The first bound passed stops it: readNext() gives Invalid from then on and
+// stopped() says why; xml().hasError() is not to be read for a stop.
+//
+// keepWaiting, when given, is asked before each piece is fed and every 64 tokens, each time
+// once askEveryMs have passed since its last answer (0: every time), so also while one long
+// text, CDATA section, comment or attribute value is read (a window runs its events and its
+// Cancel there); false stops the reading as Cancelled.
 class Reader {
 public:
-    explicit Reader(const QString &text, std::function<bool()> keepWaiting = {});
+    explicit Reader(QString text, std::function<bool()> keepWaiting = {}, int askEveryMs = kAskEveryMs);
     ~Reader();
     Reader(const Reader &) = delete;
     Reader &operator=(const Reader &) = delete;
@@ -66,12 +102,20 @@ public:
     Stop stopped() const { return m_stop; }
     // The token's name, text and attributes, a fault's reason and line.
     QXmlStreamReader &xml() { return m_xml; }
+    // The text as the XML reader reads it (an XML declaration's encoding blanked out).
+    const QString &text() const { return m_text; }
+
+    // The work done so far: the characters handed to the XML reader and the tokens read.
+    qint64 CharactersFed() const;
+    qint64 Tokens() const { return m_tokens; }
 
 private:
     class Feed;
     bool keepWaiting();
 
+    QString m_text;
     std::function<bool()> m_keepWaiting;
+    int m_askEveryMs;
     QElapsedTimer m_sinceAsked;
     Stop m_stop = Stop::None;
     std::unique_ptr<Feed> m_feed;

@@ -531,7 +531,8 @@ void frmChild_Tally::cmdSynch_Click()
     int successes = 0, failures = 0;
     const int lastCol = fg->Cols() - 1;
     bool cancelled = false;
-    QString refusal;
+    // Why the run stopped before its end: a refused reply, or a Tally gone.
+    QString stoppedBy;
     {
         WaitingForTally waiting(this, *client, QStringLiteral("Sending the vouchers to Tally..."));
         for (int i = 1; i <= n; ++i) {
@@ -544,15 +545,15 @@ void frmChild_Tally::cmdSynch_Click()
                 const int typeId = vb::ValInt(fg->TextMatrix(i, lastCol - 1));
                 const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
                                                                  : client->TransferVoucherToTally(transId);
-                // The document being sent when the user cancelled, or whose reply was refused,
-                // is neither sent nor failed: it stays unmarked and is listed again, and the run
-                // ends there.
+                // The document being sent when the user cancelled, whose reply was refused, or
+                // when Tally stopped answering, is neither sent nor failed: it stays unmarked and
+                // is listed again, and the run ends there, with nothing more sent.
                 if (client->WasCancelled()) {
                     cancelled = true;
                     break;
                 }
-                if (client->WasRefused()) {
-                    refusal = client->RefusalText();
+                if (client->WasRefused() || client->LostTally()) {
+                    stoppedBy = client->WasRefused() ? client->RefusalText() : client->LostText();
                     break;
                 }
                 // A document counts as sent only once its mark is written: an unmarked one is
@@ -575,11 +576,12 @@ void frmChild_Tally::cmdSynch_Click()
                                   "The vouchers not sent stay in the list.")
                        .arg(successes)
                        .arg(failures));
-    } else if (!refusal.isEmpty()) {
-        vb::MsgBox(refusal + QStringLiteral("\r\nSending to Tally stopped there. Sent before it: %1; failed: %2. "
-                                            "The vouchers not sent stay in the list.")
-                                 .arg(successes)
-                                 .arg(failures));
+    } else if (!stoppedBy.isEmpty()) {
+        // One message: what Connect would say of it, and what the run did before.
+        vb::MsgBox(stoppedBy + QStringLiteral("\r\nSending to Tally stopped there. Sent before it: %1; failed: %2. "
+                                              "The vouchers not sent stay in the list.")
+                                   .arg(successes)
+                                   .arg(failures));
     } else {
         vb::MsgBox(QStringLiteral("Suceess = ") + QString::number(successes) + QStringLiteral("\r\n") + QStringLiteral("Failed:=")
                    + QString::number(failures));

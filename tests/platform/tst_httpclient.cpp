@@ -1,10 +1,10 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
-// a request that the caller watches while it waits and can end at once, and why no reply came.
+// a header no client takes, a request that the caller watches while it waits and can end at
+// once, a reply that does not keep the pace asked, and why no reply came.
 #include "platform/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 class TestHttpClient : public QObject {
@@ -15,8 +15,12 @@ private slots:
     void replyCap();
     void defaultCap_data();
     void defaultCap();
+    void headerTooLarge_data();
+    void headerTooLarge();
     void waitingRuns();
     void cancelEndsAtOnce();
+    void slowReply_data();
+    void slowReply();
     void whyNoReply_data();
     void whyNoReply();
 
@@ -30,6 +34,8 @@ void TestHttpClient::init()
     m_server.setDribbleMs(0);
     m_server.setAnnounceLength(true);
     m_server.setEndless(0);
+    m_server.setExtraHeader(QByteArray());
+    m_server.setHangUp(false);
 }
 
 void TestHttpClient::replyCap_data()
@@ -64,10 +70,7 @@ void TestHttpClient::replyCap()
     options.connectTimeoutSeconds = 2;
     options.totalTimeoutSeconds = 20;
     options.maxReplyBytes = cap;
-    QElapsedTimer clock;
-    clock.start();
     const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(r.tooLarge, tooLarge);
     QCOMPARE(r.ok, !tooLarge);
     QCOMPARE(r.cancelled, false);
@@ -108,33 +111,70 @@ void TestHttpClient::defaultCap()
              qPrintable(QString::number(m_server.endlessBytesSent())));
 }
 
-// While the server takes its time the caller gets control back, again and again.
+// While the server takes its time the caller gets control back, again and again: here five
+// times, and the sixth it says stop.
 void TestHttpClient::waitingRuns()
 {
     m_server.setReply(200, "done");
-    m_server.setDelayMs(600);
+    m_server.setDelayMs(60000);
     int calls = 0;
     http::Options options;
-    options.keepWaiting = [&calls] { return ++calls > 0; };
+    options.keepWaiting = [&calls] { return ++calls <= 5; };
     const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
-    QVERIFY(r.ok);
-    QCOMPARE(r.body, QByteArray("done"));
-    QVERIFY2(calls >= 5, qPrintable(QString::number(calls)));
+    QVERIFY(r.cancelled);
+    QCOMPARE(calls, 6);
 }
 
-// A server that sends a byte a second: the caller says stop and the request ends then.
+// A header line of 10 MB, or headers of 400 KB in all, are more than libcurl takes: the request
+// says the header was too large (libcurl's own word for the line is "Out of memory"), and no
+// reply is kept. A header line of 50 KB is taken.
+void TestHttpClient::headerTooLarge_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<bool>("tooLarge");
+    QTest::newRow("a line of 10 MB") << "X-Big: " + QByteArray(10 * 1024 * 1024, 'a') << true;
+    QByteArray many;
+    for (int i = 0; i < 400; ++i) { many += (i ? "\r\n" : "") + QByteArray("X-") + QByteArray::number(i) + ": " + QByteArray(1024, 'b'); }
+    QTest::newRow("400 lines of 1 KB") << many << true;
+    QTest::newRow("a line of 50 KB") << "X-Wide: " + QByteArray(50 * 1024, 'c') << false;
+}
+
+void TestHttpClient::headerTooLarge()
+{
+    QFETCH(QByteArray, extra);
+    QFETCH(bool, tooLarge);
+    m_server.setReply(200, "done");
+    m_server.setExtraHeader(extra);
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), 2, 20);
+    QCOMPARE(r.headerTooLarge, tooLarge);
+    QCOMPARE(r.ok, !tooLarge);
+    QVERIFY(!r.tooLarge && !r.timedOut && !r.noServer);
+    QCOMPARE(r.body, tooLarge ? QByteArray() : QByteArray("done"));
+    if (tooLarge) {
+        QCOMPARE(r.error, QStringLiteral("The reply's header was larger than 100 KB in a line or 300 KB in all"));
+    }
+}
+
+// A server that sends a byte a second: the caller says stop once the first byte has come, and
+// the request ends then: the caller is asked nothing more, and the server gets to send no more
+// than the byte it was sending.
 void TestHttpClient::cancelEndsAtOnce()
 {
     m_server.setReply(200, QByteArray(60, 'x'));
     m_server.setDribbleMs(1000);
-    QElapsedTimer clock;
-    clock.start();
-    qint64 stoppedAt = -1;
+    QTRY_VERIFY(m_server.idle());
+    const qint64 dribbledBefore = m_server.dribbledBytes();
+    qint64 sentAtStop = -1;
+    int askedAfterStop = 0;
     http::Options options;
     options.totalTimeoutSeconds = 120;
-    options.keepWaiting = [&clock, &stoppedAt] {
-        if (clock.elapsed() < 300) { return true; }
-        if (stoppedAt < 0) { stoppedAt = clock.elapsed(); }
+    options.keepWaiting = [&] {
+        if (sentAtStop >= 0) {
+            ++askedAfterStop;
+            return false;
+        }
+        if (m_server.dribbledBytes() == dribbledBefore) { return true; }
+        sentAtStop = m_server.dribbledBytes() - dribbledBefore;
         return false;
     };
     const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
@@ -142,8 +182,53 @@ void TestHttpClient::cancelEndsAtOnce()
     QVERIFY(!r.ok && !r.tooLarge);
     QVERIFY(r.body.isEmpty());
     QVERIFY(!r.error.isEmpty());
-    QVERIFY2(stoppedAt >= 0 && clock.elapsed() - stoppedAt < 200,
-             qPrintable(QStringLiteral("%1 / %2").arg(stoppedAt).arg(clock.elapsed())));
+    QCOMPARE(askedAfterStop, 0);
+    QTRY_VERIFY(m_server.idle());
+    const qint64 sent = m_server.dribbledBytes() - dribbledBefore;
+    QVERIFY2(sentAtStop >= 1 && sent <= sentAtStop + 1, qPrintable(QStringLiteral("%1 / %2").arg(sentAtStop).arg(sent)));
+}
+
+// A pace asked of the reply: one that sends nothing, or a byte now and then, for longer than
+// the stretch allowed is given up as too slow, long before the total time-out; one that comes
+// within the stretch is taken. Without a pace asked, only the total time-out holds.
+void TestHttpClient::slowReply_data()
+{
+    QTest::addColumn<int>("slowSeconds");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("dribbleMs");
+    QTest::addColumn<int>("totalSeconds");
+    QTest::addColumn<QString>("outcome");   // ok, tooSlow or timedOut
+    QTest::newRow("nothing for longer than the stretch") << 1 << 60000 << 0 << 120 << "tooSlow";
+    QTest::newRow("a byte every 300 ms") << 1 << 0 << 300 << 120 << "tooSlow";
+    QTest::newRow("an answer after a pause within the stretch") << 5 << 300 << 0 << 120 << "ok";
+    QTest::newRow("no pace asked") << 0 << 60000 << 0 << 2 << "timedOut";
+}
+
+void TestHttpClient::slowReply()
+{
+    QFETCH(int, slowSeconds);
+    QFETCH(int, delayMs);
+    QFETCH(int, dribbleMs);
+    QFETCH(int, totalSeconds);
+    QFETCH(QString, outcome);
+    const QByteArray body(200, 'x');
+    m_server.setReply(200, body);
+    m_server.setDelayMs(delayMs);
+    m_server.setDribbleMs(dribbleMs);
+    QTRY_VERIFY(m_server.idle());
+    const qint64 dribbledBefore = m_server.dribbledBytes();
+    http::Options options;
+    options.totalTimeoutSeconds = totalSeconds;
+    options.slowSeconds = slowSeconds;
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
+    QCOMPARE(r.ok, outcome == QLatin1String("ok"));
+    QCOMPARE(r.tooSlow, outcome == QLatin1String("tooSlow"));
+    QCOMPARE(r.timedOut, outcome == QLatin1String("timedOut"));
+    QVERIFY(!r.noServer && !r.tooLarge && !r.cancelled);
+    QCOMPARE(r.body, r.ok ? body : QByteArray());
+    // Given up, the reply was not waited for to its end.
+    QTRY_VERIFY(m_server.idle());
+    if (dribbleMs > 0) { QVERIFY(m_server.dribbledBytes() - dribbledBefore < body.size()); }
 }
 
 // No server at the address is told from a server whose reply did not finish in time.

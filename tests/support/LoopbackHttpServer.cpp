@@ -55,6 +55,12 @@ void LoopbackHttpServer::setReply(int status, const QByteArray &body, const QByt
     m_reason = reason;
 }
 
+void LoopbackHttpServer::setExtraHeader(const QByteArray &line)
+{
+    QMutexLocker lock(&m_mutex);
+    m_extraHeader = line;
+}
+
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -84,10 +90,12 @@ bool LoopbackHttpServer::clientGone(int fd, int ms)
     return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-bool LoopbackHttpServer::sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop)
+bool LoopbackHttpServer::sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop,
+                                    std::atomic<qint64> *sent)
 {
     for (qsizetype i = 0; i < bytes.size() && !stop; ++i) {
         if (::send(fd, bytes.constData() + i, 1, MSG_NOSIGNAL) != 1) { return false; }
+        if (sent) { ++*sent; }
         // The wait ends early when the client closes (a cancelled request).
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(intervalMs);
         while (!stop && std::chrono::steady_clock::now() < until) {
@@ -104,6 +112,7 @@ void LoopbackHttpServer::run()
         if (::poll(&p, 1, 50) <= 0) { continue; }
         const int fd = ::accept(m_listenFd, nullptr, nullptr);
         if (fd < 0) { continue; }
+        ++m_accepted;
         QByteArray data;
         qsizetype headerEnd = -1;
         qsizetype contentLength = 0;
@@ -142,7 +151,7 @@ void LoopbackHttpServer::run()
             req.body = data.mid(headerEnd + 4, contentLength);
         }
         int status;
-        QByteArray body, type, reason;
+        QByteArray body, type, reason, extra;
         {
             QMutexLocker lock(&m_mutex);
             m_requests.append(req);
@@ -150,6 +159,12 @@ void LoopbackHttpServer::run()
             body = m_body;
             type = m_contentType;
             reason = m_reason;
+            extra = m_extraHeader.isEmpty() ? QByteArray() : m_extraHeader + "\r\n";
+        }
+        if (m_hangUp) {
+            ::close(fd);
+            ++m_ended;
+            continue;
         }
         // A client that gives up while the server waits ends the wait.
         for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
@@ -157,8 +172,8 @@ void LoopbackHttpServer::run()
         }
         const qint64 endless = m_endlessLimit;
         if (endless > 0) {
-            const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + type
-                                  + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" + extra + "Content-Type: "
+                                  + type + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
             // Each chunk is the body said over again, to 64 KB or more.
             const QByteArray unit = body.isEmpty() ? QByteArray("x") : body;
             const QByteArray piece = unit.repeated(int((64 * 1024 + unit.size() - 1) / unit.size()));
@@ -174,15 +189,16 @@ void LoopbackHttpServer::run()
                 if (open) { m_endlessSent += piece.size(); }
             }
             ::close(fd);
+            ++m_ended;
             continue;
         }
-        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + type
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\n" + extra + "Content-Type: " + type
                               + (m_announceLength ? "\r\nContent-Length: " + QByteArray::number(body.size()) : QByteArray())
                               + "\r\nConnection: close\r\n\r\n";
         const int dribble = m_dribbleMs;
         if (dribble > 0) {
             ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
-            sendSlowly(fd, body, dribble, m_stop);
+            sendSlowly(fd, body, dribble, m_stop, &m_dribbled);
         } else {
             const QByteArray reply = head + body;
             for (qsizetype sent = 0; sent < reply.size();) {
@@ -192,5 +208,6 @@ void LoopbackHttpServer::run()
             }
         }
         ::close(fd);
+        ++m_ended;
     }
 }

@@ -41,14 +41,24 @@ public:
     void setEndless(qint64 limitBytes) { m_endlessLimit = limitBytes; }
     // The body bytes of the last endless reply that the client took before it went.
     qint64 endlessBytesSent() const { return m_endlessSent; }
+    // A header line put into every reply, after the status line (a header no client takes).
+    void setExtraHeader(const QByteArray &line);
+    // Reads the request, then closes the connection without a word of reply.
+    void setHangUp(bool hangUp) { m_hangUp = hangUp; }
+    // The body bytes sent one at a time (setDribbleMs) since the server started. Once every
+    // connection it took is ended (idle()), what each client was sent is known.
+    qint64 dribbledBytes() const { return m_dribbled; }
+    bool idle() const { return m_ended == m_accepted; }
     QList<Request> requests() const;
 
     // A port on which nothing listens.
     static int closedPort();
 
     // Sends bytes on a connected socket one at a time, intervalMs apart; stops early when stop
-    // is set or the client has gone. False when the client went first.
-    static bool sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop);
+    // is set or the client has gone. False when the client went first. Each byte sent is
+    // counted in sent, when given.
+    static bool sendSlowly(int fd, const QByteArray &bytes, int intervalMs, const std::atomic<bool> &stop,
+                           std::atomic<qint64> *sent = nullptr);
     // Waits up to ms; true at once when the client has closed its end.
     static bool clientGone(int fd, int ms);
 
@@ -62,11 +72,16 @@ private:
     std::atomic<bool> m_announceLength{true};
     std::atomic<qint64> m_endlessLimit{0};
     std::atomic<qint64> m_endlessSent{0};
+    std::atomic<bool> m_hangUp{false};
+    std::atomic<qint64> m_dribbled{0};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_ended{0};
     std::thread m_thread;
     mutable QMutex m_mutex;
     int m_status = 200;
     QByteArray m_body = "done";
     QByteArray m_contentType = "text/plain";
     QByteArray m_reason = "OK";
+    QByteArray m_extraHeader;
     QList<Request> m_requests;
 };

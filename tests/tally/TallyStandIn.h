@@ -31,6 +31,7 @@ public:
         int dribbleMs = 0;   // > 0: the body goes one byte at a time, this long apart
         int delayMs = 0;     // waited before anything is sent (ended early when the client goes)
         QByteArray reason = "OK";   // the status line's text
+        bool hangUp = false;        // the request read, the connection is closed without a reply
     };
     using Rule = std::function<Reply(const QByteArray &body)>;
 
@@ -94,6 +95,10 @@ public:
 
     // Replies sent whole whose client then closed the connection, since the stand-in started.
     int repliesTaken() const { return m_taken; }
+    // Body bytes sent one at a time (Reply::dribbleMs) since the stand-in started. Once every
+    // connection it took is ended (idle()), what each client was sent is known.
+    qint64 dribbled() const { return m_dribbled; }
+    bool idle() const { return m_ended == m_accepted; }
 
 private:
     void run()
@@ -103,6 +108,7 @@ private:
             if (::poll(&p, 1, 50) <= 0) { continue; }
             const int fd = ::accept(m_fd, nullptr, nullptr);
             if (fd < 0) { continue; }
+            ++m_accepted;
             QByteArray data;
             qsizetype headerEnd = -1;
             qsizetype length = 0;
@@ -128,6 +134,11 @@ private:
                 m_bodies.append(body);
                 reply = m_rule(body);
             }
+            if (reply.hangUp) {
+                ::close(fd);
+                ++m_ended;
+                continue;
+            }
             for (int waited = 0; waited < reply.delayMs && !m_stop; waited += 20) {
                 if (LoopbackHttpServer::clientGone(fd, 20)) { break; }
             }
@@ -137,7 +148,7 @@ private:
                                   + "\r\nConnection: close\r\n\r\n";
             if (reply.dribbleMs > 0) {
                 ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
-                LoopbackHttpServer::sendSlowly(fd, reply.body, reply.dribbleMs, m_stop);
+                LoopbackHttpServer::sendSlowly(fd, reply.body, reply.dribbleMs, m_stop, &m_dribbled);
             } else {
                 const QByteArray out = head + reply.body;
                 if (::send(fd, out.constData(), size_t(out.size()), MSG_NOSIGNAL) == ssize_t(out.size())) {
@@ -150,6 +161,7 @@ private:
                 }
             }
             ::close(fd);
+            ++m_ended;
         }
     }
 
@@ -157,6 +169,9 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_taken{0};
+    std::atomic<qint64> m_dribbled{0};
+    std::atomic<int> m_accepted{0};
+    std::atomic<int> m_ended{0};
     std::thread m_thread;
     mutable QMutex m_mutex;
     Rule m_rule;

@@ -1,9 +1,8 @@
 // The reading of a Tally master file, without a window or a database: the bytes of a file in,
-// the masters out, each with its look-ups and its verdict, or the file refused; and that the
-// time of reading grows with the file alone, whatever prefixes its elements declare.
+// the masters out, each with its look-ups and its verdict, or the file refused; that the bytes
+// are decoded once and the reader reads those characters; and that the work of reading grows
+// with the file alone, whatever prefixes its elements declare.
 #include "tally/QeTallyMasterFile.h"
-
-#include "ReadingTime.h"
 
 #include <QtTest>
 
@@ -70,6 +69,7 @@ private slots:
     void read();
     void bounds_data();
     void bounds();
+    void decodedOnce();
     void nameSpacesCostNothing();
 };
 
@@ -238,8 +238,10 @@ void TestQeTallyMasterFile::bounds_data()
     QTest::newRow("40,000 attributes") << utf16(envelope(before + "<X" + attributes(40000) + "/>")) << int(Stop::TooManyAttributes)
                                        << QStringList{};
     QTest::newRow("entities of its own")
-        << utf16("<!DOCTYPE ENVELOPE [<!ENTITY p \"Sundry Debtors\">]>" + envelope(ledger("Entity", "&p;"))) << int(Stop::Declarations)
+        << utf16("<!DOCTYPE ENVELOPE [<!ENTITY p \"Sundry Debtors\">]>" + envelope(ledger("Entity", "&p;"))) << int(Stop::InternalSubset)
         << QStringList{};
+    QTest::newRow("an empty internal subset") << utf16("<!DOCTYPE ENVELOPE []>" + envelope(before)) << int(Stop::InternalSubset)
+                                              << QStringList{};
     // A definition outside the file is never read: a reference to what it would declare is
     // neither kept in a name nor dropped from it.
     QTest::newRow("an outside definition")
@@ -263,10 +265,31 @@ void TestQeTallyMasterFile::bounds()
     QVERIFY(!file.FaultLine());
 }
 
+// A master file of UTF-16LE whose first marks are followed by one more, an XML declaration naming
+// UTF-16LE and then a document type with an entity whose bytes read as UTF-16LE only: the bytes
+// are decoded once, the third mark is a character before the declaration, and the file is not
+// read, wherever the UTF-16 text stands after the declaration (a reader that decoded the rest
+// anew would find, at one of these places, an internal subset the bounds never saw and a ledger
+// in "Sundry Debtors" from its entity).
+void TestQeTallyMasterFile::decodedOnce()
+{
+    const QString doc = QStringLiteral("<!DOCTYPE E [<!ENTITY p \"Sundry Debtors\">]><E><LEDGER NAME=\"Injected Ledger\">"
+                                       "<PARENT>&p;</PARENT></LEDGER></E>");
+    QString bytesOfDoc;
+    for (QChar c : doc) { bytesOfDoc.append(QChar(c.unicode() & 0xFF)).append(QChar(c.unicode() >> 8)); }
+    const QString mark(QChar(QChar::ByteOrderMark));
+    for (int pad = 0; pad < 1024; ++pad) {
+        const QeTallyMasterFile file(
+            utf16(mark + mark + "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + QString(pad, QLatin1Char(' ')) + bytesOfDoc));
+        QVERIFY2(!file.IsReadable() && file.Count() == 0, qPrintable(QString::number(pad)));
+    }
+}
+
 // A file whose elements each declare 256 prefixes, nested 250 deep, with ledgers inside, is read
-// in about the time of a file of the same size and shape whose attributes declare nothing: the
-// prefixes are never looked up. A reader that kept every declaration and searched them for each
-// name took many times as long (and more, the more ledgers stand inside).
+// with the same work as a file of the same size and shape whose attributes declare nothing: the
+// prefixes are never looked up (that a prefix nobody declares is no fault shows it too). A
+// reader that kept every declaration and searched them for each name took many times as long;
+// the two files' times are the benchmark's (ornivex-tallyreplybench).
 void TestQeTallyMasterFile::nameSpacesCostNothing()
 {
     // ENVELOPE, BODY, the stack, then TALLYMESSAGE, LEDGER and PARENT: the depth bound less one.
@@ -282,20 +305,12 @@ void TestQeTallyMasterFile::nameSpacesCostNothing()
     };
     const QByteArray withPrefixes = stacked(QStringLiteral("xmlns:p")), plain = stacked(QStringLiteral("xmlns_p"));
     QCOMPARE(withPrefixes.size(), plain.size());
-    auto reading = [ledgers](const QByteArray &bytes) {
-        return [&bytes, ledgers] {
-            const QeTallyMasterFile file(bytes);
-            return file.IsReadable() && file.Count() == ledgers;
-        };
-    };
-    const readingtime::Pair t = readingtime::compare(reading(plain), reading(withPrefixes));
-    const QString figures = QStringLiteral("%1 ms plain, %2 ms with prefixes, %3 times each, %4 MB")
-                                .arg(t.first / 1e6)
-                                .arg(t.second / 1e6)
-                                .arg(t.times)
-                                .arg(double(plain.size()) / (1024 * 1024), 0, 'f', 2);
-    QVERIFY2(t.first > 0 && t.second > 0, qPrintable(figures));
-    QVERIFY2(t.second <= 3 * t.first, qPrintable(figures));
+    const QeTallyMasterFile prefixed(withPrefixes), unprefixed(plain);
+    QVERIFY(prefixed.IsReadable() && unprefixed.IsReadable());
+    QCOMPARE(prefixed.Count(), qsizetype(ledgers));
+    QCOMPARE(unprefixed.Count(), qsizetype(ledgers));
+    QCOMPARE(describe(prefixed.MasterAt(ledgers - 1)), QStringLiteral("L|Party %1|Sundry Debtors|Add").arg(ledgers - 1));
+    QCOMPARE(prefixed.Steps(), unprefixed.Steps());
 }
 
 QTEST_APPLESS_MAIN(TestQeTallyMasterFile)

@@ -1,10 +1,9 @@
 // Reading Tally's replies without a server or a window: which name a company list gives, when it
-// gives none, what an import's answer says, the bounds a reply is read within, that the work of
-// reading grows with the reply's length whatever its shape, and that a watching window is asked
-// by time, also while one long token is read.
+// gives none, what an import's answer says, that the reader reads the very characters decoded
+// (no declaration or mark makes it decode anew), the bounds a reply is read within, that the work
+// of reading grows with the reply's length whatever its shape, and that a watching window is
+// asked before every piece read, also while one long token is read.
 #include "tally/QeTallyReply.h"
-
-#include "ReadingTime.h"
 
 #include <QtTest>
 
@@ -50,8 +49,8 @@ QString shaped(Shape shape, int n)
         return envelope(tower.repeated(n / 200) + list);
     }
     case NameOfPieces:
-        // The name's text comes in n pieces, each inside an element of its own.
-        return envelope(QStringLiteral("<COMPANYNAME.LIST><COMPANYNAME>") + QStringLiteral("<P>ab</P>").repeated(n)
+        // The name's text comes in 2n pieces, text and CDATA sections by turns.
+        return envelope(QStringLiteral("<COMPANYNAME.LIST><COMPANYNAME>") + QStringLiteral("a<![CDATA[b]]>").repeated(n)
                         + QStringLiteral("</COMPANYNAME></COMPANYNAME.LIST>"));
     case ManyAtTheAttributeBound: {
         const QString tag = QStringLiteral("<E") + attributes(QeTallyXml::kMaxAttributes) + QStringLiteral("/>");
@@ -70,6 +69,10 @@ class TestQeTallyReply : public QObject {
 private slots:
     void companyList_data();
     void companyList();
+    void decodedOnce_data();
+    void decodedOnce();
+    void readsTheCharactersDecoded_data();
+    void readsTheCharactersDecoded();
     void bounds_data();
     void bounds();
     void importResult_data();
@@ -77,8 +80,8 @@ private slots:
     void readingIsLinear_data();
     void readingIsLinear();
     void cancelledWhileReading();
-    void cancelAskedByTime_data();
-    void cancelAskedByTime();
+    void cancelAskedEveryPiece_data();
+    void cancelAskedEveryPiece();
 };
 
 void TestQeTallyReply::companyList_data()
@@ -86,55 +89,77 @@ void TestQeTallyReply::companyList_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("listWithoutName");
-    QTest::addColumn<bool>("failed");   // not well-formed XML
+    QTest::addColumn<int>("elementInName");   // the line of an element inside a name; 0 for none
+    QTest::addColumn<bool>("failed");         // not well-formed XML
 
-    QTest::newRow("one company, blanks kept") << envelope(listOf(" Sharma &amp; Sons ")) << " Sharma & Sons " << false << false;
-    QTest::newRow("the last list wins") << envelope(listOf("First") + "<X>" + listOf("Second") + "</X>") << "Second" << false << false;
+    QTest::newRow("one company, blanks kept") << envelope(listOf(" Sharma &amp; Sons ")) << " Sharma & Sons " << false << 0 << false;
+    QTest::newRow("the last list wins") << envelope(listOf("First") + "<X>" + listOf("Second") + "</X>") << "Second" << false << 0
+                                        << false;
     QTest::newRow("the first name of a list") << envelope("<COMPANYNAME.LIST><COMPANYNAME>One</COMPANYNAME><COMPANYNAME>Two</COMPANYNAME>"
                                                           "</COMPANYNAME.LIST>")
-                                              << "One" << false << false;
-    // The text of every element inside the name; pieces of blanks between elements are no text.
-    QTest::newRow("text of the elements inside") << envelope(listOf("\n  <A>Acme</A>\n  <B> Ltd</B> <![CDATA[ & Co]]>\n"))
-                                                 << "Acme Ltd & Co" << false << false;
-    QTest::newRow("a name of blanks only") << envelope(listOf("   ")) << "" << false << false;
-    QTest::newRow("character references") << envelope(listOf("&#x20B9; &#65;")) << QString::fromUtf8("₹ A") << false << false;
+                                              << "One" << false << 0 << false;
+    // A name is text alone: its pieces (text, CDATA, references) are one name, a comment adds
+    // nothing, and an element inside it makes the reply no list Tally sends.
+    QTest::newRow("text in pieces") << envelope(listOf("Acme<!-- a note --> Ltd<![CDATA[ & Co]]>")) << "Acme Ltd & Co" << false << 0
+                                    << false;
+    QTest::newRow("an element inside the name") << envelope(listOf("\n  <A>Acme</A>\n  <B> Ltd</B>\n")) << "" << false << 2 << false;
+    QTest::newRow("an element inside a name read before the last")
+        << envelope(listOf("<B>First</B>") + listOf("Second")) << "" << false << 1 << false;
+    QTest::newRow("an element inside a name not read")
+        << envelope("<COMPANYNAME.LIST><COMPANYNAME>One</COMPANYNAME><COMPANYNAME><B>Two</B></COMPANYNAME></COMPANYNAME.LIST>") << "One"
+        << false << 0 << false;
+    QTest::newRow("a name of blanks only") << envelope(listOf("   ")) << "" << false << 0 << false;
+    QTest::newRow("character references") << envelope(listOf("&#x20B9; &#65;")) << QString::fromUtf8("₹ A") << false << 0 << false;
     // Lists inside lists: the list whose start tag comes last gives the name.
     QTest::newRow("a list inside the name of another")
-        << envelope("<COMPANYNAME.LIST><COMPANYNAME>Outer" + listOf("Inner") + "</COMPANYNAME></COMPANYNAME.LIST>") << "Inner" << false << false;
+        << envelope("<COMPANYNAME.LIST><COMPANYNAME>Outer" + listOf("Inner") + "</COMPANYNAME></COMPANYNAME.LIST>") << "" << false << 1
+        << false;
     QTest::newRow("a list inside another, before its name")
-        << envelope("<COMPANYNAME.LIST>" + listOf("Inner") + "<COMPANYNAME>Outer</COMPANYNAME></COMPANYNAME.LIST>") << "Inner" << false << false;
+        << envelope("<COMPANYNAME.LIST>" + listOf("Inner") + "<COMPANYNAME>Outer</COMPANYNAME></COMPANYNAME.LIST>") << "Inner" << false
+        << 0 << false;
     QTest::newRow("a name deeper than a child") << envelope("<COMPANYNAME.LIST><X><COMPANYNAME>Deep</COMPANYNAME></X></COMPANYNAME.LIST>")
-                                                << "" << true << false;
-    QTest::newRow("a list without a name after one with") << envelope(listOf("Acme") + "<COMPANYNAME.LIST/>") << "" << true << false;
-    QTest::newRow("a list without a name before one with") << envelope("<COMPANYNAME.LIST/>" + listOf("Acme")) << "" << true << false;
+                                                << "" << true << 0 << false;
+    QTest::newRow("a list without a name after one with") << envelope(listOf("Acme") + "<COMPANYNAME.LIST/>") << "" << true << 0 << false;
+    QTest::newRow("a list without a name before one with") << envelope("<COMPANYNAME.LIST/>" + listOf("Acme")) << "" << true << 0 << false;
     QTest::newRow("names are case-sensitive") << envelope("<companyname.list><companyname>x</companyname></companyname.list>")
-                                              << "" << false << false;
+                                              << "" << false << 0 << false;
     QTest::newRow("a prefix is part of the name")
-        << envelope("<U:COMPANYNAME.LIST xmlns:U=\"TallyUDF\"><U:COMPANYNAME>x</U:COMPANYNAME></U:COMPANYNAME.LIST>") << "" << false << false;
-    QTest::newRow("no list") << envelope("<NOTHING/>") << "" << false << false;
-    QTest::newRow("empty reply") << "" << "" << false << false;
+        << envelope("<U:COMPANYNAME.LIST xmlns:U=\"TallyUDF\"><U:COMPANYNAME>x</U:COMPANYNAME></U:COMPANYNAME.LIST>") << "" << false << 0
+        << false;
+    QTest::newRow("no list") << envelope("<NOTHING/>") << "" << false << 0 << false;
+    QTest::newRow("empty reply") << "" << "" << false << 0 << false;
     // A fault anywhere, even after the name, gives no name.
-    QTest::newRow("broken after the name") << envelope(listOf("Acme")) + "<broken" << "" << false << true;
-    QTest::newRow("an HTTP error text") << "Error Occurred : 404 - Not Found" << "" << false << true;
-    QTest::newRow("unclosed") << "<ENVELOPE>" + listOf("Acme") << "" << false << true;
-    // The text was decoded before it came: a declared encoding changes nothing, a faulty
-    // declaration stays a fault.
+    QTest::newRow("broken after the name") << envelope(listOf("Acme")) + "<broken" << "" << false << 0 << true;
+    QTest::newRow("an HTTP error text") << "Error Occurred : 404 - Not Found" << "" << false << 0 << true;
+    QTest::newRow("unclosed") << "<ENVELOPE>" + listOf("Acme") << "" << false << 0 << true;
+    // The text was decoded before it came: a declared encoding changes nothing, however long
+    // the declaration; a declaration of another shape than XML's is a fault.
     QTest::newRow("a declaration naming UTF-16") << "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n"
                                                         + envelope(listOf(QString::fromUtf8("Gupta \xe0\xa4\xb6")))
-                                                 << QString::fromUtf8("Gupta \xe0\xa4\xb6") << false << false;
+                                                 << QString::fromUtf8("Gupta \xe0\xa4\xb6") << false << 0 << false;
+    QTest::newRow("a declaration longer than a piece") << "<?xml version=\"1.0\"" + QString(5000, QLatin1Char(' '))
+                                                              + "encoding=\"UTF-16\"?>" + envelope(listOf("Acme"))
+                                                       << "Acme" << false << 0 << false;
     QTest::newRow("an encoding after standalone") << "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?>"
                                                          + envelope(listOf("Acme"))
-                                                  << "" << false << true;
+                                                  << "" << false << 0 << true;
     QTest::newRow("an encoding that is no name") << "<?xml version=\"1.0\" encoding=\"8-bit\"?>" + envelope(listOf("Acme")) << ""
-                                                 << false << true;
+                                                 << false << 0 << true;
+    QTest::newRow("two encodings") << "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-8\"?>" + envelope(listOf("Acme")) << ""
+                                   << false << 0 << true;
+    QTest::newRow("a declaration without the version") << "<?xml encoding=\"UTF-8\"?>" + envelope(listOf("Acme")) << "" << false << 0
+                                                       << true;
+    // A byte-order mark was taken off where the bytes were decoded: one the text begins with is
+    // a character before the document.
+    QTest::newRow("a mark as the first character") << QChar(QChar::ByteOrderMark) + envelope(listOf("Acme")) << "" << false << 0 << true;
     // Texts longer than the pieces the reader is fed, whatever stands where one piece ends.
     const QString clef = QString::fromUtf8("\xf0\x9d\x84\x9e");   // one character, two UTF-16 units
-    QTest::newRow("characters beyond the BMP across pieces") << envelope(listOf(clef.repeated(9000))) << clef.repeated(9000) << false
+    QTest::newRow("characters beyond the BMP across pieces") << envelope(listOf(clef.repeated(9000))) << clef.repeated(9000) << false << 0
                                                              << false;
     QTest::newRow("CDATA across pieces") << envelope(listOf("<![CDATA[" + QStringLiteral("a]").repeated(9000) + "]]>"))
-                                         << QStringLiteral("a]").repeated(9000) << false << false;
+                                         << QStringLiteral("a]").repeated(9000) << false << 0 << false;
     QTest::newRow("line ends across pieces") << envelope(listOf(QStringLiteral("ab\r\n").repeated(5000)))
-                                             << QStringLiteral("ab\n").repeated(5000) << false << false;
+                                             << QStringLiteral("ab\n").repeated(5000) << false << 0 << false;
 }
 
 void TestQeTallyReply::companyList()
@@ -142,11 +167,101 @@ void TestQeTallyReply::companyList()
     QFETCH(QString, reply);
     QFETCH(QString, name);
     QFETCH(bool, listWithoutName);
+    QFETCH(int, elementInName);
     QFETCH(bool, failed);
     const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply);
     QCOMPARE(list.name, name);
     QCOMPARE(list.listWithoutName, listWithoutName);
+    QCOMPARE(list.elementInName, qint64(elementInName));
     QCOMPARE(!list.failure.isEmpty(), failed);
+}
+
+namespace {
+// The bytes of a text in UTF-16LE, each byte then taken as a character of its own: what a
+// reader that decoded the rest of a text anew as UTF-16LE would find there.
+QString utf16Bytes(const QString &text)
+{
+    QString out;
+    for (QChar c : text) { out.append(QChar(c.unicode() & 0xFF)).append(QChar(c.unicode() >> 8)); }
+    return out;
+}
+} // namespace
+
+// A reply's bytes are decoded once: the first byte-order mark says the encoding and is taken
+// off, a second stays a character; UTF-16 without a mark is known by its zero bytes; an 8-bit
+// text declaring ISO-8859-1 is read so. What a text declares beside a mark changes nothing.
+void TestQeTallyReply::decodedOnce_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+    auto utf16 = [](const QString &s, bool bigEndian) {
+        QByteArray out;
+        for (QChar c : s) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return out;
+    };
+    const QString doc = QString::fromUtf8("<R>Café ₹</R>");
+    const QString mark(QChar(QChar::ByteOrderMark));
+    QTest::newRow("UTF-8") << doc.toUtf8() << doc << true;
+    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + doc.toUtf8() << doc << true;
+    QTest::newRow("UTF-8 with two marks") << "\xEF\xBB\xBF\xEF\xBB\xBF" + doc.toUtf8() << mark + doc << true;
+    QTest::newRow("UTF-16LE with a mark") << utf16(mark + doc, false) << doc << true;
+    QTest::newRow("UTF-16BE with a mark") << utf16(mark + doc, true) << doc << true;
+    QTest::newRow("UTF-16LE with three marks") << utf16(mark + mark + mark + doc, false) << mark + mark + doc << true;
+    QTest::newRow("UTF-16LE without a mark") << utf16(doc, false) << doc << true;
+    QTest::newRow("UTF-16BE without a mark") << utf16(doc, true) << doc << true;
+    QTest::newRow("a mark of UTF-8 before a declaration naming UTF-16LE")
+        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + doc.toUtf8()
+        << "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + doc << true;
+    QTest::newRow("ISO-8859-1 declared") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><R>Caf\xe9</R>")
+                                         << QString::fromUtf8("<?xml version='1.0' encoding='ISO-8859-1'?><R>Café</R>") << true;
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("<R>Caf\xe9</R>") << QString::fromUtf8("<R>Caf\uFFFD</R>") << false;
+    QTest::newRow("UTF-16 with an odd last byte") << utf16(mark + doc, false) + 'x' << doc << false;
+    QTest::newRow("empty") << QByteArray() << QString() << true;
+}
+
+void TestQeTallyReply::decodedOnce()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, exact);
+    const QeTallyXml::Decoded decoded = QeTallyXml::Decode(bytes);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.exact, exact);
+}
+
+// Texts whose characters, decoded anew by the XML reader from a declaration or read past a
+// character Qt's conversion changes, would hold an internal subset with an entity of 0 that the
+// bounds never saw: the reader reads the characters it was given, and none is taken as
+// Tally's acceptance, wherever the UTF-16 text stands after the declaration.
+void TestQeTallyReply::readsTheCharactersDecoded_data()
+{
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("tail");
+    const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>");
+    const QString doc = QStringLiteral("<!DOCTYPE E [<!ENTITY z \"0\">]><E><ERRORS>&z;</ERRORS></E>");
+    QTest::newRow("a second mark before the declaration") << QChar(QChar::ByteOrderMark) + declaration << utf16Bytes(doc);
+    QTest::newRow("two encodings declared") << "<?xml version=\"1.0\" encoding=\"UTF-8\" encoding=\"UTF-16LE\"?>" << utf16Bytes(doc);
+    QTest::newRow("a declaration longer than a piece") << "<?xml version=\"1.0\"" + QString(5000, QLatin1Char(' '))
+                                                              + "encoding=\"UTF-16LE\"?>"
+                                                       << utf16Bytes(doc);
+    // A lone half of a surrogate pair that Qt's conversion turns into "?" would end the
+    // processing instruction for the XML reader where the bounds saw none end.
+    QTest::newRow("a lone surrogate before a \">\"") << "<?pi " + QString(QChar(0xD800)) + ">" << doc + "<!--?>-->";
+}
+
+void TestQeTallyReply::readsTheCharactersDecoded()
+{
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
+    for (int pad = 0; pad < 1024; ++pad) {
+        const QeTallyReply::ImportResult result = QeTallyReply::ReadImportResult(head + QString(pad, QLatin1Char(' ')) + tail);
+        QVERIFY2(!result.accepted, qPrintable(QStringLiteral("accepted after %1 blanks").arg(pad)));
+        QVERIFY2(!result.readable && result.stopped == Stop::None && !result.failure.isEmpty(), qPrintable(QString::number(pad)));
+    }
 }
 
 // Replies past a bound are refused, whatever else they hold; those within are read as any
@@ -179,9 +294,12 @@ void TestQeTallyReply::bounds_data()
                                         + "> '\" b='" + many + "\"'><![CDATA[<X " + many + ">]]>" + many + "<X c='>'" + attributes(width - 1)
                                         + "/>" + listOf("Acme") + "</ENVELOPE>"
                                  << "Acme" << Stop::None << false;
-    // Declared entities would multiply a short reply into a long one.
+    // Declared entities would multiply a short reply into a long one; an internal subset is
+    // refused for what it is, empty or not.
     QTest::newRow("a document type with declarations")
-        << "<!DOCTYPE ENVELOPE [<!ENTITY n \"Acme\">]><ENVELOPE>" + listOf("&n;") + "</ENVELOPE>" << "" << Stop::Declarations << false;
+        << "<!DOCTYPE ENVELOPE [<!ENTITY n \"Acme\">]><ENVELOPE>" + listOf("&n;") + "</ENVELOPE>" << "" << Stop::InternalSubset << false;
+    QTest::newRow("an empty internal subset") << "<!DOCTYPE ENVELOPE []><ENVELOPE>" + listOf("Acme") + "</ENVELOPE>" << ""
+                                              << Stop::InternalSubset << false;
     QTest::newRow("a document type of a name alone")
         << "<!DOCTYPE ENVELOPE ><ENVELOPE>" + listOf("Acme") + "</ENVELOPE>" << "Acme" << Stop::None << false;
     // A definition outside the reply is never read: what it would declare is not taken.
@@ -203,7 +321,7 @@ void TestQeTallyReply::bounds_data()
                                                    << "Acme" << Stop::None << false;
     QTest::newRow("a document type across pieces") << "<!--" + pad + "--><!DOCTYPE ENVELOPE" + QStringLiteral(" ").repeated(5000)
                                                           + "[<!ENTITY n \"Acme\">]><ENVELOPE>" + listOf("&n;") + "</ENVELOPE>"
-                                                   << "" << Stop::Declarations << false;
+                                                   << "" << Stop::InternalSubset << false;
     // A fault the reader meets before any bound is a fault, as in any reply.
     QTest::newRow("a fault before the depth bound") << "<ENVELOPE></X>" + companyAtDepth(300000) << "" << Stop::None << true;
 }
@@ -224,6 +342,10 @@ void TestQeTallyReply::bounds()
     if (stopped == Stop::TooDeep) { QVERIFY(message.contains(QLatin1String("more than 256 deep"))); }
     if (stopped == Stop::TooManyAttributes) { QVERIFY(message.contains(QLatin1String("more than 256 attributes"))); }
     if (stopped == Stop::ExternalDefinition) { QVERIFY(message.contains(QLatin1String("outside itself (SYSTEM or PUBLIC)"))); }
+    // The reason is the subset itself: an empty one declares nothing.
+    if (stopped == Stop::InternalSubset) {
+        QVERIFY(message.startsWith(QLatin1String("Tally's reply has a document type declaration with an internal subset (\"[...]\")")));
+    }
 }
 
 // An import's answer is read as XML: every ERRORS element's value, or why the reply cannot be
@@ -241,7 +363,15 @@ void TestQeTallyReply::importResult_data()
     QTest::newRow("the first value not 0") << "<R><ERRORS>0</ERRORS><ERRORS> 0</ERRORS><ERRORS>4</ERRORS></R>" << false << " 0" << ""
                                            << Stop::None;
     QTest::newRow("an empty value") << "<R><ERRORS/></R>" << false << "" << "" << Stop::None;
-    QTest::newRow("an ERRORS inside another") << "<ERRORS>0<ERRORS>0</ERRORS></ERRORS>" << false << "00" << "" << Stop::None;
+    // An ERRORS element holds its count alone: an element inside it, whatever it holds, is no
+    // answer; a comment inside it adds nothing.
+    const QString nested = QStringLiteral("an ERRORS element holds an element, where Tally's answer holds a number alone.");
+    QTest::newRow("an ERRORS inside another") << "<ERRORS>0<ERRORS>0</ERRORS></ERRORS>" << false << "-" << "1: " + nested << Stop::None;
+    QTest::newRow("an element inside ERRORS") << "<RESPONSE>\n<ERRORS><X>0</X></ERRORS></RESPONSE>" << false << "-" << "2: " + nested
+                                              << Stop::None;
+    QTest::newRow("an element inside a later ERRORS") << "<R><ERRORS>0</ERRORS><ERRORS>0<X/></ERRORS></R>" << false << "-"
+                                                      << "1: " + nested << Stop::None;
+    QTest::newRow("a comment inside ERRORS") << "<R><ERRORS><!-- 1 -->0</ERRORS></R>" << true << "" << "" << Stop::None;
     QTest::newRow("a 0 in pieces") << "<R><ERRORS><![CDATA[0]]></ERRORS></R>" << true << "" << "" << Stop::None;
     QTest::newRow("the phrase in a comment") << "<R><!--<ERRORS>0</ERRORS>--><ERRORS>1</ERRORS></R>" << false << "1" << ""
                                              << Stop::None;
@@ -257,7 +387,7 @@ void TestQeTallyReply::importResult_data()
                                     << false << "-" << "" << Stop::TooDeep;
     QTest::newRow("120,000 attributes") << "<R" + attributes(120000) + ">" + errors + "</R>" << false << "-" << "" << Stop::TooManyAttributes;
     QTest::newRow("entities of its own") << "<!DOCTYPE R [<!ENTITY z \"0\">]><R><ERRORS>&z;</ERRORS></R>" << false << "-" << ""
-                                         << Stop::Declarations;
+                                         << Stop::InternalSubset;
     QTest::newRow("an outside definition") << "<!DOCTYPE R SYSTEM \"file:///etc/shadow\"><R>" + errors + "</R>" << false << "-" << ""
                                            << Stop::ExternalDefinition;
 }
@@ -292,9 +422,11 @@ void TestQeTallyReply::readingIsLinear_data()
     QTest::newRow("one element past the attribute bound") << int(OneWideElement) << 20000 << "" << Stop::TooManyAttributes;
 }
 
-// The processor time of reading a reply eight times as long is about eight times as much, not
-// sixty-four: a reader whose work grew with the square of a reply's length (its depth, one
-// element's attributes, a name's pieces) fails here. The bound is three times the linear ratio.
+// The work of reading a reply eight times as long (the characters handed to the XML reader, the
+// tokens read, the characters of the name kept) is at most eight times as much, whatever the
+// shape; a reply past a bound stops where the bound is passed, so the longer reply costs no
+// more than the shorter one. The times of such readings are the benchmark's
+// (ornivex-tallyreplybench).
 void TestQeTallyReply::readingIsLinear()
 {
     QFETCH(int, shape);
@@ -302,21 +434,23 @@ void TestQeTallyReply::readingIsLinear()
     QFETCH(QString, name);
     QFETCH(Stop, stopped);
     const int k = 8;
-    const QString shortReply = shaped(Shape(shape), n), longReply = shaped(Shape(shape), k * n);
-    const QString longName = shape == NameOfPieces ? QStringLiteral("ab").repeated(k * n) : name;
-    auto reading = [stopped](const QString &reply, const QString &expected) {
-        return [&reply, &expected, stopped] {
-            const QeTallyReply::CompanyList list = QeTallyReply::ReadCompanyList(reply);
-            return list.stopped == stopped && list.name == expected;
-        };
-    };
-    const readingtime::Pair t = readingtime::compare(reading(shortReply, name), reading(longReply, longName));
-    const QString figures = QStringLiteral("%1 ms for n, %2 ms for %3n, %4 times each").arg(t.first / 1e6).arg(t.second / 1e6).arg(k).arg(t.times);
-    QVERIFY2(t.first > 0 && t.second > 0, qPrintable(figures));
-    QVERIFY2(t.second <= 3 * k * t.first, qPrintable(figures));
+    const QeTallyReply::CompanyList shortList = QeTallyReply::ReadCompanyList(shaped(Shape(shape), n));
+    const QeTallyReply::CompanyList longList = QeTallyReply::ReadCompanyList(shaped(Shape(shape), k * n));
+    QCOMPARE(shortList.stopped, stopped);
+    QCOMPARE(longList.stopped, stopped);
+    QCOMPARE(shortList.name, name);
+    QCOMPARE(longList.name, shape == NameOfPieces ? QStringLiteral("ab").repeated(k * n) : name);
+    const QString figures = QStringLiteral("%1 steps for n, %2 for %3n").arg(shortList.steps).arg(longList.steps).arg(k);
+    QVERIFY2(shortList.steps > 0, qPrintable(figures));
+    if (stopped == Stop::None) {
+        QVERIFY2(longList.steps <= k * shortList.steps, qPrintable(figures));
+    } else {
+        QVERIFY2(longList.steps == shortList.steps, qPrintable(figures));
+    }
 }
 
-// A watching window is asked while a long reply is read, and its "stop" ends the reading.
+// A watching window is asked while a reply is read, and its "stop" ends the reading there: no
+// name, no failure.
 void TestQeTallyReply::cancelledWhileReading()
 {
     const QString reply = shaped(SideBySide, 500000);
@@ -325,9 +459,9 @@ void TestQeTallyReply::cancelledWhileReading()
     QCOMPARE(list.name, QStringLiteral("Acme"));
     QVERIFY(asked > 0);
     asked = 0;
-    list = QeTallyReply::ReadCompanyList(reply, [&asked] { return ++asked < 2; });
+    list = QeTallyReply::ReadCompanyList(reply, [&asked] { return ++asked < 1; });
     QCOMPARE(list.stopped, Stop::Cancelled);
-    QCOMPARE(asked, 2);
+    QCOMPARE(asked, 1);
     QVERIFY(list.name.isEmpty());
     QVERIFY(list.failure.isEmpty());
 }
@@ -359,7 +493,7 @@ QString longReply(LongShape shape, qsizetype n)
 
 } // namespace
 
-void TestQeTallyReply::cancelAskedByTime_data()
+void TestQeTallyReply::cancelAskedEveryPiece_data()
 {
     QTest::addColumn<int>("shape");
     QTest::addColumn<int>("longToken");   // the place of the one long token among those read; -1 for none
@@ -372,28 +506,34 @@ void TestQeTallyReply::cancelAskedByTime_data()
     QTest::newRow("small elements") << int(SmallElements) << -1;
 }
 
-// A reply of 24 million characters is read with a watching window that answers "go on" and
-// notes when it was asked: the longest stretch of the reading thread's processor time before
-// the first question, between two and after the last stays far under a second (the reader asks
-// once 50 ms have passed), and a question comes also while the one long token is read, which
-// is the same reading whatever the pieces it was fed in.
-void TestQeTallyReply::cancelAskedByTime()
+// A reply of a million characters is read with a watching window asked at every chance (no
+// time between questions): no more than a piece of the text is handed to the XML reader before
+// the first question, between two and after the last, also while the one long token is read
+// (a question comes while it is being read, whatever the pieces it was fed in). The window's
+// "stop" then ends the reading at once: not a character more is handed over. How long the
+// stretches between questions take, with the 50 ms the reader leaves between them, is the
+// benchmark's (ornivex-tallyreplybench).
+void TestQeTallyReply::cancelAskedEveryPiece()
 {
     QFETCH(int, shape);
     QFETCH(int, longToken);
-    const qsizetype n = 24 * 1000 * 1000;
+    const qsizetype n = 1000 * 1000;
     const QString reply = longReply(LongShape(shape), n);
-    std::vector<qint64> askedAt;
+    std::vector<qint64> fedWhenAsked;
     std::vector<int> tokensWhenAsked;
     int tokens = 0;
     qsizetype longest = 0;
-    const qint64 start = readingtime::threadCpuNs();
     {
-        QeTallyXml::Reader reader(reply, [&] {
-            askedAt.push_back(readingtime::threadCpuNs());
-            tokensWhenAsked.push_back(tokens);
-            return true;
-        });
+        QeTallyXml::Reader *self = nullptr;
+        QeTallyXml::Reader reader(
+            reply,
+            [&] {
+                fedWhenAsked.push_back(self->CharactersFed());
+                tokensWhenAsked.push_back(tokens);
+                return true;
+            },
+            0);
+        self = &reader;
         QXmlStreamReader &xml = reader.xml();
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
@@ -406,23 +546,38 @@ void TestQeTallyReply::cancelAskedByTime()
         }
         QCOMPARE(reader.stopped(), Stop::None);
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(reader.CharactersFed(), reply.size());
+        fedWhenAsked.push_back(reader.CharactersFed());
     }
-    const qint64 end = readingtime::threadCpuNs();
-    qint64 gap = 0, last = start;
-    for (qint64 t : askedAt) {
-        gap = qMax(gap, t - last);
-        last = t;
+    qint64 gap = 0, last = 0;
+    for (qint64 fed : fedWhenAsked) {
+        gap = qMax(gap, fed - last);
+        last = fed;
     }
-    gap = qMax(gap, end - last);
-    const QString figures = QStringLiteral("%1 questions in %2 ms, the longest stretch %3 ms")
-                                .arg(askedAt.size())
-                                .arg((end - start) / 1e6)
-                                .arg(gap / 1e6);
-    QVERIFY2(gap < 300 * 1000 * 1000, qPrintable(figures));
+    const QString figures = QStringLiteral("%1 questions, at most %2 characters between two").arg(fedWhenAsked.size() - 1).arg(gap);
+    QVERIFY2(gap <= QeTallyXml::kPiece, qPrintable(figures));
     if (longToken >= 0) {
         QCOMPARE(longest, n);
         QVERIFY2(std::count(tokensWhenAsked.begin(), tokensWhenAsked.end(), longToken) > 0, qPrintable(figures));
     }
+
+    // Stopped at the tenth question: nothing more is handed over.
+    int asked = 0;
+    qint64 fedAtStop = -1;
+    QeTallyXml::Reader *self = nullptr;
+    QeTallyXml::Reader reader(
+        reply,
+        [&] {
+            if (++asked < 10) { return true; }
+            fedAtStop = self->CharactersFed();
+            return false;
+        },
+        0);
+    self = &reader;
+    while (!reader.atEnd()) { reader.readNext(); }
+    QCOMPARE(reader.stopped(), Stop::Cancelled);
+    QCOMPARE(asked, 10);
+    QCOMPARE(reader.CharactersFed(), fedAtStop);
 }
 
 QTEST_APPLESS_MAIN(TestQeTallyReply)

@@ -1,6 +1,7 @@
 // The Tally client's HTTP exchange against a loopback server: what a post returns for each
-// kind of answer, the accept rule (a reply read as XML, never a phrase found in its text), the
-// ping, the company list, the connection and its one message, and the address.
+// kind of answer, the accept rule (a reply decoded once and read as XML, never a phrase found in
+// its text), a Tally that stops answering, the ping, the company list, the connection and its
+// one message, and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
@@ -8,7 +9,6 @@
 #include "LoopbackHttpServer.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -53,6 +53,10 @@ private slots:
     void acceptedOnlyWhenSuccessful_data();
     void acceptedOnlyWhenSuccessful();
     void cancelStopsTheRun();
+    void noReplyEndsTheRun_data();
+    void noReplyEndsTheRun();
+    void headerTooLargeIsRefused();
+    void replyDecodedOnce();
     void unusableAddress_data();
     void unusableAddress();
     void ping_data();
@@ -119,6 +123,9 @@ void TestTallyClient::replyRule_data()
     QTest::newRow("a prefixed name") << "<R xmlns:U=\"u\"><U:ERRORS>0</U:ERRORS></R>" << false;
     QTest::newRow("one of two says 2") << "<R><ERRORS>0</ERRORS><ERRORS>2</ERRORS></R>" << false;
     QTest::newRow("no ERRORS") << "<RESPONSE>Unknown Request</RESPONSE>" << false;
+    // An ERRORS element holds its count alone.
+    QTest::newRow("an element inside ERRORS") << "<RESPONSE><ERRORS><X>0</X></ERRORS></RESPONSE>" << false;
+    QTest::newRow("a comment inside ERRORS") << "<RESPONSE><ERRORS><!-- none -->0</ERRORS></RESPONSE>" << true;
 }
 
 void TestTallyClient::replyRule()
@@ -209,10 +216,7 @@ void TestTallyClient::timeOut()
     t.ConnectTally();
     m_server->setDelayMs(4000);
     t.setTimeouts(1, 1);
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(t.PostXMLToTally(QStringLiteral("<ENVELOPE/>")).isEmpty());
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(boxes.prompts(), QStringList());
     // The server took the connection: its reply did not come in time, which is not a missing
     // Tally.
@@ -277,7 +281,7 @@ void TestTallyClient::refusedReplyStopsTheRun_data()
         << tally(wide) << false << QeTallyXml::StopText(Stop::TooManyAttributes, QeTallyXml::Source::TallyReply);
     QTest::newRow("entities of its own")
         << "<!DOCTYPE ENVELOPE [<!ENTITY a \"" + QByteArray("x").repeated(4000) + "\">]>" + tally(list) << false
-        << QeTallyXml::StopText(Stop::Declarations, QeTallyXml::Source::TallyReply);
+        << QeTallyXml::StopText(Stop::InternalSubset, QeTallyXml::Source::TallyReply);
     QTest::newRow("over the reply limit") << tally(QByteArray(4 * 1024 * 1024, ' ')) << false
                                           << "Tally's reply was larger than 4 MB, more than Tally ever sends, so it was not read. "
                                              "Check that the server and port boxes name Tally.";
@@ -357,17 +361,18 @@ void TestTallyClient::cancelStopsTheRun()
     QeTally t;
     pointAt(t, m_server->port());
     t.setTimeouts(2, 60);
-    m_server->setDelayMs(5000);
-    QElapsedTimer clock;
-    clock.start();
-    t.setKeepWaiting([&clock] { return clock.elapsed() < 300; });
+    m_server->setDelayMs(60000);
+    // The third question while the ping waits is answered "stop"; none comes after it.
+    int asked = 0;
+    t.setKeepWaiting([&asked] { return ++asked < 3; });
     QVERIFY(!t.ConnectTally());
-    QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(asked, 3);
     QVERIFY(t.WasCancelled());
     QVERIFY(t.HTTPAddressPingMsg().isEmpty());
     const int before = int(m_server->requests().size());
     QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
     QCOMPARE(int(m_server->requests().size()), before);
+    QCOMPARE(asked, 3);
     QCOMPARE(boxes.prompts(), QStringList());
 
     m_server->setDelayMs(0);
@@ -376,6 +381,111 @@ void TestTallyClient::cancelStopsTheRun()
     t.setKeepWaiting(nullptr);
     QVERIFY(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
     QCOMPARE(int(m_server->requests().size()), before + 1);
+}
+
+// Tally answered the connection, then stops answering: nothing answers at the address, the
+// reply breaks off, it sends nothing or a byte now and then for longer than the stretch allowed,
+// or it does not finish in time. The request fails without a message of the client's, the client
+// says Tally is lost in the words a connection would use, and nothing more goes out until that
+// is cleared; a watching caller shows it. A reply that Tally's ERRORS refuse loses nothing.
+void TestTallyClient::noReplyEndsTheRun_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");   // %A: the address; empty: nothing lost
+    QTest::newRow("nothing answers") << "gone" << "Tally Is Not Running";
+    QTest::newRow("the reply breaks off") << "hang up" << "The server at %A broke off before its reply was whole (Empty reply from server).";
+    QTest::newRow("nothing for longer than the stretch") << "silent"
+                                                       << "The server at %A sent its reply slower than 1 KB a second for 1 second, so "
+                                                          "the reply was given up.";
+    QTest::newRow("a byte every 300 ms") << "dribble"
+                                         << "The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply "
+                                            "was given up.";
+    QTest::newRow("not whole within the total time") << "late" << "The server at %A did not finish its reply within 2 seconds.";
+    QTest::newRow("Tally refuses") << "refuses" << "";
+}
+
+void TestTallyClient::noReplyEndsTheRun()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    auto server = std::make_unique<LoopbackHttpServer>();
+    server->setReply(200, connectionReply("<COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST>"), "text/xml");
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, server->port());
+    QVERIFY(t.ConnectTally());
+    message.replace(QLatin1String("%A"), t.HTTPAddress());
+    // A stretch of 1 second, or for the total time-out to come first, one longer than it.
+    const bool late = how == QLatin1String("late");
+    t.setTimeouts(2, late ? 2 : 60, late ? 60 : 1);
+    if (how == QLatin1String("gone")) {
+        server.reset();
+    } else if (how == QLatin1String("hang up")) {
+        server->setHangUp(true);
+    } else if (how == QLatin1String("silent") || late) {
+        server->setDelayMs(60000);
+    } else if (how == QLatin1String("dribble")) {
+        server->setDribbleMs(300);
+    } else {
+        server->setReply(200, "<ERRORS>1</ERRORS>", "text/xml");
+    }
+    const int before = server ? int(server->requests().size()) : 0;
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QCOMPARE(t.LostTally(), !message.isEmpty());
+    QCOMPARE(t.LostText(), message);
+    QVERIFY(!t.WasRefused() && !t.WasCancelled());
+    QCOMPARE(boxes.prompts(), QStringList());
+    // Once lost, the next request does not go out; a refusing Tally is asked again.
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Bank"), QStringLiteral("Bank Accounts")));
+    if (server) { QCOMPARE(int(server->requests().size()) - before, message.isEmpty() ? 2 : 1); }
+    t.ClearCancelled();
+    QVERIFY(!t.LostTally());
+}
+
+// A reply whose header is larger than the client takes is refused with one message that says
+// so, not libcurl's "Out of memory", and the run stops there.
+void TestTallyClient::headerTooLargeIsRefused()
+{
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    QVERIFY(t.ConnectTally());
+    m_server->setExtraHeader("X-Big: " + QByteArray(10 * 1024 * 1024, 'a'));
+    const auto restore = qScopeGuard([this] { m_server->setExtraHeader(QByteArray()); });
+    const int before = int(m_server->requests().size());
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    const QString message = QStringLiteral("Tally's reply had a header larger than the program takes (a line over 100 KB, or over "
+                                           "300 KB in all), far more than Tally ever sends, so it was not read. Check that the "
+                                           "server and port boxes name Tally.");
+    QVERIFY(t.WasRefused());
+    QCOMPARE(t.RefusalText(), message);
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Bank"), QStringLiteral("Bank Accounts")));
+    QCOMPARE(int(m_server->requests().size()) - before, 1);
+}
+
+// A reply of two byte-order marks, an XML declaration naming UTF-16LE and then a document type
+// with an entity written in UTF-16LE: the bytes are decoded once, the second mark is a
+// character before the declaration, and the reply cannot be read, wherever the UTF-16 text
+// stands after the declaration (a reader that decoded the rest anew would find, at one of these
+// places, an internal subset the bounds never saw, and an ERRORS of 0 from its entity).
+void TestTallyClient::replyDecodedOnce()
+{
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    QVERIFY(t.ConnectTally());
+    QByteArray utf16;
+    for (QChar c : QStringLiteral("<!DOCTYPE E [<!ENTITY z \"0\">]><E><ERRORS>&z;</ERRORS></E>")) {
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    }
+    for (int pad = 0; pad < 64; ++pad) {
+        m_server->setReply(200, "\xEF\xBB\xBF\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + QByteArray(pad, ' ') + utf16,
+                           "text/xml");
+        t.ClearCancelled();
+        QVERIFY2(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")), qPrintable(QString::number(pad)));
+        QVERIFY(t.WasRefused());
+    }
 }
 
 void TestTallyClient::unusableAddress_data()
@@ -456,6 +566,12 @@ void TestTallyClient::companyList_data()
                                                                        "boxes name Tally.")};
     QTest::newRow("names are case-sensitive") << QByteArray("<companyname.list><companyname>x</companyname></companyname.list>")
                                               << "" << QStringList();
+    QTest::newRow("an element inside the name") << QByteArray("<COMPANYNAME.LIST><COMPANYNAME>Acme <B>Traders</B></COMPANYNAME>"
+                                                              "</COMPANYNAME.LIST>")
+                                                << ""
+                                                << QStringList{QStringLiteral("Tally's reply could not be read, at line 1: a company's "
+                                                                              "COMPANYNAME holds an element, where Tally writes the name "
+                                                                              "alone. Check that the server and port boxes name Tally.")};
 }
 
 void TestTallyClient::companyList()

@@ -901,8 +901,8 @@ void TestTallyImport::xmlUnreadable_data()
                        "so it was not read."};
     QTest::newRow("entities of its own")
         << utf16File("<!DOCTYPE ENVELOPE [<!ENTITY g \"Sundry Debtors\">]>" + envelope(first + ledgerXml("Entity", "&g;"))) << false
-        << QStringList{"The file declares entities or attributes of its own in a document type declaration, which a Tally master "
-                       "file never does, so it was not read."};
+        << QStringList{"The file has a document type declaration with an internal subset (\"[...]\"), the part where a text "
+                       "declares entities and attributes of its own, which a Tally master file never has, so it was not read."};
     // A reference to what an outside definition would declare is neither kept in the name nor
     // dropped from it: the file is not read.
     QTest::newRow("an outside definition")

@@ -62,44 +62,40 @@ int rowOf(const frmChild_Tally &w, int transId)
 }
 
 // Waits for the note that a request runs and presses its Cancel as the user would, noting
-// whether the window was busy then. Gives up by itself after a few seconds.
+// whether the window was busy then, and what `progress` counted at that moment.
 class CancelWhenWaiting {
 public:
-    explicit CancelWhenWaiting(QWidget *busyButton) : m_busyButton(busyButton)
+    CancelWhenWaiting(QWidget *busyButton, std::function<qint64()> progress) : m_busyButton(busyButton), m_progress(std::move(progress))
     {
-        m_clock.start();
         m_timer.setInterval(50);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
         m_timer.start();
     }
     bool pressed() const { return m_pressed; }
     bool busyWhileWaiting() const { return m_busy; }
-    qint64 pressedAt() const { return m_pressedAt; }
-    QElapsedTimer clock() const { return m_clock; }
+    qint64 progressWhenPressed() const { return m_progressWhenPressed; }
 
 private:
     void look()
     {
-        if (m_pressed || m_clock.elapsed() > 8000) {
-            m_timer.stop();
-            return;
-        }
+        if (m_pressed) { return; }
         for (QWidget *w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String(QeWaitNote::kObjectName) || !w->isVisible()) { continue; }
             auto *cancel = w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName));
             if (!cancel) { continue; }
             m_busy = !m_busyButton->isEnabled();
             m_pressed = true;
-            m_pressedAt = m_clock.elapsed();
+            m_timer.stop();
+            m_progressWhenPressed = m_progress();
             QTest::mouseClick(cancel, Qt::LeftButton);
             return;
         }
     }
     QWidget *m_busyButton;
+    std::function<qint64()> m_progress;
     QTimer m_timer;
-    QElapsedTimer m_clock;
     bool m_pressed = false, m_busy = false;
-    qint64 m_pressedAt = -1;
+    qint64 m_progressWhenPressed = -1;
 };
 
 QStringList g_opened;
@@ -184,6 +180,8 @@ private slots:
     void synchroniseWhenMarkFails();
     void synchroniseCancelled();
     void synchroniseStopsAtRefusedReply();
+    void synchroniseEndsWhenTallyIsGone_data();
+    void synchroniseEndsWhenTallyIsGone();
     void synchroniseNeedsSuccess_data();
     void synchroniseNeedsSuccess();
     void synchroniseReadsTheReply_data();
@@ -421,6 +419,10 @@ void TestTallyWindow::connectSaysWhatHappened_data()
                                                       << 3;
     QTest::newRow("masters accepted, no company open") << ping << noCompany << masters << "No Comapny Is Selected In Tally" << true << ""
                                                        << 3;
+    // Tally stops answering: the connection's message says how, whichever request it met.
+    const QString brokeOff = QStringLiteral("The server at %A broke off before its reply was whole (Empty reply from server).");
+    QTest::newRow("company list broken off") << ping << Reply{200, "", 0, 0, "OK", true} << masters << brokeOff << false << "" << 2;
+    QTest::newRow("masters broken off") << ping << list << Reply{200, "", 0, 0, "OK", true} << brokeOff << false << "" << 3;
     QTest::newRow("masters answered 500") << ping << list << Reply{500, TallyStandIn::accepted(), 0, 0, "Internal Server Error"}
                                           << status.arg("500 - Internal Server Error") << false << "" << 3;
     QTest::newRow("masters answered with the phrase, then no XML") << ping << list << Reply{200, "<ERRORS>0</ERRORS> this is <<not xml"}
@@ -471,12 +473,15 @@ void TestTallyWindow::connectCancelled()
     m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, kTallyReply, 1000}; });
     w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
     w.txtPort->setText(QString::number(m_tally->port()));
-    CancelWhenWaiting user(w.cmdSynch);
+    QTRY_VERIFY(m_tally->idle());
+    CancelWhenWaiting user(w.cmdSynch, [this] { return m_tally->dribbled(); });
     w.cmdConnectTally->click();
     QVERIFY(user.pressed());
     QVERIFY(user.busyWhileWaiting());
-    QVERIFY2(user.clock().elapsed() - user.pressedAt() < 500,
-             qPrintable(QStringLiteral("%1 / %2").arg(user.pressedAt()).arg(user.clock().elapsed())));
+    // The request ended at the press: Tally got to send no more than the byte it was sending.
+    QTRY_VERIFY(m_tally->idle());
+    QVERIFY2(m_tally->dribbled() <= user.progressWhenPressed() + 1,
+             qPrintable(QStringLiteral("%1 / %2").arg(user.progressWhenPressed()).arg(m_tally->dribbled())));
     QCOMPARE(boxes.prompts(),
              QStringList{QStringLiteral("Connecting to Tally was cancelled. Press Connect To Tally again to connect.")});
     QVERIFY(!frmChild_Tally::TallyClient()->IsConnected());
@@ -512,7 +517,7 @@ void TestTallyWindow::connectRefused_data()
     QTest::newRow("entities of its own") << false
                                          << QByteArray("<!DOCTYPE ENVELOPE [<!ENTITY a \"Acme\">]><ENVELOPE><COMPANYNAME.LIST>"
                                                        "<COMPANYNAME>&a;</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>")
-                                         << text(Stop::Declarations);
+                                         << text(Stop::InternalSubset);
 }
 
 void TestTallyWindow::connectRefused()
@@ -743,11 +748,13 @@ void TestTallyWindow::synchroniseCancelled()
     m_tally->setRule([slow](const QByteArray &body) {
         return TallyStandIn::Reply{200, TallyStandIn::accepted(), body.contains(slow) ? 1000 : 0};
     });
-    CancelWhenWaiting user(w.cmdSynch);
+    CancelWhenWaiting user(w.cmdSynch, [this] { return m_tally->dribbled(); });
     w.cmdSynch->click();
     QVERIFY(user.pressed());
     QVERIFY(user.busyWhileWaiting());
-    QVERIFY(user.clock().elapsed() - user.pressedAt() < 500);
+    // The request ended at the press: Tally got to send no more than the byte it was sending.
+    QTRY_VERIFY(m_tally->idle());
+    QVERIFY(m_tally->dribbled() <= user.progressWhenPressed() + 1);
     const int before = int(order.indexOf(5));
     // The slow one stands between the others: one goes before it, one would come after.
     QVERIFY(before > 0 && before < order.size() - 1);
@@ -801,6 +808,81 @@ void TestTallyWindow::synchroniseStopsAtRefusedReply()
     for (int k = 0; k < order.size(); ++k) { QCOMPARE(sentMark(order[k]), k < before ? -1 : 0); }
     QVERIFY(m_tally->bodies().last().contains(large));
     QCOMPARE(listed(w), order.mid(before));
+    for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
+}
+
+// Thirty vouchers are ticked, and Tally, connected, then stops answering: nothing answers at its
+// address, its reply breaks off, or it sends nothing, or a byte now and then, for longer than
+// the stretch allowed. The run ends at the first voucher with one message, the one a connection
+// would give, and what the run did before it: nothing more goes to Tally, no voucher is marked
+// and all stay listed. A Tally that answers but refuses each voucher's ledger is asked for every
+// voucher, each refusal with its own message.
+void TestTallyWindow::synchroniseEndsWhenTallyIsGone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");   // the first line of the one message, %A the address;
+                                            // empty: Tally refuses
+    const QString slow = QStringLiteral("The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply was given up.");
+    QTest::newRow("nothing answers") << "gone" << "Tally Is Not Running";
+    QTest::newRow("the reply breaks off") << "hang up" << "The server at %A broke off before its reply was whole (Empty reply from server).";
+    QTest::newRow("nothing for longer than the stretch") << "silent" << slow;
+    QTest::newRow("a byte every 300 ms") << "dribble" << slow;
+    QTest::newRow("Tally refuses") << "refuses" << "";
+}
+
+void TestTallyWindow::synchroniseEndsWhenTallyIsGone()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    const int party = addAccount(QStringLiteral("Sharma & Sons"), 27);
+    const int bank = addAccount(QStringLiteral("HDFC Bank"), 16);
+    const int n = 30;
+    QList<int> ids;
+    for (int i = 1; i <= n; ++i) {
+        QVERIFY(addVoucher(100 + i, 2, i, "2016-04-10 00:00:00", QStringLiteral("PY/%1").arg(i), "rent", {{party, 1, "40"}, {bank, 2, "40"}}));
+        ids << 100 + i;
+    }
+    auto stand = std::make_unique<TallyStandIn>();
+    stand->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, kTallyReply}; });
+    ScriptedBoxes boxes;
+    frmChild_Tally w;
+    w.txtServer->setText(QStringLiteral("http://127.0.0.1"));
+    w.txtPort->setText(QString::number(stand->port()));
+    w.cmdConnectTally->click();
+    const auto client = frmChild_Tally::TallyClient();
+    QVERIFY(client && client->IsConnected());
+    client->setTimeouts(2, 60, 1);
+    message.replace(QLatin1String("%A"), client->HTTPAddress());
+    basQeGlobal::SelectComboByItemData(w.cboVType, 2);
+    w.cmdRefresh->click();
+    QCOMPARE(listed(w).size(), n);
+    w.cmdSelAll->click();
+    stand->clear();
+    if (how == QLatin1String("gone")) {
+        stand.reset();
+    } else {
+        stand->setRule([how](const QByteArray &) {
+            TallyStandIn::Reply reply{200, TallyStandIn::refused()};
+            reply.hangUp = how == QLatin1String("hang up");
+            reply.delayMs = how == QLatin1String("silent") ? 60000 : 0;
+            reply.dribbleMs = how == QLatin1String("dribble") ? 300 : 0;
+            return reply;
+        });
+    }
+    boxes.clear();
+    w.cmdSynch->click();
+    QStringList expected;
+    if (message.isEmpty()) {
+        for (int i = 0; i < n; ++i) { expected << QStringLiteral("Cant Create Ledger In Tally"); }
+        expected << QStringLiteral("Suceess = 0\r\nFailed:=%1").arg(n);
+    } else {
+        expected << message + QStringLiteral("\r\nSending to Tally stopped there. Sent before it: 0; failed: 0. "
+                                            "The vouchers not sent stay in the list.");
+    }
+    QCOMPARE(boxes.prompts(), expected);
+    if (stand) { QCOMPARE(int(stand->bodies().size()), message.isEmpty() ? n : 1); }
+    for (int id : ids) { QCOMPARE(sentMark(id), 0); }
+    QCOMPARE(listed(w).size(), n);
     for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
 }
 
@@ -877,7 +959,7 @@ void TestTallyWindow::synchroniseReadsTheReply_data()
                                     << text(Stop::TooDeep);
     QTest::newRow("120,000 attributes") << wide << false << text(Stop::TooManyAttributes);
     QTest::newRow("entities of its own") << QByteArray("<!DOCTYPE RESPONSE [<!ENTITY z \"0\">]><RESPONSE><ERRORS>&z;</ERRORS></RESPONSE>")
-                                         << false << text(Stop::Declarations);
+                                         << false << text(Stop::InternalSubset);
     QTest::newRow("an outside definition") << "<!DOCTYPE RESPONSE SYSTEM \"file:///etc/shadow\"><RESPONSE>" + errors + "</RESPONSE>"
                                            << false << text(Stop::ExternalDefinition);
     QTest::newRow("no ERRORS element") << QByteArray("<RESPONSE>Unknown Request, cannot be processed</RESPONSE>") << false
