@@ -2,8 +2,9 @@
 // with the most ledger lines over five years (from a date, and the whole ledger), the
 // outstanding report of the customers and of every current asset, the stock listing and a
 // year's sales register. Prints the time, the time of the report's own queries run bare on the
-// same connection and the ratio of the two, the grid rows and the process memory; asserts
-// nothing.
+// same connection and the ratio of the two, the grid rows and the process memory; then the
+// program's Sum, Total and Avg over every ledger line beside the engine's own on a second
+// connection where nothing replaces them. Asserts nothing.
 //
 //   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]]
 //
@@ -18,6 +19,7 @@
 #include "BenchData.h"
 #include "BenchRun.h"
 #include "core/QeConfig.h"
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
@@ -34,6 +36,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -105,6 +109,54 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
     const double median = BenchRun::Median(times);
     std::printf("%-34s %8d %9.1f %9.1f %s %11.1f\n", name, rows, *std::min_element(times.begin(), times.end()), median,
                 qPrintable(BenchRun::BareColumns(median, bare)), (hwm - rssBefore) / 1024.0);
+    std::fflush(stdout);
+}
+
+// The program's aggregates (Sum, Total and Avg as the books add) over every ledger line, beside
+// the engine's own on a connection of its own to the same file where nothing replaces them.
+void measureSums(const QString &path, int runs)
+{
+    const char *name = "sums over every ledger line";
+    if (g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
+        return;
+    const QString sql = QStringLiteral("Select Sum(DebitAmount), Sum(CreditAmount), Total(AmtAdjusted), Avg(DebitAmount) "
+                                       "From TransDetails");
+    const std::shared_ptr<QeConnection> ours = cSQL ? cSQL->GetActiveConnection() : nullptr;
+    sqlite3 *raw = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray key = QeConfig::DatabaseKey().toUtf8();
+    if (!ours || sqlite3_open_v2(file.constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_key(raw, key.constData(), key.size()) != SQLITE_OK
+        || sqlite3_exec(raw, "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = -65536", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::printf("%-34s cannot open a second connection\n", name);
+        sqlite3_close(raw);
+        return;
+    }
+    const QByteArray text = sql.toUtf8();
+    auto engine = [&] {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(raw, text.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            (void)sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+    };
+    auto program = [&] { ours->scan(sql); };
+    // Both caches warm first; then the two alternate.
+    engine();
+    program();
+    std::vector<double> withOurs, withEngine;
+    for (int i = 0; i < runs; ++i) {
+        BenchRun::Stopwatch t;
+        program();
+        withOurs.push_back(t.ms());
+        t.restart();
+        engine();
+        withEngine.push_back(t.ms());
+    }
+    sqlite3_close(raw);
+    const long lines = cSQL->GetValue_Long(QStringLiteral("Select Count(*) From TransDetails"));
+    const double a = BenchRun::Median(withOurs), b = BenchRun::Median(withEngine);
+    std::printf("%-34s %8ld lines, 4 aggregates: the program's %.1f ms, the engine's own %.1f ms (%.2fx)\n", name, lines, a, b,
+                b > 0 ? a / b : 0.0);
     std::fflush(stdout);
 }
 
@@ -237,6 +289,7 @@ int main(int argc, char **argv)
     measure("stock listing", runs, listing(1, QDateTime()));
     measure("sales register, one year", runs, listing(6, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -12), 1)));
     measure("B2B summary, one month", runs, listing(21, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -1), 1)));
+    measureSums(path, runs);
     if (g_digests)
         return digests.Finish() ? 0 : 1;
     std::printf("VmRSS at the end: %.1f MB\n", statusKb("VmRSS") / 1024.0);

@@ -11,8 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -169,56 +173,153 @@ void fnNz(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (argc > 1) { sqlite3_result_value(ctx, argv[1]); } else { sqlite3_result_int(ctx, 0); }
 }
 
-// Sum as the books add: every stored figure is money, a rate or a quantity of at most four
-// decimals, so a sum that meets a REAL adds every value as whole ten-thousandths and ends as the
-// figure nearest that exact sum. Added as floating-point numbers, large sums gain digits past the
-// paisa (nine times 99,99,99,99,999.99 and 0.03 came to 899999999999.9401). Integers alone add
-// as integers, as SQL's own sum does (an overflow is its error); no value gives NULL. A value past
-// the money range (no stored figure is) leaves the sum to floating point.
-struct ExactSum {
-    qint64 integers = 0;    // the sum while every value is an integer
-    qint64 units = 0;       // the sum in ten-thousandths
-    double approx = 0.0;    // the floating-point sum, for values past the money range
-    bool any = false;
-    bool real = false;
-    bool integerOverflow = false;
-    bool unitsOverflow = false;
+// Sum, total and avg as the books add. The books keep money, rates and quantities as figures
+// of at most four decimals, stored as the double nearest each; such terms are added exactly,
+// as whole ten-thousandths, and the result is the double nearest that exact figure. Added as
+// floating-point numbers, large sums gain digits past the paisa (nine times
+// 99,99,99,99,999.99 and 0.03 came to 899999999999.9401). A term that is no such figure
+// (1.0/3, 0.00005, a value past the money range) makes the whole aggregate SQL's own, bit for
+// bit, so nothing is rounded to a figure it never was. Integers alone give SQL's own integer
+// sum (an overflow is its error); no term gives SQL's own NULL, or 0.0 for total. The state
+// lives in memory SQLite hands over zeroed.
+struct BookSum {
+    // The exact sum in ten-thousandths while every term is a figure; kept as bytes, as SQLite
+    // gives an aggregate's state no more than 8-byte alignment.
+    unsigned char unitBytes[16];
+    qint64 integers;        // SQL's own integer sum, while every term is an integer
+    double approx;          // SQL's own floating-point sum: each term added in turn
+    qint64 count;
+    bool real;              // a term was no integer
+    bool integerOverflow;
+    bool notFigures;        // a term was no figure: the aggregate is SQL's own
+
+    __int128 units() const
+    {
+        __int128 u;
+        std::memcpy(&u, unitBytes, sizeof u);
+        return u;
+    }
+    // Adds to the exact sum; false (the sum unchanged) past 128 bits.
+    bool addUnits(__int128 k)
+    {
+        __int128 u = units();
+        if (__builtin_add_overflow(u, k, &u)) { return false; }
+        std::memcpy(unitBytes, &u, sizeof u);
+        return true;
+    }
 };
 
-void fnSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+// The figure of at most four decimals a double holds, in ten-thousandths: the double's shortest
+// decimal text when that has at most four decimals and lies in the money range; none otherwise.
+std::optional<qint64> figureUnits(double d)
+{
+    // Below 2^37 the product is within 0.3 of the nearest whole number of ten-thousandths when
+    // there is a figure at all, and that figure is the only one whose nearest double is d.
+    constexpr double fastLimit = 137438953472.0;   // 2^37
+    if (std::fabs(d) < fastLimit) {
+        const qint64 k = std::llround(d * double(Currency::Scale));
+        if (double(k) / double(Currency::Scale) == d) { return k; }
+        return std::nullopt;
+    }
+    // Past it a double may stand for two figures four decimals apart; its shortest text says which.
+    if (!(std::fabs(d) < 1.0e15)) { return std::nullopt; }
+    char text[48];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed);
+    if (ec != std::errc()) { return std::nullopt; }
+    __int128 k = 0;
+    int decimals = -1;
+    for (const char *p = text; p < end; ++p) {
+        if (*p == '-') { continue; }
+        if (*p == '.') { decimals = 0; continue; }
+        k = k * 10 + (*p - '0');
+        if (decimals >= 0) { ++decimals; }
+    }
+    if (decimals > 4) { return std::nullopt; }
+    for (int i = std::max(decimals, 0); i < 4; ++i) { k *= 10; }
+    if (k > std::numeric_limits<qint64>::max()) { return std::nullopt; }
+    return qint64(d < 0 ? -k : k);
+}
+
+// The double nearest units ten-thousandths, divided by `count`.
+double nearestDouble(__int128 units, qint64 count = 1)
+{
+    constexpr __int128 exact = __int128(1) << 53;
+    if (count == 1 && units > -exact && units < exact) { return double(qint64(units)) / double(Currency::Scale); }
+    if (count == 1) {
+        // Past 2^53 through the decimal text, which from_chars reads to the nearest double
+        // (whatever the locale's decimal mark).
+        char text[64];
+        char *const end = text + sizeof text;
+        char *p = end;
+        unsigned __int128 u = units < 0 ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+        for (int i = 0; i < 4; ++i, u /= 10) { *--p = char('0' + int(u % 10)); }
+        *--p = '.';
+        do { *--p = char('0' + int(u % 10)); u /= 10; } while (u);
+        if (units < 0) { *--p = '-'; }
+        double d = 0.0;
+        std::from_chars(p, end, d);
+        return d;
+    }
+    return double(static_cast<long double>(units) / (static_cast<long double>(Currency::Scale) * static_cast<long double>(count)));
+}
+
+void fnBookSumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int type = sqlite3_value_numeric_type(argv[0]);
     if (type == SQLITE_NULL) { return; }
-    auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, sizeof(ExactSum)));
+    auto *sum = static_cast<BookSum *>(sqlite3_aggregate_context(ctx, sizeof(BookSum)));
     if (!sum) { sqlite3_result_error_nomem(ctx); return; }
-    sum->any = true;
+    ++sum->count;
     if (type == SQLITE_INTEGER) {
         const qint64 i = sqlite3_value_int64(argv[0]);
-        sum->integerOverflow = sum->integerOverflow || __builtin_add_overflow(sum->integers, i, &sum->integers);
-        qint64 u = 0;
-        sum->unitsOverflow = sum->unitsOverflow || __builtin_mul_overflow(i, qint64(Currency::Scale), &u)
-                             || __builtin_add_overflow(sum->units, u, &sum->units);
         sum->approx += double(i);
+        if (!sum->real && !sum->integerOverflow) {
+            sum->integerOverflow = __builtin_add_overflow(sum->integers, i, &sum->integers);
+        }
+        if (!sum->notFigures) {
+            sum->notFigures = !sum->addUnits(__int128(i) * Currency::Scale);
+        }
         return;
     }
+    // A REAL, or a text or blob that is no number, which SQL reads as the double its text begins with.
     const double d = sqlite3_value_double(argv[0]);
     sum->real = true;
     sum->approx += d;
-    const double scaled = d * double(Currency::Scale);
-    if (!(std::fabs(scaled) < 9.0e18)) { sum->unitsOverflow = true; return; }
-    sum->unitsOverflow = sum->unitsOverflow || __builtin_add_overflow(sum->units, qint64(std::llround(scaled)), &sum->units);
+    if (sum->notFigures) { return; }
+    const std::optional<qint64> k = figureUnits(d);
+    sum->notFigures = !k || !sum->addUnits(*k);
 }
 
-void fnSumFinal(sqlite3_context *ctx)
+const BookSum *bookSumOf(sqlite3_context *ctx)
 {
-    const auto *sum = static_cast<ExactSum *>(sqlite3_aggregate_context(ctx, 0));
-    if (!sum || !sum->any) { sqlite3_result_null(ctx); return; }
+    const auto *sum = static_cast<const BookSum *>(sqlite3_aggregate_context(ctx, 0));
+    return sum && sum->count > 0 ? sum : nullptr;
+}
+
+void fnBookSumFinal(sqlite3_context *ctx)
+{
+    const BookSum *sum = bookSumOf(ctx);
+    if (!sum) { sqlite3_result_null(ctx); return; }
     if (!sum->real) {
         if (sum->integerOverflow) { sqlite3_result_error(ctx, "integer overflow", -1); }
         else { sqlite3_result_int64(ctx, sum->integers); }
         return;
     }
-    sqlite3_result_double(ctx, sum->unitsOverflow ? sum->approx : double(sum->units) / double(Currency::Scale));
+    sqlite3_result_double(ctx, sum->notFigures ? sum->approx : nearestDouble(sum->units()));
+}
+
+void fnBookTotalFinal(sqlite3_context *ctx)
+{
+    const BookSum *sum = bookSumOf(ctx);
+    if (!sum) { sqlite3_result_double(ctx, 0.0); return; }
+    sqlite3_result_double(ctx, sum->notFigures ? sum->approx : nearestDouble(sum->units()));
+}
+
+void fnBookAvgFinal(sqlite3_context *ctx)
+{
+    const BookSum *sum = bookSumOf(ctx);
+    if (!sum) { sqlite3_result_null(ctx); return; }
+    sqlite3_result_double(ctx, sum->notFigures ? sum->approx / double(sum->count) : nearestDouble(sum->units(), sum->count));
 }
 
 int fieldTypeOfDecl(const char *decl)
@@ -663,8 +764,10 @@ void registerFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "Val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "Nz", 1, flags, nullptr, fnNz, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "Nz", 2, flags, nullptr, fnNz, nullptr, nullptr, nullptr);
-    // In place of SQL's own sum (names are matched without letter case: Sum and SUM too).
-    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, fnSumStep, fnSumFinal, nullptr);
+    // In place of SQL's own sum, total and avg (names are matched without letter case: Sum and SUM too).
+    sqlite3_create_function_v2(db, "sum", 1, flags, nullptr, nullptr, fnBookSumStep, fnBookSumFinal, nullptr);
+    sqlite3_create_function_v2(db, "total", 1, flags, nullptr, nullptr, fnBookSumStep, fnBookTotalFinal, nullptr);
+    sqlite3_create_function_v2(db, "avg", 1, flags, nullptr, nullptr, fnBookSumStep, fnBookAvgFinal, nullptr);
 }
 
 QeQueryWatcher &queryWatcher()

@@ -1,5 +1,6 @@
 #include "reports/frmRpt_QuickLedger.h"
 
+#include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
@@ -25,6 +26,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <deque>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -36,6 +43,7 @@ constexpr quint32 Red = 0x0000FF;
 constexpr int F7 = 118;
 
 const char *const NoAccountText = "Press F7 To Select Account";
+const QString AddedRowData = QStringLiteral("-1");
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &font, double size,
                     double widthTwips, double heightTwips)
@@ -57,20 +65,218 @@ void paint(QLabel *l, quint32 back, quint32 fore)
     l->setAutoFillBackground(true);
 }
 
-Currency money(const QeRecordset &rs, int field)
-{
-    return Currency::fromVariant(rs.Value(field));
-}
-
 // A whole-number field read as Val reads its text (an integer column is read as it is); a
 // number past 32 bits reads as none.
-int wholeNumber(const QeRecordset &rs, int field)
+int wholeNumber(const QVariant &v)
 {
-    const QVariant v = rs.Value(field);
     if (v.metaType().id() == QMetaType::LongLong)
         return vb::ToInt32(double(v.toLongLong())).value_or(0);
     return vb::ValInt(vb::CStr(v));
 }
+
+// The figure an amount's cell shows, as Val reads it: a text of the shape the ledger writes
+// ("-1500.00", ".50") is read in place, any other through ValCur.
+Currency shownFigure(const QString &text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = n > 0 && text[0] == u'-' ? 1 : 0;
+    const bool negative = i == 1;
+    qint64 hundredths = 0;
+    const auto digit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    for (int whole = 0; digit(i); ++i, ++whole) {
+        if (whole == 14)
+            return vb::ValCur(text);
+        hundredths = hundredths * 10 + (text[i].unicode() - u'0');
+    }
+    if (i + 3 != n || text[i] != u'.' || !digit(i + 1) || !digit(i + 2))
+        return vb::ValCur(text);
+    hundredths = hundredths * 100 + (text[i + 1].unicode() - u'0') * 10 + (text[i + 2].unicode() - u'0');
+    return Currency::fromRaw((negative ? -hundredths : hundredths) * (Currency::Scale / 100));
+}
+
+// A figure: digits, point, commas and a leading minus, which hold no place to wrap.
+template <typename Unit> bool isFigure(const Unit *t, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto u = t[i];
+        if (!((u >= '0' && u <= '9') || u == '.' || u == ',' || (u == '-' && i == 0)))
+            return false;
+    }
+    return true;
+}
+bool isFigure(QStringView t) { return isFigure(t.utf16(), std::size_t(t.size())); }
+bool isFigure(std::string_view t) { return isFigure(t.data(), t.size()); }
+
+// Fits the ledger's rows to their texts as the texts are written: every row to the texts of all
+// its columns, wrapped at the column's width, with 30 twips to spare. Most texts plainly fit
+// their column, which the widths of their characters tell at once; a ledger repeats the same
+// few remarks and account names thousands of times, so a text that may wrap is measured once
+// per column. Rows of one line share the grid's smallest row height instead of a height of
+// their own each. A figure column is as wide as its widest figure, known once every row is
+// written: a text there that is no figure is measured then. The header and the two bold totals
+// rows are measured in their own fonts at the end.
+class RowFit {
+public:
+    explicit RowFit(QeFlexGrid *grid)
+        : m_grid(grid), m_fm(grid->font()), m_lineH(m_fm.height()), m_defaultPx(m_lineH + 4)
+    {
+        m_advance.fill(-1);
+        // When one line is no taller than the grid's line, a text that turns out to take one
+        // line cannot raise its row. Then a figure, which holds no place to wrap, needs no
+        // measuring, and a text far wider than its column is wrapped without measuring its one
+        // line first.
+        const int oneLine = m_fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, QStringLiteral("0")).height();
+        m_oneLineKeepsHeight = std::max(oneLine, m_lineH) + 4 <= m_defaultPx;
+        m_lastCol = std::min(grid->Cols(), int(frmRpt_QuickLedger::ColCount)) - 1;
+        for (int c = 0; c <= m_lastCol; ++c) {
+            m_hidden[c] = grid->ColHidden(c);
+            m_figures[c] = grid->ColHoldsFigures(c);
+            // A word column's width is the one set up; a figure column's is known at the end.
+            if (!m_figures[c])
+                m_widths[c] = widthPx(c);
+        }
+    }
+
+    void startRow(int row)
+    {
+        m_row = row;
+        m_rowPx = m_defaultPx;
+        m_rowDeferred = false;
+    }
+
+    // A text written into a cell of the row being written (see startRow); the header and the
+    // totals rows are measured at the end.
+    void cell(int row, int col, const QString &text)
+    {
+        if (row != m_row || col > m_lastCol || m_hidden[col] || text.isEmpty())
+            return;
+        if (m_figures[col]) {
+            if (!(m_oneLineKeepsHeight && isFigure(text))) {
+                m_deferred.push_back({row, col, text});
+                m_rowDeferred = true;
+            }
+            return;
+        }
+        m_rowPx = std::max(m_rowPx, plainPx(col, text, estimate(QStringView(text))));
+    }
+
+    // The same for a text written as UTF-8; one of ASCII that plainly fits is not made a QString.
+    void cell(int row, int col, std::string_view utf8)
+    {
+        if (row != m_row || col > m_lastCol || m_hidden[col] || utf8.empty())
+            return;
+        if (m_figures[col] ? m_oneLineKeepsHeight && isFigure(utf8) : fits(estimate(utf8), m_widths[col]))
+            return;
+        cell(row, col, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    }
+
+    void endRow()
+    {
+        if (m_row < 0)
+            return;
+        if (m_rowPx > m_defaultPx)
+            m_grid->setRowHeight(m_row, vb::PixelsToTwips(m_rowPx) + 30);
+        if (m_rowDeferred)
+            m_deferredRowPx.insert(m_row, m_rowPx);
+        m_row = -1;
+    }
+
+    void finish()
+    {
+        endRow();
+        for (int c = 0; c <= m_lastCol; ++c)
+            m_widths[c] = widthPx(c);
+        for (const Deferred &d : m_deferred) {
+            int &px = m_deferredRowPx[d.row];
+            px = std::max(px, plainPx(d.col, d.text, estimate(QStringView(d.text))));
+            if (px > m_defaultPx)
+                m_grid->setRowHeight(d.row, vb::PixelsToTwips(px) + 30);
+        }
+        // The header row, and the totals rows under the lines when there are any.
+        const int rows = m_grid->Rows();
+        std::vector<int> own{0};
+        if (rows > 1)
+            own.insert(own.end(), {rows - 2, rows - 1});
+        for (int r : own) {
+            int rowPx = m_defaultPx;
+            for (int c = 0; c <= m_lastCol; ++c) {
+                if (m_hidden[c])
+                    continue;
+                const QString t = m_grid->TextMatrix(r, c);
+                if (t.isEmpty())
+                    continue;
+                const QFontMetrics cfm(m_grid->look(r, c).font);
+                if (!t.contains(QLatin1Char('\n')) && cfm.horizontalAdvance(t) <= m_widths[c])
+                    continue;
+                const int th = cfm.boundingRect(QRect(0, 0, m_widths[c], 1000000), Qt::TextWordWrap, t).height();
+                rowPx = std::max(rowPx, std::max(th, m_lineH) + 4);
+            }
+            m_grid->setRowHeight(r, rowPx > m_defaultPx ? vb::PixelsToTwips(rowPx) + 30 : -1);
+        }
+        m_grid->setRowHeightMin(vb::PixelsToTwips(m_defaultPx) + 30);
+    }
+
+private:
+    struct Deferred {
+        int row;
+        int col;
+        QString text;
+    };
+
+    int widthPx(int col) const { return std::max(1, vb::TwipsToPixels(m_grid->ColWidth(col)) - 6); }
+    static bool fits(int estimate, int width) { return estimate >= 0 && estimate + estimate / 8 + 2 <= width; }
+
+    // The width of a text as the sum of its characters' widths; -1 for other than ASCII.
+    int estimate(QStringView t) { return estimateOf(t, [](QChar ch) { return unsigned(ch.unicode()); }); }
+    int estimate(std::string_view t) { return estimateOf(t, [](char ch) { return unsigned(static_cast<unsigned char>(ch)); }); }
+    template <typename Text, typename Code> int estimateOf(const Text &t, Code code)
+    {
+        int sum = 0;
+        for (const auto ch : t) {
+            const unsigned u = code(ch);
+            if (u >= 128 || u == '\n')
+                return -1;
+            if (m_advance[u] < 0)
+                m_advance[u] = m_fm.horizontalAdvance(QChar(char16_t(u)));
+            sum += m_advance[u];
+        }
+        return sum;
+    }
+
+    // The height in pixels a plain row needs for the text: the default height for one line.
+    int plainPx(int col, const QString &t, int e)
+    {
+        const int w = m_widths[col];
+        if (fits(e, w))
+            return m_defaultPx;
+        if (m_oneLineKeepsHeight && isFigure(t))
+            return m_defaultPx;
+        auto it = m_wrapped[col].constFind(t);
+        if (it == m_wrapped[col].cend()) {
+            const bool wide = m_oneLineKeepsHeight && e >= 0 && e - e / 8 - 2 > w;
+            const bool oneLine = !wide && !t.contains(QLatin1Char('\n')) && m_fm.horizontalAdvance(t) <= w;
+            it = m_wrapped[col].insert(t, oneLine ? 0 : m_fm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height());
+        }
+        return it.value() > 0 ? std::max(it.value(), m_lineH) + 4 : m_defaultPx;
+    }
+
+    QeFlexGrid *m_grid;
+    const QFontMetrics m_fm;
+    const int m_lineH;
+    const int m_defaultPx;
+    bool m_oneLineKeepsHeight = true;
+    int m_lastCol = -1;
+    std::array<int, 128> m_advance;
+    std::array<bool, frmRpt_QuickLedger::ColCount> m_hidden{};
+    std::array<bool, frmRpt_QuickLedger::ColCount> m_figures{};
+    std::array<int, frmRpt_QuickLedger::ColCount> m_widths{};
+    QHash<QString, int> m_wrapped[frmRpt_QuickLedger::ColCount];   // text -> its height in pixels, 0 for one line
+    int m_row = -1;
+    int m_rowPx = 0;
+    bool m_rowDeferred = false;
+    std::vector<Deferred> m_deferred;
+    QHash<int, int> m_deferredRowPx;
+};
 
 } // namespace
 
@@ -304,205 +510,173 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
                + QStringLiteral(") and (VType <> 'OBal')))");
     }
     sql += QStringLiteral(" Order By ChkDate Asc");
+    // The fields in the order selected.
+    enum { fVType, fDated, fVouNo, fCross, fRemarks, fDebit, fCredit, fAdjusted, fVTypeID, fChkDate };
+    // The texts a line keeps, and the overdue days of a line that has none or is cleared.
+    enum LineText { TextVType, TextVouDate, TextVouNo, TextRemarks, LineTexts };
+    enum { NoOD = std::numeric_limits<int>::min(), Clear = NoOD + 1 };
 
+    // The lines are read ahead, compactly: with a from-date, those before it make the opening
+    // balance (a negative sum is an opening credit); the others are kept, their texts in blocks
+    // of about 64 KB. The grid is then made in one step, as long as the ledger, and filled: no
+    // store grows by copying what it holds, and no copy of the query's rows is kept.
+    struct Line {
+        Currency debit, credit;
+        int cross;
+        int od;                       // overdue days; NoOD or Clear
+        quint32 block;                // the text block that holds its texts,
+        quint32 text;                 // where they start there,
+        quint32 length[LineTexts];    // and their lengths, in LineText order
+    };
     const QeRedrawOff redrawOff(fl);
     setupGrid();
-
-    QeRecordsetPtr rs = cSQL->GetRecordset(sql, true, 3, 3, 3, false);
-    if (!rs || !rs->IsOpen()) {
+    std::deque<Line> lines;
+    std::deque<std::string> textBlocks;
+    Currency opening;
+    const bool read = cSQL->ReadRows(sql, [&](const QeRowReader &row) {
+        const Currency debit = Currency::fromVariant(row.value(fDebit));
+        const Currency credit = Currency::fromVariant(row.value(fCredit));
+        if (rangeOn && lines.empty() && row.value(fChkDate).toDateTime() < fromDate) {
+            opening += debit - credit;
+            return;
+        }
+        if (textBlocks.empty() || textBlocks.back().size() + 4096 > textBlocks.back().capacity())
+            textBlocks.emplace_back().reserve(64000);
+        std::string &texts = textBlocks.back();
+        Line line{debit, credit, wholeNumber(row.value(fCross)), NoOD, quint32(textBlocks.size() - 1), quint32(texts.size()), {}};
+        std::size_t at = texts.size();
+        auto kept = [&](LineText t) {
+            line.length[t] = quint32(texts.size() - at);
+            at = texts.size();
+        };
+        row.appendText(fVType, texts);
+        const bool openingLine = std::string_view(texts).substr(at) == "OBal";
+        kept(TextVType);
+        if (!openingLine)
+            texts += vb::GeneralDateText(row.value(fDated).toDateTime()).toStdString();
+        kept(TextVouDate);
+        row.appendText(fVouNo, texts);
+        kept(TextVouNo);
+        if (!openingLine)
+            row.appendText(fRemarks, texts);
+        kept(TextRemarks);
+        const int vTypeID = wholeNumber(row.value(fVTypeID));
+        if (vTypeID == 7 || vTypeID == 6) {
+            const Currency open = (vTypeID == 7 ? debit : credit) - Currency::fromVariant(row.value(fAdjusted));
+            line.od = open.isZero() ? Clear : int(vb::DaysBetween(row.value(fChkDate).toDateTime(), endDate));
+        }
+        lines.push_back(line);
+    });
+    if (!read) {
         // Nothing to show: the grid keeps its header row.
         return;
     }
 
-    const int fVType = rs->FieldIndex(QStringLiteral("VType"));
-    const int fDated = rs->FieldIndex(QStringLiteral("Dated"));
-    const int fVouNo = rs->FieldIndex(QStringLiteral("VoucherNo"));
-    const int fCross = rs->FieldIndex(QStringLiteral("CrossAccID"));
-    const int fRemarks = rs->FieldIndex(QStringLiteral("Remarks"));
-    const int fDebit = rs->FieldIndex(QStringLiteral("Debit"));
-    const int fCredit = rs->FieldIndex(QStringLiteral("Credit"));
-    const int fAdjusted = rs->FieldIndex(QStringLiteral("AmtAdjusted"));
-    const int fVTypeID = rs->FieldIndex(QStringLiteral("VoucherTypeID"));
-    const int fChkDate = rs->FieldIndex(QStringLiteral("ChkDate"));
+    RowFit fit(fl);
 
     Currency running;
     Currency totalDr, totalCr;
-    auto putMoney = [this](int row, int col, Currency amount, Currency *sum) {
+    auto putMoney = [this, &fit](int row, int col, Currency amount, Currency *sum) {
         const QString text = basQeGlobal::FormatMoney(amount, true, false);
-        if (!text.isEmpty())
-            fl->setTextMatrix(row, col, text);
+        if (text.isEmpty())
+            return;
+        fl->setTextMatrix(row, col, text);
+        fit.cell(row, col, text);
         // The totals add what the cells show.
-        if (sum && !text.isEmpty())
-            *sum += vb::ValCur(text);
+        if (sum)
+            *sum += shownFigure(text);
+    };
+    auto putText = [this, &fit](int row, int col, std::string_view text) {
+        if (text.empty())
+            return;
+        fl->setTextMatrixUtf8(row, col, text);
+        fit.cell(row, col, text);
+    };
+    auto putNumber = [&putText](int row, int col, int number) {
+        char text[16];
+        putText(row, col, std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, number).ptr - text)));
     };
 
-    int before = 0;
+    // The rows in one step: the opening row, one row per line, the totals and the clear balance.
+    // The opening and closing rows carry the row data of rows added one by one (AddGridRow's -1).
+    const int first = fl->Rows() + (rangeOn ? 1 : 0);
+    const int last = first + int(lines.size());
+    const bool closing = last > 1;
+    fl->setRows(last + (closing ? 2 : 0));
     if (rangeOn) {
-        // Opening balance: every row of the account before the from-date (midnight). A
-        // negative sum is an opening credit.
-        Currency opening;
-        for (; !rs->IsEOF() && rs->Value(fChkDate).toDateTime() < fromDate; rs->MoveNext(), ++before)
-            opening += money(*rs, fDebit) - money(*rs, fCredit);
         const Currency openDr = opening < Currency() ? Currency() : opening;
         const Currency openCr = opening < Currency() ? opening.abs() : Currency();
-        const int r = basQeFlexGrid::AddGridRow(fl, true, false);
-        fl->setTextMatrix(r, ColVType, QStringLiteral("OBal"));
+        const int r = first - 1;
+        fl->setRowData(r, AddedRowData);
+        fit.startRow(r);
+        putNumber(r, ColSrNo, r);
+        putText(r, ColVType, "OBal");
         putMoney(r, ColDebit, openDr, &totalDr);
         putMoney(r, ColCredit, openCr, &totalCr);
         running = openDr - openCr;
         putMoney(r, ColRngSum, running, nullptr);
+        fit.endRow();
     }
 
-    // The rows are made in one step; each record then fills its own numbered row.
-    const int first = fl->Rows();
-    const int count = rs->RecordCount() - before;
-    fl->setRows(first + count);
+    // Each line fills its own numbered row, fitted to its texts as they are written.
     QHash<int, QString> crossNames;
     int r = first;
-    for (; !rs->IsEOF() && r < first + count; rs->MoveNext(), ++r) {
-        fl->setTextMatrix(r, ColSrNo, QString::number(r));
-        const Currency debit = money(*rs, fDebit);
-        const Currency credit = money(*rs, fCredit);
-        running += debit - credit;
-        const QString vType = rs->Text(fVType);
-        fl->setTextMatrix(r, ColVType, vType);
-        if (vType != QLatin1String("OBal")) {
-            fl->setTextMatrix(r, ColVouDate, vb::GeneralDateText(rs->Value(fDated).toDateTime()));
-            fl->setTextMatrix(r, ColRemarks, rs->Text(fRemarks));
+    for (const Line &line : lines) {
+        fit.startRow(r);
+        putNumber(r, ColSrNo, r);
+        std::size_t at = line.text;
+        for (LineText t : {TextVType, TextVouDate, TextVouNo, TextRemarks}) {
+            static constexpr int column[LineTexts] = {ColVType, ColVouDate, ColVouNo, ColRemarks};
+            putText(r, column[t], std::string_view(textBlocks[line.block]).substr(at, line.length[t]));
+            at += line.length[t];
         }
-        fl->setTextMatrix(r, ColVouNo, rs->Text(fVouNo));
-        const int cross = wholeNumber(*rs, fCross);
-        if (cross > 0) {
-            auto it = crossNames.find(cross);
+        if (line.cross > 0) {
+            auto it = crossNames.find(line.cross);
             if (it == crossNames.end())
-                it = crossNames.insert(cross, ThisApp::GetAccountName(cross));
-            fl->setTextMatrix(r, ColWithAcc, it.value());
-        }
-        putMoney(r, ColDebit, debit, &totalDr);
-        putMoney(r, ColCredit, credit, &totalCr);
-        putMoney(r, ColRngSum, running, nullptr);
-
-        const int vTypeID = wholeNumber(*rs, fVTypeID);
-        if (vTypeID == 7 || vTypeID == 6) {
-            const Currency open = (vTypeID == 7 ? debit : credit) - money(*rs, fAdjusted);
-            if (!open.isZero()) {
-                const QDateTime chk = rs->Value(fChkDate).toDateTime();
-                fl->setTextMatrix(r, ColOD, QString::number(vb::DaysBetween(chk, endDate)));
-                fl->setCell(QeFlexGrid::flexcpForeColor, r, ColOD, Red);
-            } else {
-                fl->setTextMatrix(r, ColOD, QStringLiteral("CLR"));
+                it = crossNames.insert(line.cross, ThisApp::GetAccountName(line.cross));
+            if (!it.value().isEmpty()) {
+                fl->setTextMatrix(r, ColWithAcc, it.value());
+                fit.cell(r, ColWithAcc, it.value());
             }
         }
+        running += line.debit - line.credit;
+        putMoney(r, ColDebit, line.debit, &totalDr);
+        putMoney(r, ColCredit, line.credit, &totalCr);
+        putMoney(r, ColRngSum, running, nullptr);
+        if (line.od == Clear) {
+            putText(r, ColOD, "CLR");
+        } else if (line.od != NoOD) {
+            putNumber(r, ColOD, line.od);
+            fl->setCell(QeFlexGrid::flexcpForeColor, r, ColOD, Red);
+        }
+        fit.endRow();
+        ++r;
     }
-    if (r < first + count)
-        fl->setRows(r);
-    rs->Close();
+    lines.clear();
+    textBlocks.clear();
 
-    if (fl->Rows() > 1) {
-        const int last = fl->Cols() - 1;
-        int t = basQeFlexGrid::AddGridRow(fl, false, false);
+    if (closing) {
+        const int lastCol = fl->Cols() - 1;
+        const int t = last;
+        fl->setRowData(t, AddedRowData);
         fl->setTextMatrix(t, ColRemarks, QStringLiteral("Total"));
         putMoney(t, ColDebit, totalDr, nullptr);
         putMoney(t, ColCredit, totalCr, nullptr);
         putMoney(t, ColRngSum, running, nullptr);
-        fl->setCell(QeFlexGrid::flexcpFontBold, t, 1, t, last, true);
-        fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, last, Blue);
+        fl->setCell(QeFlexGrid::flexcpFontBold, t, 1, t, lastCol, true);
+        fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, lastCol, Blue);
 
         const Currency clear = totalDr - totalCr;
-        t = basQeFlexGrid::AddGridRow(fl, false, false);
-        fl->setTextMatrix(t, ColRemarks, QStringLiteral("Clear Balance"));
+        fl->setRowData(t + 1, AddedRowData);
+        fl->setTextMatrix(t + 1, ColRemarks, QStringLiteral("Clear Balance"));
         if (clear < Currency())
-            putMoney(t, ColCredit, clear.abs(), nullptr);
+            putMoney(t + 1, ColCredit, clear.abs(), nullptr);
         else
-            putMoney(t, ColDebit, clear, nullptr);
-        fl->setCell(QeFlexGrid::flexcpFontBold, t, 1, t, last, true);
-        fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, last, Red);
+            putMoney(t + 1, ColDebit, clear, nullptr);
+        fl->setCell(QeFlexGrid::flexcpFontBold, t + 1, 1, t + 1, lastCol, true);
+        fl->setCell(QeFlexGrid::flexcpForeColor, t + 1, 1, t + 1, lastCol, Red);
     }
-    fitRowHeights();
-}
-
-void frmRpt_QuickLedger::fitRowHeights()
-{
-    // Every row is fitted to the texts of all its columns, wrapped at the column's width, with
-    // 30 twips to spare. Most texts plainly fit their column, which the widths of their
-    // characters tell at once; a ledger repeats the same few remarks and account names
-    // thousands of times, so a text that may wrap is measured once per column. Rows of one
-    // line share the grid's smallest row height instead of a height of their own each.
-    fl->setWordWrap(true);
-    fl->setRowHeightMin(0);
-    const QFontMetrics fm(fl->font());
-    const int lineH = fm.height();
-    const int defaultPx = lineH + 4;
-    const int lastCol = std::min(fl->Cols(), int(ColCount)) - 1;
-    const int plainRows = fl->Rows() - (fl->Rows() > 1 ? 2 : 0);   // the totals rows are bold
-    std::array<int, 128> advance;
-    advance.fill(-1);
-    // The width of a text as the sum of its characters' widths; -1 for other than ASCII.
-    auto estimate = [&](const QString &t) {
-        int sum = 0;
-        for (const QChar ch : t) {
-            const ushort u = ch.unicode();
-            if (u >= 128 || u == '\n')
-                return -1;
-            if (advance[u] < 0)
-                advance[u] = fm.horizontalAdvance(ch);
-            sum += advance[u];
-        }
-        return sum;
-    };
-    // When one line is no taller than the grid's line, a text that turns out to take one line
-    // cannot raise its row. Then a figure (digits, point, commas, a leading minus), which holds
-    // no place to wrap, needs no measuring, and a text far wider than its column is wrapped
-    // without measuring its one line first.
-    const int oneLine = fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, QStringLiteral("0")).height();
-    const bool oneLineKeepsHeight = std::max(oneLine, lineH) + 4 <= defaultPx;
-    auto isFigure = [](const QString &t) {
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const char16_t u = t[i].unicode();
-            if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u',' || (u == u'-' && i == 0)))
-                return false;
-        }
-        return true;
-    };
-    QHash<QString, int> wrapped[ColCount];    // text -> its height in pixels, 0 when it fits
-    int widths[ColCount];
-    for (int c = 0; c <= lastCol; ++c)
-        widths[c] = std::max(1, vb::TwipsToPixels(fl->ColWidth(c)) - 6);
-
-    for (int r = 0; r < fl->Rows(); ++r) {
-        int rowPx = defaultPx;
-        for (int c = 0; c <= lastCol; ++c) {
-            if (fl->ColHidden(c))
-                continue;
-            const QString t = fl->TextMatrix(r, c);
-            if (t.isEmpty())
-                continue;
-            const int w = widths[c];
-            if (r > 0 && r < plainRows) {
-                const int e = estimate(t);
-                if (e >= 0 && e + e / 8 + 2 <= w)
-                    continue;
-                if (oneLineKeepsHeight && isFigure(t))
-                    continue;
-                auto it = wrapped[c].constFind(t);
-                if (it == wrapped[c].cend()) {
-                    const bool wide = oneLineKeepsHeight && e >= 0 && e - e / 8 - 2 > w;
-                    const bool fits = !wide && !t.contains(QLatin1Char('\n')) && fm.horizontalAdvance(t) <= w;
-                    it = wrapped[c].insert(t, fits ? 0 : fm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height());
-                }
-                if (it.value() > 0)
-                    rowPx = std::max(rowPx, std::max(it.value(), lineH) + 4);
-            } else {
-                const QFontMetrics cfm(fl->look(r, c).font);
-                if (!t.contains(QLatin1Char('\n')) && cfm.horizontalAdvance(t) <= w)
-                    continue;
-                const int th = cfm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height();
-                rowPx = std::max(rowPx, std::max(th, lineH) + 4);
-            }
-        }
-        fl->setRowHeight(r, rowPx > defaultPx ? vb::PixelsToTwips(rowPx) + 30 : -1);
-    }
-    fl->setRowHeightMin(vb::PixelsToTwips(defaultPx) + 30);
+    fit.finish();
 }
 
 void frmRpt_QuickLedger::cmdPrint_Click()

@@ -72,5 +72,4 @@ protected:
 private:
     void setAccount(const QString &name, const QString &tag);
     void setupGrid();
-    void fitRowHeights();
 };

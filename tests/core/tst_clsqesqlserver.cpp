@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
 const QString Key = QStringLiteral("test-key-'x;y");
 
@@ -52,6 +54,8 @@ private slots:
     void sqlFunctions();
     void sumsKeepEveryFigure_data();
     void sumsKeepEveryFigure();
+    void aggregatesAsTheBooksAdd_data();
+    void aggregatesAsTheBooksAdd();
     void fillListCombo();
     void gridLists();
     void recordsInString();
@@ -550,6 +554,88 @@ void TestClsQeSQLServer::sumsKeepEveryFigure()
     if (!sum.isEmpty()) {
         QCOMPARE(m_sql->GetValue_Currency(QStringLiteral("Select Sum(x)") + from).toPlainText(), sum);
     }
+}
+
+// Sum, Total and Avg take each term for what it is. Terms that are all figures of at most four
+// decimals add exactly, whatever their size (a double past 10^11 stands for its shortest
+// decimal text, not for its scaled value); the result is the double nearest the exact figure.
+// A term that is no such figure makes each aggregate SQL's own, bit for bit: compared here with
+// the engine's built-in aggregates on a connection of its own.
+void TestClsQeSQLServer::aggregatesAsTheBooksAdd_data()
+{
+    QTest::addColumn<QString>("terms");   // a query giving the column x
+    QTest::addColumn<QString>("type");    // of Sum(x)
+    QTest::addColumn<QString>("sum");     // the exact figure; empty: SQL's own sum, total and avg
+    QTest::addColumn<QString>("avg");
+    const auto of = [](const QStringList &values) {
+        QStringList rows;
+        for (const QString &v : values) { rows << QStringLiteral("Select %1 As x").arg(v); }
+        return rows.join(QStringLiteral(" Union All "));
+    };
+    const auto times = [](int n, const QString &value) {
+        return QStringLiteral("With Recursive N(i) As (Select 1 Union All Select i + 1 From N Where i < %1) "
+                              "Select %2 As x From N").arg(n).arg(value);
+    };
+    QTest::newRow("tenths ten times") << times(10, QStringLiteral("0.1")) << "real" << "1" << "0.1";
+    QTest::newRow("a tenth and two") << of({"0.1", "0.2"}) << "real" << "0.3" << "0.15";
+    // Each of the first two lies a ten-thousandth off its figure when multiplied out.
+    QTest::newRow("past 10^11") << of({"313494923227.9805", "311323488071.6713", "-313494923227", "-311323488071"})
+                                << "real" << "1.6518" << "0.41295";
+    QTest::newRow("the largest, up and down") << of({"99999999999.99", "99999999999.99", "-199999999999.97"})
+                                              << "real" << "0.01" << "0.0033333333333333335";
+    QTest::newRow("integers") << of({"1", "2", "4"}) << "integer" << "7" << "2.3333333333333335";
+    QTest::newRow("integer and figure") << of({"1", "0.5"}) << "real" << "1.5" << "0.75";
+    QTest::newRow("thirds") << times(3, QStringLiteral("1.0 / 3")) << "real" << "" << "";
+    QTest::newRow("twentieths of a ten-thousandth") << times(10000, QStringLiteral("0.00005")) << "real" << "" << "";
+    QTest::newRow("a figure and a third") << of({"0.1", "0.2", "1.0 / 3"}) << "real" << "" << "";
+    QTest::newRow("a third first") << of({"1.0 / 3", "0.1", "0.2"}) << "real" << "" << "";
+    QTest::newRow("past the money range") << of({"1e16", "0.5", "0.25"}) << "real" << "" << "";
+    QTest::newRow("a difference that is no figure") << of({"0.3 - 0.1", "0.2"}) << "real" << "" << "";
+    QTest::newRow("nothing") << QStringLiteral("Select NULL As x") << "null" << "" << "";
+}
+
+void TestClsQeSQLServer::aggregatesAsTheBooksAdd()
+{
+    QFETCH(QString, terms);
+    QFETCH(QString, type);
+    QFETCH(QString, sum);
+    QFETCH(QString, avg);
+    const QString sql = QStringLiteral("Select Sum(x), Total(x), Avg(x), typeof(Sum(x)), typeof(Avg(x)) From (") + terms + QStringLiteral(")");
+
+    struct Row { double sum, total, avg; QString sumType, avgType; };
+    const std::shared_ptr<QeConnection> conn = m_sql->GetActiveConnection();
+    QVERIFY(conn);
+    const std::unique_ptr<QeRowReader> reader = conn->reader(sql);
+    QVERIFY(reader->next());
+    const Row ours{reader->number(0), reader->number(1), reader->number(2), reader->value(3).toString(), reader->value(4).toString()};
+    QCOMPARE(ours.sumType, type);
+
+    // The engine's own aggregates, on a connection where nothing is put in their place.
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    const auto closeRaw = qScopeGuard([raw] { sqlite3_close(raw); });
+    sqlite3_stmt *st = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(raw, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK);
+    const auto finish = qScopeGuard([st] { sqlite3_finalize(st); });
+    QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+    const Row builtIn{sqlite3_column_double(st, 0), sqlite3_column_double(st, 1), sqlite3_column_double(st, 2),
+                      QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3))),
+                      QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 4)))};
+    QCOMPARE(ours.sumType, builtIn.sumType);
+    QCOMPARE(ours.avgType, builtIn.avgType);
+
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (sum.isEmpty()) {
+        QVERIFY2(same(ours.sum, builtIn.sum), qPrintable(QString::number(ours.sum, 'g', 17) + " / " + QString::number(builtIn.sum, 'g', 17)));
+        QVERIFY2(same(ours.total, builtIn.total), qPrintable(QString::number(ours.total, 'g', 17)));
+        QVERIFY2(same(ours.avg, builtIn.avg), qPrintable(QString::number(ours.avg, 'g', 17)));
+        return;
+    }
+    // The double nearest the exact figure, for the sum and the total alike.
+    QVERIFY2(same(ours.sum, sum.toDouble()), qPrintable(QString::number(ours.sum, 'g', 17)));
+    QVERIFY2(same(ours.total, sum.toDouble()), qPrintable(QString::number(ours.total, 'g', 17)));
+    QVERIFY2(same(ours.avg, avg.toDouble()), qPrintable(QString::number(ours.avg, 'g', 17)));
+    QCOMPARE(m_sql->GetValue_Currency(QStringLiteral("Select Sum(x) From (") + terms + QStringLiteral(")")).toPlainText(), sum);
 }
 
 void TestClsQeSQLServer::fillListCombo()

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -117,6 +118,8 @@ private slots:
     void accountKeptOnShowLedger();
     void pickWithF7();
     void gridLooks();
+    void rowHeightsFitTheirTexts_data();
+    void rowHeightsFitTheirTexts();
     void devModeCaption();
     void printAndExport();
     void printThroughGridPrintWindow();
@@ -429,6 +432,73 @@ void TestQuickLedger::gridLooks()
     QVERIFY(g->RowHeight(5) > oneLine);
     QCOMPARE(g->RowHeight(4), oneLine);
     QVERIFY(cSQL->ExecuteQuery(QStringLiteral("Update TransDetails Set Remarks='rate difference' Where TransID=8")) >= 0);
+}
+
+// Every row is as tall as the tallest of its texts wrapped at its column's width (in the cell's
+// own font, 30 twips to spare), and no taller; rows of one line keep the grid's smallest height.
+// Remarks, voucher numbers and account names of every kind: short, wrapping, with a line break,
+// one long word, other than ASCII; the whole ledger and a range, whose bold totals rows show
+// the same figures.
+void TestQuickLedger::rowHeightsFitTheirTexts_data()
+{
+    QTest::addColumn<bool>("fromDate");
+    QTest::newRow("from a date") << true;
+    QTest::newRow("whole ledger") << false;
+}
+
+void TestQuickLedger::rowHeightsFitTheirTexts()
+{
+    QFETCH(bool, fromDate);
+    const QStringList set = {
+        QStringLiteral("Update TransDetails Set Remarks='being the balance of goods sent on approval and kept by the party "
+                       "after the second reminder' Where TransID=3"),
+        QStringLiteral("Update TransDetails Set Remarks='cheque returned' || char(10) || 'charges debited' Where TransID=7"),
+        QStringLiteral("Update TransDetails Set Remarks='Rückgabe der Ware über Spediteur Müller & Söhne wegen Qualitätsmängel' "
+                       "Where TransID=8"),
+        QStringLiteral("Update TransDetails Set Remarks='Transportchargesreimbursedbythepartyagainstourdebitnote' Where TransID=9"),
+        QStringLiteral("Update Trans Set VoucherNoString='SL/0003 (revised for the party)' Where TransID=4"),
+        QStringLiteral("Update Accounts Set AccountName='Sales of goods sent outside the state on approval' Where AccountID=2"),
+    };
+    const QStringList reset = {
+        QStringLiteral("Update TransDetails Set Remarks='first bill' Where TransID=3"),
+        QStringLiteral("Update TransDetails Set Remarks='cheque' Where TransID=7"),
+        QStringLiteral("Update TransDetails Set Remarks='rate difference' Where TransID=8"),
+        QStringLiteral("Update TransDetails Set Remarks='may bill' Where TransID=9"),
+        QStringLiteral("Update Trans Set VoucherNoString='SL/0003' Where TransID=4"),
+        QStringLiteral("Update Accounts Set AccountName='Sales' Where AccountID=2"),
+    };
+    const QString salesName = cSQL->GetText(QStringLiteral("Select AccountName From Accounts Where AccountID=2"));
+    QCOMPARE(salesName, QStringLiteral("Sales"));
+    const auto restore = qScopeGuard([&] { QVERIFY(cSQL->Execute_TransactionQueries(reset)); });
+    QVERIFY2(cSQL->Execute_TransactionQueries(set), qPrintable(cSQL->LastError()));
+
+    auto w = ledger(100, fromDate, date(2024, 4, 1), date(2024, 5, 31));
+    QeFlexGrid *g = w->fl;
+    QCOMPARE(g->TextMatrix(fromDate ? 2 : 4, Col::ColWithAcc), QStringLiteral("Sales of goods sent outside the state on approval"));
+    const QFontMetrics fm(g->font());
+    const int lineH = fm.height();
+    const int defaultPx = lineH + 4;
+    QCOMPARE(g->RowHeightMin(), vb::PixelsToTwips(defaultPx) + 30);
+    const int plain = vb::PixelsToTwips(std::max(defaultPx, vb::TwipsToPixels(g->RowHeightMin())));
+    int taller = 0;
+    for (int r = 0; r < g->Rows(); ++r) {
+        int rowPx = defaultPx;
+        for (int c = 0; c < g->Cols(); ++c) {
+            const QString t = g->TextMatrix(r, c);
+            const int width = std::max(1, vb::TwipsToPixels(g->ColWidth(c)) - 6);
+            const QFontMetrics cell(g->look(r, c).font);
+            if (t.isEmpty() || (!t.contains(QLatin1Char('\n')) && cell.horizontalAdvance(t) <= width))
+                continue;
+            const int h = cell.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap, t).height();
+            rowPx = std::max(rowPx, std::max(h, lineH) + 4);
+        }
+        const int expected = rowPx > defaultPx ? std::max(vb::PixelsToTwips(rowPx) + 30, g->RowHeightMin()) : plain;
+        QVERIFY2(g->RowHeight(r) == expected, qPrintable(QStringLiteral("row %1: %2 twips, %3 expected (%4)")
+                                                             .arg(r).arg(g->RowHeight(r)).arg(expected).arg(gridRow(g, r).join(u'|'))));
+        taller += rowPx > defaultPx ? 1 : 0;
+    }
+    // The long remark, the line break, the accented remark, the long number and account name.
+    QVERIFY2(taller >= 4, qPrintable(QString::number(taller)));
 }
 
 void TestQuickLedger::devModeCaption()
