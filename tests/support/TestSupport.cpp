@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Deferred.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -236,7 +238,7 @@ void turnWheel(QWidget *over, int notches, QPoint at)
     // parents of a widget that does not take it.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     qApp->notify(window, &wheel);
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
 }
 
 QString modalOpenedBy(const std::function<void()> &action)
