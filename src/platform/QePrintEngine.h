@@ -219,12 +219,16 @@ public:
     void setTableCols(int cols);
     // A column without a width of its own shares the room the set columns leave (1440 twips
     // each when that room is too small). Columns wider together than the printable width are
-    // scaled down to it when the table is laid out; columns that fit keep their widths.
+    // scaled down to it when the table is laid out; columns that fit keep their widths. A
+    // column too narrow to print its figures at 7 points (or at their own size, when that is
+    // less) is widened as far as that takes, by the room the other columns' texts leave and
+    // then down to their words at 7 points; the table keeps its width.
     double ColWidth(int col) const;
     void setColWidth(int col, double twips);
     // 0: the row's height follows its text; above 0: the row is that high, or as high as its
     // text needs when that is more. Cell texts break at blanks; a word or figure wider than its cell is printed
-    // in a smaller size of its font that fits, never split over lines.
+    // in a smaller size of its font that fits (a figure not below 7 points where its table can
+    // give it the room), never split over lines.
     double RowHeight(int row) const;
     void setRowHeight(int row, double twips);
     // Automatic rows are at least this high.

@@ -97,6 +97,10 @@ struct QePrintEngine::Impl {
     // never split; a grid's body cell does that for figures only.
     // A line of a cell that does not wrap is printed smaller down to this share of its size.
     static constexpr double SmallestLineShrink = 0.5;
+    // The least size (points) a figure is printed in where it was asked larger: one point below
+    // the 8 points the documents' lines ask for. A column too narrow for its figures at this
+    // size takes the room from columns that can give it (see keepFiguresReadable).
+    static constexpr double ReadableFigureSize = 7;
 
     // One printed line of a cell: its text and font (a smaller size of the cell's font when the
     // line is a word or figure that would not fit otherwise).
@@ -144,6 +148,7 @@ struct QePrintEngine::Impl {
         double padLeft, padRight;
         std::vector<CellLine> lines;
         double textH;
+        double widest = 0;              // its widest line as written, at its own size
     };
     struct Measured {
         std::vector<double> x;          // column edges, x[1] .. x[cols + 1]
@@ -152,5 +157,12 @@ struct QePrintEngine::Impl {
         std::vector<double> h;          // per row, index 0 unused
     };
     Measured measureTable(QePrintEngine *q, const Table &t);
+    // Widens the columns (widths w, index 0 unused) whose figures would print below
+    // ReadableFigureSize, by as much as that takes, out of the other columns: first the room
+    // their texts leave at their own size (a column of words wraps more), then the room down to
+    // their words and figures at that size too. The table keeps its width; when the others
+    // cannot give enough, the figures share what they can.
+    void keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                             std::vector<double> &w);
     void layoutTable(QePrintEngine *q, const Table &t);
 };

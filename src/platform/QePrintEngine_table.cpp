@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace {
@@ -206,6 +207,119 @@ void QePrintEngine::setTableCell(int setting, int row, int col, const QVariant &
 
 // ---- layout ----------------------------------------------------------------------------------
 
+void QePrintEngine::Impl::keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors,
+                                              const std::vector<QString> &texts, std::vector<double> &w)
+{
+    const size_t n = w.size();
+    // The words and figures of a cell as its lines break: at blanks where the cell wraps, else
+    // each line whole; with each one's width at its own size and at the readable size (where it
+    // may be printed smaller) and the padding a cell keeps round it when the text needs the room.
+    struct Piece { double wide, atReadable; };
+    auto piecesOf = [&](size_t i, bool figuresOnly, const std::function<void(const Piece &)> &each) {
+        const Anchor &a = anchors[i];
+        const int full = twipSize(fonts[size_t(a.font)]);
+        const int readable = std::min(full, int(std::lround(ReadableFigureSize * 20)));
+        const Shrink shrink = a.r <= t.headerRows ? Shrink::Words : t.shrink;
+        int smallFont = -1;
+        for (const QString &para : paragraphs(texts[i])) {
+            const QStringList pieces = t.wrap ? para.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{para};
+            for (const QString &piece : pieces) {
+                if (piece.trimmed().isEmpty()) continue;
+                const bool figure = isFigure(piece.trimmed());
+                if (figuresOnly && !figure) continue;
+                Piece p{advance(a.font, piece), 0};
+                p.atReadable = p.wide;
+                if ((shrink == Shrink::Words || (shrink == Shrink::Figures && figure)) && full > readable) {
+                    if (smallFont < 0) {
+                        PrintFont f = fonts[size_t(a.font)];
+                        f.size = readable / 20.0;
+                        smallFont = fontIndex(f);
+                    }
+                    // A piece too wide is fitted by trying sizes down from the share of the room
+                    // it takes; at this width that share leads to the readable size, not below.
+                    p.atReadable = std::max(advance(smallFont, piece), p.wide * readable / full) + Eps;
+                }
+                each(p);
+            }
+        }
+    };
+    auto tightPads = [](const Anchor &a) { return a.align % 3 == 1 ? 2 * MinPadX : PadX + MinPadX; };
+
+    // The width the figures of each column need at the readable size, from the cells of that
+    // column alone that are too wide for it as they are.
+    std::vector<double> want(n, 0);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        const size_t c = size_t(a.c);
+        if (a.cs != 1 || a.widest + tightPads(a) <= w[c] + Eps) continue;
+        piecesOf(i, true, [&](const Piece &p) { want[c] = std::max(want[c], p.atReadable + tightPads(a)); });
+    }
+    double lack = 0;
+    for (size_t c = 1; c < n; ++c)
+        if (want[c] > w[c] + Eps) lack += want[c] - w[c];
+    if (lack <= Eps) return;
+
+    // What the other columns hold: the width their widest word or figure needs at its own size
+    // with the usual padding, and at the readable size with the padding given way. Cells that
+    // span columns hold the columns they span together.
+    std::vector<double> own(n, 2 * PadX), least(n, 2 * PadX);
+    struct Span { size_t first, last; double own, least; };
+    std::vector<Span> spans;
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        if (texts[i].isEmpty()) continue;
+        // No piece is wider than the cell's widest line: a cell no wider than what its column
+        // already holds changes nothing.
+        if (a.cs == 1 && a.widest + 2 * PadX <= std::min(own[size_t(a.c)], least[size_t(a.c)])) continue;
+        double cellOwn = 0, cellLeast = 0;
+        piecesOf(i, false, [&](const Piece &p) {
+            cellOwn = std::max(cellOwn, p.wide + 2 * PadX);
+            cellLeast = std::max(cellLeast, p.atReadable + tightPads(a));
+        });
+        if (a.cs == 1) {
+            own[size_t(a.c)] = std::max(own[size_t(a.c)], cellOwn);
+            least[size_t(a.c)] = std::max(least[size_t(a.c)], cellLeast);
+        } else {
+            spans.push_back({size_t(a.c), size_t(a.c + a.cs - 1), cellOwn, cellLeast});
+        }
+    }
+    // What each can give: first what its texts leave at their own size (a column of words
+    // wraps into more lines), then down to the readable size.
+    std::vector<double> spare(n, 0), tighter(n, 0);
+    for (size_t c = 1; c < n; ++c) {
+        if (want[c] > w[c] + Eps) continue;
+        spare[c] = std::max(0.0, w[c] - own[c]);
+        tighter[c] = std::max(0.0, std::min(w[c], own[c]) - least[c]);
+    }
+    auto keepSpans = [&](std::vector<double> &room, bool atOwnSize) {
+        for (const Span &sp : spans) {
+            double width = 0, given = 0;
+            for (size_t c = sp.first; c <= sp.last; ++c) {
+                width += w[c];
+                given += room[c];
+            }
+            const double may = std::max(0.0, width - (atOwnSize ? sp.own : sp.least));
+            if (given <= may + Eps) continue;
+            for (size_t c = sp.first; c <= sp.last; ++c) room[c] *= may / given;
+        }
+    };
+    keepSpans(spare, true);
+    keepSpans(tighter, false);
+    auto take = [&](const std::vector<double> &room, double amount) {
+        double sum = 0;
+        for (size_t c = 1; c < n; ++c) sum += room[c];
+        if (sum <= Eps || amount <= Eps) return 0.0;
+        const double taken = std::min(amount, sum);
+        for (size_t c = 1; c < n; ++c) w[c] -= room[c] * taken / sum;
+        return taken;
+    };
+    double got = take(spare, lack);
+    got += take(tighter, lack - got);
+    // The figures' columns grow by what was given, each by its share of what they lack.
+    for (size_t c = 1; c < n; ++c)
+        if (want[c] > w[c] + Eps) w[c] += (want[c] - w[c]) * got / lack;
+}
+
 QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q, const Table &t)
 {
     Measured m;
@@ -216,7 +330,8 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     const QRgb baseColor = rgbOf(textColor);
 
     // Column edges. Columns wider together than the printable width are scaled down to it, so
-    // that no table runs past the paper; columns that fit keep their widths.
+    // that no table runs past the paper; columns that fit keep their widths. Then a column too
+    // narrow for its figures at a readable size takes the room from the others.
     const double printable = std::max(0.0, q->PageWidth() - ml - mr);
     double setSum = 0;
     int unset = 0;
@@ -233,12 +348,11 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
         total += w[size_t(c)];
     }
     const double scale = (printable > 0 && total > printable + Eps) ? printable / total : 1.0;
-    m.x.assign(size_t(cols) + 2, ml);
-    for (int c = 1; c <= cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)] * scale;
-    const std::vector<double> &x = m.x;
+    for (int c = 1; c <= cols; ++c) w[size_t(c)] *= scale;
 
     // Cells that stand for themselves (anchors) and the cells their spans cover.
     std::vector<Anchor> &anchors = m.anchors;
+    std::vector<QString> texts;     // per anchor, as it is printed
     m.firstAnchor.assign(size_t(rows) + 2, 0);
     std::vector<char> covered(size_t(rows) * size_t(cols), 0);
     auto isCovered = [&](int r, int c) -> char & { return covered[size_t((r - 1) * cols + (c - 1))]; };
@@ -271,31 +385,41 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
             QString text = cell.text;
             if (!text.isEmpty() && !t.colFormat[size_t(c)].isEmpty())
                 text = vb::FormatVariant(text, t.colFormat[size_t(c)]);
-            const double cellW = x[size_t(c + a.cs)] - x[size_t(c)];
-            if (!text.isEmpty()) {
-                // A text that needs more room than the padding leaves takes the padding on the
-                // side it is not aligned to, so a column's aligned edge stays in line.
-                const QStringList paras = paragraphs(text);
-                bool wider = false;
-                for (const QString &para : paras)
-                    wider = wider || advance(a.font, para) > cellW - 2 * PadX;
-                if (wider) {
-                    const int h = a.align % 3;
-                    if (h != 0) a.padLeft = MinPadX;
-                    if (h != 2) a.padRight = MinPadX;
-                    a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap,
-                                        r <= t.headerRows ? Shrink::Words : t.shrink);
-                } else {
-                    for (const QString &para : paras) a.lines.push_back({para, a.font});
-                }
-            }
-            const double lh = lineHeight(a.font);
-            a.textH = lh * double(a.lines.size());
-            if (a.checked) a.textH = std::max(a.textH, lh);
+            if (!text.isEmpty())
+                for (const QString &para : paragraphs(text)) a.widest = std::max(a.widest, advance(a.font, para));
+            texts.push_back(std::move(text));
             anchors.push_back(std::move(a));
         }
     }
     m.firstAnchor[size_t(rows) + 1] = int(anchors.size());
+
+    keepFiguresReadable(t, anchors, texts, w);
+    m.x.assign(size_t(cols) + 2, ml);
+    for (int c = 1; c <= cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)];
+    const std::vector<double> &x = m.x;
+
+    // The lines of every cell at its column's width.
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        Anchor &a = anchors[i];
+        const QString &text = texts[i];
+        const double cellW = x[size_t(a.c + a.cs)] - x[size_t(a.c)];
+        if (!text.isEmpty()) {
+            // A text that needs more room than the padding leaves takes the padding on the
+            // side it is not aligned to, so a column's aligned edge stays in line.
+            if (a.widest > cellW - 2 * PadX) {
+                const int h = a.align % 3;
+                if (h != 0) a.padLeft = MinPadX;
+                if (h != 2) a.padRight = MinPadX;
+                a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap,
+                                    a.r <= t.headerRows ? Shrink::Words : t.shrink);
+            } else {
+                for (const QString &para : paragraphs(text)) a.lines.push_back({para, a.font});
+            }
+        }
+        const double lh = lineHeight(a.font);
+        a.textH = lh * double(a.lines.size());
+        if (a.checked) a.textH = std::max(a.textH, lh);
+    }
 
     // Row heights: as set, or as high as their texts; a row of a set height still grows to show
     // all of a text that needs more (a caption wrapped on a narrow page), and only a largest

@@ -20,6 +20,7 @@
 #include "reports/frmRpt_QuickLedger.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
@@ -44,13 +45,9 @@ const QString DuplicateName = QStringLiteral("Cant Save Data. Possible Reason In
 constexpr int Cash = 1;       // shipped, group 18
 constexpr int Party = 10;     // a customer of the tests
 
-// Runs the events waiting now, and those they leave for after them (a report of an error waits
-// for the event that raised it to end).
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
+// Runs the events waiting now and all they leave for after them (a report of an error waits for
+// the event that raised it to end).
+void settle() { QVERIFY(deliverDeferred()); }
 
 int count(const QString &table) { return cSQL->GetValue_Long(QStringLiteral("Select Count(*) From ") + table); }
 

@@ -7,6 +7,7 @@
 #include "masters/clsQeJPEG.h"
 #include "platform/QeError.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 
 #include <QCloseEvent>
@@ -22,13 +23,9 @@ namespace {
 
 const QString Closed = QStringLiteral("Operation is not allowed when the object is closed.");
 
-// Runs the events waiting now, and those they leave for after them (a report waits for the
-// event that raised it to end).
-void settle()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
+// Runs the events waiting now and all they leave for after them (a report waits for the event
+// that raised it to end).
+void settle() { QVERIFY(deliverDeferred()); }
 
 // A line box that fails as it loses the focus.
 class FailingBox : public QLineEdit {

@@ -15,6 +15,7 @@
 #include "shell/frmPopup_SelProd.h"
 #include "masters/frmAddEdit_Party.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -1001,7 +1002,7 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
         if (leave == QLatin1String("save")) { QTest::mouseClick(f->cmdSave, Qt::LeftButton); }
         else { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }
         QTRY_COMPARE(boxes.prompts(), QStringList{said});
-        QTest::qWait(20);
+        QVERIFY(deliverDeferred());
         QCOMPARE(boxes.prompts(), QStringList{said});
         QCOMPARE(count(QStringLiteral("Vouchers")), 0);
         QVERIFY(!g->IsEditing());
@@ -1030,7 +1031,7 @@ void TestInvoiceWindow::figuresOnlyInFigureCells()
         QTest::mouseClick(f->txtRemark, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), f->txtRemark);
     }
-    QTest::qWait(0);
+    QVERIFY(deliverDeferred());
     if (g) { QVERIFY(!g->IsEditing()); }
     QTEST(read(), "stays");
     QCOMPARE(boxes.prompts(), said.isEmpty() ? QStringList() : QStringList{said});

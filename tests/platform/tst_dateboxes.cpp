@@ -2,6 +2,7 @@
 // part typed into takes the digits however it was reached, and a date that is not whole is
 // neither changed into another, nor left silently, nor taken as the box's value by any route.
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -170,7 +171,7 @@ bool TestDateBoxes::prepare(Host &h, const QDate &date)
     h.box->setDate(date);
     h.window->setFocus();
     h.box->clearFocus();
-    QApplication::processEvents();
+    if (!deliverDeferred()) { return false; }
     m_boxes->clear();
     return !h.box->hasFocus() && h.box->isEnabled() && !h.box->isReadOnly();
 }
@@ -251,7 +252,7 @@ void TestDateBoxes::typedIntoPart()
     QTest::keyClick(box, Qt::Key_Tab);
     QTest::keyClick(box, Qt::Key_Tab);
     QTest::keyClick(box, Qt::Key_Tab);
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(box->date(), expected);
     QVERIFY(m_boxes->calls.isEmpty());
 }
@@ -325,7 +326,7 @@ void TestDateBoxes::missingDay()
         QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, other->rect().center());
     }
     QTRY_VERIFY(box->hasFocus());
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(m_boxes->prompts(), QStringList{message});
     QCOMPARE(edit->text(), typed);
     QCOMPARE(edit->selectedText(), keys.left(2));
@@ -339,7 +340,7 @@ void TestDateBoxes::missingDay()
     QCOMPARE(edit->text(), QLocale::c().toString(fixed, box->displayFormat()));
     m_boxes->clear();
     for (int i = 0; i < 3; ++i) { QTest::keyClick(box, Qt::Key_Tab); }
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QVERIFY(!box->hasFocus());
     QVERIFY(m_boxes->calls.isEmpty());
     QCOMPARE(box->date(), fixed);
@@ -478,7 +479,7 @@ void TestDateBoxes::unfinishedDate()
         QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, other->rect().center());
         // Nothing is said while the focus is being handed over.
         QVERIFY(messages.isEmpty());
-        QTest::qWait(50);
+        QVERIFY(deliverDeferred());
     };
     if (route == QLatin1String("close box") || route == QLatin1String("Close button")) {
         auto *inv = qobject_cast<frmAddEdit_Invoice *>(h.window.get());
@@ -487,7 +488,7 @@ void TestDateBoxes::unfinishedDate()
         } else {
             QTest::mouseClick(inv->cmdClose, Qt::LeftButton);
         }
-        QTest::qWait(50);
+        QVERIFY(deliverDeferred());
         QVERIFY(!inv->isVisible());
     } else if (route.endsWith(QLatin1String("click away"))) {
         if (route.startsWith(QLatin1String("set same date"))) {
@@ -531,7 +532,7 @@ void TestDateBoxes::unfinishedDate()
             menu.popup(box->mapToGlobal(box->rect().bottomLeft()));
             QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
         }
-        QApplication::processEvents();
+        QVERIFY(deliverDeferred());
         QCOMPARE(edit->text(), typed);
         QVERIFY(QeDateTyping::IsUnfinished(box));
         if (route == QLatin1String("another window")) {
@@ -554,7 +555,7 @@ void TestDateBoxes::unfinishedDate()
         QTest::keyClicks(second, QStringLiteral("3104"));
         QVERIFY(QeDateTyping::IsUnfinished(second));
         QTRY_VERIFY(box->hasFocus());
-        QTest::qWait(200);
+        QVERIFY(deliverDeferred());
         QVERIFY(box->hasFocus());
     } else if (route == QLatin1String("year, shift+tab")) {
         // Shift+Tab leaves the box as Tab does, whatever part is selected: refused at once.
@@ -562,7 +563,7 @@ void TestDateBoxes::unfinishedDate()
     } else {
         QTest::keyClick(box, Qt::Key_Tab);
     }
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
 
     QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(shownMeanwhile, message.isEmpty() ? QStringList() : QStringList{typed});
@@ -709,13 +710,12 @@ void pressSave(QPushButton *save, const QString &way)
     const QPoint at = save->rect().center();
     if (way == QLatin1String("press, wait, release")) {
         QTest::mousePress(save, Qt::LeftButton, Qt::NoModifier, at);
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        QVERIFY(deliverDeferred());
         QTest::mouseRelease(save, Qt::LeftButton, Qt::NoModifier, at);
     } else {
         QTest::mouseClick(save, Qt::LeftButton, Qt::NoModifier, at);
     }
-    QTest::qWait(50);
+    QVERIFY(deliverDeferred());
 }
 
 } // namespace
@@ -797,7 +797,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
         QTest::keyClicks(d.second, QStringLiteral("3104"));
         QVERIFY(QeDateTyping::IsUnfinished(d.second));
         QTRY_VERIFY(box->hasFocus());
-        QTest::qWait(50);
+        QVERIFY(deliverDeferred());
         QCOMPARE(messages, QStringList{feb31});
         messages.clear();
     }
@@ -831,7 +831,7 @@ void TestDateBoxes::savedOnlyWithWholeDates()
     QVERIFY2(!messages.contains(refusal) && !messages.contains(apr31), qPrintable(messages.join(QLatin1Char('|'))));
     // The focus passing through the box again (the save hands it back) tells nothing new.
     if (box->hasFocus()) { QTest::keyClick(box, Qt::Key_Tab); }
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(told, QList<QDate>{QDate(2026, 2, 28)});
     if (d.heading) {
         QVERIFY2(d.heading->text().contains(basQeGlobal::FormatDate(vb::MakeDate(2026, 2, 28))), qPrintable(d.heading->text()));
@@ -929,7 +929,7 @@ void TestDateBoxes::pastedDate()
         chooseInMenu(box, QStringLiteral("Paste"));
         if (QTest::currentTestFailed()) { return; }
     }
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QVERIFY(m_boxes->calls.isEmpty());
     if (taken.isValid()) {
         QCOMPARE(box->date(), taken);
@@ -945,7 +945,7 @@ void TestDateBoxes::pastedDate()
     // The box is left as after typing: a whole date without a word, a date still being typed
     // with its one message.
     QTest::keyClick(box, Qt::Key_Tab);
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(m_boxes->calls.size(), !taken.isValid() && typingFirst ? 1 : 0);
     QCOMPARE(box->date(), taken.isValid() ? taken : QDate(2025, 3, 15));
 }
@@ -987,7 +987,7 @@ void TestDateBoxes::menuEdits()
         QVERIFY(!offered.contains(QStringLiteral("Undo")));
         QVERIFY(!offered.contains(QStringLiteral("Redo")));
     }
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
 
     QVERIFY(QeDateTyping::IsUnfinished(box));
     QCOMPARE(box->date(), QDate(2025, 3, 15));
@@ -999,6 +999,7 @@ void TestDateBoxes::menuEdits()
         QTest::keyClick(box, Qt::Key_Tab);
         QApplication::processEvents();
     }
+    QVERIFY(deliverDeferred());
     QCOMPARE(m_boxes->calls.size(), 1);
     QVERIFY2(m_boxes->calls.first().prompt.startsWith(QLatin1String("The day is missing")), qPrintable(m_boxes->calls.first().prompt));
     QCOMPARE(box->date(), QDate(2025, 3, 15));

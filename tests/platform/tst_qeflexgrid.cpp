@@ -8,6 +8,7 @@
 #include "platform/QeText.h"
 #include "platform/VB.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -864,7 +865,7 @@ void TestQeFlexGrid::windowActsAfterTheOpenEdit()
     else if (trigger == QLatin1String("action key")) { QTest::keyClick(line, Qt::Key_F9); }
     else if (trigger == QLatin1String("close click")) { clickThroughWindow(close); }
     else { pressMnemonic(close); }
-    QTest::qWait(250);   // a button's key presses it once it has shown itself pressed
+    QVERIFY(deliverDeferred());
 
     QFETCH(QString, cell);
     QFETCH(bool, acted);
@@ -1154,7 +1155,7 @@ void TestQeFlexGrid::redrawOffBatches()
         g.AddItem(QStringLiteral("%1\tname %1").arg(i + 1));
         g.setRowHidden(g.Rows() - 1, i % 5 == 0);
     }
-    QCoreApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(resets.count(), 0);
     QCOMPARE(g.model()->rowCount(), 2);
     g.setRedraw(true);
@@ -1171,7 +1172,7 @@ void TestQeFlexGrid::redrawOffBatches()
     QCOMPARE(g.model()->rowCount(), 500);
     // Text changes repaint without rebuilding the rows.
     g.setTextMatrix(3, 1, QStringLiteral("changed"));
-    QCoreApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(resets.count(), 2);
     QCOMPARE(g.model()->data(g.model()->index(1, 1)).toString(), QStringLiteral("changed"));
 
@@ -1445,14 +1446,14 @@ void TestQeFlexGrid::focusEventsIgnoreTheEditor()
     QCOMPARE(got.count(), 1);
     QTest::keyClick(g, Qt::Key_5);            // the editor takes the keyboard
     QVERIFY(g->IsEditing());
-    QCoreApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(lost.count(), 0);
     QTest::keyClick(openEditor<QLineEdit>(*g), Qt::Key_Return);
-    QCoreApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(got.count(), 1);
     QCOMPARE(lost.count(), 0);
     other->setFocus();
-    QCoreApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QCOMPARE(lost.count(), 1);
     QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("5"));
 }

@@ -11,6 +11,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeWindowActs.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -134,7 +135,8 @@ void elsewhereAndBack(Form &f, const QString &where)
         // The program has no active window while another application's window is.
         QApplication::setActiveWindow(nullptr);
         QTRY_VERIFY(!QApplication::focusWidget());
-        QTest::qWait(20);
+        // Away until all that the going away left has run.
+        QVERIFY(deliverDeferred());
         QApplication::setActiveWindow(&f);
         QVERIFY(QTest::qWaitForWindowActive(&f));
         return;
@@ -145,7 +147,7 @@ void elsewhereAndBack(Form &f, const QString &where)
         other->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(other.get()));
     }
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     other.reset();
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
@@ -203,7 +205,8 @@ void TestWindowActs::actionLeavesTheBoxFirst()
     act(f, how);
     QTRY_COMPARE(f.saved, saved);
     QTRY_COMPARE(boxes.prompts(), said.isEmpty() ? QStringList() : QStringList{said});
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(f.saved, saved);
     QCOMPARE(boxes.prompts().size(), said.isEmpty() ? 0 : 1);
     if (said.isEmpty()) { return; }
     QCOMPARE(QApplication::focusWidget(), f.amount);
@@ -235,7 +238,7 @@ void TestWindowActs::halfDateStopsTheAction()
     act(f, how);
     QTRY_COMPARE(boxes.prompts().size(), 1);
     QVERIFY2(boxes.prompts().first().startsWith(QLatin1String("The day is missing")), qPrintable(boxes.prompts().first()));
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QCOMPARE(boxes.prompts().size(), 1);
     QVERIFY(f.saved.isEmpty());
     QTRY_VERIFY(f.date->hasFocus());
@@ -257,7 +260,7 @@ void TestWindowActs::closeDropsWhatIsTyped()
             QTest::mouseClick(f.close, Qt::LeftButton);
         }
         QTRY_VERIFY(!f.isVisible());
-        QTest::qWait(20);
+        QVERIFY(deliverDeferred());
         QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
         QVERIFY(f.saved.isEmpty());
     }
@@ -318,7 +321,7 @@ void TestWindowActs::anotherWindowIsNoLeaving()
         desktopKey(editor, Qt::Key_Return);
         QCOMPARE(f.grid->TextMatrix(1, 1), QStringLiteral("12"));
     }
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
 }
 
@@ -336,7 +339,7 @@ void TestWindowActs::closedWindowSaysNothing()
     typeIntoCell(f.grid, QStringLiteral("125"));
     f.QDialog::close();   // as the title bar's X closes it
     QTRY_VERIFY(!f.isVisible());
-    QTest::qWait(50);
+    QVERIFY(deliverDeferred());
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
 }
 
@@ -385,7 +388,7 @@ void TestWindowActs::buttonTakingNothingActsAtOnce()
         QTest::mouseClick(f.clear, Qt::LeftButton);
     }
     QTRY_COMPARE(f.note->text(), QString());
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
     QCOMPARE(QApplication::focusWidget(), typing);
     if (what == QLatin1String("figure")) {

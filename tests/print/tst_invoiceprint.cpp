@@ -236,6 +236,8 @@ private slots:
     void documentsFitThePaper();
     void figuresWhole_data();
     void figuresWhole();
+    void figuresReadableOnPaper_data();
+    void figuresReadableOnPaper();
     void invoiceWithoutLines();
     void invoiceNotFound();
     void invoicePdf_data();
@@ -1015,10 +1017,13 @@ void TestInvoicePrint::figuresWhole()
     for (const Want &w : cells)
         QVERIFY2(cell(*f.vp, tItems, w.row, w.col) == w.text,
                  qPrintable(QStringLiteral("row %1 col %2: %3").arg(w.row).arg(w.col).arg(cell(*f.vp, tItems, w.row, w.col))));
-    // A figure too wide for its column at the size asked is printed smaller, never larger.
+    // A figure too wide for its column at the size asked is printed smaller, never larger, and
+    // never below 7 points.
     for (const Op *op : ops(*f.vp, 1, Op::Text)) {
         if (op->table != tItems || (op->text != figure && op->text != twice)) continue;
-        QVERIFY(f.vp->Fonts()[size_t(op->font)].size <= (op->col == 12 ? 9 : 8));
+        const double size = f.vp->Fonts()[size_t(op->font)].size;
+        QVERIFY(size <= (op->col == 12 ? 9 : 8));
+        QVERIFY2(size >= 7, qPrintable(QStringLiteral("row %1 col %2: %3").arg(op->row).arg(op->col).arg(size)));
     }
 
     QTemporaryDir dir;
@@ -1030,6 +1035,83 @@ void TestInvoicePrint::figuresWhole()
                              QStringLiteral("Remarks/Narration"), QStringLiteral("Net Amount")})
         QVERIFY2(standsWhole(pages.first(), w), qPrintable(w + QStringLiteral("\n") + pages.first()));
     QVERIFY(pages.first().count(figure) >= 10);
+}
+
+void TestInvoicePrint::figuresReadableOnPaper_data()
+{
+    QTest::addColumn<int>("leftMargin");
+    QTest::addColumn<bool>("interstate");
+    // The widest paper's room, the window's own margin, and a margin that leaves the table less
+    // than its columns ask for.
+    for (const int margin : {200, 1440, 2000}) {
+        QTest::addRow("left margin %d, within the state", margin) << margin << false;
+        QTest::addRow("left margin %d, out of the state", margin) << margin << true;
+    }
+}
+
+void TestInvoicePrint::figuresReadableOnPaper()
+{
+    // Twelve-digit figures in every figure column of the invoice: on paper every one of them is
+    // printed at 7 points or more. The other columns give up the room; the description wraps,
+    // and every word of it is printed.
+    QFETCH(int, leftMargin);
+    QFETCH(bool, interstate);
+    const QString figure = QStringLiteral("9999999999.99");
+    const QString twice = QStringLiteral("19999999999.98");
+    QVERIFY(setFigures(figure, interstate));
+    const QString name = QStringLiteral("Handloom Banarasi Silk Saree with Zari Border and Blouse Piece");
+    QVERIFY(exec(QStringLiteral("UPDATE Products SET PrintName='%1' WHERE ProductID=901").arg(name)));
+    const auto restored = qScopeGuard([] { exec(QStringLiteral("UPDATE Products SET PrintName='' WHERE ProductID=901")); });
+    storeSetting("udLM", leftMargin);
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(BigFigures, 7);
+    checkOnPaper(*f.vp);
+    if (QTest::currentTestFailed()) return;
+    // Two words whose size the document sets and prints as asked, regular and bold: the glyph
+    // height a point takes on paper.
+    double regular = 0, bold = 0;
+    for (const Op *op : ops(*f.vp, 1, Op::Text)) {
+        const QePrintEngine::PrintFont font = f.vp->Fonts()[size_t(op->font)];
+        if (op->table != tItems) continue;
+        if (op->text.split(QLatin1Char(' ')).first() == QLatin1String("Tax")) regular = font.size;
+        if (op->text == QLatin1String("Net Amount ")) bold = font.bold ? font.size : 0;
+    }
+    QCOMPARE(regular, 8.0);
+    QCOMPARE(bold, 9.0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("readable.pdf"));
+    QVERIFY(f.vp->ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), 1);
+    auto heightOf = [&](const QString &word) {
+        for (const PdfWord &w : pages.front().words)
+            if (w.text == word) return w.box.height();
+        return 0.0;
+    };
+    // The larger of the two: a size read with it is never more than the size printed.
+    const double perPoint = std::max(heightOf(QStringLiteral("Tax")) / regular, heightOf(QStringLiteral("Net")) / bold);
+    QVERIFY(perPoint > 0);
+    int figures = 0;
+    for (const PdfWord &w : pages.front().words) {
+        if (w.text != figure && w.text != twice) continue;
+        ++figures;
+        const double size = w.box.height() / perPoint;
+        QVERIFY2(size >= 7 - 0.01, qPrintable(QStringLiteral("%1 at %2,%3: %4 points").arg(w.text)
+                                                  .arg(w.box.left()).arg(w.box.top()).arg(size)));
+    }
+    QVERIFY2(figures >= 15, qPrintable(QString::number(figures)));
+    const QString text = pdfPages(path).join(QLatin1Char('\n'));
+    const QString description = name + QStringLiteral("(CS01)");
+    const QString missing = firstMissing(text, description);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral("\n") + text));
+    for (const QString &word : description.split(QLatin1Char(' ')))
+        QVERIFY2(standsWhole(text, word), qPrintable(word + QStringLiteral("\n") + text));
+    // The description wraps: it is more than one line.
+    int descriptionLines = 0;
+    for (const Op *op : ops(*f.vp, 1, Op::Text))
+        if (op->table == tItems && op->row == 2 && op->col == 2) ++descriptionLines;
+    QVERIFY(descriptionLines > 1);
 }
 
 void TestInvoicePrint::invoiceWithoutLines()

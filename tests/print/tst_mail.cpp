@@ -415,11 +415,12 @@ void TestMail::failures()
     } else if (kind == QLatin1String("blank to")) {
         m.setSendToMailIDs({QStringLiteral("  ")});
     }
-    QElapsedTimer t;
-    t.start();
+    // Each of these is said as soon as it is found: with time-outs far beyond the test's own, a
+    // failure that waited for one would never come back and the test would fail.
+    m.setConnectionTimeOut(3600);
+    m.setTotalTimeOut(3600);
     QVERIFY(!m.SendMail());
     QVERIFY2(m.LastError().contains(errorPart), qPrintable(m.LastError()));
-    QVERIFY(t.elapsed() < 15000);
     // The password is never part of what is reported.
     QVERIFY(!m.LastError().contains(SenderPassword));
     QCOMPARE(m_starttls.mails().size(), before);
@@ -470,12 +471,20 @@ void TestMail::stalledServerTimesOut()
     m.setConnectionTimeOut(2);
     m.setTotalTimeOut(4);
     m.setSendToMailIDs({QStringLiteral("kaveri@textiles.in")});
-    QElapsedTimer t;
-    t.start();
+    // The slow server takes the mail after 30 s: a send that did not give up at its time-out
+    // would succeed (and one to the silent server would never end).
     QVERIFY(!m.SendMail());
-    const qint64 took = t.elapsed();
     QCOMPARE(m.LastError(), QeSendMail::NotRespondingText());
-    QVERIFY2(took >= 1500 && took < 12000, qPrintable(QString::number(took)));
+    // Given up while waiting for the server, not before reaching it: the silent server had the
+    // connection, and the slow one took the login before the message it is slow to answer.
+    if (silent) {
+        QVERIFY(silentServer.waitForNewConnection(0));
+        QVERIFY(silentServer.nextPendingConnection());
+    } else {
+        const QStringList logins = slow.authLog();
+        QCOMPARE(logins.size(), 1);
+        QVERIFY2(logins.first().endsWith(QStringLiteral(" ok tls")), qPrintable(logins.first()));
+    }
 }
 
 // ---- the mail window ---------------------------------------------------------------------------
@@ -691,13 +700,19 @@ void TestMail::windowStaysWhileSending()
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     bool sendingSeen = false, buttonDisabled = false, busyPointer = false, stayedOpen = false;
-    QTimer::singleShot(400, &f, [&] {
-        sendingSeen = f.IsSending();
+    // Looks in while the mail goes out (the server answers it after 1.5 s).
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, &f, [&] {
+        if (!f.IsSending()) { return; }
+        during.stop();
+        sendingSeen = true;
         buttonDisabled = !f.cmdSendMail->isEnabled();
         busyPointer = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         f.close();
         stayedOpen = f.isVisible();
     });
+    during.start();
     ScriptedBoxes boxes;
     f.cmdSendMail->click();
     QVERIFY(sendingSeen);

@@ -54,6 +54,8 @@ private slots:
     void gridColumnsFittedToThePage();
     void wordsAndFiguresNeverSplit_data();
     void wordsAndFiguresNeverSplit();
+    void figuresKeepAReadableSize_data();
+    void figuresKeepAReadableSize();
     void ordinaryTextsKeepTheirLineBreaks_data();
     void ordinaryTextsKeepTheirLineBreaks();
     void overlongWordsCutWhole_data();
@@ -1111,14 +1113,14 @@ void TestPrintEngine::wordsAndFiguresNeverSplit_data()
                                                                        "Diwali"}
                                                         << false;
     QTest::newRow("figure fits") << "120500.00" << 2 << 800.0 << true << QStringList{"120500.00"} << false;
-    QTest::newRow("figure too wide: one line, smaller") << "99999999999.99" << 2 << 800.0 << true
-                                                        << QStringList{"99999999999.99"} << true;
+    QTest::newRow("figure too wide: one line, smaller") << "99999999.99" << 2 << 800.0 << true
+                                                        << QStringList{"99999999.99"} << true;
     QTest::newRow("rate and figure") << "18 %\r\n1498231.00" << 1 << 800.0 << true
                                      << QStringList{"18 %", "1498231.00"} << false;
     QTest::newRow("rate and larger figure") << "18 %\r\n14982310.00" << 1 << 800.0 << true
                                             << QStringList{"18 %", "14982310.00"} << true;
-    QTest::newRow("figure in a line that does not wrap") << "99999999999.99" << 2 << 800.0 << false
-                                                         << QStringList{"99999999999.99"} << true;
+    QTest::newRow("figure in a line that does not wrap") << "99999999.99" << 2 << 800.0 << false
+                                                         << QStringList{"99999999.99"} << true;
     QTest::newRow("word longer than the cell, many times") << "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789" << 0 << 400.0
                                                            << true << QStringList{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"}
                                                            << true;
@@ -1171,6 +1173,86 @@ void TestPrintEngine::wordsAndFiguresNeverSplit()
     QCOMPARE(anySmaller, smaller);
     // Lines follow each other whole: a line printed smaller stands on the line's own baseline.
     for (size_t i = 1; i < t.size(); ++i) QVERIFY(t[i]->rect.top() >= t[i - 1]->rect.top() + 100);
+}
+
+void TestPrintEngine::figuresKeepAReadableSize_data()
+{
+    QTest::addColumn<QStringList>("texts");      // one row: a cell per column, Calibri
+    QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<QList<int>>("aligns");
+    QTest::addColumn<double>("size");            // asked for every cell
+    QTest::addColumn<QString>("change");         // per column: narrower "-", as set "=", wider "+"
+    QTest::addColumn<double>("least");           // the least size a figure prints in
+    const QString words = QStringLiteral("Handloom Banarasi silk saree with zari border and blouse piece");
+    QTest::newRow("the column of words gives the room, the figures print at 7 points or more")
+        << QStringList{words, "99999999999.99", "18 %\r\n1799999999.99"} << QList<double>{3000, 700, 850}
+        << QList<int>{0, 2, 1} << 8.0 << "-++" << 7.0;
+    QTest::newRow("figures readable as they stand: nothing moves")
+        << QStringList{words, "99999999.99", "18 %\r\n9999999.99"} << QList<double>{3000, 800, 900}
+        << QList<int>{0, 2, 1} << 8.0 << "===" << 7.0;
+    QTest::newRow("a figure asked at 6 points prints at 6")
+        << QStringList{words, "99999999999.99", ""} << QList<double>{3000, 600, 900} << QList<int>{0, 2, 1} << 6.0
+        << "-+-" << 6.0;
+    QTest::newRow("a word column short of room gives what it can, down to 7 points")
+        << QStringList{QStringLiteral("Banarasi Saree(CS01)"), "99999999999.99", "9999999999.99"}
+        << QList<double>{900, 800, 800} << QList<int>{0, 2, 2} << 8.0 << "-++" << 5.0;
+}
+
+void TestPrintEngine::figuresKeepAReadableSize()
+{
+    // A figure too wide for its column is printed smaller, but not below 7 points: its column
+    // takes the room from the others, first what their texts leave, and the table keeps its
+    // width. A column of words wraps into fewer letters a line, and every word is printed.
+    QFETCH(QStringList, texts);
+    QFETCH(QList<double>, widths);
+    QFETCH(QList<int>, aligns);
+    QFETCH(double, size);
+    QFETCH(QString, change);
+    QFETCH(double, least);
+    QePrintEngine e;
+    e.StartDoc();
+    e.StartTable();
+    e.setTableBorder(QePrintEngine::tbAll);
+    e.setTableCols(int(texts.size()));
+    e.setTableRows(1);
+    for (int c = 1; c <= texts.size(); ++c) {
+        e.setColWidth(c, widths[c - 1]);
+        e.setCellText(1, c, texts[c - 1]);
+        e.setCellAlign(1, c, aligns[c - 1]);
+        e.setCellFontName(1, c, QStringLiteral("Calibri"));
+        e.setCellFontSize(1, c, size);
+    }
+    e.EndTable();
+    std::vector<double> xs;
+    for (const Op *op : ops(e, 1, Op::Line))
+        if (!isHorizontal(op)) xs.push_back(op->rect.left());
+    std::sort(xs.begin(), xs.end());
+    QCOMPARE(int(xs.size()), int(texts.size()) + 1);
+    double set = 0;
+    for (double w : widths) set += w;
+    QVERIFY(std::abs(xs.back() - xs.front() - set) < 0.01);
+    QString got;
+    for (int c = 1; c <= texts.size(); ++c) {
+        const double w = xs[size_t(c)] - xs[size_t(c - 1)];
+        got += w < widths[c - 1] - 0.01 ? QLatin1Char('-') : w > widths[c - 1] + 0.01 ? QLatin1Char('+') : QLatin1Char('=');
+    }
+    QCOMPARE(got, change);
+    // Every word and figure whole, in order, and no figure smaller than it may be.
+    QePrintEngine measure;
+    for (int c = 1; c <= texts.size(); ++c) {
+        QStringList printed;
+        for (const Op *op : cellTexts(e, 1, 1, 1, c)) {
+            printed << op->text;
+            const QePrintEngine::PrintFont f = e.Fonts()[size_t(op->font)];
+            QVERIFY(f.size <= size);
+            if (op->text.contains(QLatin1Char('.'))) {
+                QVERIFY2(f.size >= least, qPrintable(QStringLiteral("%1 at %2").arg(op->text).arg(f.size)));
+            }
+            measure.setFont(f);
+            QVERIFY2(measure.TextWidth(op->text) <= op->rect.width() + 0.01, qPrintable(op->text));
+        }
+        QCOMPARE(printed.join(QLatin1Char(' ')), QString(texts[c - 1]).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    }
 }
 
 void TestPrintEngine::ordinaryTextsKeepTheirLineBreaks_data()

@@ -515,10 +515,16 @@ void TestPrintGrid::captionsAndFiguresWhole()
             QVERIFY2(measure.TextWidth(op.text) <= op.rect.width() + 0.5, qPrintable(what));
         }
     }
-    // Figures are one text each; captions keep their words whole.
+    // Figures are one text each, printed at 7 points or more (the columns of words give up the
+    // room on a narrow page); captions keep their words whole.
     const QStringList texts = vp.PageTexts(1);
     for (const QString &figure : figures) QVERIFY2(texts.contains(figure) || texts.contains(figure.section(' ', 0, 0)),
                                                    qPrintable(figure));
+    for (const Op *op : ops(vp, 1, Op::Text)) {
+        if (!figures.contains(op->text) && !figures.contains(op->text + QStringLiteral(" Dr"))) continue;
+        const double size = vp.Fonts()[size_t(op->font)].size;
+        QVERIFY2(size >= 7, qPrintable(QStringLiteral("%1 at %2 points").arg(op->text).arg(size)));
+    }
     QStringList words;
     for (const QString &t : texts) words += t.split(QLatin1Char(' '));
     for (const QString &caption : head)

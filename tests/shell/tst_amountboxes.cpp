@@ -19,6 +19,7 @@
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -571,7 +572,7 @@ void TestAmountBoxes::storedAmountShownAsItIs()
             QCOMPARE(f.txtOBal->text(), QStringLiteral("-1500.5"));
             QVERIFY(f.ThisFormReturnID != 60);
             QCOMPARE(number(QStringLiteral("Select count(*) From Accounts Where AccountName='Suspense Account'")), 0);
-            QTest::qWait(20);
+            QVERIFY(deliverDeferred());
             QCOMPARE(boxes.prompts().size(), 1);   // said once
         }
         QCOMPARE(QeEntryHabits::BeepCount(), beeps);   // a refusal at the leaving is said, not beeped
@@ -655,7 +656,7 @@ void TestAmountBoxes::pastTheLargestRefusedWhole()
     QCOMPARE(target->text(), kept);
     QVERIFY(QeEntryHabits::BeepCount() > beeps);
     QTRY_COMPARE(boxes.prompts(), QStringList{said});
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QCOMPARE(boxes.prompts().size(), 1);
     // After the message the figure is selected: the next keys replace it.
     QCOMPARE(target->selectedText(), kept);

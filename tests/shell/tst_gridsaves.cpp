@@ -15,6 +15,7 @@
 #include "vouchers/frmAddEdit_AgainstRef.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -296,8 +297,7 @@ void TestGridSaves::openCellIsPartOfTheSave()
     QAbstractButton *button = act == QLatin1String("close") ? e.close : e.save;
     if (act == QLatin1String("click") || act == QLatin1String("close")) { clickThroughWindow(button); }
     else { pressMnemonic(button); }
-    // The Alt+ key presses the button once it has shown itself pressed.
-    QTest::qWait(250);
+    QVERIFY(deliverDeferred());
 
     if (act == QLatin1String("close")) {
         QVERIFY(e.closed());
@@ -406,8 +406,7 @@ void TestGridSaves::figureCellsKeepTheirRule()
 
     if (act == QLatin1String("click")) { clickThroughWindow(e.save); }
     else { pressMnemonic(e.save); }
-    // The Alt+ key presses the button once it has shown itself pressed.
-    QTest::qWait(250);
+    QVERIFY(deliverDeferred());
 
     QCOMPARE(text(query), stored);
     QVERIFY(!e.grid->IsEditing());

@@ -17,6 +17,7 @@
 #include "platform/QeDateTyping.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -248,7 +249,7 @@ void TestMainWindow::welcomeWindow()
         QVERIFY2(title >= 0 && title <= 40, qPrintable(QString::number(title)));
         // Later activations do nothing.
         w.activateWindow();
-        QTest::qWait(50);
+        QVERIFY(deliverDeferred());
         QCOMPARE(shown, 1);
     }
     QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("QESplash"), QStringLiteral("Show")), QStringLiteral("0"));
@@ -268,7 +269,8 @@ void TestMainWindow::welcomeWindow()
     {
         QeMainMDI w;
         w.show();
-        QTest::qWait(100);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(deliverDeferred());
     }
     QCOMPARE(shown, 2);
 }
@@ -440,7 +442,7 @@ void TestMainWindow::arrangeListWindows()
     QCOMPARE(area->subWindowList().size(), count + 1);
 
     w.menuAction(QStringLiteral("Windows"), entry)->trigger();
-    QTest::qWait(50);   // the area sets its scroll range after the windows have moved
+    QVERIFY(deliverDeferred());   // the area sets its scroll range after the windows have moved
 
     const QSize design(QeControls::px(14000), QeControls::px(8000));
     const QRect reach(0, 0, area->viewport()->width() + area->horizontalScrollBar()->maximum(),
@@ -526,7 +528,7 @@ void TestMainWindow::halfDateWaitsInItsList()
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(area->subWindowList().size(), 2);
-    QTest::qWait(50);
+    QVERIFY(deliverDeferred());
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
     QVERIFY(QeDateTyping::IsUnfinished(from));
 
@@ -615,7 +617,7 @@ void TestMainWindow::mainWindowKeysOverHalfTyping()
         QVERIFY(w.menuBar()->activeAction());
         QCOMPARE(area->subWindowList().size(), 1);
     }
-    QTest::qWait(50);
+    QVERIFY(deliverDeferred());
     QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.prompts().join('/')));
 
     // Back in the window, the date or the cell is as it was left.
@@ -662,7 +664,7 @@ void TestMainWindow::halfDateKeepsItsOwnKeys()
     QVERIFY(QeDateTyping::IsUnfinished(from));
     for (const Qt::Key key : {Qt::Key_C, Qt::Key_X}) {
         desktopKey(from, key, Qt::ControlModifier);
-        QTest::qWait(20);
+        QVERIFY(deliverDeferred());
         QCOMPARE(area->subWindowList().size(), 1);
         QVERIFY(w.isVisible() && !ended);
         QVERIFY(from->hasFocus());

@@ -32,6 +32,7 @@
 #include "vouchers/frmAddEdit_AgainstRef.h"
 
 #include "BenchData.h"
+#include "Deferred.h"
 #include "TestSupport.h"
 
 #include <QAbstractScrollArea>
@@ -341,7 +342,8 @@ void keepPicture()
 {
     const QString folder = qEnvironmentVariable("ORNIVEX_SHOTS");
     if (folder.isEmpty()) { return; }
-    QTest::qWait(300);
+    // Painted and handed to the display before the screen is read.
+    QVERIFY(deliverDeferred());
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char('/'), QLatin1Char('-'));
     QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

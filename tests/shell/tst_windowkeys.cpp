@@ -44,6 +44,7 @@
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -235,7 +236,7 @@ void TestWindowKeys::escapeLeavesEntryWindowsOpen()
     target->setFocus();
     QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QVERIFY(w->isVisible());
     QCOMPARE(static_cast<QDialog *>(w.get())->result(), 0);
     QVERIFY(m_boxes->calls.isEmpty());
@@ -602,7 +603,7 @@ void TestWindowKeys::windowKeysWhileDateTyped()
 
     if (key == Qt::Key_Escape) {
         QTest::keyClick(date, Qt::Key_Escape);
-        QTest::qWait(200);
+        QVERIFY(deliverDeferred());
         QVERIFY(w->isVisible());
         QCOMPARE(m_boxes->calls.size(), said);
         QVERIFY(date->hasFocus());
@@ -622,7 +623,7 @@ void TestWindowKeys::windowKeysWhileDateTyped()
     QTRY_VERIFY(date->hasFocus());
     QVERIFY(QeDateTyping::IsUnfinished(date));
     // Nothing follows later.
-    QTest::qWait(200);
+    QVERIFY(deliverDeferred());
     QCOMPARE(m_boxes->calls.size(), said + 1);
 }
 
@@ -677,7 +678,7 @@ void TestWindowKeys::destroyedWithGridFocused()
         grid->EditCell();
     }
     delete w;
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
     QVERIFY(m_boxes->calls.isEmpty());
 }
 
@@ -768,7 +769,7 @@ void TestWindowKeys::buttonsTakingNothingActAtOnce()
     QTest::mouseClick(pressed, Qt::LeftButton);
     QCOMPARE(clicked.size(), 1);
     if (button == QLatin1String("cmdAdd_PGrp")) { QCOMPARE(lookUps, 1); }
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QVERIFY2(m_boxes->calls.isEmpty(), qPrintable(m_boxes->prompts().join('/')));
     QCOMPARE(typed->text(), QStringLiteral("1,00"));
     // The look-up's window took the focus and gives it to the group list afterwards, as ever.

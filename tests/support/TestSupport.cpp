@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Deferred.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -182,6 +184,7 @@ void TestDatabase::reset()
 #include <QAbstractButton>
 #include <QFocusEvent>
 #include <QKeySequence>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWindow>
 #include <QtTest>
@@ -215,7 +218,10 @@ void pressMnemonic(const QAbstractButton *button)
     QVERIFY2(!keys.isEmpty(), qPrintable(button->text()));
     QWidget *w = QApplication::focusWidget();
     QVERIFY(w);
+    const QPointer<const QAbstractButton> pressed(button);
     QTest::keyClick(w, keys[0].key(), keys[0].keyboardModifiers());
+    // The key shows the button pressed for a moment and clicks it as it comes up.
+    QVERIFY(QTest::qWaitFor([&pressed] { return !pressed || !pressed->isDown(); }));
 }
 
 void turnWheel(QWidget *over, int notches, QPoint at)
@@ -232,7 +238,7 @@ void turnWheel(QWidget *over, int notches, QPoint at)
     // parents of a widget that does not take it.
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     qApp->notify(window, &wheel);
-    QApplication::processEvents();
+    QVERIFY(deliverDeferred());
 }
 
 QString modalOpenedBy(const std::function<void()> &action)

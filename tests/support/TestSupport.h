@@ -104,11 +104,13 @@ void typeText(const QString &text);
 // Clicks the middle of a widget the way the desktop delivers a click: to its window, which
 // passes it on to the widget under the pointer (the focus moves only then). The window is shown.
 void clickThroughWindow(QWidget *w);
-// Presses the Alt+ key of the button's caption ("&Save": Alt+S) where the focus is.
+// Presses the Alt+ key of the button's caption ("&Save": Alt+S) where the focus is, and waits
+// until the button, shown pressed by the key, has come up and clicked (or has gone).
 void pressMnemonic(const QAbstractButton *button);
 // Turns the mouse wheel over the widget, at its centre unless told, by notches (positive away
 // from the user), as the desktop sends it: to the window under the mouse, which hands it to the
-// widget there and on to its parents while none takes it (the toolkit's wheel focus included).
+// widget there and on to its parents while none takes it (the toolkit's wheel focus included);
+// then runs all the turn left to run.
 void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1));
 
 // Runs the action with a modal driver queued that notes the object name of the modal window

@@ -11,6 +11,7 @@
 #include "shell/frmPopup_New.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 
+#include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
 
@@ -459,7 +460,7 @@ void TestJournalForm::removeRowWhileCellTyped()
     QVERIFY(!f->fg->IsEditing());
     QCOMPARE(f->fs->TextMatrix(0, J::colCredit), QStringLiteral("40"));
     QCOMPARE(f->fs->TextMatrix(0, J::colDebit), QStringLiteral("100"));
-    QTest::qWait(20);
+    QVERIFY(deliverDeferred());
     QCOMPARE(boxes.prompts().size(), 2);
 }
 
