@@ -377,7 +377,7 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
         ci.widthTwips = vb::PixelsToTwips(newSize);
         ci.userWidth = true;
         ci.userNarrowed = newSize < from;
-        touch(DirtyGeometry);
+        touch(DirtyColumns);
         emit AfterUserResize(-1, logical);
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
@@ -415,7 +415,7 @@ QeFlexGrid::~QeFlexGrid()
 void QeFlexGrid::touch(unsigned what)
 {
     m_dirty |= what;
-    if (what & (DirtyGeometry | DirtyStructure))
+    if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
         m_roomStale = true;
     if (m_redraw != flexRDNone && !m_syncing && !m_syncTimer->isActive())
         m_syncTimer->start();
@@ -565,6 +565,8 @@ void QeFlexGrid::syncView()
         }
         if (!headerHeldOff)
             rowHeader->setUpdatesEnabled(true);
+    }
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
         for (int c = 0; c < Cols(); ++c) {
             const ColInfo &ci = m_store.col(c);
             const int w = vb::TwipsToPixels(ColWidth(c));
@@ -644,7 +646,7 @@ void QeFlexGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
     // Columns that give room give it only while the grid is on the screen.
-    touch(DirtyGeometry);
+    touchIfGivingRoom();
     // The layout has given the grid its size by now.
     if (m_scrollToCurrent) {
         m_dirty |= DirtyCurrent;
@@ -657,7 +659,7 @@ void QeFlexGrid::showEvent(QShowEvent *event)
 void QeFlexGrid::hideEvent(QHideEvent *event)
 {
     QTableView::hideEvent(event);
-    touch(DirtyGeometry);
+    touchIfGivingRoom();
 }
 
 void QeFlexGrid::resizeEvent(QResizeEvent *event)
@@ -665,10 +667,15 @@ void QeFlexGrid::resizeEvent(QResizeEvent *event)
     // The view's own size (a scroll bar come or gone changes it too) decides the room that
     // columns giving room leave.
     QTableView::resizeEvent(event);
+    touchIfGivingRoom();
+}
+
+void QeFlexGrid::touchIfGivingRoom()
+{
     for (int c = 0; c < Cols(); ++c) {
         if (m_store.col(c).givesRoom) {
-            touch(DirtyGeometry);
-            break;
+            touch(DirtyColumns);
+            return;
         }
     }
 }

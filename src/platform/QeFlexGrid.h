@@ -492,13 +492,16 @@ private:
     friend class QeFlexGridHeader;
     friend class QeFlexGridDelegate;
 
-    enum Dirty : unsigned { DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8 };
+    // DirtyGeometry: row heights and column widths; DirtyColumns: column widths alone.
+    enum Dirty : unsigned { DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8, DirtyColumns = 16 };
 
     bool validCell(int row, int col) const { return row >= 0 && col >= 0 && row < Rows() && col < Cols(); }
     bool isFixedCell(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
     bool isCheckCell(int row, int col) const;
     bool isBooleanCol(int col) const;
     void touch(unsigned what);
+    // Brings column widths up to date when a column gives room (the view's size decides it).
+    void touchIfGivingRoom();
     void syncView();
     void followScrollBars();
     int firstScrollableCol() const;

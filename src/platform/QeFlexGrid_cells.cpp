@@ -922,7 +922,7 @@ void QeFlexGrid::setColGivesRoom(int col, bool on)
     if (col < 0 || col >= Cols() || m_store.col(col).givesRoom == on)
         return;
     m_store.col(col).givesRoom = on;
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 int QeFlexGrid::headerTwips(int col) const
@@ -1137,7 +1137,7 @@ void QeFlexGrid::setColFigureRule(int col, const QeFigure::Rule &rule)
     if (!isNumberType(ci.dataType))
         setColDataType(col, flexDTCurrency);
     ci.figStale = true;
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 void QeFlexGrid::updateFigureKind(int col)
@@ -1155,7 +1155,7 @@ void QeFlexGrid::updateFigureKind(int col)
         ci.tally.broken = true;
     }
     ci.figStale = true;
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
@@ -1204,7 +1204,7 @@ void QeFlexGrid::countFigure(int row, int col, int delta)
         changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
     if (changed) {
         ci.figStale = true;
-        touch(DirtyGeometry);
+        touch(DirtyColumns);
     }
 }
 
@@ -1246,7 +1246,7 @@ void QeFlexGrid::forgetFigures(int col1, int col2)
         ci.tally.clear();
         ci.figStale = true;
     }
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 void QeFlexGrid::recountFigures(int col) const
@@ -1274,7 +1274,7 @@ void QeFlexGrid::figuresStale()
             ci.tally.broken = true;
         ci.figStale = true;
     }
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 int QeFlexGrid::textRoomPx(int cellWidthPx) const
