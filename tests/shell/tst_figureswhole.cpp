@@ -285,6 +285,8 @@ private slots:
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
+    // The journal list with one journal of 10,00,000.50, shown.
+    std::unique_ptr<frmChild_Master> openListOfOne();
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -593,13 +595,18 @@ void TestFiguresWhole::list()
     }
 }
 
-// The user narrows the Amount column below its figures: each shows as "###" alone (never a
-// part of its digits) and the whole figure is the cell's tool tip; widened again, it shows.
-void TestFiguresWhole::narrowedListColumn()
+std::unique_ptr<frmChild_Master> TestFiguresWhole::openListOfOne()
 {
     exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
                          "Amount, Narration, CreatedByID) Values (1, 1, 1, 'JRNL/0001', '2024-06-05 00:00:00', 100, 1000000.5, 'n', 1)")});
-    auto w = openJournalList();
+    return openJournalList();
+}
+
+// The user narrows the Amount column below its figures: each shows as "#" alone (never a part
+// of its digits) and the whole figure is the cell's tool tip; widened again, it shows.
+void TestFiguresWhole::narrowedListColumn()
+{
+    auto w = openListOfOne();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QeFlexGrid *g = w->fg;
     const int amount = g->ColIndex(QStringLiteral("Amount"));
@@ -637,9 +644,7 @@ void TestFiguresWhole::narrowestListColumn()
 {
     QFETCH(int, spare);
     QFETCH(QString, shown);
-    exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
-                         "Amount, Narration, CreatedByID) Values (1, 1, 1, 'JRNL/0001', '2024-06-05 00:00:00', 100, 1000000.5, 'n', 1)")});
-    auto w = openJournalList();
+    auto w = openListOfOne();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QeFlexGrid *g = w->fg;
     const int amount = g->ColIndex(QStringLiteral("Amount"));
