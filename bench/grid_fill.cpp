@@ -97,6 +97,25 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     report("Redraw on and first paint", t.elapsed());
 
+    // The same amounts set again into a column of texts and into a column of figures: what
+    // keeping a figure column as wide as its figures costs beside setting its cells.
+    const int textCol = 4 % cols, figureCol = 6 % cols;
+    grid.setRedraw(false);
+    t.restart();
+    for (int r = 1; r <= rows; ++r)
+        grid.setTextMatrix(r, textCol, cellText(r, 4));
+    report("amounts set again, text column", t.elapsed());
+    t.restart();
+    for (int r = 1; r <= rows; ++r)
+        grid.setTextMatrix(r, figureCol, cellText(r, 4));
+    report("amounts set again, figure column", t.elapsed());
+    t.restart();
+    grid.setTextMatrix(rows / 2, figureCol, QStringLiteral("98765432101.25"));
+    grid.setTextMatrix(rows / 2, figureCol, QStringLiteral("1.25"));
+    grid.setRedraw(true);
+    QApplication::processEvents();
+    report("widest figure set and put right", t.elapsed());
+
     t.restart();
     grid.AutoSize(0, cols - 1);
     grid.Refresh();
@@ -119,5 +138,8 @@ int main(int argc, char **argv)
     report("grand total row", t.elapsed());
     std::printf("total of column %d: %s (%lld characters written)\n", 4 % cols,
                 qPrintable(grid.TextMatrix(grid.Rows() - 1, 4 % cols)), static_cast<long long>(chars));
+    const QeFlexGrid::FigureCost work = grid.FigureWork();
+    std::printf("figure widths: %lld rows walked, %lld widths measured\n", static_cast<long long>(work.rowsWalked),
+                static_cast<long long>(work.widthsMeasured));
     return 0;
 }

@@ -140,6 +140,9 @@ void frmAddEdit_Invoice::layOutGrids()
     }
     const int descWidth = vb::PixelsToTwips(fp->width()) - kGoodsOthersTwips;
     fp->setColWidth(gDescription, descWidth);
+    // The Description gives the figure columns what they need beyond their widths, down to its
+    // header; past that the grid scrolls.
+    fp->setColGivesRoom(gDescription, true);
     basQeFlexGrid::FormatHeaderRow(fp);
     fp->setColFormat(gAmount, QStringLiteral("#.00"));
     // Quantities, rates, percentages and amounts are figures, the ids whole numbers.
@@ -160,7 +163,8 @@ void frmAddEdit_Invoice::layOutGrids()
     for (int c = 0; c <= sAmount; ++c) {
         if (c != sDescription) { fg->setColWidth(c, kServiceWidths[c]); }
     }
-    fg->setColWidth(sDescription, fp->ColWidth(gDescription));
+    fg->setColWidth(sDescription, descWidth);
+    fg->setColGivesRoom(sDescription, true);
     for (int c = sSGST; c < ServiceColCount; ++c) { fg->setColHidden(c, !IsDevMode); }
     m_serviceList = cSQL->GetString(
         QStringLiteral("Select ProductID,ProductName From Products Where IsDisabled=0 and IsService <> 0 Order By ProductName"),
@@ -188,21 +192,6 @@ void frmAddEdit_Invoice::fitToFigures()
                               : fs->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, fs);
     const int columns = vb::TwipsToPixels(fs->ColWidth(0) + fs->ColWidth(1)) + 2 * fs->frameWidth() + scrollBar;
     fs->setFixedWidth(std::max(QeControls::px(2955), columns));
-    // The line grids' figure columns are as wide as their figures; the Description gives up what
-    // they need beyond their designed widths (down to a third of its own), so that the grids keep
-    // to their width. Both grids keep one Description width.
-    auto grown = [](const QeFlexGrid *grid, const int *designed, int last, int description) {
-        int more = 0;
-        for (int c = 0; c <= last; ++c) {
-            if (c != description && !grid->ColHidden(c)) { more += std::max(0, grid->ColWidth(c) - designed[c]); }
-        }
-        return more;
-    };
-    const int designed = vb::PixelsToTwips(fp->width()) - kGoodsOthersTwips;
-    const int more = std::max(grown(fp, kGoodsWidths, gAmount, gDescription), grown(fg, kServiceWidths, sAmount, sDescription));
-    const int description = std::max(designed / 3, designed - more);
-    fp->setColWidth(gDescription, description);
-    fg->setColWidth(sDescription, description);
 }
 
 void frmAddEdit_Invoice::ShowTaxColumns()

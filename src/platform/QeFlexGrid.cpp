@@ -30,6 +30,7 @@ using qeflex::CellFormat;
 using qeflex::ColInfo;
 using qeflex::ComboEntry;
 using qeflex::RowInfo;
+using qeflex::internal::parseCellNumber;
 
 namespace {
 
@@ -93,8 +94,13 @@ public:
         const QeFlexGrid::CellLook lk = m_grid->look(row, col, index.row() % 2 == 1);
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
-        // A figure shows whole, or as "###" where the user made its column too narrow for it.
-        o.text = m_grid->figureFitted(row, col, lk.text, lk.font, m_grid->textRoomPx(m_grid->columnWidth(col)));
+        // A figure shows whole in the part of its cell that can be seen (the cell may stand at
+        // the edge of the view), or as "#" where that is too narrow for it.
+        const QRect seen = m_grid->seenPart(option.rect);
+        QeFlexGrid::FigureFit fit = m_grid->figureFitted(row, col, lk.text, lk.font, seen.width());
+        if (m_grid->isFigureText(row, col, lk.text))
+            o.rect = seen;
+        o.text = fit.ownRoom ? QString() : fit.text;
         o.font = lk.font;
         o.fontMetrics = QFontMetrics(lk.font);
         o.displayAlignment = qtAlignment(lk.alignment);
@@ -127,6 +133,15 @@ public:
         if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
             o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
         style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        if (fit.ownRoom) {
+            // "#" the text margins leave no room for, across the cell.
+            painter->save();
+            painter->setClipRect(o.rect, Qt::IntersectClip);
+            painter->setFont(lk.font);
+            painter->setPen((o.state & QStyle::State_Selected) ? o.palette.color(QPalette::HighlightedText) : lk.fore);
+            painter->drawText(o.rect, Qt::AlignCenter, fit.text);
+            painter->restore();
+        }
         if (checkOnly) {
             QStyleOptionViewItem c = o;
             c.features |= QStyleOptionViewItem::HasCheckIndicator;
@@ -212,6 +227,8 @@ public:
                 g->m_editText = t;
                 emit g->ChangeEdit();
             });
+            // The editor keeps the room its figure needs as it is typed.
+            QObject::connect(line, &QLineEdit::textChanged, g, [g, line]() { g->fitEditor(line); });
             editor = host ? host : line;
         }
         g->m_editor = editor;
@@ -246,9 +263,16 @@ public:
             return;
         // The box would cut a longer cell at its limit, inside a character if it fell there.
         line->setText(g->m_editMaxLength > 0 ? QeText::LeftWhole(g->m_editText, g->m_editMaxLength) : g->m_editText);
+        g->fitEditor(line);
     }
 
     void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        m_grid->fitEditor(editor);
+    }
 
     bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
     {
@@ -342,11 +366,18 @@ QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
         if (m_redraw != flexRDNone)
             syncView();
     });
-    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int oldSize, int newSize) {
         if (m_syncing || logical < 0 || logical >= Cols())
             return;
-        m_store.col(logical).widthTwips = vb::PixelsToTwips(newSize);
-        m_store.col(logical).userWidth = true;   // it keeps the width the user gave it
+        // The user's width stands. Narrower than the column showed when the drag began, it is
+        // kept as it is (a figure too wide for it shows "#"); otherwise it is the least the
+        // column has, and a wider figure widens it again.
+        const int from = logical < int(m_widthsAtPress.size()) ? m_widthsAtPress[std::size_t(logical)] : oldSize;
+        ColInfo &ci = m_store.col(logical);
+        ci.widthTwips = vb::PixelsToTwips(newSize);
+        ci.userWidth = true;
+        ci.userNarrowed = newSize < from;
+        touch(DirtyColumns);
         emit AfterUserResize(-1, logical);
     });
     connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
@@ -384,6 +415,8 @@ QeFlexGrid::~QeFlexGrid()
 void QeFlexGrid::touch(unsigned what)
 {
     m_dirty |= what;
+    if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
+        m_roomStale = true;
     if (m_redraw != flexRDNone && !m_syncing && !m_syncTimer->isActive())
         m_syncTimer->start();
 }
@@ -532,6 +565,8 @@ void QeFlexGrid::syncView()
         }
         if (!headerHeldOff)
             rowHeader->setUpdatesEnabled(true);
+    }
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
         for (int c = 0; c < Cols(); ++c) {
             const ColInfo &ci = m_store.col(c);
             const int w = vb::TwipsToPixels(ColWidth(c));
@@ -582,6 +617,10 @@ void QeFlexGrid::syncView()
     }
     m_syncing = false;
     followScrollBars();
+    // What changed while the view was brought up to date (a scroll bar that came or went changes
+    // the room columns giving room leave) is brought up to date next.
+    if (m_dirty && m_redraw != flexRDNone)
+        m_syncTimer->start();
 }
 
 void QeFlexGrid::updateGeometries()
@@ -606,6 +645,8 @@ void QeFlexGrid::followScrollBars()
 void QeFlexGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    // Columns that give room give it only while the grid is on the screen.
+    touchIfGivingRoom();
     // The layout has given the grid its size by now.
     if (m_scrollToCurrent) {
         m_dirty |= DirtyCurrent;
@@ -613,6 +654,40 @@ void QeFlexGrid::showEvent(QShowEvent *event)
             syncView();
     }
     followScrollBars();
+}
+
+void QeFlexGrid::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    touchIfGivingRoom();
+}
+
+void QeFlexGrid::resizeEvent(QResizeEvent *event)
+{
+    // The view's own size (a scroll bar come or gone changes it too) decides the room that
+    // columns giving room leave.
+    QTableView::resizeEvent(event);
+    touchIfGivingRoom();
+}
+
+void QeFlexGrid::touchIfGivingRoom()
+{
+    for (int c = 0; c < Cols(); ++c) {
+        if (m_store.col(c).givesRoom) {
+            touch(DirtyColumns);
+            return;
+        }
+    }
+}
+
+void QeFlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
+    // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
+    // of an earlier drawing beside a newly drawn part.
+    if (dx != 0)
+        viewport()->update();
 }
 
 void QeFlexGrid::changeEvent(QEvent *event)
@@ -785,8 +860,56 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     for (int c = col1; c <= col2; ++c) {
         m_store.col(c).widthTwips = vb::PixelsToTwips(widths[std::size_t(c - col1)]) + extraTwips;
         m_store.col(c).userWidth = false;
+        m_store.col(c).userNarrowed = false;
     }
     touch(DirtyGeometry);
+}
+
+void QeFlexGrid::fitEditor(QWidget *editor)
+{
+    // A figure being typed shows whole: its editor grows past the cell, as a spreadsheet's does,
+    // to the right and then to the left as far as the view lets it, and comes back to the cell.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (!line || !m_editing || !(m_editFigure || ColHoldsFigures(m_editCol)))
+        return;
+    const QModelIndex idx = viewIndex(m_editRow, m_editCol);
+    if (!idx.isValid())
+        return;
+    const QRect cell = visualRect(idx);
+    const QMargins tm = line->textMargins(), cm = line->contentsMargins();
+    // QLineEdit keeps 2 pixels either side of its text, and one for the cursor.
+    const int need = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 1 + tm.left() + tm.right()
+                     + cm.left() + cm.right();
+    if (need <= cell.width()) {
+        if (line->width() > cell.width())
+            line->setGeometry(cell);
+        return;
+    }
+    QRect r(cell.topLeft(), QSize(need, cell.height()));
+    const int viewRight = viewport()->width() - 1;
+    if (r.right() > viewRight)
+        r.moveRight(viewRight);
+    if (r.left() < 0)
+        r.setLeft(0);
+    if (r.width() < cell.width())
+        r = cell;
+    line->setGeometry(r);
+}
+
+QRect QeFlexGrid::seenPart(const QRect &cell) const
+{
+    // The columns of a cell the view shows (its rows are the painter's business).
+    const int left = std::max(cell.left(), 0);
+    const int right = std::min(cell.right(), viewport()->width() - 1);
+    if (right < left)
+        return cell;
+    return QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom()));
+}
+
+bool QeFlexGrid::isFigureText(int row, int col, const QString &shown) const
+{
+    return !shown.isEmpty() && row >= m_fixedRows && m_store.col(col).figures
+           && parseCellNumber(shown.toUtf8().constData()).ok;
 }
 
 void QeFlexGrid::setWordWrap(bool on)

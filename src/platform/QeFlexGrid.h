@@ -202,7 +202,8 @@ public:
     bool ColHidden(int col) const;
     void setColHidden(int col, bool hidden);
     // The width the column shows at, in twips: the width set (or the default), or the width
-    // its widest figure needs when that is more (see ColHoldsFigures).
+    // its widest figure needs when that is more (see ColHoldsFigures); less for a column that
+    // gives room (see setColGivesRoom).
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);        // -1: default width
     int ColAlignment(int col) const;
@@ -215,17 +216,36 @@ public:
     void setColDataType(int col, int type);
     // Whether the column holds figures: it is made with a number data type (flexDTCurrency for
     // money, rates and quantities, flexDTLong for whole numbers...) or a number format ("#.00",
-    // "##,##,###.00"). A figure is shown whole: such a column is as wide as its widest figure
-    // (kept as cells are set, never measured by walking its rows), growing past the width it was
-    // given; a figure that still cannot fit (the user narrowed the column) shows as "###", as a
-    // spreadsheet shows it, with the whole figure as the cell's tool tip. Text is never taken
-    // for a figure by its looks: a column holds figures only when it is made so, and a word in
-    // such a column (a caption, "Overflow") neither sizes it nor turns into "###".
+    // "##,##,###.00"). A figure is shown whole: such a column is as wide as the widest figure
+    // its shown rows hold now, growing past the width it was given and coming back to it when
+    // that figure goes (put right, its row hidden or removed, the rows emptied). The figures
+    // are counted as cells are set, never measured by walking the rows. A column the user
+    // widened grows as any other; only one the user narrowed keeps the user's width. A figure
+    // that cannot fit its cell (the user narrowed the column, or the cell stands at the edge
+    // of the grid's view) shows whole in the part that can be seen, or as as many "#" as fit
+    // there, as a spreadsheet shows it, never as some of its digits; the whole figure is the
+    // cell's tool tip. Text is never taken for a figure by its looks: a column holds figures
+    // only when it is made so, and a word in such a column (a caption, "Overflow") neither
+    // sizes it nor turns into "#".
     bool ColHoldsFigures(int col) const;
     // Makes the column a column of figures (money unless its data type says another number)
     // that is never narrower than the largest figure the rule takes, as the column shows it: a
     // box of totals whose width must not follow each figure.
     void setColFigureRule(int col, const QeFigure::Rule &rule);
+    // A column of words that gives its room to the others: while the grid is shown and its
+    // columns need more than its view, the column narrows by what is missing, never below its
+    // header's text; the grid scrolls only for what is still missing then. Where there is room
+    // it has the width set. A width the user drags it to stands.
+    bool ColGivesRoom(int col) const;
+    void setColGivesRoom(int col, bool on);
+    // What keeping the figure columns' widths has cost since the grid was made: cells looked
+    // at again on a walk down a column, and figure widths measured (a shape of figure, or a
+    // cell of its own looks). Setting, hiding or removing rows walks none.
+    struct FigureCost {
+        qint64 rowsWalked = 0;
+        qint64 widthsMeasured = 0;
+    };
+    FigureCost FigureWork() const { return m_figureWork; }
     QString ColComboList(int col) const;
     void setColComboList(int col, const QString &list);
     QString ColEditMask(int col) const;
@@ -460,6 +480,9 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void updateGeometries() override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void changeEvent(QEvent *event) override;
     void keyboardSearch(const QString &) override {}
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -469,13 +492,16 @@ private:
     friend class QeFlexGridHeader;
     friend class QeFlexGridDelegate;
 
-    enum Dirty : unsigned { DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8 };
+    // DirtyGeometry: row heights and column widths; DirtyColumns: column widths alone.
+    enum Dirty : unsigned { DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8, DirtyColumns = 16 };
 
     bool validCell(int row, int col) const { return row >= 0 && col >= 0 && row < Rows() && col < Cols(); }
     bool isFixedCell(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
     bool isCheckCell(int row, int col) const;
     bool isBooleanCol(int col) const;
     void touch(unsigned what);
+    // Brings column widths up to date when a column gives room (the view's size decides it).
+    void touchIfGivingRoom();
     void syncView();
     void followScrollBars();
     int firstScrollableCol() const;
@@ -520,18 +546,48 @@ private:
     void handleFocusChange(QWidget *old, QWidget *now);
     QString displayText(int row, int col) const;
     int resolvedAlignment(int row, int col, const QString &shown) const;
-    // Figures: the kind a column's data type and format give it; what a cell just set holds;
-    // the held figures forgotten when the column's cells are emptied; the width they need.
+    // Figures: the kind a column's data type and format give it; a cell counted in its column's
+    // tally (+1) or taken out of it (-1), and a row's cells; the tallies emptied with the
+    // cells, or counted again from the rows; the width the figures need.
     void updateFigureKind(int col);
-    void noteFigure(int row, int col);
-    void noteFigureLooks(int row1, int col1, int row2, int col2);
+    struct FigureCount {
+        enum Kind { None, Shape, Measured } kind = None;
+        uint32_t key = 0;           // the shape, or the pixels measured
+    };
+    FigureCount figureCountOf(int row, int col) const;
+    void countFigure(int row, int col, int delta);
+    void countRowFigures(int row, int delta);
+    void countFigures(int row1, int col1, int row2, int col2, int delta);
     void forgetFigures(int col1, int col2);
+    void recountFigures(int col) const;
     void figuresStale();
+    // Sets one cell's text, keeping its column's tally.
+    void putText(int row, int col, const QString &text);
     int figureTwips(int col) const;
+    // The width the column asks for (set width, figures, the user's narrowing); ColWidth less
+    // what it gives as room.
+    int ownWidth(int col) const;
+    int headerTwips(int col) const;
+    // Works out what the columns that give room give, when anything that decides it changed.
+    void shareRoom() const;
     // The pixels a cell's text has between the cell's edges at the given cell width.
     int textRoomPx(int cellWidthPx) const;
-    // The text a figure cell shows in the room it has: the figure, or "###" when it cannot fit.
-    QString figureFitted(int row, int col, const QString &shown, const QFont &font, int roomPx) const;
+    // How a figure cell shows its text in the part of it that can be seen, `cellPx` wide (less
+    // its grid line, as the view hands a cell to paint): the figure when it fits there, else as
+    // many "#" as fit, inside the text margins where one fits there and across the cell where
+    // only that leaves room for one.
+    struct FigureFit {
+        QString text;
+        bool cut = false;           // the text is not the whole figure
+        bool ownRoom = false;       // the "#" need the whole cell: drawn without the margins
+    };
+    FigureFit figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const;
+    // Whether a cell's shown text is a figure of a figure column.
+    bool isFigureText(int row, int col, const QString &shown) const;
+    // The part of a cell (viewport coordinates) inside the view, across.
+    QRect seenPart(const QRect &cell) const;
+    // Gives the editor of a figure the width its text needs, past its cell where it must.
+    void fitEditor(QWidget *editor);
     qeflex::CellFormat *writableFormat(int row, int col);
 
     qeflex::Store m_store;
@@ -539,6 +595,10 @@ private:
     QeFlexGridHeader *m_header = nullptr;
     QeFlexGridDelegate *m_delegate = nullptr;
     QTimer *m_syncTimer = nullptr;
+    std::vector<int> m_widthsAtPress;            // header sections when a drag began (pixels)
+    mutable std::vector<int> m_roomTwips;         // widths of columns that give room; -1: none
+    mutable bool m_roomStale = true;
+    mutable FigureCost m_figureWork;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
     unsigned m_dirty = DirtyStructure;
     bool m_syncing = false;

@@ -101,6 +101,50 @@ struct ComboEntry {
     QString text;   // the text the list and the cell show
 };
 
+// The figures a column's shown data cells hold, counted by what decides their width: a plain
+// figure by its shape (sign, whole digits, decimals), any other (a sum row, a cell with a font
+// or format of its own) by the pixels it was measured at. A cell is counted when it is set and
+// uncounted before it changes or goes, so the widest is known without a walk over the rows.
+struct FigureTally {
+    std::vector<std::pair<uint32_t, int32_t>> shapes;    // shape key, cells of that shape
+    std::vector<std::pair<int32_t, int32_t>> measured;   // pixels, cells measured at them
+    // A cell was uncounted that was never counted (what it was measured in changed): the
+    // column is counted again from its rows before its width is next asked.
+    bool broken = false;
+
+    void clear()
+    {
+        shapes.clear();
+        measured.clear();
+        broken = false;
+    }
+    // Adds or takes one cell; true when that changes which keys are held.
+    template <typename K>
+    static bool add(std::vector<std::pair<K, int32_t>> &v, K key)
+    {
+        for (auto &e : v)
+            if (e.first == key)
+                return ++e.second, false;
+        v.emplace_back(key, 1);
+        return true;
+    }
+    template <typename K>
+    bool take(std::vector<std::pair<K, int32_t>> &v, K key)
+    {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (v[i].first != key)
+                continue;
+            if (--v[i].second > 0)
+                return false;
+            v[i] = v.back();
+            v.pop_back();
+            return true;
+        }
+        broken = true;
+        return true;
+    }
+};
+
 struct ColInfo {
     QString key;
     int widthTwips = -1;          // -1: the grid's default width
@@ -117,17 +161,15 @@ struct ColInfo {
     QString editMask;
     QString sheetKind;            // what the column's cells hold, as its fill noted it
 
-    // Figures (a column made with a number data type or a number format). The shape of the
-    // widest plain figure its data cells have held since they were last emptied, kept as the
-    // cells are set, so the column's width never needs a walk over its rows to show them.
+    // Figures (a column made with a number data type or a number format): what its shown data
+    // cells hold, counted by what decides their width (FigureTally), so that the width its
+    // widest figure needs is known at once, also when that figure goes.
     bool figures = false;
     QString figLargest;           // the largest figure its rule takes, plain (empty: no rule)
-    bool userWidth = false;       // the user dragged the width: the column keeps it as it is
-    int8_t figWhole = -1;         // most whole digits of a plain figure held; -1: none held
-    int8_t figDecimals = 0;       // most decimals
-    bool figNegative = false;     // a figure below zero was held
-    bool figOdd = false;          // a cell holds a text that is no plain figure, or has a font
-                                  // or format of its own: such cells are measured one by one
+    bool userWidth = false;       // the user dragged the width: the column gives no room
+    bool userNarrowed = false;    // ...to less than it showed: it keeps that width, figures or not
+    bool givesRoom = false;       // a column of words that narrows for the others (ColGivesRoom)
+    mutable FigureTally tally;    // a cache of the rows: counted again when broken
     mutable bool figStale = true; // figTwips needs working out again
     mutable int figTwips = 0;     // the width the figures held need, in twips (0: none)
 };

@@ -105,11 +105,14 @@ void QeFlexGrid::setRows(int rows)
         return;
     if (m_editing && m_editRow >= rows)
         FinishEditing(false);
+    // The figures of the rows that go go with them.
+    if (rows <= m_fixedRows)
+        forgetFigures(0, Cols() - 1);
+    else
+        countFigures(rows, 0, Rows() - 1, Cols() - 1, -1);
     m_store.setRows(rows);
     if (m_fixedRows > rows)
         m_fixedRows = rows;
-    if (rows <= m_fixedRows)
-        forgetFigures(0, Cols() - 1);
     auto clampRow = [rows, this](int r) {
         if (r < rows)
             return r;
@@ -148,6 +151,12 @@ void QeFlexGrid::setFixedRows(int rows)
     rows = std::max(0, rows);
     if (rows > Rows())
         setRows(rows);
+    if (rows != m_fixedRows) {
+        // Rows became data rows or stopped being ones: the figures are counted again.
+        for (int c = 0; c < Cols(); ++c)
+            m_store.col(c).tally.broken = true;
+        figuresStale();
+    }
     m_fixedRows = rows;
     if (m_row >= 0 && m_row < m_fixedRows)
         m_row = m_rowSel = Rows() > m_fixedRows ? m_fixedRows : -1;
@@ -190,15 +199,14 @@ void QeFlexGrid::setFormatString(const QString &format)
         m_store.cell(0, c).set(t);
         m_store.col(c).widthTwips = vb::PixelsToTwips(fm.horizontalAdvance(t) + 10);
         m_store.col(c).userWidth = false;
+        m_store.col(c).userNarrowed = false;
     }
     if (!rowPart.isEmpty() && Cols() > 0) {
         const QStringList rowsText = rowPart.split(QLatin1Char('|'));
         if (Rows() < int(rowsText.size()) + 1)
             setRows(int(rowsText.size()) + 1);
-        for (int i = 0; i < int(rowsText.size()); ++i) {
-            m_store.cell(i + 1, 0).set(rowsText[i]);
-            noteFigure(i + 1, 0);
-        }
+        for (int i = 0; i < int(rowsText.size()); ++i)
+            putText(i + 1, 0, rowsText[i]);
     }
     touch(DirtyGeometry | DirtyPaint);
 }
@@ -218,8 +226,7 @@ void QeFlexGrid::setTextMatrix(int row, int col, const QString &text)
         qWarning("QeFlexGrid: TextMatrix(%d, %d) is outside the grid (%d x %d)", row, col, Rows(), Cols());
         return;
     }
-    m_store.cell(row, col).set(text);
-    noteFigure(row, col);
+    putText(row, col, text);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -244,8 +251,12 @@ void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
         qWarning("QeFlexGrid: TextMatrix(%d, %d) is outside the grid (%d x %d)", row, col, Rows(), Cols());
         return;
     }
+    const bool figures = m_store.col(col).figures;
+    if (figures)
+        countFigure(row, col, -1);
     m_store.cell(row, col).assign(utf8);
-    noteFigure(row, col);
+    if (figures)
+        countFigure(row, col, +1);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -475,12 +486,21 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
         return;
     }
     const QString text = value.toString();
+    // A font or format of a cell's own decides how wide its figure shows.
+    bool looks = false;
+    switch (setting) {
+    case flexcpFont: case flexcpFontName: case flexcpFontSize: case flexcpFontBold:
+    case flexcpFontItalic: case flexcpCustomFormat:
+        looks = true;
+        break;
+    default:
+        break;
+    }
     for (int r = row1; r <= row2; ++r) {
         for (int c = col1; c <= col2; ++c) {
             switch (setting) {
             case flexcpText:
-                m_store.cell(r, c).set(text);
-                noteFigure(r, c);
+                putText(r, c, text);
                 continue;
             case flexcpChecked:
                 setCellCheckedAt(r, c, value.toInt());
@@ -495,6 +515,9 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
             default:
                 break;
             }
+            const bool recount = looks && m_store.col(c).figures;
+            if (recount)
+                countFigure(r, c, -1);
             CellFormat &f = m_store.formatForWrite(r, c);
             switch (setting) {
             case flexcpAlignment:
@@ -559,15 +582,9 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
                 break; // pictures, flood and text styles are not kept
             }
             m_store.pruneFormat(r, c);
+            if (recount)
+                countFigure(r, c, +1);
         }
-    }
-    switch (setting) {
-    case flexcpFont: case flexcpFontName: case flexcpFontSize: case flexcpFontBold:
-    case flexcpFontItalic: case flexcpCustomFormat:
-        noteFigureLooks(row1, col1, row2, col2);
-        break;
-    default:
-        break;
     }
     touch(DirtyPaint);
 }
@@ -623,11 +640,16 @@ void QeFlexGrid::Clear(int where, int what)
     }
     if (r1 < 0 || c1 < 0 || r1 > r2 || c1 > c2)
         return;
-    if (what == flexClearEverything || what == flexClearText) {
+    // The figures of the cells emptied go; those whose looks go are counted again after.
+    const bool textsGo = what == flexClearEverything || what == flexClearText;
+    const bool looksGo = what == flexClearEverything || what == flexClearFormatting;
+    const bool allRows = r1 <= m_fixedRows && r2 >= Rows() - 1;
+    if (textsGo && allRows)
+        forgetFigures(c1, c2);
+    else if (textsGo || looksGo)
+        countFigures(r1, c1, r2, c2, -1);
+    if (textsGo)
         m_store.clearTexts(r1, c1, r2, c2);
-        if (r1 <= m_fixedRows && r2 >= Rows() - 1)
-            forgetFigures(c1, c2);
-    }
     if (what == flexClearEverything || what == flexClearFormatting) {
         for (int r = r1; r <= r2; ++r) {
             for (int c = c1; c <= c2; ++c) {
@@ -655,6 +677,8 @@ void QeFlexGrid::Clear(int where, int what)
                     m_store.pruneFormat(r, c);
                 }
     }
+    if (looksGo && !textsGo)
+        countFigures(r1, c1, r2, c2, +1);
     if (what == flexClearEverything && where == flexClearEverywhere) {
         for (int r = 0; r < Rows(); ++r) {
             RowInfo &ri = m_store.row(r);
@@ -695,7 +719,10 @@ void QeFlexGrid::setRowHidden(int row, bool hidden)
     // A row put out of sight goes with what is being typed into it, as a removed row does.
     if (hidden && m_editing && m_editRow == row)
         FinishEditing(false);
+    // A hidden row's figures size nothing; shown again, they count again.
+    countRowFigures(row, -1);
     m_store.row(row).hidden = hidden;
+    countRowFigures(row, +1);
     touch(DirtyStructure);
 }
 
@@ -728,9 +755,11 @@ bool QeFlexGrid::IsSubtotal(int row) const
 
 void QeFlexGrid::setIsSubtotal(int row, bool on)
 {
-    if (row < 0 || row >= Rows())
+    if (row < 0 || row >= Rows() || m_store.row(row).subtotal == on)
         return;
+    countRowFigures(row, -1);
     m_store.row(row).subtotal = on;
+    countRowFigures(row, +1);
     touch(DirtyStructure);
 }
 
@@ -771,10 +800,8 @@ void QeFlexGrid::AddItem(const QString &item, int position)
     const int at = (position < 0 || position > Rows()) ? Rows() : position;
     m_store.insertRows(at, 1);
     const QStringList parts = item.split(QLatin1Char('\t'));
-    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c) {
-        m_store.cell(at, c).set(parts[c]);
-        noteFigure(at, c);
-    }
+    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c)
+        putText(at, c, parts[c]);
     touch(DirtyStructure);
 }
 
@@ -786,6 +813,7 @@ void QeFlexGrid::RemoveItem(int row)
         return;
     if (m_editing && m_editRow == row)
         FinishEditing(false);
+    countRowFigures(row, -1);
     m_store.removeRows(row, 1);
     if (m_fixedRows > Rows())
         m_fixedRows = Rows();
@@ -859,9 +887,20 @@ int QeFlexGrid::ColWidth(int col) const
 {
     if (col < 0 || col >= Cols())
         return 0;
+    if (m_store.col(col).givesRoom) {
+        if (m_roomStale)
+            shareRoom();
+        if (col < int(m_roomTwips.size()) && m_roomTwips[std::size_t(col)] >= 0)
+            return m_roomTwips[std::size_t(col)];
+    }
+    return ownWidth(col);
+}
+
+int QeFlexGrid::ownWidth(int col) const
+{
     const ColInfo &ci = m_store.col(col);
     const int w = ci.widthTwips < 0 ? defaultColWidthTwips() : ci.widthTwips;
-    if (!ci.figures || ci.userWidth)
+    if (!ci.figures || ci.userNarrowed)
         return w;
     return std::max(w, figureTwips(col));
 }
@@ -872,7 +911,77 @@ void QeFlexGrid::setColWidth(int col, int twips)
         return;
     m_store.col(col).widthTwips = twips < 0 ? -1 : twips;
     m_store.col(col).userWidth = false;
+    m_store.col(col).userNarrowed = false;
     touch(DirtyGeometry);
+}
+
+bool QeFlexGrid::ColGivesRoom(int col) const { return col >= 0 && col < Cols() && m_store.col(col).givesRoom; }
+
+void QeFlexGrid::setColGivesRoom(int col, bool on)
+{
+    if (col < 0 || col >= Cols() || m_store.col(col).givesRoom == on)
+        return;
+    m_store.col(col).givesRoom = on;
+    touch(DirtyColumns);
+}
+
+int QeFlexGrid::headerTwips(int col) const
+{
+    // The header's widest line, with the margins the fixed cells draw their text in (3 pixels
+    // either side), the grid line and a pixel for the text's own rounding.
+    int px = 0;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r) {
+        if (m_store.row(r).hidden || m_store.cell(r, col).isEmpty())
+            continue;
+        const CellLook lk = look(r, col);
+        const QFontMetrics fm(lk.font);
+        for (const QString &line : lk.text.split(QLatin1Char('\n')))
+            px = std::max(px, fm.horizontalAdvance(line));
+    }
+    return px > 0 ? vb::PixelsToTwips(px + 6 + 2) : 0;
+}
+
+void QeFlexGrid::shareRoom() const
+{
+    m_roomStale = false;
+    m_roomTwips.assign(std::size_t(Cols()), -1);
+    // The room is the view's: a grid not on the screen has none to share out yet.
+    if (!isVisible())
+        return;
+    struct Giver { int col; int px; int spare; };
+    std::vector<Giver> givers;
+    int total = 0, spare = 0;
+    for (int c = 0; c < Cols(); ++c) {
+        const ColInfo &ci = m_store.col(c);
+        if (ci.hidden)
+            continue;
+        const int px = vb::TwipsToPixels(ownWidth(c));
+        total += px;
+        if (ci.givesRoom && !ci.userWidth) {
+            const int least = std::min(px, vb::TwipsToPixels(headerTwips(c)));
+            givers.push_back({c, px, px - least});
+            spare += px - least;
+        }
+    }
+    const int missing = total - viewport()->width();
+    if (missing <= 0 || spare <= 0)
+        return;
+    // Each gives its share of what is missing, by what it can spare (the pixels the shares
+    // leave over one each, in order); past that the grid scrolls.
+    const int giving = std::min(missing, spare);
+    std::vector<int> give(givers.size());
+    int left = giving;
+    for (std::size_t i = 0; i < givers.size(); ++i) {
+        give[i] = int(qint64(giving) * givers[i].spare / spare);
+        left -= give[i];
+    }
+    for (std::size_t i = 0; left > 0 && i < givers.size(); ++i) {
+        const int more = std::min(left, givers[i].spare - give[i]);
+        give[i] += more;
+        left -= more;
+    }
+    for (std::size_t i = 0; i < givers.size(); ++i)
+        m_roomTwips[std::size_t(givers[i].col)] = vb::PixelsToTwips(givers[i].px - give[i]);
 }
 
 int QeFlexGrid::ColAlignment(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).alignment : flexAlignGeneral; }
@@ -985,13 +1094,18 @@ FigureShape shapeOf(std::string_view s)
     return f;
 }
 
-// The width of a text of figures with every digit drawn as the font's widest digit.
-int widestDigitsWidth(const QFontMetrics &fm, QString text)
+// The font's widest digit, and the width of a text of figures with every digit drawn as it.
+QChar widestDigit(const QFontMetrics &fm)
 {
     QChar widest = QLatin1Char('0');
     for (char d = '1'; d <= '9'; ++d)
         if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
             widest = QLatin1Char(d);
+    return widest;
+}
+
+int widestDigitsWidth(const QFontMetrics &fm, QChar widest, QString text)
+{
     for (QChar &ch : text)
         if (ch.isDigit())
             ch = widest;
@@ -1000,6 +1114,15 @@ int widestDigitsWidth(const QFontMetrics &fm, QString text)
 
 constexpr uint32_t OwnLooks = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName
                               | CellFormat::HasFontSize | CellFormat::HasFormat;
+
+// A plain figure's shape as a tally key: sign, whole digits, decimals.
+uint32_t shapeKey(const FigureShape &f)
+{
+    return (uint32_t(f.negative) << 16) | (uint32_t(f.whole) << 8) | uint32_t(f.decimals);
+}
+bool keyNegative(uint32_t key) { return (key >> 16) != 0; }
+int keyWhole(uint32_t key) { return int((key >> 8) & 0xFF); }
+int keyDecimals(uint32_t key) { return int(key & 0xFF); }
 
 } // namespace
 
@@ -1014,85 +1137,144 @@ void QeFlexGrid::setColFigureRule(int col, const QeFigure::Rule &rule)
     if (!isNumberType(ci.dataType))
         setColDataType(col, flexDTCurrency);
     ci.figStale = true;
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
 }
 
 void QeFlexGrid::updateFigureKind(int col)
 {
     ColInfo &ci = m_store.col(col);
     const bool figures = isNumberType(ci.dataType) || isNumberFormat(ci.format);
-    if (figures == ci.figures) {
-        ci.figStale = true;   // the format shapes how the figures show
-        touch(DirtyGeometry);
-        return;
+    if (figures != ci.figures) {
+        ci.figures = figures;
+        ci.tally.clear();
+        // Cells set before the column was made a figure column are counted once, now.
+        if (figures)
+            recountFigures(col);
+    } else if (!ci.tally.measured.empty()) {
+        // The format shapes how the figures show: cells measured one by one are measured again.
+        ci.tally.broken = true;
     }
-    ci.figures = figures;
-    forgetFigures(col, col);
-    // Cells set before the column was made a figure column are taken in once, now.
-    if (figures)
-        for (int r = m_fixedRows; r < Rows(); ++r)
-            noteFigure(r, col);
+    ci.figStale = true;
+    touch(DirtyColumns);
 }
 
-void QeFlexGrid::noteFigure(int row, int col)
+QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
 {
-    ColInfo &ci = m_store.col(col);
+    FigureCount out;
+    const ColInfo &ci = m_store.col(col);
     if (!ci.figures || row < m_fixedRows)
-        return;
+        return out;
+    const RowInfo &ri = m_store.row(row);
     const qeflex::CellText &ct = m_store.cell(row, col);
-    if (ct.isEmpty())
-        return;
+    if (ri.hidden || ct.isEmpty())
+        return out;
     const FigureShape f = shapeOf(ct.view());
     const CellFormat *fmt = m_store.format(row, col);
-    if (!f.plain || m_store.row(row).subtotal || (fmt && (fmt->has & OwnLooks))) {
-        // Measured as it shows, with the column's other such cells, when the width is next asked.
-        ci.figOdd = true;
-        ci.figStale = true;
-        touch(DirtyGeometry);
-        return;
+    const bool ownLooks = ri.subtotal || (fmt && (fmt->has & OwnLooks));
+    if (f.plain && !ownLooks) {
+        out.kind = FigureCount::Shape;
+        out.key = shapeKey(f);
+        return out;
     }
-    if (f.whole <= ci.figWhole && f.decimals <= ci.figDecimals && (!f.negative || ci.figNegative))
-        return;
-    ci.figWhole = int8_t(std::max<int>(f.whole, ci.figWhole));
-    ci.figDecimals = int8_t(std::max<int>(f.decimals, ci.figDecimals));
-    ci.figNegative = ci.figNegative || f.negative;
-    ci.figStale = true;
-    touch(DirtyGeometry);
+    // Measured as it shows. Only a figure sizes the column; a word in it (a caption,
+    // "Overflow") does not.
+    const QString shown = displayText(row, col);
+    if (!parseCellNumber(shown.toUtf8().constData()).ok)
+        return out;
+    ++m_figureWork.widthsMeasured;
+    const QFont font = ownLooks ? look(row, col).font : this->font();
+    out.kind = FigureCount::Measured;
+    out.key = uint32_t(std::max(0, QFontMetrics(font).horizontalAdvance(shown)));
+    return out;
 }
 
-void QeFlexGrid::noteFigureLooks(int row1, int col1, int row2, int col2)
+void QeFlexGrid::countFigure(int row, int col, int delta)
 {
-    if (row2 < m_fixedRows)
+    ColInfo &ci = m_store.col(col);
+    if (!ci.figures)
         return;
-    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
-        ColInfo &ci = m_store.col(c);
-        if (!ci.figures)
-            continue;
-        ci.figOdd = true;
+    const FigureCount f = figureCountOf(row, col);
+    if (f.kind == FigureCount::None)
+        return;
+    qeflex::FigureTally &t = ci.tally;
+    bool changed;
+    if (f.kind == FigureCount::Shape)
+        changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, f.key) : t.take(t.shapes, f.key);
+    else
+        changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
+    if (changed) {
         ci.figStale = true;
-        touch(DirtyGeometry);
+        touch(DirtyColumns);
     }
-    Q_UNUSED(row1);
+}
+
+void QeFlexGrid::countRowFigures(int row, int delta)
+{
+    if (row < m_fixedRows || row >= Rows())
+        return;
+    for (int c = 0; c < Cols(); ++c)
+        if (m_store.col(c).figures)
+            countFigure(row, c, delta);
+}
+
+void QeFlexGrid::countFigures(int row1, int col1, int row2, int col2, int delta)
+{
+    row1 = std::max(row1, m_fixedRows);
+    row2 = std::min(row2, Rows() - 1);
+    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
+        if (!m_store.col(c).figures)
+            continue;
+        for (int r = row1; r <= row2; ++r)
+            countFigure(r, c, delta);
+    }
+}
+
+void QeFlexGrid::putText(int row, int col, const QString &text)
+{
+    const bool figures = m_store.col(col).figures;
+    if (figures)
+        countFigure(row, col, -1);
+    m_store.cell(row, col).set(text);
+    if (figures)
+        countFigure(row, col, +1);
 }
 
 void QeFlexGrid::forgetFigures(int col1, int col2)
 {
     for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
         ColInfo &ci = m_store.col(c);
-        ci.figWhole = -1;
-        ci.figDecimals = 0;
-        ci.figNegative = false;
-        ci.figOdd = false;
+        ci.tally.clear();
         ci.figStale = true;
     }
-    touch(DirtyGeometry);
+    touch(DirtyColumns);
+}
+
+void QeFlexGrid::recountFigures(int col) const
+{
+    const ColInfo &ci = m_store.col(col);
+    qeflex::FigureTally &t = ci.tally;
+    t.clear();
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        const FigureCount f = figureCountOf(r, col);
+        if (f.kind == FigureCount::Shape)
+            qeflex::FigureTally::add(t.shapes, f.key);
+        else if (f.kind == FigureCount::Measured)
+            qeflex::FigureTally::add(t.measured, int32_t(f.key));
+    }
+    m_figureWork.rowsWalked += std::max(0, Rows() - m_fixedRows);
+    ci.figStale = true;
 }
 
 void QeFlexGrid::figuresStale()
 {
-    for (int c = 0; c < Cols(); ++c)
-        m_store.col(c).figStale = true;
-    touch(DirtyGeometry);
+    // Cells measured one by one were measured in the grid's font.
+    for (int c = 0; c < Cols(); ++c) {
+        ColInfo &ci = m_store.col(c);
+        if (!ci.tally.measured.empty())
+            ci.tally.broken = true;
+        ci.figStale = true;
+    }
+    touch(DirtyColumns);
 }
 
 int QeFlexGrid::textRoomPx(int cellWidthPx) const
@@ -1109,43 +1291,43 @@ int QeFlexGrid::figureTwips(int col) const
     const ColInfo &ci = m_store.col(col);
     if (!ci.figures)
         return 0;
+    if (ci.tally.broken)
+        recountFigures(col);
     if (!ci.figStale)
         return ci.figTwips;
     int need = 0;
-    if (ci.figWhole >= 0) {
-        // The widest figure of the shape held: nines (so a format that rounds shows its carry),
-        // in the column's format, every digit as wide as the font's widest.
-        QString figure = ci.figNegative ? QStringLiteral("-") : QString();
-        figure += QString(std::max<int>(ci.figWhole, 1), QLatin1Char('9'));
-        if (ci.figDecimals > 0)
-            figure += QLatin1Char('.') + QString(ci.figDecimals, QLatin1Char('9'));
-        const QString shown = ci.format.isEmpty() ? figure : vb::FormatVariant(figure, ci.format);
-        need = widestDigitsWidth(QFontMetrics(font()), shown);
-        if (ci.figNegative && !ci.format.isEmpty()) {
-            // A format may show a figure below zero otherwise ("(1.00)"): the positive one too.
-            need = std::max(need, widestDigitsWidth(QFontMetrics(font()), vb::FormatVariant(figure.mid(1), ci.format)));
+    const QFontMetrics fm(font());
+    const QChar widest = widestDigit(fm);
+    const auto &shapes = ci.tally.shapes;
+    for (const auto &[key, cells] : shapes) {
+        // A shape another one held covers (no more whole digits, decimals or sign) is no wider.
+        const bool covered = std::any_of(shapes.begin(), shapes.end(), [k = key](const auto &o) {
+            return o.first != k && keyWhole(o.first) >= keyWhole(k) && keyDecimals(o.first) >= keyDecimals(k)
+                   && keyNegative(o.first) >= keyNegative(k);
+        });
+        if (covered)
+            continue;
+        // The widest figure of the shape: nines (so a format that rounds shows its carry), in
+        // the column's format, every digit as wide as the font's widest.
+        QString figure = keyNegative(key) ? QStringLiteral("-") : QString();
+        figure += QString(std::max(keyWhole(key), 1), QLatin1Char('9'));
+        if (keyDecimals(key) > 0)
+            figure += QLatin1Char('.') + QString(keyDecimals(key), QLatin1Char('9'));
+        ++m_figureWork.widthsMeasured;
+        if (ci.format.isEmpty()) {
+            need = std::max(need, widestDigitsWidth(fm, widest, figure));
+            continue;
         }
+        need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure, ci.format)));
+        // A format may show a figure below zero otherwise ("(1.00)"): the positive one too.
+        if (keyNegative(key))
+            need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure.mid(1), ci.format)));
     }
+    for (const auto &[px, cells] : ci.tally.measured)
+        need = std::max(need, int(px));
     if (!ci.figLargest.isEmpty()) {
         const QString shown = ci.format.isEmpty() ? ci.figLargest : vb::FormatVariant(ci.figLargest, ci.format);
-        need = std::max(need, widestDigitsWidth(QFontMetrics(font()), shown));
-    }
-    if (ci.figOdd) {
-        for (int r = m_fixedRows; r < Rows(); ++r) {
-            const qeflex::CellText &ct = m_store.cell(r, col);
-            if (ct.isEmpty())
-                continue;
-            const CellFormat *fmt = m_store.format(r, col);
-            const bool ownLooks = m_store.row(r).subtotal || (fmt && (fmt->has & OwnLooks));
-            if (!ownLooks && shapeOf(ct.view()).plain)
-                continue;
-            // Only a figure sizes the column; a word in it (a caption, "Overflow") does not.
-            const QString shown = displayText(r, col);
-            if (!parseCellNumber(shown.toUtf8().constData()).ok)
-                continue;
-            const QFont f = ownLooks ? look(r, col).font : font();
-            need = std::max(need, QFontMetrics(f).horizontalAdvance(shown));
-        }
+        need = std::max(need, widestDigitsWidth(fm, widest, shown));
     }
     // The text's room in a cell, inverted: what the cell must be for the figure to fit, and a
     // pixel for the text's own rounding.
@@ -1154,16 +1336,28 @@ int QeFlexGrid::figureTwips(int col) const
     return ci.figTwips;
 }
 
-QString QeFlexGrid::figureFitted(int row, int col, const QString &shown, const QFont &font, int roomPx) const
+QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const
 {
+    FigureFit fit;
+    fit.text = shown;
     if (shown.isEmpty() || row < m_fixedRows || !m_store.col(col).figures)
-        return shown;
+        return fit;
+    // cellPx is the cell less its grid line, as the view hands a cell to paint.
+    const int room = textRoomPx(cellPx + (showGrid() ? 1 : 0));
     const QFontMetrics fm(font);
-    if (fm.horizontalAdvance(shown) <= roomPx || !parseCellNumber(shown.toUtf8().constData()).ok)
-        return shown;
-    // As a spreadsheet shows a figure its column is too narrow for: never some of its digits.
+    if (fm.horizontalAdvance(shown) <= room || !parseCellNumber(shown.toUtf8().constData()).ok)
+        return fit;
+    // As a spreadsheet shows a figure its cell is too narrow for: never some of its digits, but
+    // as many "#" as fit, across the whole cell when the margins leave room for none.
     const int hash = std::max(1, fm.horizontalAdvance(QLatin1Char('#')));
-    return QString(std::max(0, roomPx) / hash, QLatin1Char('#'));
+    int n = std::max(0, room) / hash;
+    if (n == 0) {
+        n = std::max(0, cellPx) / hash;
+        fit.ownRoom = n > 0;
+    }
+    fit.text = QString(n, QLatin1Char('#'));
+    fit.cut = true;
+    return fit;
 }
 
 QString QeFlexGrid::ColComboList(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).comboList : QString(); }

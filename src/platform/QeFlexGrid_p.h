@@ -56,10 +56,10 @@ public:
         if (role == Qt::EditRole)
             return m_grid->TextMatrix(row, col);
         if (role == Qt::ToolTipRole) {
-            // A figure its column is too narrow for shows as "###": the whole figure is at hand.
+            // A figure its cell is too narrow for shows as "#": the whole figure is at hand.
             const QeFlexGrid::CellLook lk = m_grid->look(row, col);
-            const int room = m_grid->textRoomPx(m_grid->columnWidth(col));
-            if (m_grid->figureFitted(row, col, lk.text, lk.font, room) != lk.text)
+            const QRect seen = m_grid->seenPart(m_grid->visualRect(index));
+            if (m_grid->figureFitted(row, col, lk.text, lk.font, seen.width()).cut)
                 return lk.text;
         }
         return QVariant();
@@ -123,6 +123,10 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
+        // What the columns showed when a drag of a header's edge may begin.
+        m_grid->m_widthsAtPress.resize(std::size_t(count()));
+        for (int c = 0; c < count(); ++c)
+            m_grid->m_widthsAtPress[std::size_t(c)] = sectionSize(c);
         m_pressRow = rowAtY(event->position().toPoint().y());
         bool cancel = false;
         m_grid->headerPressed(m_pressRow, logicalIndexAt(event->position().toPoint()), event, &cancel);
@@ -131,6 +135,11 @@ protected:
             return;
         }
         QHeaderView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QHeaderView::mouseReleaseEvent(event);
+        m_grid->m_widthsAtPress.clear();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {

@@ -263,6 +263,7 @@ void QeFlexGrid::removeSubtotalRows()
         int first = r;
         while (first - 1 >= m_fixedRows && m_store.row(first - 1).subtotal)
             --first;
+        countFigures(first, 0, r, Cols() - 1, -1);
         m_store.removeRows(first, r - first + 1);
         r = first - 1;
     }
@@ -366,11 +367,7 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
             RowInfo &ri = m_store.row(node);
             ri.subtotal = true;
             ri.outlineLevel = int16_t(level);
-            const QString groupText = level >= 0 ? m_store.cell(first, groupOn).text() : QString();
-            QString cap = caption.has_value() ? *caption : (level >= 0 ? groupText : QStringLiteral("Grand Total"));
-            cap.replace(QLatin1String("%s"), groupText);
-            m_store.cell(node, capCol).set(cap);
-            noteFigure(node, capCol);
+            // The looks first, so the row's figures are counted as they show.
             for (int c = m_fixedCols; c < Cols(); ++c) {
                 CellFormat &f = m_store.formatForWrite(node, c);
                 if (backColor >= 0) { f.back = quint32(backColor); f.has |= CellFormat::HasBack; }
@@ -378,6 +375,10 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
                 f.bold = fontBold;
                 f.has |= CellFormat::HasBold;
             }
+            const QString groupText = level >= 0 ? m_store.cell(first, groupOn).text() : QString();
+            QString cap = caption.has_value() ? *caption : (level >= 0 ? groupText : QStringLiteral("Grand Total"));
+            cap.replace(QLatin1String("%s"), groupText);
+            putText(node, capCol, cap);
         }
         if (function == flexSTNone || totalOn < 0 || totalOn >= Cols())
             continue;
@@ -413,8 +414,7 @@ void QeFlexGrid::Subtotal(int function, int groupOn, int totalOn, const QString 
         }
         default: break;
         }
-        m_store.cell(node, totalOn).set(out);
-        noteFigure(node, totalOn);
+        putText(node, totalOn, out);
     }
     touch(DirtyStructure);
 }

@@ -468,6 +468,8 @@ void frmRpt_QuickLedger::setupGrid()
     fl->setColDataType(0, QeFlexGrid::flexDTLong);
     for (int c : {ColDebit, ColCredit, ColRngSum}) { fl->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     fl->setColDataType(ColCount - 1, QeFlexGrid::flexDTLong);
+    // The account names and remarks give the figures the room they need, down to their headers.
+    for (int c : {ColWithAcc, ColRemarks}) { fl->setColGivesRoom(c, true); }
     fl->setWordWrap(true);
     fl->setBackColorAlternate(AlternateBack);
     basQeFlexGrid::FormatHeaderRow(fl);

@@ -211,6 +211,8 @@ void frmAddEdit_MultiV::ResetForm()
         fg->setColAlignment(s.col, s.align);
     }
     basQeFlexGrid::FormatHeaderRow(fg);
+    // The remarks give the figures the room they need beyond their widths, down to the header.
+    fg->setColGivesRoom(colRemarks, true);
     fg->setColDataType(colDebit, QeFlexGrid::flexDTCurrency);
     fg->setColDataType(colCredit, QeFlexGrid::flexDTCurrency);
     fg->setColComboList(colDrCr, QStringLiteral("#1;Dr|#2;Cr"));
@@ -228,6 +230,8 @@ void frmAddEdit_MultiV::ResetForm()
         fs->setColAlignment(c, fg->ColAlignment(c));
         fs->setColDataType(c, fg->ColDataType(c));
     }
+    fs->setColWidth(colRemarks, kRemarksWidthTwips);
+    fs->setColGivesRoom(colRemarks, true);
     fs->setEditable(QeFlexGrid::flexEDNone);
 }
 
@@ -297,19 +301,16 @@ void frmAddEdit_MultiV::RefreshTotals()
 
 void frmAddEdit_MultiV::fitFigureColumns()
 {
-    // The lines and the totals strip show their figures whole, in columns of one width each,
-    // and the remarks give up what the figures need beyond their designed width, so the grid
-    // keeps to its width.
-    int grown = 0;
+    // The lines and the totals strip show their figures whole, in columns of one width each:
+    // as wide as the wider of the two needs for the figures they hold now, and no less than
+    // designed. The remarks give the room (the grids' own rule).
     for (int c : {int(colDebit), int(colCredit)}) {
+        fg->setColWidth(c, kAmountWidthTwips);
+        fs->setColWidth(c, kAmountWidthTwips);
         const int w = std::max(fg->ColWidth(c), fs->ColWidth(c));
         fg->setColWidth(c, w);
         fs->setColWidth(c, w);
-        grown += w - kAmountWidthTwips;
     }
-    const int remarks = std::max(kRemarksWidthTwips / 3, kRemarksWidthTwips - grown);
-    fg->setColWidth(colRemarks, remarks);
-    fs->setColWidth(colRemarks, remarks);
 }
 
 // ---- buttons ----------------------------------------------------------------------------------

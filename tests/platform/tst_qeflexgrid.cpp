@@ -3,6 +3,7 @@
 // Redraw off, row insertion and removal, scroll bars that follow the cells shown, and an open
 // edit finished before its window acts, and figure columns as wide as the figures they hold.
 #include "platform/QeAppStyle.h"
+#include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeWindowActs.h"
 #include "platform/QeText.h"
@@ -27,8 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
-
-#include <ctime>
 
 namespace {
 
@@ -235,7 +234,13 @@ private slots:
     void keyCodes();
     void figureColumnsAreMadeSo_data();
     void figureColumnsAreMadeSo();
-    void figureColumnGrowsAndKeeps();
+    void figureColumnGrows();
+    void figureColumnGivesRoomBack_data();
+    void figureColumnGivesRoomBack();
+    void userWidthOfAFigureColumn_data();
+    void userWidthOfAFigureColumn();
+    void wordColumnGivesRoom();
+    void figureEditorShowsTheWholeFigure();
     void figureWidthKeptOverManyRows();
 };
 
@@ -1689,11 +1694,13 @@ int textRoom(QeFlexGrid &g, int col)
     return g.horizontalHeader()->sectionSize(col) - (g.showGrid() ? 1 : 0) - 2 * margin;
 }
 
-// Whether every data cell of the column has room for the text it shows, in its own font.
+// Whether every shown data cell of the column has room for the text it shows, in its own font.
 bool allFit(QeFlexGrid &g, int col)
 {
     const int room = textRoom(g, col);
     for (int r = g.FixedRows(); r < g.Rows(); ++r) {
+        if (g.RowHidden(r))
+            continue;
         const QeFlexGrid::CellLook lk = g.look(r, col);
         if (QFontMetrics(lk.font).horizontalAdvance(lk.text) > room)
             return false;
@@ -1743,14 +1750,12 @@ void TestQeFlexGrid::figureColumnsAreMadeSo()
 }
 
 // A figure column grows to its widest figure as cells are set, in its format and in a cell's
-// own bold font, and keeps the width; emptied, it is back at its width. A width the user gives
-// it by dragging stands, until the window sets one again.
-void TestQeFlexGrid::figureColumnGrowsAndKeeps()
+// own bold font, and in the grid's font.
+void TestQeFlexGrid::figureColumnGrows()
 {
     QeFlexGrid g;
     g.resize(700, 300);
     shape(g, 4, 3);
-    g.setAllowUserResizing(QeFlexGrid::flexResizeColumns);
     g.setColWidth(1, 600);
     g.setColWidth(2, 600);
     g.setColDataType(1, QeFlexGrid::flexDTCurrency);
@@ -1764,9 +1769,6 @@ void TestQeFlexGrid::figureColumnGrowsAndKeeps()
     QVERIFY(g.ColWidth(1) > 600);
     QVERIFY(allFit(g, 1));
     QCOMPARE(g.ColWidth(2), 600);                 // text, though it holds digits
-    const int grown = g.ColWidth(1);
-    g.setTextMatrix(2, 1, QStringLiteral("1"));
-    QCOMPARE(g.ColWidth(1), grown);               // kept as rows are set
 
     g.setTextMatrix(3, 1, QStringLiteral("-99999999999.99"));
     g.setTextMatrix(4, 1, QStringLiteral("99999999999.99"));
@@ -1778,21 +1780,230 @@ void TestQeFlexGrid::figureColumnGrowsAndKeeps()
     QVERIFY(allFit(g, 1));
     g.setFontSize(13);
     QVERIFY(allFit(g, 1));
-
-    g.horizontalHeader()->resizeSection(1, 40);   // as the user's drag does
-    QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(40));
-    g.setTextMatrix(1, 1, QStringLiteral("123456789012.5"));
-    QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(40));
-    g.setColWidth(1, 600);
-    QVERIFY(allFit(g, 1));
-
-    g.setRows(1);
-    QCOMPARE(g.ColWidth(1), 600);
 }
 
-// A list of 100,000 rows: the width its widest figure needs is kept as the rows are set (no
-// walk over the rows when it is shown), and setting figures costs little more than setting
-// texts. The processor time is compared with the same texts set in a text column, generously.
+namespace {
+
+enum class Going { PutRight, Emptied, RowHidden, RowRemoved, RowsCut, BoldPutRight, BoldRowRemoved };
+
+} // namespace
+
+// The widest figure of a column goes, by every road a figure goes: the column is back at the
+// width it was given, at once and without a walk over its rows. Hidden, the row's figure comes
+// back with it when it is shown again.
+void TestQeFlexGrid::figureColumnGivesRoomBack_data()
+{
+    QTest::addColumn<int>("going");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("put right") << int(Going::PutRight) << false;
+    QTest::newRow("emptied") << int(Going::Emptied) << false;
+    QTest::newRow("row hidden") << int(Going::RowHidden) << false;
+    QTest::newRow("row removed") << int(Going::RowRemoved) << false;
+    QTest::newRow("rows cut") << int(Going::RowsCut) << false;
+    QTest::newRow("bold total put right") << int(Going::BoldPutRight) << true;
+    QTest::newRow("bold total removed") << int(Going::BoldRowRemoved) << true;
+}
+
+void TestQeFlexGrid::figureColumnGivesRoomBack()
+{
+    QFETCH(int, going);
+    QFETCH(bool, bold);
+    QeFlexGrid g;
+    g.resize(700, 300);
+    shape(g, 3, 2);
+    g.setColWidth(1, 900);
+    g.setColFormat(1, QStringLiteral("#.00"));
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    // The wide figure stands in the last row, as an invoice's line or a ledger's total does.
+    fillColumn(g, 1, {QStringLiteral("12.5"), QStringLiteral("-7"), QStringLiteral("98765432101.25")});
+    if (bold) {
+        g.setCell(QeFlexGrid::flexcpFontBold, 3, 1, true);
+        g.setCell(QeFlexGrid::flexcpFontSize, 3, 1, 12.0);
+    }
+    QVERIFY(g.ColWidth(1) > 900);
+    QVERIFY(allFit(g, 1));
+    const qint64 walked = g.FigureWork().rowsWalked;
+
+    switch (Going(going)) {
+    case Going::PutRight:
+    case Going::BoldPutRight: g.setTextMatrix(3, 1, QStringLiteral("1.5")); break;
+    case Going::Emptied: g.setTextMatrix(3, 1, QString()); break;
+    case Going::RowHidden: g.setRowHidden(3, true); break;
+    case Going::RowRemoved:
+    case Going::BoldRowRemoved: g.RemoveItem(3); break;
+    case Going::RowsCut: g.setRows(3); break;
+    }
+    QCOMPARE(g.ColWidth(1), 900);
+    g.Refresh();
+    QCOMPARE(g.horizontalHeader()->sectionSize(1), vb::TwipsToPixels(900));
+    QVERIFY(allFit(g, 1));
+    QCOMPARE(g.FigureWork().rowsWalked, walked);
+    if (Going(going) == Going::RowHidden) {
+        g.setRowHidden(3, false);
+        QVERIFY(g.ColWidth(1) > 900);
+        QVERIFY(allFit(g, 1));
+    }
+}
+
+// A width the user drags a figure column to: narrower than it showed, it stands and a wider
+// figure shows as "#"; wider, it is the least the column has, and a wider figure widens it.
+// A drag counts from where it began, whatever its last step was.
+void TestQeFlexGrid::userWidthOfAFigureColumn_data()
+{
+    QTest::addColumn<int>("firstStep");   // pixels the drag moves the edge, then
+    QTest::addColumn<int>("lastStep");    // the pixels of its last step (0: no drag, one resize)
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("widened") << 20 << 0 << false;
+    QTest::newRow("narrowed") << -20 << 0 << true;
+    QTest::newRow("dragged wider, last step back") << 20 << -5 << false;
+    QTest::newRow("dragged narrower, last step out") << -20 << 5 << true;
+}
+
+void TestQeFlexGrid::userWidthOfAFigureColumn()
+{
+    QFETCH(int, firstStep);
+    QFETCH(int, lastStep);
+    QFETCH(bool, kept);
+    QeFlexGrid g;
+    g.resize(700, 300);
+    shape(g, 2, 3);
+    g.setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+    g.setColWidth(1, 900);
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.setTextMatrix(1, 1, QStringLiteral("12.5"));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.Refresh();
+    QHeaderView *h = g.horizontalHeader();
+    const int before = h->sectionSize(1);
+    if (lastStep == 0) {
+        h->resizeSection(1, before + firstStep);   // as one step of the user's drag does
+    } else {
+        // The edge of the header, dragged with the mouse.
+        QWidget *strip = h->viewport();
+        QPoint at(h->sectionViewportPosition(1) + before - 1, h->height() / 2);
+        QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, at);
+        for (const int step : {firstStep / 2, firstStep - firstStep / 2, lastStep}) {
+            at.rx() += step;
+            QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(strip, &move);
+        }
+        QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    g.Refresh();
+    const int userPx = h->sectionSize(1);
+    QCOMPARE(userPx, before + firstStep + lastStep);
+    QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(userPx));
+
+    g.setTextMatrix(2, 1, QStringLiteral("98765432101.25"));
+    g.Refresh();
+    if (kept) {
+        QCOMPARE(h->sectionSize(1), userPx);
+        QVERIFY(!allFit(g, 1));
+    } else {
+        QVERIFY(h->sectionSize(1) > userPx);
+        QVERIFY(allFit(g, 1));
+        g.setTextMatrix(2, 1, QStringLiteral("1"));
+        QCOMPARE(g.ColWidth(1), vb::PixelsToTwips(userPx));   // and back to the user's width
+    }
+}
+
+// A column of words that gives room narrows for wider figures as far as its header, and the
+// grid scrolls only past that; as the figures go it has its width again. A grid not on the
+// screen shares no room.
+void TestQeFlexGrid::wordColumnGivesRoom()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.resize(420, 200);
+    shape(*g, 2, 3);
+    g->setTextMatrix(0, 1, QStringLiteral("Description"));
+    g->setTextMatrix(0, 2, QStringLiteral("Amount"));
+    g->setColWidth(0, 600);
+    g->setColWidth(1, 3750);
+    g->setColWidth(2, 1200);
+    g->setColGivesRoom(1, true);
+    g->setColDataType(2, QeFlexGrid::flexDTCurrency);
+    g->setTextMatrix(1, 1, QStringLiteral("Steel pipes of forty millimetres"));
+    g->setTextMatrix(1, 2, QStringLiteral("123456789.5"));
+    QCOMPARE(g->ColWidth(1), 3750);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(g->ColWidth(1), 3750);                // there is room
+    QHeaderView *h = g->horizontalHeader();
+    const int header = QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("Description"));
+
+    g->setTextMatrix(2, 2, QStringLiteral("9999999999999.99"));
+    g->Refresh();
+    QVERIFY(g->ColWidth(1) < 3750);
+    QVERIFY(h->sectionSize(1) >= header + 6);
+    QVERIFY(allFit(*g, 2));
+    QTRY_VERIFY(!g->horizontalScrollBar()->isVisible());
+
+    // More than the words can give: the header stays whole and the grid scrolls.
+    g->setColWidth(2, 4500);
+    g->Refresh();
+    QCOMPARE(h->sectionSize(1), QFontMetrics(g->font()).horizontalAdvance(QStringLiteral("Description")) + 8);
+    QTRY_VERIFY(g->horizontalScrollBar()->isVisible());
+
+    g->setColWidth(2, 1200);
+    g->setTextMatrix(2, 2, QStringLiteral("7"));
+    QCOMPARE(g->ColWidth(1), 3750);
+    QTRY_VERIFY(!g->horizontalScrollBar()->isVisible());
+
+    window.hide();
+    g->setTextMatrix(2, 2, QStringLiteral("9999999999999.99"));
+    QCOMPARE(g->ColWidth(1), 3750);
+}
+
+// The editor of a figure shows the whole figure as it is typed: it grows past its narrow cell,
+// within the view (leftwards at the view's edge), and comes back to the cell as it shrinks.
+void TestQeFlexGrid::figureEditorShowsTheWholeFigure()
+{
+    QeFlexGrid g;
+    g.resize(360, 200);
+    shape(g, 2, 4);
+    for (int c = 0; c < 4; ++c)
+        g.setColWidth(c, c == 0 ? 600 : 1500);
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.setColDataType(3, QeFlexGrid::flexDTCurrency);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    connect(&g, &QeFlexGrid::BeforeEdit, &g, [&g](int, int, bool *) {
+        g.setEditFigure(QeFigure::Amount(QStringLiteral("Amount")));
+    });
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setFocus();
+    const QString figure = QStringLiteral("99,99,99,99,999.99");
+    for (const int col : {1, 3}) {
+        g.Select(1, col);
+        QTest::keyClick(&g, Qt::Key_9);
+        auto *line = openEditor<QLineEdit>(g);
+        QVERIFY(line);
+        const int cell = line->width();
+        QTest::keyClicks(line, figure.mid(1));
+        QCOMPARE(line->text(), figure);
+        QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(figure) + 5,
+                 qPrintable(QStringLiteral("%1 px for %2 px").arg(line->width()).arg(line->fontMetrics().horizontalAdvance(figure))));
+        QVERIFY(line->geometry().left() >= 0);
+        QVERIFY(line->geometry().right() < g.viewport()->width());
+        // Its text is not scrolled: the cursor after the last digit stands past the whole figure.
+        QVERIFY(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() >= line->fontMetrics().horizontalAdvance(figure));
+        for (int i = 0; i < int(figure.size()) - 1; ++i)
+            QTest::keyClick(line, Qt::Key_Backspace);
+        QCOMPARE(line->text(), QStringLiteral("9"));
+        QCOMPARE(line->width(), cell);
+        QTest::keyClick(line, Qt::Key_Escape);
+    }
+}
+
+// A list of 100,000 rows: the width its widest figure needs is kept as the rows are set, so
+// neither filling it nor showing it walks the rows again, and the widths measured are one per
+// shape of figure, not one per row. The widest going walks none either.
 void TestQeFlexGrid::figureWidthKeptOverManyRows()
 {
     constexpr int Rows = 100000;
@@ -1804,25 +2015,27 @@ void TestQeFlexGrid::figureWidthKeptOverManyRows()
     g.setColFormat(1, QStringLiteral("##,##,###.00"));
     g.setColDataType(1, QeFlexGrid::flexDTCurrency);
     g.setRows(Rows + 1);
-    QStringList texts;
-    texts.reserve(Rows);
+    const QeFlexGrid::FigureCost before = g.FigureWork();
     for (int r = 1; r <= Rows; ++r)
-        texts << (r == Rows / 2 ? QStringLiteral("9876543210.5") : QString::number((r * 7919) % 1000000 / 100.0, 'f', 2));
-    auto cpu = [] { return double(std::clock()) / CLOCKS_PER_SEC; };
-    double t0 = cpu();
-    for (int r = 1; r <= Rows; ++r)
-        g.setTextMatrix(r, 2, texts[r - 1]);
-    const double asText = cpu() - t0;
-    t0 = cpu();
-    for (int r = 1; r <= Rows; ++r)
-        g.setTextMatrix(r, 1, texts[r - 1]);
-    const double asFigures = cpu() - t0;
+        g.setTextMatrix(r, 1, r == Rows / 2 ? QStringLiteral("9876543210.5") : QString::number((r * 7919) % 1000000 / 100.0, 'f', 2));
+    // A bold total, measured as it shows.
+    g.setTextMatrix(Rows, 1, QStringLiteral("123456.78"));
+    g.setCell(QeFlexGrid::flexcpFontBold, Rows, 1, true);
     g.setRedraw(true);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QCOMPARE(g.TextDisplay(Rows / 2, 1), QStringLiteral("9,87,65,43,210.50"));
     QVERIFY(QFontMetrics(g.font()).horizontalAdvance(g.TextDisplay(Rows / 2, 1)) <= textRoom(g, 1));
-    QVERIFY2(asFigures <= 3 * asText + 0.5, qPrintable(QStringLiteral("figures %1 s, texts %2 s").arg(asFigures).arg(asText)));
+    QeFlexGrid::FigureCost after = g.FigureWork();
+    QCOMPARE(after.rowsWalked, before.rowsWalked);
+    QVERIFY2(after.widthsMeasured - before.widthsMeasured <= 20, qPrintable(QString::number(after.widthsMeasured - before.widthsMeasured)));
+
+    const int wide = g.ColWidth(1);
+    g.setTextMatrix(Rows / 2, 1, QStringLiteral("1.5"));
+    QVERIFY(g.ColWidth(1) < wide);
+    after = g.FigureWork();
+    QCOMPARE(after.rowsWalked, before.rowsWalked);
+    QVERIFY(after.widthsMeasured - before.widthsMeasured <= 30);
 }
 
 QTEST_MAIN(TestQeFlexGrid)

@@ -1,7 +1,10 @@
-// Figures on screen are shown whole: the cells and boxes of the invoice, the journal and a list,
-// with figures of a lakh, ten lakh and the largest amount the books keep, checked in what the
-// windows paint. A column the user narrowed shows "###", never some of a figure's digits, and
-// the whole figure is its tool tip.
+// Figures on screen are shown whole: the cells and boxes of the invoice, the journal, a list and
+// the quick ledger, with figures of a lakh, ten lakh and the largest amount the books keep,
+// checked in what the windows paint. A figure column gives its room back when the figure goes;
+// a column of words gives room down to its header and the grid scrolls past that, a figure at
+// the view's edge showing whole or as "#"; a figure being typed shows whole. A column the user
+// narrowed shows "#", as many as fit, never some of a figure's digits, and the whole figure is
+// its tool tip.
 //
 // How the painting is read: each window is rendered onto a paint device of the test's own whose
 // engine records every text drawn (QWidget::render, the path the screen takes: the grid's
@@ -16,6 +19,8 @@
 #include "platform/QeFigure.h"
 #include "platform/QeFigureBoxes.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+#include "reports/frmRpt_QuickLedger.h"
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/frmChild_Master.h"
@@ -29,10 +34,12 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QtTest>
@@ -176,6 +183,42 @@ QRect cellArea(QWidget *window, QeFlexGrid *g, int row, int col)
 
 QRect boxArea(QWidget *window, QWidget *box) { return QRect(box->mapTo(window, QPoint(0, 0)), box->size()); }
 
+// A header cell's rectangle in the window.
+QRect headerArea(QWidget *window, QeFlexGrid *g, int col)
+{
+    g->Refresh();
+    QHeaderView *h = g->horizontalHeader();
+    const QRect cell(h->sectionViewportPosition(col), 0, h->sectionSize(col), h->height());
+    return QRect(h->viewport()->mapTo(window, cell.topLeft()), cell.size());
+}
+
+bool isFigureText(const QString &t)
+{
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]*)?$|^-?\\.[0-9]+$"));
+    return figure.match(t).hasMatch();
+}
+
+// Empty when every figure the grid's rows paint lies whole inside the view (a figure at the
+// view's edge shows whole within it or as "#"); otherwise the figures cut.
+QString figuresWholeInView(QWidget *window, QeFlexGrid *g)
+{
+    g->Refresh();
+    QCoreApplication::processEvents();
+    const QRect view(g->viewport()->mapTo(window, QPoint(0, 0)), g->viewport()->size());
+    const QRectF room = QRectF(view).adjusted(-0.5, -0.5, 1.5, 1.5);
+    QList<Drawn> cut;
+    for (const Drawn &d : painted(window)) {
+        // Texts of the rows: inside the view from top to bottom, and reaching into it across.
+        const bool inRows = d.ink.center().y() >= view.top() && d.ink.center().y() <= view.bottom();
+        if (!inRows || d.ink.right() <= view.left() || d.ink.left() >= view.right() + 1 || !isFigureText(d.text))
+            continue;
+        const bool inClip = d.clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.ink);
+        if (!inClip || d.ink.left() < room.left() || d.ink.right() > room.right())
+            cut << d;
+    }
+    return cut.isEmpty() ? QString() : describe(cut);
+}
+
 // The cell shows the figure whole, and the text it shows is that figure.
 void checkCell(QWidget *window, QeFlexGrid *g, int row, int col, Currency figure, const char *what)
 {
@@ -227,14 +270,23 @@ private slots:
     void cleanup();
     void invoice_data() { figureRows(); }
     void invoice();
+    void invoiceFigureGoes_data();
+    void invoiceFigureGoes();
+    void invoiceTooWideForItsWindow();
     void journal_data() { figureRows(); }
     void journal();
+    void journalFigureTypedAndPutRight();
+    void quickLedgerKeepsItsLastColumn();
     void list();
     void narrowedListColumn();
+    void narrowestListColumn_data();
+    void narrowestListColumn();
     void figureLabelTooNarrow();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
+    // The journal list with one journal of 10,00,000.50, shown.
+    std::unique_ptr<frmChild_Master> openListOfOne();
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -256,10 +308,11 @@ void TestFiguresWhole::cleanup()
 
 // A sales line at the rate: its rate, taxable amount, net rate and amount cells, the summary's
 // taxable value and the total and net amount boxes.
-void TestFiguresWhole::invoice()
+namespace {
+
+// A new sales invoice to a party in the state, with one line of the plant (no GST) in `qty`.
+std::unique_ptr<Inv> salesInvoice(int qty = 1)
 {
-    QFETCH(QString, typed);
-    const Currency figure = *QeFigure::Read(typed);
     auto f = std::make_unique<Inv>();
     f->Connect_Invoice(7, -1, 1);
     f->optPayMode[1]->setChecked(true);
@@ -267,15 +320,25 @@ void TestFiguresWhole::invoice()
     f->UpdatePartyInfo();
     Inv::GoodsLinePick pick;
     pick.ProdID = 10;
-    pick.Qty_SelectedUnit = Currency(1);
+    pick.Qty_SelectedUnit = Currency(qty);
     pick.SelUnitID = 1;
-    pick.Qty_MasterUnit = Currency(1);
+    pick.Qty_MasterUnit = Currency(qty);
     pick.MasterUnitID = 1;
-    pick.Qty_AltUnit = Currency(1);
+    pick.Qty_AltUnit = Currency(qty);
     pick.AltUnitID = 1;
     pick.Reln = Currency(1);
     pick.Description = QStringLiteral("Complete");
     f->TakeGoodsLine(1, pick);
+    return f;
+}
+
+} // namespace
+
+void TestFiguresWhole::invoice()
+{
+    QFETCH(QString, typed);
+    const Currency figure = *QeFigure::Read(typed);
+    auto f = salesInvoice();
     QVERIFY(f->fp->EditCellText(1, Inv::gRate, typed));
     f->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.get()));
@@ -295,6 +358,78 @@ void TestFiguresWhole::invoice()
     for (int r = 0; r < f->fs->Rows(); ++r) { f->fs->setRowHeight(r, 600); }
     QTRY_VERIFY(f->fs->verticalScrollBar()->isVisible());
     QVERIFY(!f->fs->horizontalScrollBar()->isVisible());
+}
+
+// The largest figure goes from a line, put right or with the line: the figure columns are as
+// wide as they were for the figures left (as if the largest had never been typed), the
+// Description has its room again and the grid needs no scroll bar; the figure put right shows
+// whole.
+void TestFiguresWhole::invoiceFigureGoes_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("put right") << false;
+    QTest::newRow("line deleted") << true;
+}
+
+void TestFiguresWhole::invoiceFigureGoes()
+{
+    QFETCH(bool, deleted);
+    auto f = salesInvoice();
+    const QString rightFigure = QStringLiteral("1,23,456.78");
+    QVERIFY(f->fp->EditCellText(1, Inv::gRate, deleted ? QStringLiteral("1.00") : rightFigure));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QeFlexGrid *fp = f->fp;
+    const int cols[] = {Inv::gDescription, Inv::gRate, Inv::gTaxableAmt, Inv::gNetRate, Inv::gAmount};
+    QList<int> widths;
+    for (int c : cols) { widths << fp->ColWidth(c); }
+
+    QVERIFY(fp->EditCellText(1, Inv::gRate, QStringLiteral("99,99,99,99,999.99")));
+    QVERIFY(fp->ColWidth(Inv::gRate) > widths[1]);
+    QVERIFY(fp->ColWidth(Inv::gDescription) < widths[0]);
+    if (deleted) {
+        fp->setRow(1);
+        f->DeleteGoodsRow();
+        QVERIFY(fp->RowHidden(1));
+    } else {
+        QVERIFY(fp->EditCellText(1, Inv::gRate, rightFigure));
+    }
+    for (int i = 0; i < int(std::size(cols)); ++i) {
+        QVERIFY2(fp->ColWidth(cols[i]) == widths[i], qPrintable(QStringLiteral("column %1: %2 twips, %3 before")
+                                                                     .arg(cols[i]).arg(fp->ColWidth(cols[i])).arg(widths[i])));
+    }
+    QTRY_VERIFY(!fp->horizontalScrollBar()->isVisible());
+    if (!deleted) {
+        checkCell(f.get(), fp, 1, Inv::gAmount, C("123456.78"), "Amount");
+        checkCell(f.get(), fp, 1, Inv::gRate, C("123456.78"), "Rate");
+    }
+}
+
+// A line of two at the largest rate, with the tax rates shown, needs more than the window: the
+// Description gives its room down to its header, which shows whole, and the grid scrolls;
+// wherever it is scrolled, every figure it paints is whole, a figure at the view's edge too.
+void TestFiguresWhole::invoiceTooWideForItsWindow()
+{
+    auto f = salesInvoice(2);
+    f->cboInterstate->setCurrentIndex(0);
+    f->ShowTaxColumns();
+    QVERIFY(!f->fp->ColHidden(Inv::gSGSTPct));
+    QVERIFY(f->fp->EditCellText(1, Inv::gRate, QStringLiteral("99,99,99,99,999.99")));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    for (QeFlexGrid *g : {f->fp, f->fg}) {
+        const int description = g == f->fp ? int(Inv::gDescription) : int(Inv::sDescription);
+        g->horizontalScrollBar()->setValue(0);
+        QCOMPARE(shownWhole(f.get(), headerArea(f.get(), g, description), QStringLiteral("Description")), QString());
+    }
+    QeFlexGrid *fp = f->fp;
+    QTRY_VERIFY(fp->horizontalScrollBar()->isVisible());
+    QScrollBar *bar = fp->horizontalScrollBar();
+    for (const int step : {0, 1, 2, 3, 4}) {
+        bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * step / 4);
+        const QString cut = figuresWholeInView(f.get(), fp);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("scrolled to %1: %2").arg(bar->value()).arg(cut)));
+    }
 }
 
 // A journal of one debit and one credit line of the figure: the lines and the totals strip.
@@ -326,6 +461,96 @@ void TestFiguresWhole::journal()
     // The strip's figure columns stand under the grid's.
     for (int c : {int(Jrnl::colDebit), int(Jrnl::colCredit)}) { QCOMPARE(j->fs->ColWidth(c), fg->ColWidth(c)); }
     QVERIFY(!fg->horizontalScrollBar()->isVisible() || typed.startsWith(QLatin1String("99")));
+}
+
+// The Debit typed into its cell shows whole as it is typed, though the column is narrower than
+// the figure; committed, the column is as wide as it; put right, the column and the totals strip
+// are back at their width.
+void TestFiguresWhole::journalFigureTypedAndPutRight()
+{
+    auto j = std::make_unique<Jrnl>();
+    j->Connect_MultiV(1, -1, 1);
+    QeFlexGrid *fg = j->fg;
+    QVERIFY(fg->EditCellText(1, Jrnl::colDrCr, QStringLiteral("1")));
+    fg->setTextMatrix(1, Jrnl::colAccID, QStringLiteral("100"));
+    fg->setTextMatrix(1, Jrnl::colAccountName, QStringLiteral("Alpha Traders"));
+    j->show();
+    QVERIFY(QTest::qWaitForWindowExposed(j.get()));
+    const int designed = fg->ColWidth(Jrnl::colDebit);
+    fg->setFocus();
+    fg->Select(1, Jrnl::colDebit);
+    const QString typed = QStringLiteral("9,99,99,99,999.99");
+    QTest::keyClick(fg, Qt::Key_9);
+    auto *line = [&]() -> QLineEdit * {
+        for (QLineEdit *l : fg->findChildren<QLineEdit *>()) {
+            if (l->isVisible()) { return l; }
+        }
+        return nullptr;
+    }();
+    QVERIFY(line);
+    QTest::keyClicks(line, typed.mid(1));
+    QCOMPARE(line->text(), typed);
+    QCOMPARE(shownWhole(j.get(), boxArea(j.get(), line), typed), QString());
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(!fg->IsEditing());
+    QVERIFY(fg->ColWidth(Jrnl::colDebit) > designed);
+    checkCell(j.get(), fg, 1, Jrnl::colDebit, C("9999999999.99"), "Debit");
+
+    QVERIFY(fg->EditCellText(1, Jrnl::colDebit, QStringLiteral("1,000.00")));
+    QCOMPARE(fg->ColWidth(Jrnl::colDebit), designed);
+    QCOMPARE(j->fs->ColWidth(Jrnl::colDebit), designed);
+    QTRY_VERIFY(!fg->horizontalScrollBar()->isVisible());
+}
+
+// The sales ledger beside a sale of 99,99,99,99,999.49, in its window of fixed size: the remarks
+// and account names give the figures room, so the overdue column stays in view with its header,
+// and every figure shows whole. Another account shown afterwards has the columns' widths again.
+void TestFiguresWhole::quickLedgerKeepsItsLastColumn()
+{
+    const QString today = vb::Today().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
+    QStringList sql = {
+        QStringLiteral("Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, CreatedByID) "
+                       "Values (101, 'Beta Stores', 27, 27, 1)"),
+    };
+    const struct { int trans; int party; const char *amount; } sales[] = {{1, 100, "99999999999.49"}, {2, 101, "500"}};
+    for (const auto &v : sales) {
+        sql << QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNoString, VoucherDate, CancelStatus, "
+                              "Narration, CreatedByID) Values (%1, 7, %1, 'SL/000%1', '%2', 0, 'sale', 1)").arg(v.trans).arg(today);
+        for (const bool party : {true, false}) {
+            sql << QStringLiteral("Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, "
+                                  "CreditAmount, AmtAdjusted, Remarks, HideTransaction, DrCrID) Values (%1, %1, 7, %2, %3, %4, %5, 0, "
+                                  "'goods sold on credit to the party', 0, %6)")
+                       .arg(v.trans).arg(party ? v.party : 2).arg(party ? 2 : v.party)
+                       .arg(QLatin1String(party ? v.amount : "0"), QLatin1String(party ? "0" : v.amount)).arg(party ? 1 : 2);
+        }
+    }
+    exec(sql);
+    auto w = std::make_unique<frmRpt_QuickLedger>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->Connect_QuickLedger(2, 0);
+    QeFlexGrid *fl = w->fl;
+    using Col = frmRpt_QuickLedger::Col;
+    // The opening row, then the sale.
+    QCOMPARE(fl->TextMatrix(1, Col::ColVType), QStringLiteral("OBal"));
+    const int sale = 2;
+    QCOMPARE(fl->TextMatrix(sale, Col::ColOD), QStringLiteral("CLR"));
+    QTRY_VERIFY(!fl->horizontalScrollBar()->isVisible());
+    QCOMPARE(shownWhole(w.get(), headerArea(w.get(), fl, Col::ColOD), QStringLiteral("OD")), QString());
+    QCOMPARE(shownWhole(w.get(), cellArea(w.get(), fl, sale, Col::ColOD), QStringLiteral("CLR")), QString());
+    for (int c : {int(Col::ColWithAcc), int(Col::ColRemarks)}) {
+        QCOMPARE(shownWhole(w.get(), headerArea(w.get(), fl, c), fl->TextMatrix(0, c)), QString());
+    }
+    const int total = fl->Rows() - 2;
+    QCOMPARE(fl->TextMatrix(total, Col::ColRemarks), QStringLiteral("Total"));
+    checkCell(w.get(), fl, sale, Col::ColCredit, C("99999999999.49"), "Credit");
+    checkCell(w.get(), fl, total, Col::ColCredit, C("100000000499.49"), "Credit total");
+    checkCell(w.get(), fl, total, Col::ColRngSum, C("-100000000499.49"), "Balance");
+    QCOMPARE(figuresWholeInView(w.get(), fl), QString());
+
+    w->Connect_QuickLedger(101, 0);
+    for (int c : {int(Col::ColWithAcc), int(Col::ColRemarks)}) { QCOMPARE(fl->ColWidth(c), 2000); }
+    for (int c : {int(Col::ColDebit), int(Col::ColCredit), int(Col::ColRngSum)}) { QCOMPARE(fl->ColWidth(c), 1300); }
 }
 
 namespace {
@@ -370,13 +595,18 @@ void TestFiguresWhole::list()
     }
 }
 
-// The user narrows the Amount column below its figures: each shows as "###" alone (never a
-// part of its digits) and the whole figure is the cell's tool tip; widened again, it shows.
-void TestFiguresWhole::narrowedListColumn()
+std::unique_ptr<frmChild_Master> TestFiguresWhole::openListOfOne()
 {
     exec({QStringLiteral("Insert Into Trans (TransID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, FirstTrans_AccountID, "
                          "Amount, Narration, CreatedByID) Values (1, 1, 1, 'JRNL/0001', '2024-06-05 00:00:00', 100, 1000000.5, 'n', 1)")});
-    auto w = openJournalList();
+    return openJournalList();
+}
+
+// The user narrows the Amount column below its figures: each shows as "#" alone (never a part
+// of its digits) and the whole figure is the cell's tool tip; widened again, it shows.
+void TestFiguresWhole::narrowedListColumn()
+{
+    auto w = openListOfOne();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QeFlexGrid *g = w->fg;
     const int amount = g->ColIndex(QStringLiteral("Amount"));
@@ -398,6 +628,36 @@ void TestFiguresWhole::narrowedListColumn()
 
     g->horizontalHeader()->resizeSection(amount, wide);
     QCOMPARE(shownWhole(w.get(), cellArea(w.get(), g, 1, amount), QStringLiteral("10,00,000.50")), QString());
+}
+
+// The user narrows the Amount column to a single "#" or less: as many "#" as fit are drawn
+// across the cell (its margins leave no room), none where none fits.
+void TestFiguresWhole::narrowestListColumn_data()
+{
+    QTest::addColumn<int>("spare");    // pixels the cell has beyond one "#"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one fits") << 1 << QStringLiteral("#");
+    QTest::newRow("none fits") << -2 << QString();
+}
+
+void TestFiguresWhole::narrowestListColumn()
+{
+    QFETCH(int, spare);
+    QFETCH(QString, shown);
+    auto w = openListOfOne();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QeFlexGrid *g = w->fg;
+    const int amount = g->ColIndex(QStringLiteral("Amount"));
+    const int hash = QFontMetrics(g->font()).horizontalAdvance(QLatin1Char('#'));
+    // The cell is the section less its grid line.
+    g->horizontalHeader()->resizeSection(amount, hash + spare + 1);
+    const QList<Drawn> in = paintedIn(w.get(), cellArea(w.get(), g, 1, amount));
+    QStringList texts;
+    for (const Drawn &d : in) {
+        if (!d.text.isEmpty()) { texts << d.text; }
+        QVERIFY2(d.clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.ink), qPrintable(describe(in)));
+    }
+    QCOMPARE(texts.join(QString()), shown);
 }
 
 // A figure label its window cannot give room to paints "###", never some of the figure's
