@@ -1229,9 +1229,27 @@ void QeFlexGrid::countFigures(int row1, int col1, int row2, int col2, int delta)
     }
 }
 
+namespace {
+// Whether a cell holds exactly `text` already (looked at only as far as plain ASCII goes).
+bool holdsAlready(std::string_view held, const QString &text)
+{
+    if (held.size() != std::size_t(text.size()))
+        return false;
+    const QChar *t = text.constData();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (t[i].unicode() >= 0x80 || char(t[i].unicode()) != held[i])
+            return false;
+    return true;
+}
+} // namespace
+
 void QeFlexGrid::putText(int row, int col, const QString &text)
 {
     const bool figures = m_store.col(col).figures;
+    // A window that works its figures out again puts most of them back as they were: the
+    // column's tally stays as it is.
+    if (figures && holdsAlready(m_store.cell(row, col).view(), text))
+        return;
     if (figures)
         countFigure(row, col, -1);
     m_store.cell(row, col).set(text);

@@ -2036,6 +2036,10 @@ void TestQeFlexGrid::figureWidthKeptOverManyRows()
     after = g.FigureWork();
     QCOMPARE(after.rowsWalked, before.rowsWalked);
     QVERIFY(after.widthsMeasured - before.widthsMeasured <= 30);
+    // A window working its figures out again puts the bold total back as it was: nothing is
+    // measured again.
+    g.setTextMatrix(Rows, 1, QStringLiteral("123456.78"));
+    QCOMPARE(g.FigureWork().widthsMeasured, after.widthsMeasured);
 }
 
 QTEST_MAIN(TestQeFlexGrid)
