@@ -102,7 +102,8 @@ enum class Sync { File, Folder, Disk };
 void SetSyncCall(std::function<int(Sync, int fd)> call);
 
 // A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
-// that keeps working files there by name (libxlsxwriter): "Ornivex-" and six letters or digits,
+// that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
+// print windows' PDF for the mail window): "Ornivex-" and six letters or digits,
 // only the user may enter it, marked inside and locked for its lifetime, and removed with the
 // object. Making one first removes what a stopped run left there of its own, by the rule of the
 // part folders: a folder of exactly that name's shape, the user's own and for the user alone,

@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/QeText.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
@@ -17,6 +18,7 @@
 #include "shell/ThisApp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -28,7 +30,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -274,9 +275,9 @@ QString frmPrint_Grid::SaveTempPDF()
 {
     const QString heading = vb::Trim(txtPrintHeading->toPlainText());
     Q_UNUSED(heading);
-    if (!m_tempDir) m_tempDir = std::make_unique<QTemporaryDir>();
+    if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
     if (!m_tempDir->isValid()) return QString();
-    const QString path = m_tempDir->filePath(QStringLiteral("qe_grd_temp.pdf"));
+    const QString path = QDir(m_tempDir->location()).filePath(QStringLiteral("qe_grd_temp.pdf"));
     const bool ok = vp->ExportPDF(path);
     QApplication::processEvents();
     return ok ? path : QString();

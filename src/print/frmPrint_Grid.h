@@ -15,7 +15,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTemporaryDir;
+namespace QeSafeWrite {
+class WorkFolder;
+}
 class QeFlexGrid;
 class QeVSPrinter;
 
@@ -77,6 +79,6 @@ private:
     void fitPreviewWidth();
 
     QPointer<QeFlexGrid> m_grid;
-    std::unique_ptr<QTemporaryDir> m_tempDir;
+    std::unique_ptr<QeSafeWrite::WorkFolder> m_tempDir;
     bool m_loaded = false;
 };

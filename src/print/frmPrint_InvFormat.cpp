@@ -5,6 +5,7 @@
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
 #include "print/QePreviewActions.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,7 +24,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -312,13 +313,13 @@ void frmPrint_InvFormat::printCreatedLine(QePrintEngine *to, int createdById, co
 
 QString frmPrint_InvFormat::mailFolderFile()
 {
-    if (!m_mailDir) m_mailDir = std::make_unique<QTemporaryDir>();
+    if (!m_mailDir) m_mailDir = std::make_unique<QeSafeWrite::WorkFolder>();
     if (!m_mailDir->isValid()) {
         m_mailFolderFailed = true;
         return QString();
     }
     m_mailFolderFailed = false;
-    return m_mailDir->filePath(QStringLiteral("ov_invoice.pdf"));
+    return QDir(m_mailDir->location()).filePath(QStringLiteral("ov_invoice.pdf"));
 }
 
 void frmPrint_InvFormat::cmdRefresh_Click() { Refresh(); }

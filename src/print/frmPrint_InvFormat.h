@@ -19,7 +19,9 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QSpinBox;
-class QTemporaryDir;
+namespace QeSafeWrite {
+class WorkFolder;
+}
 class QePrintEngine;
 class QWidget;
 class QeVSPrinter;
@@ -122,7 +124,7 @@ private:
     // own height they would push the rest of the invoice onto a further page.
     void fitEmptyRows(int from, int to, Vouchers_class &invoice);
 
-    std::unique_ptr<QTemporaryDir> m_mailDir;
+    std::unique_ptr<QeSafeWrite::WorkFolder> m_mailDir;
     bool m_mailFolderFailed = false;
     bool m_loaded = false;
     int m_pageHandler = -1;

@@ -1448,7 +1448,8 @@ void TestInvoicePrint::mailIt()
     QFETCH(QString, to);
     const int type = cSQL->GetValue_Long(QStringLiteral("Select VoucherTypeID From Vouchers Where VoucherID=") +
                                          QString::number(id));
-    frmPrint_InvFormat f;
+    auto window = std::make_unique<frmPrint_InvFormat>();
+    frmPrint_InvFormat &f = *window;
     f.Connect_PrintInvFormat(id, type);
     QVERIFY(!f.MailFile.isEmpty());
     QString attachment, sendTo, subject, body, firstPage;
@@ -1479,6 +1480,13 @@ void TestInvoicePrint::mailIt()
     QCOMPARE(body, QStringLiteral("Dear Sir \nPlease find the attached \n\n\nRegards\n Team ,Shree Ganesh Traders"));
     // Deleted when the mail window closes, though nothing was sent.
     QVERIFY(!QFileInfo::exists(attachment));
+    // The program's own working folder (one a killed run left is removed by the next), gone
+    // with the print window.
+    const QString folder = QFileInfo(attachment).absolutePath();
+    QVERIFY2(QFileInfo(folder).fileName().startsWith(QStringLiteral("Ornivex-")), qPrintable(folder));
+    QVERIFY(QFileInfo::exists(folder));
+    window.reset();
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void TestInvoicePrint::mailItWithoutInvoiceDoesNothing()
