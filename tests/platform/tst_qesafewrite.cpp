@@ -884,15 +884,15 @@ void TestQeSafeWrite::takesNothingOfAnotherUsersFile()
     const QString target = root + QStringLiteral("/books/Sales.xlsx");
     const QString secondName = root + QStringLiteral("/theirs/copy");
     // Puts the file a row names at the target.
-    const auto put = [&](const QString &spec) {
-        const QStringList parts = spec.split(QLatin1Char(' '));
-        if (parts[0] == QLatin1String("gone"))
+    const auto put = [&](const QString &row) {
+        const QStringList words = row.split(QLatin1Char(' '));
+        if (words[0] == QLatin1String("gone"))
             return ::unlink(QFile::encodeName(target).constData()) == 0;
-        const uid_t owner = parts[0] == QLatin1String("own") ? user : other;
-        const gid_t group = parts.contains(QStringLiteral("shared")) ? shared : owner;
-        if (!placeFile(target, owner, group, parts[1].toInt(nullptr, 8), "theirs"))
+        const uid_t owner = words[0] == QLatin1String("own") ? user : other;
+        const gid_t group = words.contains(QStringLiteral("shared")) ? shared : owner;
+        if (!placeFile(target, owner, group, words[1].toInt(nullptr, 8), "theirs"))
             return false;
-        return !parts.contains(QStringLiteral("linked"))
+        return !words.contains(QStringLiteral("linked"))
             || ::link(QFile::encodeName(target).constData(), QFile::encodeName(secondName).constData()) == 0;
     };
     QVERIFY(put(before));
