@@ -1,6 +1,7 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
 // a header no client takes, a request that the caller watches while it waits and can end at
-// once, a reply that does not keep the pace asked, and why no reply came.
+// once, a reply that does not keep the pace asked, and why no reply came. Time-outs are ones a
+// busy machine never reaches, but where a time-out is the subject.
 #include "platform/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
@@ -67,8 +68,8 @@ void TestHttpClient::replyCap()
     m_server.setAnnounceLength(announced);
     m_server.setDribbleMs(dribbleMs);
     http::Options options;
-    options.connectTimeoutSeconds = 2;
-    options.totalTimeoutSeconds = 20;
+    options.connectTimeoutSeconds = 60;
+    options.totalTimeoutSeconds = 600;
     options.maxReplyBytes = cap;
     const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
     QCOMPARE(r.tooLarge, tooLarge);
@@ -99,7 +100,7 @@ void TestHttpClient::defaultCap()
     m_server.setEndless(watchdog);
     http::Options options;
     if (how == 1) { options.maxReplyBytes = 0; }
-    const http::Result r = how == 2 ? http::Post(m_server.url(), "a=1", QStringLiteral("text/plain"), 5, 60)
+    const http::Result r = how == 2 ? http::Post(m_server.url(), "a=1", QStringLiteral("text/plain"), 60, 600)
                                     : http::Post(m_server.url(), "a=1", QStringLiteral("text/plain"), options);
     QVERIFY(r.tooLarge);
     QVERIFY(!r.ok);
@@ -145,7 +146,7 @@ void TestHttpClient::headerTooLarge()
     QFETCH(bool, tooLarge);
     m_server.setReply(200, "done");
     m_server.setExtraHeader(extra);
-    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), 2, 20);
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), 60, 600);
     QCOMPARE(r.headerTooLarge, tooLarge);
     QCOMPARE(r.ok, !tooLarge);
     QVERIFY(!r.tooLarge && !r.timedOut && !r.noServer);
@@ -231,18 +232,20 @@ void TestHttpClient::slowReply()
     if (dribbleMs > 0) { QVERIFY(m_server.dribbledBytes() - dribbledBefore < body.size()); }
 }
 
-// No server at the address is told from a server whose reply did not finish in time.
+// No server at the address is told from a server whose reply did not finish in time. The total
+// time-out is the subject of the rows that reach it; an answer is given all the time it takes.
 void TestHttpClient::whyNoReply_data()
 {
     QTest::addColumn<bool>("closed");   // nothing listens
     QTest::addColumn<int>("delayMs");
     QTest::addColumn<int>("dribbleMs");
+    QTest::addColumn<int>("totalSeconds");
     QTest::addColumn<bool>("noServer");
     QTest::addColumn<bool>("timedOut");
-    QTest::newRow("nothing listens") << true << 0 << 0 << true << false;
-    QTest::newRow("no answer in time") << false << 3000 << 0 << false << true;
-    QTest::newRow("an answer dribbling past the time") << false << 0 << 400 << false << true;
-    QTest::newRow("an answer") << false << 0 << 0 << false << false;
+    QTest::newRow("nothing listens") << true << 0 << 0 << 1 << true << false;
+    QTest::newRow("no answer in time") << false << 3000 << 0 << 1 << false << true;
+    QTest::newRow("an answer dribbling past the time") << false << 0 << 400 << 1 << false << true;
+    QTest::newRow("an answer") << false << 0 << 0 << 600 << false << false;
 }
 
 void TestHttpClient::whyNoReply()
@@ -250,13 +253,14 @@ void TestHttpClient::whyNoReply()
     QFETCH(bool, closed);
     QFETCH(int, delayMs);
     QFETCH(int, dribbleMs);
+    QFETCH(int, totalSeconds);
     QFETCH(bool, noServer);
     QFETCH(bool, timedOut);
     m_server.setReply(200, "done");
     m_server.setDelayMs(delayMs);
     m_server.setDribbleMs(dribbleMs);
     const QString url = closed ? QStringLiteral("http://127.0.0.1:%1/").arg(LoopbackHttpServer::closedPort()) : m_server.url();
-    const http::Result r = http::Post(url, "<x/>", QStringLiteral("text/xml"), 1, 1);
+    const http::Result r = http::Post(url, "<x/>", QStringLiteral("text/xml"), 60, totalSeconds);
     QCOMPARE(r.ok, !noServer && !timedOut);
     QCOMPARE(r.noServer, noServer);
     QCOMPARE(r.timedOut, timedOut);

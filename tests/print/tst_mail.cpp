@@ -117,8 +117,10 @@ QeSendMail TestMail::readySender(const Server &server) const
     m.setSenderMailID(SenderAddress);
     m.setSenderMailPassword(SenderPassword);
     m.setUseSSL(true);
-    m.setConnectionTimeOut(10);
-    m.setTotalTimeOut(30);
+    // Time-outs no loopback mail comes near, however busy the machine: the test of a time-out
+    // sets its own.
+    m.setConnectionTimeOut(60);
+    m.setTotalTimeOut(600);
     return m;
 }
 

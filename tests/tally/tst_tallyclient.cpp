@@ -23,11 +23,13 @@ QByteArray connectionReply(const QByteArray &companies)
            + "</DATA></BODY><ERRORS>0</ERRORS></ENVELOPE>";
 }
 
+// Time-outs no loopback exchange comes near, however busy the machine: a test whose subject is
+// a time-out sets its own.
 void pointAt(QeTally &t, int port)
 {
     t.setHost(QStringLiteral("127.0.0.1"));
     t.setPort(port);
-    t.setTimeouts(2, 5);
+    t.setTimeouts(60, 600);
 }
 
 } // namespace
@@ -360,7 +362,6 @@ void TestTallyClient::cancelStopsTheRun()
     ScriptedBoxes boxes;
     QeTally t;
     pointAt(t, m_server->port());
-    t.setTimeouts(2, 60);
     m_server->setDelayMs(60000);
     // The third question while the ping waits is answered "stop"; none comes after it.
     int asked = 0;

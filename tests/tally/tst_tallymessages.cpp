@@ -204,7 +204,8 @@ void TestTallyMessages::connectClient(QeTally &t)
 {
     t.setHost(QStringLiteral("127.0.0.1"));
     t.setPort(m_tally->port());
-    t.setTimeouts(2, 10);
+    // Time-outs no loopback exchange comes near, however busy the machine.
+    t.setTimeouts(60, 600);
     QVERIFY(t.ConnectTally());
     m_tally->clear();
     m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, TallyStandIn::accepted()}; });
