@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 namespace http {
@@ -15,6 +16,7 @@ namespace {
 struct Sink {
     QByteArray *body;
     qint64 cap;
+    qint64 *received;   // the reply's bytes so far, header lines included
     bool overCap = false;
 };
 
@@ -29,11 +31,13 @@ size_t collect(char *data, size_t size, size_t n, void *user)
         return 0;
     }
     sink->body->append(data, qsizetype(bytes));
+    *sink->received += qint64(bytes);
     return bytes;
 }
 
 struct Header {
     QString *statusText;
+    qint64 *received;    // as Sink's
     bool done = false;   // the blank line that ends the header of the last status line has come
 };
 
@@ -42,6 +46,7 @@ struct Header {
 size_t statusLine(char *data, size_t size, size_t n, void *user)
 {
     auto *header = static_cast<Header *>(user);
+    *header->received += qint64(size * n);
     const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
     header->done = line.isEmpty();
     if (line.startsWith("HTTP/")) {
@@ -56,6 +61,47 @@ size_t statusLine(char *data, size_t size, size_t n, void *user)
     }
     return size * n;
 }
+
+// The pace a reply keeps once it has begun: too slow when the last `seconds` brought fewer than
+// bytesPerSecond × seconds of it. The wait before its first line is not counted (libcurl's own
+// low-speed limit counts it too, so a peer that works on a large request before it answers
+// would be given up). Looked at each time the transfer gives control back, which it does at
+// least once a second.
+class Pace {
+public:
+    Pace(int seconds, int bytesPerSecond)
+        : m_windowMs(qint64(seconds) * 1000), m_bytesPerWindow(qint64(qMax(1, bytesPerSecond)) * seconds)
+    {
+    }
+
+    bool tooSlow(qint64 received)
+    {
+        if (m_windowMs <= 0 || received == 0) { return false; }
+        if (!m_begun.isValid()) {
+            m_begun.start();
+            // The reply's start: nothing of it before this.
+            m_samples.push_back({0, 0});
+        }
+        const qint64 now = m_begun.elapsed();
+        // A sample a tenth of a second at most: the window is judged to that, whatever the
+        // number of pieces the reply comes in.
+        if (now - m_samples.back().at >= 100) { m_samples.push_back({now, received}); }
+        if (now < m_windowMs) { return false; }
+        // What had come by the window's start: the latest sample at or before it.
+        while (m_samples.size() > 1 && m_samples[1].at <= now - m_windowMs) { m_samples.pop_front(); }
+        return received - m_samples.front().bytes < m_bytesPerWindow;
+    }
+
+private:
+    struct Sample {
+        qint64 at;      // ms since the reply began
+        qint64 bytes;   // received by then
+    };
+    qint64 m_windowMs;
+    qint64 m_bytesPerWindow;
+    QElapsedTimer m_begun;
+    std::deque<Sample> m_samples;
+};
 } // namespace
 
 Result Post(const QString &url, const QByteArray &body, const QString &contentType,
@@ -88,8 +134,10 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     headers = curl_slist_append(headers, ct.constData());
     headers = curl_slist_append(headers, "Expect:");
     char errbuf[CURL_ERROR_SIZE] = {0};
-    Sink sink{&r.body, options.maxReplyBytes > 0 ? options.maxReplyBytes : kDefaultMaxReplyBytes};
-    Header header{&r.statusText};
+    qint64 received = 0;
+    Sink sink{&r.body, options.maxReplyBytes > 0 ? options.maxReplyBytes : kDefaultMaxReplyBytes, &received};
+    Header header{&r.statusText, &received};
+    Pace pace(qMax(0, options.slowSeconds), options.slowBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
@@ -105,10 +153,6 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, statusLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &header);
-    if (options.slowSeconds > 0) {
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(options.slowSeconds));
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(qMax(1, options.slowBytesPerSecond)));
-    }
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     // An announced length over the cap ends the request before any of the body comes.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap));
@@ -116,8 +160,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
 
     CURLcode rc = CURLE_OK;
     bool done = false;
-    QElapsedTimer sinceAsked, sinceStart;
-    sinceStart.start();
+    QElapsedTimer sinceAsked;
     while (!done) {
         int running = 0;
         const CURLMcode mc = curl_multi_perform(multi, &running);
@@ -134,6 +177,10 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
             }
         }
         if (done) { break; }
+        if (pace.tooSlow(received)) {
+            r.tooSlow = true;
+            break;
+        }
         if (running == 0) {
             // Nothing runs and nothing was reported: no reply will come.
             rc = CURLE_RECV_ERROR;
@@ -153,6 +200,10 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
 
     if (r.cancelled) {
         r.error = QStringLiteral("The request was cancelled");
+    } else if (r.tooSlow) {
+        r.error = QStringLiteral("The reply came slower than %1 bytes a second for %2 seconds")
+                      .arg(options.slowBytesPerSecond)
+                      .arg(options.slowSeconds);
     } else if (sink.overCap || rc == CURLE_FILESIZE_EXCEEDED) {
         r.tooLarge = true;
         r.error = QStringLiteral("The reply was larger than %1 bytes").arg(sink.cap);
@@ -168,10 +219,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
         if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST) {
             r.noServer = true;
         } else if (rc == CURLE_OPERATION_TIMEDOUT) {
-            // Past the total time-out libcurl reports that; a time-out before it, once connected,
-            // is the pace asked not kept.
-            const bool beforeTotal = sinceStart.elapsed() < qint64(options.totalTimeoutSeconds) * 1000;
-            (connects == 0 ? r.noServer : options.slowSeconds > 0 && beforeTotal ? r.tooSlow : r.timedOut) = true;
+            (connects == 0 ? r.noServer : r.timedOut) = true;
         } else if (!header.done && (rc == CURLE_OUT_OF_MEMORY || rc == CURLE_RECV_ERROR)) {
             // While the header comes, libcurl refuses a line over its limit as "Out of memory" and a
             // header over its limit in all as a receive error.

@@ -1,7 +1,7 @@
 #pragma once
 // HTTP requests over libcurl: time-outs always set, certificates checked, the reply's size
-// capped. A caller may ask for another cap, for a pace the reply must keep, and watch a running
-// request, ending it at once (a Cancel button).
+// capped. A caller may ask for another cap, for a pace the reply must keep once it has begun, and
+// watch a running request, ending it at once (a Cancel button).
 
 #include <QByteArray>
 #include <QList>
@@ -23,8 +23,8 @@ struct Result {
                               // host is unknown, or no connection came within the connect time-out
     bool timedOut = false;    // a connection was made, but the whole reply did not come within the
                               // total time-out
-    bool tooSlow = false;     // a connection was made, but the reply came slower than the pace
-                              // asked (Options::slowSeconds), nothing at all included
+    bool tooSlow = false;     // the reply began, but then came slower than the pace asked
+                              // (Options::slowSeconds), a silence included
     bool tooLarge = false;    // the reply passed Options::maxReplyBytes; nothing of it is kept
     bool headerTooLarge = false;   // the reply's header passed what libcurl takes (see below)
     bool cancelled = false;   // Options::keepWaiting said stop
@@ -45,9 +45,10 @@ struct Options {
     // A reply body longer than this ends the request as soon as that is known (its announced
     // length, or the bytes received). Every request has a cap: 0 or less is the default.
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
-    // A reply that comes slower than slowBytesPerSecond for slowSeconds in a row, the wait for
-    // its first byte included, is given up (Result::tooSlow), as libcurl's low-speed limit
-    // measures the pace. 0 seconds: no pace is asked, only the total time-out holds.
+    // A reply that, once begun, brings fewer than slowBytesPerSecond × slowSeconds bytes in the
+    // last slowSeconds is given up (Result::tooSlow). The pace counts from the reply's first
+    // line: a peer that works on the request before it answers is waited for up to the total
+    // time-out. 0 seconds: no pace is asked, only the total time-out holds.
     int slowSeconds = 0;
     int slowBytesPerSecond = 1024;
     // Called about every 50 ms while the request runs, on the caller's thread (a window lets

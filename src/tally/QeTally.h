@@ -5,7 +5,7 @@
 // of the company open in Tally and whether the default masters were accepted.
 //
 // Every request is one synchronous HTTP POST with connect and total time-outs, a pace its reply
-// must keep and a cap on the reply's size, which the caller may watch and cancel while it waits;
+// must keep once begun and a cap on the reply's size, which the caller may watch and cancel while it waits;
 // a reply is decoded once and read as XML within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
 // Tally's reply is a successful one (status 200 to 299) that reads as well-formed XML within
 // those bounds and whose ERRORS elements say 0 (QeTallyReply::ReadImportResult): an error status
@@ -49,10 +49,11 @@ public:
     int Port() const { return m_port; }
     void setPort(int port) { m_port = port; }
 
-    // Seconds allowed to reach Tally and for a whole request, and the stretch in which a reply
-    // that comes slower than kSlowBytesPerSecond (nothing at all included) is given up: Tally
-    // answers within a moment, in one piece, so a reply that keeps the window waiting that long
-    // at that pace is no answer from a working Tally.
+    // Seconds allowed to reach Tally and for a whole request, and the stretch in which a reply,
+    // once begun, that comes slower than kSlowBytesPerSecond (a silence included) is given up:
+    // Tally sends an answer in one piece once it has one, so a reply that stalls that long is no
+    // answer from a working Tally. Before its first byte Tally may be working out a large
+    // request: that wait has the whole total time-out.
     static constexpr int kSlowSeconds = 15;
     static constexpr int kSlowBytesPerSecond = 1024;
     void setTimeouts(int connectSeconds, int totalSeconds, int slowSeconds = kSlowSeconds);
@@ -85,7 +86,7 @@ public:
     bool WasRefused() const { return !m_refusal.isEmpty(); }
     QString RefusalText() const { return m_refusal; }
     // A request that got no reply (nothing answers at the address, the reply broke off, did not
-    // finish within the total time-out or came too slowly) means that Tally is gone: it ends the
+    // finish within the total time-out or came too slowly once it had begun) means that Tally is gone: it ends the
     // run like a cancel, and nothing more goes out until ClearCancelled(). Its message is the one
     // ConnectTally would give for it; the client shows none of its own (a document being built
     // says nothing of its masters), so that the caller says it once.

@@ -1,7 +1,7 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
 // a header no client takes, a request that the caller watches while it waits and can end at
-// once, a reply that does not keep the pace asked, and why no reply came. Time-outs are ones a
-// busy machine never reaches, but where a time-out is the subject.
+// once, a reply that does not keep the pace asked once it has begun, and why no reply came.
+// Time-outs are ones a busy machine never reaches, but where a time-out is the subject.
 #include "platform/HttpClient.h"
 
 #include "LoopbackHttpServer.h"
@@ -33,6 +33,7 @@ void TestHttpClient::init()
 {
     m_server.setDelayMs(0);
     m_server.setDribbleMs(0);
+    m_server.setBodyDelayMs(0);
     m_server.setAnnounceLength(true);
     m_server.setEndless(0);
     m_server.setExtraHeader(QByteArray());
@@ -189,32 +190,39 @@ void TestHttpClient::cancelEndsAtOnce()
     QVERIFY2(sentAtStop >= 1 && sent <= sentAtStop + 1, qPrintable(QStringLiteral("%1 / %2").arg(sentAtStop).arg(sent)));
 }
 
-// A pace asked of the reply: one that sends nothing, or a byte now and then, for longer than
-// the stretch allowed is given up as too slow, long before the total time-out; one that comes
-// within the stretch is taken. Without a pace asked, only the total time-out holds.
+// A pace asked of the reply, once it has begun: one that sends a byte now and then, or its
+// header and then nothing, for longer than the stretch allowed is given up as too slow, long
+// before the total time-out; one that comes within the stretch is taken. The wait for the first
+// byte is not counted: a server that works longer than the stretch before it answers is waited
+// for, up to the total time-out. Without a pace asked, only the total time-out holds.
 void TestHttpClient::slowReply_data()
 {
     QTest::addColumn<int>("slowSeconds");
-    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("delayMs");       // before the first byte
+    QTest::addColumn<int>("bodyDelayMs");   // between the header and the body
     QTest::addColumn<int>("dribbleMs");
     QTest::addColumn<int>("totalSeconds");
     QTest::addColumn<QString>("outcome");   // ok, tooSlow or timedOut
-    QTest::newRow("nothing for longer than the stretch") << 1 << 60000 << 0 << 120 << "tooSlow";
-    QTest::newRow("a byte every 300 ms") << 1 << 0 << 300 << 120 << "tooSlow";
-    QTest::newRow("an answer after a pause within the stretch") << 5 << 300 << 0 << 120 << "ok";
-    QTest::newRow("no pace asked") << 0 << 60000 << 0 << 2 << "timedOut";
+    QTest::newRow("a byte every 300 ms") << 1 << 0 << 0 << 300 << 600 << "tooSlow";
+    QTest::newRow("the header, then nothing") << 1 << 0 << 60000 << 0 << 600 << "tooSlow";
+    QTest::newRow("an answer after a pause within the stretch") << 5 << 300 << 0 << 0 << 600 << "ok";
+    QTest::newRow("an answer after a pause longer than the stretch") << 1 << 2500 << 0 << 0 << 600 << "ok";
+    QTest::newRow("nothing within the total time-out, a shorter stretch") << 1 << 60000 << 0 << 0 << 2 << "timedOut";
+    QTest::newRow("no pace asked") << 0 << 60000 << 0 << 0 << 2 << "timedOut";
 }
 
 void TestHttpClient::slowReply()
 {
     QFETCH(int, slowSeconds);
     QFETCH(int, delayMs);
+    QFETCH(int, bodyDelayMs);
     QFETCH(int, dribbleMs);
     QFETCH(int, totalSeconds);
     QFETCH(QString, outcome);
     const QByteArray body(200, 'x');
     m_server.setReply(200, body);
     m_server.setDelayMs(delayMs);
+    m_server.setBodyDelayMs(bodyDelayMs);
     m_server.setDribbleMs(dribbleMs);
     QTRY_VERIFY(m_server.idle());
     const qint64 dribbledBefore = m_server.dribbledBytes();

@@ -196,11 +196,17 @@ void LoopbackHttpServer::run()
                               + (m_announceLength ? "\r\nContent-Length: " + QByteArray::number(body.size()) : QByteArray())
                               + "\r\nConnection: close\r\n\r\n";
         const int dribble = m_dribbleMs;
+        const int bodyDelay = m_bodyDelayMs;
         if (dribble > 0) {
             ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
             sendSlowly(fd, body, dribble, m_stop, &m_dribbled);
         } else {
-            const QByteArray reply = head + body;
+            bool open = true;
+            if (bodyDelay > 0) {
+                open = ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+                for (int waited = 0; open && waited < bodyDelay && !m_stop; waited += 20) { open = !clientGone(fd, 20); }
+            }
+            const QByteArray reply = !open ? QByteArray() : bodyDelay > 0 ? body : head + body;
             for (qsizetype sent = 0; sent < reply.size();) {
                 const ssize_t n = ::send(fd, reply.constData() + sent, size_t(reply.size() - sent), MSG_NOSIGNAL);
                 if (n <= 0) { break; }

@@ -33,6 +33,9 @@ public:
     // Sends the reply's body one byte at a time, this long apart (a server that dribbles);
     // 0 sends it whole.
     void setDribbleMs(int ms) { m_dribbleMs = ms; }
+    // Sends the status line and the header, then waits this long before the body (a reply that
+    // stalls once begun; ended early when the client goes).
+    void setBodyDelayMs(int ms) { m_bodyDelayMs = ms; }
     // Without a Content-Length the body ends where the server closes the connection.
     void setAnnounceLength(bool announce) { m_announceLength = announce; }
     // A reply that never ends: after the status line, chunks of the reply's body said over and
@@ -69,6 +72,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_delayMs{0};
     std::atomic<int> m_dribbleMs{0};
+    std::atomic<int> m_bodyDelayMs{0};
     std::atomic<bool> m_announceLength{true};
     std::atomic<qint64> m_endlessLimit{0};
     std::atomic<qint64> m_endlessSent{0};

@@ -1,12 +1,13 @@
 // The Tally client's HTTP exchange against a loopback server: what a post returns for each
 // kind of answer, the accept rule (a reply decoded once and read as XML, never a phrase found in
-// its text), a Tally that stops answering, the ping, the company list, the connection and its
-// one message, and the address.
+// its text), a Tally that stops answering, a Tally that works on a request before it answers, the
+// ping, the company list, the connection and its one message, and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
 
 #include "LoopbackHttpServer.h"
+#include "TallyStandIn.h"
 #include "TestSupport.h"
 
 #include <QtTest>
@@ -57,6 +58,7 @@ private slots:
     void cancelStopsTheRun();
     void noReplyEndsTheRun_data();
     void noReplyEndsTheRun();
+    void workingTallyIsWaitedFor();
     void headerTooLargeIsRefused();
     void replyDecodedOnce();
     void unusableAddress_data();
@@ -385,8 +387,8 @@ void TestTallyClient::cancelStopsTheRun()
 }
 
 // Tally answered the connection, then stops answering: nothing answers at the address, the
-// reply breaks off, it sends nothing or a byte now and then for longer than the stretch allowed,
-// or it does not finish in time. The request fails without a message of the client's, the client
+// reply breaks off, it sends nothing within the total time-out (a stretch shorter than that
+// counts only once a reply has begun), or a byte now and then for longer than the stretch. The request fails without a message of the client's, the client
 // says Tally is lost in the words a connection would use, and nothing more goes out until that
 // is cleared; a watching caller shows it. A reply that Tally's ERRORS refuse loses nothing.
 void TestTallyClient::noReplyEndsTheRun_data()
@@ -395,13 +397,11 @@ void TestTallyClient::noReplyEndsTheRun_data()
     QTest::addColumn<QString>("message");   // %A: the address; empty: nothing lost
     QTest::newRow("nothing answers") << "gone" << "Tally Is Not Running";
     QTest::newRow("the reply breaks off") << "hang up" << "The server at %A broke off before its reply was whole (Empty reply from server).";
-    QTest::newRow("nothing for longer than the stretch") << "silent"
-                                                       << "The server at %A sent its reply slower than 1 KB a second for 1 second, so "
-                                                          "the reply was given up.";
+    QTest::newRow("nothing within the total time, a shorter stretch")
+        << "silent" << "The server at %A did not finish its reply within 2 seconds.";
     QTest::newRow("a byte every 300 ms") << "dribble"
                                          << "The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply "
                                             "was given up.";
-    QTest::newRow("not whole within the total time") << "late" << "The server at %A did not finish its reply within 2 seconds.";
     QTest::newRow("Tally refuses") << "refuses" << "";
 }
 
@@ -416,14 +416,13 @@ void TestTallyClient::noReplyEndsTheRun()
     pointAt(t, server->port());
     QVERIFY(t.ConnectTally());
     message.replace(QLatin1String("%A"), t.HTTPAddress());
-    // A stretch of 1 second, or for the total time-out to come first, one longer than it.
-    const bool late = how == QLatin1String("late");
-    t.setTimeouts(2, late ? 2 : 60, late ? 60 : 1);
+    // A stretch of 1 second; where the total time-out is the subject, 2 seconds of it.
+    t.setTimeouts(60, how == QLatin1String("silent") ? 2 : 600, 1);
     if (how == QLatin1String("gone")) {
         server.reset();
     } else if (how == QLatin1String("hang up")) {
         server->setHangUp(true);
-    } else if (how == QLatin1String("silent") || late) {
+    } else if (how == QLatin1String("silent")) {
         server->setDelayMs(60000);
     } else if (how == QLatin1String("dribble")) {
         server->setDribbleMs(300);
@@ -441,6 +440,28 @@ void TestTallyClient::noReplyEndsTheRun()
     if (server) { QCOMPARE(int(server->requests().size()) - before, message.isEmpty() ? 2 : 1); }
     t.ClearCancelled();
     QVERIFY(!t.LostTally());
+}
+
+// Tally works out a request before it sends a byte of its answer: it is waited for past the
+// stretch in which a begun reply must keep its pace (here 1 second; Tally takes more than twice
+// that), up to the total time-out, and its answer counts.
+void TestTallyClient::workingTallyIsWaitedFor()
+{
+    TallyStandIn tally;
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, tally.port());
+    tally.setRule([](const QByteArray &) { return TallyStandIn::Reply{200, connectionReply("<NOTHING/>")}; });
+    QVERIFY(t.ConnectTally());
+    t.setTimeouts(60, 600, 1);
+    tally.setRule([](const QByteArray &) {
+        TallyStandIn::Reply reply{200, TallyStandIn::accepted()};
+        reply.delayMs = 2500;
+        return reply;
+    });
+    QVERIFY(t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QVERIFY(!t.LostTally() && !t.WasRefused());
+    QCOMPARE(boxes.prompts(), QStringList());
 }
 
 // A reply whose header is larger than the client takes is refused with one message that says

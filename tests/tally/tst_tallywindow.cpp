@@ -812,8 +812,8 @@ void TestTallyWindow::synchroniseStopsAtRefusedReply()
 }
 
 // Thirty vouchers are ticked, and Tally, connected, then stops answering: nothing answers at its
-// address, its reply breaks off, or it sends nothing, or a byte now and then, for longer than
-// the stretch allowed. The run ends at the first voucher with one message, the one a connection
+// address, its reply breaks off, it sends nothing within the total time-out (a shorter stretch
+// counts only once a reply has begun), or a byte now and then for longer than the stretch. The run ends at the first voucher with one message, the one a connection
 // would give, and what the run did before it: nothing more goes to Tally, no voucher is marked
 // and all stay listed. A Tally that answers but refuses each voucher's ledger is asked for every
 // voucher, each refusal with its own message.
@@ -822,11 +822,12 @@ void TestTallyWindow::synchroniseEndsWhenTallyIsGone_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");   // the first line of the one message, %A the address;
                                             // empty: Tally refuses
-    const QString slow = QStringLiteral("The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply was given up.");
     QTest::newRow("nothing answers") << "gone" << "Tally Is Not Running";
     QTest::newRow("the reply breaks off") << "hang up" << "The server at %A broke off before its reply was whole (Empty reply from server).";
-    QTest::newRow("nothing for longer than the stretch") << "silent" << slow;
-    QTest::newRow("a byte every 300 ms") << "dribble" << slow;
+    QTest::newRow("nothing within the total time, a shorter stretch")
+        << "silent" << "The server at %A did not finish its reply within 2 seconds.";
+    QTest::newRow("a byte every 300 ms")
+        << "dribble" << "The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply was given up.";
     QTest::newRow("Tally refuses") << "refuses" << "";
 }
 
@@ -851,7 +852,8 @@ void TestTallyWindow::synchroniseEndsWhenTallyIsGone()
     w.cmdConnectTally->click();
     const auto client = frmChild_Tally::TallyClient();
     QVERIFY(client && client->IsConnected());
-    client->setTimeouts(2, 60, 1);
+    // A stretch of 1 second; where the total time-out is the subject, 2 seconds of it.
+    client->setTimeouts(60, how == QLatin1String("silent") ? 2 : 600, 1);
     message.replace(QLatin1String("%A"), client->HTTPAddress());
     basQeGlobal::SelectComboByItemData(w.cboVType, 2);
     w.cmdRefresh->click();
