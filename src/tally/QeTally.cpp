@@ -257,18 +257,19 @@ QeTally::Reply QeTally::Exchange(const QString &request)
         return none;
     }
     const bool success = r.status >= 200 && r.status <= 299;
-    QString problem;
     if (!success) {
-        // The status text is the one the server sent with the status.
-        problem = QStringLiteral("The server at %1 answered with the status %2%3. Check that the server and port boxes name Tally.")
-                      .arg(m_httpAddress)
-                      .arg(r.status)
-                      .arg(r.statusText.isEmpty() ? QString() : QStringLiteral(" - ") + r.statusText);
+        // Any other status is no answer of Tally's about what was sent: the run it serves ends
+        // here, with this message (the status text is the one the server sent with the status).
+        m_lost = QStringLiteral("The server at %1 answered with the status %2%3. Check that the server and port boxes name Tally.")
+                     .arg(m_httpAddress)
+                     .arg(r.status)
+                     .arg(r.statusText.isEmpty() ? QString() : QStringLiteral(" - ") + r.statusText);
+        const QString text = r.status >= 400 && r.status <= 599
+                                 ? QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText
+                                 : QeTallyXml::Decode(r.body).text;
+        return {text, false, m_lost};
     }
-    if (r.status >= 400 && r.status <= 599) {
-        return {QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText, false, problem};
-    }
-    return {QeTallyXml::Decode(r.body).text, success, problem};
+    return {QeTallyXml::Decode(r.body).text, true, QString()};
 }
 
 bool QeTally::IsTallyReplyOK(const QString &reply) { return QeTallyReply::ReadImportResult(reply).accepted; }

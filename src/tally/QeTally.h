@@ -5,12 +5,13 @@
 // of the company open in Tally and whether the default masters were accepted.
 //
 // Every request is one synchronous HTTP POST with connect and total time-outs, a pace its reply
-// must keep once begun and a cap on the reply's size, which the caller may watch and cancel while it waits;
-// a reply is decoded once and read as XML within the bounds of every Tally text (QeTallyXml). A request counts as accepted when
-// Tally's reply is a successful one (status 200 to 299) that reads as well-formed XML within
-// those bounds and whose ERRORS elements say 0 (QeTallyReply::ReadImportResult): an error status
-// or a redirection is not accepted whatever its status text or body holds, and a successful
-// reply that cannot be read is refused with the reason (see WasRefused).
+// must keep once begun and a cap on the reply's size, which the caller may watch and cancel
+// while it waits; a reply is decoded once and read as XML within the bounds of every Tally text
+// (QeTallyXml). A request counts as accepted when Tally's reply is a successful one (status 200
+// to 299) that reads as well-formed XML within those bounds and whose ERRORS elements say 0
+// (QeTallyReply::ReadImportResult). Any other status is no answer of Tally's and ends the run
+// (see LostTally), whatever its status text or body holds; a successful reply that cannot be
+// read is refused with the reason and ends it too (see WasRefused).
 
 #include <QString>
 
@@ -85,11 +86,14 @@ public:
     // place of its own.
     bool WasRefused() const { return !m_refusal.isEmpty(); }
     QString RefusalText() const { return m_refusal; }
-    // A request that got no reply (nothing answers at the address, the reply broke off, did not
-    // finish within the total time-out or came too slowly once it had begun) means that Tally is gone: it ends the
-    // run like a cancel, and nothing more goes out until ClearCancelled(). Its message is the one
-    // ConnectTally would give for it; the client shows none of its own (a document being built
-    // says nothing of its masters), so that the caller says it once.
+    // A request that got no answer of Tally's means that Tally is lost to the run: no reply at
+    // all (nothing answers at the address, the reply broke off, did not finish within the total
+    // time-out, or came too slowly once it had begun), or a reply whose status is not a success
+    // (200 to 299), which says nothing of what was sent. It ends the run like a cancel, and
+    // nothing more goes out until ClearCancelled(). Its message is the one ConnectTally would
+    // give for it, naming the status or the reason; the client shows none of its own (a
+    // document being built says nothing of its masters), so that the caller says it once. A
+    // successful reply whose ERRORS are not 0 is Tally's own refusal and loses nothing.
     bool LostTally() const { return !m_lost.isEmpty(); }
     QString LostText() const { return m_lost; }
     // Ends a cancel, a refusal and a lost Tally alike.
@@ -104,7 +108,8 @@ public:
     // Posts the text as it stands; Tally's reply, "Error Occurred : " + status + " - " +
     // status text for an HTTP error status, or the empty text when no reply came. Shows "Can
     // Not Connect Tally" only when the address cannot be used at all; a reply larger than the
-    // reply limit is refused (see WasRefused) and gives the empty text.
+    // reply limit is refused (see WasRefused) and gives the empty text. A status other than a
+    // success ends the run (see LostTally).
     QString PostXMLToTally(const QString &request);
     // The reply body alone: it reads as well-formed XML within the bounds, and its ERRORS
     // elements say 0. Whether a request was accepted also takes its status (the requests below).
@@ -124,9 +129,9 @@ private:
     struct Reply {
         QString text;           // as PostXMLToTally gives it
         bool success = false;   // a reply with a status from 200 to 299
-        QString problem;        // without success: what happened, in the connection's words (no
-                                // reply: the lost Tally's message); empty after a cancel, a
-                                // refusal or an unusable address
+        QString problem;        // without success: what happened, in the connection's words
+                                // (the lost Tally's message); empty after a cancel, a refusal
+                                // or an unusable address
     };
     Reply Exchange(const QString &request);
     // Posts the request; true when Tally's successful reply reads and its ERRORS say 0. When

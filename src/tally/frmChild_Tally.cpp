@@ -531,7 +531,7 @@ void frmChild_Tally::cmdSynch_Click()
     int successes = 0, failures = 0;
     const int lastCol = fg->Cols() - 1;
     bool cancelled = false;
-    // Why the run stopped before its end: a refused reply, or a Tally gone.
+    // Why the run stopped before its end: a refused reply, or no answer of Tally's.
     QString stoppedBy;
     {
         WaitingForTally waiting(this, *client, QStringLiteral("Sending the vouchers to Tally..."));
@@ -546,8 +546,9 @@ void frmChild_Tally::cmdSynch_Click()
                 const bool sent = IsThisInventoryVoucher(typeId) ? client->TransferInvoiceToTally(voucherId)
                                                                  : client->TransferVoucherToTally(transId);
                 // The document being sent when the user cancelled, whose reply was refused, or
-                // when Tally stopped answering, is neither sent nor failed: it stays unmarked and
-                // is listed again, and the run ends there, with nothing more sent.
+                // when Tally stopped answering or answered with a status other than success, is
+                // neither sent nor failed: it stays unmarked and is listed again, and the run ends
+                // there, with nothing more sent.
                 if (client->WasCancelled()) {
                     cancelled = true;
                     break;

@@ -1,7 +1,8 @@
 // The Tally client's HTTP exchange against a loopback server: what a post returns for each
 // kind of answer, the accept rule (a reply decoded once and read as XML, never a phrase found in
-// its text), a Tally that stops answering, a Tally that works on a request before it answers, the
-// ping, the company list, the connection and its one message, and the address.
+// its text), a Tally that stops answering or answers with a failed status, a Tally that works on
+// a request before it answers, the ping, the company list, the connection and its one message,
+// and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
@@ -56,8 +57,8 @@ private slots:
     void acceptedOnlyWhenSuccessful_data();
     void acceptedOnlyWhenSuccessful();
     void cancelStopsTheRun();
-    void noReplyEndsTheRun_data();
-    void noReplyEndsTheRun();
+    void noAnswerEndsTheRun_data();
+    void noAnswerEndsTheRun();
     void workingTallyIsWaitedFor();
     void headerTooLargeIsRefused();
     void replyDecodedOnce();
@@ -386,12 +387,14 @@ void TestTallyClient::cancelStopsTheRun()
     QCOMPARE(int(m_server->requests().size()), before + 1);
 }
 
-// Tally answered the connection, then stops answering: nothing answers at the address, the
+// Tally answered the connection, then gives no answer: nothing answers at the address, the
 // reply breaks off, it sends nothing within the total time-out (a stretch shorter than that
-// counts only once a reply has begun), or a byte now and then for longer than the stretch. The request fails without a message of the client's, the client
-// says Tally is lost in the words a connection would use, and nothing more goes out until that
-// is cleared; a watching caller shows it. A reply that Tally's ERRORS refuse loses nothing.
-void TestTallyClient::noReplyEndsTheRun_data()
+// counts only once a reply has begun), a byte now and then for longer than the stretch, or it
+// answers with a status other than a success. The request fails without a message of the
+// client's, the client says Tally is lost in the words a connection would use (the status and
+// its text), and nothing more goes out until that is cleared; a watching caller shows it. A
+// reply that Tally's ERRORS refuse loses nothing.
+void TestTallyClient::noAnswerEndsTheRun_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");   // %A: the address; empty: nothing lost
@@ -402,10 +405,15 @@ void TestTallyClient::noReplyEndsTheRun_data()
     QTest::newRow("a byte every 300 ms") << "dribble"
                                          << "The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply "
                                             "was given up.";
+    QTest::newRow("status 500") << "500"
+                                << "The server at %A answered with the status 500 - Internal Server Error. Check that the server "
+                                   "and port boxes name Tally.";
+    QTest::newRow("a redirection") << "302" << "The server at %A answered with the status 302 - Found. Check that the server and "
+                                               "port boxes name Tally.";
     QTest::newRow("Tally refuses") << "refuses" << "";
 }
 
-void TestTallyClient::noReplyEndsTheRun()
+void TestTallyClient::noAnswerEndsTheRun()
 {
     QFETCH(QString, how);
     QFETCH(QString, message);
@@ -426,6 +434,10 @@ void TestTallyClient::noReplyEndsTheRun()
         server->setDelayMs(60000);
     } else if (how == QLatin1String("dribble")) {
         server->setDribbleMs(300);
+    } else if (how == QLatin1String("500")) {
+        server->setReply(500, "<ERRORS>0</ERRORS>", "text/xml", "Internal Server Error");
+    } else if (how == QLatin1String("302")) {
+        server->setReply(302, "<ERRORS>0</ERRORS>", "text/xml", "Found");
     } else {
         server->setReply(200, "<ERRORS>1</ERRORS>", "text/xml");
     }

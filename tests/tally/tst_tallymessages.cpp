@@ -175,6 +175,8 @@ private slots:
 
 private:
     void connectClient(QeTally &t);
+    // Tally answers the requests that hold the marker with the status, the rest it accepts.
+    void answerWithStatus(int status, const QByteArray &marker);
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TallyStandIn> m_tally;
 };
@@ -209,6 +211,18 @@ void TestTallyMessages::connectClient(QeTally &t)
     QVERIFY(t.ConnectTally());
     m_tally->clear();
     m_tally->setRule([](const QByteArray &) { return TallyStandIn::Reply{200, TallyStandIn::accepted()}; });
+}
+
+void TestTallyMessages::answerWithStatus(int status, const QByteArray &marker)
+{
+    m_tally->setRule([status, marker](const QByteArray &body) {
+        TallyStandIn::Reply reply{200, TallyStandIn::accepted()};
+        if (body.contains(marker)) {
+            reply.status = status;
+            reply.reason = "Internal Server Error";
+        }
+        return reply;
+    });
 }
 
 // ---- builders --------------------------------------------------------------------------------
@@ -581,6 +595,10 @@ void TestTallyMessages::invoiceFailures_data()
     QTest::newRow("second stock item refused") << "item2" << QStringList{"Cant Create Ledger In Tally"} << 2;
     QTest::newRow("party ledger refused") << "party" << QStringList{"Cant Create Ledger In Tally"} << 4;
     QTest::newRow("voucher refused") << "voucher" << QStringList() << 5;
+    // A status other than a success is no answer of Tally's: the client says nothing and the
+    // caller ends its run with one message (the window's); developer mode shows no request.
+    QTest::newRow("second stock item answered with 500") << "item2 500" << QStringList() << 2;
+    QTest::newRow("voucher answered with 500, developer mode") << "voucher 500" << QStringList() << 5;
 }
 
 void TestTallyMessages::invoiceFailures()
@@ -601,11 +619,15 @@ void TestTallyMessages::invoiceFailures()
                        QStringLiteral("SL/40"), QString(), QStringLiteral("30"), QStringLiteral("0"), QStringLiteral("0"), lines, 7));
     QeTally t;
     connectClient(t);
+    IsDevMode = scenario == QLatin1String("voucher 500");
     if (scenario == QLatin1String("item2")) { m_tally->refuseWhenBodyHas({"STOCKITEM NAME=\"Item B\""}); }
     if (scenario == QLatin1String("party")) { m_tally->refuseWhenBodyHas({"LEDGER NAME=\"Verma Traders\""}); }
     if (scenario == QLatin1String("voucher")) { m_tally->refuseWhenBodyHas({"<VOUCHER "}); }
+    if (scenario == QLatin1String("item2 500")) { answerWithStatus(500, "STOCKITEM NAME=\"Item B\""); }
+    if (scenario == QLatin1String("voucher 500")) { answerWithStatus(500, "<VOUCHER "); }
     QVERIFY(!t.TransferInvoiceToTally(scenario == QLatin1String("missing") ? 999 : 40));
     QCOMPARE(boxes.prompts(), messages);
+    QCOMPARE(t.LostTally(), scenario.endsWith(QLatin1String(" 500")));
     const QList<QByteArray> bodies = m_tally->bodies();
     QCOMPARE(int(bodies.size()), requests);
     // A request that could not be built is never posted.
@@ -787,6 +809,7 @@ void TestTallyMessages::voucherFailures_data()
     QTest::newRow("no lines") << "nolines" << QStringList{"No Record Found (Trans Details)"} << 0;
     QTest::newRow("second ledger refused") << "ledger2" << QStringList{"Cant Create Ledger In Tally"} << 2;
     QTest::newRow("voucher refused, nothing shown") << "voucher" << QStringList() << 3;
+    QTest::newRow("second ledger answered with 500") << "ledger2 500" << QStringList() << 2;
 }
 
 void TestTallyMessages::voucherFailures()
@@ -806,8 +829,10 @@ void TestTallyMessages::voucherFailures()
     connectClient(t);
     if (scenario == QLatin1String("ledger2")) { m_tally->refuseWhenBodyHas({"LEDGER NAME=\"Ledger B\""}); }
     if (scenario == QLatin1String("voucher")) { m_tally->refuseWhenBodyHas({"<VOUCHER "}); }
+    if (scenario == QLatin1String("ledger2 500")) { answerWithStatus(500, "LEDGER NAME=\"Ledger B\""); }
     QVERIFY(!t.TransferVoucherToTally(scenario == QLatin1String("missing") ? 999 : 61));
     QCOMPARE(boxes.prompts(), messages);
+    QCOMPARE(t.LostTally(), scenario.endsWith(QLatin1String(" 500")));
     QCOMPARE(int(m_tally->bodies().size()), requests);
     for (const QByteArray &body : m_tally->bodies()) { QVERIFY(!body.isEmpty()); }
     QVERIFY(g_opened.isEmpty());

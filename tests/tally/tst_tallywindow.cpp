@@ -811,12 +811,13 @@ void TestTallyWindow::synchroniseStopsAtRefusedReply()
     for (QPushButton *b : w.findChildren<QPushButton *>()) { QVERIFY(b->isEnabled()); }
 }
 
-// Thirty vouchers are ticked, and Tally, connected, then stops answering: nothing answers at its
-// address, its reply breaks off, it sends nothing within the total time-out (a shorter stretch
-// counts only once a reply has begun), or a byte now and then for longer than the stretch. The run ends at the first voucher with one message, the one a connection
-// would give, and what the run did before it: nothing more goes to Tally, no voucher is marked
-// and all stay listed. A Tally that answers but refuses each voucher's ledger is asked for every
-// voucher, each refusal with its own message.
+// Thirty vouchers are ticked, and Tally, connected, then gives no answer of its own: nothing
+// answers at its address, its reply breaks off, it sends nothing within the total time-out (a
+// shorter stretch counts only once a reply has begun), a byte now and then for longer than the
+// stretch, or it answers every request with the status 500. The run ends at the first voucher
+// with one message, the one a connection would give, and what the run did before it: nothing
+// more goes to Tally, no voucher is marked and all stay listed. A Tally that answers but refuses
+// each voucher's ledger is asked for every voucher, each refusal with its own message.
 void TestTallyWindow::synchroniseEndsWhenTallyIsGone_data()
 {
     QTest::addColumn<QString>("how");
@@ -828,6 +829,8 @@ void TestTallyWindow::synchroniseEndsWhenTallyIsGone_data()
         << "silent" << "The server at %A did not finish its reply within 2 seconds.";
     QTest::newRow("a byte every 300 ms")
         << "dribble" << "The server at %A sent its reply slower than 1 KB a second for 1 second, so the reply was given up.";
+    QTest::newRow("status 500 to every request")
+        << "500" << "The server at %A answered with the status 500 - Internal Server Error. Check that the server and port boxes name Tally.";
     QTest::newRow("Tally refuses") << "refuses" << "";
 }
 
@@ -865,6 +868,10 @@ void TestTallyWindow::synchroniseEndsWhenTallyIsGone()
     } else {
         stand->setRule([how](const QByteArray &) {
             TallyStandIn::Reply reply{200, TallyStandIn::refused()};
+            if (how == QLatin1String("500")) {
+                reply.status = 500;
+                reply.reason = "Internal Server Error";
+            }
             reply.hangUp = how == QLatin1String("hang up");
             reply.delayMs = how == QLatin1String("silent") ? 60000 : 0;
             reply.dribbleMs = how == QLatin1String("dribble") ? 300 : 0;
@@ -889,19 +896,26 @@ void TestTallyWindow::synchroniseEndsWhenTallyIsGone()
 }
 
 // A voucher is marked sent only when Tally's reply to it is a successful one that holds
-// "<ERRORS>0</ERRORS>": an error whose status text holds it, or a redirection whose body does,
-// leaves it unsent.
+// "<ERRORS>0</ERRORS>". Here the first voucher is accepted and the second refused by Tally; the
+// third gets the row's reply. A reply of another status, whatever its status text or body
+// holds, is no answer of Tally's: the run ends there with one message naming the status, and
+// what was sent and failed before it.
 void TestTallyWindow::synchroniseNeedsSuccess_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reason");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("message");   // %A: the address
     const QByteArray accepted = TallyStandIn::accepted();
-    QTest::newRow("200") << 200 << QByteArray("OK") << accepted << true;
-    QTest::newRow("500 whose status text holds it") << 500 << QByteArray("<ERRORS>0</ERRORS>") << QByteArray("boom") << false;
-    QTest::newRow("302 whose body holds it") << 302 << QByteArray("Found") << accepted << false;
-    QTest::newRow("404 whose status text and body hold it") << 404 << QByteArray("<ERRORS>0</ERRORS>") << accepted << false;
+    const QString stopped = QStringLiteral("The server at %A answered with the status %1. Check that the server and port boxes name "
+                                           "Tally.\r\nSending to Tally stopped there. Sent before it: 1; failed: 1. The vouchers not "
+                                           "sent stay in the list.");
+    QTest::newRow("200") << 200 << QByteArray("OK") << accepted << "Suceess = 2\r\nFailed:=1";
+    QTest::newRow("500 whose status text holds it") << 500 << QByteArray("<ERRORS>0</ERRORS>") << QByteArray("boom")
+                                                    << stopped.arg("500 - <ERRORS>0</ERRORS>");
+    QTest::newRow("302 whose body holds it") << 302 << QByteArray("Found") << accepted << stopped.arg("302 - Found");
+    QTest::newRow("404 whose status text and body hold it") << 404 << QByteArray("<ERRORS>0</ERRORS>") << accepted
+                                                            << stopped.arg("404 - <ERRORS>0</ERRORS>");
 }
 
 void TestTallyWindow::synchroniseNeedsSuccess()
@@ -909,18 +923,26 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     QFETCH(int, status);
     QFETCH(QByteArray, reason);
     QFETCH(QByteArray, body);
-    QFETCH(bool, sent);
+    QFETCH(QString, message);
     ScriptedBoxes boxes;
     seedList();
     frmChild_Tally w;
     connectWindow(w);
+    message.replace(QLatin1String("%A"), frmChild_Tally::TallyClient()->HTTPAddress());
     w.cmdX_VType->click();
     const QList<int> order = listed(w);
+    QCOMPARE(order.size(), 3);
     for (int id : order) { w.fg->setTextMatrix(rowOf(w, id), 2, QStringLiteral("-1")); }
-    // The masters each voucher needs are accepted; the voucher itself gets the reply of the row.
-    m_tally->setRule([status, reason, body](const QByteArray &request) {
+    // Each listed document by the key Tally knows it by (sales 1 and 5, payment 7).
+    const QMap<int, QByteArray> keys{{1, "00011007"}, {5, "00015007"}, {7, "00007002"}};
+    const QByteArray second = "REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-" + keys.value(order[1]) + "\"";
+    const QByteArray third = "REMOTEID=\"f2b8dcfa-b204-4212-a1ba-412d62fa6c0a-" + keys.value(order[2]) + "\"";
+    // The masters each voucher needs are accepted; so is the first voucher.
+    m_tally->setRule([=](const QByteArray &request) {
         TallyStandIn::Reply reply{200, TallyStandIn::accepted()};
-        if (request.contains("<VOUCHER ")) {
+        if (request.contains(second)) {
+            reply.body = TallyStandIn::refused();
+        } else if (request.contains(third)) {
             reply.status = status;
             reply.reason = reason;
             reply.body = body;
@@ -929,9 +951,10 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     });
     boxes.clear();
     w.cmdSynch->click();
-    const int n = int(order.size());
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Suceess = %1\r\nFailed:=%2").arg(sent ? n : 0).arg(sent ? 0 : n)});
-    for (int id : order) { QCOMPARE(sentMark(id), sent ? -1 : 0); }
+    QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(sentMark(order[0]), -1);
+    QCOMPARE(sentMark(order[1]), 0);
+    QCOMPARE(sentMark(order[2]), status == 200 ? -1 : 0);
 }
 
 // Tally's reply to each voucher is read as XML before the voucher is marked sent: an accepted
