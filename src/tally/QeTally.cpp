@@ -269,7 +269,13 @@ QeTally::Reply QeTally::Exchange(const QString &request)
                                  : QeTallyXml::Decode(r.body).text;
         return {text, false, m_lost};
     }
-    return {QeTallyXml::Decode(r.body).text, true, QString()};
+    // Tally's answer is text in its encoding, or it cannot be read at all.
+    QeTallyXml::Decoded decoded = QeTallyXml::Decode(r.body);
+    if (!decoded.exact()) {
+        RefuseUnreadable(decoded.fault, 0);
+        return {};
+    }
+    return {std::move(decoded.text), true, QString()};
 }
 
 bool QeTally::IsTallyReplyOK(const QString &reply) { return QeTallyReply::ReadImportResult(reply).accepted; }

@@ -6,12 +6,12 @@
 //
 // Every request is one synchronous HTTP POST with connect and total time-outs, a pace its reply
 // must keep once begun and a cap on the reply's size, which the caller may watch and cancel
-// while it waits; a reply is decoded once and read as XML within the bounds of every Tally text
-// (QeTallyXml). A request counts as accepted when Tally's reply is a successful one (status 200
-// to 299) that reads as well-formed XML within those bounds and whose ERRORS elements say 0
-// (QeTallyReply::ReadImportResult). Any other status is no answer of Tally's and ends the run
-// (see LostTally), whatever its status text or body holds; a successful reply that cannot be
-// read is refused with the reason and ends it too (see WasRefused).
+// while it waits; a reply is decoded once, exactly, and read as XML within the bounds of every
+// Tally text (QeTallyXml). A request counts as accepted when Tally's reply is a successful one
+// (status 200 to 299) that reads as well-formed XML within those bounds and whose ERRORS
+// elements say 0 (QeTallyReply::ReadImportResult). Any other status is no answer of Tally's and
+// ends the run (see LostTally), whatever its status text or body holds; a successful reply that
+// cannot be read is refused with the reason and ends it too (see WasRefused).
 
 #include <QString>
 
@@ -77,13 +77,14 @@ public:
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     bool WasCancelled() const { return m_cancelled; }
     // A reply refused for its size or its shape (larger than the reply limit, a header larger
-    // than the HTTP client takes, past a bound of QeTallyXml), or because it cannot be read (not
-    // well-formed XML, no ERRORS element in an import's answer or one holding an element, a
-    // company list without a company's name or with an element inside it) ends the run like
-    // a cancel: nothing more goes out until ClearCancelled(). Its message names the limit or the
-    // reason (with the line of an XML fault); the client shows it at once, or, while a caller
-    // watches (setKeepWaiting), leaves it to that caller to show once its waiting has ended, in
-    // place of its own.
+    // than the HTTP client takes, past a bound of QeTallyXml), or because it cannot be read
+    // (bytes that are no exact text in their encoding, or a declared encoding that is not read,
+    // see QeTallyXml::Decode; not well-formed XML, no ERRORS element in an import's answer or one
+    // holding an element, a company list without a company's name or with an element inside it)
+    // ends the run like a cancel: nothing more goes out until ClearCancelled(). Its message names
+    // the limit or the reason (with the line of an XML fault); the client shows it at once, or,
+    // while a caller watches (setKeepWaiting), leaves it to that caller to show once its waiting
+    // has ended, in place of its own.
     bool WasRefused() const { return !m_refusal.isEmpty(); }
     QString RefusalText() const { return m_refusal; }
     // A request that got no answer of Tally's means that Tally is lost to the run: no reply at
@@ -107,9 +108,9 @@ public:
     // ---- the requests the transfers are made of ----
     // Posts the text as it stands; Tally's reply, "Error Occurred : " + status + " - " +
     // status text for an HTTP error status, or the empty text when no reply came. Shows "Can
-    // Not Connect Tally" only when the address cannot be used at all; a reply larger than the
-    // reply limit is refused (see WasRefused) and gives the empty text. A status other than a
-    // success ends the run (see LostTally).
+    // Not Connect Tally" only when the address cannot be used at all; a successful reply that
+    // is refused (see WasRefused: larger than the reply limit, bytes that are no exact text)
+    // gives the empty text. A status other than a success ends the run (see LostTally).
     QString PostXMLToTally(const QString &request);
     // The reply body alone: it reads as well-formed XML within the bounds, and its ERRORS
     // elements say 0. Whether a request was accepted also takes its status (the requests below).

@@ -9,12 +9,14 @@ using namespace QeTallyMasters;
 QeTallyMasterFile::QeTallyMasterFile(QByteArray bytes)
 {
     // Tally writes its master files in UTF-16 (little-endian); the encoding is decided once, as
-    // for every Tally text, and bytes that are not text in it (a file in another 8-bit
-    // encoding, UTF-16 with a half of a surrogate pair standing alone or an odd last byte) are
-    // refused, so that nothing is read changed.
+    // for every Tally text, and bytes that are not exact text in it are refused with the reason,
+    // so that nothing is read changed.
     QeTallyXml::Decoded decoded = QeTallyXml::Decode(bytes);
     bytes = QByteArray();
-    if (!decoded.exact) { return; }
+    if (!decoded.exact()) {
+        m_notText = std::move(decoded.fault);
+        return;
+    }
     QString text = std::move(decoded.text);
     JoinLines(text);
     // The whole file is read before any master is handed out; a file that is not well-formed

@@ -1,9 +1,10 @@
 #pragma once
-// A master file that Tally exported as XML, read for the import: its bytes decoded as every Tally
-// text is (QeTallyXml::Decode: UTF-16 as Tally writes it, or UTF-8 / ISO-8859-1), each line's
-// outer blanks and "&#4;" dropped and the lines joined, the text parsed, and every LEDGER and
-// STOCKITEM element made a master with its look-ups and its verdict. Nothing here reads or writes the books: whether a name is taken,
-// finding the account group, the rows written and the messages are the import window's.
+// A master file that Tally exported as XML, read for the import: its bytes decoded as every
+// Tally text is (QeTallyXml::Decode: UTF-16 as Tally writes it, or UTF-8 or a declared
+// encoding), each line's outer blanks and "&#4;" dropped and the lines joined, the text parsed,
+// and every LEDGER and STOCKITEM element made a master with its look-ups and its verdict.
+// Nothing here reads or writes the books: whether a name is taken, finding the account group,
+// the rows written and the messages are the import window's.
 
 #include "tally/QeTallyMasters.h"
 #include "tally/QeTallyXml.h"
@@ -19,10 +20,12 @@ public:
     // Reads the whole file at once.
     explicit QeTallyMasterFile(QByteArray bytes);
 
-    // False when the bytes are not text in the encoding they are in (a lone half of a
-    // surrogate pair, an odd last byte of UTF-16, bytes that are not UTF-8), or when the text
+    // False when the bytes are not exact text in their encoding (NotText()), or when the text
     // is not well-formed XML or is refused (Refused()). Such a file has no masters.
     bool IsReadable() const { return m_readable; }
+    // Why the bytes are no exact text in their encoding, as QeTallyXml::Decode says it; empty
+    // when they are.
+    const QString &NotText() const { return m_notText; }
     // When the text did not parse as XML: the text of the line the fault stands on.
     const std::optional<QString> &FaultLine() const { return m_faultLine; }
     // A text past the bounds of every Tally text (QeTallyXml) is not read either: which bound.
@@ -58,6 +61,7 @@ private:
     QString value(Range r) const { return m_values.mid(r.from, r.to - r.from); }
 
     bool m_readable = false;
+    QString m_notText;
     std::optional<QString> m_faultLine;
     QeTallyXml::Stop m_refused = QeTallyXml::Stop::None;
     std::vector<Element> m_ledgers, m_items;

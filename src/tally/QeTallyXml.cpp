@@ -1,10 +1,12 @@
 #include "tally/QeTallyXml.h"
 
 #include <QIODevice>
-#include <QRegularExpression>
-#include <QStringDecoder>
+#include <QStringConverter>
+
+#include <unicode/ucnv.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,62 +41,83 @@ bool isVersion(QStringView v)
     return true;
 }
 
-// The XML declaration the reader takes stands at the very start: "<?xml" and a blank. Its
-// pseudo-attributes are read here as XML has them: version, then encoding, then standalone,
-// each after a blank, the last two optional, then blanks and "?>". The encoding of such a
-// declaration is blanked out where it stands (blanks are allowed there, and every later
-// character keeps its line and column): the text was decoded before it came, and an encoding
-// left to the reader would make it decode the rest anew. A declaration of any other shape
-// could carry an encoding the reader would take: it is a fault, told before anything is read.
-// Returns the fault, empty when there is none.
-QString settleDeclaration(QString &text)
+// The XML declaration a text begins with, read as XML has it: "<?xml" and a blank at the very
+// start, then version, encoding and standalone, each after a blank, the last two optional, then
+// blanks and "?>".
+struct Declaration {
+    bool present = false;      // the text begins with "<?xml" and a blank
+    bool wellFormed = false;   // and the rest is as above
+    qsizetype end = 0;         // just after its "?>" (well-formed only)
+    // Its encoding pseudo-attribute, from the name to the closing quote, and the value; from
+    // -1 when it names none.
+    qsizetype encodingFrom = -1, encodingTo = -1;
+    QStringView encoding;
+};
+
+Declaration readDeclaration(QStringView t)
 {
-    if (!text.startsWith(QLatin1String("<?xml")) || text.size() < 6 || !isBlank(text[5].unicode())) { return QString(); }
-    const QString fault = QStringLiteral("The XML declaration is not well-formed.");
+    Declaration d;
+    if (!t.startsWith(u"<?xml") || t.size() < 6 || !isBlank(t[5].unicode())) { return d; }
+    d.present = true;
     struct Pair {
         qsizetype from, to;   // the pair, from its name to its closing quote
         QStringView name, value;
     };
     std::vector<Pair> pairs;
-    const QStringView t(text);
     qsizetype i = 5;
     while (true) {
         const qsizetype blanksFrom = i;
         while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
         if (t.sliced(i).startsWith(u"?>")) { break; }
         // Each pseudo-attribute follows a blank.
-        if (i == blanksFrom || i >= t.size() || pairs.size() == 3) { return fault; }
+        if (i == blanksFrom || i >= t.size() || pairs.size() == 3) { return d; }
         const qsizetype nameFrom = i;
         while (i < t.size() && !isBlank(t[i].unicode()) && t[i] != QLatin1Char('=') && t[i] != QLatin1Char('?')) { ++i; }
         const QStringView name = t.sliced(nameFrom, i - nameFrom);
         while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
-        if (name.isEmpty() || i >= t.size() || t[i] != QLatin1Char('=')) { return fault; }
+        if (name.isEmpty() || i >= t.size() || t[i] != QLatin1Char('=')) { return d; }
         ++i;
         while (i < t.size() && isBlank(t[i].unicode())) { ++i; }
-        if (i >= t.size() || (t[i] != QLatin1Char('"') && t[i] != QLatin1Char('\''))) { return fault; }
+        if (i >= t.size() || (t[i] != QLatin1Char('"') && t[i] != QLatin1Char('\''))) { return d; }
         const QChar quote = t[i];
         const qsizetype valueFrom = ++i;
         while (i < t.size() && t[i] != quote) { ++i; }
-        if (i >= t.size()) { return fault; }
+        if (i >= t.size()) { return d; }
         pairs.push_back({nameFrom, i + 1, name, t.sliced(valueFrom, i - valueFrom)});
         ++i;
     }
     size_t k = 0;
-    if (pairs.empty() || pairs[0].name != QLatin1String("version") || !isVersion(pairs[0].value)) { return fault; }
+    if (pairs.empty() || pairs[0].name != QLatin1String("version") || !isVersion(pairs[0].value)) { return d; }
     ++k;
-    qsizetype encodingFrom = -1, encodingTo = -1;
+    Declaration out = d;
     if (k < pairs.size() && pairs[k].name == QLatin1String("encoding")) {
-        if (!isEncodingName(pairs[k].value)) { return fault; }
-        encodingFrom = pairs[k].from;
-        encodingTo = pairs[k].to;
+        if (!isEncodingName(pairs[k].value)) { return d; }
+        out.encodingFrom = pairs[k].from;
+        out.encodingTo = pairs[k].to;
+        out.encoding = pairs[k].value;
         ++k;
     }
     if (k < pairs.size() && pairs[k].name == QLatin1String("standalone")) {
-        if (pairs[k].value != QLatin1String("yes") && pairs[k].value != QLatin1String("no")) { return fault; }
+        if (pairs[k].value != QLatin1String("yes") && pairs[k].value != QLatin1String("no")) { return d; }
         ++k;
     }
-    if (k != pairs.size()) { return fault; }
-    for (qsizetype at = encodingFrom; at >= 0 && at < encodingTo; ++at) { text[at] = QLatin1Char(' '); }
+    if (k != pairs.size()) { return d; }
+    out.wellFormed = true;
+    out.end = i + 2;
+    return out;
+}
+
+// The encoding of a declaration at the start of the text is blanked out where it stands (blanks
+// are allowed there, and every later character keeps its line and column): the text was decoded
+// before it came, and an encoding left to the reader would make it decode the rest anew. A
+// declaration of any other shape could carry an encoding the reader would take: it is a fault,
+// told before anything is read. Returns the fault, empty when there is none.
+QString settleDeclaration(QString &text)
+{
+    const Declaration d = readDeclaration(text);
+    if (!d.present) { return QString(); }
+    if (!d.wellFormed) { return QStringLiteral("The XML declaration is not well-formed."); }
+    for (qsizetype at = d.encodingFrom; at >= 0 && at < d.encodingTo; ++at) { text[at] = QLatin1Char(' '); }
     return QString();
 }
 
@@ -121,43 +144,171 @@ void appendUtf8(QByteArray &out, QStringView piece)
     out += piece.sliced(from).toUtf8();
 }
 
+struct ConverterClose {
+    void operator()(UConverter *c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterClose>;
+
+// ICU's converter for an encoding name, set to stop at the first byte that is no character
+// (rather than put U+FFFD in its place); null when ICU knows no encoding by that name.
+Converter converterFor(const QString &name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter c(ucnv_open(name.toLatin1().constData(), &status));
+    if (U_FAILURE(status) || !c) { return nullptr; }
+    status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    return U_FAILURE(status) ? nullptr : std::move(c);
+}
+
+// ICU's own name of an encoding ("UTF-16" for "utf16" or "UCS-2"); empty when unknown.
+QString canonicalName(const QString &name)
+{
+    const Converter c = converterFor(name);
+    if (!c) { return QString(); }
+    UErrorCode status = U_ZERO_ERROR;
+    const char *canonical = ucnv_getName(c.get(), &status);
+    return U_FAILURE(status) || !canonical ? QString() : QString::fromLatin1(canonical);
+}
+
+// "0xE2 0x82".
+QString hexBytes(const char *bytes, int n)
+{
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        if (i > 0) { out += QLatin1Char(' '); }
+        out += QStringLiteral("0x") + QString::number(uchar(bytes[i]), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return out;
+}
+
+// The bytes as the characters they are in the encoding, every one of them: the first that is
+// none (no character of the encoding, or one cut short at the end) stops the decoding, and
+// `fault` says which it is and where it stands (`skipped` bytes stand before `data`).
+QString decodeExactly(UConverter *converter, QByteArrayView data, qsizetype skipped, const QString &encoding, QString &fault)
+{
+    QString out;
+    // As many UTF-16 units as the bytes can make: one a byte at most, one each two bytes for an
+    // encoding whose characters take two bytes or more (UTF-16, UTF-32); more grows the text.
+    out.resize(data.size() / qBound(1, int(ucnv_getMinCharSize(converter)), 2) + 16);
+    const char *source = data.data();
+    const char *const sourceEnd = source + data.size();
+    qsizetype written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    while (true) {
+        UChar *const start = reinterpret_cast<UChar *>(out.data()) + written;
+        UChar *target = start;
+        ucnv_toUnicode(converter, &target, reinterpret_cast<UChar *>(out.data()) + out.size(), &source, sourceEnd, nullptr, true,
+                       &status);
+        written += target - start;
+        if (status != U_BUFFER_OVERFLOW_ERROR) { break; }
+        status = U_ZERO_ERROR;
+        out.resize(out.size() * 2);
+    }
+    out.truncate(written);
+    if (U_SUCCESS(status)) { return out; }
+    char bad[32];
+    int8_t badLength = sizeof bad;
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(converter, bad, &badLength, &ignored);
+    if (U_FAILURE(ignored)) { badLength = 0; }
+    const qsizetype at = skipped + (source - data.data()) - badLength + 1;
+    if (status == U_TRUNCATED_CHAR_FOUND) {
+        fault = QStringLiteral("it ends inside a character of %1 (its last %2 %3)")
+                    .arg(encoding, badLength == 1 ? QStringLiteral("byte") : QStringLiteral("bytes"), hexBytes(bad, badLength));
+    } else if (badLength > 1) {
+        fault = QStringLiteral("bytes %1 to %2 (%3) are no character of %4")
+                    .arg(at)
+                    .arg(at + badLength - 1)
+                    .arg(hexBytes(bad, badLength), encoding);
+    } else {
+        fault = QStringLiteral("byte %1 (%2) is no character of %3").arg(at).arg(hexBytes(bad, badLength), encoding);
+    }
+    return QString();
+}
+
 } // namespace
 
 Decoded Decode(const QByteArray &bytes)
 {
     Decoded out;
-    QStringConverter::Encoding encoding = QStringConverter::Utf8;
+    if (bytes.isEmpty()) { return out; }
+    // The Unicode form the bytes are in by a byte-order mark or by the zeros of UTF-16, if any.
+    std::optional<QStringConverter::Encoding> form = QStringConverter::encodingForData(bytes);
     qsizetype mark = 0;
-    if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
-        encoding = *marked;
-        switch (encoding) {
-        case QStringConverter::Utf8: mark = 3; break;
-        case QStringConverter::Utf16LE:
-        case QStringConverter::Utf16BE: mark = 2; break;
-        default: mark = 4; break;
-        }
+    if (form) {
+        mark = *form == QStringConverter::Utf8 ? 3 : *form == QStringConverter::Utf16LE || *form == QStringConverter::Utf16BE ? 2 : 4;
     } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
-        encoding = bytes[0] == '\0' ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
-    } else if (!bytes.isEmpty()) {
-        // The declaration, <?xml version="1.0" encoding="..."?>, stands at the very start.
-        static const QRegularExpression declaration(
-            QStringLiteral("^\\s*<\\?xml\\s[^>]*\\bencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
-        const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(bytes.left(200)));
-        if (m.hasMatch()
-            && QStringConverter::encodingForName(m.captured(1).toLatin1().constData()) == QStringConverter::Latin1) {
-            encoding = QStringConverter::Latin1;
-        }
+        form = bytes[0] == '\0' ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
     }
     const QByteArrayView data = QByteArrayView(bytes).sliced(mark);
-    // The mark is taken off above; a second one stays, as the character it then is.
-    QStringDecoder decode(encoding, QStringConverter::Flag::ConvertInitialBom);
-    out.text = decode(data);
-    const qsizetype unit = encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ? 2
-                         : encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE ? 4
-                                                                                                            : 1;
-    // The UTF-16 decoder keeps a lone surrogate half as it is and an odd last byte without a
-    // word: both are checked here.
-    out.exact = !decode.hasError() && data.size() % unit == 0 && QStringView(out.text).isValidUtf16();
+
+    if (!form) {
+        // 8-bit text: UTF-8, unless its declaration names another encoding. The declaration is
+        // read as the ASCII that every such encoding writes it in.
+        QString head;
+        if (bytes.startsWith("<?xml")) {
+            const qsizetype close = bytes.indexOf('>');
+            if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
+        }
+        const Declaration declaration = readDeclaration(head);
+        const bool declared = declaration.wellFormed && !declaration.encoding.isEmpty();
+        const QString name = declared ? declaration.encoding.toString() : QStringLiteral("UTF-8");
+        const Converter converter = converterFor(name);
+        if (!converter) {
+            out.fault = QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
+            return out;
+        }
+        if (declared) {
+            // Decoded as it says, the declaration reads as it stands, or the text is not in
+            // that encoding (one that writes no ASCII, UTF-16 named in an 8-bit text).
+            QString ignored;
+            const QByteArrayView declarationBytes = QByteArrayView(bytes).first(declaration.end);
+            if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(declaration.end)) {
+                out.fault = QStringLiteral("it declares the encoding \"%1\" but is not written in it").arg(name);
+                return out;
+            }
+            ucnv_reset(converter.get());
+        }
+        out.text = decodeExactly(converter.get(), data, 0, name, out.fault);
+        return out;
+    }
+
+    const char *formName = nullptr;
+    switch (*form) {
+    case QStringConverter::Utf8: formName = "UTF-8"; break;
+    case QStringConverter::Utf16LE: formName = "UTF-16LE"; break;
+    case QStringConverter::Utf16BE: formName = "UTF-16BE"; break;
+    case QStringConverter::Utf32LE: formName = "UTF-32LE"; break;
+    case QStringConverter::Utf32BE: formName = "UTF-32BE"; break;
+    default: formName = "UTF-8"; break;
+    }
+    const QString encoding = QString::fromLatin1(formName);
+    // The mark is taken off here; a second one stays, as the character it then is.
+    QString text = decodeExactly(converterFor(encoding).get(), data, mark, encoding, out.fault);
+    if (!out.fault.isEmpty()) { return out; }
+    // A declaration may name the form, with or without its byte order, and no other encoding.
+    const Declaration declaration = readDeclaration(text);
+    if (declaration.wellFormed && !declaration.encoding.isEmpty()) {
+        const QString declared = declaration.encoding.toString();
+        const QString canonical = canonicalName(declared);
+        if (canonical.isEmpty()) {
+            out.fault = QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(declared);
+            return out;
+        }
+        // "UTF-16" names both byte orders.
+        if (canonical != encoding && canonical != encoding.left(6)) {
+            out.fault = QStringLiteral("it declares the encoding \"%1\" but is written in %2").arg(declared, encoding);
+            return out;
+        }
+    }
+    // Every decoder above stops at a surrogate half standing alone; one that let one through
+    // would still not make the text exact.
+    if (!QStringView(text).isValidUtf16()) {
+        out.fault = QStringLiteral("it holds half of a surrogate pair standing alone");
+        return out;
+    }
+    out.text = std::move(text);
     return out;
 }
 

@@ -54,15 +54,22 @@ QString StopText(Stop stop, Source source);
 // the text; only the first bytes are such a mark: a second mark is a character, at which the
 // reader finds the text at fault. Without a mark, a zero among the first two bytes says UTF-16
 // (an XML text begins with "<" or a blank) and its place the byte order. Any other text is
-// 8-bit: UTF-8, or ISO-8859-1 when its XML declaration names that. An encoding declared in a
-// text of a mark or of UTF-16 changes nothing: the reader reads the characters decoded here.
+// 8-bit: UTF-8, or the encoding its XML declaration names.
+//
+// The text is decoded exactly, or not at all: every byte is a character in its encoding, or the
+// text is refused with the reason (a byte that is no character of the encoding, one cut short
+// at the end, an odd last byte of UTF-16, a half of a surrogate pair standing alone). A declared
+// encoding is the one the bytes are decoded in, never another: an 8-bit text is decoded in any
+// encoding ICU knows by the declared name, as long as its declaration reads the same in it
+// (windows-1252, ISO-8859-1 and the like; not EBCDIC, nor UTF-16 named in an 8-bit text); a text
+// of a mark or of UTF-16 may name its own form (UTF-16 for either byte order) and nothing else.
+// A name ICU does not know, or one the bytes are not in, refuses the text by that name.
 struct Decoded {
-    QString text;
-    // Every byte was a character in the encoding found: no byte that encoding has no
-    // character for, no odd byte at the end, no half of a surrogate pair standing alone. A
-    // caller that takes an inexact text reads what could be decoded (a byte that is no
-    // UTF-8 becomes U+FFFD; a lone surrogate half stays, and the reader finds it at fault).
-    bool exact = true;
+    QString text;    // empty when the bytes are refused
+    // Why the bytes are no exact text, as a clause ("byte 7 (0xFF) is no character of UTF-8");
+    // empty when they are.
+    QString fault;
+    bool exact() const { return fault.isEmpty(); }
 };
 Decoded Decode(const QByteArray &bytes);
 

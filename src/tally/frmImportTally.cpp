@@ -648,6 +648,11 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
     // The whole file is read before anything is written; a file that is not text in its
     // encoding or not well-formed XML writes nothing.
     const QeTallyMasterFile masters(std::move(bytes));
+    if (!masters.NotText().isEmpty()) {
+        // Bytes that are no exact text are read as nothing else: the message says why.
+        vb::MsgBox(QStringLiteral("The file could not be read: %1, so nothing was imported.").arg(masters.NotText()));
+        return;
+    }
     if (masters.Refused() != QeTallyXml::Stop::None) {
         // A shape no Tally master file has: the message names the bound, and nothing else is said.
         vb::MsgBox(QeTallyXml::StopText(masters.Refused(), QeTallyXml::Source::MasterFile));

@@ -155,6 +155,10 @@ void TestQeTallyMasterFile::read_data()
         << QString("<?xml version='1.0' encoding='ISO-8859-1'?>\n" + envelope(ledger(QString::fromUtf8("Crème Café"), "Sundry Debtors")))
                .toLatin1()
         << QStringList{QString::fromUtf8("L|Crème Café|Sundry Debtors|Add")} << kNone;
+    QTest::newRow("windows-1252 declared")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n"
+                      + envelope(ledger("Cafe Euro Stores", "Sundry Debtors")).toLatin1().replace("Cafe Euro", "Caf\xE9 \x80"))
+        << QStringList{QString::fromUtf8("L|Café € Stores|Sundry Debtors|Add")} << kNone;
 
     // Refused: bytes that are not text in their encoding, and text that is not XML.
     const QString high(QChar(0xD834)), low(QChar(0xDD1E));
@@ -170,6 +174,12 @@ void TestQeTallyMasterFile::read_data()
         << QByteArray(utf16(envelope(ledger("Verma Stores", "Sundry Debtors"))) + '\n') << QStringList{} << kNone;
     QTest::newRow("8-bit text that is not UTF-8")
         << QString(envelope(ledger(QString::fromUtf8("Café"), "Sundry Debtors"))).toLatin1() << QStringList{} << kNone;
+    // Cut inside its last character, a file of whole masters all the same.
+    QTest::newRow("UTF-8 ending inside a character")
+        << QByteArray(envelope(ledger("Cash E", "Cash-in-Hand")).toUtf8() + "\xE2\x82") << QStringList{} << kNone;
+    QTest::newRow("UTF-8 declared as UTF-16")
+        << QString("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + envelope(ledger("Verma Stores", "Sundry Debtors"))).toUtf8()
+        << QStringList{} << kNone;
     QTest::newRow("not well-formed") << utf16("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>") << QStringList{}
                                      << "<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>";
     QTest::newRow("empty file") << QByteArray() << QStringList{} << "";

@@ -189,12 +189,13 @@ QString utf16Bytes(const QString &text)
 
 // A reply's bytes are decoded once: the first byte-order mark says the encoding and is taken
 // off, a second stays a character; UTF-16 without a mark is known by its zero bytes; an 8-bit
-// text declaring ISO-8859-1 is read so. What a text declares beside a mark changes nothing.
+// text is UTF-8 or what its declaration names. Bytes that are no exact text in their encoding
+// give no text and a reason, and a declared encoding is the one decoded or refused by name.
 void TestQeTallyReply::decodedOnce_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QString>("fault");   // empty: the bytes are exact text
     auto utf16 = [](const QString &s, bool bigEndian) {
         QByteArray out;
         for (QChar c : s) {
@@ -205,32 +206,64 @@ void TestQeTallyReply::decodedOnce_data()
     };
     const QString doc = QString::fromUtf8("<R>Café ₹</R>");
     const QString mark(QChar(QChar::ByteOrderMark));
-    QTest::newRow("UTF-8") << doc.toUtf8() << doc << true;
-    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + doc.toUtf8() << doc << true;
-    QTest::newRow("UTF-8 with two marks") << "\xEF\xBB\xBF\xEF\xBB\xBF" + doc.toUtf8() << mark + doc << true;
-    QTest::newRow("UTF-16LE with a mark") << utf16(mark + doc, false) << doc << true;
-    QTest::newRow("UTF-16BE with a mark") << utf16(mark + doc, true) << doc << true;
-    QTest::newRow("UTF-16LE with three marks") << utf16(mark + mark + mark + doc, false) << mark + mark + doc << true;
-    QTest::newRow("UTF-16LE without a mark") << utf16(doc, false) << doc << true;
-    QTest::newRow("UTF-16BE without a mark") << utf16(doc, true) << doc << true;
-    QTest::newRow("a mark of UTF-8 before a declaration naming UTF-16LE")
-        << "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + doc.toUtf8()
-        << "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>" + doc << true;
+    QTest::newRow("UTF-8") << doc.toUtf8() << doc << "";
+    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + doc.toUtf8() << doc << "";
+    QTest::newRow("UTF-8 with two marks") << "\xEF\xBB\xBF\xEF\xBB\xBF" + doc.toUtf8() << mark + doc << "";
+    QTest::newRow("UTF-16LE with a mark") << utf16(mark + doc, false) << doc << "";
+    QTest::newRow("UTF-16BE with a mark") << utf16(mark + doc, true) << doc << "";
+    QTest::newRow("UTF-16LE with three marks") << utf16(mark + mark + mark + doc, false) << mark + mark + doc << "";
+    QTest::newRow("UTF-16LE without a mark") << utf16(doc, false) << doc << "";
+    QTest::newRow("UTF-16BE without a mark") << utf16(doc, true) << doc << "";
+    QTest::newRow("empty") << QByteArray() << QString() << "";
+
+    // Declared encodings: decoded as declared, or refused by name.
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>");
     QTest::newRow("ISO-8859-1 declared") << QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><R>Caf\xe9</R>")
-                                         << QString::fromUtf8("<?xml version='1.0' encoding='ISO-8859-1'?><R>Café</R>") << true;
-    QTest::newRow("bytes that are no UTF-8") << QByteArray("<R>Caf\xe9</R>") << QString::fromUtf8("<R>Caf\uFFFD</R>") << false;
-    QTest::newRow("UTF-16 with an odd last byte") << utf16(mark + doc, false) + 'x' << doc << false;
-    QTest::newRow("empty") << QByteArray() << QString() << true;
+                                         << QString::fromUtf8("<?xml version='1.0' encoding='ISO-8859-1'?><R>Café</R>") << "";
+    QTest::newRow("windows-1252 declared") << declared.arg("windows-1252").toLatin1() + "<R>Caf\xe9 \x80</R>"
+                                           << declared.arg("windows-1252") + QString::fromUtf8("<R>Café €</R>") << "";
+    QTest::newRow("UTF-16 declared by a text of UTF-16") << utf16(mark + declared.arg("UTF-16") + doc, false)
+                                                         << declared.arg("UTF-16") + doc << "";
+    QTest::newRow("UTF-16BE declared by a text of UTF-16BE") << utf16(declared.arg("UTF-16BE") + doc, true)
+                                                             << declared.arg("UTF-16BE") + doc << "";
+    QTest::newRow("an encoding nobody knows") << declared.arg("x-tally-1").toLatin1() + "<R/>" << ""
+                                              << "it declares the encoding \"x-tally-1\", which the program does not read";
+    QTest::newRow("UTF-16 named in an 8-bit text") << declared.arg("UTF-16").toLatin1() + "<R/>" << ""
+                                                   << "it declares the encoding \"UTF-16\" but is not written in it";
+    QTest::newRow("EBCDIC named in an 8-bit text") << declared.arg("ebcdic-cp-us").toLatin1() + "<R/>" << ""
+                                                   << "it declares the encoding \"ebcdic-cp-us\" but is not written in it";
+    QTest::newRow("a mark of UTF-8 before a declaration naming UTF-16LE") << "\xEF\xBB\xBF" + declared.arg("UTF-16LE").toUtf8() + doc.toUtf8()
+                                                                          << "" << "it declares the encoding \"UTF-16LE\" but is written in UTF-8";
+    QTest::newRow("UTF-16 declaring UTF-8") << utf16(mark + declared.arg("UTF-8") + doc, false) << ""
+                                            << "it declares the encoding \"UTF-8\" but is written in UTF-16LE";
+    QTest::newRow("UTF-16BE declaring UTF-16LE") << utf16(declared.arg("UTF-16LE") + doc, true) << ""
+                                                 << "it declares the encoding \"UTF-16LE\" but is written in UTF-16BE";
+
+    // Bytes that are no character of their encoding, wherever they stand.
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("<R>Caf\xe9</R>") << "" << "byte 7 (0xE9) is no character of UTF-8";
+    QTest::newRow("0xFF in a comment") << QByteArray("<R><!-- \xff --><ERRORS>0</ERRORS></R>") << ""
+                                       << "byte 9 (0xFF) is no character of UTF-8";
+    QTest::newRow("UTF-8 cut short at the end") << QByteArray("<R>Cash E</R>\xe2\x82") << ""
+                                                << "it ends inside a character of UTF-8 (its last bytes 0xE2 0x82)";
+    QTest::newRow("a byte over 127 in US-ASCII") << declared.arg("US-ASCII").toLatin1() + "<R>Caf\xe9</R>" << ""
+                                                 << "byte 48 (0xE9) is no character of US-ASCII";
+    QTest::newRow("UTF-16 with an odd last byte") << utf16(mark + doc, false) + 'x' << ""
+                                                  << "it ends inside a character of UTF-16LE (its last byte 0x78)";
+    QTest::newRow("UTF-16 with a lone surrogate") << utf16(mark + "<R>" + QChar(0xD800) + "</R>", false) << ""
+                                                  << "bytes 9 to 10 (0x00 0xD8) are no character of UTF-16LE";
+    QTest::newRow("UTF-16 ending in a high surrogate") << utf16(mark + "<R/>" + QChar(0xD800), true) << ""
+                                                       << "it ends inside a character of UTF-16BE (its last bytes 0xD8 0x00)";
 }
 
 void TestQeTallyReply::decodedOnce()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QFETCH(bool, exact);
+    QFETCH(QString, fault);
     const QeTallyXml::Decoded decoded = QeTallyXml::Decode(bytes);
     QCOMPARE(decoded.text, text);
-    QCOMPARE(decoded.exact, exact);
+    QCOMPARE(decoded.fault, fault);
+    QCOMPARE(decoded.exact(), fault.isEmpty());
 }
 
 // Texts whose characters, decoded anew by the XML reader from a declaration or read past a

@@ -1,8 +1,8 @@
 // The Tally client's HTTP exchange against a loopback server: what a post returns for each
-// kind of answer, the accept rule (a reply decoded once and read as XML, never a phrase found in
-// its text), a Tally that stops answering or answers with a failed status, a Tally that works on
-// a request before it answers, the ping, the company list, the connection and its one message,
-// and the address.
+// kind of answer, the accept rule (a reply decoded once, exactly, and read as XML, never a phrase
+// found in its text), a Tally that stops answering or answers with a failed status, a Tally that
+// works on a request before it answers, the ping, the company list, the connection and its one
+// message, and the address.
 #include "core/QeGlobals.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
@@ -62,6 +62,8 @@ private slots:
     void workingTallyIsWaitedFor();
     void headerTooLargeIsRefused();
     void replyDecodedOnce();
+    void repliesAreExactText_data();
+    void repliesAreExactText();
     void unusableAddress_data();
     void unusableAddress();
     void ping_data();
@@ -520,6 +522,90 @@ void TestTallyClient::replyDecodedOnce()
         QVERIFY2(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")), qPrintable(QString::number(pad)));
         QVERIFY(t.WasRefused());
     }
+}
+
+// Every road a reply of Tally's takes (the ping of Connect, the company list, an import's answer)
+// reads it as text only when its bytes are exact text in their encoding: a byte that is none, a
+// character cut short at the end, an odd last byte of UTF-16 or an encoding that is not read make
+// the reply unreadable, with the reason, and the run stops there. An encoding declared is the
+// one read: a company list in windows-1252 gives the name it holds.
+void TestTallyClient::repliesAreExactText_data()
+{
+    QTest::addColumn<QString>("road");        // ping, list or import
+    QTest::addColumn<QByteArray>("bytes");    // the reply on that road
+    QTest::addColumn<QString>("company");     // the company read, when the reply is read
+    QTest::addColumn<QString>("fault");       // empty: read
+    const QMap<QString, QByteArray> answers{
+        {"ping", "<RESPONSE>Running</RESPONSE>"},
+        {"list", "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"},
+        {"import", "<RESPONSE><CREATED>1</CREATED><ERRORS>0</ERRORS></RESPONSE>"},
+    };
+    for (auto a = answers.cbegin(); a != answers.cend(); ++a) {
+        const QString road = a.key();
+        const QByteArray text = a.value();
+        QByteArray utf16 = "\xFF\xFE";
+        for (char c : text) { utf16.append(c).append('\0'); }
+        // The comment stands before anything a reader takes, "<ERRORS>0</ERRORS>" included.
+        QTest::addRow("%s: 0xFF in a comment", qPrintable(road))
+            << road << "<!-- \xFF -->" + text << "" << "byte 6 (0xFF) is no character of UTF-8";
+        QTest::addRow("%s: a character cut short at the end", qPrintable(road))
+            << road << text + "\xE2\x82" << "" << "it ends inside a character of UTF-8 (its last bytes 0xE2 0x82)";
+        QTest::addRow("%s: UTF-16 with an odd last byte", qPrintable(road))
+            << road << utf16 + ' ' << "" << "it ends inside a character of UTF-16LE (its last byte 0x20)";
+        QTest::addRow("%s: an encoding not read", qPrintable(road))
+            << road << "<?xml version=\"1.0\" encoding=\"x-tally-1\"?>" + text << ""
+            << "it declares the encoding \"x-tally-1\", which the program does not read";
+    }
+    QTest::newRow("list: windows-1252") << "list"
+                                        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><ENVELOPE><COMPANYNAME.LIST>"
+                                                      "<COMPANYNAME>Caf\xE9 \x80</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>")
+                                        << QString::fromUtf8("Café €") << "";
+}
+
+void TestTallyClient::repliesAreExactText()
+{
+    QFETCH(QString, road);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, company);
+    QFETCH(QString, fault);
+    TallyStandIn tally;
+    // The ping is an empty request, the company list names its report; the import of the road
+    // is the ledger sent once connected (the default masters name no Cash-in-Hand).
+    tally.setRule([road, bytes](const QByteArray &request) {
+        const QString asked = request.isEmpty() ? QStringLiteral("ping")
+                            : request.contains("List of Companies") ? QStringLiteral("list")
+                            : request.contains("Cash-in-Hand")      ? QStringLiteral("import")
+                                                                    : QStringLiteral("masters");
+        if (asked == road) { return TallyStandIn::Reply{200, bytes}; }
+        return TallyStandIn::Reply{200, asked == QLatin1String("ping") ? QByteArray("<RESPONSE>Running</RESPONSE>")
+                                      : asked == QLatin1String("list")
+                                          ? QByteArray("<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME>"
+                                                       "</COMPANYNAME.LIST></ENVELOPE>")
+                                          : TallyStandIn::accepted()};
+    });
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, tally.port());
+    // The window watches; the message is left to it.
+    t.setKeepWaiting([] { return true; });
+    const bool connected = t.ConnectTally();
+    const bool sent = connected && t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand"));
+    QCOMPARE(boxes.prompts(), QStringList());
+    if (fault.isEmpty()) {
+        QVERIFY(connected && sent);
+        QCOMPARE(t.ActiveComp(), company);
+        return;
+    }
+    QCOMPARE(connected, road == QLatin1String("import"));
+    QVERIFY(!sent);
+    QVERIFY(t.WasRefused());
+    QCOMPARE(t.RefusalText(), "Tally's reply could not be read: " + fault + ". Check that the server and port boxes name Tally.");
+    QCOMPARE(t.HTTPAddressPingMsg(), road == QLatin1String("ping") ? QString() : QStringLiteral("RUNNING"));
+    QCOMPARE(t.ActiveComp(), road == QLatin1String("import") ? QStringLiteral("Acme") : QString());
+    // Nothing goes out after the reply that could not be read.
+    const qsizetype asked = tally.bodies().size();
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Bank"), QStringLiteral("Bank Accounts")));
+    QCOMPARE(tally.bodies().size(), asked);
 }
 
 void TestTallyClient::unusableAddress_data()

@@ -776,7 +776,6 @@ void TestTallyImport::xmlLeftOut_data()
         {"UTF-8 with a mark", QStringConverter::Utf8, true, declared("UTF-8")},
         {"UTF-8 without a mark", QStringConverter::Utf8, false, declared("UTF-8")},
         {"UTF-8 without a mark or declaration", QStringConverter::Utf8, false, body},
-        {"UTF-8 declared as UTF-16", QStringConverter::Utf8, false, declared("UTF-16")},
     };
     for (const auto &e : encodings) {
         QTest::newRow(e.name) << encoded(e.text, e.encoding, e.mark) << done << accounts << products;
@@ -786,6 +785,12 @@ void TestTallyImport::xmlLeftOut_data()
                        + envelope(ledgerXml(QString::fromUtf8("Crème Brûlée Café"), QStringLiteral("Sundry Debtors"))),
                    QStringConverter::Latin1, false)
         << done << QStringList{QString::fromUtf8("Crème Brûlée Café|27")} << QStringList{};
+    QTest::newRow("windows-1252 declared")
+        << QString(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n")
+                   + envelope(ledgerXml(QString::fromUtf8("Café EURO Traders"), QStringLiteral("Sundry Debtors"))))
+               .toLatin1()
+               .replace("EURO", "\x80")
+        << done << QStringList{QString::fromUtf8("Café € Traders|27")} << QStringList{};
 }
 
 void TestTallyImport::xmlLeftOut()
@@ -856,10 +861,21 @@ void TestTallyImport::xmlUnreadable_data()
     QTest::addColumn<bool>("devMode");
     QTest::addColumn<QStringList>("messages");
     const QString good = QStringLiteral("<ENVELOPE><LEDGER NAME=\"Readable\"><PARENT>Sundry Debtors</PARENT></LEDGER></ENVELOPE>");
-    // Bytes that are not UTF-8 (Windows-1252) are not read as something else.
+    auto notText = [](const QString &why) { return QStringList{"The file could not be read: " + why + ", so nothing was imported."}; };
+    // Bytes that are not text in their encoding are read as nothing else, and the message says
+    // why: 8-bit text undeclared that is not UTF-8 (Windows-1252), a character cut short at the
+    // end, an encoding declared that the bytes are not in or that is not read.
     QTest::newRow("8-bit text that is not UTF-8")
         << QString(good).replace(QLatin1String("Readable"), QString::fromUtf8("Readable Café")).toLatin1() << false
-        << QStringList{"Invalid XML Data"};
+        << notText("byte 37 (0xE9) is no character of UTF-8");
+    QTest::newRow("UTF-8 ending inside a character")
+        << QByteArray(envelope(ledgerXml(QStringLiteral("Cash E"), QStringLiteral("Cash-in-Hand"))).toUtf8() + "\xE2\x82") << false
+        << notText("it ends inside a character of UTF-8 (its last bytes 0xE2 0x82)");
+    QTest::newRow("UTF-8 declared as UTF-16")
+        << QString("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + good).toUtf8() << false
+        << notText("it declares the encoding \"UTF-16\" but is not written in it");
+    QTest::newRow("an encoding not read") << QString("<?xml version=\"1.0\" encoding=\"x-tally-1\"?>\r\n" + good).toUtf8() << false
+                                          << notText("it declares the encoding \"x-tally-1\", which the program does not read");
     QTest::newRow("broken XML") << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << false
                                 << QStringList{"Invalid XML Data"};
     QTest::newRow("broken XML, developer mode")
@@ -876,13 +892,21 @@ void TestTallyImport::xmlUnreadable_data()
         return envelope(ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"))
                         + stockItemXml(itemName, QStringLiteral("Fasteners"), QStringLiteral("Keg")));
     };
-    QTest::newRow("UTF-16 with a lone surrogate in a name")
-        << rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xD800) + QStringLiteral(" M8"))) << false
-        << QStringList{"Invalid XML Data"};
-    QTest::newRow("UTF-16 with a lone surrogate, developer mode")
-        << rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xDC00))) << true << QStringList{"Invalid XML Data"};
-    QTest::newRow("UTF-16 with an odd last byte")
-        << QByteArray(rawUtf16(masters(QStringLiteral("Bolt"))) + '\n') << false << QStringList{"Invalid XML Data"};
+    // The place of a half of a surrogate pair: the byte it begins at, counted from 1.
+    auto halfAt = [](const QByteArray &bytes, const QByteArray &half) {
+        const qsizetype at = bytes.indexOf(half) + 1;
+        return QStringLiteral("bytes %1 to %2 (0x%3 0x%4) are no character of UTF-16LE")
+            .arg(at)
+            .arg(at + 1)
+            .arg(QString::fromLatin1(half.first(1).toHex().toUpper()), QString::fromLatin1(half.sliced(1).toHex().toUpper()));
+    };
+    const QByteArray highAlone = rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xD800) + QStringLiteral(" M8")));
+    QTest::newRow("UTF-16 with a lone surrogate in a name") << highAlone << false << notText(halfAt(highAlone, QByteArray("\0\xD8", 2)));
+    const QByteArray lowAlone = rawUtf16(masters(QStringLiteral("Bolt") + QChar(0xDC00)));
+    QTest::newRow("UTF-16 with a lone surrogate, developer mode") << lowAlone << true
+                                                                  << notText(halfAt(lowAlone, QByteArray("\0\xDC", 2)));
+    QTest::newRow("UTF-16 with an odd last byte") << QByteArray(rawUtf16(masters(QStringLiteral("Bolt"))) + '\n') << false
+                                                  << notText("it ends inside a character of UTF-16LE (its last byte 0x0A)");
     // Past a bound of every Tally text: one message, naming the bound, and nothing written, also
     // what stands before it.
     const QString first = ledgerXml(QStringLiteral("Verma Stores"), QStringLiteral("Sundry Debtors"));

@@ -987,6 +987,10 @@ void TestTallyWindow::synchroniseReadsTheReply_data()
                                          << false << text(Stop::InternalSubset);
     QTest::newRow("an outside definition") << "<!DOCTYPE RESPONSE SYSTEM \"file:///etc/shadow\"><RESPONSE>" + errors + "</RESPONSE>"
                                            << false << text(Stop::ExternalDefinition);
+    // Bytes that are no text in their encoding: the reader would stop at the byte.
+    QTest::newRow("0xFF in a comment before ERRORS 0") << "<!-- \xFF -->" + TallyStandIn::accepted() << false
+                                                       << "Tally's reply could not be read: byte 6 (0xFF) is no character of UTF-8. "
+                                                          "Check that the server and port boxes name Tally.";
     QTest::newRow("no ERRORS element") << QByteArray("<RESPONSE>Unknown Request, cannot be processed</RESPONSE>") << false
                                        << "Tally's reply could not be read: it holds no ERRORS element, which Tally's answer to an "
                                           "import always has. Check that the server and port boxes name Tally.";
