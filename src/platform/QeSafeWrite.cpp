@@ -105,13 +105,20 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-bool sharedFolder(const struct stat &folder) { return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH); }
+// Whether anyone but the user (and root, who may write anywhere) may put a name in the folder:
+// its group or every user may write in it, sticky or not, or it is another user's, who may
+// write in it (or let himself) at will.
+bool othersMayWrite(const struct stat &folder)
+{
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+}
 
-// Whether a link may be followed, by the kernel's protected_symlinks rule: always outside a sticky
-// folder that every user may write to; inside one, only a link of the user or of the folder's owner.
+// Whether a link may be followed: always in a folder only the user may write in; in any other,
+// only a link of the user's own or of root's. The folder's owner is trusted no more than any
+// other user: his link in his drop folder could aim the write at the user's own files.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    return !sharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return !othersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
 // Where a write lands: the folder the file is (or is to be) in and its name there, and the
@@ -212,8 +219,8 @@ Landing land(const QString &path)
             if (::fstat(at.get(), &folder) != 0)
                 return refusal(systemError(errno));
             if (!mayFollow(st, folder)) {
-                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that every user may write "
-                                              "to; such a link is not followed")
+                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that others may write "
+                                              "in; such a link is not followed")
                                    .arg(QFile::decodeName(atPath + '/' + part)));
             }
             if (++linksRead > 40)

@@ -20,10 +20,13 @@
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
-// A symbolic link on the way to the file is followed only where the kernel's protected_symlinks
-// rule would follow it: in a sticky folder that every user may write to (as the system's
-// temporary folder), a link owned by neither the user nor the folder's owner is refused, and the
-// write, with the link named, writes nothing.
+// A symbolic link on the way to the file, in a folder that anyone but the user may write in (its
+// group or every user may, sticky or not, or it is another user's, the folder's owner trusted no
+// more than anyone), is followed only when it is the user's own or root's: another user's link
+// there is refused, and the write, with the link named, writes nothing, so that it never aims a
+// write at the user's own files. A link put at the file's name once the walk is past it is
+// replaced by the new file where the folder lets the user replace it, and else the write is
+// refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -653,102 +653,127 @@ void TestQeSafeWrite::linksInSharedFolder_data()
 {
     QTest::addColumn<Way>("way");
     QTest::addColumn<int>("folderMode");      // of "shared", the folder the user writes to
-    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<QString>("folderOwner"); // of "shared": "user", "root", "other" or "third"
     QTest::addColumn<QStringList>("links");   // "owner link target": the link below the test's
                                               // folder; a target starting with "/" as well
     QTest::addColumn<QString>("name");        // the file written, below the test's folder
     QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
     QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
-    const QString other = QString::number(nobody);
-    const QString mine = QStringLiteral("0");
     const QString book = QStringLiteral("shared/book.xlsx");
+    const QString profile = QStringLiteral("home/profile");
+    const QStringList othersToProfile{QStringLiteral("other shared/book.xlsx /home/profile")};
     struct Case {
         const char *name;
-        int folderMode, folderOwner;
+        int folderMode;
+        const char *folderOwner;
         QStringList links;
         QString write, refused, written;
     };
     const Case cases[] = {
         // Another user's link in a sticky folder every user may write to.
-        {"to a file of the user", 01777, 0, {other + " shared/book.xlsx /home/profile"}, book, book, {}},
-        {"written as a relative target", 01777, 0, {other + " shared/book.xlsx ../home/profile"}, book, book, {}},
-        {"dangling", 01777, 0, {other + " shared/book.xlsx /home/new.xlsx"}, book, book, {}},
-        {"into another user's open folder", 01777, 0, {other + " shared/book.xlsx /theirs/book.xlsx"}, book, book, {}},
-        {"reached through the user's own link", 01777, 0,
-         {mine + " shared/book.xlsx hop", other + " shared/hop /home/profile"}, book, QStringLiteral("shared/hop"), {}},
-        {"a folder on the way", 01777, 0, {other + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
+        {"to a file of the user", 01777, "root", othersToProfile, book, book, {}},
+        {"written as a relative target", 01777, "root", {QStringLiteral("other shared/book.xlsx ../home/profile")}, book,
+         book, {}},
+        {"dangling", 01777, "root", {QStringLiteral("other shared/book.xlsx /home/new.xlsx")}, book, book, {}},
+        {"into another user's open folder", 01777, "root", {QStringLiteral("other shared/book.xlsx /theirs/book.xlsx")},
+         book, book, {}},
+        {"reached through the user's own link", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book,
+         QStringLiteral("shared/hop"), {}},
+        {"a folder on the way", 01777, "root", {QStringLiteral("other shared/dir /home")}, QStringLiteral("shared/dir/profile"),
          QStringLiteral("shared/dir"), {}},
-        {"owned by neither the user nor the folder's owner", 01777, int(nobody - 1),
-         {other + " shared/book.xlsx /home/profile"}, book, book, {}},
+        {"owned by neither the user nor the folder's owner", 01777, "third", othersToProfile, book, book, {}},
+        {"a link of the folder's owner", 01777, "other", othersToProfile, book, book, {}},
+        // Another user's link in any other folder that anyone but the user may write in.
+        {"a folder every user may write in, not sticky", 0777, "root", othersToProfile, book, book, {}},
+        {"a sticky folder its group may write in", 01775, "root", othersToProfile, book, book, {}},
+        {"a setgid folder of the group, to the user's private books", 02775, "other",
+         {QStringLiteral("other shared/book.xlsx /home/books.db")}, book, book, {}},
+        {"the user's own setgid folder of the group", 02775, "user", othersToProfile, book, book, {}},
+        {"another user's sticky drop folder", 01733, "other", othersToProfile, book, book, {}},
+        {"another user's drop folder", 0733, "other", othersToProfile, book, book, {}},
+        {"another user's folder only he may write in", 0755, "other", othersToProfile, book, book, {}},
         // Links the rule follows.
-        {"the user's own link", 01777, 0, {mine + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"the user's own dangling link", 01777, 0, {mine + " shared/book.xlsx /home/new.xlsx"}, book, {},
+        {"the user's own link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own dangling link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {},
          QStringLiteral("home/new.xlsx")},
-        {"a link of the folder's owner", 01777, int(nobody), {other + " shared/book.xlsx /home/profile"}, book, {},
-         QStringLiteral("home/profile")},
-        {"a folder not sticky", 0777, 0, {other + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"a sticky folder not every user may write to", 01775, 0, {other + " shared/book.xlsx /home/profile"}, book, {},
-         QStringLiteral("home/profile")},
-        {"a chain of the user's links", 01777, 0,
-         {mine + " shared/book.xlsx hop", mine + " shared/hop ../home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"a folder of the user's on the way", 01777, 0, {mine + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
-         {}, QStringLiteral("home/profile")},
+        {"root's link", 01777, "root", {QStringLiteral("root shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"root's link in a setgid folder of the group", 02775, "other", {QStringLiteral("root shared/book.xlsx /home/profile")},
+         book, {}, profile},
+        {"a chain of the user's links", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
+        {"a folder of the user's on the way", 01777, "root", {QStringLiteral("user shared/dir /home")},
+         QStringLiteral("shared/dir/profile"), {}, profile},
+        {"another user's link in the user's own folder", 0755, "user", othersToProfile, book, {}, profile},
+        {"another user's link in a folder only root may write in", 0755, "root", othersToProfile, book, {}, profile},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const Case &c : cases) {
-            QTest::addRow("%s: %s", way == Way::Bytes ? "bytes" : "through a part file", c.name)
-                << way << c.folderMode << c.folderOwner << c.links << c.write << c.refused << c.written;
+            QTest::addRow("%s: %s", wayName(way), c.name) << way << c.folderMode << QString::fromLatin1(c.folderOwner)
+                                                          << c.links << c.write << c.refused << c.written;
         }
     }
 }
 
-// A link in a sticky folder every user may write to is followed only when the user or the
-// folder's owner owns it, each link on the way: another's is refused with its name, and nothing
-// anywhere is written, made or changed. A link the rule follows is followed as before: the file
-// it leads to gets the bytes and the link stays.
+// In a folder that anyone but the user may write in (its group or every user may, sticky or not,
+// or it is another user's), a link is followed only when it is the user's own or root's, each
+// link on the way: another user's, the folder's owner's too, is refused with its name, and
+// nothing anywhere is written, made or changed. A link the rule follows is followed as before:
+// the file it leads to gets the bytes and the link stays. The user is a throw-away user, a
+// member of the group of "other", the user who plants most links.
 void TestQeSafeWrite::linksInSharedFolder()
 {
     if (::geteuid() != 0)
-        QSKIP("planting another user's link needs root");
+        QSKIP("planting another user's link and taking the ids of throw-away users needs root");
     QFETCH(Way, way);
     QFETCH(int, folderMode);
-    QFETCH(int, folderOwner);
+    QFETCH(QString, folderOwner);
     QFETCH(QStringList, links);
     QFETCH(QString, name);
     QFETCH(QString, refused);
     QFETCH(QString, written);
+    const std::vector<uid_t> ids = unusedIds(4);
+    QCOMPARE(int(ids.size()), 4);
+    const uid_t user = ids[0];
+    const gid_t group = ids[3];
+    const QMap<QString, uid_t> owners{{QStringLiteral("user"), user},
+                                      {QStringLiteral("root"), 0},
+                                      {QStringLiteral("other"), ids[1]},
+                                      {QStringLiteral("third"), ids[2]}};
     QTemporaryDir base;
     const QString root = base.path();
     QDir dir(root);
+    QVERIFY(giveTo(root, 0, 0, 0755));
     for (const char *folder : {"shared", "home", "theirs"})
         QVERIFY(dir.mkdir(QLatin1String(folder)));
-    putFile(dir.filePath(QStringLiteral("home/profile")), "the user's own file");
-    // Another user's folder that every user may write to.
-    const QByteArray theirs = QFile::encodeName(dir.filePath(QStringLiteral("theirs")));
-    QVERIFY(::chown(theirs.constData(), nobody, nobody) == 0 && ::chmod(theirs.constData(), 0777) == 0);
+    // The user's private folder, and another user's folder that every user may write to.
+    QVERIFY(placeFile(dir.filePath(QStringLiteral("home/profile")), user, user, 0644, "the user's own file"));
+    QVERIFY(placeFile(dir.filePath(QStringLiteral("home/books.db")), user, user, 0600, "the user's books"));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("home")), user, user, 0700));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("theirs")), owners[QStringLiteral("other")], owners[QStringLiteral("other")],
+                   0777));
     for (const QString &link : links) {
         const QStringList parts = link.split(QLatin1Char(' '));
         const QString target = parts[2].startsWith(QLatin1Char('/')) ? root + parts[2] : parts[2];
-        QVERIFY(plantLink(target, dir.filePath(parts[1]), uid_t(parts[0].toUInt())));
+        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(parts[0])));
     }
-    const QByteArray shared = QFile::encodeName(dir.filePath(QStringLiteral("shared")));
-    QVERIFY(::chown(shared.constData(), uid_t(folderOwner), gid_t(-1)) == 0);
-    QVERIFY(::chmod(shared.constData(), mode_t(folderMode)) == 0);
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("shared")), owners.value(folderOwner), group, folderMode));
     const QMap<QString, QString> before = everythingIn(root);
 
-    QeSafeWrite::Outcome outcome;
-    withUmask(0022, [&] { outcome = write(way, dir.filePath(name), "new"); });
+    const QString said = runAsUser(user, user, {group}, [&] {
+        const QeSafeWrite::Outcome o = write(way, dir.filePath(name), "new");
+        return o.ok() ? QStringLiteral("done") : QStringLiteral("step %1: %2").arg(int(o.step)).arg(o.error);
+    });
 
     QMap<QString, QString> expected = before;
     if (refused.isEmpty()) {
-        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        expected[written] = QStringLiteral("644 0:0 file new");
+        QCOMPARE(said, QStringLiteral("done"));
+        expected[written] = QStringLiteral("644 %1:%1 file new").arg(user);
     } else {
-        QVERIFY(!outcome.ok());
-        QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Open));
-        QCOMPARE(outcome.error, QStringLiteral("%1 is a link owned by another user in a folder that every user may "
-                                               "write to; such a link is not followed")
-                                    .arg(dir.filePath(refused)));
+        QCOMPARE(said, QStringLiteral("step %1: %2 is a link owned by another user in a folder that others may write in; "
+                                      "such a link is not followed")
+                           .arg(int(QeSafeWrite::Outcome::Open))
+                           .arg(dir.filePath(refused)));
     }
     QCOMPARE(everythingIn(root), expected);
 }
@@ -1473,20 +1498,37 @@ void TestQeSafeWrite::workFolders()
 void TestQeSafeWrite::raceWithPlantedLinks_data()
 {
     QTest::addColumn<Way>("way");
-    for (const Way way : {Way::Bytes, Way::Device, Way::ThroughFile})
-        QTest::addRow("%s", wayName(way)) << way;
+    QTest::addColumn<int>("folderMode");  // of the folder written to
+    QTest::addColumn<bool>("planters");   // the folder is the planter's, else root's
+    const struct {
+        const char *name;
+        int mode;
+        bool planters;
+    } folders[] = {
+        {"a sticky folder every user may write to", 01777, false},
+        {"a setgid folder of the group", 02775, false},
+        {"the planter's sticky drop folder", 01733, true},
+        {"the planter's drop folder", 0733, true},
+    };
+    for (const auto &folder : folders) {
+        for (const Way way : {Way::Bytes, Way::Device, Way::ThroughFile})
+            QTest::addRow("%s: %s", folder.name, wayName(way)) << way << folder.mode << folder.planters;
+    }
 }
 
-// A user writes a file in a sticky folder every user may write to, thousands of times, while
-// another user plants a link at its name and removes it again in a loop: to the user's own file,
-// to a file of a third user of the user's group, into the planter's own folder. Nothing outside
-// the target changes; every write that says done put its bytes in the target folder, as the
-// user's file; every refusal says why in words.
+// A user writes a file in a folder others may write in, thousands of times, while another user
+// (a member of the user's group, or the folder's owner) plants a link at its name and removes
+// it again in a loop: to the user's own file, to a file of a third user of the user's group,
+// into the planter's own folder. Nothing outside the target changes; every write that says done
+// put its bytes in the target folder, as the user's file (which, where the planter may remove
+// or replace it, may be gone or his link already); every refusal says why in words.
 void TestQeSafeWrite::raceWithPlantedLinks()
 {
     if (::geteuid() != 0)
         QSKIP("taking the ids of throw-away users needs root");
     QFETCH(Way, way);
+    QFETCH(int, folderMode);
+    QFETCH(bool, planters);
     constexpr int writes = 3000;
     const std::vector<uid_t> ids = unusedIds(4);
     QCOMPARE(int(ids.size()), 4);
@@ -1503,7 +1545,9 @@ void TestQeSafeWrite::raceWithPlantedLinks()
     putFile(root + QStringLiteral("/home/profile"), "the user's own file");
     putFile(root + QStringLiteral("/third/ledger"), "the third user's file");
     QVERIFY(giveTo(root, 0, 0, 0755));
-    QVERIFY(giveTo(root + QStringLiteral("/shared"), 0, 0, 01777));
+    QVERIFY(giveTo(root + QStringLiteral("/shared"), planters ? planter : 0, group, folderMode));
+    // Where the folder has no sticky bit, or is his, the planter may remove what is in it.
+    const bool planterMayRemove = planters || (folderMode & S_ISVTX) == 0;
     QVERIFY(giveTo(root + QStringLiteral("/home"), user, user, 0755));
     QVERIFY(giveTo(root + QStringLiteral("/home/profile"), user, user, 0644));
     QVERIFY(giveTo(root + QStringLiteral("/third"), third, group, 0775));
@@ -1520,7 +1564,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
                                       QFile::encodeName(root + QStringLiteral("/third/ledger")),
                                       QByteArray("../third/ledger"),
                                       QFile::encodeName(root + QStringLiteral("/theirs/book.xlsx"))};
-        if (!becomeUser(planter, planter))
+        if (!becomeUser(planter, planter, {group}))
             ::_exit(2);
         for (unsigned i = 0;; ++i) {
             // The link stays a while, and so does its absence.
@@ -1547,7 +1591,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         QByteArray said;
         int done = 0, refused = 0, wrong = 0;
         const QString why[] = {
-            QStringLiteral("%1 is a link owned by another user in a folder that every user may write to; such a link is "
+            QStringLiteral("%1 is a link owned by another user in a folder that others may write in; such a link is "
                            "not followed")
                 .arg(target),
             QStringLiteral("%1 was another user's file or link when the new file was to take its place; in this folder "
@@ -1564,9 +1608,17 @@ void TestQeSafeWrite::raceWithPlantedLinks()
             QString fault;
             if (o.ok()) {
                 ++done;
+                // Read by the name without following a link: the planter's link may be there.
+                const int file = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                const bool gone = file < 0 && (errno == ENOENT || errno == ELOOP);
                 struct stat st;
-                if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user
-                    || contents(target) != bytes)
+                QByteArray there(bytes.size() + 1, '\0');
+                const bool own = file >= 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user
+                              && ::read(file, there.data(), size_t(there.size())) == bytes.size()
+                              && there.left(bytes.size()) == bytes;
+                if (file >= 0)
+                    ::close(file);
+                if (!own && !(gone && planterMayRemove))
                     fault = QStringLiteral("said done, but the file at the name is not its own");
                 ::unlink(native.constData());
             } else {
