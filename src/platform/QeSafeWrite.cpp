@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <climits>
@@ -683,6 +684,17 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 
 // ---- working folders ------------------------------------------------------------------------
 
+namespace {
+
+// Whether `name` names a file of a working folder's own: one name, not the folder's mark.
+bool isWorkFileName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0')
+        && name != MarkName && name.size() <= NameMax;
+}
+
+} // namespace
+
 WorkFolder::WorkFolder()
 {
     const QString temp = QDir::tempPath();
@@ -716,6 +728,51 @@ WorkFolder::~WorkFolder()
     removeMarked(m_parent, m_name, m_folder, QByteArray());
     ::close(m_folder);
     ::close(m_parent);
+}
+
+Outcome WorkFolder::write(const QString &name, const std::function<QString(QIODevice &)> &fill) const
+{
+    if (!isValid())
+        return failed(Outcome::Open, m_error, QFileDevice::OpenError);
+    const QByteArray native = QFile::encodeName(name);
+    if (!isWorkFileName(native))
+        return failed(Outcome::Open, QStringLiteral("%1 is no name for a file of a working folder").arg(name),
+                      QFileDevice::OpenError);
+    // Only the user may put anything in the folder: what is at the name is an earlier file of
+    // the program's, and goes.
+    if (::unlinkat(m_folder, native.constData(), 0) != 0 && errno != ENOENT)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    Handle file(::openat(m_folder, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    // A failed write leaves no file of its own.
+    auto removeMade = qScopeGuard([&] { ::unlinkat(m_folder, native.constData(), 0); });
+    QFile out;
+    if (!out.open(file.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return failed(Outcome::Open, out.errorString(), out.error());
+    if (const QString refused = fill(out); !refused.isEmpty())
+        return failed(Outcome::Write, refused, out.error());
+    if (out.error() != QFileDevice::NoError || !out.flush())
+        return failed(Outcome::Write, out.errorString(), out.error());
+    out.close();
+    // A file system that writes back late says what went wrong when the file is closed.
+    if (::close(file.release()) != 0)
+        return failed(Outcome::Write, systemError(errno), QFileDevice::WriteError);
+    removeMade.dismiss();
+    return {};
+}
+
+QString WorkFolder::filePath(const QString &name) const
+{
+    return isValid() ? path() + QLatin1Char('/') + name : QString();
+}
+
+bool WorkFolder::remove(const QString &name) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isWorkFileName(native))
+        return false;
+    return ::unlinkat(m_folder, native.constData(), 0) == 0 || errno == ENOENT;
 }
 
 QString WorkFolder::path() const

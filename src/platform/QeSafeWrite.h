@@ -108,7 +108,9 @@ void SetSyncCall(std::function<int(Sync, int fd)> call);
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
 // print windows' PDF for the mail window): "Ornivex-" and six letters or digits,
 // only the user may enter it, marked inside and locked for its lifetime, and removed with the
-// object. Making one first removes what a stopped run left there of its own, by the rule of the
+// object. Its files are written, named and removed by the object's handle of the folder, never
+// by a path looked up again: whoever may rename things in the temporary folder cannot lead them
+// elsewhere. Making one first removes what a stopped run left there of its own, by the rule of the
 // part folders: a folder of exactly that name's shape, the user's own and for the user alone,
 // held by no running write, holding its mark and nothing else.
 class WorkFolder {
@@ -118,8 +120,18 @@ public:
     WorkFolder(const WorkFolder &) = delete;
     WorkFolder &operator=(const WorkFolder &) = delete;
     bool isValid() const { return m_folder >= 0; }
-    // A name that leads to the folder by this object's handle, for the writer.
+    // A name that leads to the folder by this object's handle, for the writer; it holds in this
+    // process only, while the object lives.
     QString path() const;
+    // Writes the file `name` (a name in the folder, not a path) with what `fill` writes into the
+    // device it is given (an empty text, or what went wrong), by the folder's handle: made anew,
+    // whatever was at the name removed first, no link followed. A failed write leaves no file.
+    Outcome write(const QString &name, const std::function<QString(QIODevice &)> &fill) const;
+    // A name that leads to the file `name` in the folder by this object's handle, for a reader in
+    // this process that opens files by name (the mail window's attachment).
+    QString filePath(const QString &name) const;
+    // Removes the file `name` from the folder by its handle; true when none is left there.
+    bool remove(const QString &name) const;
     // Where the folder is, for messages and for measuring its disk.
     QString location() const { return m_location; }
     // Why no folder could be made (when it is not valid).

@@ -353,6 +353,7 @@ private slots:
     void removesOnlyItsOwnLeftovers();
     void workFolders_data();
     void workFolders();
+    void workFolderFilesByHandle();
     void raceWithPlantedLinks_data();
     void raceWithPlantedLinks();
 };
@@ -1493,6 +1494,67 @@ void TestQeSafeWrite::workFolders()
         QCOMPARE(now, kept);
     }
     QCOMPARE(everythingIn(base.path()), expected);
+}
+
+// A working folder's files are written, named and removed by the folder's handle: once someone
+// who may rename things in the temporary folder has moved the folder away and put a link to the
+// user's own folder at its name, they are still the folder's, and nothing the link leads to
+// changes. A failed write leaves no file; a name that is not a plain name in the folder, or is
+// the folder's mark, is refused.
+void TestQeSafeWrite::workFolderFilesByHandle()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
+    putFile(dir.filePath(QStringLiteral("home/a.pdf")), "the user's own");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    const auto bytes = [](const QByteArray &text) {
+        return [text](QIODevice &out) { return out.write(text) == text.size() ? QString() : out.errorString(); };
+    };
+
+    const QeSafeWrite::WorkFolder work;
+    QVERIFY2(work.isValid(), qPrintable(work.errorString()));
+    QVERIFY(work.write(QStringLiteral("a.pdf"), bytes("first")).ok());
+    const QString moved = dir.filePath(QStringLiteral("tmp/moved"));
+    QVERIFY(::rename(QFile::encodeName(work.location()).constData(), QFile::encodeName(moved).constData()) == 0);
+    QVERIFY(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(),
+                      QFile::encodeName(work.location()).constData()) == 0);
+
+    const QeSafeWrite::Outcome second = work.write(QStringLiteral("a.pdf"), bytes("second"));
+    QVERIFY2(second.ok(), qPrintable(second.error));
+    QCOMPARE(contents(work.filePath(QStringLiteral("a.pdf"))), QByteArray("second"));
+    QCOMPARE(contents(moved + QStringLiteral("/a.pdf")), QByteArray("second"));
+    QCOMPARE(fileMode(moved + QStringLiteral("/a.pdf")), 0600);
+
+    const QeSafeWrite::Outcome refused = work.write(QStringLiteral("b.pdf"), [](QIODevice &out) {
+        out.write("half");
+        return QStringLiteral("the writer stopped");
+    });
+    QCOMPARE(int(refused.step), int(QeSafeWrite::Outcome::Write));
+    QCOMPARE(refused.error, QStringLiteral("the writer stopped"));
+
+    for (const char *name : {"", ".", "..", "../a.pdf", "home/a.pdf", "mark"}) {
+        const QeSafeWrite::Outcome o = work.write(QLatin1String(name), bytes("stray"));
+        QCOMPARE(int(o.step), int(QeSafeWrite::Outcome::Open));
+        QVERIFY(!work.remove(QLatin1String(name)));
+    }
+    QCOMPARE(entriesIn(moved), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("mark")}));
+
+    QVERIFY(work.remove(QStringLiteral("a.pdf")));
+    QVERIFY(work.remove(QStringLiteral("a.pdf")));
+    QCOMPARE(entriesIn(moved), QStringList{QStringLiteral("mark")});
+    QCOMPARE(contents(dir.filePath(QStringLiteral("home/a.pdf"))), QByteArray("the user's own"));
+    QCOMPARE(entriesIn(dir.filePath(QStringLiteral("home"))), QStringList{QStringLiteral("a.pdf")});
 }
 
 void TestQeSafeWrite::raceWithPlantedLinks_data()
