@@ -352,6 +352,29 @@ bool ownSingleFile(int folder, const QByteArray &name, bool mayLack)
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
+// Whether the open folder `folder` holds its mark with the text `mark`: the user's own file with
+// no other name, that no one else may write.
+bool holdsMark(int folder, const QByteArray &mark)
+{
+    struct stat st;
+    const Handle opened(::openat(folder, MarkName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownAlone(st)
+        || st.st_nlink != 1 || st.st_size != mark.size())
+        return false;
+    QByteArray text(mark.size() + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    for (ssize_t n; read < text.size() && (n = ::read(opened.get(), text.data() + read, size_t(text.size() - read))) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        read += n;
+    }
+    text.truncate(read);
+    return text == mark;
+}
+
 // Whether the open folder `folder` is one this program made and left: the user's own and for the
 // user alone to write in, holding its mark with the text `mark` (the user's own file with no
 // other name, that no one else may write) and else nothing, or only the new file `file` (the
@@ -371,22 +394,17 @@ bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
     });
     if (!marked || other || (!file.isEmpty() && !ownSingleFile(folder, file, true)))
         return false;
-    const Handle opened(::openat(folder, MarkName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownAlone(st)
-        || st.st_nlink != 1 || st.st_size != mark.size())
-        return false;
-    QByteArray text(mark.size() + 1, Qt::Uninitialized);
-    qsizetype read = 0;
-    for (ssize_t n; read < text.size() && (n = ::read(opened.get(), text.data() + read, size_t(text.size() - read))) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        read += n;
-    }
-    text.truncate(read);
-    return text == mark;
+    return holdsMark(folder, mark);
+}
+
+// Whether the open folder `folder` is a working folder a run of this program made: the user's
+// own, for the user alone (0700) and holding its mark. Only the user may put anything in such a
+// folder, so whatever plain file it holds is one the program put there.
+bool isOwnWorkFolder(int folder)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700
+        && holdsMark(folder, WorkMark);
 }
 
 // Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
@@ -434,6 +452,34 @@ void removeLeftovers(int parent, int readable, const std::function<bool(const QB
             || !isOwnLeftover(folder.get(), mark, file))
             continue;
         removeMarked(parent, name, folder.get(), file);
+    }
+}
+
+// Empties a working folder of what the program puts there, by the folder's handle: its plain
+// files and then its mark; a link (never followed), a folder (never entered) or anything else
+// stays. The folder itself goes, by its name in `parent`, where that name is still this folder
+// and nothing else was left in it.
+void emptyWorkFolder(int parent, const QByteArray &name, int folder)
+{
+    for (const QByteArray &entry : namesIn(folder, [](const QByteArray &entry) { return entry != MarkName; })) {
+        struct stat st;
+        if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, entry.constData(), 0);
+    }
+    removeMarked(parent, name, folder, QByteArray());
+}
+
+// Removes the working folders that stopped runs left in `parent` (readable: open for reading),
+// each only when isOwnWorkFolder says it is one and no running program holds it: a run holds a
+// lock on its working folder from its marking to its removal.
+void removeStoppedWork(int parent, int readable)
+{
+    for (const QByteArray &name : namesIn(readable, isWorkName)) {
+        const Handle folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0 || !isNamedAt(parent, name, folder.get())
+            || !isOwnWorkFolder(folder.get()))
+            continue;
+        emptyWorkFolder(parent, name, folder.get());
     }
 }
 
@@ -686,6 +732,23 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 
 namespace {
 
+// The system's temporary folder `temp`, open by a handle that needs no right to read it.
+Handle openTemp(const QString &temp, QString *error)
+{
+    Handle opened(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid() && error)
+        *error = systemError(errno);
+    return opened;
+}
+
+// Removes what stopped runs left in the temporary folder open as `temp`; nothing is found to
+// remove where the user may not read it.
+void removeStoppedIn(int temp)
+{
+    if (const Handle readable(::openat(temp, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
+        removeStoppedWork(temp, readable.get());
+}
+
 // Whether `name` names a file of a working folder's own: one name, not the folder's mark.
 bool isWorkFileName(const QByteArray &name)
 {
@@ -695,16 +758,19 @@ bool isWorkFileName(const QByteArray &name)
 
 } // namespace
 
+void RemoveStoppedWorkFolders()
+{
+    if (const Handle temp = openTemp(QDir::tempPath(), nullptr); temp.valid())
+        removeStoppedIn(temp.get());
+}
+
 WorkFolder::WorkFolder()
 {
     const QString temp = QDir::tempPath();
-    Handle parent(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid()) {
-        m_error = systemError(errno);
+    Handle parent = openTemp(temp, &m_error);
+    if (!parent.valid())
         return;
-    }
-    if (const Handle readable(::openat(parent.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
-        removeLeftovers(parent.get(), readable.get(), isWorkName, WorkMark, QByteArray());
+    removeStoppedIn(parent.get());
     OwnFolder made;
     if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
                                             QStringLiteral("no name of its own was free there"), made);
@@ -725,7 +791,7 @@ WorkFolder::~WorkFolder()
 {
     if (m_folder < 0)
         return;
-    removeMarked(m_parent, m_name, m_folder, QByteArray());
+    emptyWorkFolder(m_parent, m_name, m_folder);
     ::close(m_folder);
     ::close(m_parent);
 }

@@ -106,13 +106,20 @@ void SetSyncCall(std::function<int(Sync, int fd)> call);
 
 // A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
-// print windows' PDF for the mail window): "Ornivex-" and six letters or digits,
-// only the user may enter it, marked inside and locked for its lifetime, and removed with the
-// object. Its files are written, named and removed by the object's handle of the folder, never
-// by a path looked up again: whoever may rename things in the temporary folder cannot lead them
-// elsewhere. Making one first removes what a stopped run left there of its own, by the rule of the
-// part folders: a folder of exactly that name's shape, the user's own and for the user alone,
-// held by no running write, holding its mark and nothing else.
+// print windows' PDF for the mail window): "Ornivex-" and six letters or digits, only the user
+// may enter it (0700), marked inside and locked for its lifetime, and removed with the object,
+// with the plain files in it. Its files are written, named and removed by the object's handle of
+// the folder, never by a path looked up again: whoever may rename things in the temporary folder
+// cannot lead them elsewhere.
+//
+// A working folder that is the user's own, 0700, marked and held by no running program is one a
+// stopped run (the program killed, the machine off) left: only the user may put anything in it,
+// so it holds only what the program put there. RemoveStoppedWorkFolders removes each such folder
+// and the plain files in it; it never follows a link, never enters a folder in it, and leaves
+// anything else alone (and so the folder, where anything else is in it). The program calls it as
+// it starts, and making a working folder calls it too.
+void RemoveStoppedWorkFolders();
+
 class WorkFolder {
 public:
     WorkFolder();

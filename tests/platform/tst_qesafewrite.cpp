@@ -55,6 +55,11 @@ enum class Leftover {
     UsersFolder,       // a folder of the user's files at a part name
     UsersFile,         // a file of the user's at a part name
     HardLink,          // a second name of the user's 0666 file at a part name
+    // Working folders only:
+    LinkInside,        // a link in it to the user's own file
+    FolderInside,      // a folder in it, holding a file
+    ReadableByOthers,  // others may read and enter it (0755)
+    LinkAtName,        // moved away, and a link to it at its name
 };
 
 
@@ -1254,12 +1259,18 @@ QString leftoverOf(Way way, const QString &path)
     });
 }
 
-// Makes a working folder in a child process that then ends at once, as a killed export does,
-// and gives the folder's name (empty where none was left).
-QString stoppedWorkFolder()
+// Makes a working folder in a child process that then ends at once, as a killed export does, or
+// (with `files`) once it has written those files there, 32 KiB each, as a run killed while its
+// mail window was open; gives the folder's name (empty where none was left).
+QString stoppedWorkFolder(const QStringList &files = {})
 {
-    return leftByChild(QDir::tempPath(), [] {
+    return leftByChild(QDir::tempPath(), [&files] {
         const QeSafeWrite::WorkFolder work;
+        for (const QString &name : files) {
+            QFile file(work.location() + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(32 * 1024, 'p')) != 32 * 1024 || !file.flush())
+                ::_exit(1);
+        }
         ::_exit(work.isValid() ? 0 : 1);
     });
 }
@@ -1298,6 +1309,24 @@ void changeLeftover(Leftover leftover, QString &at, const QString &secondName, c
             QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
         QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
         break;
+    case Leftover::LinkInside:
+        putFile(secondName, "the user's own");
+        QVERIFY(::symlink(QFile::encodeName(secondName).constData(), QFile::encodeName(at + QStringLiteral("/profile")).constData())
+                == 0);
+        break;
+    case Leftover::FolderInside:
+        QVERIFY(QDir(at).mkdir(QStringLiteral("inner")));
+        putFile(at + QStringLiteral("/inner/a.pdf"), "the user's own");
+        break;
+    case Leftover::ReadableByOthers:
+        QVERIFY(::chmod(native.constData(), 0755) == 0);
+        break;
+    case Leftover::LinkAtName: {
+        const QString to = QFileInfo(at).path() + QStringLiteral("/moved");
+        QVERIFY(::rename(native.constData(), QFile::encodeName(to).constData()) == 0);
+        QVERIFY(::symlink(QFile::encodeName(to).constData(), native.constData()) == 0);
+        break;
+    }
     default:
         break;
     }
@@ -1420,29 +1449,42 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
 void TestQeSafeWrite::workFolders_data()
 {
     QTest::addColumn<Leftover>("leftover");
-    QTest::addColumn<QString>("rename");   // Renamed: the name it gets
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("a stopped run's") << Leftover::AsLeft << QString() << true;
-    QTest::newRow("held by a running write") << Leftover::Held << QString() << false;
-    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QString() << false;
-    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << QString() << false;
-    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << QString() << false;
-    QTest::newRow("another user's") << Leftover::OthersOwn << QString() << false;
-    QTest::newRow("renamed with five letters") << Leftover::Renamed << QStringLiteral("Ornivex-abcde") << false;
-    QTest::newRow("renamed with another program's name") << Leftover::Renamed << QStringLiteral("Ornivey-abcdef") << false;
-    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QString() << false;
+    QTest::addColumn<QStringList>("files");  // what the stopped run wrote in it
+    QTest::addColumn<QString>("rename");     // Renamed: the name it gets
+    QTest::addColumn<int>("fate");           // 0: it stays as it is; 1: it goes; 2: its plain files
+                                             // and its mark go, and it stays with the rest
+    const QStringList pdf{QStringLiteral("ov_invoice.pdf")};
+    QTest::newRow("a stopped run's") << Leftover::AsLeft << QStringList() << QString() << 1;
+    QTest::newRow("a stopped run's, with the PDF it wrote") << Leftover::AsLeft << pdf << QString() << 1;
+    QTest::newRow("a stopped run's, with two PDFs")
+        << Leftover::AsLeft << QStringList{QStringLiteral("qe_grd_temp.pdf"), QStringLiteral("ov_invoice.pdf")} << QString()
+        << 1;
+    QTest::newRow("held by a running write") << Leftover::Held << pdf << QString() << 0;
+    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QStringList() << QString() << 1;
+    QTest::newRow("with a link in it to the user's file") << Leftover::LinkInside << pdf << QString() << 2;
+    QTest::newRow("with a folder in it") << Leftover::FolderInside << pdf << QString() << 2;
+    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << pdf << QString() << 0;
+    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << pdf << QString() << 0;
+    QTest::newRow("open to others to read") << Leftover::ReadableByOthers << pdf << QString() << 0;
+    QTest::newRow("another user's") << Leftover::OthersOwn << pdf << QString() << 0;
+    QTest::newRow("renamed with five letters") << Leftover::Renamed << pdf << QStringLiteral("Ornivex-abcde") << 0;
+    QTest::newRow("renamed with another program's name") << Leftover::Renamed << pdf << QStringLiteral("Ornivey-abcdef") << 0;
+    QTest::newRow("a link at its name") << Leftover::LinkAtName << pdf << QString() << 0;
+    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QStringList() << QString() << 0;
 }
 
 // A working folder is the user's alone and leads the writer to it by the object's handle, and
 // it goes with the object. Making one removes a folder a stopped run left in the temporary
-// folder, and nothing else of that look: not one a running write holds, one that holds more than
-// its mark or that others may write in, a mark with a second name, another user's, a name of
-// another shape, or a folder of the user's files.
+// folder, with the plain files in it (a PDF for the mail window), and nothing else: not one a
+// running write holds, one that others may write in or read, a mark with a second name, another
+// user's, a name of another shape, a link at such a name, or a folder of the user's files; a link
+// or a folder in a stopped run's folder stays, and so does the folder then, without its files.
 void TestQeSafeWrite::workFolders()
 {
     QFETCH(Leftover, leftover);
+    QFETCH(QStringList, files);
     QFETCH(QString, rename);
-    QFETCH(bool, removed);
+    QFETCH(int, fate);
     if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
         QSKIP("giving a folder to another user needs root");
     QTemporaryDir base;
@@ -1469,8 +1511,9 @@ void TestQeSafeWrite::workFolders()
         QVERIFY(QDir(temp).mkdir(left));
         putFile(temp + QLatin1Char('/') + left + QStringLiteral("/a.xlsx"), "the user's own");
     } else {
-        left = stoppedWorkFolder();
+        left = stoppedWorkFolder(files);
         QVERIFY(!left.isEmpty());
+        QCOMPARE(entriesIn(temp + QLatin1Char('/') + left).size(), files.size() + 1);
         QString at = temp + QLatin1Char('/') + left;
         changeLeftover(leftover, at, base.filePath(QStringLiteral("second")), rename, held);
         if (QTest::currentTestFailed())
@@ -1478,9 +1521,13 @@ void TestQeSafeWrite::workFolders()
         left = QFileInfo(at).fileName();
     }
     QMap<QString, QString> expected = everythingIn(base.path());
-    if (removed) {
-        for (auto it = expected.begin(); it != expected.end();)
-            it = it.key().startsWith(QStringLiteral("tmp/") + left) ? expected.erase(it) : std::next(it);
+    const QString inLeft = QStringLiteral("tmp/") + left + QLatin1Char('/');
+    for (auto it = expected.begin(); it != expected.end();) {
+        const bool inside = it.key().startsWith(inLeft);
+        const bool plainInside = inside && !it.key().mid(inLeft.size()).contains(QLatin1Char('/'))
+                              && it.value().contains(QStringLiteral(" file "));
+        const bool goes = (fate == 1 && (inside || it.key() == QStringLiteral("tmp/") + left)) || (fate == 2 && plainInside);
+        it = goes ? expected.erase(it) : std::next(it);
     }
     {
         const QeSafeWrite::WorkFolder work;
@@ -1490,7 +1537,10 @@ void TestQeSafeWrite::workFolders()
         QCOMPARE(fileMode(work.location()), 0700);
         QStringList now = entriesIn(temp);
         now.removeOne(QFileInfo(work.location()).fileName());
-        QStringList kept = removed ? QStringList() : QStringList{left};
+        QStringList kept = fate == 1 ? QStringList() : QStringList{left};
+        if (leftover == Leftover::LinkAtName)
+            kept = QStringList{left, QStringLiteral("moved")};
+        kept.sort();
         QCOMPARE(now, kept);
     }
     QCOMPARE(everythingIn(base.path()), expected);
