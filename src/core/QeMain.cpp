@@ -6,6 +6,7 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 #include "records/masters/Companies_class.h"
 #include "shell/QeMainMDI.h"
 #include "shell/ThisApp.h"
@@ -41,6 +42,8 @@ bool PrepareEnvironment(const QString &exePath)
                    + RequiredFolder().chopped(1) + QStringLiteral("] Folder"));
         return false;
     }
+    // The working folders (PDFs for the mail window) that a killed run left go first.
+    QeSafeWrite::RemoveStoppedWorkFolders();
     QeServer::SetServerCredentials();
     if (!basQeGlobal::SetSystemShortDateFormat(QStringLiteral("M/d/yyyy"))) {
         vb::MsgBox(QStringLiteral("Err While Updating Date Time Locale Setting"));

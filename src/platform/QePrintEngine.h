@@ -37,8 +37,12 @@
 
 class QPainter;
 class QPrinter;
+class QIODevice;
 class QWidget;
 class QeFlexGrid;
+namespace QeSafeWrite {
+class WorkFolder;
+}
 
 class QePrintEngine {
 public:
@@ -299,6 +303,9 @@ public:
     // Writes the document as a PDF file. False with a reason when the file cannot be written
     // (nothing is left behind then); an existing file is replaced only on success.
     bool ExportPDF(const QString &path, QString *error = nullptr) const;
+    // Writes the document as the PDF file `name` in a working folder of the program's own, by
+    // the folder's handle (QeSafeWrite::WorkFolder::write). False with a reason as above.
+    bool ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error = nullptr) const;
     // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr) const;
@@ -313,6 +320,9 @@ protected:
     virtual void documentChanged() {}
 
 private:
+    // Writes the document as a PDF titled `title` into `file`: an empty text, or what went wrong.
+    QString writePDF(QIODevice &file, const QString &title) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -31,6 +31,31 @@ QPageLayout layoutFor(double widthTwips, double heightTwips)
 
 void QePrintEngine::SetPrintDialogDriver(PrintDialogDriver driver) { g_printDriver = std::move(driver); }
 
+QString QePrintEngine::writePDF(QIODevice &file, const QString &title) const
+{
+    QPdfWriter writer(&file);
+    writer.setResolution(1440);
+    writer.setCreator(QStringLiteral("Ornivex"));
+    writer.setTitle(title);
+    const double w0 = d->pages.empty() ? PageWidth() : d->pages.front().width;
+    const double h0 = d->pages.empty() ? PageHeight() : d->pages.front().height;
+    writer.setPageLayout(layoutFor(w0, h0));
+    QPainter painter;
+    if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
+    for (size_t i = 0; i < d->pages.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(d->pages[i].width, d->pages[i].height));
+            if (!writer.newPage()) {
+                painter.end();
+                return QStringLiteral("The PDF writer could not add a page.");
+            }
+        }
+        RenderPage(painter, int(i + 1));
+    }
+    painter.end();
+    return QString();
+}
+
 bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
 {
     auto fail = [&](const QString &why) {
@@ -40,31 +65,18 @@ bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
     if (path.trimmed().isEmpty()) return fail(QStringLiteral("No file name was given."));
     if (QFileInfo(path).isDir()) return fail(QStringLiteral("A folder of that name exists."));
     // The PDF is written whole or not at all, the old file kept until it is.
-    const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(path, [&](QIODevice &file) -> QString {
-        QPdfWriter writer(&file);
-        writer.setResolution(1440);
-        writer.setCreator(QStringLiteral("Ornivex"));
-        writer.setTitle(QFileInfo(path).completeBaseName());
-        const double w0 = d->pages.empty() ? PageWidth() : d->pages.front().width;
-        const double h0 = d->pages.empty() ? PageHeight() : d->pages.front().height;
-        writer.setPageLayout(layoutFor(w0, h0));
-        QPainter painter;
-        if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
-        for (size_t i = 0; i < d->pages.size(); ++i) {
-            if (i > 0) {
-                writer.setPageLayout(layoutFor(d->pages[i].width, d->pages[i].height));
-                if (!writer.newPage()) {
-                    painter.end();
-                    return QStringLiteral("The PDF writer could not add a page.");
-                }
-            }
-            RenderPage(painter, int(i + 1));
-        }
-        painter.end();
-        return QString();
-    });
+    const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(
+        path, [&](QIODevice &file) { return writePDF(file, QFileInfo(path).completeBaseName()); });
     if (!written.ok()) return fail(written.error);
     return true;
+}
+
+bool QePrintEngine::ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error) const
+{
+    const QeSafeWrite::Outcome written =
+        folder.write(name, [&](QIODevice &file) { return writePDF(file, QFileInfo(name).completeBaseName()); });
+    if (!written.ok() && error) *error = written.error;
+    return written.ok();
 }
 
 QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, const QString &docName,

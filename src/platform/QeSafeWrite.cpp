@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <climits>
@@ -105,13 +106,20 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-bool sharedFolder(const struct stat &folder) { return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH); }
+// Whether anyone but the user (and root, who may write anywhere) may put a name in the folder:
+// its group or every user may write in it, sticky or not, or it is another user's, who may
+// write in it (or let himself) at will.
+bool othersMayWrite(const struct stat &folder)
+{
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+}
 
-// Whether a link may be followed, by the kernel's protected_symlinks rule: always outside a sticky
-// folder that every user may write to; inside one, only a link of the user or of the folder's owner.
+// Whether a link may be followed: always in a folder only the user may write in; in any other,
+// only a link of the user's own or of root's. The folder's owner is trusted no more than any
+// other user: his link in his drop folder could aim the write at the user's own files.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    return !sharedFolder(folder) || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+    return !othersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
 // Where a write lands: the folder the file is (or is to be) in and its name there, and the
@@ -212,8 +220,8 @@ Landing land(const QString &path)
             if (::fstat(at.get(), &folder) != 0)
                 return refusal(systemError(errno));
             if (!mayFollow(st, folder)) {
-                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that every user may write "
-                                              "to; such a link is not followed")
+                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that others may write "
+                                              "in; such a link is not followed")
                                    .arg(QFile::decodeName(atPath + '/' + part)));
             }
             if (++linksRead > 40)
@@ -344,6 +352,29 @@ bool ownSingleFile(int folder, const QByteArray &name, bool mayLack)
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
 }
 
+// Whether the open folder `folder` holds its mark with the text `mark`: the user's own file with
+// no other name, that no one else may write.
+bool holdsMark(int folder, const QByteArray &mark)
+{
+    struct stat st;
+    const Handle opened(::openat(folder, MarkName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownAlone(st)
+        || st.st_nlink != 1 || st.st_size != mark.size())
+        return false;
+    QByteArray text(mark.size() + 1, Qt::Uninitialized);
+    qsizetype read = 0;
+    for (ssize_t n; read < text.size() && (n = ::read(opened.get(), text.data() + read, size_t(text.size() - read))) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        read += n;
+    }
+    text.truncate(read);
+    return text == mark;
+}
+
 // Whether the open folder `folder` is one this program made and left: the user's own and for the
 // user alone to write in, holding its mark with the text `mark` (the user's own file with no
 // other name, that no one else may write) and else nothing, or only the new file `file` (the
@@ -363,22 +394,17 @@ bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
     });
     if (!marked || other || (!file.isEmpty() && !ownSingleFile(folder, file, true)))
         return false;
-    const Handle opened(::openat(folder, MarkName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!opened.valid() || ::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode) || !ownAlone(st)
-        || st.st_nlink != 1 || st.st_size != mark.size())
-        return false;
-    QByteArray text(mark.size() + 1, Qt::Uninitialized);
-    qsizetype read = 0;
-    for (ssize_t n; read < text.size() && (n = ::read(opened.get(), text.data() + read, size_t(text.size() - read))) != 0;) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        read += n;
-    }
-    text.truncate(read);
-    return text == mark;
+    return holdsMark(folder, mark);
+}
+
+// Whether the open folder `folder` is a working folder a run of this program made: the user's
+// own, for the user alone (0700) and holding its mark. Only the user may put anything in such a
+// folder, so whatever plain file it holds is one the program put there.
+bool isOwnWorkFolder(int folder)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700
+        && holdsMark(folder, WorkMark);
 }
 
 // Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
@@ -426,6 +452,34 @@ void removeLeftovers(int parent, int readable, const std::function<bool(const QB
             || !isOwnLeftover(folder.get(), mark, file))
             continue;
         removeMarked(parent, name, folder.get(), file);
+    }
+}
+
+// Empties a working folder of what the program puts there, by the folder's handle: its plain
+// files and then its mark; a link (never followed), a folder (never entered) or anything else
+// stays. The folder itself goes, by its name in `parent`, where that name is still this folder
+// and nothing else was left in it.
+void emptyWorkFolder(int parent, const QByteArray &name, int folder)
+{
+    for (const QByteArray &entry : namesIn(folder, [](const QByteArray &entry) { return entry != MarkName; })) {
+        struct stat st;
+        if (::fstatat(folder, entry.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, entry.constData(), 0);
+    }
+    removeMarked(parent, name, folder, QByteArray());
+}
+
+// Removes the working folders that stopped runs left in `parent` (readable: open for reading),
+// each only when isOwnWorkFolder says it is one and no running program holds it: a run holds a
+// lock on its working folder from its marking to its removal.
+void removeStoppedWork(int parent, int readable)
+{
+    for (const QByteArray &name : namesIn(readable, isWorkName)) {
+        const Handle folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.valid() || ::flock(folder.get(), LOCK_EX | LOCK_NB) != 0 || !isNamedAt(parent, name, folder.get())
+            || !isOwnWorkFolder(folder.get()))
+            continue;
+        emptyWorkFolder(parent, name, folder.get());
     }
 }
 
@@ -676,16 +730,47 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 
 // ---- working folders ------------------------------------------------------------------------
 
+namespace {
+
+// The system's temporary folder `temp`, open by a handle that needs no right to read it.
+Handle openTemp(const QString &temp, QString *error)
+{
+    Handle opened(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!opened.valid() && error)
+        *error = systemError(errno);
+    return opened;
+}
+
+// Removes what stopped runs left in the temporary folder open as `temp`; nothing is found to
+// remove where the user may not read it.
+void removeStoppedIn(int temp)
+{
+    if (const Handle readable(::openat(temp, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
+        removeStoppedWork(temp, readable.get());
+}
+
+// Whether `name` names a file of a working folder's own: one name, not the folder's mark.
+bool isWorkFileName(const QByteArray &name)
+{
+    return !name.isEmpty() && name != "." && name != ".." && !name.contains('/') && !name.contains('\0')
+        && name != MarkName && name.size() <= NameMax;
+}
+
+} // namespace
+
+void RemoveStoppedWorkFolders()
+{
+    if (const Handle temp = openTemp(QDir::tempPath(), nullptr); temp.valid())
+        removeStoppedIn(temp.get());
+}
+
 WorkFolder::WorkFolder()
 {
     const QString temp = QDir::tempPath();
-    Handle parent(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!parent.valid()) {
-        m_error = systemError(errno);
+    Handle parent = openTemp(temp, &m_error);
+    if (!parent.valid())
         return;
-    }
-    if (const Handle readable(::openat(parent.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); readable.valid())
-        removeLeftovers(parent.get(), readable.get(), isWorkName, WorkMark, QByteArray());
+    removeStoppedIn(parent.get());
     OwnFolder made;
     if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
                                             QStringLiteral("no name of its own was free there"), made);
@@ -706,9 +791,54 @@ WorkFolder::~WorkFolder()
 {
     if (m_folder < 0)
         return;
-    removeMarked(m_parent, m_name, m_folder, QByteArray());
+    emptyWorkFolder(m_parent, m_name, m_folder);
     ::close(m_folder);
     ::close(m_parent);
+}
+
+Outcome WorkFolder::write(const QString &name, const std::function<QString(QIODevice &)> &fill) const
+{
+    if (!isValid())
+        return failed(Outcome::Open, m_error, QFileDevice::OpenError);
+    const QByteArray native = QFile::encodeName(name);
+    if (!isWorkFileName(native))
+        return failed(Outcome::Open, QStringLiteral("%1 is no name for a file of a working folder").arg(name),
+                      QFileDevice::OpenError);
+    // Only the user may put anything in the folder: what is at the name is an earlier file of
+    // the program's, and goes.
+    if (::unlinkat(m_folder, native.constData(), 0) != 0 && errno != ENOENT)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    Handle file(::openat(m_folder, native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    // A failed write leaves no file of its own.
+    auto removeMade = qScopeGuard([&] { ::unlinkat(m_folder, native.constData(), 0); });
+    QFile out;
+    if (!out.open(file.get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return failed(Outcome::Open, out.errorString(), out.error());
+    if (const QString refused = fill(out); !refused.isEmpty())
+        return failed(Outcome::Write, refused, out.error());
+    if (out.error() != QFileDevice::NoError || !out.flush())
+        return failed(Outcome::Write, out.errorString(), out.error());
+    out.close();
+    // A file system that writes back late says what went wrong when the file is closed.
+    if (::close(file.release()) != 0)
+        return failed(Outcome::Write, systemError(errno), QFileDevice::WriteError);
+    removeMade.dismiss();
+    return {};
+}
+
+QString WorkFolder::filePath(const QString &name) const
+{
+    return isValid() ? path() + QLatin1Char('/') + name : QString();
+}
+
+bool WorkFolder::remove(const QString &name) const
+{
+    const QByteArray native = QFile::encodeName(name);
+    if (!isValid() || !isWorkFileName(native))
+        return false;
+    return ::unlinkat(m_folder, native.constData(), 0) == 0 || errno == ENOENT;
 }
 
 QString WorkFolder::path() const

@@ -20,10 +20,13 @@
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
-// A symbolic link on the way to the file is followed only where the kernel's protected_symlinks
-// rule would follow it: in a sticky folder that every user may write to (as the system's
-// temporary folder), a link owned by neither the user nor the folder's owner is refused, and the
-// write, with the link named, writes nothing.
+// A symbolic link on the way to the file, in a folder that anyone but the user may write in (its
+// group or every user may, sticky or not, or it is another user's, the folder's owner trusted no
+// more than anyone), is followed only when it is the user's own or root's: another user's link
+// there is refused, and the write, with the link named, writes nothing, so that it never aims a
+// write at the user's own files. A link put at the file's name once the walk is past it is
+// replaced by the new file where the folder lets the user replace it, and else the write is
+// refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -103,11 +106,20 @@ void SetSyncCall(std::function<int(Sync, int fd)> call);
 
 // A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
-// print windows' PDF for the mail window): "Ornivex-" and six letters or digits,
-// only the user may enter it, marked inside and locked for its lifetime, and removed with the
-// object. Making one first removes what a stopped run left there of its own, by the rule of the
-// part folders: a folder of exactly that name's shape, the user's own and for the user alone,
-// held by no running write, holding its mark and nothing else.
+// print windows' PDF for the mail window): "Ornivex-" and six letters or digits, only the user
+// may enter it (0700), marked inside and locked for its lifetime, and removed with the object,
+// with the plain files in it. Its files are written, named and removed by the object's handle of
+// the folder, never by a path looked up again: whoever may rename things in the temporary folder
+// cannot lead them elsewhere.
+//
+// A working folder that is the user's own, 0700, marked and held by no running program is one a
+// stopped run (the program killed, the machine off) left: only the user may put anything in it,
+// so it holds only what the program put there. RemoveStoppedWorkFolders removes each such folder
+// and the plain files in it; it never follows a link, never enters a folder in it, and leaves
+// anything else alone (and so the folder, where anything else is in it). The program calls it as
+// it starts, and making a working folder calls it too.
+void RemoveStoppedWorkFolders();
+
 class WorkFolder {
 public:
     WorkFolder();
@@ -115,8 +127,18 @@ public:
     WorkFolder(const WorkFolder &) = delete;
     WorkFolder &operator=(const WorkFolder &) = delete;
     bool isValid() const { return m_folder >= 0; }
-    // A name that leads to the folder by this object's handle, for the writer.
+    // A name that leads to the folder by this object's handle, for the writer; it holds in this
+    // process only, while the object lives.
     QString path() const;
+    // Writes the file `name` (a name in the folder, not a path) with what `fill` writes into the
+    // device it is given (an empty text, or what went wrong), by the folder's handle: made anew,
+    // whatever was at the name removed first, no link followed. A failed write leaves no file.
+    Outcome write(const QString &name, const std::function<QString(QIODevice &)> &fill) const;
+    // A name that leads to the file `name` in the folder by this object's handle, for a reader in
+    // this process that opens files by name (the mail window's attachment).
+    QString filePath(const QString &name) const;
+    // Removes the file `name` from the folder by its handle; true when none is left there.
+    bool remove(const QString &name) const;
     // Where the folder is, for messages and for measuring its disk.
     QString location() const { return m_location; }
     // Why no folder could be made (when it is not valid).

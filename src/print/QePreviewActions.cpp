@@ -1,13 +1,14 @@
 #include "print/QePreviewActions.h"
 
-#include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/QeVSPrinter.h"
 #include "print/frmMailIt.h"
 #include "shell/ThisApp.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -32,15 +33,18 @@ void ExportPDF(QeVSPrinter *vp)
     }
 }
 
-void MailPDF(const QString &pdfFile, const QString &to, const QString &subject, const QString &body)
+void MailPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, const QString &to, const QString &subject,
+             const QString &body)
 {
+    // The mail window reads the file by this name in this process; it leads into the folder by
+    // the folder's handle, and only the user may put anything there.
+    const auto removeFile = qScopeGuard([&] { folder.remove(name); });
     {
         auto mail = std::make_unique<frmMailIt>();
-        mail->Connect_mailIt(to, subject, body, pdfFile, 1);
+        mail->Connect_mailIt(to, subject, body, folder.filePath(name), 1);
         ThisApp::ShowModal(mail.get());
     }
     QApplication::processEvents();
-    basQeFSO::DeleteFileIfExists(pdfFile);
 }
 
 } // namespace QePreviewActions

@@ -6,6 +6,9 @@
 
 class QWidget;
 class QeVSPrinter;
+namespace QeSafeWrite {
+class WorkFolder;
+}
 
 namespace QePreviewActions {
 
@@ -17,8 +20,11 @@ void Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
 // not be written.
 void ExportPDF(QeVSPrinter *vp);
 
-// Opens the mail window (modal) with the PDF file attached, and removes the file when the
-// window closes, whether or not a mail was sent.
-void MailPDF(const QString &pdfFile, const QString &to, const QString &subject, const QString &body);
+// Opens the mail window (modal) with the PDF file `name` of the working folder attached, named
+// by the folder's handle, and removes the file by that handle when the window closes, whether
+// or not a mail was sent: whatever becomes of the folder's name meanwhile, the file mailed and
+// removed is the one the print window wrote there.
+void MailPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, const QString &to, const QString &subject,
+             const QString &body);
 
 } // namespace QePreviewActions

@@ -18,7 +18,6 @@
 #include "shell/ThisApp.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -40,6 +39,9 @@ namespace {
 using QeControls::px;
 
 constexpr int HeadingMaxLength = 250;
+
+// The PDF for the mail window, in the window's working folder.
+const QString TempPDFName = QStringLiteral("qe_grd_temp.pdf");
 
 } // namespace
 
@@ -254,8 +256,8 @@ void frmPrint_Grid::cmdPrint_Click()
 
 void frmPrint_Grid::cmdMailIt_Click()
 {
-    // The preview goes out as a PDF from a private temporary folder, removed when the mail
-    // window closes, whether or not a mail was sent.
+    // The preview goes out as a PDF from a working folder of the program's own, removed when the
+    // mail window closes, whether or not a mail was sent.
     const QString path = SaveTempPDF();
     if (path.isEmpty()) {
         vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written."), vb::vbCritical);
@@ -266,7 +268,7 @@ void frmPrint_Grid::cmdMailIt_Click()
     const QString crlf = QStringLiteral("\r\n");
     const QString body = QStringLiteral("Dear Sir ") + crlf + QStringLiteral("Please find the attached ") + heading +
                          crlf + crlf + crlf + QStringLiteral("Regards") + crlf + QStringLiteral(" Team ,") + company;
-    QePreviewActions::MailPDF(path, QString(), QStringLiteral("From ") + company, body);
+    QePreviewActions::MailPDF(*m_tempDir, TempPDFName, QString(), QStringLiteral("From ") + company, body);
 }
 
 void frmPrint_Grid::cmdClose_Click() { close(); }
@@ -277,10 +279,10 @@ QString frmPrint_Grid::SaveTempPDF()
     Q_UNUSED(heading);
     if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
     if (!m_tempDir->isValid()) return QString();
-    const QString path = QDir(m_tempDir->location()).filePath(QStringLiteral("qe_grd_temp.pdf"));
-    const bool ok = vp->ExportPDF(path);
+    // Written by the folder's handle, never by its name, which others may change.
+    const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName);
     QApplication::processEvents();
-    return ok ? path : QString();
+    return ok ? m_tempDir->filePath(TempPDFName) : QString();
 }
 
 void frmPrint_Grid::RenderRecordset(const QString &Qry, double MaxRowHeight)

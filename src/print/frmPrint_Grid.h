@@ -53,8 +53,9 @@ public:
     void BuildPreview();
     // Prints the rows of a SQL text as a table on a new document.
     void RenderRecordset(const QString &Qry, double MaxRowHeight = 0);
-    // Writes the preview to a private temporary PDF file for mailing; its path, or an empty
-    // text when it could not be written.
+    // Writes the preview to a temporary PDF file for mailing, in a working folder of the
+    // window's own, by the folder's handle; its name by that handle, or an empty text when it
+    // could not be written.
     QString SaveTempPDF();
 
     // What the grid printing routine of the lists calls: makes the window for the grid, shows it

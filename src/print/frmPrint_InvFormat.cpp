@@ -1,7 +1,6 @@
 #include "print/frmPrint_InvFormat.h"
 
 #include "core/QeGlobals.h"
-#include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +29,9 @@
 namespace {
 
 using QeControls::px;
+
+// The PDF for the mail window, in the window's working folder.
+const QString MailFileName = QStringLiteral("ov_invoice.pdf");
 
 QLabel *valueBox(const QString &name, QWidget *parent)
 {
@@ -319,7 +320,7 @@ QString frmPrint_InvFormat::mailFolderFile()
         return QString();
     }
     m_mailFolderFailed = false;
-    return QDir(m_mailDir->location()).filePath(QStringLiteral("ov_invoice.pdf"));
+    return m_mailDir->filePath(MailFileName);
 }
 
 void frmPrint_InvFormat::cmdRefresh_Click() { Refresh(); }
@@ -342,14 +343,15 @@ void frmPrint_InvFormat::cmdMailIt_Click()
                        vb::vbCritical);
         return;
     }
+    // Written, mailed and removed by the working folder's handle, never by its name, which
+    // others may change; a failed write leaves no file.
     QString why;
-    if (!vp->ExportPDF(MailFile, &why)) {
+    if (!vp->ExportPDF(*m_mailDir, MailFileName, &why)) {
         vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written.") + QStringLiteral("\r\n") + why,
                    vb::vbCritical);
-        basQeFSO::DeleteFileIfExists(MailFile);
         return;
     }
-    QePreviewActions::MailPDF(MailFile, MailTo, MailSubject, MailBody);
+    QePreviewActions::MailPDF(*m_mailDir, MailFileName, MailTo, MailSubject, MailBody);
 }
 
 void frmPrint_InvFormat::cmdClose_Click() { close(); }

@@ -89,8 +89,9 @@ public:
     int nID = 0;
     int nVTypeID = 0;
     int PrintWidth = 0;
-    // The temporary PDF for mailing, in a private temporary folder; empty until an invoice
-    // header has been built.
+    // The temporary PDF for mailing, in a working folder of the window's own, named by the
+    // folder's handle (as the mail window shows and reads it); empty until an invoice header
+    // has been built.
     QString MailFile;
     QString MailTo;
     QString MailSubject;

@@ -55,6 +55,11 @@ enum class Leftover {
     UsersFolder,       // a folder of the user's files at a part name
     UsersFile,         // a file of the user's at a part name
     HardLink,          // a second name of the user's 0666 file at a part name
+    // Working folders only:
+    LinkInside,        // a link in it to the user's own file
+    FolderInside,      // a folder in it, holding a file
+    ReadableByOthers,  // others may read and enter it (0755)
+    LinkAtName,        // moved away, and a link to it at its name
 };
 
 
@@ -353,6 +358,7 @@ private slots:
     void removesOnlyItsOwnLeftovers();
     void workFolders_data();
     void workFolders();
+    void workFolderFilesByHandle();
     void raceWithPlantedLinks_data();
     void raceWithPlantedLinks();
 };
@@ -653,102 +659,127 @@ void TestQeSafeWrite::linksInSharedFolder_data()
 {
     QTest::addColumn<Way>("way");
     QTest::addColumn<int>("folderMode");      // of "shared", the folder the user writes to
-    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<QString>("folderOwner"); // of "shared": "user", "root", "other" or "third"
     QTest::addColumn<QStringList>("links");   // "owner link target": the link below the test's
                                               // folder; a target starting with "/" as well
     QTest::addColumn<QString>("name");        // the file written, below the test's folder
     QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
     QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
-    const QString other = QString::number(nobody);
-    const QString mine = QStringLiteral("0");
     const QString book = QStringLiteral("shared/book.xlsx");
+    const QString profile = QStringLiteral("home/profile");
+    const QStringList othersToProfile{QStringLiteral("other shared/book.xlsx /home/profile")};
     struct Case {
         const char *name;
-        int folderMode, folderOwner;
+        int folderMode;
+        const char *folderOwner;
         QStringList links;
         QString write, refused, written;
     };
     const Case cases[] = {
         // Another user's link in a sticky folder every user may write to.
-        {"to a file of the user", 01777, 0, {other + " shared/book.xlsx /home/profile"}, book, book, {}},
-        {"written as a relative target", 01777, 0, {other + " shared/book.xlsx ../home/profile"}, book, book, {}},
-        {"dangling", 01777, 0, {other + " shared/book.xlsx /home/new.xlsx"}, book, book, {}},
-        {"into another user's open folder", 01777, 0, {other + " shared/book.xlsx /theirs/book.xlsx"}, book, book, {}},
-        {"reached through the user's own link", 01777, 0,
-         {mine + " shared/book.xlsx hop", other + " shared/hop /home/profile"}, book, QStringLiteral("shared/hop"), {}},
-        {"a folder on the way", 01777, 0, {other + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
+        {"to a file of the user", 01777, "root", othersToProfile, book, book, {}},
+        {"written as a relative target", 01777, "root", {QStringLiteral("other shared/book.xlsx ../home/profile")}, book,
+         book, {}},
+        {"dangling", 01777, "root", {QStringLiteral("other shared/book.xlsx /home/new.xlsx")}, book, book, {}},
+        {"into another user's open folder", 01777, "root", {QStringLiteral("other shared/book.xlsx /theirs/book.xlsx")},
+         book, book, {}},
+        {"reached through the user's own link", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book,
+         QStringLiteral("shared/hop"), {}},
+        {"a folder on the way", 01777, "root", {QStringLiteral("other shared/dir /home")}, QStringLiteral("shared/dir/profile"),
          QStringLiteral("shared/dir"), {}},
-        {"owned by neither the user nor the folder's owner", 01777, int(nobody - 1),
-         {other + " shared/book.xlsx /home/profile"}, book, book, {}},
+        {"owned by neither the user nor the folder's owner", 01777, "third", othersToProfile, book, book, {}},
+        {"a link of the folder's owner", 01777, "other", othersToProfile, book, book, {}},
+        // Another user's link in any other folder that anyone but the user may write in.
+        {"a folder every user may write in, not sticky", 0777, "root", othersToProfile, book, book, {}},
+        {"a sticky folder its group may write in", 01775, "root", othersToProfile, book, book, {}},
+        {"a setgid folder of the group, to the user's private books", 02775, "other",
+         {QStringLiteral("other shared/book.xlsx /home/books.db")}, book, book, {}},
+        {"the user's own setgid folder of the group", 02775, "user", othersToProfile, book, book, {}},
+        {"another user's sticky drop folder", 01733, "other", othersToProfile, book, book, {}},
+        {"another user's drop folder", 0733, "other", othersToProfile, book, book, {}},
+        {"another user's folder only he may write in", 0755, "other", othersToProfile, book, book, {}},
         // Links the rule follows.
-        {"the user's own link", 01777, 0, {mine + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"the user's own dangling link", 01777, 0, {mine + " shared/book.xlsx /home/new.xlsx"}, book, {},
+        {"the user's own link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own dangling link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {},
          QStringLiteral("home/new.xlsx")},
-        {"a link of the folder's owner", 01777, int(nobody), {other + " shared/book.xlsx /home/profile"}, book, {},
-         QStringLiteral("home/profile")},
-        {"a folder not sticky", 0777, 0, {other + " shared/book.xlsx /home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"a sticky folder not every user may write to", 01775, 0, {other + " shared/book.xlsx /home/profile"}, book, {},
-         QStringLiteral("home/profile")},
-        {"a chain of the user's links", 01777, 0,
-         {mine + " shared/book.xlsx hop", mine + " shared/hop ../home/profile"}, book, {}, QStringLiteral("home/profile")},
-        {"a folder of the user's on the way", 01777, 0, {mine + " shared/dir /home"}, QStringLiteral("shared/dir/profile"),
-         {}, QStringLiteral("home/profile")},
+        {"root's link", 01777, "root", {QStringLiteral("root shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"root's link in a setgid folder of the group", 02775, "other", {QStringLiteral("root shared/book.xlsx /home/profile")},
+         book, {}, profile},
+        {"a chain of the user's links", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
+        {"a folder of the user's on the way", 01777, "root", {QStringLiteral("user shared/dir /home")},
+         QStringLiteral("shared/dir/profile"), {}, profile},
+        {"another user's link in the user's own folder", 0755, "user", othersToProfile, book, {}, profile},
+        {"another user's link in a folder only root may write in", 0755, "root", othersToProfile, book, {}, profile},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const Case &c : cases) {
-            QTest::addRow("%s: %s", way == Way::Bytes ? "bytes" : "through a part file", c.name)
-                << way << c.folderMode << c.folderOwner << c.links << c.write << c.refused << c.written;
+            QTest::addRow("%s: %s", wayName(way), c.name) << way << c.folderMode << QString::fromLatin1(c.folderOwner)
+                                                          << c.links << c.write << c.refused << c.written;
         }
     }
 }
 
-// A link in a sticky folder every user may write to is followed only when the user or the
-// folder's owner owns it, each link on the way: another's is refused with its name, and nothing
-// anywhere is written, made or changed. A link the rule follows is followed as before: the file
-// it leads to gets the bytes and the link stays.
+// In a folder that anyone but the user may write in (its group or every user may, sticky or not,
+// or it is another user's), a link is followed only when it is the user's own or root's, each
+// link on the way: another user's, the folder's owner's too, is refused with its name, and
+// nothing anywhere is written, made or changed. A link the rule follows is followed as before:
+// the file it leads to gets the bytes and the link stays. The user is a throw-away user, a
+// member of the group of "other", the user who plants most links.
 void TestQeSafeWrite::linksInSharedFolder()
 {
     if (::geteuid() != 0)
-        QSKIP("planting another user's link needs root");
+        QSKIP("planting another user's link and taking the ids of throw-away users needs root");
     QFETCH(Way, way);
     QFETCH(int, folderMode);
-    QFETCH(int, folderOwner);
+    QFETCH(QString, folderOwner);
     QFETCH(QStringList, links);
     QFETCH(QString, name);
     QFETCH(QString, refused);
     QFETCH(QString, written);
+    const std::vector<uid_t> ids = unusedIds(4);
+    QCOMPARE(int(ids.size()), 4);
+    const uid_t user = ids[0];
+    const gid_t group = ids[3];
+    const QMap<QString, uid_t> owners{{QStringLiteral("user"), user},
+                                      {QStringLiteral("root"), 0},
+                                      {QStringLiteral("other"), ids[1]},
+                                      {QStringLiteral("third"), ids[2]}};
     QTemporaryDir base;
     const QString root = base.path();
     QDir dir(root);
+    QVERIFY(giveTo(root, 0, 0, 0755));
     for (const char *folder : {"shared", "home", "theirs"})
         QVERIFY(dir.mkdir(QLatin1String(folder)));
-    putFile(dir.filePath(QStringLiteral("home/profile")), "the user's own file");
-    // Another user's folder that every user may write to.
-    const QByteArray theirs = QFile::encodeName(dir.filePath(QStringLiteral("theirs")));
-    QVERIFY(::chown(theirs.constData(), nobody, nobody) == 0 && ::chmod(theirs.constData(), 0777) == 0);
+    // The user's private folder, and another user's folder that every user may write to.
+    QVERIFY(placeFile(dir.filePath(QStringLiteral("home/profile")), user, user, 0644, "the user's own file"));
+    QVERIFY(placeFile(dir.filePath(QStringLiteral("home/books.db")), user, user, 0600, "the user's books"));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("home")), user, user, 0700));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("theirs")), owners[QStringLiteral("other")], owners[QStringLiteral("other")],
+                   0777));
     for (const QString &link : links) {
         const QStringList parts = link.split(QLatin1Char(' '));
         const QString target = parts[2].startsWith(QLatin1Char('/')) ? root + parts[2] : parts[2];
-        QVERIFY(plantLink(target, dir.filePath(parts[1]), uid_t(parts[0].toUInt())));
+        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(parts[0])));
     }
-    const QByteArray shared = QFile::encodeName(dir.filePath(QStringLiteral("shared")));
-    QVERIFY(::chown(shared.constData(), uid_t(folderOwner), gid_t(-1)) == 0);
-    QVERIFY(::chmod(shared.constData(), mode_t(folderMode)) == 0);
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("shared")), owners.value(folderOwner), group, folderMode));
     const QMap<QString, QString> before = everythingIn(root);
 
-    QeSafeWrite::Outcome outcome;
-    withUmask(0022, [&] { outcome = write(way, dir.filePath(name), "new"); });
+    const QString said = runAsUser(user, user, {group}, [&] {
+        const QeSafeWrite::Outcome o = write(way, dir.filePath(name), "new");
+        return o.ok() ? QStringLiteral("done") : QStringLiteral("step %1: %2").arg(int(o.step)).arg(o.error);
+    });
 
     QMap<QString, QString> expected = before;
     if (refused.isEmpty()) {
-        QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        expected[written] = QStringLiteral("644 0:0 file new");
+        QCOMPARE(said, QStringLiteral("done"));
+        expected[written] = QStringLiteral("644 %1:%1 file new").arg(user);
     } else {
-        QVERIFY(!outcome.ok());
-        QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Open));
-        QCOMPARE(outcome.error, QStringLiteral("%1 is a link owned by another user in a folder that every user may "
-                                               "write to; such a link is not followed")
-                                    .arg(dir.filePath(refused)));
+        QCOMPARE(said, QStringLiteral("step %1: %2 is a link owned by another user in a folder that others may write in; "
+                                      "such a link is not followed")
+                           .arg(int(QeSafeWrite::Outcome::Open))
+                           .arg(dir.filePath(refused)));
     }
     QCOMPARE(everythingIn(root), expected);
 }
@@ -1228,12 +1259,18 @@ QString leftoverOf(Way way, const QString &path)
     });
 }
 
-// Makes a working folder in a child process that then ends at once, as a killed export does,
-// and gives the folder's name (empty where none was left).
-QString stoppedWorkFolder()
+// Makes a working folder in a child process that then ends at once, as a killed export does, or
+// (with `files`) once it has written those files there, 32 KiB each, as a run killed while its
+// mail window was open; gives the folder's name (empty where none was left).
+QString stoppedWorkFolder(const QStringList &files = {})
 {
-    return leftByChild(QDir::tempPath(), [] {
+    return leftByChild(QDir::tempPath(), [&files] {
         const QeSafeWrite::WorkFolder work;
+        for (const QString &name : files) {
+            QFile file(work.location() + QLatin1Char('/') + name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(32 * 1024, 'p')) != 32 * 1024 || !file.flush())
+                ::_exit(1);
+        }
         ::_exit(work.isValid() ? 0 : 1);
     });
 }
@@ -1272,6 +1309,24 @@ void changeLeftover(Leftover leftover, QString &at, const QString &secondName, c
             QVERIFY(::chown(QFile::encodeName(at + QLatin1Char('/') + file).constData(), nobody, nobody) == 0);
         QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
         break;
+    case Leftover::LinkInside:
+        putFile(secondName, "the user's own");
+        QVERIFY(::symlink(QFile::encodeName(secondName).constData(), QFile::encodeName(at + QStringLiteral("/profile")).constData())
+                == 0);
+        break;
+    case Leftover::FolderInside:
+        QVERIFY(QDir(at).mkdir(QStringLiteral("inner")));
+        putFile(at + QStringLiteral("/inner/a.pdf"), "the user's own");
+        break;
+    case Leftover::ReadableByOthers:
+        QVERIFY(::chmod(native.constData(), 0755) == 0);
+        break;
+    case Leftover::LinkAtName: {
+        const QString to = QFileInfo(at).path() + QStringLiteral("/moved");
+        QVERIFY(::rename(native.constData(), QFile::encodeName(to).constData()) == 0);
+        QVERIFY(::symlink(QFile::encodeName(to).constData(), native.constData()) == 0);
+        break;
+    }
     default:
         break;
     }
@@ -1394,29 +1449,42 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers()
 void TestQeSafeWrite::workFolders_data()
 {
     QTest::addColumn<Leftover>("leftover");
-    QTest::addColumn<QString>("rename");   // Renamed: the name it gets
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("a stopped run's") << Leftover::AsLeft << QString() << true;
-    QTest::newRow("held by a running write") << Leftover::Held << QString() << false;
-    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QString() << false;
-    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << QString() << false;
-    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << QString() << false;
-    QTest::newRow("another user's") << Leftover::OthersOwn << QString() << false;
-    QTest::newRow("renamed with five letters") << Leftover::Renamed << QStringLiteral("Ornivex-abcde") << false;
-    QTest::newRow("renamed with another program's name") << Leftover::Renamed << QStringLiteral("Ornivey-abcdef") << false;
-    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QString() << false;
+    QTest::addColumn<QStringList>("files");  // what the stopped run wrote in it
+    QTest::addColumn<QString>("rename");     // Renamed: the name it gets
+    QTest::addColumn<int>("fate");           // 0: it stays as it is; 1: it goes; 2: its plain files
+                                             // and its mark go, and it stays with the rest
+    const QStringList pdf{QStringLiteral("ov_invoice.pdf")};
+    QTest::newRow("a stopped run's") << Leftover::AsLeft << QStringList() << QString() << 1;
+    QTest::newRow("a stopped run's, with the PDF it wrote") << Leftover::AsLeft << pdf << QString() << 1;
+    QTest::newRow("a stopped run's, with two PDFs")
+        << Leftover::AsLeft << QStringList{QStringLiteral("qe_grd_temp.pdf"), QStringLiteral("ov_invoice.pdf")} << QString()
+        << 1;
+    QTest::newRow("held by a running write") << Leftover::Held << pdf << QString() << 0;
+    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QStringList() << QString() << 1;
+    QTest::newRow("with a link in it to the user's file") << Leftover::LinkInside << pdf << QString() << 2;
+    QTest::newRow("with a folder in it") << Leftover::FolderInside << pdf << QString() << 2;
+    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << pdf << QString() << 0;
+    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << pdf << QString() << 0;
+    QTest::newRow("open to others to read") << Leftover::ReadableByOthers << pdf << QString() << 0;
+    QTest::newRow("another user's") << Leftover::OthersOwn << pdf << QString() << 0;
+    QTest::newRow("renamed with five letters") << Leftover::Renamed << pdf << QStringLiteral("Ornivex-abcde") << 0;
+    QTest::newRow("renamed with another program's name") << Leftover::Renamed << pdf << QStringLiteral("Ornivey-abcdef") << 0;
+    QTest::newRow("a link at its name") << Leftover::LinkAtName << pdf << QString() << 0;
+    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QStringList() << QString() << 0;
 }
 
 // A working folder is the user's alone and leads the writer to it by the object's handle, and
 // it goes with the object. Making one removes a folder a stopped run left in the temporary
-// folder, and nothing else of that look: not one a running write holds, one that holds more than
-// its mark or that others may write in, a mark with a second name, another user's, a name of
-// another shape, or a folder of the user's files.
+// folder, with the plain files in it (a PDF for the mail window), and nothing else: not one a
+// running write holds, one that others may write in or read, a mark with a second name, another
+// user's, a name of another shape, a link at such a name, or a folder of the user's files; a link
+// or a folder in a stopped run's folder stays, and so does the folder then, without its files.
 void TestQeSafeWrite::workFolders()
 {
     QFETCH(Leftover, leftover);
+    QFETCH(QStringList, files);
     QFETCH(QString, rename);
-    QFETCH(bool, removed);
+    QFETCH(int, fate);
     if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
         QSKIP("giving a folder to another user needs root");
     QTemporaryDir base;
@@ -1443,8 +1511,9 @@ void TestQeSafeWrite::workFolders()
         QVERIFY(QDir(temp).mkdir(left));
         putFile(temp + QLatin1Char('/') + left + QStringLiteral("/a.xlsx"), "the user's own");
     } else {
-        left = stoppedWorkFolder();
+        left = stoppedWorkFolder(files);
         QVERIFY(!left.isEmpty());
+        QCOMPARE(entriesIn(temp + QLatin1Char('/') + left).size(), files.size() + 1);
         QString at = temp + QLatin1Char('/') + left;
         changeLeftover(leftover, at, base.filePath(QStringLiteral("second")), rename, held);
         if (QTest::currentTestFailed())
@@ -1452,9 +1521,13 @@ void TestQeSafeWrite::workFolders()
         left = QFileInfo(at).fileName();
     }
     QMap<QString, QString> expected = everythingIn(base.path());
-    if (removed) {
-        for (auto it = expected.begin(); it != expected.end();)
-            it = it.key().startsWith(QStringLiteral("tmp/") + left) ? expected.erase(it) : std::next(it);
+    const QString inLeft = QStringLiteral("tmp/") + left + QLatin1Char('/');
+    for (auto it = expected.begin(); it != expected.end();) {
+        const bool inside = it.key().startsWith(inLeft);
+        const bool plainInside = inside && !it.key().mid(inLeft.size()).contains(QLatin1Char('/'))
+                              && it.value().contains(QStringLiteral(" file "));
+        const bool goes = (fate == 1 && (inside || it.key() == QStringLiteral("tmp/") + left)) || (fate == 2 && plainInside);
+        it = goes ? expected.erase(it) : std::next(it);
     }
     {
         const QeSafeWrite::WorkFolder work;
@@ -1464,29 +1537,110 @@ void TestQeSafeWrite::workFolders()
         QCOMPARE(fileMode(work.location()), 0700);
         QStringList now = entriesIn(temp);
         now.removeOne(QFileInfo(work.location()).fileName());
-        QStringList kept = removed ? QStringList() : QStringList{left};
+        QStringList kept = fate == 1 ? QStringList() : QStringList{left};
+        if (leftover == Leftover::LinkAtName)
+            kept = QStringList{left, QStringLiteral("moved")};
+        kept.sort();
         QCOMPARE(now, kept);
     }
     QCOMPARE(everythingIn(base.path()), expected);
 }
 
+// A working folder's files are written, named and removed by the folder's handle: once someone
+// who may rename things in the temporary folder has moved the folder away and put a link to the
+// user's own folder at its name, they are still the folder's, and nothing the link leads to
+// changes. A failed write leaves no file; a name that is not a plain name in the folder, or is
+// the folder's mark, is refused.
+void TestQeSafeWrite::workFolderFilesByHandle()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
+    putFile(dir.filePath(QStringLiteral("home/a.pdf")), "the user's own");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        if (hadTemp)
+            qputenv("TMPDIR", oldTemp);
+        else
+            qunsetenv("TMPDIR");
+    });
+    const auto bytes = [](const QByteArray &text) {
+        return [text](QIODevice &out) { return out.write(text) == text.size() ? QString() : out.errorString(); };
+    };
+
+    const QeSafeWrite::WorkFolder work;
+    QVERIFY2(work.isValid(), qPrintable(work.errorString()));
+    QVERIFY(work.write(QStringLiteral("a.pdf"), bytes("first")).ok());
+    const QString moved = dir.filePath(QStringLiteral("tmp/moved"));
+    QVERIFY(::rename(QFile::encodeName(work.location()).constData(), QFile::encodeName(moved).constData()) == 0);
+    QVERIFY(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("home"))).constData(),
+                      QFile::encodeName(work.location()).constData()) == 0);
+
+    const QeSafeWrite::Outcome second = work.write(QStringLiteral("a.pdf"), bytes("second"));
+    QVERIFY2(second.ok(), qPrintable(second.error));
+    QCOMPARE(contents(work.filePath(QStringLiteral("a.pdf"))), QByteArray("second"));
+    QCOMPARE(contents(moved + QStringLiteral("/a.pdf")), QByteArray("second"));
+    QCOMPARE(fileMode(moved + QStringLiteral("/a.pdf")), 0600);
+
+    const QeSafeWrite::Outcome refused = work.write(QStringLiteral("b.pdf"), [](QIODevice &out) {
+        out.write("half");
+        return QStringLiteral("the writer stopped");
+    });
+    QCOMPARE(int(refused.step), int(QeSafeWrite::Outcome::Write));
+    QCOMPARE(refused.error, QStringLiteral("the writer stopped"));
+
+    for (const char *name : {"", ".", "..", "../a.pdf", "home/a.pdf", "mark"}) {
+        const QeSafeWrite::Outcome o = work.write(QLatin1String(name), bytes("stray"));
+        QCOMPARE(int(o.step), int(QeSafeWrite::Outcome::Open));
+        QVERIFY(!work.remove(QLatin1String(name)));
+    }
+    QCOMPARE(entriesIn(moved), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("mark")}));
+
+    QVERIFY(work.remove(QStringLiteral("a.pdf")));
+    QVERIFY(work.remove(QStringLiteral("a.pdf")));
+    QCOMPARE(entriesIn(moved), QStringList{QStringLiteral("mark")});
+    QCOMPARE(contents(dir.filePath(QStringLiteral("home/a.pdf"))), QByteArray("the user's own"));
+    QCOMPARE(entriesIn(dir.filePath(QStringLiteral("home"))), QStringList{QStringLiteral("a.pdf")});
+}
+
 void TestQeSafeWrite::raceWithPlantedLinks_data()
 {
     QTest::addColumn<Way>("way");
-    for (const Way way : {Way::Bytes, Way::Device, Way::ThroughFile})
-        QTest::addRow("%s", wayName(way)) << way;
+    QTest::addColumn<int>("folderMode");  // of the folder written to
+    QTest::addColumn<bool>("planters");   // the folder is the planter's, else root's
+    const struct {
+        const char *name;
+        int mode;
+        bool planters;
+    } folders[] = {
+        {"a sticky folder every user may write to", 01777, false},
+        {"a setgid folder of the group", 02775, false},
+        {"the planter's sticky drop folder", 01733, true},
+        {"the planter's drop folder", 0733, true},
+    };
+    for (const auto &folder : folders) {
+        for (const Way way : {Way::Bytes, Way::Device, Way::ThroughFile})
+            QTest::addRow("%s: %s", folder.name, wayName(way)) << way << folder.mode << folder.planters;
+    }
 }
 
-// A user writes a file in a sticky folder every user may write to, thousands of times, while
-// another user plants a link at its name and removes it again in a loop: to the user's own file,
-// to a file of a third user of the user's group, into the planter's own folder. Nothing outside
-// the target changes; every write that says done put its bytes in the target folder, as the
-// user's file; every refusal says why in words.
+// A user writes a file in a folder others may write in, thousands of times, while another user
+// (a member of the user's group, or the folder's owner) plants a link at its name and removes
+// it again in a loop: to the user's own file, to a file of a third user of the user's group,
+// into the planter's own folder. Nothing outside the target changes; every write that says done
+// put its bytes in the target folder, as the user's file (which, where the planter may remove
+// or replace it, may be gone or his link already); every refusal says why in words.
 void TestQeSafeWrite::raceWithPlantedLinks()
 {
     if (::geteuid() != 0)
         QSKIP("taking the ids of throw-away users needs root");
     QFETCH(Way, way);
+    QFETCH(int, folderMode);
+    QFETCH(bool, planters);
     constexpr int writes = 3000;
     const std::vector<uid_t> ids = unusedIds(4);
     QCOMPARE(int(ids.size()), 4);
@@ -1503,7 +1657,9 @@ void TestQeSafeWrite::raceWithPlantedLinks()
     putFile(root + QStringLiteral("/home/profile"), "the user's own file");
     putFile(root + QStringLiteral("/third/ledger"), "the third user's file");
     QVERIFY(giveTo(root, 0, 0, 0755));
-    QVERIFY(giveTo(root + QStringLiteral("/shared"), 0, 0, 01777));
+    QVERIFY(giveTo(root + QStringLiteral("/shared"), planters ? planter : 0, group, folderMode));
+    // Where the folder has no sticky bit, or is his, the planter may remove what is in it.
+    const bool planterMayRemove = planters || (folderMode & S_ISVTX) == 0;
     QVERIFY(giveTo(root + QStringLiteral("/home"), user, user, 0755));
     QVERIFY(giveTo(root + QStringLiteral("/home/profile"), user, user, 0644));
     QVERIFY(giveTo(root + QStringLiteral("/third"), third, group, 0775));
@@ -1520,7 +1676,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
                                       QFile::encodeName(root + QStringLiteral("/third/ledger")),
                                       QByteArray("../third/ledger"),
                                       QFile::encodeName(root + QStringLiteral("/theirs/book.xlsx"))};
-        if (!becomeUser(planter, planter))
+        if (!becomeUser(planter, planter, {group}))
             ::_exit(2);
         for (unsigned i = 0;; ++i) {
             // The link stays a while, and so does its absence.
@@ -1547,7 +1703,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         QByteArray said;
         int done = 0, refused = 0, wrong = 0;
         const QString why[] = {
-            QStringLiteral("%1 is a link owned by another user in a folder that every user may write to; such a link is "
+            QStringLiteral("%1 is a link owned by another user in a folder that others may write in; such a link is "
                            "not followed")
                 .arg(target),
             QStringLiteral("%1 was another user's file or link when the new file was to take its place; in this folder "
@@ -1564,9 +1720,17 @@ void TestQeSafeWrite::raceWithPlantedLinks()
             QString fault;
             if (o.ok()) {
                 ++done;
+                // Read by the name without following a link: the planter's link may be there.
+                const int file = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                const bool gone = file < 0 && (errno == ENOENT || errno == ELOOP);
                 struct stat st;
-                if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != user
-                    || contents(target) != bytes)
+                QByteArray there(bytes.size() + 1, '\0');
+                const bool own = file >= 0 && ::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == user
+                              && ::read(file, there.data(), size_t(there.size())) == bytes.size()
+                              && there.left(bytes.size()) == bytes;
+                if (file >= 0)
+                    ::close(file);
+                if (!own && !(gone && planterMayRemove))
                     fault = QStringLiteral("said done, but the file at the name is not its own");
                 ::unlink(native.constData());
             } else {

@@ -1,18 +1,25 @@
 #pragma once
 // Helpers the print tests share: a print dialog answered by printing into a PDF file, reading
-// a PDF back as page texts and picking recorded operations of the print engine.
+// a PDF back as page texts, moving a window's working folder away as another user could, and
+// picking recorded operations of the print engine.
 
 #include "platform/QePrintEngine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPrinter>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <vector>
+
+#include <stdio.h>
+#include <unistd.h>
 
 namespace printtest {
 
@@ -37,6 +44,33 @@ inline QStringList pdfPages(const QString &path)
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
     return pages;
+}
+
+// The text of each page of a PDF file named by a name that holds in this process alone (a file
+// of a working folder, named by the folder's handle): read here, handed to pdftotext as a copy.
+inline QStringList pdfPagesReadHere(const QString &path)
+{
+    QFile in(path);
+    QTemporaryFile copy;
+    if (!in.open(QIODevice::ReadOnly) || !copy.open()) return {};
+    const QByteArray bytes = in.readAll();
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) return {};
+    return pdfPages(copy.fileName());
+}
+
+// As another member of the group whose folder `temp` is (the temporary folder) could: moves the
+// one working folder in it to "moved" and puts a link to `elsewhere` at its name. Gives the
+// working folder's name, or an empty text where there was not exactly one or it could not move.
+inline QString moveWorkFolderAway(const QString &temp, const QString &elsewhere)
+{
+    const QStringList names = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (names.size() != 1) return {};
+    const QByteArray at = QFile::encodeName(temp + QLatin1Char('/') + names.first());
+    const QByteArray moved = QFile::encodeName(temp + QStringLiteral("/moved"));
+    if (::rename(at.constData(), moved.constData()) != 0 ||
+        ::symlink(QFile::encodeName(elsewhere).constData(), at.constData()) != 0)
+        return {};
+    return names.first();
 }
 
 // A word of a PDF page as pdftotext -bbox finds it: its box in twips from the page's top-left

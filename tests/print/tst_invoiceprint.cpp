@@ -32,6 +32,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace printtest;
 
 namespace {
@@ -254,6 +256,8 @@ private slots:
     void exportPdfDialog();
     void mailIt_data();
     void mailIt();
+    void mailPdfStaysInItsFolder_data();
+    void mailPdfStaysInItsFolder();
     void mailItWithoutInvoiceDoesNothing();
     void openerShowsModalWindow();
     void devModeCaption();
@@ -1452,7 +1456,7 @@ void TestInvoicePrint::mailIt()
     frmPrint_InvFormat &f = *window;
     f.Connect_PrintInvFormat(id, type);
     QVERIFY(!f.MailFile.isEmpty());
-    QString attachment, sendTo, subject, body, firstPage;
+    QString attachment, sendTo, subject, body, firstPage, folder;
     bool privateFolder = false;
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
@@ -1461,11 +1465,12 @@ void TestInvoicePrint::mailIt()
         sendTo = m->txtsendTo->text();
         subject = m->txtSubject->text();
         body = m->txtBody->toPlainText();
-        const QStringList pages = pdfPages(attachment);
+        const QStringList pages = pdfPagesReadHere(attachment);
         firstPage = pages.value(0);
-        const QFileInfo folder(QFileInfo(attachment).absolutePath());
-        privateFolder = folder.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        const QFileInfo named(QFileInfo(attachment).absolutePath());
+        folder = named.canonicalFilePath();
+        privateFolder = named.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         m->close();
     });
     f.cmdMailIt->click();
@@ -1482,11 +1487,62 @@ void TestInvoicePrint::mailIt()
     QVERIFY(!QFileInfo::exists(attachment));
     // The program's own working folder (one a killed run left is removed by the next), gone
     // with the print window.
-    const QString folder = QFileInfo(attachment).absolutePath();
     QVERIFY2(QFileInfo(folder).fileName().startsWith(QStringLiteral("Ornivex-")), qPrintable(folder));
     QVERIFY(QFileInfo::exists(folder));
     window.reset();
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestInvoicePrint::mailPdfStaysInItsFolder_data()
+{
+    QTest::addColumn<bool>("whileMailing");  // else before the PDF is written
+    QTest::newRow("moved before the PDF is written") << false;
+    QTest::newRow("moved while the mail window is open") << true;
+}
+
+// The temporary folder is a group's (setgid, no sticky bit), and another member renames the
+// window's working folder and puts a link to a folder of the user's in its place. The PDF is
+// written, mailed and removed in the working folder all the same, and the user's own file of
+// that name stays as it was.
+void TestInvoicePrint::mailPdfStaysInItsFolder()
+{
+    QFETCH(bool, whileMailing);
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 02775) == 0);
+    QFile own(home + QStringLiteral("/ov_invoice.pdf"));
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("the user's own file") == 19);
+    own.close();
+    const TempPathAt tempAt(temp);
+
+    auto window = std::make_unique<frmPrint_InvFormat>();
+    window->Connect_PrintInvFormat(SaleInState, 7);
+    if (!whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+    QString firstPage;
+    bool inWorkFolder = false;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *m = qobject_cast<frmMailIt *>(d);
+        QVERIFY(m);
+        if (whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+        firstPage = pdfPagesReadHere(m->lbAttach->text()).value(0);
+        inWorkFolder = QFileInfo::exists(temp + QStringLiteral("/moved/ov_invoice.pdf"));
+        m->close();
+    });
+    ScriptedBoxes boxes;
+    window->cmdMailIt->click();
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    QVERIFY(boxes.calls.isEmpty());
+    // The user's own file is as it was; the PDF was written, read and removed in the working folder.
+    QVERIFY2(own.open(QIODevice::ReadOnly), "the user's own file is gone");
+    QCOMPARE(own.readAll(), QByteArray("the user's own file"));
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("ov_invoice.pdf")});
+    QVERIFY(firstPage.contains(QStringLiteral("Our Statutory Information.")));
+    QVERIFY(inWorkFolder);
+    QVERIFY(!QFileInfo::exists(temp + QStringLiteral("/moved/ov_invoice.pdf")));
 }
 
 void TestInvoicePrint::mailItWithoutInvoiceDoesNothing()

@@ -34,6 +34,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace printtest;
 
 class TestPrintGrid : public QObject {
@@ -65,6 +67,8 @@ private slots:
     void exportPdfFailureReported();
     void printButton();
     void mailButtonOpensMailWindow();
+    void mailPdfStaysInItsFolder_data();
+    void mailPdfStaysInItsFolder();
     void shownModallyThroughOpener();
     void renderRecordset();
 
@@ -863,7 +867,7 @@ void TestPrintGrid::mailButtonOpensMailWindow()
         attachment = m->lbAttach->text();
         subject = m->txtSubject->text();
         body = m->txtBody->toPlainText();
-        pdfText = pdfPages(attachment).join(QStringLiteral("\n"));
+        pdfText = pdfPagesReadHere(attachment).join(QStringLiteral("\n"));
         m->close();
     });
     f.cmdMailIt->click();
@@ -878,6 +882,65 @@ void TestPrintGrid::mailButtonOpensMailWindow()
     QVERIFY(body.startsWith(QStringLiteral("Dear Sir \nPlease find the attached Sales Register")));
     // ...which is gone once the mail window has closed.
     QVERIFY(!QFileInfo::exists(attachment));
+}
+
+void TestPrintGrid::mailPdfStaysInItsFolder_data()
+{
+    QTest::addColumn<bool>("whileMailing");  // else between two mails, before the PDF is written
+    QTest::newRow("moved before the PDF is written") << false;
+    QTest::newRow("moved while the mail window is open") << true;
+}
+
+// The temporary folder is a group's (setgid, no sticky bit), and another member renames the
+// window's working folder and puts a link to a folder of the user's in its place. The PDF is
+// written, mailed and removed in the working folder all the same, and the user's own file of
+// that name stays as it was.
+void TestPrintGrid::mailPdfStaysInItsFolder()
+{
+    QFETCH(bool, whileMailing);
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 02775) == 0);
+    QFile own(home + QStringLiteral("/qe_grd_temp.pdf"));
+    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("the user's own file") == 19);
+    own.close();
+    const TempPathAt tempAt(temp);
+
+    auto g = makeGrid(3);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Sales Register"), 0, 0, 0);
+    ScriptedBoxes boxes;
+    if (!whileMailing) {
+        // The first mail makes the working folder.
+        ThisApp::PushModalDriver([](QDialog *d) { d->close(); });
+        f.cmdMailIt->click();
+        QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+        QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+    }
+    QString pdfText;
+    bool inWorkFolder = false;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *m = qobject_cast<frmMailIt *>(d);
+        QVERIFY(m);
+        if (whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+        pdfText = pdfPagesReadHere(m->lbAttach->text()).join(QStringLiteral("\n"));
+        inWorkFolder = QFileInfo::exists(temp + QStringLiteral("/moved/qe_grd_temp.pdf"));
+        m->close();
+    });
+    f.cmdMailIt->click();
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    QVERIFY(boxes.calls.isEmpty());
+    // The user's own file is as it was; the PDF was written, read and removed in the working folder.
+    QVERIFY2(own.open(QIODevice::ReadOnly), "the user's own file is gone");
+    QCOMPARE(own.readAll(), QByteArray("the user's own file"));
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("qe_grd_temp.pdf")});
+    QVERIFY(pdfText.contains(QStringLiteral("Sales Register")));
+    QVERIFY(inWorkFolder);
+    QVERIFY(!QFileInfo::exists(temp + QStringLiteral("/moved/qe_grd_temp.pdf")));
 }
 
 void TestPrintGrid::shownModallyThroughOpener()

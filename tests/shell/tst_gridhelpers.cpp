@@ -232,6 +232,7 @@ private slots:
     void exportKeepsUserFileMode();
     void exportToFullDisk_data();
     void exportToFullDisk();
+    void exportRefusesAnotherUsersLink_data();
     void exportRefusesAnotherUsersLink();
     void exportWithFullWorkFolder_data();
     void exportWithFullWorkFolder();
@@ -1552,25 +1553,41 @@ void TestGridHelpers::exportToFullDisk()
     QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("list.xlsx")}));
 }
 
-// In a sticky folder every user may write to, a list exported to the name of another user's
-// link is refused with the link named, and the file the link leads to stays as it was.
+void TestGridHelpers::exportRefusesAnotherUsersLink_data()
+{
+    QTest::addColumn<int>("mode");       // of the folder exported to
+    QTest::addColumn<bool>("theirs");    // the folder is the link owner's, else root's
+    QTest::newRow("a sticky folder every user may write to") << 01777 << false;
+    QTest::newRow("a setgid folder of a group") << 02775 << true;
+    QTest::newRow("another user's sticky drop folder") << 01733 << true;
+    QTest::newRow("another user's drop folder") << 0733 << true;
+}
+
+// In a folder others may write in (every user, a group, or another user's drop folder), a list
+// exported to the name of another user's link is refused with the link named, and the file the
+// link leads to, in a private folder of the user's, stays as it was.
 void TestGridHelpers::exportRefusesAnotherUsersLink()
 {
+    QFETCH(int, mode);
+    QFETCH(bool, theirs);
     if (::geteuid() != 0)
         QSKIP("planting another user's link needs root");
     QTemporaryDir base;
     QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("shared")) && dir.mkdir(QStringLiteral("home")));
+    QVERIFY(dir.mkdir(QStringLiteral("shared")) && dir.mkdir(QStringLiteral("private")));
     const QString shared = dir.filePath(QStringLiteral("shared"));
-    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 01777) == 0);
-    const QString own = dir.filePath(QStringLiteral("home/profile"));
-    QFile profile(own);
-    QVERIFY(profile.open(QIODevice::WriteOnly));
-    profile.write("the user's own file");
-    profile.close();
+    const QString own = dir.filePath(QStringLiteral("private/books.db"));
+    QFile books(own);
+    QVERIFY(books.open(QIODevice::WriteOnly));
+    books.write("the user's books");
+    books.close();
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("private"))).constData(), 0700) == 0);
     const QByteArray link = QFile::encodeName(shared + QStringLiteral("/list.xlsx"));
     QVERIFY(::symlink(QFile::encodeName(own).constData(), link.constData()) == 0);
     QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+    if (theirs)
+        QVERIFY(::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(mode)) == 0);
 
     QeFlexGrid g;
     shape(g, 3, 3);
@@ -1582,10 +1599,10 @@ void TestGridHelpers::exportRefusesAnotherUsersLink()
     QCOMPARE(result, QString());
     QCOMPARE(boxes.prompts(),
              QStringList{QStringLiteral("Could not export the list to list.xlsx: %1/list.xlsx is a link owned by another "
-                                        "user in a folder that every user may write to; such a link is not followed")
+                                        "user in a folder that others may write in; such a link is not followed")
                              .arg(shared)});
-    QVERIFY(profile.open(QIODevice::ReadOnly));
-    QCOMPARE(profile.readAll(), QByteArray("the user's own file"));
+    QVERIFY(books.open(QIODevice::ReadOnly));
+    QCOMPARE(books.readAll(), QByteArray("the user's books"));
     QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("list.xlsx")});
     QVERIFY(QFileInfo(QFile::decodeName(link)).isSymLink());

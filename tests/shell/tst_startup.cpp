@@ -13,6 +13,7 @@
 #include "shell/ThisApp.h"
 #include "shell/frmLogin.h"
 #include "masters/frmAddEdit_USers.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
 
@@ -26,6 +27,7 @@
 #include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -36,6 +38,8 @@ private slots:
     void developerNames_data();
     void developerNames();
     void folderCheck();
+    void killedRunsWorkFolderGoes_data();
+    void killedRunsWorkFolderGoes();
     void pictureNames();
     void login_data();
     void login();
@@ -139,6 +143,37 @@ void TestStartup::folderCheck()
     QVERIFY(QFile::rename(blocker.fileName(), AppFolder + QStringLiteral("qe_pics")));
     QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Err While Locating Image Path")});
+}
+
+void TestStartup::killedRunsWorkFolderGoes_data()
+{
+    QTest::addColumn<QStringList>("files");  // what the killed run had written in it
+    QTest::newRow("killed while exporting a list") << QStringList();
+    QTest::newRow("killed while the mail window was open") << QStringList{QStringLiteral("ov_invoice.pdf")};
+}
+
+// A killed run left its working folder in the temporary folder (with the PDF for the mail
+// window, where that was open); the next run removes it, and its files, as it starts.
+void TestStartup::killedRunsWorkFolderGoes()
+{
+    QFETCH(QStringList, files);
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
+    const QString left = leftByChild(temp.path(), [&files] {
+        const QeSafeWrite::WorkFolder work;
+        for (const QString &name : files) {
+            QFile pdf(work.location() + QLatin1Char('/') + name);
+            if (!pdf.open(QIODevice::WriteOnly) || pdf.write(QByteArray(32 * 1024, 'p')) != 32 * 1024 || !pdf.flush())
+                ::_exit(1);
+        }
+        ::_exit(work.isValid() ? 0 : 1);
+    });
+    QVERIFY(!left.isEmpty());
+    QCOMPARE(entriesIn(temp.path() + QLatin1Char('/') + left).size(), files.size() + 1);
+
+    IsDevMode = true;
+    QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCOMPARE(entriesIn(temp.path()), QStringList());
 }
 
 void TestStartup::pictureNames()

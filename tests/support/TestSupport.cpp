@@ -365,6 +365,18 @@ QString leftByChild(const QString &folder, const std::function<void()> &action)
     return QString();
 }
 
+TempPathAt::TempPathAt(const QString &folder)
+    : m_old(qgetenv("TMPDIR")), m_had(qEnvironmentVariableIsSet("TMPDIR"))
+{
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+TempPathAt::~TempPathAt()
+{
+    if (m_had) { qputenv("TMPDIR", m_old); }
+    else { qunsetenv("TMPDIR"); }
+}
+
 SmallDisk::SmallDisk(const char *size)
 {
     const QByteArray options = QByteArray("size=") + size;

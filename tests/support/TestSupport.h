@@ -152,6 +152,19 @@ QStringList entriesIn(const QString &folder);
 // left none or ended otherwise.
 QString leftByChild(const QString &folder, const std::function<void()> &action);
 
+// For its lifetime the system's temporary folder (QDir::tempPath(), TMPDIR) is `folder`.
+class TempPathAt {
+public:
+    explicit TempPathAt(const QString &folder);
+    ~TempPathAt();
+    TempPathAt(const TempPathAt &) = delete;
+    TempPathAt &operator=(const TempPathAt &) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had = false;
+};
+
 // A small file system of its own in memory (tmpfs of `size`, "1m"), mounted in a temporary
 // folder for its lifetime; mounting needs root, and mounted() is false where it failed.
 class SmallDisk {
