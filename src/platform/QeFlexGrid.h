@@ -238,6 +238,12 @@ public:
     // it has the width set. A width the user drags it to stands.
     bool ColGivesRoom(int col) const;
     void setColGivesRoom(int col, bool on);
+    // The width the column has where there is room: ColWidth before a column that gives room
+    // gives any, whatever the size of the view.
+    int ColNaturalWidth(int col) const;
+    // The width the figures of the column's shown rows need (its figure rule's largest among
+    // them), from its tally; 0 for a column of words and one without figures.
+    int ColFigureWidth(int col) const;
     // What keeping the figure columns' widths has cost since the grid was made: cells looked
     // at again on a walk down a column, and figure widths measured (a shape of figure, or a
     // cell of its own looks). Setting, hiding or removing rows walks none.

@@ -925,6 +925,10 @@ void QeFlexGrid::setColGivesRoom(int col, bool on)
     touch(DirtyColumns);
 }
 
+int QeFlexGrid::ColNaturalWidth(int col) const { return col >= 0 && col < Cols() ? ownWidth(col) : 0; }
+
+int QeFlexGrid::ColFigureWidth(int col) const { return col >= 0 && col < Cols() ? figureTwips(col) : 0; }
+
 int QeFlexGrid::headerTwips(int col) const
 {
     // The header's widest line, with the margins the fixed cells draw their text in (3 pixels

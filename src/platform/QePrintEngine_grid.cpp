@@ -1,10 +1,12 @@
 // Printing a grid through the print engine: the grid becomes a table with its shown rows and
-// columns, laid out across as many pages as it needs, its fixed rows on top of every page.
+// columns, each column as wide as what it holds (platform/QeGridOut.h), laid out across as many
+// pages as it needs, its fixed rows on top of every page.
 
 #include "platform/QePrintEngine.h"
 #include "platform/QePrintEngine_p.h"
 
 #include "platform/QeFlexGrid.h"
+#include "platform/QeGridOut.h"
 #include "platform/VB.h"
 
 #include <algorithm>
@@ -89,18 +91,17 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     if (!grid) return;
     d->ensureDoc(this);
     std::vector<int> cols;
-    std::vector<double> widths;
-    for (int c = 0; c < grid->Cols(); ++c) {
-        if (grid->ColHidden(c) || grid->ColWidth(c) <= 0) continue;
-        cols.push_back(c);
-        widths.push_back(grid->ColWidth(c));
-    }
+    for (int c = 0; c < grid->Cols(); ++c)
+        if (QeGridOut::ColumnGoesOut(*grid, c)) cols.push_back(c);
     int fixedShown = 0;
     const std::vector<int> rows = shownRows(*grid, &fixedShown);
     if (cols.empty() || rows.empty()) return;
 
-    // A grid wider than the page keeps its size: its widest columns are narrowed to their share
-    // of the printable width and their texts go on over lines.
+    // The columns are as wide on paper as what the printed rows hold, whatever room the window
+    // gives them on screen. A grid wider than the page keeps its size: its widest columns are
+    // narrowed to their share of the printable width and their texts go on over lines.
+    std::vector<double> widths;
+    for (const int w : QeGridOut::ColumnWidths(*grid, rows, cols)) widths.push_back(w);
     widths = FitColumns(widths, std::max(1.0, PageWidth() - d->ml - d->mr));
 
     const int savedBorder = d->tableBorder;

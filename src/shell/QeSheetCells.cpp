@@ -3,6 +3,7 @@
 #include "core/QeRecordset.h"
 #include "platform/Currency.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeGridOut.h"
 #include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
 #include "shell/QeSheetCheck.h"
@@ -16,6 +17,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -697,6 +699,11 @@ bool isWriteError(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO;
 }
 
+// The narrowest column the export writes, and the widest a sheet's column can be (characters of
+// the sheet's default font).
+constexpr double MinColumnChars = 4;
+constexpr double MaxColumnChars = 255;
+
 // The room the writer's working files take when it closes, beyond twice its cells: the other
 // parts and the file buffers not yet written out.
 constexpr qint64 ClosingRoom = 64 * 1024;
@@ -793,12 +800,23 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
             return f;
         };
 
-        // Column widths (characters) and hidden columns first.
-        for (int c = firstCol; c < fg->Cols(); ++c) {
-            const double chars = std::max(4.0, fg->ColWidth(c) / 15.0 / 7.0);
-            lxw_row_col_options colOpt = {};
-            colOpt.hidden = fg->ColHidden(c) ? LXW_TRUE : LXW_FALSE;
-            worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
+        // Column widths (characters) and hidden columns first: each column as wide as what its
+        // shown rows hold, whatever room the window gives it on screen, within the widths a
+        // sheet's column takes.
+        {
+            std::vector<int> shownRows, cols;
+            for (int r = firstRow; r < fg->Rows(); ++r)
+                if (!fg->RowHidden(r)) shownRows.push_back(r);
+            for (int c = firstCol; c < fg->Cols(); ++c)
+                cols.push_back(c);
+            const std::vector<int> twips = QeGridOut::ColumnWidths(*fg, shownRows, cols);
+            for (size_t i = 0; i < cols.size(); ++i) {
+                const int c = cols[i];
+                const double chars = std::clamp(twips[i] / 15.0 / 7.0, MinColumnChars, MaxColumnChars);
+                lxw_row_col_options colOpt = {};
+                colOpt.hidden = QeGridOut::ColumnGoesOut(*fg, c) ? LXW_FALSE : LXW_TRUE;
+                worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
+            }
         }
         for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
             const lxw_row_t sr = lxw_row_t(r - firstRow);

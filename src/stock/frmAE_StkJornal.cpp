@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <exception>
 
 namespace {
@@ -45,25 +44,14 @@ using QeControls::PaintBack;
 using QeControls::px;
 using QeStockCommon::WholeOf;
 
-// Magnitudes a 4-decimal money value holds with room to spare.
-constexpr double kMoneyLimit = 9.0e14;
-
 QString n(int v) { return QString::number(v); }
 
-bool inMoneyRange(const QString &text) { return std::fabs(vb::Val(text)) < kMoneyLimit; }
-
-// Qty x PRate of one line as the Amount cell shows it; false when either value or their
-// product lies outside the range of money values (the cell then shows 0).
-bool lineAmount(const QString &qtyText, const QString &rateText, Currency &amount)
+// Qty x PRate of one line, exact to the ten-thousandth: the overflow state when the product lies
+// past the range of money values, which the Amount cell then shows as such ("Overflow"), as the
+// invoice's line amounts do, never as another figure.
+Currency lineAmount(const QeFlexGrid *fg, int row)
 {
-    amount = Currency();
-    if (!inMoneyRange(qtyText) || !inMoneyRange(rateText)) { return false; }
-    const Currency qty = vb::ValCur(qtyText);
-    const Currency rate = vb::ValCur(rateText);
-    // The range test only: the amount itself is worked out in fixed point.
-    if (std::fabs(qty.toDouble() * rate.toDouble()) >= kMoneyLimit) { return false; }
-    amount = qty * rate;
-    return true;
+    return vb::ValCur(fg->TextMatrix(row, frmAE_StkJornal::colQty)) * vb::ValCur(fg->TextMatrix(row, frmAE_StkJornal::colRate));
 }
 
 } // namespace
@@ -321,11 +309,7 @@ bool frmAE_StkJornal::LoadStkJornal()
 void frmAE_StkJornal::CalcStkJornalAmounts()
 {
     for (QeFlexGrid *fg : {fg1, fg2}) {
-        for (int r = 1; r < fg->Rows(); ++r) {
-            Currency amount;
-            lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount);
-            fg->setTextMatrix(r, colAmount, amount.toPlainText());
-        }
+        for (int r = 1; r < fg->Rows(); ++r) { fg->setTextMatrix(r, colAmount, lineAmount(fg, r).toPlainText()); }
     }
 }
 
@@ -441,15 +425,14 @@ bool frmAE_StkJornal::SaveStkJornal()
     };
     for (const QeFlexGrid *fg : {fg1, fg2}) {
         for (int r = 1; r < fg->Rows(); ++r) {
-            Currency amount;
             if (!stored(fg, r)) { continue; }
-            if (!lineAmount(fg->TextMatrix(r, colQty), fg->TextMatrix(r, colRate), amount)) {
+            if (vb::ValCur(fg->TextMatrix(r, colQty)).isOverflow() || vb::ValCur(fg->TextMatrix(r, colRate)).isOverflow()) {
                 vb::MsgBox(QStringLiteral("Qty Or Rate Too Large In Row ") + n(r));
                 return false;
             }
-            // An amount inside the range of money values may still be past the largest the
-            // books keep.
-            const QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Amount In Row ") + n(r), amount);
+            // An amount past the largest the books keep, or past the range of money values
+            // altogether, is named with that largest figure.
+            const QString past = basQeGlobal::AmountPastLargest(QStringLiteral("Amount In Row ") + n(r), lineAmount(fg, r));
             if (!past.isEmpty()) {
                 vb::MsgBox(past);
                 return false;

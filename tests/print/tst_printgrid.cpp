@@ -62,6 +62,7 @@ private slots:
     void listsKeepTheirSize();
     void ledgerWithALongLine_data();
     void ledgerWithALongLine();
+    void ledgerAlikeFromANarrowWindow();
     void exportPdf();
     void exportPdfCancelled();
     void exportPdfFailureReported();
@@ -141,6 +142,7 @@ struct PrintedGrid {
     std::vector<PdfPage> pages;
     QString outside;
     std::vector<PrintedText> texts;
+    std::vector<double> edges;      // the column edges of the grid's table on the first page, left to right
     // The glyph height (twips) of the first word of the PDF that reads `word`; -1 when none does.
     double glyphHeight(const QString &word) const
     {
@@ -158,15 +160,16 @@ struct PrintedGrid {
     }
 };
 
-// Presses a window's Print button with the grid print window built for what it asks to print,
-// and exports that preview as a PDF.
-PrintedGrid printThroughWindow(QAbstractButton *print)
+// Presses a window's Print button with the grid print window built for what it asks to print
+// (turned to landscape when asked, as its option does), and exports that preview as a PDF.
+PrintedGrid printThroughWindow(QAbstractButton *print, bool landscape = false)
 {
     PrintedGrid out;
     QTemporaryDir dir;
     basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
         frmPrint_Grid f;
         f.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
+        if (landscape) f.optPgOri[1]->click();
         const QePrintEngine &vp = *f.vp;
         const QString path = dir.filePath(QStringLiteral("grid.pdf"));
         if (!vp.ExportPDF(path)) return;
@@ -178,6 +181,10 @@ PrintedGrid printThroughWindow(QAbstractButton *print)
         for (int p = 1; p <= vp.PageCount(); ++p)
             for (const Op *op : ops(vp, p, Op::Text))
                 if (op->table == table) out.texts.push_back({op->text, op->row, op->col, vp.Fonts()[size_t(op->font)].size});
+        for (const Op *op : ops(vp, 1, Op::Line))
+            if (op->table == table && op->rect.left() == op->rect.right()) out.edges.push_back(op->rect.left());
+        std::sort(out.edges.begin(), out.edges.end());
+        out.edges.erase(std::unique(out.edges.begin(), out.edges.end()), out.edges.end());
     });
     print->click();
     basQeFlexGrid::SetPrintWindowOpener({});
@@ -444,8 +451,11 @@ void TestPrintGrid::gridLooksCarriedOver()
 
 void TestPrintGrid::wideGridScaledToPage()
 {
+    // A party's name far wider than the page (and its column given more still): the grid stays
+    // between the margins with its figures whole.
     auto g = makeGrid(5);
     g->setColWidth(2, 20000);
+    g->setTextMatrix(2, 2, QStringLiteral("Kaveri Sarees and Textiles Nashik ").repeated(8).trimmed());
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QString(), 0, 0, 0);
     QePrintEngine &vp = *f.vp;
@@ -551,21 +561,25 @@ void TestPrintGrid::longTextsKeepTheGridSize_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wrap");
+    QTest::addColumn<bool>("over");     // wider than the page leaves its column: over lines
     QTest::addColumn<bool>("tall");     // needs more than a page
     const QString mail = QStringLiteral("accounts.receivable.department@example.com");
-    QTest::newRow("42-character e-mail") << mail << true << false;
-    QTest::newRow("42-character e-mail, one-line grid") << mail << false << false;
-    QTest::newRow("word of 100 letters") << QStringLiteral("abcdefghij").repeated(10) << true << false;
-    QTest::newRow("narration of 20,000 letters") << numberedWords(20000) << true << true;
+    QTest::newRow("42-character e-mail") << mail << true << false << false;
+    QTest::newRow("42-character e-mail, one-line grid") << mail << false << false << false;
+    QTest::newRow("word of 300 letters") << QStringLiteral("abcdefghij").repeated(30) << true << true << false;
+    QTest::newRow("word of 300 letters, one-line grid") << QStringLiteral("abcdefghij").repeated(30) << false << true << false;
+    QTest::newRow("narration of 20,000 letters") << numberedWords(20000) << true << true << true;
 }
 
 void TestPrintGrid::longTextsKeepTheGridSize()
 {
-    // A row of a list: its number, a text in a column narrower than the text, its amount. The
-    // text goes on over lines (and pages) at the grid's size; its neighbours print beside its
-    // first line.
+    // A row of a list: its number, a text in a column given less than the text, its amount. On
+    // paper the column is as wide as the text where the page has room, and the text stands on one
+    // line; a text wider than that goes on over lines (and pages) at the grid's size. Its
+    // neighbours print beside its first line.
     QFETCH(QString, text);
     QFETCH(bool, wrap);
+    QFETCH(bool, over);
     QFETCH(bool, tall);
     QeFlexGrid g;
     g.setCols(3);
@@ -612,7 +626,7 @@ void TestPrintGrid::longTextsKeepTheGridSize()
             QVERIFY(op->rect.left() >= number->rect.right());
         }
     }
-    QVERIFY(printed.size() > 1);
+    QCOMPARE(printed.size() > 1, over);
     QCOMPARE(printed.join(text.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : QString()), text);
     QCOMPARE(firstPage, 1);
     QCOMPARE(lastPage > firstPage, tall);
@@ -750,6 +764,54 @@ void TestPrintGrid::ledgerWithALongLine()
     // The lines after it follow it.
     const QString words = printed.words();
     QVERIFY(words.lastIndexOf(QStringLiteral("cheque")) > words.lastIndexOf(text.section(QLatin1Char(' '), -1)));
+}
+
+void TestPrintGrid::ledgerAlikeFromANarrowWindow()
+{
+    // The quick ledger prints alike from its window at its own size and from a narrower one, where
+    // its account and remarks columns give their room to the figures: on paper each column is as
+    // wide as what it holds, so a remark longer than its column on screen stands on one line of a
+    // landscape page.
+    const QString remark = QStringLiteral("Goods once sold will not be taken back");
+    const QString update = QStringLiteral("UPDATE TransDetails SET Remarks = '%1' WHERE TransID = 901");
+    QVERIFY2(cSQL->Execute_TransactionQueries({update.arg(remark)}), qPrintable(cSQL->LastError()));
+    const auto restored = qScopeGuard([&] { cSQL->Execute_TransactionQueries({update.arg(QStringLiteral("first bill"))}); });
+    frmRpt_QuickLedger w;
+    w.txtDT1->setDateValue(vb::MakeDate(2024, 6, 1));
+    w.txtDT2->setDate(QDate(2024, 6, 30));
+    w.Connect_QuickLedger(901, 0);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int given = w.fl->ColWidth(frmRpt_QuickLedger::ColRemarks);
+    auto remarkPieces = [&](const PrintedGrid &printed) {
+        QStringList pieces;
+        int row = -1, col = -1;
+        for (const PrintedText &t : printed.texts) {
+            if (row < 0 && remark.startsWith(t.text) && t.text.size() > 4) {
+                row = t.row;
+                col = t.col;
+            }
+            if (t.row == row && t.col == col) pieces << t.text;
+        }
+        return pieces;
+    };
+    const PrintedGrid wide = printThroughWindow(w.cmdPrint, true);
+    QVERIFY2(wide.outside.isEmpty(), qPrintable(wide.outside));
+
+    w.setFixedWidth(w.width() / 2);
+    QTRY_VERIFY(w.fl->ColWidth(frmRpt_QuickLedger::ColRemarks) < given);
+    const PrintedGrid narrow = printThroughWindow(w.cmdPrint, true);
+    QVERIFY2(narrow.outside.isEmpty(), qPrintable(narrow.outside));
+    QVERIFY(wide.edges.size() > 2);
+    QCOMPARE(narrow.edges, wide.edges);
+    QCOMPARE(remarkPieces(wide), QStringList{remark});
+    QCOMPARE(remarkPieces(narrow), QStringList{remark});
+    auto cells = [](const PrintedGrid &printed) {
+        QStringList out;
+        for (const PrintedText &t : printed.texts) out << QStringLiteral("%1,%2 %3").arg(t.row).arg(t.col).arg(t.text);
+        return out;
+    };
+    QCOMPARE(cells(narrow), cells(wide));
 }
 
 void TestPrintGrid::exportPdf()

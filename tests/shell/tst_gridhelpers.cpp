@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
 #include <QDialog>
 #include <QtTest>
@@ -105,6 +106,33 @@ QMap<QString, QString> readSheet(const QString &path)
         }
     }
     return cells;
+}
+
+// The column widths of the first sheet of an .xlsx file, in characters, from its first column on
+// (a column the sheet gives no width of its own: 0); hidden ones are negative.
+QList<double> readColumnWidths(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+             path});
+    p.waitForFinished(30000);
+    QList<double> widths;
+    QXmlStreamReader x(p.readAllStandardOutput());
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("col"))
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        const double width = a.value(QLatin1String("width")).toDouble();
+        const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+        for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) {
+            while (widths.size() < c)
+                widths << 0;
+            widths[c - 1] = hidden ? -width : width;
+        }
+    }
+    return widths;
 }
 
 // Texts that XML 1.0 cannot carry as they stand, and texts shaped like the workbook's own
@@ -238,6 +266,7 @@ private slots:
     void exportWithFullWorkFolder();
     void exportEmptyAndHiddenRows_data();
     void exportEmptyAndHiddenRows();
+    void exportWidthsFollowWhatColumnsHold();
     void print();
 };
 
@@ -1719,6 +1748,73 @@ void TestGridHelpers::exportEmptyAndHiddenRows()
     const QString lastColumn = fixedCells ? QStringLiteral("C") : QStringLiteral("B");
     for (int r = first; r < g.Rows(); ++r)
         QCOMPARE(cells.value(lastColumn + QString::number(r - first + 1)), g.TextMatrix(r, 2));
+}
+
+void TestGridHelpers::exportWidthsFollowWhatColumnsHold()
+{
+    // A ledger's columns go into the sheet as wide as what they hold, from a window of any size:
+    // the remarks, which give their room to a wide figure in a narrow window, as wide as the
+    // longest remark; the party, given more room than its names take, as wide as the longest name;
+    // the amounts as wide as their widest figure; the hidden id column hidden.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    const QStringList head{QStringLiteral("SN"), QStringLiteral("ID"), QStringLiteral("Party"), QStringLiteral("Remarks"),
+                           QStringLiteral("Amount")};
+    const QStringList parties{QStringLiteral("Asha Traders"), QStringLiteral("Kaveri Sarees Nashik")};
+    const QStringList remarks{QStringLiteral("Goods once sold will not be taken back"), QStringLiteral("cheque")};
+    g->setCols(5);
+    g->setRows(3);
+    for (int c = 0; c < 5; ++c)
+        g->setTextMatrix(0, c, head[c]);
+    g->setColHidden(1, true);
+    g->setColWidth(2, 4500);
+    g->setColWidth(3, 1500);
+    g->setColGivesRoom(3, true);
+    g->setColFormat(4, QStringLiteral("##,##,###.00"));
+    for (int r = 1; r <= 2; ++r) {
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, QString::number(900 + r));
+        g->setTextMatrix(r, 2, parties[r - 1]);
+        g->setTextMatrix(r, 3, remarks[r - 1]);
+    }
+    g->setTextMatrix(1, 4, QStringLiteral("99999999999.49"));
+    g->setTextMatrix(2, 4, QStringLiteral("12.5"));
+
+    QTemporaryDir dir;
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    auto exported = [&](const QString &name) {
+        const QString result = ExportGridToCSV(g, name, true);
+        return result == name ? readColumnWidths(dir.filePath(name)) : QList<double>();
+    };
+    window.resize(vb::TwipsToPixels(16000), 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(g->ColWidth(3), 1500);
+    const QList<double> wide = exported(QStringLiteral("wide.xlsx"));
+    window.resize(vb::TwipsToPixels(6000), 200);
+    QTRY_VERIFY(g->ColWidth(3) < 1500);
+    const QList<double> narrow = exported(QStringLiteral("narrow.xlsx"));
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(narrow.size(), 5);
+    QCOMPARE(narrow, wide);
+
+    // A sheet's character is 7 pixels wide; a column holds a text of n pixels from n / 7 on.
+    const QFontMetrics fm(g->font());
+    auto chars = [&](const QStringList &texts) {
+        int px = 0;
+        for (const QString &t : texts)
+            px = std::max(px, fm.horizontalAdvance(t));
+        return px / 7.0;
+    };
+    QVERIFY(narrow[1] < 0);
+    QVERIFY2(narrow[2] >= chars(parties) && narrow[2] < 4500 / 15 / 7.0, qPrintable(QString::number(narrow[2])));
+    QVERIFY2(narrow[3] >= chars(remarks) && narrow[3] < chars(remarks) + 4, qPrintable(QString::number(narrow[3])));
+    QVERIFY2(narrow[4] >= chars({QStringLiteral("99,99,99,99,999.49")}), qPrintable(QString::number(narrow[4])));
 }
 
 void TestGridHelpers::print()

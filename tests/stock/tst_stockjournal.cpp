@@ -87,6 +87,8 @@ private slots:
     void productPick();
     void remarksCleaned();
     void outOfRangeRefused();
+    void amountShowsTheProduct_data();
+    void amountShowsTheProduct();
     void developerModeShowsIds();
     void stockFiguresAfterJournal();
     void openers_data();
@@ -842,12 +844,68 @@ void TestStockJournal::outOfRangeRefused()
     fillLine(w.fg1, 1, m_cement, QStringLiteral("5"));
     fillLine(w.fg1, 2, m_steel, QStringLiteral("999999999"), QStringLiteral("1000000"));
     QVERIFY(!saveCallsPrint(w));
-    QCOMPARE(formPrompts(), QStringList{"Qty Or Rate Too Large In Row 2"});
+    QCOMPARE(formPrompts(), QStringList{"Amount In Row 2 can not be more than 99,99,99,99,999.99."});
     QCOMPARE(count(QStringLiteral("StkJornal")), 0);
     // A row that is not stored is not looked at.
     w.fg1->setTextMatrix(2, J::colPID, QString());
     QVERIFY(saveCallsPrint(w));
     QCOMPARE(count(QStringLiteral("StkJornalDetails")), 1);
+}
+
+// The Amount cell shows Qty x PRate as typed, or no figure at all: a product past the range of
+// money values shows as that state ("Overflow"), as an invoice line's amount does, never as another
+// figure. The save names the amount and the largest figure the books keep.
+void TestStockJournal::amountShowsTheProduct_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("said");      // by the save; empty when it saves
+    const QString past = QStringLiteral("Amount In Row 1 can not be more than 99,99,99,99,999.99.");
+    QTest::newRow("the largest qty at the largest rate") << 1 << "99999999999.99" << "99999999999.99" << "Overflow" << past;
+    QTest::newRow("the same taken out") << 2 << "99999999999.99" << "99999999999.99" << "Overflow" << past;
+    QTest::newRow("near the end of the range") << 1 << "10000000" << "91000000" << "910000000000000" << past;
+    QTest::newRow("past the largest amount") << 2 << "2" << "99999999999.99" << "199999999999.98" << past;
+    QTest::newRow("the largest amount") << 1 << "1" << "99999999999.99" << "99999999999.99" << "";
+}
+
+void TestStockJournal::amountShowsTheProduct()
+{
+    QFETCH(int, grid);
+    QFETCH(QString, qty);
+    QFETCH(QString, rate);
+    QFETCH(QString, amount);
+    QFETCH(QString, said);
+    frmAE_StkJornal w;
+    w.Connect_AddEditStkJournal(-1, 1);
+    basQeGlobal::SelectComboByItemData(w.cboGodown, 1);
+    QeFlexGrid *fg = grid == 1 ? w.fg1 : w.fg2;
+    fillLine(fg, 1, m_steel, QStringLiteral("0"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    fg->setFocus();
+    QTRY_VERIFY(fg->hasFocus());
+    // Typed as the user types them: the first key opens the cell, Enter leaves it.
+    auto type = [&](int col, const QString &text) {
+        fg->setRow(1);
+        fg->setCol(col);
+        QTest::keyClicks(fg, text.left(1));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(!fg->IsEditing());
+        QCOMPARE(fg->TextMatrix(1, col), text);
+    };
+    type(J::colQty, qty);
+    type(J::colRate, rate);
+    QCOMPARE(fg->TextMatrix(1, J::colAmount), amount);
+    QCOMPARE(fg->TextDisplay(1, J::colAmount), amount);
+    QCOMPARE(saveCallsPrint(w), said.isEmpty());
+    QCOMPARE(formPrompts(), said.isEmpty() ? QStringList() : QStringList{said});
+    QCOMPARE(count(QStringLiteral("StkJornalDetails")), said.isEmpty() ? 1 : 0);
 }
 
 void TestStockJournal::developerModeShowsIds()

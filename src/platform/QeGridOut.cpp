@@ -1,0 +1,177 @@
+#include "platform/QeGridOut.h"
+
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QSet>
+#include <QStringView>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace QeGridOut {
+
+namespace {
+
+// The room a cell keeps around its text, and a check box beside it, as the grid leaves them when
+// it fits a column to its texts (QeFlexGrid::AutoSize): a list fitted on screen goes out at the
+// width it shows there.
+constexpr int MarginPx = 10;
+constexpr int CheckBoxPx = 20;
+
+// The most texts of plain characters a column lays out to find its widest (see ColumnWidths).
+constexpr qsizetype MostLaidOut = 1000;
+
+// Texts of one font, measured as they are laid out, or estimated by the sum of their characters'
+// widths, each character's width kept.
+class FontWidths {
+public:
+    explicit FontWidths(const QFont &font) : font(font), m_exact(font), m_chars(font) { m_advance.fill(-1); }
+
+    const QFont font;
+
+    // The sum of the characters' widths of one line of plain printable characters; -1 for any
+    // other text.
+    qreal estimate(QStringView line)
+    {
+        qreal sum = 0;
+        for (const QChar ch : line) {
+            const ushort u = ch.unicode();
+            if (u < 32 || u >= 127)
+                return -1;
+            if (m_advance[u] < 0)
+                m_advance[u] = m_chars.horizontalAdvance(ch);
+            sum += m_advance[u];
+        }
+        return sum;
+    }
+
+    // The widest line of a text, laid out.
+    int widestLine(QStringView text)
+    {
+        int w = 0;
+        for (qsizetype from = 0; from <= text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0)
+                end = text.size();
+            w = std::max(w, m_exact.horizontalAdvance(text.mid(from, end - from).toString()));
+            from = end + 1;
+        }
+        return w;
+    }
+
+private:
+    QFontMetrics m_exact;
+    QFontMetricsF m_chars;
+    std::array<qreal, 128> m_advance;
+};
+
+// The font a cell shows its text in: the grid's, with what the cell has of its own that moves a
+// text's width.
+QFont cellFont(const QeFlexGrid &grid, int row, int col)
+{
+    QFont font = grid.font();
+    const bool bold = grid.Cell(QeFlexGrid::flexcpFontBold, row, col).toBool();
+    const bool italic = grid.Cell(QeFlexGrid::flexcpFontItalic, row, col).toBool();
+    const QString name = grid.Cell(QeFlexGrid::flexcpFontName, row, col).toString();
+    const double size = grid.Cell(QeFlexGrid::flexcpFontSize, row, col).toDouble();
+    if (bold != font.bold())
+        font.setBold(bold);
+    if (italic != font.italic())
+        font.setItalic(italic);
+    if (name != font.family())
+        font.setFamily(name);
+    if (size != font.pointSizeF())
+        font.setPointSizeF(size);
+    return font;
+}
+
+} // namespace
+
+bool ColumnGoesOut(const QeFlexGrid &grid, int col)
+{
+    return col >= 0 && col < grid.Cols() && !grid.ColHidden(col) && grid.ColNaturalWidth(col) > 0;
+}
+
+std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols)
+{
+    std::vector<int> out;
+    out.reserve(cols.size());
+    // The fonts the cells show their texts in: the grid's own, and those of cells (headers, sums,
+    // marked rows) with looks of their own.
+    std::vector<std::unique_ptr<FontWidths>> fonts;
+    auto widthsOf = [&fonts](const QFont &font) -> FontWidths & {
+        for (const auto &f : fonts)
+            if (f->font == font)
+                return *f;
+        fonts.push_back(std::make_unique<FontWidths>(font));
+        return *fonts.back();
+    };
+    FontWidths &plainFont = widthsOf(grid.font());
+    std::vector<std::pair<qreal, int>> plain;
+    QSet<QString> laidOut;
+    for (const int col : cols) {
+        if (col < 0 || col >= grid.Cols()) {
+            out.push_back(0);
+            continue;
+        }
+        // A column of figures: its header measured, its figures from the tally.
+        const bool figures = grid.ColHoldsFigures(col);
+        int px = 0;
+        // One-line texts of plain characters in the grid's font, by the sum of their characters'
+        // widths; any other text is laid out at once.
+        plain.clear();
+        for (const int row : rows) {
+            if (row < 0 || row >= grid.Rows() || (figures && row >= grid.FixedRows()))
+                continue;
+            const QString text = grid.TextDisplay(row, col);
+            const int checked = grid.CellCheckedAt(row, col);
+            if (text.isEmpty() && checked == QeFlexGrid::flexNoCheckbox)
+                continue;
+            const QFont font = cellFont(grid, row, col);
+            if (checked != QeFlexGrid::flexNoCheckbox) {
+                px = std::max(px, widthsOf(font).widestLine(text) + CheckBoxPx);
+                continue;
+            }
+            if (font == plainFont.font) {
+                if (const qreal e = plainFont.estimate(text); e >= 0) {
+                    plain.emplace_back(e, row);
+                    continue;
+                }
+            }
+            px = std::max(px, widthsOf(font).widestLine(text));
+        }
+        // Widest first, each text laid out once while one could still be the widest (kerning
+        // moves a text's width by far less than an eighth): a column of thousands of texts lays
+        // out a handful. Past the most it lays out (a column of codes all alike), a text counts
+        // at its sum.
+        std::make_heap(plain.begin(), plain.end());
+        laidOut.clear();
+        while (!plain.empty()) {
+            std::pop_heap(plain.begin(), plain.end());
+            const auto [e, row] = plain.back();
+            plain.pop_back();
+            if (e + e / 8 + 2 < px)
+                break;
+            if (laidOut.size() == MostLaidOut) {
+                px = std::max(px, int(std::ceil(e)));
+                break;
+            }
+            const QString text = grid.TextDisplay(row, col);
+            if (laidOut.contains(text))
+                continue;
+            laidOut.insert(text);
+            px = std::max(px, plainFont.widestLine(text));
+        }
+        const int texts = vb::PixelsToTwips(px + MarginPx);
+        out.push_back(figures ? std::max(texts, grid.ColFigureWidth(col)) : texts);
+    }
+    return out;
+}
+
+} // namespace QeGridOut

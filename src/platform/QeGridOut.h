@@ -1,0 +1,29 @@
+#pragma once
+// The widths a grid's columns take when the grid leaves its window: on paper (the print engine's
+// grid road) and in a workbook (the spreadsheet export). They follow what the columns hold, never
+// the size of the window the grid happens to be shown in: a column of words that gives its room
+// to wide figures in a narrow window goes out as wide as its texts, as it does from a wide one.
+// How much of that a page or a sheet can give is left to each road (the print engine shares a
+// page's width out among the widest columns; a sheet has a largest column width of its own).
+
+#include <vector>
+
+class QeFlexGrid;
+
+namespace QeGridOut {
+
+// Whether a column goes out at all: it is not hidden and has a width of its own above 0 (a
+// column set to width 0 is one the window never shows), whatever room it gives on screen.
+bool ColumnGoesOut(const QeFlexGrid &grid, int col);
+
+// The width in twips each column of `cols` takes out of the window, for the rows `rows` that go
+// out with it (the header rows among them): as wide as the widest it holds, with the margins a
+// cell keeps around its text. The width the column was given and the room it gives on screen
+// play no part.
+// - a column of words: its widest line of text in those rows, each in the font its cell shows it
+//   in (and the room of a check box), measured here once;
+// - a column of figures (QeFlexGrid::ColHoldsFigures): its header measured so, and its figures as
+//   wide as the grid's tally of its shown rows says (QeFlexGrid::ColFigureWidth), never walked.
+std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols);
+
+} // namespace QeGridOut

@@ -1,0 +1,197 @@
+// The widths a grid's columns take on paper and in a workbook: a column of words as wide as its
+// widest text among the rows that go out, in the font each cell shows it in, whatever width it was
+// given or the window leaves it; a column of figures as wide as the grid keeps it for its figures.
+#include "platform/QeFlexGrid.h"
+#include "platform/QeGridOut.h"
+#include "platform/VB.h"
+
+#include <QFontMetrics>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestGridOut : public QObject {
+    Q_OBJECT
+private slots:
+    void wordColumns_data();
+    void wordColumns();
+    void manyTextsAlike();
+    void figureColumnsFromTheirTally();
+    void sameFromANarrowAndAWideWindow();
+    void columnsThatGoOut();
+};
+
+namespace {
+
+// The width a column of words takes for texts measured in these metrics: its widest line, with the
+// margins of a cell.
+int widestTwips(const QFontMetrics &fm, const QStringList &texts)
+{
+    int px = 0;
+    for (const QString &t : texts)
+        for (const QString &line : t.split(QLatin1Char('\n')))
+            px = std::max(px, fm.horizontalAdvance(line));
+    return vb::PixelsToTwips(px + 10);
+}
+
+} // namespace
+
+// One column of words, header "Remarks", rows "Cash" and `text`, given `given` twips.
+void TestGridOut::wordColumns_data()
+{
+    QTest::addColumn<int>("given");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("how");     // what else is done to the text's row: "", hidden, bold
+    QTest::addColumn<QStringList>("widest");   // the texts the width follows, in the grid's font
+    const QString remark = QStringLiteral("Goods once sold will not be taken back");
+    QTest::newRow("given less than its text") << 500 << remark << "" << QStringList{remark};
+    QTest::newRow("given more than its texts") << 6000 << QStringLiteral("Paid") << "" << QStringList{QStringLiteral("Remarks")};
+    QTest::newRow("header the widest") << 1500 << QStringLiteral("Ok") << "" << QStringList{QStringLiteral("Remarks")};
+    QTest::newRow("lines of a text") << 1500 << QStringLiteral("first line\nthe second and longest line\nthird")
+                                     << "" << QStringList{QStringLiteral("the second and longest line")};
+    QTest::newRow("Devanagari") << 500 << QStringLiteral("माल एक बार बिकने के बाद वापस नहीं लिया जाएगा") << ""
+                                << QStringList{QStringLiteral("माल एक बार बिकने के बाद वापस नहीं लिया जाएगा")};
+    QTest::newRow("a hidden row's text counts for nothing") << 500 << remark << "hidden" << QStringList{QStringLiteral("Remarks")};
+    QTest::newRow("a bold text in its font") << 500 << remark << "bold" << QStringList{};
+}
+
+void TestGridOut::wordColumns()
+{
+    QFETCH(int, given);
+    QFETCH(QString, text);
+    QFETCH(QString, how);
+    QFETCH(QStringList, widest);
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(3);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("Remarks"));
+    g.setTextMatrix(1, 1, QStringLiteral("Cash"));
+    g.setTextMatrix(2, 1, text);
+    g.setColWidth(1, given);
+    if (how == QLatin1String("hidden"))
+        g.setRowHidden(2, true);
+    if (how == QLatin1String("bold"))
+        g.setCell(QeFlexGrid::flexcpFontBold, 2, 1, true);
+    std::vector<int> rows;
+    for (int r = 0; r < g.Rows(); ++r)
+        if (!g.RowHidden(r))
+            rows.push_back(r);
+    const std::vector<int> widths = QeGridOut::ColumnWidths(g, rows, {1});
+    QCOMPARE(widths.size(), size_t(1));
+    if (how == QLatin1String("bold")) {
+        QFont bold = g.font();
+        bold.setBold(true);
+        QCOMPARE(widths[0], widestTwips(QFontMetrics(bold), {text}));
+        QVERIFY(widths[0] > widestTwips(QFontMetrics(g.font()), {text}));
+        return;
+    }
+    QCOMPARE(widths[0], widestTwips(QFontMetrics(g.font()), widest));
+}
+
+// A column of thousands of codes of one shape (bill numbers) is as wide as its widest code, measured
+// as laid out, or at most a pixel or two more where it counts a code by its characters' widths.
+void TestGridOut::manyTextsAlike()
+{
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(20001);
+    QStringList codes;
+    for (int r = 1; r < g.Rows(); ++r) {
+        codes << QStringLiteral("SL/%1").arg(r, 5, 10, QLatin1Char('0'));
+        g.setTextMatrix(r, 1, codes.last());
+    }
+    std::vector<int> rows(size_t(g.Rows()));
+    for (int r = 0; r < g.Rows(); ++r)
+        rows[size_t(r)] = r;
+    const int widest = widestTwips(QFontMetrics(g.font()), codes);
+    const int width = QeGridOut::ColumnWidths(g, rows, {1}).front();
+    QVERIFY2(width >= widest && width <= widest + vb::PixelsToTwips(2),
+             qPrintable(QStringLiteral("%1 for codes of %2").arg(width).arg(widest)));
+}
+
+// A column of figures is as wide as its header and the figures its shown rows hold, whatever width
+// it was given: the figures' width is the grid's tally, read without a walk down its rows or a
+// figure measured again.
+void TestGridOut::figureColumnsFromTheirTally()
+{
+    QeFlexGrid g;
+    g.setCols(3);
+    g.setRows(2001);
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    g.setColDataType(2, QeFlexGrid::flexDTCurrency);
+    g.setTextMatrix(0, 2, QStringLiteral("Closing Balance"));
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.setTextMatrix(r, 1, QString::number(r * 1000 + 0.5, 'f', 2));
+        g.setTextMatrix(r, 2, QString::number(r));
+    }
+    g.setTextMatrix(7, 1, QStringLiteral("99999999999.49"));
+    g.setRowHidden(9, true);
+    g.setTextMatrix(9, 1, QStringLiteral("-999999999999999.49"));
+    // Given the least width, a column is as wide as its figures need.
+    g.setColWidth(1, 1);
+    g.setColWidth(2, 1);
+    const int figures = g.ColWidth(1);
+    QVERIFY(g.ColWidth(2) < widestTwips(QFontMetrics(g.font()), {QStringLiteral("Closing Balance")}));
+    g.setColWidth(1, 900);
+    g.setColWidth(2, 6000);
+    std::vector<int> rows;
+    for (int r = 0; r < g.Rows(); ++r)
+        if (!g.RowHidden(r))
+            rows.push_back(r);
+    const QeFlexGrid::FigureCost before = g.FigureWork();
+    const std::vector<int> widths = QeGridOut::ColumnWidths(g, rows, {1, 2});
+    QCOMPARE(widths, (std::vector<int>{figures, widestTwips(QFontMetrics(g.font()), {QStringLiteral("Closing Balance")})}));
+    QCOMPARE(g.FigureWork().rowsWalked, before.rowsWalked);
+    QCOMPARE(g.FigureWork().widthsMeasured, before.widthsMeasured);
+}
+
+// A column of words that gives its room to wide figures in a narrow window goes out as wide as
+// from a wide one.
+void TestGridOut::sameFromANarrowAndAWideWindow()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    g->setCols(4);
+    g->setRows(3);
+    const QStringList head{QStringLiteral("SN"), QStringLiteral("Account"), QStringLiteral("Remarks"), QStringLiteral("Debit")};
+    for (int c = 0; c < 4; ++c)
+        g->setTextMatrix(0, c, head[c]);
+    g->setColWidth(1, 2500);
+    g->setColWidth(2, 2500);
+    g->setColGivesRoom(1, true);
+    g->setColGivesRoom(2, true);
+    g->setColDataType(3, QeFlexGrid::flexDTCurrency);
+    g->setTextMatrix(1, 1, QStringLiteral("Kaveri Sarees Nashik"));
+    g->setTextMatrix(1, 2, QStringLiteral("Goods once sold will not be taken back"));
+    g->setTextMatrix(1, 3, QStringLiteral("99999999999.49"));
+    g->setTextMatrix(2, 1, QStringLiteral("Cash"));
+    const std::vector<int> rows{0, 1, 2}, cols{0, 1, 2, 3};
+    window.resize(vb::TwipsToPixels(16000), 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(g->ColWidth(2), 2500);
+    const std::vector<int> wide = QeGridOut::ColumnWidths(*g, rows, cols);
+    window.resize(vb::TwipsToPixels(6000), 300);
+    QTRY_VERIFY(g->ColWidth(2) < 2500);
+    QCOMPARE(QeGridOut::ColumnWidths(*g, rows, cols), wide);
+    QVERIFY(QeGridOut::ColumnGoesOut(*g, 1) && QeGridOut::ColumnGoesOut(*g, 2));
+}
+
+void TestGridOut::columnsThatGoOut()
+{
+    QeFlexGrid g;
+    g.setCols(4);
+    g.setRows(2);
+    g.setColHidden(1, true);
+    g.setColWidth(2, 0);
+    QVERIFY(QeGridOut::ColumnGoesOut(g, 0));
+    QVERIFY(!QeGridOut::ColumnGoesOut(g, 1));
+    QVERIFY(!QeGridOut::ColumnGoesOut(g, 2));
+    QVERIFY(QeGridOut::ColumnGoesOut(g, 3));
+    QVERIFY(!QeGridOut::ColumnGoesOut(g, 4));
+}
+
+QTEST_MAIN(TestGridOut)
+#include "tst_gridout.moc"
