@@ -87,6 +87,33 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const int col = index.column();
+        const int frozen = m_grid->frozenPx();
+        if (frozen <= 0) {
+            paintCell(painter, option, index);
+            return;
+        }
+        // A fixed cell is drawn where it stands, not where the strip of columns scrolled it to;
+        // a scrolled cell only right of the fixed columns.
+        if (col < m_grid->m_fixedCols) {
+            if (option.rect.left() == m_grid->m_header->sectionPosition(col))
+                paintCell(painter, option, index);
+            return;
+        }
+        if (option.rect.right() < frozen)
+            return;
+        if (option.rect.left() >= frozen) {
+            paintCell(painter, option, index);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(QRect(QPoint(frozen, option.rect.top()), option.rect.bottomRight()), Qt::IntersectClip);
+        paintCell(painter, option, index);
+        painter->restore();
+    }
+
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         const int row = m_grid->gridRowOf(index.row());
         const int col = index.column();
         if (!m_grid->validCell(row, col))
@@ -95,8 +122,9 @@ public:
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
         // A figure shows whole in the part of its cell that can be seen (the cell may stand at
-        // the edge of the view), or as "#" where that is too narrow for it.
-        const QRect seen = m_grid->seenPart(option.rect);
+        // the edge of the view, or partly under the fixed columns), or as "#" where that is too
+        // narrow for it.
+        const QRect seen = m_grid->seenPart(option.rect, col);
         QeFlexGrid::FigureFit fit = m_grid->figureFitted(row, col, lk.text, lk.font, seen.width());
         if (m_grid->isFigureText(row, col, lk.text))
             o.rect = seen;
@@ -640,6 +668,7 @@ void QeFlexGrid::followScrollBars()
         return;
     m_header->setOffset(x);
     viewport()->update();
+    m_header->viewport()->update();
 }
 
 void QeFlexGrid::showEvent(QShowEvent *event)
@@ -685,9 +714,138 @@ void QeFlexGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
     // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
-    // of an earlier drawing beside a newly drawn part.
-    if (dx != 0)
+    // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were.
+    if (dx != 0) {
         viewport()->update();
+        m_header->viewport()->update();
+    }
+}
+
+// ---- fixed columns standing still -------------------------------------------------------------
+// The view lays every column out in one strip that scrolls; the fixed columns are drawn again
+// at the view's left edge over what scrolled under them, and their places (clicks, tool tips,
+// repaints) are found there. One view keeps one set of rows, one selection and one editor, and
+// an editor, a child of the view, is never covered by the fixed columns.
+
+int QeFlexGrid::frozenPx() const
+{
+    if (m_fixedCols <= 0 || m_fixedCols >= m_header->count())
+        return 0;
+    int w = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        if (!m_header->isSectionHidden(c))
+            w += m_header->sectionSize(c);
+    // Fixed columns as wide as the view scroll with the rest, or nothing else could be seen.
+    return w < viewport()->width() ? w : 0;
+}
+
+int QeFlexGrid::colViewX(int col) const
+{
+    if (col >= 0 && col < m_fixedCols && frozenPx() > 0)
+        return m_header->sectionPosition(col);
+    return m_header->sectionViewportPosition(col);
+}
+
+int QeFlexGrid::viewColumnAt(int x) const
+{
+    if (x >= 0 && x < frozenPx()) {
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (m_header->isSectionHidden(c))
+                continue;
+            const int left = m_header->sectionPosition(c);
+            if (x >= left && x < left + m_header->sectionSize(c))
+                return c;
+        }
+    }
+    return columnAt(x);
+}
+
+QModelIndex QeFlexGrid::indexAt(const QPoint &point) const
+{
+    const int c = viewColumnAt(point.x());
+    if (c >= 0 && c < m_fixedCols && m_header->offset() > 0) {
+        const int vr = rowAt(point.y());
+        return vr < 0 ? QModelIndex() : m_model->index(vr, c);
+    }
+    return QTableView::indexAt(point);
+}
+
+QRect QeFlexGrid::visualRect(const QModelIndex &index) const
+{
+    QRect r = QTableView::visualRect(index);
+    if (!r.isNull() && index.column() < m_fixedCols && frozenPx() > 0)
+        r.moveLeft(m_header->sectionPosition(index.column()));
+    return r;
+}
+
+void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    const int frozen = frozenPx();
+    if (!index.isValid() || frozen <= 0)
+        return;
+    const int col = index.column();
+    // A fixed cell is in sight across wherever the view stands; a scrolled one stands clear of
+    // the fixed columns, its left edge no further left than theirs.
+    if (col < m_fixedCols) {
+        bar->setValue(before);
+        return;
+    }
+    const int left = m_header->sectionPosition(col);
+    if (left - bar->value() < frozen)
+        bar->setValue(left - frozen);
+}
+
+void QeFlexGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const int frozen = frozenPx();
+    if (frozen <= 0 || m_header->offset() <= 0 || m_model->rowCount() == 0)
+        return;
+    const QRect area = QRect(0, 0, frozen, viewport()->height()) & event->rect();
+    if (area.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().brush(QPalette::Base));
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const int gridLine = showGrid() ? 1 : 0;
+    const QPen gridPen(QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &base, this))), 1, gridStyle());
+    const int first = std::max(rowAt(area.top()), 0);
+    int last = rowAt(area.bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    int bottom = area.top() - 1;
+    for (int vr = first; vr <= last; ++vr) {
+        if (isRowHidden(vr))
+            continue;
+        const int y = rowViewportPosition(vr);
+        const int h = rowHeight(vr);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QStyleOptionViewItem o = base;
+            o.rect = QRect(m_header->sectionPosition(c), y, m_header->sectionSize(c) - gridLine, h - gridLine);
+            m_delegate->paint(&painter, o, m_model->index(vr, c));
+        }
+        bottom = y + h - 1;
+        if (gridLine) {
+            painter.setPen(gridPen);
+            painter.drawLine(0, bottom, frozen - 1, bottom);
+        }
+    }
+    if (gridLine && bottom >= area.top()) {
+        painter.setPen(gridPen);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int right = m_header->sectionPosition(c) + m_header->sectionSize(c) - 1;
+            painter.drawLine(right, area.top(), right, bottom);
+        }
+    }
 }
 
 void QeFlexGrid::changeEvent(QEvent *event)
@@ -889,17 +1047,19 @@ void QeFlexGrid::fitEditor(QWidget *editor)
     const int viewRight = viewport()->width() - 1;
     if (r.right() > viewRight)
         r.moveRight(viewRight);
-    if (r.left() < 0)
-        r.setLeft(0);
+    // Leftwards as far as the fixed columns, which stay in sight.
+    const int viewLeft = m_editCol >= m_fixedCols ? frozenPx() : 0;
+    if (r.left() < viewLeft)
+        r.setLeft(viewLeft);
     if (r.width() < cell.width())
         r = cell;
     line->setGeometry(r);
 }
 
-QRect QeFlexGrid::seenPart(const QRect &cell) const
+QRect QeFlexGrid::seenPart(const QRect &cell, int col) const
 {
     // The columns of a cell the view shows (its rows are the painter's business).
-    const int left = std::max(cell.left(), 0);
+    const int left = std::max(cell.left(), col >= m_fixedCols ? frozenPx() : 0);
     const int right = std::min(cell.right(), viewport()->width() - 1);
     if (right < left)
         return cell;

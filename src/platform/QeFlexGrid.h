@@ -432,6 +432,12 @@ public:
     QString Tag() const { return m_tag; }
     void setTag(const QString &tag) { m_tag = tag; }
 
+    // Places in the view, the fixed columns standing at its left edge while the rest scrolls
+    // under them; a cell scrolled to is brought clear of them.
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Windows virtual-key code of a key event (Enter 13, A..Z 65..90, F7 118, Down 40 ...),
     // and the shift mask (1 Shift, 2 Ctrl, 4 Alt), as the KeyDown event reports them.
     static int KeyCodeOf(const QKeyEvent *event);
@@ -483,6 +489,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyboardSearch(const QString &) override {}
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -584,8 +591,15 @@ private:
     FigureFit figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const;
     // Whether a cell's shown text is a figure of a figure column.
     bool isFigureText(int row, int col, const QString &shown) const;
-    // The part of a cell (viewport coordinates) inside the view, across.
-    QRect seenPart(const QRect &cell) const;
+    // The part of a cell of the column (viewport coordinates) inside the view, across: right of
+    // the fixed columns for a cell that scrolls.
+    QRect seenPart(const QRect &cell, int col) const;
+    // The width the fixed columns stand in at the view's left edge (0 when there are none, or
+    // they leave the view no room and scroll with the rest); the left edge of a column in the
+    // view, and the column at a place across it.
+    int frozenPx() const;
+    int colViewX(int col) const;
+    int viewColumnAt(int x) const;
     // Gives the editor of a figure the width its text needs, past its cell where it must.
     void fitEditor(QWidget *editor);
     qeflex::CellFormat *writableFormat(int row, int col);

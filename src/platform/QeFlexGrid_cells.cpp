@@ -3,6 +3,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeFigureBoxes.h"
 
 #include "platform/VB.h"
 
@@ -1367,13 +1368,11 @@ QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &
         return fit;
     // As a spreadsheet shows a figure its cell is too narrow for: never some of its digits, but
     // as many "#" as fit, across the whole cell when the margins leave room for none.
-    const int hash = std::max(1, fm.horizontalAdvance(QLatin1Char('#')));
-    int n = std::max(0, room) / hash;
-    if (n == 0) {
-        n = std::max(0, cellPx) / hash;
-        fit.ownRoom = n > 0;
+    fit.text = QeFigureBoxes::HashesFitting(font, room);
+    if (fit.text.isEmpty()) {
+        fit.text = QeFigureBoxes::HashesFitting(font, cellPx);
+        fit.ownRoom = !fit.text.isEmpty();
     }
-    fit.text = QString(n, QLatin1Char('#'));
     fit.cut = true;
     return fit;
 }
@@ -1448,7 +1447,7 @@ int QeFlexGrid::ColPos(int col)
     if (col < 0 || col >= Cols())
         return 0;
     ensureSynced();
-    return vb::PixelsToTwips(m_header->sectionViewportPosition(col) + viewport()->x());
+    return vb::PixelsToTwips(colViewX(col) + viewport()->x());
 }
 
 int QeFlexGrid::RowPos(int row)

@@ -1,7 +1,8 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
-// Redraw off, row insertion and removal, scroll bars that follow the cells shown, and an open
-// edit finished before its window acts, and figure columns as wide as the figures they hold.
+// Redraw off, row insertion and removal, scroll bars that follow the cells shown, fixed columns
+// that stand still while the rest scrolls, an open edit finished before its window acts, and
+// figure columns as wide as the figures they hold.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
@@ -147,6 +148,16 @@ QRect scrollBarPart(QScrollBar *bar, QStyle::SubControl part)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
 }
 
+// Where the fixed columns end at the view's left edge, when they stand there (they leave the
+// view room beside them).
+int fixedEdge(QeFlexGrid &g)
+{
+    int edge = 0;
+    for (int c = 0; c < g.FixedCols(); ++c)
+        edge += g.ColHidden(c) ? 0 : g.horizontalHeader()->sectionSize(c);
+    return edge < g.viewport()->width() ? edge : 0;
+}
+
 // The scroll bars and the cells on the screen tell the same story: the bars' ranges fit what
 // there is to show, the column at the left edge is where the horizontal bar says, the top row
 // is the vertical bar's, and (after a move of the cursor) the current cell is in view.
@@ -169,6 +180,10 @@ void checkScrollAgrees(QeFlexGrid &g, const char *step, bool cursorMoved = true)
         return;
     const QRect cell = g.visualRect(g.currentIndex());
     QVERIFY2(g.viewport()->rect().contains(cell), qPrintable(where + QStringLiteral(": current cell out of view")));
+    // ...and clear of the fixed columns, which stand at the view's left edge.
+    const int edge = fixedEdge(g);
+    QVERIFY2(g.Col() < g.FixedCols() || cell.left() >= edge,
+             qPrintable(where + QStringLiteral(": current cell at %1, under the fixed columns to %2").arg(cell.left()).arg(edge)));
 }
 
 void dragScrollHandle(QScrollBar *bar, int dx)
@@ -242,6 +257,9 @@ private slots:
     void wordColumnGivesRoom();
     void figureEditorShowsTheWholeFigure();
     void figureWidthKeptOverManyRows();
+    void fixedColumnsStandStill_data();
+    void fixedColumnsStandStill();
+    void editorClearOfTheFixedColumns();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -1598,7 +1616,7 @@ void TestQeFlexGrid::homeShowsTheLeftEdge()
     QScrollBar *h = g->horizontalScrollBar();
     QScrollBar *v = g->verticalScrollBar();
 
-    // From the far corner, where the fixed column is out of view.
+    // From the far corner, the first columns scrolled away under the fixed one.
     QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(g->Col(), 15);
     QCOMPARE(g->Row(), 40);
@@ -1989,7 +2007,7 @@ void TestQeFlexGrid::figureEditorShowsTheWholeFigure()
         QCOMPARE(line->text(), figure);
         QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(figure) + 5,
                  qPrintable(QStringLiteral("%1 px for %2 px").arg(line->width()).arg(line->fontMetrics().horizontalAdvance(figure))));
-        QVERIFY(line->geometry().left() >= 0);
+        QVERIFY(line->geometry().left() >= fixedEdge(g));   // the fixed column stays in sight
         QVERIFY(line->geometry().right() < g.viewport()->width());
         // Its text is not scrolled: the cursor after the last digit stands past the whole figure.
         QVERIFY(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() >= line->fontMetrics().horizontalAdvance(figure));
@@ -2040,6 +2058,94 @@ void TestQeFlexGrid::figureWidthKeptOverManyRows()
     // measured again.
     g.setTextMatrix(Rows, 1, QStringLiteral("123456.78"));
     QCOMPARE(g.FigureWork().widthsMeasured, after.widthsMeasured);
+}
+
+// A grid wider than its window keeps its fixed columns at the left edge while the rest scrolls:
+// they show as they did at the start, headers and rows, the scrolled columns passing under
+// them; a click there finds them; the keys keep the current cell clear of them.
+void TestQeFlexGrid::fixedColumnsStandStill_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("one fixed column") << 1;
+    QTest::newRow("two fixed columns") << 2;
+}
+
+void TestQeFlexGrid::fixedColumnsStandStill()
+{
+    QFETCH(int, fixed);
+    WideGridWindow w(40);
+    QeFlexGrid *g = w.g;
+    g->setFixedCols(fixed);
+    for (int r = 1; r <= 40; ++r)
+        g->setTextMatrix(r, 0, QString::number(r));
+    QVERIFY(w.show());
+    g->Refresh();
+    QHeaderView *header = g->horizontalHeader();
+    QScrollBar *h = g->horizontalScrollBar();
+    QCOMPARE(h->value(), 0);
+    const int edge = fixedEdge(*g);
+    QCOMPARE(edge, header->sectionPosition(fixed));
+    const QRect body(0, 0, edge, g->viewport()->height());
+    const QRect strip(0, 0, edge, header->height());
+    const QImage bodyAtStart = g->viewport()->grab(body).toImage();
+    const QImage stripAtStart = header->viewport()->grab(strip).toImage();
+
+    QTest::keyClick(g, Qt::Key_End);
+    QCOMPARE(g->Col(), 15);
+    QCOMPARE(h->value(), h->maximum());
+    checkScrollAgrees(*g, "End");
+    QVERIFY(g->columnAt(edge) > fixed + 1);   // what scrolled passes under them
+    QVERIFY(g->viewport()->grab(body).toImage() == bodyAtStart);
+    QVERIFY(header->viewport()->grab(strip).toImage() == stripAtStart);
+
+    // Their cells are found where they stand.
+    const int viewRow = 2;
+    const QPoint onSerial(edge - 3, g->rowViewportPosition(viewRow) + g->rowHeight(viewRow) / 2);
+    const QModelIndex serial = g->indexAt(onSerial);
+    QCOMPARE(serial.column(), fixed - 1);
+    QVERIFY(g->visualRect(serial).contains(onSerial));
+    QCOMPARE(g->ColPos(fixed - 1), vb::PixelsToTwips(g->viewport()->x() + header->sectionPosition(fixed - 1)));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
+    QCOMPARE(g->MouseCol(), fixed - 1);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, onSerial);
+    QCOMPARE(g->MouseCol(), fixed - 1);
+    QCOMPARE(g->MouseRow(), viewRow + 1);
+    QCOMPARE(g->Row(), viewRow + 1);            // the cursor takes the first column it may stand on
+    QCOMPARE(g->Col(), fixed);
+    checkScrollAgrees(*g, "click on a fixed cell");
+
+    QTest::keyClick(g, Qt::Key_End);
+    for (int steps = 0; g->Col() > fixed && steps < 20; ++steps) {
+        QTest::keyClick(g, Qt::Key_Left);
+        checkScrollAgrees(*g, qPrintable(QStringLiteral("Left to %1").arg(g->Col())));
+    }
+    QCOMPARE(g->Col(), fixed);
+    QCOMPARE(h->value(), 0);
+}
+
+// The editor of a cell the scroll bar left partly under the fixed column opens clear of it,
+// on its cell: the fixed column does not cover it.
+void TestQeFlexGrid::editorClearOfTheFixedColumns()
+{
+    WideGridWindow w(3);
+    QeFlexGrid *g = w.g;
+    g->setEditable(QeFlexGrid::flexEDKbdMouse);
+    QVERIFY(w.show());
+    g->Refresh();
+    QHeaderView *header = g->horizontalHeader();
+    const int edge = fixedEdge(*g);
+    QVERIFY(edge > 0);
+    QCOMPARE(g->Col(), 2);
+    g->horizontalScrollBar()->setValue(header->sectionPosition(2) - edge + header->sectionSize(2) / 2);
+    QTest::keyClick(g, Qt::Key_X);
+    auto *line = openEditor<QLineEdit>(*g);
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("x"));
+    QVERIFY2(line->geometry().left() >= edge, qPrintable(QStringLiteral("editor at %1").arg(line->geometry().left())));
+    QCOMPARE(line->geometry().left(), g->visualRect(g->currentIndex()).left());
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(g->TextMatrix(1, 2), QStringLiteral("x"));
 }
 
 QTEST_MAIN(TestQeFlexGrid)
