@@ -445,6 +445,9 @@ void QeFlexGrid::touch(unsigned what)
     m_dirty |= what;
     if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
         m_roomStale = true;
+    // Rows moved, added, gone or made nodes may be folded otherwise now.
+    if ((what & DirtyStructure) && m_mayFold)
+        m_foldsStale = true;
     if (m_redraw != flexRDNone && !m_syncing && !m_syncTimer->isActive())
         m_syncTimer->start();
 }
@@ -464,44 +467,56 @@ void QeFlexGrid::Refresh()
 
 void QeFlexGrid::rebuildVisibleRows()
 {
+    settleFolds();
     m_visibleRows.clear();
     const int n = Rows();
     const int first = std::min(m_fixedRows, n);
-    bool anyCollapsed = false;
-    for (int r = first; r < n && !anyCollapsed; ++r) {
-        const RowInfo &ri = m_store.row(r);
-        anyCollapsed = ri.subtotal && ri.collapsed;
-    }
     m_visibleRows.reserve(std::size_t(n - first));
-    if (!anyCollapsed) {
-        for (int r = first; r < n; ++r)
-            if (!m_store.row(r).hidden)
-                m_visibleRows.push_back(r);
-        return;
+    for (int r = first; r < n; ++r) {
+        const RowInfo &ri = m_store.row(r);
+        if (!ri.hidden && !ri.folded)
+            m_visibleRows.push_back(r);
     }
-    // Rows folded under a collapsed outline node stay out. With the sum rows above their
-    // groups a node covers the rows after it; below, the rows before it.
-    std::vector<char> folded(std::size_t(n - first), 0);
+}
+
+void QeFlexGrid::settleFolds()
+{
+    if (!m_foldsStale)
+        return;
+    m_foldsStale = false;
+    const int n = Rows();
+    const int first = std::min(m_fixedRows, n);
+    bool any = false;
+    // Rows folded under a collapsed outline node stay out of sight. With the sum rows above their
+    // groups a node covers the rows after it; below, the rows before it. A row whose mark changes
+    // leaves its figure columns' tallies or comes back to them, as a hidden row does.
     std::vector<int> open; // levels of collapsed nodes whose scope is running
     auto visit = [&](int r) {
-        const RowInfo &ri = m_store.row(r);
-        if (ri.subtotal) {
-            while (!open.empty() && open.back() >= ri.outlineLevel)
-                open.pop_back();
-            folded[std::size_t(r - first)] = !open.empty();
-            if (ri.collapsed)
-                open.push_back(ri.outlineLevel);
-        } else {
-            folded[std::size_t(r - first)] = !open.empty();
+        RowInfo &ri = m_store.row(r);
+        bool folded = false;
+        if (r >= first) {
+            if (ri.subtotal) {
+                while (!open.empty() && open.back() >= ri.outlineLevel)
+                    open.pop_back();
+                folded = !open.empty();
+                if (ri.collapsed)
+                    open.push_back(ri.outlineLevel);
+            } else {
+                folded = !open.empty();
+            }
         }
+        if (folded != ri.folded) {
+            countRowFigures(r, -1);
+            ri.folded = folded;
+            countRowFigures(r, +1);
+        }
+        any = any || folded || (r >= first && ri.subtotal && ri.collapsed);
     };
     if (m_subtotalPosition == flexSTAbove)
-        for (int r = first; r < n; ++r) visit(r);
+        for (int r = 0; r < n; ++r) visit(r);
     else
-        for (int r = n - 1; r >= first; --r) visit(r);
-    for (int r = first; r < n; ++r)
-        if (!m_store.row(r).hidden && !folded[std::size_t(r - first)])
-            m_visibleRows.push_back(r);
+        for (int r = n - 1; r >= 0; --r) visit(r);
+    m_mayFold = any;
 }
 
 int QeFlexGrid::viewRowOf(int gridRow) const

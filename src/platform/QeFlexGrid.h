@@ -514,6 +514,9 @@ private:
     int firstScrollableCol() const;
     void ensureSynced();
     void rebuildVisibleRows();
+    // Marks the rows folded under collapsed outline nodes, after a change that may move them
+    // (rows folded count for nothing in a figure column, as hidden ones do).
+    void settleFolds();
     int viewRowOf(int gridRow) const;
     int gridRowOf(int viewRow) const;
     QModelIndex viewIndex(int row, int col) const;
@@ -614,6 +617,8 @@ private:
     mutable bool m_roomStale = true;
     mutable FigureCost m_figureWork;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
+    bool m_mayFold = false;                      // a node is collapsed or a row folded
+    bool m_foldsStale = false;                   // the rows' folded marks want settling
     unsigned m_dirty = DirtyStructure;
     bool m_syncing = false;
     bool m_openingEditor = false;

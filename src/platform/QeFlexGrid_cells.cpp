@@ -792,6 +792,7 @@ void QeFlexGrid::setIsCollapsed(int row, int state)
     if (m_store.row(row).collapsed == collapsed)
         return;
     m_store.row(row).collapsed = collapsed;
+    m_mayFold = true;
     touch(DirtyStructure);
     emit AfterCollapse(row, state);
 }
@@ -1167,7 +1168,7 @@ QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
         return out;
     const RowInfo &ri = m_store.row(row);
     const qeflex::CellText &ct = m_store.cell(row, col);
-    if (ri.hidden || ct.isEmpty())
+    if (ri.hidden || ri.folded || ct.isEmpty())
         return out;
     const FigureShape f = shapeOf(ct.view());
     const CellFormat *fmt = m_store.format(row, col);
@@ -1310,6 +1311,9 @@ int QeFlexGrid::figureTwips(int col) const
     const ColInfo &ci = m_store.col(col);
     if (!ci.figures)
         return 0;
+    // Which rows are folded is settled first: a row out of sight counts for nothing.
+    if (m_foldsStale)
+        const_cast<QeFlexGrid *>(this)->settleFolds();
     if (ci.tally.broken)
         recountFigures(col);
     if (!ci.figStale)

@@ -2,7 +2,7 @@
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
 // Redraw off, row insertion and removal, scroll bars that follow the cells shown, fixed columns
 // that stand still while the rest scrolls, an open edit finished before its window acts, and
-// figure columns as wide as the figures they hold.
+// figure columns as wide as the figures their shown rows hold.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
@@ -257,6 +257,8 @@ private slots:
     void wordColumnGivesRoom();
     void figureEditorShowsTheWholeFigure();
     void figureWidthKeptOverManyRows();
+    void foldedRowsCountForNothing_data();
+    void foldedRowsCountForNothing();
     void fixedColumnsStandStill_data();
     void fixedColumnsStandStill();
     void editorClearOfTheFixedColumns();
@@ -2058,6 +2060,71 @@ void TestQeFlexGrid::figureWidthKeptOverManyRows()
     // measured again.
     g.setTextMatrix(Rows, 1, QStringLiteral("123456.78"));
     QCOMPARE(g.FigureWork().widthsMeasured, after.widthsMeasured);
+}
+
+// A row folded under a collapsed outline node counts for nothing in a figure column's width, as
+// a hidden row does, and neither does a row added to the folded group; opened again, they
+// count. No walk down the column.
+void TestQeFlexGrid::foldedRowsCountForNothing_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("row hidden") << QStringLiteral("hidden");
+    QTest::newRow("node collapsed") << QStringLiteral("collapsed");
+    QTest::newRow("outline shown to its nodes") << QStringLiteral("outline");
+    QTest::newRow("sums above, node collapsed") << QStringLiteral("above");
+}
+
+void TestQeFlexGrid::foldedRowsCountForNothing()
+{
+    QFETCH(QString, road);
+    const bool above = road == QLatin1String("above");
+    QeFlexGrid g;
+    g.resize(600, 300);
+    shape(g, 4, 3);
+    numberRows(g);
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.setSubtotalPosition(above ? QeFlexGrid::flexSTAbove : QeFlexGrid::flexSTBelow);
+    // A group of two lines and its node; a line outside the group under the sums below them.
+    const int node = above ? 1 : 3;
+    const int wide = 2;
+    g.setIsSubtotal(node, true);
+    g.setRowOutlineLevel(node, 1);
+    g.setTextMatrix(node, 0, QStringLiteral("Group"));
+    g.setTextMatrix(above ? 3 : 1, 1, QStringLiteral("12.5"));
+    g.setTextMatrix(4, 1, QStringLiteral("7"));
+    const int narrow = g.ColWidth(1);
+    g.setTextMatrix(wide, 1, QStringLiteral("98765432101.25"));
+    const int widened = g.ColWidth(1);
+    QVERIFY(widened > narrow);
+    const qint64 walked = g.FigureWork().rowsWalked;
+
+    if (road == QLatin1String("hidden"))
+        g.setRowHidden(wide, true);
+    else if (road == QLatin1String("outline"))
+        g.Outline(1);
+    else
+        g.setIsCollapsed(node, QeFlexGrid::flexOutlineCollapsed);
+    QCOMPARE(g.ColWidth(1), narrow);
+    int opened = node;
+    if (road != QLatin1String("hidden")) {
+        QVERIFY(!shownRows(g).contains(wide));
+        // A line added to the folded group.
+        g.AddItem(QStringLiteral("\t9876543210123.25"), above ? node + 1 : node);
+        opened = above ? node : node + 1;
+        QVERIFY(g.IsSubtotal(opened));
+        QCOMPARE(g.ColWidth(1), narrow);
+    }
+    QCOMPARE(g.FigureWork().rowsWalked, walked);
+
+    if (road == QLatin1String("hidden"))
+        g.setRowHidden(wide, false);
+    else if (road == QLatin1String("outline"))
+        g.Outline(-1);
+    else
+        g.setIsCollapsed(opened, QeFlexGrid::flexOutlineExpanded);
+    QVERIFY(g.ColWidth(1) >= widened);
+    QVERIFY(allFit(g, 1));
+    QCOMPARE(g.FigureWork().rowsWalked, walked);
 }
 
 // A grid wider than its window keeps its fixed columns at the left edge while the rest scrolls:
