@@ -573,7 +573,7 @@ void QeFlexGrid::syncView()
     if (m_syncing)
         return;
     m_syncTimer->stop();
-    const unsigned d = m_dirty;
+    unsigned d = m_dirty;
     m_dirty = 0;
     m_syncing = true;
     if (d & DirtyStructure) {
@@ -583,6 +583,11 @@ void QeFlexGrid::syncView()
         rebuildVisibleRows();
         m_model->endReset(Cols());
         m_sizedViewRows.clear();
+    }
+    // Rows kept fitted to their texts follow the widths their columns have now.
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) && rowFitMoved()) {
+        fitRows();
+        d |= DirtyGeometry;
     }
     if (d & (DirtyStructure | DirtyGeometry)) {
         const int defH = defaultRowHeightPx();
@@ -900,32 +905,16 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     col2 = std::min(col2, Cols() - 1);
     if (col1 > col2 || Rows() == 0)
         return;
-    const QFontMetrics fm(font());
     if (m_autoSizeMode == flexAutoSizeRowHeight) {
-        const int lineH = fm.height();
-        const int avg = std::max(1, fm.averageCharWidth());
-        for (int r = 0; r < Rows(); ++r) {
-            int h = defaultRowHeightPx();
-            for (int c = col1; c <= col2; ++c) {
-                if (m_store.col(c).hidden || m_store.cell(r, c).isEmpty())
-                    continue;
-                const QString t = displayText(r, c);
-                const int w = std::max(1, vb::TwipsToPixels(ColWidth(c)) - 6);
-                if (!t.contains(QLatin1Char('\n')) && (!m_wordWrap || int(t.size()) * avg * 2 < w))
-                    if (fm.horizontalAdvance(t) <= w)
-                        continue;
-                const QFont f = look(r, c).font;
-                const QFontMetrics cfm(f);
-                const int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
-                const int th = cfm.boundingRect(QRect(0, 0, w, 1000000), flags, t).height();
-                h = std::max(h, std::max(th, lineH) + 4);
-            }
-            const int twips = vb::PixelsToTwips(h) + extraTwips;
-            m_store.row(r).heightTwips = h == defaultRowHeightPx() && extraTwips == 0 ? -1 : twips;
-        }
+        m_rowFit = std::make_unique<RowFitState>();
+        m_rowFit->col1 = col1;
+        m_rowFit->col2 = col2;
+        m_rowFit->extraTwips = extraTwips;
+        fitRows();
         touch(DirtyGeometry);
         return;
     }
+    const QFontMetrics fm(font());
     // A text's width as the sum of its characters' widths (before kerning); -1 for a text that
     // is not plain printable ASCII on one line.
     const QFontMetricsF fmF(font());
@@ -1038,6 +1027,125 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     touch(DirtyGeometry);
 }
 
+bool QeFlexGrid::rowFitMoved() const
+{
+    const RowFitState &f = *m_rowFit;
+    if (f.font != font() || f.wordWrap != m_wordWrap)
+        return true;
+    for (int c = f.col1; c <= f.col2 && c < Cols(); ++c) {
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        if (f.bodyRoom[std::size_t(c - f.col1)] != (m_store.col(c).hidden ? -1 : textRoomPx(px)))
+            return true;
+    }
+    return false;
+}
+
+void QeFlexGrid::fitRows()
+{
+    RowFitState &f = *m_rowFit;
+    f.col2 = std::min(f.col2, Cols() - 1);
+    const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
+    // What the texts are measured at: the grid's font, wrapped or not, in the room each column
+    // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
+    if (f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+        f.font = font();
+        f.wordWrap = m_wordWrap;
+        f.advance.fill(-1);
+        f.heights.assign(std::size_t(n), {});
+        f.bodyRoom.assign(std::size_t(n), -2);
+    }
+    f.fixedRoom.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        const int room = m_store.col(c).hidden ? -1 : textRoomPx(px);
+        if (room != f.bodyRoom[std::size_t(i)]) {
+            f.bodyRoom[std::size_t(i)] = room;
+            f.heights[std::size_t(i)].clear();
+        }
+        f.fixedRoom[std::size_t(i)] = m_store.col(c).hidden ? -1 : px - 6;
+    }
+    const QFontMetrics fm(f.font);
+    const int lineH = fm.height();
+    const int oneLine = lineH + 4;
+    const int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
+    auto heightOf = [flags](const QFontMetrics &m, const QString &t, int room) {
+        return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
+    };
+    // A plain one-line text plainly fits when the widths of its characters leave room: with a
+    // pixel or two to spare, and an eighth more where letters may be kerned (digits and signs
+    // hardly are). False for a text that is not plain ASCII on one line.
+    const QFontMetricsF fmf(f.font);
+    auto plainlyFits = [&f, &fmf](std::string_view t, int room) {
+        qreal sum = 0;
+        bool letters = false;
+        for (const char ch : t) {
+            const unsigned u = static_cast<unsigned char>(ch);
+            if (u >= 128 || u < 32)
+                return false;
+            if (f.advance[u] < 0)
+                f.advance[u] = fmf.horizontalAdvance(QChar(char16_t(u)));
+            sum += f.advance[u];
+            letters = letters || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        }
+        return sum + sum / (letters ? 8 : 32) + 2 <= room;
+    };
+    // A figure holds no place to wrap: it takes one line, which is no taller than a row of one
+    // line where the font's line says so.
+    const bool oneLineKeepsHeight = std::max(heightOf(fm, QStringLiteral("0"), 1000), lineH) + 4 <= oneLine;
+    auto isPlainFigure = [](std::string_view t) {
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char ch = t[i];
+            if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
+                return false;
+        }
+        return true;
+    };
+    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    for (int r = 0; r < Rows(); ++r) {
+        int h = oneLine;
+        const bool fixedRow = r < m_fixedRows;
+        for (int i = 0; i < n; ++i) {
+            const int c = f.col1 + i;
+            const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
+            const qeflex::CellText &ct = m_store.cell(r, c);
+            if (room < 0 || ct.isEmpty())
+                continue;
+            const ColInfo &ci = m_store.col(c);
+            const CellFormat *cf = m_store.format(r, c);
+            const bool ownFont = cf && (cf->has & OwnFont);
+            // The text as it shows: only a format, a list's text or a check box makes it another.
+            const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
+                                             && !(cf && (cf->has & CellFormat::HasFormat)));
+            if (asKept && !ownFont) {
+                if (!fixedRow && ci.figures && oneLineKeepsHeight && isPlainFigure(ct.view()))
+                    continue;
+                if (plainlyFits(ct.view(), room))
+                    continue;
+            }
+            const QString t = asKept ? ct.text() : displayText(r, c);
+            if (t.isEmpty())
+                continue;
+            int th = 0;
+            if (ownFont || fixedRow) {
+                th = heightOf(QFontMetrics(look(r, c).font), t, room);
+            } else {
+                QHash<QString, int> &known = f.heights[std::size_t(i)];
+                auto it = known.constFind(t);
+                if (it == known.cend())
+                    it = known.insert(t, heightOf(fm, t, room));
+                th = it.value();
+            }
+            h = std::max(h, std::max(th, lineH) + 4);
+        }
+        // A row of one line has no height of its own where the grid's least height gives it
+        // what the fit would.
+        const int twips = vb::PixelsToTwips(h) + f.extraTwips;
+        const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
+        m_store.row(r).heightTwips = plain ? -1 : twips;
+    }
+}
+
 void QeFlexGrid::fitEditor(QWidget *editor)
 {
     // A figure being typed shows whole: its editor grows past the cell, as a spreadsheet's does,
@@ -1091,7 +1199,7 @@ void QeFlexGrid::setWordWrap(bool on)
 {
     m_wordWrap = on;
     QTableView::setWordWrap(on);
-    touch(DirtyPaint);
+    touch(m_rowFit ? DirtyPaint | DirtyGeometry : DirtyPaint);
 }
 
 QString QeFlexGrid::FontName() const { return font().family(); }

@@ -30,6 +30,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -370,6 +371,10 @@ public:
     void setOutlineBar(int mode);
 
     // ---- sizes, looks and drawing --------------------------------------------------------
+    // In row-height mode (AutoSizeMode) the rows are fitted to their texts in columns col1..col2,
+    // wrapped at the columns' widths, `extraTwips` added, and kept so: when those widths change
+    // (a figure column grows, a column gives room, the view is resized) or the font does, they
+    // are fitted again, until the columns are made anew or a row's height is set.
     void AutoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
     int AutoSizeMode() const { return m_autoSizeMode; }
     void setAutoSizeMode(int mode) { m_autoSizeMode = mode; }
@@ -582,6 +587,11 @@ private:
     void shareRoom() const;
     // The pixels a cell's text has between the cell's edges at the given cell width.
     int textRoomPx(int cellWidthPx) const;
+    // Rows fitted to their texts (AutoSize in row-height mode): fits them at the columns' widths
+    // now; whether those widths or the font moved since the last fit.
+    struct RowFitState;
+    void fitRows();
+    bool rowFitMoved() const;
     // How a figure cell shows its text in the part of it that can be seen, `cellPx` wide (less
     // its grid line, as the view hands a cell to paint): the figure when it fits there, else as
     // many "#" as fit, inside the text margins where one fits there and across the cell where
@@ -660,6 +670,7 @@ private:
     int m_outlineBar = flexOutlineBarNone;
 
     int m_autoSizeMode = flexAutoSizeColWidth;
+    std::unique_ptr<RowFitState> m_rowFit;      // rows kept fitted to their texts; null: none
     bool m_wordWrap = false;
     int m_redraw = flexRDBuffered;
     int m_rowHeightMin = 0;

@@ -131,6 +131,8 @@ void QeFlexGrid::setCols(int cols)
         return;
     if (m_editing && m_editCol >= cols)
         FinishEditing(false);
+    // Columns made anew: rows fitted to the old ones are not kept so.
+    m_rowFit.reset();
     m_store.setCols(cols);
     m_mergeColFlags.resize(std::size_t(cols), false);
     if (m_fixedCols > cols)
@@ -740,6 +742,8 @@ void QeFlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= Rows())
         return;
     m_store.row(row).heightTwips = twips < 0 ? -1 : twips;
+    // A height set stands: the rows are no longer kept fitted to their texts.
+    m_rowFit.reset();
     touch(DirtyGeometry);
 }
 

@@ -34,6 +34,24 @@ CellNumber parseCellNumber(std::string_view s);
 
 } // namespace qeflex::internal
 
+// ---- rows kept fitted to their texts ---------------------------------------------------------
+
+// What the rows were last fitted at: the columns, the twips added, each column's room for its
+// text (in a body cell and in a fixed row, -1 for a hidden column), the font and the wrapping.
+// A text that may wrap is measured once per column and room: a ledger repeats the same few
+// remarks and account names thousands of times.
+struct QeFlexGrid::RowFitState {
+    int col1 = 0;
+    int col2 = -1;
+    int extraTwips = 0;
+    std::vector<int> bodyRoom;
+    std::vector<int> fixedRoom;
+    QFont font;
+    bool wordWrap = false;
+    std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
+    std::array<qreal, 128> advance{};           // the font's widths of the ASCII characters, -1: not yet
+};
+
 // ---- the model the view reads: the shown body rows ------------------------------------------
 
 class QeFlexGridViewModel : public QAbstractTableModel {

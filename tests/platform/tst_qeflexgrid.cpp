@@ -1,8 +1,8 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
 // Redraw off, row insertion and removal, scroll bars that follow the cells shown, fixed columns
-// that stand still while the rest scrolls, an open edit finished before its window acts, and
-// figure columns as wide as the figures their shown rows hold.
+// that stand still while the rest scrolls, an open edit finished before its window acts, figure
+// columns as wide as the figures their shown rows hold, and rows kept fitted to their texts.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
@@ -158,6 +158,30 @@ int fixedEdge(QeFlexGrid &g)
     return edge < g.viewport()->width() ? edge : 0;
 }
 
+// The texts of the shown rows their cells are too short for, as the view draws a cell's text:
+// in the cell less the style's margin either side, wrapped when the grid wraps. Empty when none.
+QString rowsShortOfTheirTexts(QeFlexGrid &g)
+{
+    g.Refresh();
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    QStringList short_;
+    QAbstractItemModel *m = g.model();
+    for (int vr = 0; vr < m->rowCount(); ++vr) {
+        for (int c = 0; c < g.Cols(); ++c) {
+            const QRect cell = g.visualRect(m->index(vr, c));
+            const QString text = m->data(m->index(vr, c), Qt::DisplayRole).toString();
+            if (g.ColHidden(c) || cell.isEmpty() || text.isEmpty())
+                continue;
+            const QFontMetrics fm(g.font());
+            const int need = fm.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 1000000),
+                                             g.WordWrap() ? Qt::TextWordWrap : 0, text).height();
+            if (need > cell.height())
+                short_ << QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(need).arg(cell.height());
+        }
+    }
+    return short_.join(QStringLiteral("; "));
+}
+
 // The scroll bars and the cells on the screen tell the same story: the bars' ranges fit what
 // there is to show, the column at the left edge is where the horizontal bar says, the top row
 // is the vertical bar's, and (after a move of the cursor) the current cell is in view.
@@ -262,6 +286,8 @@ private slots:
     void fixedColumnsStandStill_data();
     void fixedColumnsStandStill();
     void editorClearOfTheFixedColumns();
+    void fittedRowsFollowTheirColumns_data();
+    void fittedRowsFollowTheirColumns();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2213,6 +2239,76 @@ void TestQeFlexGrid::editorClearOfTheFixedColumns()
     QCOMPARE(line->geometry().left(), g->visualRect(g->currentIndex()).left());
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(g->TextMatrix(1, 2), QStringLiteral("x"));
+}
+
+// Rows fitted to their texts stay fitted when their columns' widths change: a column of words
+// giving room to a wider figure, a width set, the window narrowed, a larger font. A height set
+// by hand stands.
+void TestQeFlexGrid::fittedRowsFollowTheirColumns_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("words give room to a figure") << QStringLiteral("figure");
+    QTest::newRow("width set") << QStringLiteral("width");
+    QTest::newRow("window narrowed") << QStringLiteral("window");
+    QTest::newRow("larger font") << QStringLiteral("font");
+}
+
+void TestQeFlexGrid::fittedRowsFollowTheirColumns()
+{
+    QFETCH(QString, change);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.resize(420, 400);
+    const QStringList remarks = {
+        QStringLiteral("Goods once sold will not be taken back"),
+        QStringLiteral("being the balance of goods sent on approval and kept by the party after the second reminder"),
+        QStringLiteral("cash"),
+        QStringLiteral("freight charged on the consignment sent by road to the branch"),
+        QStringLiteral("rate difference on the bills of the quarter ending in June, agreed by phone"),
+    };
+    shape(*g, int(remarks.size()), 3);
+    g->setWordWrap(true);
+    g->setTextMatrix(0, 1, QStringLiteral("Remarks"));
+    g->setTextMatrix(0, 2, QStringLiteral("Amount"));
+    g->setColWidth(0, 600);
+    g->setColWidth(1, 3600);
+    g->setColWidth(2, 1300);
+    g->setColGivesRoom(1, true);
+    g->setColDataType(2, QeFlexGrid::flexDTCurrency);
+    g->setColFormat(2, QStringLiteral("##,##,###.00"));
+    for (int i = 0; i < int(remarks.size()); ++i) {
+        g->setTextMatrix(i + 1, 1, remarks[i]);
+        g->setTextMatrix(i + 1, 2, QStringLiteral("100"));
+    }
+    g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g->AutoSize(0, 2);
+    g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(rowsShortOfTheirTexts(*g), QString());
+    QVERIFY(g->RowHeight(2) > g->RowHeight(3));
+    const int remarksWidth = g->ColWidth(1);
+
+    if (change == QLatin1String("figure"))
+        g->setTextMatrix(3, 2, QStringLiteral("9999999999999.99"));
+    else if (change == QLatin1String("width"))
+        g->setColWidth(1, 2400);
+    else if (change == QLatin1String("window"))
+        window.resize(300, 400);
+    else
+        g->setFontSize(g->FontSize() + 3);
+    QVERIFY(deliverDeferred());
+    if (change != QLatin1String("font"))
+        QVERIFY(g->ColWidth(1) < remarksWidth);
+    QCOMPARE(rowsShortOfTheirTexts(*g), QString());
+
+    // A height set stands, whatever the widths do after.
+    g->setRowHeight(2, 2000);
+    g->setColWidth(1, 1500);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(g->RowHeight(2), 2000);
 }
 
 QTEST_MAIN(TestQeFlexGrid)
