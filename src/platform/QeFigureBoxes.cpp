@@ -2,6 +2,7 @@
 
 #include "platform/QeControls.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -117,8 +118,17 @@ QString FigureLabel::shownText() const
     const QString t = text();
     const int room = textRect().width();
     if (t.isEmpty() || fontMetrics().horizontalAdvance(t) <= room || !QeFigure::Read(t)) { return t; }
-    const int hash = std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('#')));
-    return QString(std::max(0, room) / hash, QLatin1Char('#'));
+    return HashesFitting(font(), room);
+}
+
+QString HashesFitting(const QFont &font, qreal width)
+{
+    const QFontMetricsF fm(font);
+    const qreal one = fm.horizontalAdvance(QLatin1Char('#'));
+    int n = one > 0 && width > 0 ? int(width / one) : 0;
+    while (n > 0 && fm.horizontalAdvance(QString(n, QLatin1Char('#'))) > width)
+        --n;
+    return QString(n, QLatin1Char('#'));
 }
 
 void FigureLabel::paintEvent(QPaintEvent *event)

@@ -51,6 +51,12 @@ private:
     int m_designWidth = 0;
 };
 
+// As many "#" as fit the width in the font, as a spreadsheet shows a figure its place is too
+// narrow for (a label here, a grid's cell there). The run is measured as it is drawn: its
+// characters' advances are not whole pixels, so a run is wider than so many times one "#" as
+// the screen rounds it.
+QString HashesFitting(const QFont &font, qreal width);
+
 // How many times a rule's largest figure has been measured for a label so far: a test sees by
 // it that the measure is taken once per font.
 int LargestMeasuredCount();

@@ -87,6 +87,33 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        const int col = index.column();
+        const int frozen = m_grid->frozenPx();
+        if (frozen <= 0) {
+            paintCell(painter, option, index);
+            return;
+        }
+        // A fixed cell is drawn where it stands, not where the strip of columns scrolled it to;
+        // a scrolled cell only right of the fixed columns.
+        if (col < m_grid->m_fixedCols) {
+            if (option.rect.left() == m_grid->m_header->sectionPosition(col))
+                paintCell(painter, option, index);
+            return;
+        }
+        if (option.rect.right() < frozen)
+            return;
+        if (option.rect.left() >= frozen) {
+            paintCell(painter, option, index);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(QRect(QPoint(frozen, option.rect.top()), option.rect.bottomRight()), Qt::IntersectClip);
+        paintCell(painter, option, index);
+        painter->restore();
+    }
+
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
         const int row = m_grid->gridRowOf(index.row());
         const int col = index.column();
         if (!m_grid->validCell(row, col))
@@ -95,8 +122,9 @@ public:
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
         // A figure shows whole in the part of its cell that can be seen (the cell may stand at
-        // the edge of the view), or as "#" where that is too narrow for it.
-        const QRect seen = m_grid->seenPart(option.rect);
+        // the edge of the view, or partly under the fixed columns), or as "#" where that is too
+        // narrow for it.
+        const QRect seen = m_grid->seenPart(option.rect, col);
         QeFlexGrid::FigureFit fit = m_grid->figureFitted(row, col, lk.text, lk.font, seen.width());
         if (m_grid->isFigureText(row, col, lk.text))
             o.rect = seen;
@@ -417,6 +445,9 @@ void QeFlexGrid::touch(unsigned what)
     m_dirty |= what;
     if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
         m_roomStale = true;
+    // Rows moved, added, gone or made nodes may be folded otherwise now.
+    if ((what & DirtyStructure) && m_mayFold)
+        m_foldsStale = true;
     if (m_redraw != flexRDNone && !m_syncing && !m_syncTimer->isActive())
         m_syncTimer->start();
 }
@@ -436,44 +467,56 @@ void QeFlexGrid::Refresh()
 
 void QeFlexGrid::rebuildVisibleRows()
 {
+    settleFolds();
     m_visibleRows.clear();
     const int n = Rows();
     const int first = std::min(m_fixedRows, n);
-    bool anyCollapsed = false;
-    for (int r = first; r < n && !anyCollapsed; ++r) {
-        const RowInfo &ri = m_store.row(r);
-        anyCollapsed = ri.subtotal && ri.collapsed;
-    }
     m_visibleRows.reserve(std::size_t(n - first));
-    if (!anyCollapsed) {
-        for (int r = first; r < n; ++r)
-            if (!m_store.row(r).hidden)
-                m_visibleRows.push_back(r);
-        return;
+    for (int r = first; r < n; ++r) {
+        const RowInfo &ri = m_store.row(r);
+        if (!ri.hidden && !ri.folded)
+            m_visibleRows.push_back(r);
     }
-    // Rows folded under a collapsed outline node stay out. With the sum rows above their
-    // groups a node covers the rows after it; below, the rows before it.
-    std::vector<char> folded(std::size_t(n - first), 0);
+}
+
+void QeFlexGrid::settleFolds()
+{
+    if (!m_foldsStale)
+        return;
+    m_foldsStale = false;
+    const int n = Rows();
+    const int first = std::min(m_fixedRows, n);
+    bool any = false;
+    // Rows folded under a collapsed outline node stay out of sight. With the sum rows above their
+    // groups a node covers the rows after it; below, the rows before it. A row whose mark changes
+    // leaves its figure columns' tallies or comes back to them, as a hidden row does.
     std::vector<int> open; // levels of collapsed nodes whose scope is running
     auto visit = [&](int r) {
-        const RowInfo &ri = m_store.row(r);
-        if (ri.subtotal) {
-            while (!open.empty() && open.back() >= ri.outlineLevel)
-                open.pop_back();
-            folded[std::size_t(r - first)] = !open.empty();
-            if (ri.collapsed)
-                open.push_back(ri.outlineLevel);
-        } else {
-            folded[std::size_t(r - first)] = !open.empty();
+        RowInfo &ri = m_store.row(r);
+        bool folded = false;
+        if (r >= first) {
+            if (ri.subtotal) {
+                while (!open.empty() && open.back() >= ri.outlineLevel)
+                    open.pop_back();
+                folded = !open.empty();
+                if (ri.collapsed)
+                    open.push_back(ri.outlineLevel);
+            } else {
+                folded = !open.empty();
+            }
         }
+        if (folded != ri.folded) {
+            countRowFigures(r, -1);
+            ri.folded = folded;
+            countRowFigures(r, +1);
+        }
+        any = any || folded || (r >= first && ri.subtotal && ri.collapsed);
     };
     if (m_subtotalPosition == flexSTAbove)
-        for (int r = first; r < n; ++r) visit(r);
+        for (int r = 0; r < n; ++r) visit(r);
     else
-        for (int r = n - 1; r >= first; --r) visit(r);
-    for (int r = first; r < n; ++r)
-        if (!m_store.row(r).hidden && !folded[std::size_t(r - first)])
-            m_visibleRows.push_back(r);
+        for (int r = n - 1; r >= 0; --r) visit(r);
+    m_mayFold = any;
 }
 
 int QeFlexGrid::viewRowOf(int gridRow) const
@@ -530,7 +573,7 @@ void QeFlexGrid::syncView()
     if (m_syncing)
         return;
     m_syncTimer->stop();
-    const unsigned d = m_dirty;
+    unsigned d = m_dirty;
     m_dirty = 0;
     m_syncing = true;
     if (d & DirtyStructure) {
@@ -540,6 +583,11 @@ void QeFlexGrid::syncView()
         rebuildVisibleRows();
         m_model->endReset(Cols());
         m_sizedViewRows.clear();
+    }
+    // Rows kept fitted to their texts follow the widths their columns have now.
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) && rowFitMoved()) {
+        fitRows();
+        d |= DirtyGeometry;
     }
     if (d & (DirtyStructure | DirtyGeometry)) {
         const int defH = defaultRowHeightPx();
@@ -640,6 +688,7 @@ void QeFlexGrid::followScrollBars()
         return;
     m_header->setOffset(x);
     viewport()->update();
+    m_header->viewport()->update();
 }
 
 void QeFlexGrid::showEvent(QShowEvent *event)
@@ -685,9 +734,138 @@ void QeFlexGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
     // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
-    // of an earlier drawing beside a newly drawn part.
-    if (dx != 0)
+    // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were.
+    if (dx != 0) {
         viewport()->update();
+        m_header->viewport()->update();
+    }
+}
+
+// ---- fixed columns standing still -------------------------------------------------------------
+// The view lays every column out in one strip that scrolls; the fixed columns are drawn again
+// at the view's left edge over what scrolled under them, and their places (clicks, tool tips,
+// repaints) are found there. One view keeps one set of rows, one selection and one editor, and
+// an editor, a child of the view, is never covered by the fixed columns.
+
+int QeFlexGrid::frozenPx() const
+{
+    if (m_fixedCols <= 0 || m_fixedCols >= m_header->count())
+        return 0;
+    int w = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        if (!m_header->isSectionHidden(c))
+            w += m_header->sectionSize(c);
+    // Fixed columns as wide as the view scroll with the rest, or nothing else could be seen.
+    return w < viewport()->width() ? w : 0;
+}
+
+int QeFlexGrid::colViewX(int col) const
+{
+    if (col >= 0 && col < m_fixedCols && frozenPx() > 0)
+        return m_header->sectionPosition(col);
+    return m_header->sectionViewportPosition(col);
+}
+
+int QeFlexGrid::viewColumnAt(int x) const
+{
+    if (x >= 0 && x < frozenPx()) {
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (m_header->isSectionHidden(c))
+                continue;
+            const int left = m_header->sectionPosition(c);
+            if (x >= left && x < left + m_header->sectionSize(c))
+                return c;
+        }
+    }
+    return columnAt(x);
+}
+
+QModelIndex QeFlexGrid::indexAt(const QPoint &point) const
+{
+    const int c = viewColumnAt(point.x());
+    if (c >= 0 && c < m_fixedCols && m_header->offset() > 0) {
+        const int vr = rowAt(point.y());
+        return vr < 0 ? QModelIndex() : m_model->index(vr, c);
+    }
+    return QTableView::indexAt(point);
+}
+
+QRect QeFlexGrid::visualRect(const QModelIndex &index) const
+{
+    QRect r = QTableView::visualRect(index);
+    if (!r.isNull() && index.column() < m_fixedCols && frozenPx() > 0)
+        r.moveLeft(m_header->sectionPosition(index.column()));
+    return r;
+}
+
+void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    const int frozen = frozenPx();
+    if (!index.isValid() || frozen <= 0)
+        return;
+    const int col = index.column();
+    // A fixed cell is in sight across wherever the view stands; a scrolled one stands clear of
+    // the fixed columns, its left edge no further left than theirs.
+    if (col < m_fixedCols) {
+        bar->setValue(before);
+        return;
+    }
+    const int left = m_header->sectionPosition(col);
+    if (left - bar->value() < frozen)
+        bar->setValue(left - frozen);
+}
+
+void QeFlexGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const int frozen = frozenPx();
+    if (frozen <= 0 || m_header->offset() <= 0 || m_model->rowCount() == 0)
+        return;
+    const QRect area = QRect(0, 0, frozen, viewport()->height()) & event->rect();
+    if (area.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().brush(QPalette::Base));
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const int gridLine = showGrid() ? 1 : 0;
+    const QPen gridPen(QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &base, this))), 1, gridStyle());
+    const int first = std::max(rowAt(area.top()), 0);
+    int last = rowAt(area.bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    int bottom = area.top() - 1;
+    for (int vr = first; vr <= last; ++vr) {
+        if (isRowHidden(vr))
+            continue;
+        const int y = rowViewportPosition(vr);
+        const int h = rowHeight(vr);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QStyleOptionViewItem o = base;
+            o.rect = QRect(m_header->sectionPosition(c), y, m_header->sectionSize(c) - gridLine, h - gridLine);
+            m_delegate->paint(&painter, o, m_model->index(vr, c));
+        }
+        bottom = y + h - 1;
+        if (gridLine) {
+            painter.setPen(gridPen);
+            painter.drawLine(0, bottom, frozen - 1, bottom);
+        }
+    }
+    if (gridLine && bottom >= area.top()) {
+        painter.setPen(gridPen);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int right = m_header->sectionPosition(c) + m_header->sectionSize(c) - 1;
+            painter.drawLine(right, area.top(), right, bottom);
+        }
+    }
 }
 
 void QeFlexGrid::changeEvent(QEvent *event)
@@ -727,32 +905,16 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     col2 = std::min(col2, Cols() - 1);
     if (col1 > col2 || Rows() == 0)
         return;
-    const QFontMetrics fm(font());
     if (m_autoSizeMode == flexAutoSizeRowHeight) {
-        const int lineH = fm.height();
-        const int avg = std::max(1, fm.averageCharWidth());
-        for (int r = 0; r < Rows(); ++r) {
-            int h = defaultRowHeightPx();
-            for (int c = col1; c <= col2; ++c) {
-                if (m_store.col(c).hidden || m_store.cell(r, c).isEmpty())
-                    continue;
-                const QString t = displayText(r, c);
-                const int w = std::max(1, vb::TwipsToPixels(ColWidth(c)) - 6);
-                if (!t.contains(QLatin1Char('\n')) && (!m_wordWrap || int(t.size()) * avg * 2 < w))
-                    if (fm.horizontalAdvance(t) <= w)
-                        continue;
-                const QFont f = look(r, c).font;
-                const QFontMetrics cfm(f);
-                const int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
-                const int th = cfm.boundingRect(QRect(0, 0, w, 1000000), flags, t).height();
-                h = std::max(h, std::max(th, lineH) + 4);
-            }
-            const int twips = vb::PixelsToTwips(h) + extraTwips;
-            m_store.row(r).heightTwips = h == defaultRowHeightPx() && extraTwips == 0 ? -1 : twips;
-        }
+        m_rowFit = std::make_unique<RowFitState>();
+        m_rowFit->col1 = col1;
+        m_rowFit->col2 = col2;
+        m_rowFit->extraTwips = extraTwips;
+        fitRows();
         touch(DirtyGeometry);
         return;
     }
+    const QFontMetrics fm(font());
     // A text's width as the sum of its characters' widths (before kerning); -1 for a text that
     // is not plain printable ASCII on one line.
     const QFontMetricsF fmF(font());
@@ -865,6 +1027,125 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     touch(DirtyGeometry);
 }
 
+bool QeFlexGrid::rowFitMoved() const
+{
+    const RowFitState &f = *m_rowFit;
+    if (f.font != font() || f.wordWrap != m_wordWrap)
+        return true;
+    for (int c = f.col1; c <= f.col2 && c < Cols(); ++c) {
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        if (f.bodyRoom[std::size_t(c - f.col1)] != (m_store.col(c).hidden ? -1 : textRoomPx(px)))
+            return true;
+    }
+    return false;
+}
+
+void QeFlexGrid::fitRows()
+{
+    RowFitState &f = *m_rowFit;
+    f.col2 = std::min(f.col2, Cols() - 1);
+    const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
+    // What the texts are measured at: the grid's font, wrapped or not, in the room each column
+    // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
+    if (f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+        f.font = font();
+        f.wordWrap = m_wordWrap;
+        f.advance.fill(-1);
+        f.heights.assign(std::size_t(n), {});
+        f.bodyRoom.assign(std::size_t(n), -2);
+    }
+    f.fixedRoom.resize(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        const int room = m_store.col(c).hidden ? -1 : textRoomPx(px);
+        if (room != f.bodyRoom[std::size_t(i)]) {
+            f.bodyRoom[std::size_t(i)] = room;
+            f.heights[std::size_t(i)].clear();
+        }
+        f.fixedRoom[std::size_t(i)] = m_store.col(c).hidden ? -1 : px - 6;
+    }
+    const QFontMetrics fm(f.font);
+    const int lineH = fm.height();
+    const int oneLine = lineH + 4;
+    const int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
+    auto heightOf = [flags](const QFontMetrics &m, const QString &t, int room) {
+        return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
+    };
+    // A plain one-line text plainly fits when the widths of its characters leave room: with a
+    // pixel or two to spare, and an eighth more where letters may be kerned (digits and signs
+    // hardly are). False for a text that is not plain ASCII on one line.
+    const QFontMetricsF fmf(f.font);
+    auto plainlyFits = [&f, &fmf](std::string_view t, int room) {
+        qreal sum = 0;
+        bool letters = false;
+        for (const char ch : t) {
+            const unsigned u = static_cast<unsigned char>(ch);
+            if (u >= 128 || u < 32)
+                return false;
+            if (f.advance[u] < 0)
+                f.advance[u] = fmf.horizontalAdvance(QChar(char16_t(u)));
+            sum += f.advance[u];
+            letters = letters || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        }
+        return sum + sum / (letters ? 8 : 32) + 2 <= room;
+    };
+    // A figure holds no place to wrap: it takes one line, which is no taller than a row of one
+    // line where the font's line says so.
+    const bool oneLineKeepsHeight = std::max(heightOf(fm, QStringLiteral("0"), 1000), lineH) + 4 <= oneLine;
+    auto isPlainFigure = [](std::string_view t) {
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char ch = t[i];
+            if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
+                return false;
+        }
+        return true;
+    };
+    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    for (int r = 0; r < Rows(); ++r) {
+        int h = oneLine;
+        const bool fixedRow = r < m_fixedRows;
+        for (int i = 0; i < n; ++i) {
+            const int c = f.col1 + i;
+            const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
+            const qeflex::CellText &ct = m_store.cell(r, c);
+            if (room < 0 || ct.isEmpty())
+                continue;
+            const ColInfo &ci = m_store.col(c);
+            const CellFormat *cf = m_store.format(r, c);
+            const bool ownFont = cf && (cf->has & OwnFont);
+            // The text as it shows: only a format, a list's text or a check box makes it another.
+            const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
+                                             && !(cf && (cf->has & CellFormat::HasFormat)));
+            if (asKept && !ownFont) {
+                if (!fixedRow && ci.figures && oneLineKeepsHeight && isPlainFigure(ct.view()))
+                    continue;
+                if (plainlyFits(ct.view(), room))
+                    continue;
+            }
+            const QString t = asKept ? ct.text() : displayText(r, c);
+            if (t.isEmpty())
+                continue;
+            int th = 0;
+            if (ownFont || fixedRow) {
+                th = heightOf(QFontMetrics(look(r, c).font), t, room);
+            } else {
+                QHash<QString, int> &known = f.heights[std::size_t(i)];
+                auto it = known.constFind(t);
+                if (it == known.cend())
+                    it = known.insert(t, heightOf(fm, t, room));
+                th = it.value();
+            }
+            h = std::max(h, std::max(th, lineH) + 4);
+        }
+        // A row of one line has no height of its own where the grid's least height gives it
+        // what the fit would.
+        const int twips = vb::PixelsToTwips(h) + f.extraTwips;
+        const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
+        m_store.row(r).heightTwips = plain ? -1 : twips;
+    }
+}
+
 void QeFlexGrid::fitEditor(QWidget *editor)
 {
     // A figure being typed shows whole: its editor grows past the cell, as a spreadsheet's does,
@@ -889,17 +1170,19 @@ void QeFlexGrid::fitEditor(QWidget *editor)
     const int viewRight = viewport()->width() - 1;
     if (r.right() > viewRight)
         r.moveRight(viewRight);
-    if (r.left() < 0)
-        r.setLeft(0);
+    // Leftwards as far as the fixed columns, which stay in sight.
+    const int viewLeft = m_editCol >= m_fixedCols ? frozenPx() : 0;
+    if (r.left() < viewLeft)
+        r.setLeft(viewLeft);
     if (r.width() < cell.width())
         r = cell;
     line->setGeometry(r);
 }
 
-QRect QeFlexGrid::seenPart(const QRect &cell) const
+QRect QeFlexGrid::seenPart(const QRect &cell, int col) const
 {
     // The columns of a cell the view shows (its rows are the painter's business).
-    const int left = std::max(cell.left(), 0);
+    const int left = std::max(cell.left(), col >= m_fixedCols ? frozenPx() : 0);
     const int right = std::min(cell.right(), viewport()->width() - 1);
     if (right < left)
         return cell;
@@ -916,7 +1199,7 @@ void QeFlexGrid::setWordWrap(bool on)
 {
     m_wordWrap = on;
     QTableView::setWordWrap(on);
-    touch(DirtyPaint);
+    touch(m_rowFit ? DirtyPaint | DirtyGeometry : DirtyPaint);
 }
 
 QString QeFlexGrid::FontName() const { return font().family(); }

@@ -30,6 +30,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -376,6 +377,10 @@ public:
     void setOutlineBar(int mode);
 
     // ---- sizes, looks and drawing --------------------------------------------------------
+    // In row-height mode (AutoSizeMode) the rows are fitted to their texts in columns col1..col2,
+    // wrapped at the columns' widths, `extraTwips` added, and kept so: when those widths change
+    // (a figure column grows, a column gives room, the view is resized) or the font does, they
+    // are fitted again, until the columns are made anew or a row's height is set.
     void AutoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
     int AutoSizeMode() const { return m_autoSizeMode; }
     void setAutoSizeMode(int mode) { m_autoSizeMode = mode; }
@@ -438,6 +443,12 @@ public:
     QString Tag() const { return m_tag; }
     void setTag(const QString &tag) { m_tag = tag; }
 
+    // Places in the view, the fixed columns standing at its left edge while the rest scrolls
+    // under them; a cell scrolled to is brought clear of them.
+    QModelIndex indexAt(const QPoint &point) const override;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
     // Windows virtual-key code of a key event (Enter 13, A..Z 65..90, F7 118, Down 40 ...),
     // and the shift mask (1 Shift, 2 Ctrl, 4 Alt), as the KeyDown event reports them.
     static int KeyCodeOf(const QKeyEvent *event);
@@ -489,6 +500,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyboardSearch(const QString &) override {}
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -513,6 +525,9 @@ private:
     int firstScrollableCol() const;
     void ensureSynced();
     void rebuildVisibleRows();
+    // Marks the rows folded under collapsed outline nodes, after a change that may move them
+    // (rows folded count for nothing in a figure column, as hidden ones do).
+    void settleFolds();
     int viewRowOf(int gridRow) const;
     int gridRowOf(int viewRow) const;
     QModelIndex viewIndex(int row, int col) const;
@@ -578,6 +593,11 @@ private:
     void shareRoom() const;
     // The pixels a cell's text has between the cell's edges at the given cell width.
     int textRoomPx(int cellWidthPx) const;
+    // Rows fitted to their texts (AutoSize in row-height mode): fits them at the columns' widths
+    // now; whether those widths or the font moved since the last fit.
+    struct RowFitState;
+    void fitRows();
+    bool rowFitMoved() const;
     // How a figure cell shows its text in the part of it that can be seen, `cellPx` wide (less
     // its grid line, as the view hands a cell to paint): the figure when it fits there, else as
     // many "#" as fit, inside the text margins where one fits there and across the cell where
@@ -590,8 +610,15 @@ private:
     FigureFit figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const;
     // Whether a cell's shown text is a figure of a figure column.
     bool isFigureText(int row, int col, const QString &shown) const;
-    // The part of a cell (viewport coordinates) inside the view, across.
-    QRect seenPart(const QRect &cell) const;
+    // The part of a cell of the column (viewport coordinates) inside the view, across: right of
+    // the fixed columns for a cell that scrolls.
+    QRect seenPart(const QRect &cell, int col) const;
+    // The width the fixed columns stand in at the view's left edge (0 when there are none, or
+    // they leave the view no room and scroll with the rest); the left edge of a column in the
+    // view, and the column at a place across it.
+    int frozenPx() const;
+    int colViewX(int col) const;
+    int viewColumnAt(int x) const;
     // Gives the editor of a figure the width its text needs, past its cell where it must.
     void fitEditor(QWidget *editor);
     qeflex::CellFormat *writableFormat(int row, int col);
@@ -606,6 +633,8 @@ private:
     mutable bool m_roomStale = true;
     mutable FigureCost m_figureWork;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
+    bool m_mayFold = false;                      // a node is collapsed or a row folded
+    bool m_foldsStale = false;                   // the rows' folded marks want settling
     unsigned m_dirty = DirtyStructure;
     bool m_syncing = false;
     bool m_openingEditor = false;
@@ -647,6 +676,7 @@ private:
     int m_outlineBar = flexOutlineBarNone;
 
     int m_autoSizeMode = flexAutoSizeColWidth;
+    std::unique_ptr<RowFitState> m_rowFit;      // rows kept fitted to their texts; null: none
     bool m_wordWrap = false;
     int m_redraw = flexRDBuffered;
     int m_rowHeightMin = 0;

@@ -93,6 +93,7 @@ struct RowInfo {
     bool hidden = false;
     bool subtotal = false;       // a row made by Subtotal (or marked as an outline node)
     bool collapsed = false;      // an outline node whose rows are folded away
+    bool folded = false;         // out of sight under a collapsed node (as the grid last settled it)
     int16_t outlineLevel = 0;
 };
 

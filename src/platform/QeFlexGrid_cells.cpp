@@ -3,6 +3,7 @@
 
 #include "platform/QeFlexGrid.h"
 #include "platform/QeFlexGrid_p.h"
+#include "platform/QeFigureBoxes.h"
 
 #include "platform/VB.h"
 
@@ -130,6 +131,8 @@ void QeFlexGrid::setCols(int cols)
         return;
     if (m_editing && m_editCol >= cols)
         FinishEditing(false);
+    // Columns made anew: rows fitted to the old ones are not kept so.
+    m_rowFit.reset();
     m_store.setCols(cols);
     m_mergeColFlags.resize(std::size_t(cols), false);
     if (m_fixedCols > cols)
@@ -739,6 +742,8 @@ void QeFlexGrid::setRowHeight(int row, int twips)
     if (row < 0 || row >= Rows())
         return;
     m_store.row(row).heightTwips = twips < 0 ? -1 : twips;
+    // A height set stands: the rows are no longer kept fitted to their texts.
+    m_rowFit.reset();
     touch(DirtyGeometry);
 }
 
@@ -791,6 +796,7 @@ void QeFlexGrid::setIsCollapsed(int row, int state)
     if (m_store.row(row).collapsed == collapsed)
         return;
     m_store.row(row).collapsed = collapsed;
+    m_mayFold = true;
     touch(DirtyStructure);
     emit AfterCollapse(row, state);
 }
@@ -1170,7 +1176,7 @@ QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
         return out;
     const RowInfo &ri = m_store.row(row);
     const qeflex::CellText &ct = m_store.cell(row, col);
-    if (ri.hidden || ct.isEmpty())
+    if (ri.hidden || ri.folded || ct.isEmpty())
         return out;
     const FigureShape f = shapeOf(ct.view());
     const CellFormat *fmt = m_store.format(row, col);
@@ -1313,6 +1319,9 @@ int QeFlexGrid::figureTwips(int col) const
     const ColInfo &ci = m_store.col(col);
     if (!ci.figures)
         return 0;
+    // Which rows are folded is settled first: a row out of sight counts for nothing.
+    if (m_foldsStale)
+        const_cast<QeFlexGrid *>(this)->settleFolds();
     if (ci.tally.broken)
         recountFigures(col);
     if (!ci.figStale)
@@ -1371,13 +1380,11 @@ QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &
         return fit;
     // As a spreadsheet shows a figure its cell is too narrow for: never some of its digits, but
     // as many "#" as fit, across the whole cell when the margins leave room for none.
-    const int hash = std::max(1, fm.horizontalAdvance(QLatin1Char('#')));
-    int n = std::max(0, room) / hash;
-    if (n == 0) {
-        n = std::max(0, cellPx) / hash;
-        fit.ownRoom = n > 0;
+    fit.text = QeFigureBoxes::HashesFitting(font, room);
+    if (fit.text.isEmpty()) {
+        fit.text = QeFigureBoxes::HashesFitting(font, cellPx);
+        fit.ownRoom = !fit.text.isEmpty();
     }
-    fit.text = QString(n, QLatin1Char('#'));
     fit.cut = true;
     return fit;
 }
@@ -1452,7 +1459,7 @@ int QeFlexGrid::ColPos(int col)
     if (col < 0 || col >= Cols())
         return 0;
     ensureSynced();
-    return vb::PixelsToTwips(m_header->sectionViewportPosition(col) + viewport()->x());
+    return vb::PixelsToTwips(colViewX(col) + viewport()->x());
 }
 
 int QeFlexGrid::RowPos(int row)

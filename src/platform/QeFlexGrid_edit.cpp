@@ -285,6 +285,9 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         const QScopedValueRollback<bool> syncing(m_syncing, true);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     }
+    // The cell being edited is in sight, clear of the fixed columns, whatever the scroll bars did.
+    if (isVisible())
+        scrollTo(idx);
     bool ok = false;
     {
         const QScopedValueRollback<bool> opening(m_openingEditor, true);
@@ -510,7 +513,7 @@ void QeFlexGrid::keyPressEvent(QKeyEvent *event)
 void QeFlexGrid::updateMouseCell(const QPoint &pos)
 {
     const int vr = rowAt(pos.y());
-    const int c = columnAt(pos.x());
+    const int c = viewColumnAt(pos.x());
     m_mouseRow = vr < 0 ? -1 : gridRowOf(vr);
     m_mouseCol = c;
 }
@@ -533,7 +536,7 @@ void QeFlexGrid::mousePressEvent(QMouseEvent *event)
     }
     // A click at the start of an outline node's caption cell folds or opens it.
     if (button == 1 && m_outlineBar != flexOutlineBarNone && IsSubtotal(m_mouseRow) && m_mouseCol == m_outlineCol
-        && pos.x() - columnViewportPosition(m_mouseCol) < 24) {
+        && pos.x() - colViewX(m_mouseCol) < 24) {
         setIsCollapsed(m_mouseRow, IsCollapsed(m_mouseRow) == flexOutlineCollapsed ? flexOutlineExpanded : flexOutlineCollapsed);
         event->accept();
         return;

@@ -9,9 +9,14 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 
+#include <QHash>
+
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qeflex::internal {
 
@@ -28,6 +33,24 @@ struct CellNumber {
 CellNumber parseCellNumber(std::string_view s);
 
 } // namespace qeflex::internal
+
+// ---- rows kept fitted to their texts ---------------------------------------------------------
+
+// What the rows were last fitted at: the columns, the twips added, each column's room for its
+// text (in a body cell and in a fixed row, -1 for a hidden column), the font and the wrapping.
+// A text that may wrap is measured once per column and room: a ledger repeats the same few
+// remarks and account names thousands of times.
+struct QeFlexGrid::RowFitState {
+    int col1 = 0;
+    int col2 = -1;
+    int extraTwips = 0;
+    std::vector<int> bodyRoom;
+    std::vector<int> fixedRoom;
+    QFont font;
+    bool wordWrap = false;
+    std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
+    std::array<qreal, 128> advance{};           // the font's widths of the ASCII characters, -1: not yet
+};
 
 // ---- the model the view reads: the shown body rows ------------------------------------------
 
@@ -58,7 +81,7 @@ public:
         if (role == Qt::ToolTipRole) {
             // A figure its cell is too narrow for shows as "#": the whole figure is at hand.
             const QeFlexGrid::CellLook lk = m_grid->look(row, col);
-            const QRect seen = m_grid->seenPart(m_grid->visualRect(index));
+            const QRect seen = m_grid->seenPart(m_grid->visualRect(index), col);
             if (m_grid->figureFitted(row, col, lk.text, lk.font, seen.width()).cut)
                 return lk.text;
         }
@@ -112,14 +135,49 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QHeaderView::paintEvent(event);
+        // The fixed columns' headers stand at the left edge while the rest scrolls.
+        const int frozen = m_grid->frozenPx();
+        if (frozen <= 0 || offset() <= 0)
+            return;
+        const QRect area = QRect(0, 0, frozen, viewport()->height()) & event->rect();
+        if (area.isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        painter.fillRect(area, palette().brush(QPalette::Button));
+        for (int c = 0; c < m_grid->m_fixedCols && c < count(); ++c) {
+            if (isSectionHidden(c))
+                continue;
+            painter.save();
+            paintSection(&painter, QRect(sectionPosition(c), 0, sectionSize(c), viewport()->height()), c);
+            painter.restore();
+        }
+    }
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override
     {
+        // As in the body: a fixed column's header where it stands, a scrolled one's right of it.
+        const int frozen = m_grid->frozenPx();
+        bool clipped = false;
+        if (frozen > 0 && offset() > 0) {
+            if (logical < m_grid->m_fixedCols ? rect.left() != sectionPosition(logical) : rect.right() < frozen)
+                return;
+            clipped = logical >= m_grid->m_fixedCols && rect.left() < frozen;
+            if (clipped) {
+                painter->save();
+                painter->setClipRect(QRect(QPoint(frozen, rect.top()), rect.bottomRight()), Qt::IntersectClip);
+            }
+        }
         int y = rect.top();
         for (int r = 0; r < m_grid->m_fixedRows && r < m_grid->Rows(); ++r) {
             const int h = m_grid->rowHeightPx(r);
             m_grid->paintFixedCell(painter, QRect(rect.left(), y, rect.width(), h), r, logical);
             y += h;
         }
+        if (clipped)
+            painter->restore();
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -127,28 +185,58 @@ protected:
         m_grid->m_widthsAtPress.resize(std::size_t(count()));
         for (int c = 0; c < count(); ++c)
             m_grid->m_widthsAtPress[std::size_t(c)] = sectionSize(c);
-        m_pressRow = rowAtY(event->position().toPoint().y());
+        m_pressedOnFixed = onFixed(event->position().toPoint());
+        QMouseEvent e = placed(event, m_pressedOnFixed);
+        m_pressRow = rowAtY(e.position().toPoint().y());
         bool cancel = false;
-        m_grid->headerPressed(m_pressRow, logicalIndexAt(event->position().toPoint()), event, &cancel);
+        m_grid->headerPressed(m_pressRow, logicalIndexAt(e.position().toPoint()), event, &cancel);
         if (cancel) {
             event->accept();
             return;
         }
-        QHeaderView::mousePressEvent(event);
+        QHeaderView::mousePressEvent(&e);
+        event->setAccepted(e.isAccepted());
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        QHeaderView::mouseReleaseEvent(event);
+        QMouseEvent e = placed(event, m_pressedOnFixed);
+        m_pressedOnFixed = false;
+        QHeaderView::mouseReleaseEvent(&e);
+        event->setAccepted(e.isAccepted());
         m_grid->m_widthsAtPress.clear();
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        m_grid->m_mouseRow = rowAtY(event->position().toPoint().y());
-        m_grid->m_mouseCol = logicalIndexAt(event->position().toPoint());
-        QHeaderView::mouseMoveEvent(event);
+        QMouseEvent e = placed(event, event->buttons() != Qt::NoButton ? m_pressedOnFixed : onFixed(event->position().toPoint()));
+        m_grid->m_mouseRow = rowAtY(e.position().toPoint().y());
+        m_grid->m_mouseCol = logicalIndexAt(e.position().toPoint());
+        QHeaderView::mouseMoveEvent(&e);
+        event->setAccepted(e.isAccepted());
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        QMouseEvent e = placed(event, onFixed(event->position().toPoint()));
+        QHeaderView::mouseDoubleClickEvent(&e);
+        event->setAccepted(e.isAccepted());
     }
 
 private:
+    // Whether a place of the strip is on the fixed columns standing at its left edge.
+    bool onFixed(const QPoint &at) const
+    {
+        return offset() > 0 && at.x() >= 0 && at.x() < m_grid->frozenPx();
+    }
+    // The event at the place the strip's sections have it: a place on the fixed columns is
+    // where they would stand scrolled (a press there, and the drag it begins, go to them).
+    QMouseEvent placed(const QMouseEvent *event, bool onFixedColumns) const
+    {
+        const QPointF shift(onFixedColumns ? -offset() : 0, 0);
+        return QMouseEvent(event->type(), event->position() + shift, event->scenePosition() + shift,
+                           event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                           event->pointingDevice());
+    }
+
     QeFlexGrid *m_grid;
     int m_pressRow = -1;
+    bool m_pressedOnFixed = false;
 };

@@ -460,8 +460,10 @@ void QeFlexGrid::Outline(int level)
             changed = true;
         }
     }
-    if (changed)
+    if (changed) {
+        m_mayFold = true;
         touch(DirtyStructure);
+    }
 }
 
 void QeFlexGrid::setOutlineCol(int col)

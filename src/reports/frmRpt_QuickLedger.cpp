@@ -24,14 +24,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <deque>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -93,190 +90,6 @@ Currency shownFigure(const QString &text)
     hundredths = hundredths * 100 + (text[i + 1].unicode() - u'0') * 10 + (text[i + 2].unicode() - u'0');
     return Currency::fromRaw((negative ? -hundredths : hundredths) * (Currency::Scale / 100));
 }
-
-// A figure: digits, point, commas and a leading minus, which hold no place to wrap.
-template <typename Unit> bool isFigure(const Unit *t, std::size_t size)
-{
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto u = t[i];
-        if (!((u >= '0' && u <= '9') || u == '.' || u == ',' || (u == '-' && i == 0)))
-            return false;
-    }
-    return true;
-}
-bool isFigure(QStringView t) { return isFigure(t.utf16(), std::size_t(t.size())); }
-bool isFigure(std::string_view t) { return isFigure(t.data(), t.size()); }
-
-// Fits the ledger's rows to their texts as the texts are written: every row to the texts of all
-// its columns, wrapped at the column's width, with 30 twips to spare. Most texts plainly fit
-// their column, which the widths of their characters tell at once; a ledger repeats the same
-// few remarks and account names thousands of times, so a text that may wrap is measured once
-// per column. Rows of one line share the grid's smallest row height instead of a height of
-// their own each. A figure column is as wide as its widest figure, known once every row is
-// written: a text there that is no figure is measured then. The header and the two bold totals
-// rows are measured in their own fonts at the end.
-class RowFit {
-public:
-    explicit RowFit(QeFlexGrid *grid)
-        : m_grid(grid), m_fm(grid->font()), m_lineH(m_fm.height()), m_defaultPx(m_lineH + 4)
-    {
-        m_advance.fill(-1);
-        // When one line is no taller than the grid's line, a text that turns out to take one
-        // line cannot raise its row. Then a figure, which holds no place to wrap, needs no
-        // measuring, and a text far wider than its column is wrapped without measuring its one
-        // line first.
-        const int oneLine = m_fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, QStringLiteral("0")).height();
-        m_oneLineKeepsHeight = std::max(oneLine, m_lineH) + 4 <= m_defaultPx;
-        m_lastCol = std::min(grid->Cols(), int(frmRpt_QuickLedger::ColCount)) - 1;
-        for (int c = 0; c <= m_lastCol; ++c) {
-            m_hidden[c] = grid->ColHidden(c);
-            m_figures[c] = grid->ColHoldsFigures(c);
-            // A word column's width is the one set up; a figure column's is known at the end.
-            if (!m_figures[c])
-                m_widths[c] = widthPx(c);
-        }
-    }
-
-    void startRow(int row)
-    {
-        m_row = row;
-        m_rowPx = m_defaultPx;
-        m_rowDeferred = false;
-    }
-
-    // A text written into a cell of the row being written (see startRow); the header and the
-    // totals rows are measured at the end.
-    void cell(int row, int col, const QString &text)
-    {
-        if (row != m_row || col > m_lastCol || m_hidden[col] || text.isEmpty())
-            return;
-        if (m_figures[col]) {
-            if (!(m_oneLineKeepsHeight && isFigure(text))) {
-                m_deferred.push_back({row, col, text});
-                m_rowDeferred = true;
-            }
-            return;
-        }
-        m_rowPx = std::max(m_rowPx, plainPx(col, text, estimate(QStringView(text))));
-    }
-
-    // The same for a text written as UTF-8; one of ASCII that plainly fits is not made a QString.
-    void cell(int row, int col, std::string_view utf8)
-    {
-        if (row != m_row || col > m_lastCol || m_hidden[col] || utf8.empty())
-            return;
-        if (m_figures[col] ? m_oneLineKeepsHeight && isFigure(utf8) : fits(estimate(utf8), m_widths[col]))
-            return;
-        cell(row, col, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-    }
-
-    void endRow()
-    {
-        if (m_row < 0)
-            return;
-        if (m_rowPx > m_defaultPx)
-            m_grid->setRowHeight(m_row, vb::PixelsToTwips(m_rowPx) + 30);
-        if (m_rowDeferred)
-            m_deferredRowPx.insert(m_row, m_rowPx);
-        m_row = -1;
-    }
-
-    void finish()
-    {
-        endRow();
-        for (int c = 0; c <= m_lastCol; ++c)
-            m_widths[c] = widthPx(c);
-        for (const Deferred &d : m_deferred) {
-            int &px = m_deferredRowPx[d.row];
-            px = std::max(px, plainPx(d.col, d.text, estimate(QStringView(d.text))));
-            if (px > m_defaultPx)
-                m_grid->setRowHeight(d.row, vb::PixelsToTwips(px) + 30);
-        }
-        // The header row, and the totals rows under the lines when there are any.
-        const int rows = m_grid->Rows();
-        std::vector<int> own{0};
-        if (rows > 1)
-            own.insert(own.end(), {rows - 2, rows - 1});
-        for (int r : own) {
-            int rowPx = m_defaultPx;
-            for (int c = 0; c <= m_lastCol; ++c) {
-                if (m_hidden[c])
-                    continue;
-                const QString t = m_grid->TextMatrix(r, c);
-                if (t.isEmpty())
-                    continue;
-                const QFontMetrics cfm(m_grid->look(r, c).font);
-                if (!t.contains(QLatin1Char('\n')) && cfm.horizontalAdvance(t) <= m_widths[c])
-                    continue;
-                const int th = cfm.boundingRect(QRect(0, 0, m_widths[c], 1000000), Qt::TextWordWrap, t).height();
-                rowPx = std::max(rowPx, std::max(th, m_lineH) + 4);
-            }
-            m_grid->setRowHeight(r, rowPx > m_defaultPx ? vb::PixelsToTwips(rowPx) + 30 : -1);
-        }
-        m_grid->setRowHeightMin(vb::PixelsToTwips(m_defaultPx) + 30);
-    }
-
-private:
-    struct Deferred {
-        int row;
-        int col;
-        QString text;
-    };
-
-    int widthPx(int col) const { return std::max(1, vb::TwipsToPixels(m_grid->ColWidth(col)) - 6); }
-    static bool fits(int estimate, int width) { return estimate >= 0 && estimate + estimate / 8 + 2 <= width; }
-
-    // The width of a text as the sum of its characters' widths; -1 for other than ASCII.
-    int estimate(QStringView t) { return estimateOf(t, [](QChar ch) { return unsigned(ch.unicode()); }); }
-    int estimate(std::string_view t) { return estimateOf(t, [](char ch) { return unsigned(static_cast<unsigned char>(ch)); }); }
-    template <typename Text, typename Code> int estimateOf(const Text &t, Code code)
-    {
-        int sum = 0;
-        for (const auto ch : t) {
-            const unsigned u = code(ch);
-            if (u >= 128 || u == '\n')
-                return -1;
-            if (m_advance[u] < 0)
-                m_advance[u] = m_fm.horizontalAdvance(QChar(char16_t(u)));
-            sum += m_advance[u];
-        }
-        return sum;
-    }
-
-    // The height in pixels a plain row needs for the text: the default height for one line.
-    int plainPx(int col, const QString &t, int e)
-    {
-        const int w = m_widths[col];
-        if (fits(e, w))
-            return m_defaultPx;
-        if (m_oneLineKeepsHeight && isFigure(t))
-            return m_defaultPx;
-        auto it = m_wrapped[col].constFind(t);
-        if (it == m_wrapped[col].cend()) {
-            const bool wide = m_oneLineKeepsHeight && e >= 0 && e - e / 8 - 2 > w;
-            const bool oneLine = !wide && !t.contains(QLatin1Char('\n')) && m_fm.horizontalAdvance(t) <= w;
-            it = m_wrapped[col].insert(t, oneLine ? 0 : m_fm.boundingRect(QRect(0, 0, w, 1000000), Qt::TextWordWrap, t).height());
-        }
-        return it.value() > 0 ? std::max(it.value(), m_lineH) + 4 : m_defaultPx;
-    }
-
-    QeFlexGrid *m_grid;
-    const QFontMetrics m_fm;
-    const int m_lineH;
-    const int m_defaultPx;
-    bool m_oneLineKeepsHeight = true;
-    int m_lastCol = -1;
-    std::array<int, 128> m_advance;
-    std::array<bool, frmRpt_QuickLedger::ColCount> m_hidden{};
-    std::array<bool, frmRpt_QuickLedger::ColCount> m_figures{};
-    std::array<int, frmRpt_QuickLedger::ColCount> m_widths{};
-    QHash<QString, int> m_wrapped[frmRpt_QuickLedger::ColCount];   // text -> its height in pixels, 0 for one line
-    int m_row = -1;
-    int m_rowPx = 0;
-    bool m_rowDeferred = false;
-    std::vector<Deferred> m_deferred;
-    QHash<int, int> m_deferredRowPx;
-};
 
 } // namespace
 
@@ -574,25 +387,21 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         return;
     }
 
-    RowFit fit(fl);
-
     Currency running;
     Currency totalDr, totalCr;
-    auto putMoney = [this, &fit](int row, int col, Currency amount, Currency *sum) {
+    auto putMoney = [this](int row, int col, Currency amount, Currency *sum) {
         const QString text = basQeGlobal::FormatMoney(amount, true, false);
         if (text.isEmpty())
             return;
         fl->setTextMatrix(row, col, text);
-        fit.cell(row, col, text);
         // The totals add what the cells show.
         if (sum)
             *sum += shownFigure(text);
     };
-    auto putText = [this, &fit](int row, int col, std::string_view text) {
+    auto putText = [this](int row, int col, std::string_view text) {
         if (text.empty())
             return;
         fl->setTextMatrixUtf8(row, col, text);
-        fit.cell(row, col, text);
     };
     auto putNumber = [&putText](int row, int col, int number) {
         char text[16];
@@ -610,21 +419,18 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         const Currency openCr = opening < Currency() ? opening.abs() : Currency();
         const int r = first - 1;
         fl->setRowData(r, AddedRowData);
-        fit.startRow(r);
         putNumber(r, ColSrNo, r);
         putText(r, ColVType, "OBal");
         putMoney(r, ColDebit, openDr, &totalDr);
         putMoney(r, ColCredit, openCr, &totalCr);
         running = openDr - openCr;
         putMoney(r, ColRngSum, running, nullptr);
-        fit.endRow();
     }
 
-    // Each line fills its own numbered row, fitted to its texts as they are written.
+    // Each line fills its own numbered row.
     QHash<int, QString> crossNames;
     int r = first;
     for (const Line &line : lines) {
-        fit.startRow(r);
         putNumber(r, ColSrNo, r);
         std::size_t at = line.text;
         for (LineText t : {TextVType, TextVouDate, TextVouNo, TextRemarks}) {
@@ -636,10 +442,8 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
             auto it = crossNames.find(line.cross);
             if (it == crossNames.end())
                 it = crossNames.insert(line.cross, ThisApp::GetAccountName(line.cross));
-            if (!it.value().isEmpty()) {
+            if (!it.value().isEmpty())
                 fl->setTextMatrix(r, ColWithAcc, it.value());
-                fit.cell(r, ColWithAcc, it.value());
-            }
         }
         running += line.debit - line.credit;
         putMoney(r, ColDebit, line.debit, &totalDr);
@@ -651,7 +455,6 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
             putNumber(r, ColOD, line.od);
             fl->setCell(QeFlexGrid::flexcpForeColor, r, ColOD, Red);
         }
-        fit.endRow();
         ++r;
     }
     lines.clear();
@@ -678,7 +481,14 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
         fl->setCell(QeFlexGrid::flexcpFontBold, t + 1, 1, t + 1, lastCol, true);
         fl->setCell(QeFlexGrid::flexcpForeColor, t + 1, 1, t + 1, lastCol, Red);
     }
-    fit.finish();
+    // Every row fitted to its texts over all columns, with 30 twips to spare; rows of one line
+    // share the grid's least height. The grid keeps them fitted as the columns' widths settle
+    // (the figure columns as wide as their figures, the words giving them room on the screen).
+    fl->setRowHeightMin(vb::PixelsToTwips(QFontMetrics(fl->font()).height() + 4) + 30);
+    const int sizing = fl->AutoSizeMode();
+    fl->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    fl->AutoSize(0, fl->Cols() - 1, false, 30);
+    fl->setAutoSizeMode(sizing);
 }
 
 void frmRpt_QuickLedger::cmdPrint_Click()

@@ -1,7 +1,8 @@
 // The grid control: cells and fixed rows, row data and keys, hidden rows and columns, lists
 // that keep ids, check boxes, edit events, type-to-search, header sorting, sum rows,
-// Redraw off, row insertion and removal, scroll bars that follow the cells shown, and an open
-// edit finished before its window acts, and figure columns as wide as the figures they hold.
+// Redraw off, row insertion and removal, scroll bars that follow the cells shown, fixed columns
+// that stand still while the rest scrolls, an open edit finished before its window acts, figure
+// columns as wide as the figures their shown rows hold, and rows kept fitted to their texts.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFlexGrid.h"
@@ -147,6 +148,40 @@ QRect scrollBarPart(QScrollBar *bar, QStyle::SubControl part)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, part, bar);
 }
 
+// Where the fixed columns end at the view's left edge, when they stand there (they leave the
+// view room beside them).
+int fixedEdge(QeFlexGrid &g)
+{
+    int edge = 0;
+    for (int c = 0; c < g.FixedCols(); ++c)
+        edge += g.ColHidden(c) ? 0 : g.horizontalHeader()->sectionSize(c);
+    return edge < g.viewport()->width() ? edge : 0;
+}
+
+// The texts of the shown rows their cells are too short for, as the view draws a cell's text:
+// in the cell less the style's margin either side, wrapped when the grid wraps. Empty when none.
+QString rowsShortOfTheirTexts(QeFlexGrid &g)
+{
+    g.Refresh();
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    QStringList short_;
+    QAbstractItemModel *m = g.model();
+    for (int vr = 0; vr < m->rowCount(); ++vr) {
+        for (int c = 0; c < g.Cols(); ++c) {
+            const QRect cell = g.visualRect(m->index(vr, c));
+            const QString text = m->data(m->index(vr, c), Qt::DisplayRole).toString();
+            if (g.ColHidden(c) || cell.isEmpty() || text.isEmpty())
+                continue;
+            const QFontMetrics fm(g.font());
+            const int need = fm.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 1000000),
+                                             g.WordWrap() ? Qt::TextWordWrap : 0, text).height();
+            if (need > cell.height())
+                short_ << QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(need).arg(cell.height());
+        }
+    }
+    return short_.join(QStringLiteral("; "));
+}
+
 // The scroll bars and the cells on the screen tell the same story: the bars' ranges fit what
 // there is to show, the column at the left edge is where the horizontal bar says, the top row
 // is the vertical bar's, and (after a move of the cursor) the current cell is in view.
@@ -169,6 +204,10 @@ void checkScrollAgrees(QeFlexGrid &g, const char *step, bool cursorMoved = true)
         return;
     const QRect cell = g.visualRect(g.currentIndex());
     QVERIFY2(g.viewport()->rect().contains(cell), qPrintable(where + QStringLiteral(": current cell out of view")));
+    // ...and clear of the fixed columns, which stand at the view's left edge.
+    const int edge = fixedEdge(g);
+    QVERIFY2(g.Col() < g.FixedCols() || cell.left() >= edge,
+             qPrintable(where + QStringLiteral(": current cell at %1, under the fixed columns to %2").arg(cell.left()).arg(edge)));
 }
 
 void dragScrollHandle(QScrollBar *bar, int dx)
@@ -242,6 +281,13 @@ private slots:
     void wordColumnGivesRoom();
     void figureEditorShowsTheWholeFigure();
     void figureWidthKeptOverManyRows();
+    void foldedRowsCountForNothing_data();
+    void foldedRowsCountForNothing();
+    void fixedColumnsStandStill_data();
+    void fixedColumnsStandStill();
+    void editorClearOfTheFixedColumns();
+    void fittedRowsFollowTheirColumns_data();
+    void fittedRowsFollowTheirColumns();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -1598,7 +1644,7 @@ void TestQeFlexGrid::homeShowsTheLeftEdge()
     QScrollBar *h = g->horizontalScrollBar();
     QScrollBar *v = g->verticalScrollBar();
 
-    // From the far corner, where the fixed column is out of view.
+    // From the far corner, the first columns scrolled away under the fixed one.
     QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(g->Col(), 15);
     QCOMPARE(g->Row(), 40);
@@ -1989,7 +2035,7 @@ void TestQeFlexGrid::figureEditorShowsTheWholeFigure()
         QCOMPARE(line->text(), figure);
         QVERIFY2(line->width() >= line->fontMetrics().horizontalAdvance(figure) + 5,
                  qPrintable(QStringLiteral("%1 px for %2 px").arg(line->width()).arg(line->fontMetrics().horizontalAdvance(figure))));
-        QVERIFY(line->geometry().left() >= 0);
+        QVERIFY(line->geometry().left() >= fixedEdge(g));   // the fixed column stays in sight
         QVERIFY(line->geometry().right() < g.viewport()->width());
         // Its text is not scrolled: the cursor after the last digit stands past the whole figure.
         QVERIFY(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() >= line->fontMetrics().horizontalAdvance(figure));
@@ -2040,6 +2086,229 @@ void TestQeFlexGrid::figureWidthKeptOverManyRows()
     // measured again.
     g.setTextMatrix(Rows, 1, QStringLiteral("123456.78"));
     QCOMPARE(g.FigureWork().widthsMeasured, after.widthsMeasured);
+}
+
+// A row folded under a collapsed outline node counts for nothing in a figure column's width, as
+// a hidden row does, and neither does a row added to the folded group; opened again, they
+// count. No walk down the column.
+void TestQeFlexGrid::foldedRowsCountForNothing_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("row hidden") << QStringLiteral("hidden");
+    QTest::newRow("node collapsed") << QStringLiteral("collapsed");
+    QTest::newRow("outline shown to its nodes") << QStringLiteral("outline");
+    QTest::newRow("sums above, node collapsed") << QStringLiteral("above");
+}
+
+void TestQeFlexGrid::foldedRowsCountForNothing()
+{
+    QFETCH(QString, road);
+    const bool above = road == QLatin1String("above");
+    QeFlexGrid g;
+    g.resize(600, 300);
+    shape(g, 4, 3);
+    numberRows(g);
+    g.setColDataType(1, QeFlexGrid::flexDTCurrency);
+    g.setSubtotalPosition(above ? QeFlexGrid::flexSTAbove : QeFlexGrid::flexSTBelow);
+    // A group of two lines and its node; a line outside the group under the sums below them.
+    const int node = above ? 1 : 3;
+    const int wide = 2;
+    g.setIsSubtotal(node, true);
+    g.setRowOutlineLevel(node, 1);
+    g.setTextMatrix(node, 0, QStringLiteral("Group"));
+    g.setTextMatrix(above ? 3 : 1, 1, QStringLiteral("12.5"));
+    g.setTextMatrix(4, 1, QStringLiteral("7"));
+    const int narrow = g.ColWidth(1);
+    g.setTextMatrix(wide, 1, QStringLiteral("98765432101.25"));
+    const int widened = g.ColWidth(1);
+    QVERIFY(widened > narrow);
+    const qint64 walked = g.FigureWork().rowsWalked;
+
+    if (road == QLatin1String("hidden"))
+        g.setRowHidden(wide, true);
+    else if (road == QLatin1String("outline"))
+        g.Outline(1);
+    else
+        g.setIsCollapsed(node, QeFlexGrid::flexOutlineCollapsed);
+    QCOMPARE(g.ColWidth(1), narrow);
+    int opened = node;
+    if (road != QLatin1String("hidden")) {
+        QVERIFY(!shownRows(g).contains(wide));
+        // A line added to the folded group.
+        g.AddItem(QStringLiteral("\t9876543210123.25"), above ? node + 1 : node);
+        opened = above ? node : node + 1;
+        QVERIFY(g.IsSubtotal(opened));
+        QCOMPARE(g.ColWidth(1), narrow);
+    }
+    QCOMPARE(g.FigureWork().rowsWalked, walked);
+
+    if (road == QLatin1String("hidden"))
+        g.setRowHidden(wide, false);
+    else if (road == QLatin1String("outline"))
+        g.Outline(-1);
+    else
+        g.setIsCollapsed(opened, QeFlexGrid::flexOutlineExpanded);
+    QVERIFY(g.ColWidth(1) >= widened);
+    QVERIFY(allFit(g, 1));
+    QCOMPARE(g.FigureWork().rowsWalked, walked);
+}
+
+// A grid wider than its window keeps its fixed columns at the left edge while the rest scrolls:
+// they show as they did at the start, headers and rows, the scrolled columns passing under
+// them; a click there finds them; the keys keep the current cell clear of them.
+void TestQeFlexGrid::fixedColumnsStandStill_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("one fixed column") << 1;
+    QTest::newRow("two fixed columns") << 2;
+}
+
+void TestQeFlexGrid::fixedColumnsStandStill()
+{
+    QFETCH(int, fixed);
+    WideGridWindow w(40);
+    QeFlexGrid *g = w.g;
+    g->setFixedCols(fixed);
+    for (int r = 1; r <= 40; ++r)
+        g->setTextMatrix(r, 0, QString::number(r));
+    QVERIFY(w.show());
+    g->Refresh();
+    QHeaderView *header = g->horizontalHeader();
+    QScrollBar *h = g->horizontalScrollBar();
+    QCOMPARE(h->value(), 0);
+    const int edge = fixedEdge(*g);
+    QCOMPARE(edge, header->sectionPosition(fixed));
+    const QRect body(0, 0, edge, g->viewport()->height());
+    const QRect strip(0, 0, edge, header->height());
+    const QImage bodyAtStart = g->viewport()->grab(body).toImage();
+    const QImage stripAtStart = header->viewport()->grab(strip).toImage();
+
+    QTest::keyClick(g, Qt::Key_End);
+    QCOMPARE(g->Col(), 15);
+    QCOMPARE(h->value(), h->maximum());
+    checkScrollAgrees(*g, "End");
+    QVERIFY(g->columnAt(edge) > fixed + 1);   // what scrolled passes under them
+    QVERIFY(g->viewport()->grab(body).toImage() == bodyAtStart);
+    QVERIFY(header->viewport()->grab(strip).toImage() == stripAtStart);
+
+    // Their cells are found where they stand.
+    const int viewRow = 2;
+    const QPoint onSerial(edge - 3, g->rowViewportPosition(viewRow) + g->rowHeight(viewRow) / 2);
+    const QModelIndex serial = g->indexAt(onSerial);
+    QCOMPARE(serial.column(), fixed - 1);
+    QVERIFY(g->visualRect(serial).contains(onSerial));
+    QCOMPARE(g->ColPos(fixed - 1), vb::PixelsToTwips(g->viewport()->x() + header->sectionPosition(fixed - 1)));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
+    QCOMPARE(g->MouseCol(), fixed - 1);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, onSerial);
+    QCOMPARE(g->MouseCol(), fixed - 1);
+    QCOMPARE(g->MouseRow(), viewRow + 1);
+    QCOMPARE(g->Row(), viewRow + 1);            // the cursor takes the first column it may stand on
+    QCOMPARE(g->Col(), fixed);
+    checkScrollAgrees(*g, "click on a fixed cell");
+
+    QTest::keyClick(g, Qt::Key_End);
+    for (int steps = 0; g->Col() > fixed && steps < 20; ++steps) {
+        QTest::keyClick(g, Qt::Key_Left);
+        checkScrollAgrees(*g, qPrintable(QStringLiteral("Left to %1").arg(g->Col())));
+    }
+    QCOMPARE(g->Col(), fixed);
+    QCOMPARE(h->value(), 0);
+}
+
+// The editor of a cell the scroll bar left partly under the fixed column opens clear of it,
+// on its cell: the fixed column does not cover it.
+void TestQeFlexGrid::editorClearOfTheFixedColumns()
+{
+    WideGridWindow w(3);
+    QeFlexGrid *g = w.g;
+    g->setEditable(QeFlexGrid::flexEDKbdMouse);
+    QVERIFY(w.show());
+    g->Refresh();
+    QHeaderView *header = g->horizontalHeader();
+    const int edge = fixedEdge(*g);
+    QVERIFY(edge > 0);
+    QCOMPARE(g->Col(), 2);
+    g->horizontalScrollBar()->setValue(header->sectionPosition(2) - edge + header->sectionSize(2) / 2);
+    QTest::keyClick(g, Qt::Key_X);
+    auto *line = openEditor<QLineEdit>(*g);
+    QVERIFY(line);
+    QCOMPARE(line->text(), QStringLiteral("x"));
+    QVERIFY2(line->geometry().left() >= edge, qPrintable(QStringLiteral("editor at %1").arg(line->geometry().left())));
+    QCOMPARE(line->geometry().left(), g->visualRect(g->currentIndex()).left());
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(g->TextMatrix(1, 2), QStringLiteral("x"));
+}
+
+// Rows fitted to their texts stay fitted when their columns' widths change: a column of words
+// giving room to a wider figure, a width set, the window narrowed, a larger font. A height set
+// by hand stands.
+void TestQeFlexGrid::fittedRowsFollowTheirColumns_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("words give room to a figure") << QStringLiteral("figure");
+    QTest::newRow("width set") << QStringLiteral("width");
+    QTest::newRow("window narrowed") << QStringLiteral("window");
+    QTest::newRow("larger font") << QStringLiteral("font");
+}
+
+void TestQeFlexGrid::fittedRowsFollowTheirColumns()
+{
+    QFETCH(QString, change);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.resize(420, 400);
+    const QStringList remarks = {
+        QStringLiteral("Goods once sold will not be taken back"),
+        QStringLiteral("being the balance of goods sent on approval and kept by the party after the second reminder"),
+        QStringLiteral("cash"),
+        QStringLiteral("freight charged on the consignment sent by road to the branch"),
+        QStringLiteral("rate difference on the bills of the quarter ending in June, agreed by phone"),
+    };
+    shape(*g, int(remarks.size()), 3);
+    g->setWordWrap(true);
+    g->setTextMatrix(0, 1, QStringLiteral("Remarks"));
+    g->setTextMatrix(0, 2, QStringLiteral("Amount"));
+    g->setColWidth(0, 600);
+    g->setColWidth(1, 3600);
+    g->setColWidth(2, 1300);
+    g->setColGivesRoom(1, true);
+    g->setColDataType(2, QeFlexGrid::flexDTCurrency);
+    g->setColFormat(2, QStringLiteral("##,##,###.00"));
+    for (int i = 0; i < int(remarks.size()); ++i) {
+        g->setTextMatrix(i + 1, 1, remarks[i]);
+        g->setTextMatrix(i + 1, 2, QStringLiteral("100"));
+    }
+    g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g->AutoSize(0, 2);
+    g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(rowsShortOfTheirTexts(*g), QString());
+    QVERIFY(g->RowHeight(2) > g->RowHeight(3));
+    const int remarksWidth = g->ColWidth(1);
+
+    if (change == QLatin1String("figure"))
+        g->setTextMatrix(3, 2, QStringLiteral("9999999999999.99"));
+    else if (change == QLatin1String("width"))
+        g->setColWidth(1, 2400);
+    else if (change == QLatin1String("window"))
+        window.resize(300, 400);
+    else
+        g->setFontSize(g->FontSize() + 3);
+    QVERIFY(deliverDeferred());
+    if (change != QLatin1String("font"))
+        QVERIFY(g->ColWidth(1) < remarksWidth);
+    QCOMPARE(rowsShortOfTheirTexts(*g), QString());
+
+    // A height set stands, whatever the widths do after.
+    g->setRowHeight(2, 2000);
+    g->setColWidth(1, 1500);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(g->RowHeight(2), 2000);
 }
 
 QTEST_MAIN(TestQeFlexGrid)

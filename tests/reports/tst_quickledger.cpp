@@ -446,6 +446,10 @@ void TestQuickLedger::rowHeightsFitTheirTexts_data()
     QTest::newRow("whole ledger") << false;
 }
 
+// Every row of the shown ledger is as tall as its texts need at the widths the columns show
+// at, measured as the view draws them: a debit of the largest amount makes the figure columns
+// wider and the account names and remarks give them room once the window is on the screen,
+// after the ledger was built. No row is a line taller than its texts need.
 void TestQuickLedger::rowHeightsFitTheirTexts()
 {
     QFETCH(bool, fromDate);
@@ -456,6 +460,8 @@ void TestQuickLedger::rowHeightsFitTheirTexts()
         QStringLiteral("Update TransDetails Set Remarks='Rückgabe der Ware über Spediteur Müller & Söhne wegen Qualitätsmängel' "
                        "Where TransID=8"),
         QStringLiteral("Update TransDetails Set Remarks='Transportchargesreimbursedbythepartyagainstourdebitnote' Where TransID=9"),
+        QStringLiteral("Update TransDetails Set Remarks='Goods once sold will not be taken back', DebitAmount=99999999999.49 "
+                       "Where TransID=4"),
         QStringLiteral("Update Trans Set VoucherNoString='SL/0003 (revised for the party)' Where TransID=4"),
         QStringLiteral("Update Accounts Set AccountName='Sales of goods sent outside the state on approval' Where AccountID=2"),
     };
@@ -464,6 +470,7 @@ void TestQuickLedger::rowHeightsFitTheirTexts()
         QStringLiteral("Update TransDetails Set Remarks='cheque' Where TransID=7"),
         QStringLiteral("Update TransDetails Set Remarks='rate difference' Where TransID=8"),
         QStringLiteral("Update TransDetails Set Remarks='may bill' Where TransID=9"),
+        QStringLiteral("Update TransDetails Set Remarks='', DebitAmount=0.5 Where TransID=4"),
         QStringLiteral("Update Trans Set VoucherNoString='SL/0003' Where TransID=4"),
         QStringLiteral("Update Accounts Set AccountName='Sales' Where AccountID=2"),
     };
@@ -472,32 +479,53 @@ void TestQuickLedger::rowHeightsFitTheirTexts()
     const auto restore = qScopeGuard([&] { QVERIFY(cSQL->Execute_TransactionQueries(reset)); });
     QVERIFY2(cSQL->Execute_TransactionQueries(set), qPrintable(cSQL->LastError()));
 
+    // Built before it shows, as its opener builds it.
     auto w = ledger(100, fromDate, date(2024, 4, 1), date(2024, 5, 31));
     QeFlexGrid *g = w->fl;
     QCOMPARE(g->TextMatrix(fromDate ? 2 : 4, Col::ColWithAcc), QStringLiteral("Sales of goods sent outside the state on approval"));
-    const QFontMetrics fm(g->font());
-    const int lineH = fm.height();
-    const int defaultPx = lineH + 4;
-    QCOMPARE(g->RowHeightMin(), vb::PixelsToTwips(defaultPx) + 30);
-    const int plain = vb::PixelsToTwips(std::max(defaultPx, vb::TwipsToPixels(g->RowHeightMin())));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    g->Refresh();
+    QCoreApplication::processEvents();
+    QVERIFY(g->ColWidth(Col::ColRemarks) < 2000);   // the remarks gave the figures room
+
+    // As the view draws a cell's text: in the cell less the style's margin either side, wrapped.
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    QAbstractItemModel *model = g->model();
+    QCOMPARE(model->rowCount(), g->Rows() - 1);
+    QStringList faults;
+    int plainHeight = -1;
     int taller = 0;
-    for (int r = 0; r < g->Rows(); ++r) {
-        int rowPx = defaultPx;
+    for (int vr = 0; vr < model->rowCount(); ++vr) {
+        const int r = vr + 1;
+        int need = 0, cellHeight = 0, lineSpacing = 0;
         for (int c = 0; c < g->Cols(); ++c) {
-            const QString t = g->TextMatrix(r, c);
-            const int width = std::max(1, vb::TwipsToPixels(g->ColWidth(c)) - 6);
-            const QFontMetrics cell(g->look(r, c).font);
-            if (t.isEmpty() || (!t.contains(QLatin1Char('\n')) && cell.horizontalAdvance(t) <= width))
+            const QRect cell = g->visualRect(model->index(vr, c));
+            if (g->ColHidden(c) || cell.isEmpty())
                 continue;
-            const int h = cell.boundingRect(QRect(0, 0, width, 1000000), Qt::TextWordWrap, t).height();
-            rowPx = std::max(rowPx, std::max(h, lineH) + 4);
+            cellHeight = cell.height();
+            const QeFlexGrid::CellLook lk = g->look(r, c);
+            const QFontMetrics fm(lk.font);
+            lineSpacing = std::max(lineSpacing, fm.lineSpacing());
+            const int room = cell.width() - 2 * margin;
+            need = std::max(need, lk.text.isEmpty() ? fm.height()
+                                                    : fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, lk.text).height());
         }
-        const int expected = rowPx > defaultPx ? std::max(vb::PixelsToTwips(rowPx) + 30, g->RowHeightMin()) : plain;
-        QVERIFY2(g->RowHeight(r) == expected, qPrintable(QStringLiteral("row %1: %2 twips, %3 expected (%4)")
-                                                             .arg(r).arg(g->RowHeight(r)).arg(expected).arg(gridRow(g, r).join(u'|'))));
-        taller += rowPx > defaultPx ? 1 : 0;
+        if (need > cellHeight)
+            faults << QStringLiteral("row %1 needs %2 px, has %3 (%4)").arg(r).arg(need).arg(cellHeight).arg(gridRow(g, r).join(u'|'));
+        else if (cellHeight - need >= lineSpacing)
+            faults << QStringLiteral("row %1 is a line taller than its %2 px: %3").arg(r).arg(need).arg(cellHeight);
+        if (need <= QFontMetrics(g->font()).height()) {
+            if (plainHeight < 0)
+                plainHeight = cellHeight;
+            if (cellHeight != plainHeight)
+                faults << QStringLiteral("row %1 of one line is %2 px, others %3").arg(r).arg(cellHeight).arg(plainHeight);
+        } else {
+            ++taller;
+        }
     }
-    // The long remark, the line break, the accented remark, the long number and account name.
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    // The long remarks, the line break, the accented remark, the long number and account name.
     QVERIFY2(taller >= 4, qPrintable(QString::number(taller)));
 }
 

@@ -1,8 +1,9 @@
 // Figures on screen are shown whole: the cells and boxes of the invoice, the journal, a list and
 // the quick ledger, with figures of a lakh, ten lakh and the largest amount the books keep,
 // checked in what the windows paint. A figure column gives its room back when the figure goes;
-// a column of words gives room down to its header and the grid scrolls past that, a figure at
-// the view's edge showing whole or as "#"; a figure being typed shows whole. A column the user
+// a column of words gives room down to its header and the grid scrolls past that, its fixed
+// columns standing at the left edge, a figure at the view's edge or under the fixed columns
+// showing whole or as "#" within its cell; a figure being typed shows whole. A column the user
 // narrowed shows "#", as many as fit, never some of a figure's digits, and the whole figure is
 // its tool tip.
 //
@@ -24,6 +25,7 @@
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 #include "shell/frmChild_Master.h"
+#include "stock/frmAE_StkJornal.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 
 #include "TestSupport.h"
@@ -42,6 +44,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <climits>
@@ -139,13 +142,14 @@ QString describe(const QList<Drawn> &items)
     return out.isEmpty() ? QStringLiteral("nothing") : out.join(QStringLiteral("; "));
 }
 
-// What is painted inside the rectangle (window coordinates): the texts whose ink starts or ends
-// there or covers it.
+// What is painted inside the rectangle (window coordinates): the texts whose ink, as far as their
+// clip lets it be seen, starts or ends there or covers it.
 QList<Drawn> paintedIn(QWidget *window, const QRect &area)
 {
     QList<Drawn> in;
     for (const Drawn &d : painted(window)) {
-        const QRectF ink = d.ink;
+        const QRectF ink = d.ink & d.clip;
+        if (ink.isEmpty()) { continue; }
         if (ink.center().y() < area.top() || ink.center().y() > area.bottom() + 1) { continue; }
         if (ink.right() <= area.left() || ink.left() >= area.right() + 1) { continue; }
         in << d;
@@ -198,25 +202,79 @@ bool isFigureText(const QString &t)
     return figure.match(t).hasMatch();
 }
 
+bool isHashRun(const QString &t) { return !t.isEmpty() && t == QString(t.size(), QLatin1Char('#')); }
+
+// Where the fixed columns end in the window, which stand at the view's left edge.
+qreal fixedEdgeIn(QWidget *window, QeFlexGrid *g)
+{
+    int edge = 0;
+    for (int c = 0; c < g->FixedCols(); ++c) { edge += g->ColHidden(c) ? 0 : g->horizontalHeader()->sectionSize(c); }
+    return g->viewport()->mapTo(window, QPoint(edge < g->viewport()->width() ? edge : 0, 0)).x();
+}
+
 // Empty when every figure the grid's rows paint lies whole inside the view (a figure at the
-// view's edge shows whole within it or as "#"); otherwise the figures cut.
+// view's edge shows whole within it or as "#"), and so does every "#" shown for one: inside the
+// clip it is drawn in, and either in the fixed columns or clear of them. Otherwise the cut ones.
 QString figuresWholeInView(QWidget *window, QeFlexGrid *g)
 {
     g->Refresh();
     QCoreApplication::processEvents();
     const QRect view(g->viewport()->mapTo(window, QPoint(0, 0)), g->viewport()->size());
     const QRectF room = QRectF(view).adjusted(-0.5, -0.5, 1.5, 1.5);
+    const qreal edge = fixedEdgeIn(window, g);
     QList<Drawn> cut;
     for (const Drawn &d : painted(window)) {
         // Texts of the rows: inside the view from top to bottom, and reaching into it across.
         const bool inRows = d.ink.center().y() >= view.top() && d.ink.center().y() <= view.bottom();
-        if (!inRows || d.ink.right() <= view.left() || d.ink.left() >= view.right() + 1 || !isFigureText(d.text))
+        if (!inRows || d.ink.right() <= view.left() || d.ink.left() >= view.right() + 1 || !(isFigureText(d.text) || isHashRun(d.text)))
             continue;
         const bool inClip = d.clip.adjusted(-0.5, -0.5, 0.5, 0.5).contains(d.ink);
-        if (!inClip || d.ink.left() < room.left() || d.ink.right() > room.right())
+        const bool clearOfFixed = d.ink.right() <= edge + 0.5 || d.ink.left() >= edge - 0.5;
+        if (!inClip || !clearOfFixed || d.ink.left() < room.left() || d.ink.right() > room.right())
             cut << d;
     }
     return cut.isEmpty() ? QString() : describe(cut);
+}
+
+// Where a fixed column's header (row -1) or cell of a shown row stands, in the window: at the
+// view's left edge, wherever the rest is scrolled.
+QRect standingArea(QWidget *window, QeFlexGrid *g, int row, int col)
+{
+    g->Refresh();
+    QHeaderView *h = g->horizontalHeader();
+    if (row < 0)
+        return QRect(h->viewport()->mapTo(window, QPoint(h->sectionPosition(col), 0)), QSize(h->sectionSize(col), h->height()));
+    int viewRow = 0;
+    for (int r = g->FixedRows(); r < row; ++r) {
+        if (!g->RowHidden(r)) { ++viewRow; }
+    }
+    const QPoint at(h->sectionPosition(col), g->rowViewportPosition(viewRow));
+    return QRect(g->viewport()->mapTo(window, at), QSize(h->sectionSize(col) - 1, g->rowHeight(viewRow) - 1));
+}
+
+// Scrolls the grid across its whole width a few pixels at a time. Empty when, wherever it
+// stands, its fixed columns' headers and first row show whole where they stand and every figure
+// or "#" it paints is whole (figuresWholeInView); otherwise what was wrong where.
+QString scrolledAcross(QWidget *window, QeFlexGrid *g)
+{
+    QScrollBar *bar = g->horizontalScrollBar();
+    if (bar->maximum() <= bar->minimum())
+        return QStringLiteral("nothing to scroll");
+    QStringList wrong;
+    for (int v = bar->minimum();; v = std::min(v + 3, bar->maximum())) {
+        bar->setValue(v);
+        for (int c = 0; c < g->FixedCols(); ++c) {
+            for (const int row : {-1, g->FixedRows()}) {
+                const QString text = row < 0 ? g->TextMatrix(0, c) : g->TextDisplay(row, c);
+                const QString problem = shownWhole(window, standingArea(window, g, row, c), text);
+                if (!problem.isEmpty()) { wrong << QStringLiteral("at %1: %2").arg(v).arg(problem); }
+            }
+        }
+        const QString cut = figuresWholeInView(window, g);
+        if (!cut.isEmpty()) { wrong << QStringLiteral("at %1: %2").arg(v).arg(cut); }
+        if (v >= bar->maximum()) { break; }
+    }
+    return wrong.join(QStringLiteral("; "));
 }
 
 // The cell shows the figure whole, and the text it shows is that figure.
@@ -273,6 +331,7 @@ private slots:
     void invoiceFigureGoes_data();
     void invoiceFigureGoes();
     void invoiceTooWideForItsWindow();
+    void stockJournalTooWideForItsWindow();
     void journal_data() { figureRows(); }
     void journal();
     void journalFigureTypedAndPutRight();
@@ -281,7 +340,10 @@ private slots:
     void narrowedListColumn();
     void narrowestListColumn_data();
     void narrowestListColumn();
+    void figureLabelTooNarrow_data();
     void figureLabelTooNarrow();
+    void hashesInsideTheirCells_data();
+    void hashesInsideTheirCells();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -407,7 +469,8 @@ void TestFiguresWhole::invoiceFigureGoes()
 
 // A line of two at the largest rate, with the tax rates shown, needs more than the window: the
 // Description gives its room down to its header, which shows whole, and the grid scrolls;
-// wherever it is scrolled, every figure it paints is whole, a figure at the view's edge too.
+// wherever it is scrolled, its SrNo column stays at the left edge and every figure it paints is
+// whole, a figure at the view's edge too.
 void TestFiguresWhole::invoiceTooWideForItsWindow()
 {
     auto f = salesInvoice(2);
@@ -424,12 +487,28 @@ void TestFiguresWhole::invoiceTooWideForItsWindow()
     }
     QeFlexGrid *fp = f->fp;
     QTRY_VERIFY(fp->horizontalScrollBar()->isVisible());
-    QScrollBar *bar = fp->horizontalScrollBar();
-    for (const int step : {0, 1, 2, 3, 4}) {
-        bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * step / 4);
-        const QString cut = figuresWholeInView(f.get(), fp);
-        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("scrolled to %1: %2").arg(bar->value()).arg(cut)));
-    }
+    QCOMPARE(fp->TextMatrix(0, Inv::gSrNo), QStringLiteral("SrNo"));
+    QCOMPARE(scrolledAcross(f.get(), fp), QString());
+}
+
+// The stock journal's lines at the largest rate need more than its grid's width: scrolled
+// across, its SrNo column stays at the left edge and every figure it paints is whole.
+void TestFiguresWhole::stockJournalTooWideForItsWindow()
+{
+    auto w = std::make_unique<frmAE_StkJornal>();
+    w->Connect_AddEditStkJournal(-1, 1);
+    QeFlexGrid *fg = w->fg1;
+    fg->setTextMatrix(1, frmAE_StkJornal::colPID, QStringLiteral("10"));
+    fg->setTextMatrix(1, frmAE_StkJornal::colUID, QStringLiteral("1"));
+    fg->setTextMatrix(1, frmAE_StkJornal::colProd, QStringLiteral("Boiler Plant"));
+    fg->setTextMatrix(1, frmAE_StkJornal::colUnit, QStringLiteral("Nos"));
+    fg->setTextMatrix(1, frmAE_StkJornal::colRate, QStringLiteral("99999999999.99"));
+    QVERIFY(fg->EditCellText(1, frmAE_StkJornal::colQty, QStringLiteral("2")));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QTRY_VERIFY(fg->horizontalScrollBar()->isVisible());
+    QCOMPARE(fg->TextMatrix(0, frmAE_StkJornal::colSrNo), QStringLiteral("SrNo"));
+    QCOMPARE(scrolledAcross(w.get(), fg), QString());
 }
 
 // A journal of one debit and one credit line of the figure: the lines and the totals strip.
@@ -662,22 +741,82 @@ void TestFiguresWhole::narrowestListColumn()
 
 // A figure label its window cannot give room to paints "###", never some of the figure's
 // digits; at its least width it paints the largest amount whole.
+void TestFiguresWhole::figureLabelTooNarrow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("a few #") << 40 << QStringLiteral("1000000.50");
+    QTest::newRow("a long run of #") << 100 << QStringLiteral("99999999999999.99");
+}
+
 void TestFiguresWhole::figureLabelTooNarrow()
 {
+    QFETCH(int, width);
+    QFETCH(QString, figure);
     QWidget window;
+    QFont font(QStringLiteral("Calibri"));   // the windows' font, whose advances are not whole pixels
+    font.setPointSizeF(9.75);
+    window.setFont(font);
     window.resize(300, 60);
     auto *label = QeFigureBoxes::MakeFigureLabel(&window, QStringLiteral("lbTotal"), QeFigure::Amount(QStringLiteral("Total")));
-    label->setGeometry(10, 10, 40, 24);   // narrower than its least width: no layout places it
-    label->setText(QStringLiteral("1000000.50"));
+    label->setGeometry(10, 10, width, 24);   // narrower than its least width: no layout places it
+    label->setText(figure);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QList<Drawn> in = paintedIn(&window, boxArea(&window, label));
-    QVERIFY2(in.size() == 1 && !in[0].text.isEmpty() && in[0].text == QString(in[0].text.size(), QLatin1Char('#')),
-             qPrintable(describe(in)));
+    const QRect box = boxArea(&window, label);
+    const QList<Drawn> in = paintedIn(&window, box);
+    QVERIFY2(in.size() == 1 && isHashRun(in[0].text), qPrintable(describe(in)));
+    // The run lies inside the label.
+    QVERIFY2(QRectF(box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(in[0].ink), qPrintable(describe(in)));
     // Given its least width, the largest amount the books keep fits it whole.
     label->setText(QStringLiteral("99999999999.99"));
     label->resize(label->minimumSizeHint().width(), 24);
     QCOMPARE(shownWhole(&window, boxArea(&window, label), QStringLiteral("99999999999.99")), QString());
+}
+
+// Figure cells cut by either edge of the view or passing under a fixed column, in the windows'
+// font: scrolled a few pixels at a time, the figures show whole or as a run of "#" that lies
+// inside the part of its cell that can be seen, never over the grid line at its left.
+void TestFiguresWhole::hashesInsideTheirCells_data()
+{
+    QTest::addColumn<int>("fixed");
+    QTest::newRow("no fixed column") << 0;
+    QTest::newRow("a fixed column") << 1;
+}
+
+void TestFiguresWhole::hashesInsideTheirCells()
+{
+    QFETCH(int, fixed);
+    QWidget window;
+    QFont font(QStringLiteral("Calibri"));   // the windows' font, whose advances are not whole pixels
+    font.setPointSizeF(9.75);
+    window.setFont(font);
+    auto *layout = new QVBoxLayout(&window);
+    auto *g = new QeFlexGrid(&window);
+    layout->addWidget(g);
+    window.resize(320, 160);
+    g->setCols(5);
+    g->setRows(3);
+    g->setFixedCols(fixed);
+    const QStringList header = {QStringLiteral("SrNo"), QStringLiteral("Name"), QStringLiteral("Rate"),
+                                QStringLiteral("Remarks"), QStringLiteral("Amount")};
+    const int widths[] = {600, 2400, 900, 2400, 900};
+    for (int c = 0; c < 5; ++c) {
+        g->setTextMatrix(0, c, header[c]);
+        g->setColWidth(c, widths[c]);
+    }
+    g->setColDataType(0, QeFlexGrid::flexDTLong);   // the serial numbers are figures too
+    for (int c : {2, 4}) { g->setColDataType(c, QeFlexGrid::flexDTCurrency); }
+    for (int r = 1; r <= 2; ++r) {
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, QStringLiteral("Boiler Plant"));
+        g->setTextMatrix(r, 2, QStringLiteral("99999999999.99"));
+        g->setTextMatrix(r, 3, QStringLiteral("complete with fittings"));
+        g->setTextMatrix(r, 4, QStringLiteral("199999999999.98"));
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(scrolledAcross(&window, g), QString());
 }
 
 ORNIVEX_TEST_MAIN(TestFiguresWhole)
