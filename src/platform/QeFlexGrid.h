@@ -178,6 +178,8 @@ public:
     void setRowData(int row, const QVariant &data);
     bool RowHidden(int row) const;
     void setRowHidden(int row, bool hidden);   // hiding a row drops its open edit, as RemoveItem does
+    // Whether the row is out of sight under a collapsed outline node (a hidden row may be too).
+    bool RowFolded(int row) const;
     int RowHeight(int row) const;               // twips
     void setRowHeight(int row, int twips);      // -1: default height
     int RowHeightMin() const { return m_rowHeightMin; }

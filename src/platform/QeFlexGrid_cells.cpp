@@ -715,6 +715,15 @@ bool QeFlexGrid::RowHidden(int row) const
     return row >= 0 && row < Rows() && m_store.row(row).hidden;
 }
 
+bool QeFlexGrid::RowFolded(int row) const
+{
+    if (row < 0 || row >= Rows())
+        return false;
+    if (m_foldsStale)
+        const_cast<QeFlexGrid *>(this)->settleFolds();
+    return m_store.row(row).folded;
+}
+
 void QeFlexGrid::setRowHidden(int row, bool hidden)
 {
     if (row < 0 || row >= Rows() || m_store.row(row).hidden == hidden)

@@ -23,31 +23,8 @@ std::vector<int> shownRows(const QeFlexGrid &g, int *fixedShown)
     for (int r = 0; r < first; ++r)
         if (!g.RowHidden(r)) out.push_back(r);
     *fixedShown = int(out.size());
-    bool anyCollapsed = false;
-    for (int r = first; r < n && !anyCollapsed; ++r)
-        anyCollapsed = g.IsSubtotal(r) && g.IsCollapsed(r) == QeFlexGrid::flexOutlineCollapsed;
-    if (!anyCollapsed) {
-        for (int r = first; r < n; ++r)
-            if (!g.RowHidden(r)) out.push_back(r);
-        return out;
-    }
-    std::vector<char> folded(size_t(std::max(0, n - first)), 0);
-    std::vector<int> open;
-    auto visit = [&](int r) {
-        if (g.IsSubtotal(r)) {
-            while (!open.empty() && open.back() >= g.RowOutlineLevel(r)) open.pop_back();
-            folded[size_t(r - first)] = !open.empty();
-            if (g.IsCollapsed(r) == QeFlexGrid::flexOutlineCollapsed) open.push_back(g.RowOutlineLevel(r));
-        } else {
-            folded[size_t(r - first)] = !open.empty();
-        }
-    };
-    if (g.SubtotalPosition() == QeFlexGrid::flexSTAbove)
-        for (int r = first; r < n; ++r) visit(r);
-    else
-        for (int r = n - 1; r >= first; --r) visit(r);
     for (int r = first; r < n; ++r)
-        if (!g.RowHidden(r) && !folded[size_t(r - first)]) out.push_back(r);
+        if (!g.RowHidden(r) && !g.RowFolded(r)) out.push_back(r);
     return out;
 }
 

@@ -806,7 +806,7 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         {
             std::vector<int> shownRows, cols;
             for (int r = firstRow; r < fg->Rows(); ++r)
-                if (!fg->RowHidden(r)) shownRows.push_back(r);
+                if (!fg->RowHidden(r) && !fg->RowFolded(r)) shownRows.push_back(r);
             for (int c = firstCol; c < fg->Cols(); ++c)
                 cols.push_back(c);
             const std::vector<int> twips = QeGridOut::ColumnWidths(*fg, shownRows, cols);
@@ -820,9 +820,12 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         }
         for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
             const lxw_row_t sr = lxw_row_t(r - firstRow);
-            // A row is written when it has a cell or looks of its own.
-            bool rowWritten = fg->RowHidden(r);
-            if (fg->RowHidden(r)) {
+            // A row is written when it has a cell or looks of its own. A row the grid keeps out
+            // of sight (hidden, or folded under a collapsed outline node) is a hidden row of the
+            // sheet, as the columns' widths leave it out.
+            const bool outOfSight = fg->RowHidden(r) || fg->RowFolded(r);
+            bool rowWritten = outOfSight;
+            if (outOfSight) {
                 lxw_row_col_options rowOpt = {};
                 rowOpt.hidden = LXW_TRUE;
                 worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);

@@ -135,6 +135,25 @@ QList<double> readColumnWidths(const QString &path)
     return widths;
 }
 
+// The rows of the first sheet of an .xlsx file that are hidden, counted from 1.
+QList<int> readHiddenRows(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+             path});
+    p.waitForFinished(30000);
+    QList<int> rows;
+    QXmlStreamReader x(p.readAllStandardOutput());
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")
+            && x.attributes().value(QLatin1String("hidden")) == QLatin1String("1"))
+            rows << x.attributes().value(QLatin1String("r")).toInt();
+    }
+    return rows;
+}
+
 // Texts that XML 1.0 cannot carry as they stand, and texts shaped like the workbook's own
 // escape "_xHHHH_", by name; with what LibreOffice Calc shows for them where it cannot show
 // the text as it stands (null: the text itself).
@@ -267,6 +286,7 @@ private slots:
     void exportEmptyAndHiddenRows_data();
     void exportEmptyAndHiddenRows();
     void exportWidthsFollowWhatColumnsHold();
+    void exportKeepsFoldedRowsOutOfSight();
     void print();
 };
 
@@ -1815,6 +1835,52 @@ void TestGridHelpers::exportWidthsFollowWhatColumnsHold()
     QVERIFY2(narrow[2] >= chars(parties) && narrow[2] < 4500 / 15 / 7.0, qPrintable(QString::number(narrow[2])));
     QVERIFY2(narrow[3] >= chars(remarks) && narrow[3] < chars(remarks) + 4, qPrintable(QString::number(narrow[3])));
     QVERIFY2(narrow[4] >= chars({QStringLiteral("99,99,99,99,999.49")}), qPrintable(QString::number(narrow[4])));
+}
+
+void TestGridHelpers::exportKeepsFoldedRowsOutOfSight()
+{
+    // Rows folded under a collapsed outline node go into the sheet out of sight, as the grid
+    // shows them, and count for nothing in their column's width; a hidden row likewise. The
+    // rows shown keep their figures whole in the width the sheet gives them.
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(6);
+    g.setTextMatrix(0, 0, QStringLiteral("Party"));
+    g.setTextMatrix(0, 1, QStringLiteral("Amount"));
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    g.setSubtotalPosition(QeFlexGrid::flexSTAbove);
+    g.setIsSubtotal(1, true);
+    g.setRowOutlineLevel(1, 1);
+    g.setTextMatrix(1, 0, QStringLiteral("Sundry Debtors"));
+    g.setTextMatrix(2, 0, QStringLiteral("Asha Traders"));
+    g.setTextMatrix(2, 1, QStringLiteral("98765432101.25"));
+    g.setIsSubtotal(3, true);
+    g.setRowOutlineLevel(3, 1);
+    g.setTextMatrix(3, 0, QStringLiteral("Cash"));
+    g.setTextMatrix(3, 1, QStringLiteral("1234.5"));
+    g.setTextMatrix(4, 0, QStringLiteral("Cash Book"));
+    g.setTextMatrix(4, 1, QStringLiteral("1234.5"));
+    g.setTextMatrix(5, 0, QStringLiteral("Hidden Ledger"));
+    g.setTextMatrix(5, 1, QStringLiteral("87654321012.75"));
+    g.setRowHidden(5, true);
+    g.setIsCollapsed(1, QeFlexGrid::flexOutlineCollapsed);
+
+    QTemporaryDir dir;
+    ScriptedBoxes boxes;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    const QString name = QStringLiteral("folded.xlsx");
+    QCOMPARE(ExportGridToCSV(&g, name, true), name);
+    QCOMPARE(boxes.prompts(), QStringList());
+    // Sheet rows count from 1: grid row 2 (folded) and row 5 (hidden).
+    QCOMPARE(readHiddenRows(dir.filePath(name)), (QList<int>{3, 6}));
+    const QList<double> widths = readColumnWidths(dir.filePath(name));
+    QCOMPARE(widths.size(), 2);
+    const QFontMetrics fm(g.font());
+    QVERIFY2(widths[1] >= fm.horizontalAdvance(QStringLiteral("1,234.50")) / 7.0
+                 && widths[1] < fm.horizontalAdvance(QStringLiteral("98,76,54,32,101.25")) / 7.0,
+             qPrintable(QString::number(widths[1])));
 }
 
 void TestGridHelpers::print()
