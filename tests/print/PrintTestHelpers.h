@@ -4,21 +4,26 @@
 // picking recorded operations of the print engine.
 
 #include "platform/QePrintEngine.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRectF>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace printtest {
@@ -72,6 +77,47 @@ inline QString moveWorkFolderAway(const QString &temp, const QString &elsewhere)
         return {};
     return names.first();
 }
+
+// The system's temporary folder made a group's for its lifetime (setgid, no sticky bit: another
+// member may rename and link in it), beside a folder of the user's own ("home") holding the
+// user's file named as the PDF for the mail is: where such a member would aim a link.
+class GroupTempFolder {
+public:
+    explicit GroupTempFolder(const QString &pdfName) : m_pdfName(pdfName)
+    {
+        QDir dir(m_base.path());
+        m_ready = dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home"))
+            && ::chmod(QFile::encodeName(temp()).constData(), 02775) == 0;
+        QFile own(ownFile());
+        m_ready = m_ready && own.open(QIODevice::WriteOnly) && own.write(OwnText) == qint64(sizeof OwnText - 1);
+        m_tempAt.emplace(temp());
+    }
+    bool ready() const { return m_ready; }
+    QString temp() const { return m_base.path() + QStringLiteral("/tmp"); }
+    QString home() const { return m_base.path() + QStringLiteral("/home"); }
+    // Moves the program's working folder away and puts a link to home at its name.
+    bool moveWorkFolderToHome() const { return !moveWorkFolderAway(temp(), home()).isEmpty(); }
+    // Whether the PDF is in the moved working folder now.
+    bool pdfInMovedFolder() const { return QFileInfo::exists(temp() + QStringLiteral("/moved/") + m_pdfName); }
+    // What is wrong with home: an empty text where it holds the user's file alone, as it was.
+    QString homeChanged() const
+    {
+        QFile own(ownFile());
+        if (!own.open(QIODevice::ReadOnly)) return QStringLiteral("the user's own file is gone");
+        if (own.readAll() != OwnText) return QStringLiteral("the user's own file was written");
+        if (QDir(home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) != QStringList{m_pdfName})
+            return QStringLiteral("home holds other files");
+        return {};
+    }
+
+private:
+    static constexpr char OwnText[] = "the user's own file";
+    QString ownFile() const { return home() + QLatin1Char('/') + m_pdfName; }
+    QTemporaryDir m_base;
+    QString m_pdfName;
+    bool m_ready = false;
+    std::optional<TempPathAt> m_tempAt;
+};
 
 // A word of a PDF page as pdftotext -bbox finds it: its box in twips from the page's top-left
 // corner (its height is the glyph height of its size).

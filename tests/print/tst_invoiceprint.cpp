@@ -1507,28 +1507,20 @@ void TestInvoicePrint::mailPdfStaysInItsFolder_data()
 void TestInvoicePrint::mailPdfStaysInItsFolder()
 {
     QFETCH(bool, whileMailing);
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
-    const QString temp = dir.filePath(QStringLiteral("tmp"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 02775) == 0);
-    QFile own(home + QStringLiteral("/ov_invoice.pdf"));
-    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("the user's own file") == 19);
-    own.close();
-    const TempPathAt tempAt(temp);
+    const GroupTempFolder folders(QStringLiteral("ov_invoice.pdf"));
+    QVERIFY(folders.ready());
 
     auto window = std::make_unique<frmPrint_InvFormat>();
     window->Connect_PrintInvFormat(SaleInState, 7);
-    if (!whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+    if (!whileMailing) QVERIFY(folders.moveWorkFolderToHome());
     QString firstPage;
     bool inWorkFolder = false;
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
-        if (whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+        if (whileMailing) QVERIFY(folders.moveWorkFolderToHome());
         firstPage = pdfPagesReadHere(m->lbAttach->text()).value(0);
-        inWorkFolder = QFileInfo::exists(temp + QStringLiteral("/moved/ov_invoice.pdf"));
+        inWorkFolder = folders.pdfInMovedFolder();
         m->close();
     });
     ScriptedBoxes boxes;
@@ -1536,13 +1528,10 @@ void TestInvoicePrint::mailPdfStaysInItsFolder()
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
     QVERIFY(boxes.calls.isEmpty());
     // The user's own file is as it was; the PDF was written, read and removed in the working folder.
-    QVERIFY2(own.open(QIODevice::ReadOnly), "the user's own file is gone");
-    QCOMPARE(own.readAll(), QByteArray("the user's own file"));
-    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("ov_invoice.pdf")});
+    QCOMPARE(folders.homeChanged(), QString());
     QVERIFY(firstPage.contains(QStringLiteral("Our Statutory Information.")));
     QVERIFY(inWorkFolder);
-    QVERIFY(!QFileInfo::exists(temp + QStringLiteral("/moved/ov_invoice.pdf")));
+    QVERIFY(!folders.pdfInMovedFolder());
 }
 
 void TestInvoicePrint::mailItWithoutInvoiceDoesNothing()

@@ -960,16 +960,8 @@ void TestPrintGrid::mailPdfStaysInItsFolder_data()
 void TestPrintGrid::mailPdfStaysInItsFolder()
 {
     QFETCH(bool, whileMailing);
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
-    const QString temp = dir.filePath(QStringLiteral("tmp"));
-    const QString home = dir.filePath(QStringLiteral("home"));
-    QVERIFY(::chmod(QFile::encodeName(temp).constData(), 02775) == 0);
-    QFile own(home + QStringLiteral("/qe_grd_temp.pdf"));
-    QVERIFY(own.open(QIODevice::WriteOnly) && own.write("the user's own file") == 19);
-    own.close();
-    const TempPathAt tempAt(temp);
+    const GroupTempFolder folders(QStringLiteral("qe_grd_temp.pdf"));
+    QVERIFY(folders.ready());
 
     auto g = makeGrid(3);
     frmPrint_Grid f;
@@ -980,29 +972,26 @@ void TestPrintGrid::mailPdfStaysInItsFolder()
         ThisApp::PushModalDriver([](QDialog *d) { d->close(); });
         f.cmdMailIt->click();
         QCOMPARE(ThisApp::PendingModalDrivers(), 0);
-        QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+        QVERIFY(folders.moveWorkFolderToHome());
     }
     QString pdfText;
     bool inWorkFolder = false;
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
-        if (whileMailing) QVERIFY(!moveWorkFolderAway(temp, home).isEmpty());
+        if (whileMailing) QVERIFY(folders.moveWorkFolderToHome());
         pdfText = pdfPagesReadHere(m->lbAttach->text()).join(QStringLiteral("\n"));
-        inWorkFolder = QFileInfo::exists(temp + QStringLiteral("/moved/qe_grd_temp.pdf"));
+        inWorkFolder = folders.pdfInMovedFolder();
         m->close();
     });
     f.cmdMailIt->click();
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
     QVERIFY(boxes.calls.isEmpty());
     // The user's own file is as it was; the PDF was written, read and removed in the working folder.
-    QVERIFY2(own.open(QIODevice::ReadOnly), "the user's own file is gone");
-    QCOMPARE(own.readAll(), QByteArray("the user's own file"));
-    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("qe_grd_temp.pdf")});
+    QCOMPARE(folders.homeChanged(), QString());
     QVERIFY(pdfText.contains(QStringLiteral("Sales Register")));
     QVERIFY(inWorkFolder);
-    QVERIFY(!QFileInfo::exists(temp + QStringLiteral("/moved/qe_grd_temp.pdf")));
+    QVERIFY(!folders.pdfInMovedFolder());
 }
 
 void TestPrintGrid::shownModallyThroughOpener()

@@ -108,9 +108,8 @@ QMap<QString, QString> readSheet(const QString &path)
     return cells;
 }
 
-// The column widths of the first sheet of an .xlsx file, in characters, from its first column on
-// (a column the sheet gives no width of its own: 0); hidden ones are negative.
-QList<double> readColumnWidths(const QString &path)
+// The first sheet's XML of an .xlsx file.
+QByteArray sheetXml(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("python3"),
@@ -118,8 +117,15 @@ QList<double> readColumnWidths(const QString &path)
              QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
              path});
     p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+// The column widths of the first sheet of an .xlsx file, in characters, from its first column on
+// (a column the sheet gives no width of its own: 0); hidden ones are negative.
+QList<double> readColumnWidths(const QString &path)
+{
     QList<double> widths;
-    QXmlStreamReader x(p.readAllStandardOutput());
+    QXmlStreamReader x(sheetXml(path));
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("col"))
             continue;
@@ -138,14 +144,8 @@ QList<double> readColumnWidths(const QString &path)
 // The rows of the first sheet of an .xlsx file that are hidden, counted from 1.
 QList<int> readHiddenRows(const QString &path)
 {
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
-             path});
-    p.waitForFinished(30000);
     QList<int> rows;
-    QXmlStreamReader x(p.readAllStandardOutput());
+    QXmlStreamReader x(sheetXml(path));
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")
             && x.attributes().value(QLatin1String("hidden")) == QLatin1String("1"))
