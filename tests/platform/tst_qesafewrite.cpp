@@ -1490,15 +1490,7 @@ void TestQeSafeWrite::workFolders()
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkdir(QStringLiteral("tmp")));
     const QString temp = base.filePath(QStringLiteral("tmp"));
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    const auto restore = qScopeGuard([&] {
-        if (hadTemp)
-            qputenv("TMPDIR", oldTemp);
-        else
-            qunsetenv("TMPDIR");
-    });
+    const TempPathAt tempAt(temp);
 
     QString left;
     int held = -1;
@@ -1559,15 +1551,7 @@ void TestQeSafeWrite::workFolderFilesByHandle()
     const QString temp = dir.filePath(QStringLiteral("tmp"));
     QVERIFY(::chmod(QFile::encodeName(temp).constData(), 0777) == 0);
     putFile(dir.filePath(QStringLiteral("home/a.pdf")), "the user's own");
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temp));
-    const auto restore = qScopeGuard([&] {
-        if (hadTemp)
-            qputenv("TMPDIR", oldTemp);
-        else
-            qunsetenv("TMPDIR");
-    });
+    const TempPathAt tempAt(temp);
     const auto bytes = [](const QByteArray &text) {
         return [text](QIODevice &out) { return out.write(text) == text.size() ? QString() : out.errorString(); };
     };
