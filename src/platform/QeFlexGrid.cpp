@@ -917,21 +917,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     const QFontMetrics fm(font());
     // A text's width as the sum of its characters' widths (before kerning); -1 for a text that
     // is not plain printable ASCII on one line.
-    const QFontMetricsF fmF(font());
-    std::array<qreal, 128> advance;
-    advance.fill(-1);
-    auto estimate = [&](const QString &t) -> qreal {
-        qreal sum = 0;
-        for (const QChar ch : t) {
-            const ushort u = ch.unicode();
-            if (u < 32 || u >= 127)
-                return -1;
-            if (advance[u] < 0)
-                advance[u] = fmF.horizontalAdvance(ch);
-            sum += advance[u];
-        }
-        return sum;
-    };
+    QeCharWidths chars(font());
     // Widths: every row is looked at when the grid is small; in a long list the fixed rows,
     // the longest texts and the longest formatted cells (sums, bold rows) decide.
     constexpr int SampleAll = 3000;
@@ -985,7 +971,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             const CellFormat *f = m_store.format(r, c);
             const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
             if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
-                const qreal e = estimate(t);
+                const qreal e = chars.sum(t);
                 if (e >= 0) {
                     plainTexts.emplace_back(e, std::move(t));
                     continue;
@@ -1047,10 +1033,10 @@ void QeFlexGrid::fitRows()
     const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
     // What the texts are measured at: the grid's font, wrapped or not, in the room each column
     // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
-    if (f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+    if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
         f.font = font();
         f.wordWrap = m_wordWrap;
-        f.advance.fill(-1);
+        f.chars.emplace(f.font);
         f.heights.assign(std::size_t(n), {});
         f.bodyRoom.assign(std::size_t(n), -2);
     }
@@ -1075,20 +1061,10 @@ void QeFlexGrid::fitRows()
     // A plain one-line text plainly fits when the widths of its characters leave room: with a
     // pixel or two to spare, and an eighth more where letters may be kerned (digits and signs
     // hardly are). False for a text that is not plain ASCII on one line.
-    const QFontMetricsF fmf(f.font);
-    auto plainlyFits = [&f, &fmf](std::string_view t, int room) {
-        qreal sum = 0;
+    auto plainlyFits = [&f](std::string_view t, int room) {
         bool letters = false;
-        for (const char ch : t) {
-            const unsigned u = static_cast<unsigned char>(ch);
-            if (u >= 128 || u < 32)
-                return false;
-            if (f.advance[u] < 0)
-                f.advance[u] = fmf.horizontalAdvance(QChar(char16_t(u)));
-            sum += f.advance[u];
-            letters = letters || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-        }
-        return sum + sum / (letters ? 8 : 32) + 2 <= room;
+        const qreal sum = f.chars->sum(t, &letters);
+        return sum >= 0 && sum + sum / (letters ? 8 : 32) + 2 <= room;
     };
     // A figure holds no place to wrap: it takes one line, which is no taller than a row of one
     // line where the font's line says so.

@@ -4,6 +4,7 @@
 // through m_model and m_header), and the reading of a cell's text as a number. Only the
 // QeFlexGrid*.cpp files include this.
 
+#include "platform/QeCharWidths.h"
 #include "platform/QeFlexGrid.h"
 
 #include <QAbstractTableModel>
@@ -13,8 +14,8 @@
 
 #include <QHash>
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +50,7 @@ struct QeFlexGrid::RowFitState {
     QFont font;
     bool wordWrap = false;
     std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
-    std::array<qreal, 128> advance{};           // the font's widths of the ASCII characters, -1: not yet
+    std::optional<QeCharWidths> chars;          // the font's widths of plain characters
 };
 
 // ---- the model the view reads: the shown body rows ------------------------------------------

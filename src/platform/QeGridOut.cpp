@@ -1,16 +1,15 @@
 #include "platform/QeGridOut.h"
 
+#include "platform/QeCharWidths.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QSet>
 #include <QStringView>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 
@@ -28,28 +27,13 @@ constexpr int CheckBoxPx = 20;
 constexpr qsizetype MostLaidOut = 1000;
 
 // Texts of one font, measured as they are laid out, or estimated by the sum of their characters'
-// widths, each character's width kept.
+// widths.
 class FontWidths {
 public:
-    explicit FontWidths(const QFont &font) : font(font), m_exact(font), m_chars(font) { m_advance.fill(-1); }
+    explicit FontWidths(const QFont &font) : font(font), chars(font), m_exact(font) {}
 
     const QFont font;
-
-    // The sum of the characters' widths of one line of plain printable characters; -1 for any
-    // other text.
-    qreal estimate(QStringView line)
-    {
-        qreal sum = 0;
-        for (const QChar ch : line) {
-            const ushort u = ch.unicode();
-            if (u < 32 || u >= 127)
-                return -1;
-            if (m_advance[u] < 0)
-                m_advance[u] = m_chars.horizontalAdvance(ch);
-            sum += m_advance[u];
-        }
-        return sum;
-    }
+    QeCharWidths chars;
 
     // The widest line of a text, laid out.
     int widestLine(QStringView text)
@@ -67,29 +51,7 @@ public:
 
 private:
     QFontMetrics m_exact;
-    QFontMetricsF m_chars;
-    std::array<qreal, 128> m_advance;
 };
-
-// The font a cell shows its text in: the grid's, with what the cell has of its own that moves a
-// text's width.
-QFont cellFont(const QeFlexGrid &grid, int row, int col)
-{
-    QFont font = grid.font();
-    const bool bold = grid.Cell(QeFlexGrid::flexcpFontBold, row, col).toBool();
-    const bool italic = grid.Cell(QeFlexGrid::flexcpFontItalic, row, col).toBool();
-    const QString name = grid.Cell(QeFlexGrid::flexcpFontName, row, col).toString();
-    const double size = grid.Cell(QeFlexGrid::flexcpFontSize, row, col).toDouble();
-    if (bold != font.bold())
-        font.setBold(bold);
-    if (italic != font.italic())
-        font.setItalic(italic);
-    if (name != font.family())
-        font.setFamily(name);
-    if (size != font.pointSizeF())
-        font.setPointSizeF(size);
-    return font;
-}
 
 } // namespace
 
@@ -129,22 +91,21 @@ std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &ro
         for (const int row : rows) {
             if (row < 0 || row >= grid.Rows() || (figures && row >= grid.FixedRows()))
                 continue;
-            const QString text = grid.TextDisplay(row, col);
-            const int checked = grid.CellCheckedAt(row, col);
-            if (text.isEmpty() && checked == QeFlexGrid::flexNoCheckbox)
+            // The text as the cell shows it, in the font it shows it in.
+            const QeFlexGrid::CellLook look = grid.look(row, col);
+            if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
                 continue;
-            const QFont font = cellFont(grid, row, col);
-            if (checked != QeFlexGrid::flexNoCheckbox) {
-                px = std::max(px, widthsOf(font).widestLine(text) + CheckBoxPx);
+            if (look.checked != QeFlexGrid::flexNoCheckbox) {
+                px = std::max(px, widthsOf(look.font).widestLine(look.text) + CheckBoxPx);
                 continue;
             }
-            if (font == plainFont.font) {
-                if (const qreal e = plainFont.estimate(text); e >= 0) {
+            if (look.font == plainFont.font) {
+                if (const qreal e = plainFont.chars.sum(look.text); e >= 0) {
                     plain.emplace_back(e, row);
                     continue;
                 }
             }
-            px = std::max(px, widthsOf(font).widestLine(text));
+            px = std::max(px, widthsOf(look.font).widestLine(look.text));
         }
         // Widest first, each text laid out once while one could still be the widest (kerning
         // moves a text's width by far less than an eighth): a column of thousands of texts lays
