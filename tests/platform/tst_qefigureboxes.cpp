@@ -1,7 +1,7 @@
 // Boxes that show figures: the largest figure of each rule as typed and as written, a box that
 // keeps a rule wide enough for its largest typed figure, and a figure label that is wide enough
 // for its rule's largest figure, grows with a longer one and shows "###" (the figure as its tool
-// tip) only where it is given less room than that.
+// tip) only where it is given less room than that, as many "#" as the room holds drawn as a run.
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFigure.h"
@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -38,6 +39,8 @@ private slots:
     void typedBoxFitsLargest();
     void labelRoomAndGrowth();
     void largestMeasuredOncePerFont();
+    void hashesFitTheirDrawnRun_data();
+    void hashesFitTheirDrawnRun();
 };
 
 void TestQeFigureBoxes::largest_data()
@@ -173,6 +176,46 @@ void TestQeFigureBoxes::largestMeasuredOncePerFont()
     QCOMPARE(QeFigureBoxes::LargestMeasuredCount(), sameFont + 1);
     QVERIFY(width > QFontMetrics(larger).horizontalAdvance(QeFigureBoxes::LargestPlain(rule)));
     QVERIFY(totals.last()->minimumSizeHint().width() < width);
+}
+
+void TestQeFigureBoxes::hashesFitTheirDrawnRun_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<bool>("runWiderThanItsCharacters");
+    QFont plain(QStringLiteral("Carlito"));
+    plain.setPointSizeF(9);
+    QTest::newRow("Carlito 9") << plain << false;
+    // Letters spaced apart: a run of "#" is drawn wider than so many times one "#" measured alone.
+    QFont spaced = plain;
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    QTest::newRow("Carlito 9, letters 0.6 px apart") << spaced << true;
+    QFont percent(QStringLiteral("Liberation Sans"));
+    percent.setPointSizeF(10);
+    percent.setLetterSpacing(QFont::PercentageSpacing, 115);
+    QTest::newRow("Liberation Sans 10, letters at 115 %") << percent << true;
+}
+
+// As many "#" as the width holds when they are drawn as one run, never one more: a width just
+// short of a run of n + 1 holds n, whatever one "#" alone measures.
+void TestQeFigureBoxes::hashesFitTheirDrawnRun()
+{
+    QFETCH(QFont, font);
+    QFETCH(bool, runWiderThanItsCharacters);
+    const QFontMetricsF fm(font);
+    const qreal one = fm.horizontalAdvance(QLatin1Char('#'));
+    QVERIFY(one > 0);
+    auto run = [&](int n) { return fm.horizontalAdvance(QString(n, QLatin1Char('#'))); };
+    int sumsOff = 0;
+    for (int n = 1; n <= 40; ++n) {
+        const qreal justShort = run(n + 1) - 0.01;
+        QCOMPARE(QeFigureBoxes::HashesFitting(font, run(n)), QString(n, QLatin1Char('#')));
+        QCOMPARE(QeFigureBoxes::HashesFitting(font, justShort), QString(n, QLatin1Char('#')));
+        if (int(justShort / one) != n)
+            ++sumsOff;
+    }
+    QCOMPARE(QeFigureBoxes::HashesFitting(font, one - 0.01), QString());
+    // The fixture shows what it is for: where letters are spaced, one "#" times n is not the run.
+    QCOMPARE(sumsOff > 0, runWiderThanItsCharacters);
 }
 
 QTEST_MAIN(TestQeFigureBoxes)
