@@ -273,8 +273,9 @@ public:
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
     // every page. A grid wider than the printable width keeps its size: its columns are fitted
     // to the page by FitColumns. Texts wider than their column go on over lines at the grid's
-    // size (a word wider than its column cut at the column's width; figures and the fixed rows'
-    // captions printed smaller, whole).
+    // size (a word wider than its column takes the room the other columns' texts leave when they
+    // wrap, and is cut at the column's width only where they leave too little; figures and the
+    // fixed rows' captions printed smaller, whole).
     void RenderControl(const QeFlexGrid *grid);
     // The widths columns print at on a page `room` wide: as they are when together they fit;
     // otherwise no column is wider than its share of the room, where a column narrower than an

@@ -89,8 +89,9 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableHeaderRows(fixedShown);
     // On paper a text wider than its column goes on over lines at the grid's size, whether or
     // not the grid wraps on screen: a text cut at the column's edge would lose what it says. A
-    // word wider than its column is cut at the column's width; only a figure or a caption of the
-    // fixed rows stands whole, smaller.
+    // word wider than its column takes the room the other columns' texts leave when they wrap,
+    // else is cut at the column's width; only a figure or a caption of the fixed rows stands
+    // whole, smaller.
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {

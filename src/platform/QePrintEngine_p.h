@@ -164,5 +164,12 @@ struct QePrintEngine::Impl {
     // cannot give enough, the figures share what they can.
     void keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                              std::vector<double> &w);
+    // Widens the columns (widths w, index 0 unused) where a word that may not be printed smaller
+    // is wider than its cell, and would be cut, to the width their widest such word needs, out
+    // of the room the other columns' texts leave at their own size (those wrap into more lines;
+    // none of their words is cut or made smaller). Only where the others can give all of it: a
+    // word wider than that room is cut as before, and the columns keep their widths.
+    void keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                        std::vector<double> &w);
     void layoutTable(QePrintEngine *q, const Table &t);
 };

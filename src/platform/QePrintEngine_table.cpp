@@ -320,6 +320,76 @@ void QePrintEngine::Impl::keepFiguresReadable(const Table &t, const std::vector<
         if (want[c] > w[c] + Eps) w[c] += (want[c] - w[c]) * got / lack;
 }
 
+void QePrintEngine::Impl::keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors,
+                                         const std::vector<QString> &texts, std::vector<double> &w)
+{
+    // Every word of a document's cell may be printed smaller: none is cut.
+    if (t.shrink == Shrink::Words) return;
+    const size_t n = w.size();
+    auto tightPads = [](const Anchor &a) { return a.align % 3 == 1 ? 2 * MinPadX : PadX + MinPadX; };
+    // The words and figures of a cell as its lines break: at blanks where the table wraps; else
+    // each line whole, and only a line of one word is cut (a line of words is printed smaller).
+    auto piecesOf = [&](size_t i, const std::function<void(double wide, bool cut)> &each) {
+        const Anchor &a = anchors[i];
+        const Shrink shrink = a.r <= t.headerRows ? Shrink::Words : t.shrink;
+        for (const QString &para : paragraphs(texts[i])) {
+            const QStringList pieces = t.wrap ? para.split(QLatin1Char(' '), Qt::SkipEmptyParts) : QStringList{para};
+            for (const QString &piece : pieces) {
+                const QString word = piece.trimmed();
+                if (word.isEmpty()) continue;
+                each(advance(a.font, piece), !word.contains(QLatin1Char(' '))
+                                                 && (shrink == Shrink::None
+                                                     || (shrink == Shrink::Figures && !isFigure(word))));
+            }
+        }
+    };
+
+    // The width each column's widest word to be cut wants, with the padding given way, from the
+    // cells too wide for their column alone.
+    std::vector<double> want(n, 0);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        const size_t c = size_t(a.c);
+        if (a.cs != 1 || texts[i].isEmpty() || a.widest + tightPads(a) <= w[c] + Eps) continue;
+        piecesOf(i, [&](double wide, bool cut) {
+            if (cut && wide + tightPads(a) > w[c] + Eps) want[c] = std::max(want[c], wide + tightPads(a));
+        });
+    }
+    double lack = 0;
+    for (size_t c = 1; c < n; ++c)
+        if (want[c] > w[c] + Eps) lack += want[c] - w[c];
+    if (lack <= Eps) return;
+
+    // What the other columns can give: down to their widest word or figure with the usual
+    // padding. A column a cell spans with others gives nothing.
+    std::vector<double> own(n, 2 * PadX);
+    std::vector<char> spanned(n, 0);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        if (texts[i].isEmpty()) continue;
+        if (a.cs != 1) {
+            for (int c = a.c; c < a.c + a.cs; ++c) spanned[size_t(c)] = 1;
+            continue;
+        }
+        const size_t c = size_t(a.c);
+        // No piece is wider than the cell's widest line.
+        if (want[c] > w[c] + Eps || a.widest + 2 * PadX <= own[c]) continue;
+        piecesOf(i, [&](double wide, bool) { own[c] = std::max(own[c], wide + 2 * PadX); });
+    }
+    std::vector<double> spare(n, 0);
+    double room = 0;
+    for (size_t c = 1; c < n; ++c) {
+        if (want[c] > w[c] + Eps || spanned[c]) continue;
+        spare[c] = std::max(0.0, w[c] - own[c]);
+        room += spare[c];
+    }
+    if (room + Eps < lack) return;
+    for (size_t c = 1; c < n; ++c) {
+        if (want[c] > w[c] + Eps) w[c] = want[c];
+        else w[c] -= spare[c] * lack / room;
+    }
+}
+
 QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q, const Table &t)
 {
     Measured m;
@@ -331,7 +401,8 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
 
     // Column edges. Columns wider together than the printable width are scaled down to it, so
     // that no table runs past the paper; columns that fit keep their widths. Then a column too
-    // narrow for its figures at a readable size takes the room from the others.
+    // narrow for a word it may not cut, or for its figures at a readable size, takes the room
+    // from the others.
     const double printable = std::max(0.0, q->PageWidth() - ml - mr);
     double setSum = 0;
     int unset = 0;
@@ -393,6 +464,7 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     }
     m.firstAnchor[size_t(rows) + 1] = int(anchors.size());
 
+    keepWordsWhole(t, anchors, texts, w);
     keepFiguresReadable(t, anchors, texts, w);
     m.x.assign(size_t(cols) + 2, ml);
     for (int c = 1; c <= cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)];

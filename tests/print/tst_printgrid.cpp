@@ -58,6 +58,8 @@ private slots:
     void captionsAndFiguresWhole();
     void longTextsKeepTheGridSize_data();
     void longTextsKeepTheGridSize();
+    void wordsTakeRoomFromColumnsThatWrap_data();
+    void wordsTakeRoomFromColumnsThatWrap();
     void listsKeepTheirSize_data();
     void listsKeepTheirSize();
     void ledgerWithALongLine_data();
@@ -646,6 +648,54 @@ void TestPrintGrid::longTextsKeepTheGridSize()
         const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
+}
+
+void TestPrintGrid::wordsTakeRoomFromColumnsThatWrap_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("whole");
+    // Wider than an even share of the page, narrower than that and what the captions beside it
+    // leave when they wrap.
+    QTest::newRow("a word the others make room for") << QStringLiteral("Incomplete/Mismatch/Unresolved") << true;
+    // Wider than all the others can give: cut at its column's width as before, the others as
+    // they were.
+    QTest::newRow("a word wider than all the room") << QStringLiteral("abcdefghij").repeated(30) << false;
+}
+
+void TestPrintGrid::wordsTakeRoomFromColumnsThatWrap()
+{
+    // A grid wider than the page: each column's share of it is narrower than a word of the first
+    // column's body, which would be cut there. The columns of captions beside it give it the room
+    // their captions leave when they wrap at their blanks.
+    QFETCH(QString, word);
+    QFETCH(bool, whole);
+    QeFlexGrid g;
+    g.setCols(6);
+    g.setRows(2);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setWordWrap(true);
+    for (int c = 0; c < 6; ++c) g.setTextMatrix(0, c, QString(QChar(u'A' + c)));
+    g.setTextMatrix(1, 0, word + QStringLiteral(" Information To Resolve"));
+    for (int c = 1; c < 6; ++c) g.setTextMatrix(1, c, QStringLiteral("Integrated Tax Amount Payable Now"));
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, &g, QStringLiteral("Summary"), 0, 0, 0);
+    QePrintEngine &vp = *f.vp;
+    const QString outside = outsideMargins(vp);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside));
+
+    const Op *caption = nullptr;
+    for (const Op *op : ops(vp, 1, Op::Text))
+        if (op->text.startsWith(QStringLiteral("Integrated")) && op->col == 2) caption = op;
+    QVERIFY(caption);
+    QStringList first, beside;
+    for (const Op *op : cellTexts(vp, 1, caption->table, caption->row, 1)) first << op->text;
+    for (const Op *op : cellTexts(vp, 1, caption->table, caption->row, 2)) beside << op->text;
+    QCOMPARE(first.contains(word), whole);
+    if (!whole) QCOMPARE(first.join(QString()).remove(QLatin1Char(' ')), (word + QStringLiteral("InformationToResolve")));
+    // The captions beside it wrap at their blanks, every word whole.
+    QCOMPARE(beside.join(QLatin1Char(' ')), QStringLiteral("Integrated Tax Amount Payable Now"));
+    QVERIFY(beside.size() > 1);
 }
 
 void TestPrintGrid::listsKeepTheirSize_data()
