@@ -247,6 +247,10 @@ public:
     // The width the figures of the column's shown rows need (its figure rule's largest among
     // them), from its tally; 0 for a column of words and one without figures.
     int ColFigureWidth(int col) const;
+    // Whether the cell is one of the figures ColFigureWidth counts: a figure in a shown data row
+    // of a figure column. A word there (a caption, "Overflow"), a header and a figure of a row
+    // out of sight are not; a print or an export that takes them out measures them itself.
+    bool CellFigureCounted(int row, int col) const;
     // What keeping the figure columns' widths has cost since the grid was made: cells looked
     // at again on a walk down a column, and figure widths measured (a shape of figure, or a
     // cell of its own looks). Setting, hiding or removing rows walks none.
@@ -577,7 +581,9 @@ private:
         enum Kind { None, Shape, Measured } kind = None;
         uint32_t key = 0;           // the shape, or the pixels measured
     };
-    FigureCount figureCountOf(int row, int col) const;
+    // What a cell counts as in its column's tally; without `measure`, a figure that is counted
+    // by its measured width is told as such, unmeasured.
+    FigureCount figureCountOf(int row, int col, bool measure = true) const;
     void countFigure(int row, int col, int delta);
     void countRowFigures(int row, int delta);
     void countFigures(int row1, int col1, int row2, int col2, int delta);

@@ -944,6 +944,16 @@ int QeFlexGrid::ColNaturalWidth(int col) const { return col >= 0 && col < Cols()
 
 int QeFlexGrid::ColFigureWidth(int col) const { return col >= 0 && col < Cols() ? figureTwips(col) : 0; }
 
+bool QeFlexGrid::CellFigureCounted(int row, int col) const
+{
+    if (!validCell(row, col))
+        return false;
+    // Which rows are out of sight is settled first, as for the tally itself.
+    if (m_foldsStale)
+        const_cast<QeFlexGrid *>(this)->settleFolds();
+    return figureCountOf(row, col, false).kind != FigureCount::None;
+}
+
 int QeFlexGrid::headerTwips(int col) const
 {
     // The header's widest line, with the margins the fixed cells draw their text in (3 pixels
@@ -1177,7 +1187,7 @@ void QeFlexGrid::updateFigureKind(int col)
     touch(DirtyColumns);
 }
 
-QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
+QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col, bool measure) const
 {
     FigureCount out;
     const ColInfo &ci = m_store.col(col);
@@ -1200,9 +1210,11 @@ QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col) const
     const QString shown = displayText(row, col);
     if (!parseCellNumber(shown.toUtf8().constData()).ok)
         return out;
+    out.kind = FigureCount::Measured;
+    if (!measure)
+        return out;
     ++m_figureWork.widthsMeasured;
     const QFont font = ownLooks ? look(row, col).font : this->font();
-    out.kind = FigureCount::Measured;
     out.key = uint32_t(std::max(0, QFontMetrics(font).horizontalAdvance(shown)));
     return out;
 }

@@ -82,14 +82,21 @@ std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &ro
             out.push_back(0);
             continue;
         }
-        // A column of figures: its header measured, its figures from the tally.
+        // A column of figures: its figures from the tally, and measured here whatever the tally
+        // leaves out: its header, its words (captions in a data row, "Overflow") and the figures
+        // of rows out of sight that go out with the rest (a workbook holds them as hidden rows).
         const bool figures = grid.ColHoldsFigures(col);
         int px = 0;
         // One-line texts of plain characters in the grid's font, by the sum of their characters'
         // widths; any other text is laid out at once.
         plain.clear();
         for (const int row : rows) {
-            if (row < 0 || row >= grid.Rows() || (figures && row >= grid.FixedRows()))
+            if (row < 0 || row >= grid.Rows())
+                continue;
+            // In a column of figures the tally has the figures of the shown rows, and an empty
+            // cell without a check box holds nothing: neither is looked at further.
+            if (figures && (grid.CellFigureCounted(row, col)
+                            || (grid.TextMatrix(row, col).isEmpty() && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
                 continue;
             // The text as the cell shows it, in the font it shows it in.
             const QeFlexGrid::CellLook look = grid.look(row, col);

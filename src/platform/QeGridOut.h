@@ -17,13 +17,16 @@ namespace QeGridOut {
 bool ColumnGoesOut(const QeFlexGrid &grid, int col);
 
 // The width in twips each column of `cols` takes out of the window, for the rows `rows` that go
-// out with it (the header rows among them): as wide as the widest it holds, with the margins a
+// out with it (the header rows among them, and rows out of sight that go out as hidden rows): as
+// wide as the widest of its header, its figures and its words in those rows, with the margins a
 // cell keeps around its text. The width the column was given and the room it gives on screen
 // play no part.
-// - a column of words: its widest line of text in those rows, each in the font its cell shows it
-//   in (and the room of a check box), measured here once;
-// - a column of figures (QeFlexGrid::ColHoldsFigures): its header measured so, and its figures as
-//   wide as the grid's tally of its shown rows says (QeFlexGrid::ColFigureWidth), never walked.
+// - every text is measured as its widest line, in the font its cell shows it in (and the room of
+//   a check box), each measured here once;
+// - but the figures of a column of figures (QeFlexGrid::ColHoldsFigures) in its shown rows are as
+//   wide as the grid's tally of them says (QeFlexGrid::ColFigureWidth), never measured again;
+//   its words (a caption in a data row, "Overflow") and the figures of rows out of sight, which
+//   the tally leaves out, are measured as any text.
 std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols);
 
 } // namespace QeGridOut

@@ -801,15 +801,16 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         };
 
         // Column widths (characters) and hidden columns first: each column as wide as what its
-        // shown rows hold, whatever room the window gives it on screen, within the widths a
-        // sheet's column takes.
+        // rows hold, whatever room the window gives it on screen, within the widths a sheet's
+        // column takes. The rows the sheet holds hidden count too: a reader who shows them again
+        // meets their figures whole.
         {
-            std::vector<int> shownRows, cols;
+            std::vector<int> rows, cols;
             for (int r = firstRow; r < fg->Rows(); ++r)
-                if (!fg->RowHidden(r) && !fg->RowFolded(r)) shownRows.push_back(r);
+                rows.push_back(r);
             for (int c = firstCol; c < fg->Cols(); ++c)
                 cols.push_back(c);
-            const std::vector<int> twips = QeGridOut::ColumnWidths(*fg, shownRows, cols);
+            const std::vector<int> twips = QeGridOut::ColumnWidths(*fg, rows, cols);
             for (size_t i = 0; i < cols.size(); ++i) {
                 const int c = cols[i];
                 const double chars = std::clamp(twips[i] / 15.0 / 7.0, MinColumnChars, MaxColumnChars);
@@ -822,7 +823,7 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
             const lxw_row_t sr = lxw_row_t(r - firstRow);
             // A row is written when it has a cell or looks of its own. A row the grid keeps out
             // of sight (hidden, or folded under a collapsed outline node) is a hidden row of the
-            // sheet, as the columns' widths leave it out.
+            // sheet, its texts counted in the columns' widths.
             const bool outOfSight = fg->RowHidden(r) || fg->RowFolded(r);
             bool rowWritten = outOfSight;
             if (outOfSight) {

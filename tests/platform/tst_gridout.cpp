@@ -1,6 +1,7 @@
 // The widths a grid's columns take on paper and in a workbook: a column of words as wide as its
 // widest text among the rows that go out, in the font each cell shows it in, whatever width it was
-// given or the window leaves it; a column of figures as wide as the grid keeps it for its figures.
+// given or the window leaves it; a column of figures as wide as the grid keeps it for its figures,
+// or as its words and the figures of rows out of sight that go out with it.
 #include "platform/QeFlexGrid.h"
 #include "platform/QeGridOut.h"
 #include "platform/VB.h"
@@ -16,6 +17,8 @@ private slots:
     void wordColumns();
     void manyTextsAlike();
     void figureColumnsFromTheirTally();
+    void figureColumnsTheirWordsAndRowsOutOfSight_data();
+    void figureColumnsTheirWordsAndRowsOutOfSight();
     void sameFromANarrowAndAWideWindow();
     void columnsThatGoOut();
 };
@@ -143,6 +146,71 @@ void TestGridOut::figureColumnsFromTheirTally()
     QCOMPARE(widths, (std::vector<int>{figures, widestTwips(QFontMetrics(g.font()), {QStringLiteral("Closing Balance")})}));
     QCOMPARE(g.FigureWork().rowsWalked, before.rowsWalked);
     QCOMPARE(g.FigureWork().widthsMeasured, before.widthsMeasured);
+}
+
+// A column of figures, header "Amt", under an outline node (row 1, "12.5") and beside a shown
+// row ("1234.5"): row 2 holds `text` and is shown, hidden or folded under the collapsed node. All
+// rows go out, as into a workbook that holds the rows out of sight as hidden rows.
+void TestGridOut::figureColumnsTheirWordsAndRowsOutOfSight_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("row");      // shown, hidden, folded
+    QTest::addColumn<bool>("counts");      // the text sets the width, else the tally and header do
+    const QString caption = QStringLiteral("Integrated Tax Amount");
+    const QString figure = QStringLiteral("98765432101.25");
+    QTest::newRow("a caption in a shown data row") << caption << "shown" << true;
+    QTest::newRow("Overflow in a shown data row") << QStringLiteral("Overflow") << "shown" << true;
+    QTest::newRow("a caption in a hidden row") << caption << "hidden" << true;
+    QTest::newRow("a caption in a folded row") << caption << "folded" << true;
+    QTest::newRow("a figure of a hidden row") << figure << "hidden" << true;
+    QTest::newRow("a figure of a folded row") << figure << "folded" << true;
+    QTest::newRow("a figure of a shown row, from the tally") << figure << "shown" << false;
+}
+
+// A column of figures is as wide as the widest of its header, its figures and its words, in
+// every row that goes out: a word in a data row (a caption, "Overflow") counts as in a column of
+// words, and so does a figure of a row out of sight, which the tally of the shown rows leaves
+// out. The figures of the shown rows still come from the tally, none measured again.
+void TestGridOut::figureColumnsTheirWordsAndRowsOutOfSight()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, row);
+    QFETCH(bool, counts);
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(4);
+    g.setColFormat(1, QStringLiteral("##,##,###.00"));
+    g.setTextMatrix(0, 0, QStringLiteral("Party"));
+    g.setTextMatrix(0, 1, QStringLiteral("Amt"));
+    g.setSubtotalPosition(QeFlexGrid::flexSTAbove);
+    g.setIsSubtotal(1, true);
+    g.setRowOutlineLevel(1, 1);
+    g.setTextMatrix(1, 0, QStringLiteral("Sundry Debtors"));
+    g.setTextMatrix(1, 1, QStringLiteral("12.5"));
+    g.setTextMatrix(2, 0, QStringLiteral("Asha Traders"));
+    g.setTextMatrix(2, 1, text);
+    g.setIsSubtotal(3, true);
+    g.setRowOutlineLevel(3, 1);
+    g.setTextMatrix(3, 0, QStringLiteral("Cash"));
+    g.setTextMatrix(3, 1, QStringLiteral("1234.5"));
+    if (row == QLatin1String("hidden"))
+        g.setRowHidden(2, true);
+    if (row == QLatin1String("folded"))
+        g.setIsCollapsed(1, QeFlexGrid::flexOutlineCollapsed);
+    QCOMPARE(g.RowFolded(2), row == QLatin1String("folded"));
+    const std::vector<int> rows{0, 1, 2, 3};
+    const int tally = g.ColFigureWidth(1);
+    const QeFlexGrid::FigureCost before = g.FigureWork();
+    const int width = QeGridOut::ColumnWidths(g, rows, {1}).front();
+    QCOMPARE(g.FigureWork().widthsMeasured, before.widthsMeasured);
+    QCOMPARE(g.FigureWork().rowsWalked, before.rowsWalked);
+    const QFontMetrics fm(g.font());
+    QStringList texts{QStringLiteral("Amt")};
+    if (counts)
+        texts << g.TextDisplay(2, 1);
+    QCOMPARE(width, std::max(tally, widestTwips(fm, texts)));
+    if (counts)
+        QVERIFY2(width > tally, qPrintable(QStringLiteral("%1 against the tally's %2").arg(width).arg(tally)));
 }
 
 // A column of words that gives its room to wide figures in a narrow window goes out as wide as

@@ -18,6 +18,7 @@
 #include "shell/ThisApp.h"
 #include "shell/basQeFlexGrid.h"
 
+#include "../print/PrintTestHelpers.h"
 #include "SheetReaders.h"
 #include "TestSupport.h"
 
@@ -183,6 +184,7 @@ private slots:
     void filter();
     void printList();
     void exportExcel();
+    void captionsGoOutWhole();
     void doubleClick();
     void rightPanel();
 
@@ -574,6 +576,58 @@ void TestGstr1Summary::exportExcel()
     w->cmdExpList->click();
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
     QVERIFY(m_boxes->calls.isEmpty());
+}
+
+// The table's captions stand in a row of its figure columns, below their empty header: on paper
+// every word of the sheet prints whole, as often as the sheet shows it, and in the workbook each
+// column is as wide as its caption on one line.
+void TestGstr1Summary::captionsGoOutWhole()
+{
+    auto w = openMonth(QDate(2024, 3, 1));
+    QeFlexGrid *g = w->fg;
+    const int captionRow = rowOfCaption(g, QStringLiteral("Particulars"));
+    QVERIFY(captionRow >= g->FixedRows());
+    QTemporaryDir dir;
+
+    const QString pdf = dir.filePath(QStringLiteral("gstr1.pdf"));
+    basQeFlexGrid::SetPrintWindowOpener(&frmPrint_Grid::ShowPrintGrid);
+    bool written = false;
+    ThisApp::PushModalDriver([&](QDialog *d) {
+        auto *f = qobject_cast<frmPrint_Grid *>(d);
+        QVERIFY(f);
+        written = f->vp->ExportPDF(pdf);
+        f->cmdClose->click();
+    });
+    w->cmdPrintList->click();
+    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
+    QVERIFY(written);
+    const QString text = printtest::pdfPages(pdf).join(QLatin1Char('\n'));
+    QMap<QString, int> shown;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c)
+            for (const QString &word : g->TextDisplay(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                ++shown[word];
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QRegularExpression whole(QStringLiteral("(^|\\s)") + QRegularExpression::escape(it.key()) + QStringLiteral("(?=\\s|$)"));
+        QVERIFY2(text.count(whole) >= it.value(),
+                 qPrintable(QStringLiteral("\"%1\" %2 times of %3 in\n%4").arg(it.key()).arg(text.count(whole)).arg(it.value()).arg(text)));
+    }
+
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.selectFile(dir.filePath(QStringLiteral("gstr1")));
+        return true;
+    });
+    w->cmdExpList->click();
+    QVERIFY(m_boxes->calls.isEmpty());
+    const QList<double> widths = readColumnWidths(dir.filePath(QStringLiteral("gstr1.xlsx")));
+    QCOMPARE(widths.size(), g->Cols());
+    // A sheet's character is 7 pixels wide.
+    const QFontMetrics fm(g->font());
+    for (int c = 0; c < g->Cols(); ++c) {
+        const QString caption = g->TextMatrix(captionRow, c);
+        QVERIFY2(widths[c] >= fm.horizontalAdvance(caption) / 7.0,
+                 qPrintable(QStringLiteral("\"%1\" in %2 characters").arg(caption).arg(widths[c])));
+    }
 }
 
 void TestGstr1Summary::doubleClick()

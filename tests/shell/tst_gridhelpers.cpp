@@ -108,52 +108,6 @@ QMap<QString, QString> readSheet(const QString &path)
     return cells;
 }
 
-// The first sheet's XML of an .xlsx file.
-QByteArray sheetXml(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral("-c"),
-             QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
-             path});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
-
-// The column widths of the first sheet of an .xlsx file, in characters, from its first column on
-// (a column the sheet gives no width of its own: 0); hidden ones are negative.
-QList<double> readColumnWidths(const QString &path)
-{
-    QList<double> widths;
-    QXmlStreamReader x(sheetXml(path));
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("col"))
-            continue;
-        const QXmlStreamAttributes a = x.attributes();
-        const double width = a.value(QLatin1String("width")).toDouble();
-        const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
-        for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) {
-            while (widths.size() < c)
-                widths << 0;
-            widths[c - 1] = hidden ? -width : width;
-        }
-    }
-    return widths;
-}
-
-// The rows of the first sheet of an .xlsx file that are hidden, counted from 1.
-QList<int> readHiddenRows(const QString &path)
-{
-    QList<int> rows;
-    QXmlStreamReader x(sheetXml(path));
-    while (!x.atEnd()) {
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")
-            && x.attributes().value(QLatin1String("hidden")) == QLatin1String("1"))
-            rows << x.attributes().value(QLatin1String("r")).toInt();
-    }
-    return rows;
-}
-
 // Texts that XML 1.0 cannot carry as they stand, and texts shaped like the workbook's own
 // escape "_xHHHH_", by name; with what LibreOffice Calc shows for them where it cannot show
 // the text as it stands (null: the text itself).
@@ -1840,8 +1794,8 @@ void TestGridHelpers::exportWidthsFollowWhatColumnsHold()
 void TestGridHelpers::exportKeepsFoldedRowsOutOfSight()
 {
     // Rows folded under a collapsed outline node go into the sheet out of sight, as the grid
-    // shows them, and count for nothing in their column's width; a hidden row likewise. The
-    // rows shown keep their figures whole in the width the sheet gives them.
+    // shows them; a hidden row likewise. Their figures and words count in their columns' widths
+    // as the shown rows' do: a reader who shows them again meets them whole, never "####".
     QeFlexGrid g;
     g.setCols(2);
     g.setRows(6);
@@ -1860,7 +1814,7 @@ void TestGridHelpers::exportKeepsFoldedRowsOutOfSight()
     g.setTextMatrix(3, 1, QStringLiteral("1234.5"));
     g.setTextMatrix(4, 0, QStringLiteral("Cash Book"));
     g.setTextMatrix(4, 1, QStringLiteral("1234.5"));
-    g.setTextMatrix(5, 0, QStringLiteral("Hidden Ledger"));
+    g.setTextMatrix(5, 0, QStringLiteral("Hidden Ledger of the Sundry Creditors"));
     g.setTextMatrix(5, 1, QStringLiteral("87654321012.75"));
     g.setRowHidden(5, true);
     g.setIsCollapsed(1, QeFlexGrid::flexOutlineCollapsed);
@@ -1877,9 +1831,10 @@ void TestGridHelpers::exportKeepsFoldedRowsOutOfSight()
     QCOMPARE(readHiddenRows(dir.filePath(name)), (QList<int>{3, 6}));
     const QList<double> widths = readColumnWidths(dir.filePath(name));
     QCOMPARE(widths.size(), 2);
+    // A sheet's character is 7 pixels wide.
     const QFontMetrics fm(g.font());
-    QVERIFY2(widths[1] >= fm.horizontalAdvance(QStringLiteral("1,234.50")) / 7.0
-                 && widths[1] < fm.horizontalAdvance(QStringLiteral("98,76,54,32,101.25")) / 7.0,
+    QVERIFY2(widths[0] >= fm.horizontalAdvance(g.TextMatrix(5, 0)) / 7.0, qPrintable(QString::number(widths[0])));
+    QVERIFY2(widths[1] >= fm.horizontalAdvance(QStringLiteral("98,76,54,32,101.25")) / 7.0,
              qPrintable(QString::number(widths[1])));
 }
 

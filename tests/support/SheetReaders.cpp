@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -52,6 +53,18 @@ QList<QStringList> parseCsv(const QString &text)
         rows << row;
     }
     return rows;
+}
+
+// The first sheet's XML of an .xlsx file.
+QByteArray sheetXml(const QString &path)
+{
+    QProcess p;
+    p.start(python(),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys,zipfile\nsys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))"),
+             path});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
 }
 
 } // namespace
@@ -209,4 +222,35 @@ QString differencesFromGrid(const QeFlexGrid &grid, const QList<QStringList> &sh
     if (compared)
         *compared = n;
     return out.mid(0, 20).join(QLatin1Char('\n'));
+}
+
+QList<double> readColumnWidths(const QString &path)
+{
+    QList<double> widths;
+    QXmlStreamReader x(sheetXml(path));
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("col"))
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        const double width = a.value(QLatin1String("width")).toDouble();
+        const bool hidden = a.value(QLatin1String("hidden")) == QLatin1String("1");
+        for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) {
+            while (widths.size() < c)
+                widths << 0;
+            widths[c - 1] = hidden ? -width : width;
+        }
+    }
+    return widths;
+}
+
+QList<int> readHiddenRows(const QString &path)
+{
+    QList<int> rows;
+    QXmlStreamReader x(sheetXml(path));
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("row")
+            && x.attributes().value(QLatin1String("hidden")) == QLatin1String("1"))
+            rows << x.attributes().value(QLatin1String("r")).toInt();
+    }
+    return rows;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Spreadsheet workbooks read back by real spreadsheet programs: LibreOffice Calc (the cells as
-// it shows them) and openpyxl (the cells' types, values, number formats and bold).
+// it shows them) and openpyxl (the cells' types, values, number formats and bold), and the sheet's
+// own XML (its columns' widths and hidden rows).
 
 #include <QList>
 #include <QMap>
@@ -31,6 +32,13 @@ QList<QList<QStringList>> readSheetsAsShown(const QStringList &paths);
 // as stored: each is decoded with openpyxl's own reading of the format's "_xHHHH_" escape.
 // Empty when openpyxl refuses the file.
 QMap<QString, QString> readSheetTexts(const QString &path);
+
+// The column widths of the first sheet of an .xlsx file, in characters, from its first column on
+// (a column the sheet gives no width of its own: 0); hidden ones are negative.
+QList<double> readColumnWidths(const QString &path);
+
+// The rows of the first sheet of an .xlsx file that are hidden, counted from 1.
+QList<int> readHiddenRows(const QString &path);
 
 // Every part of an .xlsx file that is not well-formed XML, with the parser's complaint; an
 // empty text when each parses. The parts are parsed with Python's expat, which holds to XML 1.0.
