@@ -106,20 +106,24 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-// Whether anyone but the user (and root, who may write anywhere) may put a name in the folder:
-// its group or every user may write in it, sticky or not, or it is another user's, who may
-// write in it (or let himself) at will.
-bool othersMayWrite(const struct stat &folder)
-{
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
-}
-
-// Whether a link may be followed: always in a folder only the user may write in; in any other,
-// only a link of the user's own or of root's. The folder's owner is trusted no more than any
-// other user: his link in his drop folder could aim the write at the user's own files.
+// Whether a link found in `folder` may be followed: only where no one but the user and root can
+// have put it at that name. That is a folder no one but the user (and root) may write in: the
+// user's own or root's, and neither its group nor every user may write in it (with an access
+// list the group bits bound every entry of the list but the owner's, so they say it for the list
+// too); or a sticky folder of the user's or root's, where no one but them and the link's owner
+// may rename or remove an entry, when the link is the user's own or root's and has no other name
+// (a second name could have been made elsewhere by anyone who may write there). Who owns a link
+// says nothing of who moved it to its name where others may rename entries, and a folder's owner
+// may rename any entry in it, sticky or not.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    return !othersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == 0;
+    const uid_t user = ::geteuid();
+    const bool trustedFolder = folder.st_uid == user || folder.st_uid == 0;
+    if (!trustedFolder)
+        return false;
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return (folder.st_mode & S_ISVTX) != 0 && (link.st_uid == user || link.st_uid == 0) && link.st_nlink == 1;
 }
 
 // Where a write lands: the folder the file is (or is to be) in and its name there, and the
@@ -220,8 +224,8 @@ Landing land(const QString &path)
             if (::fstat(at.get(), &folder) != 0)
                 return refusal(systemError(errno));
             if (!mayFollow(st, folder)) {
-                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that others may write "
-                                              "in; such a link is not followed")
+                return refusal(QStringLiteral("%1 is a link in a folder where others may put or move links; such a "
+                                              "link is not followed")
                                    .arg(QFile::decodeName(atPath + '/' + part)));
             }
             if (++linksRead > 40)

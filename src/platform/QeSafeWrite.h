@@ -20,13 +20,15 @@
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
-// A symbolic link on the way to the file, in a folder that anyone but the user may write in (its
-// group or every user may, sticky or not, or it is another user's, the folder's owner trusted no
-// more than anyone), is followed only when it is the user's own or root's: another user's link
-// there is refused, and the write, with the link named, writes nothing, so that it never aims a
-// write at the user's own files. A link put at the file's name once the walk is past it is
-// replaced by the new file where the folder lets the user replace it, and else the write is
-// refused; either way the file it leads to never changes.
+// A symbolic link on the way to the file (at its name, or as a folder of its path) is followed
+// only where no one but the user and root can have put it at that name: in a folder that no one
+// but the user (and root) may write in, or in a sticky folder of the user's or root's when the
+// link is the user's own or root's, with no other name. Anywhere else (a folder its group or
+// every user may write in, another user's folder, sticky or not) the write is refused with the
+// link named and writes nothing, whoever owns the link: another user may have moved the user's
+// own link to that name, so that it aims the write at the user's own files. A link put at the
+// file's name once the walk is past it is replaced by the new file where the folder lets the
+// user replace it, and else the write is refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>

@@ -661,13 +661,21 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     QTest::addColumn<int>("folderMode");      // of "shared", the folder the user writes to
     QTest::addColumn<QString>("folderOwner"); // of "shared": "user", "root", "other" or "third"
     QTest::addColumn<QStringList>("links");   // "owner link target": the link below the test's
-                                              // folder; a target starting with "/" as well
+                                              // folder; a target starting with "/" as well; the
+                                              // owner "user2": the user's, with a second name
     QTest::addColumn<QString>("name");        // the file written, below the test's folder
     QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
     QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
     const QString book = QStringLiteral("shared/book.xlsx");
     const QString profile = QStringLiteral("home/profile");
     const QStringList othersToProfile{QStringLiteral("other shared/book.xlsx /home/profile")};
+    // The user's own shortcut to the user's private books, moved to the name by another member
+    // of the group (or the folder's owner), who may rename entries there.
+    const QStringList ownToBooks{QStringLiteral("user shared/book.xlsx /home/books.db")};
+    const QStringList rootsToProfile{QStringLiteral("root shared/book.xlsx /home/profile")};
+    const QStringList ownFolderOnTheWay{QStringLiteral("user shared/dir /home")};
+    const QString inDir = QStringLiteral("shared/dir/books.db");
+    const QString dir = QStringLiteral("shared/dir");
     struct Case {
         const char *name;
         int folderMode;
@@ -687,7 +695,7 @@ void TestQeSafeWrite::linksInSharedFolder_data()
          {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book,
          QStringLiteral("shared/hop"), {}},
         {"a folder on the way", 01777, "root", {QStringLiteral("other shared/dir /home")}, QStringLiteral("shared/dir/profile"),
-         QStringLiteral("shared/dir"), {}},
+         dir, {}},
         {"owned by neither the user nor the folder's owner", 01777, "third", othersToProfile, book, book, {}},
         {"a link of the folder's owner", 01777, "other", othersToProfile, book, book, {}},
         // Another user's link in any other folder that anyone but the user may write in.
@@ -699,19 +707,47 @@ void TestQeSafeWrite::linksInSharedFolder_data()
         {"another user's sticky drop folder", 01733, "other", othersToProfile, book, book, {}},
         {"another user's drop folder", 0733, "other", othersToProfile, book, book, {}},
         {"another user's folder only he may write in", 0755, "other", othersToProfile, book, book, {}},
-        // Links the rule follows.
+        // The user's own link, or root's, where someone else may have moved it to the name.
+        {"the user's own link in the user's own setgid folder of the group", 02775, "user", ownToBooks, book, book, {}},
+        {"the user's own link in the group's setgid folder", 02775, "other", ownToBooks, book, book, {}},
+        {"the user's own link in the group's sticky setgid folder", 03775, "other", ownToBooks, book, book, {}},
+        {"the user's own link in a folder every user may write in, not sticky", 0777, "root", ownToBooks, book, book, {}},
+        {"the user's own link in another user's sticky folder every user may write in", 01777, "other", ownToBooks, book,
+         book, {}},
+        {"the user's own link in another user's sticky drop folder", 01733, "other", ownToBooks, book, book, {}},
+        {"the user's own link in another user's drop folder", 0733, "other", ownToBooks, book, book, {}},
+        {"the user's own link with a second name in a sticky folder every user may write in", 01777, "root",
+         {QStringLiteral("user2 shared/book.xlsx /home/books.db")}, book, book, {}},
+        {"the user's own link as a folder on the way, in the user's own setgid folder", 02775, "user", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"the user's own link as a folder on the way, in the group's setgid folder", 02775, "other", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"the user's own link as a folder on the way, in another user's sticky folder", 01777, "other", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"root's link in a setgid folder of the group", 02775, "other", rootsToProfile, book, book, {}},
+        {"root's link in a folder every user may write in, not sticky", 0777, "root", rootsToProfile, book, book, {}},
+        // Links the rule follows: where no one but the user and root can have put them.
         {"the user's own link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
         {"the user's own dangling link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {},
          QStringLiteral("home/new.xlsx")},
-        {"root's link", 01777, "root", {QStringLiteral("root shared/book.xlsx /home/profile")}, book, {}, profile},
-        {"root's link in a setgid folder of the group", 02775, "other", {QStringLiteral("root shared/book.xlsx /home/profile")},
-         book, {}, profile},
+        {"root's link", 01777, "root", rootsToProfile, book, {}, profile},
         {"a chain of the user's links", 01777, "root",
          {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
         {"a folder of the user's on the way", 01777, "root", {QStringLiteral("user shared/dir /home")},
          QStringLiteral("shared/dir/profile"), {}, profile},
+        {"the user's own link in a sticky folder of root's its group may write in", 01775, "root",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's own sticky folder every user may write in", 01777, "user",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's private folder", 0700, "user",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's own folder", 0755, "user", {QStringLiteral("user shared/book.xlsx /home/profile")},
+         book, {}, profile},
+        {"a folder of the user's on the way, in the user's private folder", 0700, "user", {QStringLiteral("user shared/dir /home")},
+         QStringLiteral("shared/dir/profile"), {}, profile},
         {"another user's link in the user's own folder", 0755, "user", othersToProfile, book, {}, profile},
         {"another user's link in a folder only root may write in", 0755, "root", othersToProfile, book, {}, profile},
+        {"root's link in a folder only root may write in", 0755, "root", rootsToProfile, book, {}, profile},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const Case &c : cases) {
@@ -721,9 +757,11 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     }
 }
 
-// In a folder that anyone but the user may write in (its group or every user may, sticky or not,
-// or it is another user's), a link is followed only when it is the user's own or root's, each
-// link on the way: another user's, the folder's owner's too, is refused with its name, and
+// A link, at the file's name or as a folder on the way, is followed only where no one but the
+// user and root can have put it at that name: in a folder only the user (and root) may write in,
+// or in a sticky folder of the user's or root's when the link is the user's own or root's, with
+// no other name. Anywhere else the link is refused with its name, whoever owns it (another
+// member of the group, or the folder's owner, may have moved the user's own link there), and
 // nothing anywhere is written, made or changed. A link the rule follows is followed as before:
 // the file it leads to gets the bytes and the link stays. The user is a throw-away user, a
 // member of the group of "other", the user who plants most links.
@@ -761,7 +799,14 @@ void TestQeSafeWrite::linksInSharedFolder()
     for (const QString &link : links) {
         const QStringList parts = link.split(QLatin1Char(' '));
         const QString target = parts[2].startsWith(QLatin1Char('/')) ? root + parts[2] : parts[2];
-        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(parts[0])));
+        const bool second = parts[0] == QStringLiteral("user2");
+        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(second ? QStringLiteral("user") : parts[0])));
+        // A second name of the link itself, in another user's folder.
+        if (second) {
+            QVERIFY(::linkat(AT_FDCWD, QFile::encodeName(dir.filePath(parts[1])).constData(), AT_FDCWD,
+                             QFile::encodeName(dir.filePath(QStringLiteral("theirs/second"))).constData(), 0)
+                    == 0);
+        }
     }
     QVERIFY(giveTo(dir.filePath(QStringLiteral("shared")), owners.value(folderOwner), group, folderMode));
     const QMap<QString, QString> before = everythingIn(root);
@@ -776,8 +821,8 @@ void TestQeSafeWrite::linksInSharedFolder()
         QCOMPARE(said, QStringLiteral("done"));
         expected[written] = QStringLiteral("644 %1:%1 file new").arg(user);
     } else {
-        QCOMPARE(said, QStringLiteral("step %1: %2 is a link owned by another user in a folder that others may write in; "
-                                      "such a link is not followed")
+        QCOMPARE(said, QStringLiteral("step %1: %2 is a link in a folder where others may put or move links; such a link "
+                                      "is not followed")
                            .arg(int(QeSafeWrite::Outcome::Open))
                            .arg(dir.filePath(refused)));
     }
@@ -1687,8 +1732,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         QByteArray said;
         int done = 0, refused = 0, wrong = 0;
         const QString why[] = {
-            QStringLiteral("%1 is a link owned by another user in a folder that others may write in; such a link is "
-                           "not followed")
+            QStringLiteral("%1 is a link in a folder where others may put or move links; such a link is not followed")
                 .arg(target),
             QStringLiteral("%1 was another user's file or link when the new file was to take its place; in this folder "
                            "only its owner may replace it")
