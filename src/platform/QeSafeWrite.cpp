@@ -327,13 +327,17 @@ bool isWorkName(const QByteArray &entry)
 }
 
 // The names in a folder open for reading that `wanted` takes, "." and ".." left out; none where
-// it cannot be read.
-std::vector<QByteArray> namesIn(int folder, const std::function<bool(const QByteArray &)> &wanted)
+// it cannot be read (`read`, where given, says whether it was).
+std::vector<QByteArray> namesIn(int folder, const std::function<bool(const QByteArray &)> &wanted, bool *read = nullptr)
 {
     std::vector<QByteArray> names;
+    if (read)
+        *read = false;
     DIR *dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return names;
+    if (read)
+        *read = true;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != ".." && wanted(name))
@@ -379,15 +383,28 @@ bool holdsMark(int folder, const QByteArray &mark)
     return text == mark;
 }
 
+// Whether the open folder `folder` was read through and holds nothing: what a run stopped
+// between making a folder of its own and marking it, or between removing the mark and the
+// folder, leaves. Such a folder, of the user's own and at a name of the program's, is taken as
+// the program's: removing it loses nothing, as only an empty folder can be removed.
+bool isEmptyFolder(int folder)
+{
+    bool read = false;
+    const bool none = namesIn(folder, [](const QByteArray &) { return true; }, &read).empty();
+    return read && none;
+}
+
 // Whether the open folder `folder` is one this program made and left: the user's own and for the
 // user alone to write in, holding its mark with the text `mark` (the user's own file with no
 // other name, that no one else may write) and else nothing, or only the new file `file` (the
-// user's own, no other name).
+// user's own, no other name); or empty (isEmptyFolder).
 bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
 {
     struct stat st;
     if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !ownAlone(st))
         return false;
+    if (isEmptyFolder(folder))
+        return true;
     bool marked = false, other = false;
     namesIn(folder, [&](const QByteArray &name) {
         if (name == MarkName)
@@ -402,13 +419,15 @@ bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
 }
 
 // Whether the open folder `folder` is a working folder a run of this program made: the user's
-// own, for the user alone (0700) and holding its mark. Only the user may put anything in such a
-// folder, so whatever plain file it holds is one the program put there.
+// own, for the user alone to enter, read or write in (no permission of its group's or every
+// user's, whatever else its mode holds: one made in a setgid folder is setgid too), and holding
+// its mark, or empty (isEmptyFolder). Only the user may put anything in such a folder, so
+// whatever plain file it holds is one the program put there.
 bool isOwnWorkFolder(int folder)
 {
     struct stat st;
-    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700
-        && holdsMark(folder, WorkMark);
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
+        && (holdsMark(folder, WorkMark) || isEmptyFolder(folder));
 }
 
 // Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
@@ -437,6 +456,7 @@ void removeMarked(int parent, const QByteArray &name, int folder, const QByteArr
     if (!file.isEmpty())
         ::unlinkat(folder, file.constData(), 0);
     ::unlinkat(folder, MarkName.constData(), 0);
+    reached(Step::FolderEmptied);
     if (isNamedAt(parent, name, folder))
         ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
 }
@@ -444,7 +464,7 @@ void removeMarked(int parent, const QByteArray &name, int folder, const QByteArr
 // Removes what stopped writes of this program left in the folder `parent` (readable: open for
 // reading) under the names `isItsName` takes, each only when isOwnLeftover says it is one (with
 // `mark` and `file`) and no running write holds it: a write holds a lock on its folder from its
-// marking to its removal, so one that can be locked is one whose write was stopped (the program
+// making to its removal, so one that can be locked is one whose write was stopped (the program
 // killed, the machine off).
 void removeLeftovers(int parent, int readable, const std::function<bool(const QByteArray &)> &isItsName,
                      const QByteArray &mark, const QByteArray &file)
@@ -475,7 +495,7 @@ void emptyWorkFolder(int parent, const QByteArray &name, int folder)
 
 // Removes the working folders that stopped runs left in `parent` (readable: open for reading),
 // each only when isOwnWorkFolder says it is one and no running program holds it: a run holds a
-// lock on its working folder from its marking to its removal.
+// lock on its working folder from its making to its removal.
 void removeStoppedWork(int parent, int readable)
 {
     for (const QByteArray &name : namesIn(readable, isWorkName)) {
@@ -508,9 +528,10 @@ struct OwnFolder {
     }
 };
 
-// Makes the folder in `parent` under a name `nextName` gives, marked with `mark` and locked (a
-// part folder, for the file `file`, reaches Step::PartCreated between). Another write's clean-up
-// may take it between its marking and its locking; then it is removed or about to be, and
+// Makes the folder in `parent` under a name `nextName` gives, locked and then marked with `mark`
+// (a part folder, for the file `file`, reaches Step::PartCreated then). Locked before it is
+// marked, it is never marked and unheld: until it is locked it is empty, and another run's
+// clean-up may take it as a stopped run's empty folder; then it is removed or about to be, and
 // another is made. Gives an empty text, or what went wrong (`none` where no name was free); a
 // disk too full for the mark is told by `full`.
 QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, const QByteArray &mark,
@@ -536,6 +557,13 @@ QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, c
         made.name = name;
         made.handle = std::move(folder);
         made.file = file;
+        reached(Step::FolderMade);
+        // A file system without locks writes unlocked; the name is checked all the same.
+        const bool locked = ::flock(made.handle.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || !isNamedAt(parent, name, made.handle.get())) {
+            made.remove();
+            continue;
+        }
         if (const int error = writeMark(made.handle.get(), mark); error != 0) {
             made.remove();
             if (full)
@@ -544,12 +572,6 @@ QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, c
         }
         if (!file.isEmpty())
             reached(Step::PartCreated);
-        // A file system without locks writes unlocked; the name is checked all the same.
-        const bool locked = ::flock(made.handle.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (!locked || !isNamedAt(parent, name, made.handle.get())) {
-            made.remove();
-            continue;
-        }
         return QString();
     }
     return none;

@@ -75,9 +75,11 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
 // killed, the machine off), and only that: a part folder of exactly that name's shape, the
 // user's own and for the user alone to write in, not a link, held by no running write, holding
 // its mark for this very target (the user's own file with no other name and no one else's
-// writing) and else only the new file (the same). It removes those two names and the folder;
-// it never empties a folder of other names. Anything else at a part name stays, and the write
-// picks another name. In a folder the user may not read nothing is found to remove.
+// writing) and else only the new file (the same), or holding nothing at all (a write stopped
+// between making the folder and marking it, or between removing the mark and the folder). It
+// removes those two names and the folder; it never empties a folder of other names. Anything
+// else at a part name stays, and the write picks another name. In a folder the user may not
+// read nothing is found to remove.
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options = {});
 
@@ -88,12 +90,14 @@ QString PartFileName(const QString &targetFileName, quint32 tag);
 
 // The steps of a write, for tests that stop a write at each of them.
 enum class Step {
-    PartCreated,      // the part folder made and marked, not yet locked
+    FolderMade,       // a part or working folder made, not yet locked or marked
+    PartCreated,      // the part folder made, locked and marked
     PartWritten,      // WriteThroughFile: the writer wrote its file
     Written,          // every byte handed to the new file, nothing synced
     Synced,           // the new file synced to disk, not yet in the target's place
     Renamed,          // the new file in the target's place, the folder not yet synced
     FolderSynced,     // the folder synced: the write is done
+    FolderEmptied,    // a part or working folder emptied of its files and its mark, not yet removed
 };
 // A function called at each step of every write (an empty one: none).
 void SetStepHook(std::function<void(Step)> hook);
@@ -109,17 +113,20 @@ void SetSyncCall(std::function<int(Sync, int fd)> call);
 // A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
 // print windows' PDF for the mail window): "Ornivex-" and six letters or digits, only the user
-// may enter it (0700), marked inside and locked for its lifetime, and removed with the object,
-// with the plain files in it. Its files are written, named and removed by the object's handle of
-// the folder, never by a path looked up again: whoever may rename things in the temporary folder
-// cannot lead them elsewhere.
+// may enter it (made 0700; setgid too in a setgid folder), locked and then marked inside for its
+// lifetime, and removed with the object, with the plain files in it. Its files are written, named
+// and removed by the object's handle of the folder, never by a path looked up again: whoever may
+// rename things in the temporary folder cannot lead them elsewhere.
 //
-// A working folder that is the user's own, 0700, marked and held by no running program is one a
-// stopped run (the program killed, the machine off) left: only the user may put anything in it,
-// so it holds only what the program put there. RemoveStoppedWorkFolders removes each such folder
-// and the plain files in it; it never follows a link, never enters a folder in it, and leaves
-// anything else alone (and so the folder, where anything else is in it). The program calls it as
-// it starts, and making a working folder calls it too.
+// A working folder that is the user's own, gives its group and every user no permission at all
+// (whatever else its mode holds), is held by no running program, and is marked or empty, is one
+// a stopped run (the program killed, the machine off) left: only the user may put anything in
+// it, so it holds only what the program put there, and an empty one is what a run stopped
+// between making the folder and marking it, or between removing its mark and the folder, left.
+// RemoveStoppedWorkFolders removes each such folder and the plain files in it; it never follows
+// a link, never enters a folder in it, and leaves anything else alone (and so the folder, where
+// anything else is in it). The program calls it as it starts, and making a working folder calls
+// it too.
 void RemoveStoppedWorkFolders();
 
 class WorkFolder {
