@@ -430,15 +430,12 @@ bool isOwnWorkFolder(int folder)
         && (holdsMark(folder, WorkMark) || isEmptyFolder(folder));
 }
 
-// Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
-// or the system's error.
-int writeMark(int folder, const QByteArray &mark)
+// Writes every byte to the open file `fd`; gives 0 or the system's error (a file that takes no
+// more says nothing of why: the disk is full).
+int writeFully(int fd, const QByteArray &bytes)
 {
-    const Handle file(::openat(folder, MarkName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!file.valid())
-        return errno;
-    for (qsizetype at = 0; at < mark.size();) {
-        const ssize_t n = ::write(file.get(), mark.constData() + at, size_t(mark.size() - at));
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -446,6 +443,16 @@ int writeMark(int folder, const QByteArray &mark)
         at += n;
     }
     return 0;
+}
+
+// Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
+// or the system's error.
+int writeMark(int folder, const QByteArray &mark)
+{
+    const Handle file(::openat(folder, MarkName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid())
+        return errno;
+    return writeFully(file.get(), mark);
 }
 
 // Removes from the folder the names this program puts there (its file `file`, if any, and its
@@ -616,8 +623,22 @@ QString takePermissions(const Landing &to, int fd, const Options &options)
     return QString();
 }
 
+// Gives the part file, FileName in the part folder `partFolder`, the target's name only where
+// nothing is there: renamed without replacing, or, on a file system that cannot do that, linked
+// to the name as a second one (the part folder's removal then takes the first). 0, or -1 with
+// errno set.
+int placeWithoutReplacing(int partFolder, const Landing &to)
+{
+    if (::renameat2(partFolder, FileName.constData(), to.folder.get(), to.name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    return ::linkat(partFolder, FileName.constData(), to.folder.get(), to.name.constData(), 0);
+}
+
 // Puts the written file `fd`, named FileName in the part folder `part`, in the target's place:
-// its permissions taken, synced, renamed by handle, the folder synced.
+// its permissions taken, synced, renamed by handle (replacing what is there only where the
+// options let it), the folder synced.
 Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Options &options)
 {
     reached(Step::Written);
@@ -630,8 +651,15 @@ Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Optio
         return failed(Outcome::Finish, QStringLiteral("the part file %1 was replaced while it was being written")
                                            .arg(to.pathOf(part.name + '/' + FileName)));
     }
-    if (::renameat(part.handle.get(), FileName.constData(), to.folder.get(), to.name.constData()) != 0) {
+    const int moved = options.replace
+                        ? ::renameat(part.handle.get(), FileName.constData(), to.folder.get(), to.name.constData())
+                        : placeWithoutReplacing(part.handle.get(), to);
+    if (moved != 0) {
         const int error = errno;
+        if (error == EEXIST && !options.replace) {
+            return failed(Outcome::Finish, QStringLiteral("%1 exists; the new file does not replace it").arg(to.pathOf(to.name)),
+                          QFileDevice::RenameError);
+        }
         // In a sticky folder only its owner may replace a file or link: one of another user's
         // held the name (there before, or planted while this write ran), and stays.
         struct stat folder;
@@ -752,6 +780,43 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
         return failed(Outcome::Write, QStringLiteral("the writer wrote no plain file"));
     reached(Step::PartWritten);
     return putInPlace(to, file.get(), part, options);
+}
+
+Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    const Landing to = land(path);
+    if (!to.error.isEmpty())
+        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
+    const QString notOwn = QStringLiteral("%1 is not a plain file of the user's own with no other name; nothing is "
+                                          "appended to it")
+                               .arg(to.pathOf(to.name));
+    const mode_t mode = options.permissions ? modeOf(*options.permissions) : 0666;
+    // Opened once, by the folder's handle, without following a link (one put at the name once
+    // the walk was past it) and without waiting on a pipe; every byte goes through this handle.
+    Handle file(::openat(to.folder.get(), to.name.constData(),
+                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+    if (!file.valid()) {
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return failed(Outcome::Open, notOwn, QFileDevice::OpenError);
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    }
+    // Another user's file, or the user's own given a second name here by someone who may write
+    // in the folder, is left as it is.
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+        return failed(Outcome::Open, notOwn, QFileDevice::OpenError);
+    if (options.permissions && (st.st_mode & 07777) != mode && ::fchmod(file.get(), mode) != 0)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::PermissionsError);
+    if (const int error = writeFully(file.get(), bytes); error != 0) {
+        return failed(Outcome::Write, systemError(error),
+                      error == ENOSPC || error == EDQUOT ? QFileDevice::ResourceError : QFileDevice::WriteError);
+    }
+    // A file system that writes back late says what went wrong when the file is closed.
+    if (::close(file.release()) != 0)
+        return failed(Outcome::Write, systemError(errno), QFileDevice::WriteError);
+    return {};
 }
 
 // ---- working folders ------------------------------------------------------------------------

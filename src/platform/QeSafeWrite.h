@@ -1,7 +1,8 @@
 #pragma once
 // Files the program writes whole (workbooks, PDFs, pictures, backup copies): the old file or the
 // whole new one, never a part of either, whatever stops the program and whoever else writes the
-// same file. What goes into the file is the caller's; the file's name, place and permissions here.
+// same file; and the logs it appends to (AppendBytes), by the same walk. What goes into the file
+// is the caller's; the file's name, place and permissions here.
 //
 // The path is walked once, each step opened without following a link, into an open folder and
 // a name in it; nothing after that looks a name up again. The new file is made in a part folder
@@ -54,6 +55,9 @@ struct Outcome {
 struct Options {
     // Permissions the file gets, new or replaced, in place of the usual ones.
     std::optional<QFileDevice::Permissions> permissions;
+    // False: the new file never replaces anything at its name; where something is there when the
+    // file is to take its place, the write is refused and that stays as it is.
+    bool replace = true;
 };
 
 // Writes `bytes` as the file at `path`.
@@ -82,6 +86,15 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
 // read nothing is found to remove.
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options = {});
+
+// Appends `bytes` to the file at `path` (a log), made when missing: the path walked as every
+// write's is, the file opened once, by its folder's handle and without following a link, and
+// written through that handle alone. Only a plain file of the user's own with no other name is
+// appended to: another user's file, one with a second name (which someone who may write in the
+// folder could have given a file of the user's), a link put at the name once the walk was past
+// it, or anything else, is refused with its name and stays as it is. options.permissions: those
+// of a new file from the start, and of an older one before anything is appended to it.
+Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options = {});
 
 // The name of a part folder of `targetFileName`: ".<name>.<eight hex digits>.part", the digits
 // in lower case, the name taken as it is (a name too long for that is cut to fit the system's
