@@ -4,6 +4,7 @@
 #include "core/QeConnection.h"
 #include "core/QePassword.h"
 #include "core/clsQeSQLServer.h"
+#include "platform/QeSafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,12 +95,14 @@ bool checkForeignKeys(Connection &c, QString *error)
     return rc == SQLITE_DONE;
 }
 
+// Builds the new file at `outFile`, a name of the safe write's own part folder (which only the
+// user may enter); the journal is kept in memory, so nothing but the file is ever made there.
 bool build(const QStringList &scripts, const QDir &dir, const QString &outFile, const QString &key,
            QString *error)
 {
     Connection c;
     const QByteArray path = QFile::encodeName(outFile);
-    if (sqlite3_open_v2(path.constData(), &c.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("cannot open the new file: %1").arg(c.lastError());
         return false;
     }
@@ -110,6 +113,7 @@ bool build(const QStringList &scripts, const QDir &dir, const QString &outFile, 
     }
     QString message;
     if (!c.exec(CipherSettingsSql, &message)
+        || !c.exec("PRAGMA journal_mode = MEMORY;", &message)
         || !c.exec("PRAGMA foreign_keys = ON;", &message)
         || !c.exec("BEGIN;", &message)) {
         *error = QStringLiteral("cannot prepare the new file: %1").arg(message);
@@ -222,26 +226,23 @@ bool BuildDatabase(const QString &dbDir, const QString &outFile, const QString &
         return false;
     }
 
-    // Claim the name first: creating it exclusively refuses a file that appeared meanwhile.
-    // The file holds the books, so only its owner may read or write it, whatever the umask
-    // (SQLite gives its journal the same permissions).
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    QFile claim(outFile);
-    if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) {
-        *err = QStringLiteral("cannot create %1: %2").arg(outFile, claim.errorString());
-        return false;
-    }
-    const bool ownerOnlySet = claim.setPermissions(ownerOnly);
-    claim.close();
-    if (!ownerOnlySet) {
-        QFile::remove(outFile);
-        *err = QStringLiteral("cannot make %1 private to its owner").arg(outFile);
-        return false;
-    }
-
-    if (build(scripts, dir, outFile, key, err)) { return true; }
-    QFile::remove(outFile);
-    QFile::remove(outFile + QStringLiteral("-journal"));
+    // Built in the safe write's part folder and put at its name whole, or not at all: never
+    // over a file that appeared there meanwhile, and never through a link someone else could
+    // have put on the way. The file holds the books, so only its owner may read or write it,
+    // whatever the umask.
+    QeSafeWrite::Options newOwnerOnly;
+    newOwnerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
+    newOwnerOnly.replace = false;
+    const QeSafeWrite::Outcome written = QeSafeWrite::WriteThroughFile(
+        outFile,
+        [&](const QString &partPath) {
+            QString why;
+            return build(scripts, dir, partPath, key, &why) ? QString() : why;
+        },
+        newOwnerOnly);
+    if (written.ok()) { return true; }
+    *err = written.step == QeSafeWrite::Outcome::Open ? QStringLiteral("cannot create %1: %2").arg(outFile, written.error)
+                                                      : written.error;
     return false;
 }
 

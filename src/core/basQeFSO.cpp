@@ -58,30 +58,47 @@ bool DeleteFileIfExists(const QString &path)
     return f.remove();
 }
 
+namespace {
+MadeHook g_madeHook = nullptr;
+
+// Makes a new, empty, uniquely named file in the temporary folder, exclusively (nothing at its
+// name is taken over, a link included), readable by its owner only and kept after `file` goes;
+// gives its full path, or the empty text where none was made. The caller writes through `file`,
+// the handle that made it, never through the name again.
+QString makeTempFile(const QString &prefix, QTemporaryFile &file)
+{
+    const QString tempDir = QDir::tempPath();
+    if (tempDir.isEmpty() || !QFileInfo(tempDir).isDir()) { return QString(); }
+    file.setFileTemplate(tempDir + QLatin1Char('/') + prefix.left(3) + QStringLiteral("XXXXXX.tmp"));
+    file.setAutoRemove(false);
+    if (!file.open()) { return QString(); }
+    const QString name = QFileInfo(file.fileName()).absoluteFilePath();
+    if (g_madeHook) { g_madeHook(name); }
+    return name;
+}
+} // namespace
+
+void SetMadeHook(MadeHook hook) { g_madeHook = hook; }
+
 QString GetTempFileNameWithPrefix(const QString &prefix)
 {
     if (prefix.isEmpty()) {
         vb::MsgBox(QStringLiteral("Define File Prefix"));
         return QString();
     }
-    const QString tempDir = QDir::tempPath();
-    if (tempDir.isEmpty() || !QFileInfo(tempDir).isDir()) { return QString(); }
-    // Made exclusively, readable by its owner only, and kept after this call.
-    QTemporaryFile f(tempDir + QLatin1Char('/') + prefix.left(3) + QStringLiteral("XXXXXX.tmp"));
-    f.setAutoRemove(false);
-    if (!f.open()) { return QString(); }
-    const QString name = QFileInfo(f.fileName()).absoluteFilePath();
-    f.close();
-    return name;
+    QTemporaryFile f;
+    return makeTempFile(prefix, f);
 }
 
 QString ShowTextInNotepad(const QString &text, bool &show)
 {
-    const QString path = GetTempFileNameWithPrefix(QStringLiteral("qe_"));
+    QTemporaryFile f;
+    const QString path = makeTempFile(QStringLiteral("qe_"), f);
     if (path.isEmpty()) { return QString(); }
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) { return path; }
-    f.write(text.toUtf8());
+    // Written through the handle that made the file: whoever may rename things in the
+    // temporary folder cannot lead the text into another file by putting a link at its name.
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush()) { return QString(); }
     f.close();
     if (show) { openTarget(path); }
     return path;

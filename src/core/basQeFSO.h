@@ -16,5 +16,9 @@ void ShellOpen(const QString &pathOrAddress);
 // Tests watch what would be opened instead of starting a viewer.
 using OpenHook = void (*)(const QString &target);
 void SetOpenHook(OpenHook hook);
+// Tests act on a new temporary file once it is made, before anything is written into it, as
+// another user who may rename things in the temporary folder could.
+using MadeHook = void (*)(const QString &path);
+void SetMadeHook(MadeHook hook);
 
 } // namespace basQeFSO

@@ -5,6 +5,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
 
 #include <QFile>
@@ -31,15 +32,6 @@ bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool pl
                                   : fileName + QLatin1Char('_') + vb::Format(vb::Now(), QStringLiteral("ddMMMyyyyHHnnss"))
                                         + QStringLiteral(".txt");
     SQLLogFile = AppFolder + fileName;
-    // A log holds the statements' values, so, like the database and its backups, only its
-    // owner may read it: created so from the start whatever the umask, and an older log that
-    // is appended to is narrowed before anything more is written.
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    QFile f(SQLLogFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly) || !f.setPermissions(ownerOnly)) {
-        vb::MsgBox(f.errorString());
-        return false;
-    }
     QByteArray out;
     auto line = [&out](const QString &s) { out += s.toUtf8() + "\r\n"; };
     if (!headingLine.isEmpty()) {
@@ -54,8 +46,16 @@ bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool pl
             line(plain ? text : QStringLiteral("c.add \"") + text + QLatin1Char('"'));
         }
     }
-    if (f.write(out) != out.size()) {
-        vb::MsgBox(f.errorString());
+    // A log is appended to, not written whole: through the one handle that opens it (or makes
+    // it), and only when it is the user's own plain file, so no link or second name put at its
+    // name leads the lines into another file. It holds the statements' values, so, like the
+    // database and its backups, only its owner may read it: created so from the start whatever
+    // the umask, and an older log is narrowed before anything more is written.
+    QeSafeWrite::Options ownerOnly;
+    ownerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
+    const QeSafeWrite::Outcome appended = QeSafeWrite::AppendBytes(SQLLogFile, out, ownerOnly);
+    if (!appended.ok()) {
+        vb::MsgBox(appended.error);
         return false;
     }
     return true;

@@ -14,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
 
 namespace {
 QString quoteIdent(const QString &name)
@@ -286,12 +285,10 @@ QString clsQeSQLServer::GetColTypeDecl(int adoType)
 
 void clsQeSQLServer::Generate_InsQry_Codes(const QString &tblName, const QString &Crt, const QString &txtFileName)
 {
-    QFile f(AppFolder + txtFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw QeSqlError(75, QStringLiteral("Path/File access error"));
-    }
-    QTextStream out(&f);
-    auto line = [&](const QString &s) { out << s << "\r\n"; };
+    // The script is put together first and written whole, in place of an older one, through
+    // the safe write: a failed query or write leaves the older script as it was.
+    QString out;
+    auto line = [&](const QString &s) { out += s + QStringLiteral("\r\n"); };
     QString sql = QStringLiteral("Select * from ") + tblName;
     if (!vb::Trim(Crt).isEmpty()) { sql += QStringLiteral(" Where ") + Crt; }
     QeRecordsetPtr rs = GetRecordset(sql);
@@ -317,6 +314,9 @@ void clsQeSQLServer::Generate_InsQry_Codes(const QString &tblName, const QString
     }
     line(QStringLiteral("set identity_insert ") + tblName + QStringLiteral(" OFF"));
     DisconnectRecordset(rs);
+    if (!QeSafeWrite::WriteBytes(AppFolder + txtFileName, out.toUtf8()).ok()) {
+        throw QeSqlError(75, QStringLiteral("Path/File access error"));
+    }
 }
 
 bool clsQeSQLServer::SQL_CreateUniqueIndex_WithAllowBlank(const QString &tblName, const QString &ColName)

@@ -1,12 +1,15 @@
 // File layout: the JFIF segments around the coded scans, and writing the file.
 #include "masters/clsQeJPEG.h"
 #include "masters/clsQeJPEG_p.h"
+#include "platform/QeSafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -48,16 +51,27 @@ bool fileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-clsQeJPEG::RuntimeError openError(const QFile &file, const QString &path)
+// The file error a failed write of `path` gives, as the platform numbers it. What is at the
+// names is looked at for the number only; nothing is written by a name looked up again.
+clsQeJPEG::RuntimeError writeError(const QeSafeWrite::Outcome &outcome, const QString &path)
 {
     const QFileInfo info(path);
+    if (outcome.step == QeSafeWrite::Outcome::Write) {
+        if (outcome.fileError == QFileDevice::ResourceError
+            || outcome.error == QString::fromLocal8Bit(std::strerror(ENOSPC)))
+            return {61, QStringLiteral("Disk full")};
+        return {57, QStringLiteral("Device I/O error")};
+    }
     if (!info.absoluteDir().exists())
         return {76, QStringLiteral("Path not found")};
-    if (info.exists() || info.isSymLink())
-        return {info.isDir() ? 75 : 58,
-                info.isDir() ? QStringLiteral("Path/File access error") : QStringLiteral("File already exists")};
-    if (file.error() == QFileDevice::PermissionsError)
+    if (info.isDir())
+        return {75, QStringLiteral("Path/File access error")};
+    if (outcome.step == QeSafeWrite::Outcome::Finish && (info.exists() || info.isSymLink()))
+        return {58, QStringLiteral("File already exists")};
+    if (outcome.step == QeSafeWrite::Outcome::Open && !QFileInfo(info.absolutePath()).isWritable())
         return {70, QStringLiteral("Permission denied")};
+    if (outcome.step == QeSafeWrite::Outcome::Finish)
+        return {57, QStringLiteral("Device I/O error")};
     return {75, QStringLiteral("Path/File access error")};
 }
 
@@ -84,19 +98,13 @@ int clsQeJPEG::SaveFile(const QString &FileName)
 
     const QByteArray bytes = BuildFile();
 
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw openError(file, FileName);
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    const QFileDevice::FileError error = file.error();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        // Leave no half-written picture behind.
-        file.remove();
-        if (error == QFileDevice::ResourceError)
-            throw RuntimeError(61, QStringLiteral("Disk full"));
-        throw RuntimeError(57, QStringLiteral("Device I/O error"));
-    }
+    // Written whole or not at all, through the safe write (no link followed where someone else
+    // could have put it), and never over a file that appeared at the name meanwhile.
+    QeSafeWrite::Options newOnly;
+    newOnly.replace = false;
+    const QeSafeWrite::Outcome written = QeSafeWrite::WriteBytes(FileName, bytes, newOnly);
+    if (!written.ok())
+        throw writeError(written, FileName);
     return 0;
 }
 

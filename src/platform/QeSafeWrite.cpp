@@ -106,20 +106,24 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-// Whether anyone but the user (and root, who may write anywhere) may put a name in the folder:
-// its group or every user may write in it, sticky or not, or it is another user's, who may
-// write in it (or let himself) at will.
-bool othersMayWrite(const struct stat &folder)
-{
-    return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
-}
-
-// Whether a link may be followed: always in a folder only the user may write in; in any other,
-// only a link of the user's own or of root's. The folder's owner is trusted no more than any
-// other user: his link in his drop folder could aim the write at the user's own files.
+// Whether a link found in `folder` may be followed: only where no one but the user and root can
+// have put it at that name. That is a folder no one but the user (and root) may write in: the
+// user's own or root's, and neither its group nor every user may write in it (with an access
+// list the group bits bound every entry of the list but the owner's, so they say it for the list
+// too); or a sticky folder of the user's or root's, where no one but them and the link's owner
+// may rename or remove an entry, when the link is the user's own or root's and has no other name
+// (a second name could have been made elsewhere by anyone who may write there). Who owns a link
+// says nothing of who moved it to its name where others may rename entries, and a folder's owner
+// may rename any entry in it, sticky or not.
 bool mayFollow(const struct stat &link, const struct stat &folder)
 {
-    return !othersMayWrite(folder) || link.st_uid == ::geteuid() || link.st_uid == 0;
+    const uid_t user = ::geteuid();
+    const bool trustedFolder = folder.st_uid == user || folder.st_uid == 0;
+    if (!trustedFolder)
+        return false;
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    return (folder.st_mode & S_ISVTX) != 0 && (link.st_uid == user || link.st_uid == 0) && link.st_nlink == 1;
 }
 
 // Where a write lands: the folder the file is (or is to be) in and its name there, and the
@@ -220,8 +224,8 @@ Landing land(const QString &path)
             if (::fstat(at.get(), &folder) != 0)
                 return refusal(systemError(errno));
             if (!mayFollow(st, folder)) {
-                return refusal(QStringLiteral("%1 is a link owned by another user in a folder that others may write "
-                                              "in; such a link is not followed")
+                return refusal(QStringLiteral("%1 is a link in a folder where others may put or move links; such a "
+                                              "link is not followed")
                                    .arg(QFile::decodeName(atPath + '/' + part)));
             }
             if (++linksRead > 40)
@@ -323,13 +327,17 @@ bool isWorkName(const QByteArray &entry)
 }
 
 // The names in a folder open for reading that `wanted` takes, "." and ".." left out; none where
-// it cannot be read.
-std::vector<QByteArray> namesIn(int folder, const std::function<bool(const QByteArray &)> &wanted)
+// it cannot be read (`read`, where given, says whether it was).
+std::vector<QByteArray> namesIn(int folder, const std::function<bool(const QByteArray &)> &wanted, bool *read = nullptr)
 {
     std::vector<QByteArray> names;
+    if (read)
+        *read = false;
     DIR *dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return names;
+    if (read)
+        *read = true;
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != ".." && wanted(name))
@@ -375,15 +383,28 @@ bool holdsMark(int folder, const QByteArray &mark)
     return text == mark;
 }
 
+// Whether the open folder `folder` was read through and holds nothing: what a run stopped
+// between making a folder of its own and marking it, or between removing the mark and the
+// folder, leaves. Such a folder, of the user's own and at a name of the program's, is taken as
+// the program's: removing it loses nothing, as only an empty folder can be removed.
+bool isEmptyFolder(int folder)
+{
+    bool read = false;
+    const bool none = namesIn(folder, [](const QByteArray &) { return true; }, &read).empty();
+    return read && none;
+}
+
 // Whether the open folder `folder` is one this program made and left: the user's own and for the
 // user alone to write in, holding its mark with the text `mark` (the user's own file with no
 // other name, that no one else may write) and else nothing, or only the new file `file` (the
-// user's own, no other name).
+// user's own, no other name); or empty (isEmptyFolder).
 bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
 {
     struct stat st;
     if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !ownAlone(st))
         return false;
+    if (isEmptyFolder(folder))
+        return true;
     bool marked = false, other = false;
     namesIn(folder, [&](const QByteArray &name) {
         if (name == MarkName)
@@ -398,13 +419,30 @@ bool isOwnLeftover(int folder, const QByteArray &mark, const QByteArray &file)
 }
 
 // Whether the open folder `folder` is a working folder a run of this program made: the user's
-// own, for the user alone (0700) and holding its mark. Only the user may put anything in such a
-// folder, so whatever plain file it holds is one the program put there.
+// own, for the user alone to enter, read or write in (no permission of its group's or every
+// user's, whatever else its mode holds: one made in a setgid folder is setgid too), and holding
+// its mark, or empty (isEmptyFolder). Only the user may put anything in such a folder, so
+// whatever plain file it holds is one the program put there.
 bool isOwnWorkFolder(int folder)
 {
     struct stat st;
-    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700
-        && holdsMark(folder, WorkMark);
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0
+        && (holdsMark(folder, WorkMark) || isEmptyFolder(folder));
+}
+
+// Writes every byte to the open file `fd`; gives 0 or the system's error (a file that takes no
+// more says nothing of why: the disk is full).
+int writeFully(int fd, const QByteArray &bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        at += n;
+    }
+    return 0;
 }
 
 // Writes the mark into a folder of this program's own just made, by the folder's handle; gives 0
@@ -414,15 +452,7 @@ int writeMark(int folder, const QByteArray &mark)
     const Handle file(::openat(folder, MarkName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid())
         return errno;
-    for (qsizetype at = 0; at < mark.size();) {
-        const ssize_t n = ::write(file.get(), mark.constData() + at, size_t(mark.size() - at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        at += n;
-    }
-    return 0;
+    return writeFully(file.get(), mark);
 }
 
 // Removes from the folder the names this program puts there (its file `file`, if any, and its
@@ -433,6 +463,7 @@ void removeMarked(int parent, const QByteArray &name, int folder, const QByteArr
     if (!file.isEmpty())
         ::unlinkat(folder, file.constData(), 0);
     ::unlinkat(folder, MarkName.constData(), 0);
+    reached(Step::FolderEmptied);
     if (isNamedAt(parent, name, folder))
         ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
 }
@@ -440,7 +471,7 @@ void removeMarked(int parent, const QByteArray &name, int folder, const QByteArr
 // Removes what stopped writes of this program left in the folder `parent` (readable: open for
 // reading) under the names `isItsName` takes, each only when isOwnLeftover says it is one (with
 // `mark` and `file`) and no running write holds it: a write holds a lock on its folder from its
-// marking to its removal, so one that can be locked is one whose write was stopped (the program
+// making to its removal, so one that can be locked is one whose write was stopped (the program
 // killed, the machine off).
 void removeLeftovers(int parent, int readable, const std::function<bool(const QByteArray &)> &isItsName,
                      const QByteArray &mark, const QByteArray &file)
@@ -471,7 +502,7 @@ void emptyWorkFolder(int parent, const QByteArray &name, int folder)
 
 // Removes the working folders that stopped runs left in `parent` (readable: open for reading),
 // each only when isOwnWorkFolder says it is one and no running program holds it: a run holds a
-// lock on its working folder from its marking to its removal.
+// lock on its working folder from its making to its removal.
 void removeStoppedWork(int parent, int readable)
 {
     for (const QByteArray &name : namesIn(readable, isWorkName)) {
@@ -504,9 +535,10 @@ struct OwnFolder {
     }
 };
 
-// Makes the folder in `parent` under a name `nextName` gives, marked with `mark` and locked (a
-// part folder, for the file `file`, reaches Step::PartCreated between). Another write's clean-up
-// may take it between its marking and its locking; then it is removed or about to be, and
+// Makes the folder in `parent` under a name `nextName` gives, locked and then marked with `mark`
+// (a part folder, for the file `file`, reaches Step::PartCreated then). Locked before it is
+// marked, it is never marked and unheld: until it is locked it is empty, and another run's
+// clean-up may take it as a stopped run's empty folder; then it is removed or about to be, and
 // another is made. Gives an empty text, or what went wrong (`none` where no name was free); a
 // disk too full for the mark is told by `full`.
 QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, const QByteArray &mark,
@@ -532,6 +564,13 @@ QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, c
         made.name = name;
         made.handle = std::move(folder);
         made.file = file;
+        reached(Step::FolderMade);
+        // A file system without locks writes unlocked; the name is checked all the same.
+        const bool locked = ::flock(made.handle.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        if (!locked || !isNamedAt(parent, name, made.handle.get())) {
+            made.remove();
+            continue;
+        }
         if (const int error = writeMark(made.handle.get(), mark); error != 0) {
             made.remove();
             if (full)
@@ -540,12 +579,6 @@ QString makeOwnFolder(int parent, const std::function<QByteArray()> &nextName, c
         }
         if (!file.isEmpty())
             reached(Step::PartCreated);
-        // A file system without locks writes unlocked; the name is checked all the same.
-        const bool locked = ::flock(made.handle.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-        if (!locked || !isNamedAt(parent, name, made.handle.get())) {
-            made.remove();
-            continue;
-        }
         return QString();
     }
     return none;
@@ -590,8 +623,22 @@ QString takePermissions(const Landing &to, int fd, const Options &options)
     return QString();
 }
 
+// Gives the part file, FileName in the part folder `partFolder`, the target's name only where
+// nothing is there: renamed without replacing, or, on a file system that cannot do that, linked
+// to the name as a second one (the part folder's removal then takes the first). 0, or -1 with
+// errno set.
+int placeWithoutReplacing(int partFolder, const Landing &to)
+{
+    if (::renameat2(partFolder, FileName.constData(), to.folder.get(), to.name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    return ::linkat(partFolder, FileName.constData(), to.folder.get(), to.name.constData(), 0);
+}
+
 // Puts the written file `fd`, named FileName in the part folder `part`, in the target's place:
-// its permissions taken, synced, renamed by handle, the folder synced.
+// its permissions taken, synced, renamed by handle (replacing what is there only where the
+// options let it), the folder synced.
 Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Options &options)
 {
     reached(Step::Written);
@@ -604,8 +651,15 @@ Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Optio
         return failed(Outcome::Finish, QStringLiteral("the part file %1 was replaced while it was being written")
                                            .arg(to.pathOf(part.name + '/' + FileName)));
     }
-    if (::renameat(part.handle.get(), FileName.constData(), to.folder.get(), to.name.constData()) != 0) {
+    const int moved = options.replace
+                        ? ::renameat(part.handle.get(), FileName.constData(), to.folder.get(), to.name.constData())
+                        : placeWithoutReplacing(part.handle.get(), to);
+    if (moved != 0) {
         const int error = errno;
+        if (error == EEXIST && !options.replace) {
+            return failed(Outcome::Finish, QStringLiteral("%1 exists; the new file does not replace it").arg(to.pathOf(to.name)),
+                          QFileDevice::RenameError);
+        }
         // In a sticky folder only its owner may replace a file or link: one of another user's
         // held the name (there before, or planted while this write ran), and stays.
         struct stat folder;
@@ -726,6 +780,43 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
         return failed(Outcome::Write, QStringLiteral("the writer wrote no plain file"));
     reached(Step::PartWritten);
     return putInPlace(to, file.get(), part, options);
+}
+
+Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options)
+{
+    const Landing to = land(path);
+    if (!to.error.isEmpty())
+        return failed(Outcome::Open, to.error, QFileDevice::OpenError);
+    const QString notOwn = QStringLiteral("%1 is not a plain file of the user's own with no other name; nothing is "
+                                          "appended to it")
+                               .arg(to.pathOf(to.name));
+    const mode_t mode = options.permissions ? modeOf(*options.permissions) : 0666;
+    // Opened once, by the folder's handle, without following a link (one put at the name once
+    // the walk was past it) and without waiting on a pipe; every byte goes through this handle.
+    Handle file(::openat(to.folder.get(), to.name.constData(),
+                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+    if (!file.valid()) {
+        if (errno == ELOOP || errno == ENXIO || errno == EISDIR)
+            return failed(Outcome::Open, notOwn, QFileDevice::OpenError);
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    }
+    // Another user's file, or the user's own given a second name here by someone who may write
+    // in the folder, is left as it is.
+    struct stat st;
+    if (::fstat(file.get(), &st) != 0)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
+        return failed(Outcome::Open, notOwn, QFileDevice::OpenError);
+    if (options.permissions && (st.st_mode & 07777) != mode && ::fchmod(file.get(), mode) != 0)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::PermissionsError);
+    if (const int error = writeFully(file.get(), bytes); error != 0) {
+        return failed(Outcome::Write, systemError(error),
+                      error == ENOSPC || error == EDQUOT ? QFileDevice::ResourceError : QFileDevice::WriteError);
+    }
+    // A file system that writes back late says what went wrong when the file is closed.
+    if (::close(file.release()) != 0)
+        return failed(Outcome::Write, systemError(errno), QFileDevice::WriteError);
+    return {};
 }
 
 // ---- working folders ------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 #pragma once
 // Files the program writes whole (workbooks, PDFs, pictures, backup copies): the old file or the
 // whole new one, never a part of either, whatever stops the program and whoever else writes the
-// same file. What goes into the file is the caller's; the file's name, place and permissions here.
+// same file; and the logs it appends to (AppendBytes), by the same walk. What goes into the file
+// is the caller's; the file's name, place and permissions here.
 //
 // The path is walked once, each step opened without following a link, into an open folder and
 // a name in it; nothing after that looks a name up again. The new file is made in a part folder
@@ -20,13 +21,15 @@
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
-// A symbolic link on the way to the file, in a folder that anyone but the user may write in (its
-// group or every user may, sticky or not, or it is another user's, the folder's owner trusted no
-// more than anyone), is followed only when it is the user's own or root's: another user's link
-// there is refused, and the write, with the link named, writes nothing, so that it never aims a
-// write at the user's own files. A link put at the file's name once the walk is past it is
-// replaced by the new file where the folder lets the user replace it, and else the write is
-// refused; either way the file it leads to never changes.
+// A symbolic link on the way to the file (at its name, or as a folder of its path) is followed
+// only where no one but the user and root can have put it at that name: in a folder that no one
+// but the user (and root) may write in, or in a sticky folder of the user's or root's when the
+// link is the user's own or root's, with no other name. Anywhere else (a folder its group or
+// every user may write in, another user's folder, sticky or not) the write is refused with the
+// link named and writes nothing, whoever owns the link: another user may have moved the user's
+// own link to that name, so that it aims the write at the user's own files. A link put at the
+// file's name once the walk is past it is replaced by the new file where the folder lets the
+// user replace it, and else the write is refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -52,6 +55,9 @@ struct Outcome {
 struct Options {
     // Permissions the file gets, new or replaced, in place of the usual ones.
     std::optional<QFileDevice::Permissions> permissions;
+    // False: the new file never replaces anything at its name; where something is there when the
+    // file is to take its place, the write is refused and that stays as it is.
+    bool replace = true;
 };
 
 // Writes `bytes` as the file at `path`.
@@ -73,11 +79,22 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
 // killed, the machine off), and only that: a part folder of exactly that name's shape, the
 // user's own and for the user alone to write in, not a link, held by no running write, holding
 // its mark for this very target (the user's own file with no other name and no one else's
-// writing) and else only the new file (the same). It removes those two names and the folder;
-// it never empties a folder of other names. Anything else at a part name stays, and the write
-// picks another name. In a folder the user may not read nothing is found to remove.
+// writing) and else only the new file (the same), or holding nothing at all (a write stopped
+// between making the folder and marking it, or between removing the mark and the folder). It
+// removes those two names and the folder; it never empties a folder of other names. Anything
+// else at a part name stays, and the write picks another name. In a folder the user may not
+// read nothing is found to remove.
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options = {});
+
+// Appends `bytes` to the file at `path` (a log), made when missing: the path walked as every
+// write's is, the file opened once, by its folder's handle and without following a link, and
+// written through that handle alone. Only a plain file of the user's own with no other name is
+// appended to: another user's file, one with a second name (which someone who may write in the
+// folder could have given a file of the user's), a link put at the name once the walk was past
+// it, or anything else, is refused with its name and stays as it is. options.permissions: those
+// of a new file from the start, and of an older one before anything is appended to it.
+Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options = {});
 
 // The name of a part folder of `targetFileName`: ".<name>.<eight hex digits>.part", the digits
 // in lower case, the name taken as it is (a name too long for that is cut to fit the system's
@@ -86,12 +103,14 @@ QString PartFileName(const QString &targetFileName, quint32 tag);
 
 // The steps of a write, for tests that stop a write at each of them.
 enum class Step {
-    PartCreated,      // the part folder made and marked, not yet locked
+    FolderMade,       // a part or working folder made, not yet locked or marked
+    PartCreated,      // the part folder made, locked and marked
     PartWritten,      // WriteThroughFile: the writer wrote its file
     Written,          // every byte handed to the new file, nothing synced
     Synced,           // the new file synced to disk, not yet in the target's place
     Renamed,          // the new file in the target's place, the folder not yet synced
     FolderSynced,     // the folder synced: the write is done
+    FolderEmptied,    // a part or working folder emptied of its files and its mark, not yet removed
 };
 // A function called at each step of every write (an empty one: none).
 void SetStepHook(std::function<void(Step)> hook);
@@ -107,17 +126,20 @@ void SetSyncCall(std::function<int(Sync, int fd)> call);
 // A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
 // print windows' PDF for the mail window): "Ornivex-" and six letters or digits, only the user
-// may enter it (0700), marked inside and locked for its lifetime, and removed with the object,
-// with the plain files in it. Its files are written, named and removed by the object's handle of
-// the folder, never by a path looked up again: whoever may rename things in the temporary folder
-// cannot lead them elsewhere.
+// may enter it (made 0700; setgid too in a setgid folder), locked and then marked inside for its
+// lifetime, and removed with the object, with the plain files in it. Its files are written, named
+// and removed by the object's handle of the folder, never by a path looked up again: whoever may
+// rename things in the temporary folder cannot lead them elsewhere.
 //
-// A working folder that is the user's own, 0700, marked and held by no running program is one a
-// stopped run (the program killed, the machine off) left: only the user may put anything in it,
-// so it holds only what the program put there. RemoveStoppedWorkFolders removes each such folder
-// and the plain files in it; it never follows a link, never enters a folder in it, and leaves
-// anything else alone (and so the folder, where anything else is in it). The program calls it as
-// it starts, and making a working folder calls it too.
+// A working folder that is the user's own, gives its group and every user no permission at all
+// (whatever else its mode holds), is held by no running program, and is marked or empty, is one
+// a stopped run (the program killed, the machine off) left: only the user may put anything in
+// it, so it holds only what the program put there, and an empty one is what a run stopped
+// between making the folder and marking it, or between removing its mark and the folder, left.
+// RemoveStoppedWorkFolders removes each such folder and the plain files in it; it never follows
+// a link, never enters a folder in it, and leaves anything else alone (and so the folder, where
+// anything else is in it). The program calls it as it starts, and making a working folder calls
+// it too.
 void RemoveStoppedWorkFolders();
 
 class WorkFolder {

@@ -9,9 +9,24 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 QStringList g_opened;
 void recordOpen(const QString &t) { g_opened << t; }
+
+// Where another member of the group of the temporary folder aims a link: the user's own file.
+QString g_aimedAt;
+// As such a member could, once the temporary file is made: moves it away (to "moved" beside it)
+// and puts a link to the user's own file at its name.
+void swapInLink(const QString &path)
+{
+    const QString moved = QFileInfo(path).path() + QStringLiteral("/moved");
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(moved).constData()) != 0
+        || ::symlink(QFile::encodeName(g_aimedAt).constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("could not swap a link in");
+}
 } // namespace
 
 class TestBasQeFSO : public QObject {
@@ -23,6 +38,7 @@ private slots:
     void deleteFile();
     void tempFile();
     void textInViewer();
+    void textThroughTheHandleThatMadeIt();
     void presets_data();
     void presets();
     void filterParsing();
@@ -113,6 +129,34 @@ void TestBasQeFSO::textInViewer()
     QCOMPARE(g_opened.last(), QStringLiteral("https://example.invalid/help"));
     basQeFSO::ShellOpen(QString());
     QCOMPARE(g_opened.size(), 3);
+}
+
+// The text goes into the file the program made, through the handle that made it: a link that
+// another member of the group of a (non-sticky) temporary folder puts at its name in between
+// leads nothing into the user's own file.
+void TestBasQeFSO::textThroughTheHandleThatMadeIt()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("tmp"))).constData(), 02775) == 0);
+    g_aimedAt = dir.filePath(QStringLiteral("home/secret.db"));
+    QFile secret(g_aimedAt);
+    QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("PRECIOUS") == 8);
+    secret.close();
+    const TempPathAt tempAt(dir.filePath(QStringLiteral("tmp")));
+    basQeFSO::SetMadeHook(swapInLink);
+    const auto unhook = qScopeGuard([] { basQeFSO::SetMadeHook(nullptr); });
+    g_opened.clear();
+
+    bool show = true;
+    const QString path = basQeFSO::ShowTextInNotepad(QStringLiteral("DEV-TEXT"), show);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(secret.open(QIODevice::ReadOnly));
+    QCOMPARE(secret.readAll(), QByteArray("PRECIOUS"));
+    QFile moved(dir.filePath(QStringLiteral("tmp/moved")));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), QByteArray("DEV-TEXT"));
 }
 
 void TestBasQeFSO::presets_data()

@@ -60,6 +60,7 @@ private slots:
     void gridLists();
     void recordsInString();
     void toolbox();
+    void scriptNotThroughAnotherUsersLink();
 
 private:
     QTemporaryDir m_dir;
@@ -759,6 +760,29 @@ void TestClsQeSQLServer::toolbox()
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 7);
     QVERIFY(lines[2].startsWith(QLatin1String("Insert into Items(ItemID,ItemName,Rate,Qty,AddedOn,Note) Values (1,'Cash',")));
+}
+
+// The insert script goes through the safe write: at a name where another member of the group of
+// the program folder may have moved a link, even the user's own, it is refused, and the file the
+// link leads to stays as it was.
+void TestClsQeSQLServer::scriptNotThroughAnotherUsersLink()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("program")) && dir.mkdir(QStringLiteral("private")));
+    const QString secret = dir.filePath(QStringLiteral("private/secret.db"));
+    QFile f(secret);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PRECIOUS") == 8);
+    f.close();
+    const QString program = dir.filePath(QStringLiteral("program"));
+    QVERIFY(QFile::link(secret, program + QStringLiteral("/ins.sql")));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                               | QFile::WriteGroup | QFile::ExeGroup));
+    AppFolder = program + QLatin1Char('/');
+    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->Generate_InsQry_Codes(QStringLiteral("Items"), QString(), QStringLiteral("ins.sql")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("PRECIOUS"));
+    QCOMPARE(QFileInfo(program + QStringLiteral("/ins.sql")).symLinkTarget(), secret);
 }
 
 QTEST_MAIN(TestClsQeSQLServer)

@@ -874,6 +874,10 @@ void TestDbSchema::builderRefuses_data()
     QTest::newRow("script that fails") << "broken-script" << "99_broken.sql";
     QTest::newRow("script that ends the transaction") << "ending-script" << "99_broken.sql";
     QTest::newRow("empty key") << "empty-key" << "key is empty";
+    // A link as a folder of the path, where another member of the group may have moved it
+    // (even the user's own): nothing is made where it leads.
+    QTest::newRow("a link on the way in a folder of a group")
+        << "link-on-the-way" << "is a link in a folder where others may put or move links";
 }
 
 void TestDbSchema::builderRefuses()
@@ -882,11 +886,18 @@ void TestDbSchema::builderRefuses()
     QFETCH(QString, errorPart);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString out = tmp.filePath(QStringLiteral("qedb.db"));
+    QString out = tmp.filePath(QStringLiteral("qedb.db"));
     QString scripts = dbScripts();
     QString key = m_key;
 
-    if (situation.startsWith(QLatin1String("existing"))) {
+    if (situation == QLatin1String("link-on-the-way")) {
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("group")) && QDir(tmp.path()).mkdir(QStringLiteral("own")));
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("own")), tmp.filePath(QStringLiteral("group/books"))));
+        QVERIFY(QFile::setPermissions(tmp.filePath(QStringLiteral("group")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::WriteGroup | QFile::ExeGroup));
+        out = tmp.filePath(QStringLiteral("group/books/qedb.db"));
+    } else if (situation.startsWith(QLatin1String("existing"))) {
         QFile f(out);
         QVERIFY(f.open(QIODevice::WriteOnly));
         if (situation == QLatin1String("existing")) { f.write("the user's books"); }

@@ -11,7 +11,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace basQeGlobal;
 
@@ -28,6 +32,8 @@ private slots:
     void sqlLog();
     void logsOwnerOnly_data();
     void logsOwnerOnly();
+    void sqlLogOnlyIntoItsOwnFile_data();
+    void sqlLogOnlyIntoItsOwnFile();
     void editLog();
     void formPost();
     void unloadAllAndEnd();
@@ -229,6 +235,72 @@ void TestFormHelpers::logsOwnerOnly()
     QCOMPARE(f.readAll(), QByteArray(existing ? "older line\r\nUpdate B Set [y] = 2\r\n" : "Update B Set [y] = 2\r\n"));
     f.close();
     QFile::remove(path);
+}
+
+void TestFormHelpers::sqlLogOnlyIntoItsOwnFile_data()
+{
+    QTest::addColumn<int>("folderMode");  // of the program folder
+    QTest::addColumn<bool>("hardLink");   // at the log's name: a second name of the user's file, else
+                                          // the user's own link to it
+    QTest::addColumn<QString>("refusal"); // the message, after the log's path; empty: appended to
+                                          // the file the link leads to
+    const QString link = QStringLiteral(" is a link in a folder where others may put or move links; such a link is not "
+                                        "followed");
+    QTest::newRow("a link, in a program folder its group may write in") << 0775 << false << link;
+    QTest::newRow("a link, in a program folder every user may write in") << 0777 << false << link;
+    QTest::newRow("a second name of the user's file")
+        << 0755 << true
+        << QStringLiteral(" is not a plain file of the user's own with no other name; nothing is appended to it");
+    QTest::newRow("a link, in the user's own program folder") << 0755 << false << QString();
+}
+
+// The log is appended to through the one handle that opens it, and only as the user's own plain
+// file: a link at its name is followed only where no one else could have put it there, and a
+// second name of another file of the user's is refused. Refused, the log says why, names the
+// log's path, and the user's file stays as it was.
+void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, hardLink);
+    QFETCH(QString, refusal);
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("program")) && dir.mkdir(QStringLiteral("private")));
+    const QString secret = dir.filePath(QStringLiteral("private/secret.db"));
+    QFile f(secret);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PRECIOUS") == 8);
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QString program = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    const QByteArray log = QFile::encodeName(program + QStringLiteral("qe_sql_log.txt"));
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(secret).constData(), log.constData()) == 0);
+    else
+        QVERIFY(::symlink(QFile::encodeName(secret).constData(), log.constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(program).constData(), mode_t(folderMode)) == 0);
+    const QString appFolder = AppFolder;
+    AppFolder = program;
+    const auto restore = qScopeGuard([&appFolder] {
+        AppFolder = appFolder;
+        IsDevMode = false;
+    });
+    IsDevMode = true;
+    ScriptedBoxes boxes;
+    QString name;
+    const QStringList q = {QStringLiteral("Update B Set [y] = 2")};
+
+    const bool written = WriteSQLLog(QString(), &q, true, name);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    if (refusal.isEmpty()) {
+        QVERIFY(written);
+        QCOMPARE(f.readAll(), QByteArray("PRECIOUSUpdate B Set [y] = 2\r\n"));
+        QVERIFY(boxes.calls.isEmpty());
+    } else {
+        QVERIFY(!written);
+        QCOMPARE(boxes.prompts(), QStringList{QFile::decodeName(log) + refusal});
+        QCOMPARE(f.readAll(), QByteArray("PRECIOUS"));
+        QCOMPARE(fileMode(secret), 0640);
+    }
 }
 
 void TestFormHelpers::editLog()

@@ -2,6 +2,7 @@
 // and files that libjpeg decodes back into their source picture.
 #include "masters/QeCaptureSurface.h"
 #include "masters/clsQeJPEG.h"
+#include "platform/QeSafeWrite.h"
 
 #include <QtTest>
 
@@ -1140,6 +1141,34 @@ void TestJpegEncoder::saveFileErrors()
     QCOMPARE(jpeg.SampleHDC(photoLike(16, 16), 16, 16), 0);
     QVERIFY(raises([&] { jpeg.SaveFile(missingFolder); }, 76, QStringLiteral("Path not found")));
     QVERIFY(raises([&] { jpeg.SaveFile(dir.path()); }, 75));
+
+    // A link as a folder of the path, where another member of the group of the folder holding it
+    // may have moved it there (even the user's own): refused, and nothing is made where it leads.
+    const QString shared = dir.filePath(QStringLiteral("shared")), own = dir.filePath(QStringLiteral("own"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")) && QDir(dir.path()).mkdir(QStringLiteral("own")));
+    QVERIFY(QFile::link(own, shared + QStringLiteral("/d")));
+    QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::WriteGroup | QFile::ExeGroup));
+    QVERIFY(raises([&] { jpeg.SaveFile(shared + QStringLiteral("/d/x.jpg")); }, 75));
+    QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+
+    // A file put at the name while the picture is written is never replaced.
+    const QString late = dir.filePath(QStringLiteral("late.jpg"));
+    QeSafeWrite::SetStepHook([&late](QeSafeWrite::Step s) {
+        if (s != QeSafeWrite::Step::Synced)
+            return;
+        QFile f(late);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.write("put there meanwhile");
+    });
+    const bool refused = raises([&] { jpeg.SaveFile(late); }, 58, QStringLiteral("File already exists"));
+    QeSafeWrite::SetStepHook({});
+    QVERIFY(refused);
+    QFile lateFile(late);
+    QVERIFY(lateFile.open(QIODevice::ReadOnly));
+    QCOMPARE(lateFile.readAll(), QByteArray("put there meanwhile"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("late.jpg"), QStringLiteral("own"), QStringLiteral("shared")}));
 
     // A read-only folder.
     const QString locked = dir.filePath(QStringLiteral("locked"));

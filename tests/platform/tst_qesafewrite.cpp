@@ -417,12 +417,14 @@ void TestQeSafeWrite::stoppedAtEachStep_data()
     QTest::addColumn<bool>("newInPlace");
     const struct { int stop; const char *name; bool newInPlace; } stops[] = {
         {-1, "halfway through the bytes", false},
+        {int(Step::FolderMade), "part folder made, not yet marked", false},
         {int(Step::PartCreated), "part file made", false},
         {int(Step::PartWritten), "part file written", false},
         {int(Step::Written), "written", false},
         {int(Step::Synced), "synced", false},
         {int(Step::Renamed), "renamed", true},
         {int(Step::FolderSynced), "folder synced", true},
+        {int(Step::FolderEmptied), "part folder emptied, not yet removed", true},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const bool hadOld : {true, false}) {
@@ -439,7 +441,8 @@ void TestQeSafeWrite::stoppedAtEachStep_data()
 
 // A child process writes the file and ends itself at one step, as a kill would end it: the
 // target is then the old file (or none) or the whole new one, never an empty or partial file;
-// the next write removes the part folder the stopped one left.
+// the next write removes the part folder the stopped one left, an empty one too (stopped before
+// its mark was written, or after it was removed).
 void TestQeSafeWrite::stoppedAtEachStep()
 {
     QFETCH(Way, way);
@@ -530,9 +533,10 @@ void TestQeSafeWrite::twoWritersAtOnce()
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
-// Another write's clean-up removes this write's part folder between its marking and its locking,
-// and yet another runs while it is being written: the write notices the first and makes another
-// part folder, which the second leaves alone; the file is this write's, whole.
+// Another write's clean-up removes this write's part folder between its making and its locking
+// (empty, it is taken for a stopped write's), and yet another runs while it is being written:
+// the write notices the first and makes another part folder, which the second leaves alone; the
+// file is this write's, whole.
 void TestQeSafeWrite::partFileTakenByAnotherWrite()
 {
     QTemporaryDir dir;
@@ -541,9 +545,9 @@ void TestQeSafeWrite::partFileTakenByAnotherWrite()
     int partsMade = 0;
     QStringList others;
     QeSafeWrite::SetStepHook([&](Step s) {
-        if (depth > 0 || (s != Step::PartCreated && s != Step::PartWritten))
+        if (depth > 0 || (s != Step::FolderMade && s != Step::PartWritten))
             return;
-        if (s == Step::PartCreated && ++partsMade > 1)
+        if (s == Step::FolderMade && ++partsMade > 1)
             return;
         ++depth;
         const QeSafeWrite::Outcome other = write(Way::ThroughFile, path, "another write");
@@ -661,13 +665,21 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     QTest::addColumn<int>("folderMode");      // of "shared", the folder the user writes to
     QTest::addColumn<QString>("folderOwner"); // of "shared": "user", "root", "other" or "third"
     QTest::addColumn<QStringList>("links");   // "owner link target": the link below the test's
-                                              // folder; a target starting with "/" as well
+                                              // folder; a target starting with "/" as well; the
+                                              // owner "user2": the user's, with a second name
     QTest::addColumn<QString>("name");        // the file written, below the test's folder
     QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
     QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
     const QString book = QStringLiteral("shared/book.xlsx");
     const QString profile = QStringLiteral("home/profile");
     const QStringList othersToProfile{QStringLiteral("other shared/book.xlsx /home/profile")};
+    // The user's own shortcut to the user's private books, moved to the name by another member
+    // of the group (or the folder's owner), who may rename entries there.
+    const QStringList ownToBooks{QStringLiteral("user shared/book.xlsx /home/books.db")};
+    const QStringList rootsToProfile{QStringLiteral("root shared/book.xlsx /home/profile")};
+    const QStringList ownFolderOnTheWay{QStringLiteral("user shared/dir /home")};
+    const QString inDir = QStringLiteral("shared/dir/books.db");
+    const QString dir = QStringLiteral("shared/dir");
     struct Case {
         const char *name;
         int folderMode;
@@ -687,7 +699,7 @@ void TestQeSafeWrite::linksInSharedFolder_data()
          {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book,
          QStringLiteral("shared/hop"), {}},
         {"a folder on the way", 01777, "root", {QStringLiteral("other shared/dir /home")}, QStringLiteral("shared/dir/profile"),
-         QStringLiteral("shared/dir"), {}},
+         dir, {}},
         {"owned by neither the user nor the folder's owner", 01777, "third", othersToProfile, book, book, {}},
         {"a link of the folder's owner", 01777, "other", othersToProfile, book, book, {}},
         // Another user's link in any other folder that anyone but the user may write in.
@@ -699,19 +711,47 @@ void TestQeSafeWrite::linksInSharedFolder_data()
         {"another user's sticky drop folder", 01733, "other", othersToProfile, book, book, {}},
         {"another user's drop folder", 0733, "other", othersToProfile, book, book, {}},
         {"another user's folder only he may write in", 0755, "other", othersToProfile, book, book, {}},
-        // Links the rule follows.
+        // The user's own link, or root's, where someone else may have moved it to the name.
+        {"the user's own link in the user's own setgid folder of the group", 02775, "user", ownToBooks, book, book, {}},
+        {"the user's own link in the group's setgid folder", 02775, "other", ownToBooks, book, book, {}},
+        {"the user's own link in the group's sticky setgid folder", 03775, "other", ownToBooks, book, book, {}},
+        {"the user's own link in a folder every user may write in, not sticky", 0777, "root", ownToBooks, book, book, {}},
+        {"the user's own link in another user's sticky folder every user may write in", 01777, "other", ownToBooks, book,
+         book, {}},
+        {"the user's own link in another user's sticky drop folder", 01733, "other", ownToBooks, book, book, {}},
+        {"the user's own link in another user's drop folder", 0733, "other", ownToBooks, book, book, {}},
+        {"the user's own link with a second name in a sticky folder every user may write in", 01777, "root",
+         {QStringLiteral("user2 shared/book.xlsx /home/books.db")}, book, book, {}},
+        {"the user's own link as a folder on the way, in the user's own setgid folder", 02775, "user", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"the user's own link as a folder on the way, in the group's setgid folder", 02775, "other", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"the user's own link as a folder on the way, in another user's sticky folder", 01777, "other", ownFolderOnTheWay,
+         inDir, dir, {}},
+        {"root's link in a setgid folder of the group", 02775, "other", rootsToProfile, book, book, {}},
+        {"root's link in a folder every user may write in, not sticky", 0777, "root", rootsToProfile, book, book, {}},
+        // Links the rule follows: where no one but the user and root can have put them.
         {"the user's own link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
         {"the user's own dangling link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {},
          QStringLiteral("home/new.xlsx")},
-        {"root's link", 01777, "root", {QStringLiteral("root shared/book.xlsx /home/profile")}, book, {}, profile},
-        {"root's link in a setgid folder of the group", 02775, "other", {QStringLiteral("root shared/book.xlsx /home/profile")},
-         book, {}, profile},
+        {"root's link", 01777, "root", rootsToProfile, book, {}, profile},
         {"a chain of the user's links", 01777, "root",
          {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
         {"a folder of the user's on the way", 01777, "root", {QStringLiteral("user shared/dir /home")},
          QStringLiteral("shared/dir/profile"), {}, profile},
+        {"the user's own link in a sticky folder of root's its group may write in", 01775, "root",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's own sticky folder every user may write in", 01777, "user",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's private folder", 0700, "user",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        {"the user's own link in the user's own folder", 0755, "user", {QStringLiteral("user shared/book.xlsx /home/profile")},
+         book, {}, profile},
+        {"a folder of the user's on the way, in the user's private folder", 0700, "user", {QStringLiteral("user shared/dir /home")},
+         QStringLiteral("shared/dir/profile"), {}, profile},
         {"another user's link in the user's own folder", 0755, "user", othersToProfile, book, {}, profile},
         {"another user's link in a folder only root may write in", 0755, "root", othersToProfile, book, {}, profile},
+        {"root's link in a folder only root may write in", 0755, "root", rootsToProfile, book, {}, profile},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const Case &c : cases) {
@@ -721,9 +761,11 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     }
 }
 
-// In a folder that anyone but the user may write in (its group or every user may, sticky or not,
-// or it is another user's), a link is followed only when it is the user's own or root's, each
-// link on the way: another user's, the folder's owner's too, is refused with its name, and
+// A link, at the file's name or as a folder on the way, is followed only where no one but the
+// user and root can have put it at that name: in a folder only the user (and root) may write in,
+// or in a sticky folder of the user's or root's when the link is the user's own or root's, with
+// no other name. Anywhere else the link is refused with its name, whoever owns it (another
+// member of the group, or the folder's owner, may have moved the user's own link there), and
 // nothing anywhere is written, made or changed. A link the rule follows is followed as before:
 // the file it leads to gets the bytes and the link stays. The user is a throw-away user, a
 // member of the group of "other", the user who plants most links.
@@ -761,7 +803,14 @@ void TestQeSafeWrite::linksInSharedFolder()
     for (const QString &link : links) {
         const QStringList parts = link.split(QLatin1Char(' '));
         const QString target = parts[2].startsWith(QLatin1Char('/')) ? root + parts[2] : parts[2];
-        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(parts[0])));
+        const bool second = parts[0] == QStringLiteral("user2");
+        QVERIFY(plantLink(target, dir.filePath(parts[1]), owners.value(second ? QStringLiteral("user") : parts[0])));
+        // A second name of the link itself, in another user's folder.
+        if (second) {
+            QVERIFY(::linkat(AT_FDCWD, QFile::encodeName(dir.filePath(parts[1])).constData(), AT_FDCWD,
+                             QFile::encodeName(dir.filePath(QStringLiteral("theirs/second"))).constData(), 0)
+                    == 0);
+        }
     }
     QVERIFY(giveTo(dir.filePath(QStringLiteral("shared")), owners.value(folderOwner), group, folderMode));
     const QMap<QString, QString> before = everythingIn(root);
@@ -776,8 +825,8 @@ void TestQeSafeWrite::linksInSharedFolder()
         QCOMPARE(said, QStringLiteral("done"));
         expected[written] = QStringLiteral("644 %1:%1 file new").arg(user);
     } else {
-        QCOMPARE(said, QStringLiteral("step %1: %2 is a link owned by another user in a folder that others may write in; "
-                                      "such a link is not followed")
+        QCOMPARE(said, QStringLiteral("step %1: %2 is a link in a folder where others may put or move links; such a link "
+                                      "is not followed")
                            .arg(int(QeSafeWrite::Outcome::Open))
                            .arg(dir.filePath(refused)));
     }
@@ -1261,16 +1310,25 @@ QString leftoverOf(Way way, const QString &path)
 
 // Makes a working folder in a child process that then ends at once, as a killed export does, or
 // (with `files`) once it has written those files there, 32 KiB each, as a run killed while its
-// mail window was open; gives the folder's name (empty where none was left).
-QString stoppedWorkFolder(const QStringList &files = {})
+// mail window was open; or that ends at the step `stop` of making or removing it. Gives the
+// folder's name (empty where none was left).
+QString stoppedWorkFolder(const QStringList &files = {}, std::optional<Step> stop = {})
 {
-    return leftByChild(QDir::tempPath(), [&files] {
+    return leftByChild(QDir::tempPath(), [&files, stop] {
+        if (stop) {
+            QeSafeWrite::SetStepHook([stop](Step s) {
+                if (s == *stop)
+                    ::_exit(0);
+            });
+        }
         const QeSafeWrite::WorkFolder work;
         for (const QString &name : files) {
             QFile file(work.location() + QLatin1Char('/') + name);
             if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(32 * 1024, 'p')) != 32 * 1024 || !file.flush())
                 ::_exit(1);
         }
+        if (stop)
+            return;
         ::_exit(work.isValid() ? 0 : 1);
     });
 }
@@ -1453,24 +1511,47 @@ void TestQeSafeWrite::workFolders_data()
     QTest::addColumn<QString>("rename");     // Renamed: the name it gets
     QTest::addColumn<int>("fate");           // 0: it stays as it is; 1: it goes; 2: its plain files
                                              // and its mark go, and it stays with the rest
+    QTest::addColumn<int>("tempMode");       // of the temporary folder
+    QTest::addColumn<int>("stop");           // the Step the stopped run ended at; -1: none, it
+                                             // ended with its folder made (and files written)
     const QStringList pdf{QStringLiteral("ov_invoice.pdf")};
-    QTest::newRow("a stopped run's") << Leftover::AsLeft << QStringList() << QString() << 1;
-    QTest::newRow("a stopped run's, with the PDF it wrote") << Leftover::AsLeft << pdf << QString() << 1;
+    const int none = -1, made = int(Step::FolderMade), emptied = int(Step::FolderEmptied);
+    QTest::newRow("a stopped run's") << Leftover::AsLeft << QStringList() << QString() << 1 << 0700 << none;
+    QTest::newRow("a stopped run's, with the PDF it wrote") << Leftover::AsLeft << pdf << QString() << 1 << 0700 << none;
     QTest::newRow("a stopped run's, with two PDFs")
         << Leftover::AsLeft << QStringList{QStringLiteral("qe_grd_temp.pdf"), QStringLiteral("ov_invoice.pdf")} << QString()
-        << 1;
-    QTest::newRow("held by a running write") << Leftover::Held << pdf << QString() << 0;
-    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QStringList() << QString() << 1;
-    QTest::newRow("with a link in it to the user's file") << Leftover::LinkInside << pdf << QString() << 2;
-    QTest::newRow("with a folder in it") << Leftover::FolderInside << pdf << QString() << 2;
-    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << pdf << QString() << 0;
-    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << pdf << QString() << 0;
-    QTest::newRow("open to others to read") << Leftover::ReadableByOthers << pdf << QString() << 0;
-    QTest::newRow("another user's") << Leftover::OthersOwn << pdf << QString() << 0;
-    QTest::newRow("renamed with five letters") << Leftover::Renamed << pdf << QStringLiteral("Ornivex-abcde") << 0;
-    QTest::newRow("renamed with another program's name") << Leftover::Renamed << pdf << QStringLiteral("Ornivey-abcdef") << 0;
-    QTest::newRow("a link at its name") << Leftover::LinkAtName << pdf << QString() << 0;
-    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QStringList() << QString() << 0;
+        << 1 << 0700 << none;
+    QTest::newRow("a run's stopped before it marked its folder") << Leftover::AsLeft << QStringList() << QString() << 1
+                                                                 << 0700 << made;
+    QTest::newRow("a run's stopped between removing its folder's mark and the folder")
+        << Leftover::AsLeft << pdf << QString() << 1 << 0700 << emptied;
+    QTest::newRow("a stopped run's, with the PDF it wrote, in a setgid temporary folder")
+        << Leftover::AsLeft << pdf << QString() << 1 << 02770 << none;
+    QTest::newRow("a run's stopped before it marked its folder, in a setgid temporary folder")
+        << Leftover::AsLeft << QStringList() << QString() << 1 << 02770 << made;
+    QTest::newRow("held by a running write") << Leftover::Held << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("with a file of the user's put in it") << Leftover::FileAdded << QStringList() << QString() << 1 << 0700
+                                                          << none;
+    QTest::newRow("with a link in it to the user's file") << Leftover::LinkInside << pdf << QString() << 2 << 0700 << none;
+    QTest::newRow("with a folder in it") << Leftover::FolderInside << pdf << QString() << 2 << 0700 << none;
+    QTest::newRow("its mark with a second name") << Leftover::MarkLinked << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("open to others to write in") << Leftover::OpenToOthers << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("open to others to read") << Leftover::ReadableByOthers << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("open to others to read, in a setgid temporary folder")
+        << Leftover::ReadableByOthers << pdf << QString() << 0 << 02770 << none;
+    QTest::newRow("empty and open to others to read") << Leftover::ReadableByOthers << QStringList() << QString() << 0
+                                                       << 0700 << made;
+    QTest::newRow("another user's") << Leftover::OthersOwn << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("empty and another user's") << Leftover::OthersOwn << QStringList() << QString() << 0 << 0700 << made;
+    QTest::newRow("renamed with five letters") << Leftover::Renamed << pdf << QStringLiteral("Ornivex-abcde") << 0 << 0700
+                                               << none;
+    QTest::newRow("renamed with another program's name")
+        << Leftover::Renamed << pdf << QStringLiteral("Ornivey-abcdef") << 0 << 0700 << none;
+    QTest::newRow("empty, renamed with another program's name")
+        << Leftover::Renamed << QStringList() << QStringLiteral("Ornivey-abcdef") << 0 << 0700 << made;
+    QTest::newRow("a link at its name") << Leftover::LinkAtName << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("a folder of the user's files at such a name") << Leftover::UsersFolder << QStringList() << QString() << 0
+                                                                 << 0700 << none;
 }
 
 // A working folder is the user's alone and leads the writer to it by the object's handle, and
@@ -1479,17 +1560,23 @@ void TestQeSafeWrite::workFolders_data()
 // running write holds, one that others may write in or read, a mark with a second name, another
 // user's, a name of another shape, a link at such a name, or a folder of the user's files; a link
 // or a folder in a stopped run's folder stays, and so does the folder then, without its files.
+// A folder is judged by who may enter it, not by its exact mode (one made in a setgid temporary
+// folder is setgid too), and an empty one a run left when it stopped before marking its folder,
+// or between removing the mark and the folder, goes too.
 void TestQeSafeWrite::workFolders()
 {
     QFETCH(Leftover, leftover);
     QFETCH(QStringList, files);
     QFETCH(QString, rename);
     QFETCH(int, fate);
+    QFETCH(int, tempMode);
+    QFETCH(int, stop);
     if (leftover == Leftover::OthersOwn && ::geteuid() != 0)
         QSKIP("giving a folder to another user needs root");
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkdir(QStringLiteral("tmp")));
     const QString temp = base.filePath(QStringLiteral("tmp"));
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), mode_t(tempMode)) == 0);
     const TempPathAt tempAt(temp);
 
     QString left;
@@ -1503,9 +1590,11 @@ void TestQeSafeWrite::workFolders()
         QVERIFY(QDir(temp).mkdir(left));
         putFile(temp + QLatin1Char('/') + left + QStringLiteral("/a.xlsx"), "the user's own");
     } else {
-        left = stoppedWorkFolder(files);
+        left = stoppedWorkFolder(files, stop < 0 ? std::optional<Step>() : Step(stop));
         QVERIFY(!left.isEmpty());
-        QCOMPARE(entriesIn(temp + QLatin1Char('/') + left).size(), files.size() + 1);
+        // Its files and its mark; none where the run stopped before it marked it, or after it
+        // removed them.
+        QCOMPARE(entriesIn(temp + QLatin1Char('/') + left).size(), stop < 0 ? files.size() + 1 : 0);
         QString at = temp + QLatin1Char('/') + left;
         changeLeftover(leftover, at, base.filePath(QStringLiteral("second")), rename, held);
         if (QTest::currentTestFailed())
@@ -1526,7 +1615,7 @@ void TestQeSafeWrite::workFolders()
         QVERIFY2(work.isValid(), qPrintable(work.errorString()));
         QCOMPARE(QFileInfo(work.location()).path(), temp);
         QCOMPARE(QFileInfo(work.path()).canonicalFilePath(), QFileInfo(work.location()).canonicalFilePath());
-        QCOMPARE(fileMode(work.location()), 0700);
+        QCOMPARE(fileMode(work.location()) & 0777, 0700);
         QStringList now = entriesIn(temp);
         now.removeOne(QFileInfo(work.location()).fileName());
         QStringList kept = fate == 1 ? QStringList() : QStringList{left};
@@ -1687,8 +1776,7 @@ void TestQeSafeWrite::raceWithPlantedLinks()
         QByteArray said;
         int done = 0, refused = 0, wrong = 0;
         const QString why[] = {
-            QStringLiteral("%1 is a link owned by another user in a folder that others may write in; such a link is "
-                           "not followed")
+            QStringLiteral("%1 is a link in a folder where others may put or move links; such a link is not followed")
                 .arg(target),
             QStringLiteral("%1 was another user's file or link when the new file was to take its place; in this folder "
                            "only its owner may replace it")

@@ -1559,20 +1559,26 @@ void TestGridHelpers::exportToFullDisk()
 void TestGridHelpers::exportRefusesAnotherUsersLink_data()
 {
     QTest::addColumn<int>("mode");       // of the folder exported to
-    QTest::addColumn<bool>("theirs");    // the folder is the link owner's, else root's
-    QTest::newRow("a sticky folder every user may write to") << 01777 << false;
-    QTest::newRow("a setgid folder of a group") << 02775 << true;
-    QTest::newRow("another user's sticky drop folder") << 01733 << true;
-    QTest::newRow("another user's drop folder") << 0733 << true;
+    QTest::addColumn<bool>("theirs");    // the folder is another user's, else root's
+    QTest::addColumn<bool>("usersOwn");  // the link is the user's own, moved there by another
+                                         // user; else the other user's
+    QTest::newRow("a sticky folder every user may write to") << 01777 << false << false;
+    QTest::newRow("a setgid folder of a group") << 02775 << true << false;
+    QTest::newRow("another user's sticky drop folder") << 01733 << true << false;
+    QTest::newRow("another user's drop folder") << 0733 << true << false;
+    QTest::newRow("the user's own link in a setgid folder of a group") << 02775 << true << true;
+    QTest::newRow("the user's own link in another user's sticky folder every user may write to") << 01777 << true << true;
 }
 
 // In a folder others may write in (every user, a group, or another user's drop folder), a list
-// exported to the name of another user's link is refused with the link named, and the file the
-// link leads to, in a private folder of the user's, stays as it was.
+// exported to the name of a link another user put there (his own, or the user's own moved to
+// that name) is refused with the link named, and the file the link leads to, in a private folder
+// of the user's, stays as it was.
 void TestGridHelpers::exportRefusesAnotherUsersLink()
 {
     QFETCH(int, mode);
     QFETCH(bool, theirs);
+    QFETCH(bool, usersOwn);
     if (::geteuid() != 0)
         QSKIP("planting another user's link needs root");
     QTemporaryDir base;
@@ -1587,7 +1593,8 @@ void TestGridHelpers::exportRefusesAnotherUsersLink()
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("private"))).constData(), 0700) == 0);
     const QByteArray link = QFile::encodeName(shared + QStringLiteral("/list.xlsx"));
     QVERIFY(::symlink(QFile::encodeName(own).constData(), link.constData()) == 0);
-    QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+    if (!usersOwn)
+        QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
     if (theirs)
         QVERIFY(::chown(QFile::encodeName(shared).constData(), 65534, 65534) == 0);
     QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode_t(mode)) == 0);
@@ -1601,8 +1608,8 @@ void TestGridHelpers::exportRefusesAnotherUsersLink()
     QDir::setCurrent(cwd);
     QCOMPARE(result, QString());
     QCOMPARE(boxes.prompts(),
-             QStringList{QStringLiteral("Could not export the list to list.xlsx: %1/list.xlsx is a link owned by another "
-                                        "user in a folder that others may write in; such a link is not followed")
+             QStringList{QStringLiteral("Could not export the list to list.xlsx: %1/list.xlsx is a link in a folder where "
+                                        "others may put or move links; such a link is not followed")
                              .arg(shared)});
     QVERIFY(books.open(QIODevice::ReadOnly));
     QCOMPARE(books.readAll(), QByteArray("the user's books"));

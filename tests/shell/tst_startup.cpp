@@ -148,8 +148,12 @@ void TestStartup::folderCheck()
 void TestStartup::killedRunsWorkFolderGoes_data()
 {
     QTest::addColumn<QStringList>("files");  // what the killed run had written in it
-    QTest::newRow("killed while exporting a list") << QStringList();
-    QTest::newRow("killed while the mail window was open") << QStringList{QStringLiteral("ov_invoice.pdf")};
+    QTest::addColumn<int>("tempMode");       // of the temporary folder
+    const QStringList pdf{QStringLiteral("ov_invoice.pdf")};
+    QTest::newRow("killed while exporting a list") << QStringList() << 0700;
+    QTest::newRow("killed while the mail window was open") << pdf << 0700;
+    // Folders made in a setgid folder are setgid too.
+    QTest::newRow("killed while the mail window was open, in a setgid temporary folder") << pdf << 02770;
 }
 
 // A killed run left its working folder in the temporary folder (with the PDF for the mail
@@ -157,7 +161,9 @@ void TestStartup::killedRunsWorkFolderGoes_data()
 void TestStartup::killedRunsWorkFolderGoes()
 {
     QFETCH(QStringList, files);
+    QFETCH(int, tempMode);
     QTemporaryDir temp;
+    QVERIFY(::chmod(QFile::encodeName(temp.path()).constData(), mode_t(tempMode)) == 0);
     const TempPathAt tempAt(temp.path());
     const QString left = leftByChild(temp.path(), [&files] {
         const QeSafeWrite::WorkFolder work;
