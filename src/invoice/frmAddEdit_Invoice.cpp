@@ -197,7 +197,6 @@ void frmAddEdit_Invoice::buildControls()
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Address"), txtWCAdd), txtWCAdd);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Mobile"), txtWCMobile), txtWCMobile);
     cashForm->addRow(BuddyLabel(frAcc[0], QStringLiteral("Email"), txtWCEmail), txtWCEmail);
-    panelRow->addWidget(frAcc[0]);
 
     frAcc[1] = frame(panels, QStringLiteral("frAcc"), QStringLiteral("Party Name &Address"));
     frAcc[1]->setProperty("Index", 1);
@@ -219,7 +218,12 @@ void frmAddEdit_Invoice::buildControls()
     partyCol->addWidget(cboPartyName);
     partyCol->addWidget(lbAdd1);
     partyCol->addStretch();
-    panelRow->addWidget(frAcc[1]);
+    // The cash party's panel and the credit party's take turns at one place.
+    auto *partyPlace = new QGridLayout;
+    partyPlace->setContentsMargins(0, 0, 0, 0);
+    partyPlace->addWidget(frAcc[0], 0, 0);
+    partyPlace->addWidget(frAcc[1], 0, 0);
+    panelRow->addLayout(partyPlace);
 
     frConsignee = frame(panels, QStringLiteral("frConsignee"), QStringLiteral("Consignee"));
     auto *consCol = new QGridLayout(frConsignee);
@@ -256,8 +260,7 @@ void frmAddEdit_Invoice::buildControls()
     finCol->addWidget(lbFin);
     finCol->addWidget(cboFinComp);
     finCol->addStretch();
-    lbFin->hide();
-    cboFinComp->hide();
+    QeControls::ShowByChoice({lbFin, cboFinComp}, false);
     panelRow->addWidget(frFinance);
 
     frPurchase = frame(panels, QStringLiteral("frPurchase"), QStringLiteral("Supplier Invoice"));
@@ -581,16 +584,15 @@ void frmAddEdit_Invoice::UpdatePartyInfo()
 void frmAddEdit_Invoice::ShowPayModePanels()
 {
     const bool cash = optPayMode[0]->isChecked();
-    frAcc[0]->setVisible(cash);
-    frAcc[1]->setVisible(!cash && optPayMode[1]->isChecked());
+    QeControls::ShowByChoice({frAcc[0]}, cash);
+    QeControls::ShowByChoice({frAcc[1]}, !cash && optPayMode[1]->isChecked());
     if (cash) { basQeGlobal::SelectComboByItemData(cboInterstate, 0); }
 }
 
 void frmAddEdit_Invoice::ShowFinanceCompany()
 {
     const bool on = chkIsFinance->isChecked();
-    lbFin->setVisible(on);
-    cboFinComp->setVisible(on);
+    QeControls::ShowByChoice({lbFin, cboFinComp}, on);
     if (!on) { cboFinComp->setCurrentIndex(-1); }
 }
 

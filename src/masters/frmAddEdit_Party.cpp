@@ -262,8 +262,7 @@ void frmAddEdit_Party::cboRegType_LostFocus()
 {
     const int reg = basQeGlobal::GetComboItemData(cboRegType);
     const bool show = !(reg == 0 || reg == 1 || reg == 5);
-    lbGST->setVisible(show);
-    txtGST->setVisible(show);
+    QeControls::ShowByChoice({lbGST, txtGST}, show);
 }
 
 bool frmAddEdit_Party::SaveParty()

@@ -523,6 +523,19 @@ void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design)
     }
 }
 
+void ShowByChoice(const QList<QWidget *> &controls, bool show)
+{
+    for (QWidget *w : controls) {
+        if (!w) { continue; }
+        QSizePolicy policy = w->sizePolicy();
+        if (!policy.retainSizeWhenHidden()) {
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
+        w->setVisible(show);
+    }
+}
+
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons)
 {
     auto *row = new QHBoxLayout;

@@ -132,6 +132,14 @@ void ShowGridFocus(QeFlexGrid *fg, bool focused);
 // right, keeping the designed gaps, and none starts before the one before it ends.
 void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design);
 
+// Shows or hides controls as a choice in their window says (a box with its caption, a panel,
+// a button that stands in for another). Such a control keeps its place in the layout while it
+// is hidden, so nothing else in the window moves when it comes or goes: a box that shows as the
+// user leaves a choice appears where its room was, never pushing another box under the click
+// that left the choice. Controls that take turns at one place share one cell of the layout. A
+// window shows and hides every such control through this, the hiding as it is made included.
+void ShowByChoice(const QList<QWidget *> &controls, bool show);
+
 // A row of buttons standing at its right end.
 QHBoxLayout *ButtonRow(const QList<QWidget *> &buttons);
 

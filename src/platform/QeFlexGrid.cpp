@@ -216,6 +216,7 @@ public:
                 if (combo->property("qeFilling").toBool())
                     return;
                 g->m_editText = g->editorValue(combo);
+                g->showEditedCell();
                 emit g->ChangeEdit();
             });
             editor = combo;
@@ -253,10 +254,14 @@ public:
             g->keepEditRule(line);
             QObject::connect(line, &QLineEdit::textEdited, g, [g](const QString &t) {
                 g->m_editText = t;
+                g->showEditedCell();
                 emit g->ChangeEdit();
             });
             // The editor keeps the room its figure needs as it is typed.
-            QObject::connect(line, &QLineEdit::textChanged, g, [g, line]() { g->fitEditor(line); });
+            QObject::connect(line, &QLineEdit::textChanged, g, [g, line]() {
+                g->fitEditor(line);
+                g->keepEditorClear();
+            });
             editor = host ? host : line;
         }
         g->m_editor = editor;
@@ -300,6 +305,7 @@ public:
     {
         QStyledItemDelegate::updateEditorGeometry(editor, option, index);
         m_grid->fitEditor(editor);
+        m_grid->keepEditorClear();
     }
 
     bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
@@ -734,8 +740,10 @@ void QeFlexGrid::scrollContentsBy(int dx, int dy)
     QTableView::scrollContentsBy(dx, dy);
     // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
     // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
-    // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were.
+    // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were,
+    // over an open editor the view moved under them with its cell.
     if (dx != 0) {
+        keepEditorClear();
         viewport()->update();
         m_header->viewport()->update();
     }
@@ -744,8 +752,8 @@ void QeFlexGrid::scrollContentsBy(int dx, int dy)
 // ---- fixed columns standing still -------------------------------------------------------------
 // The view lays every column out in one strip that scrolls; the fixed columns are drawn again
 // at the view's left edge over what scrolled under them, and their places (clicks, tool tips,
-// repaints) are found there. One view keeps one set of rows, one selection and one editor, and
-// an editor, a child of the view, is never covered by the fixed columns.
+// repaints) are found there. One view keeps one set of rows, one selection and one editor; the
+// editor, a child of the view, moves with its cell and shows only right of the fixed columns.
 
 int QeFlexGrid::frozenPx() const
 {
@@ -1153,6 +1161,36 @@ void QeFlexGrid::fitEditor(QWidget *editor)
     if (r.width() < cell.width())
         r = cell;
     line->setGeometry(r);
+}
+
+void QeFlexGrid::keepEditorClear()
+{
+    // The editor stays on its cell as the view scrolls, and the fixed columns stand over the
+    // part of it that went under them, as they stand over the cell: that part is masked off,
+    // all of it where the editor is wholly left of their edge (a mask outside the widget; an
+    // empty one would mean no mask).
+    QWidget *editor = m_editor.data();
+    if (!editor)
+        return;
+    const int frozen = m_editCol >= m_fixedCols ? frozenPx() : 0;
+    const QRect r = editor->geometry();
+    const int under = frozen - r.left();
+    if (under <= 0) {
+        if (!editor->mask().isEmpty())
+            editor->clearMask();
+        return;
+    }
+    editor->setMask(under < r.width() ? QRegion(under, 0, r.width() - under, r.height())
+                                      : QRegion(r.width(), 0, 1, 1));
+}
+
+void QeFlexGrid::showEditedCell()
+{
+    // Typing into an editor the view scrolled away brings its cell back into sight, clear of
+    // the fixed columns, as a spreadsheet does.
+    const QModelIndex idx = viewIndex(m_editRow, m_editCol);
+    if (m_editing && idx.isValid() && isVisible())
+        scrollTo(idx);
 }
 
 QRect QeFlexGrid::seenPart(const QRect &cell, int col) const

@@ -629,6 +629,10 @@ private:
     int viewColumnAt(int x) const;
     // Gives the editor of a figure the width its text needs, past its cell where it must.
     void fitEditor(QWidget *editor);
+    // Hides the part of the open editor that the view moved under the fixed columns.
+    void keepEditorClear();
+    // Brings the cell being typed into sight, clear of the fixed columns.
+    void showEditedCell();
     qeflex::CellFormat *writableFormat(int row, int col);
 
     qeflex::Store m_store;

@@ -1528,9 +1528,11 @@ void QeFlexGrid::moveCursorTo(int row, int col, bool fromView, bool scroll)
 {
     const int oldRow = m_row, oldCol = m_col;
     if (row == m_row && col == m_col) {
-        if (!fromView && (m_rowSel != row || m_colSel != col)) {
+        // The cell made current again from code is brought into view as a move brings it.
+        if (!fromView && (scroll || m_rowSel != row || m_colSel != col)) {
             m_rowSel = row;
             m_colSel = col;
+            m_scrollToCurrent = m_scrollToCurrent || scroll;
             touch(DirtyCurrent);
         }
         return;

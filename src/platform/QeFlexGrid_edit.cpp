@@ -501,6 +501,18 @@ void QeFlexGrid::keyPressEvent(QKeyEvent *event)
     }
     // Enter and Esc the grid has no use for go on to the window (default and cancel buttons).
     QTableView::keyPressEvent(event);
+    // A key that moves the cursor shows the current cell wholly, clear of the fixed columns,
+    // also where the cursor stays at an edge: the scroll bar or the wheel may have left it out
+    // of sight or under them.
+    switch (event->key()) {
+    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
+    case Qt::Key_Home: case Qt::Key_End: case Qt::Key_PageUp: case Qt::Key_PageDown:
+        if (!m_editing && currentIndex().isValid() && isVisible())
+            scrollTo(currentIndex());
+        break;
+    default:
+        break;
+    }
     // Home shows the grid from its left edge, fixed columns included, once the cursor is on
     // the first column it may stand on; Ctrl+Home from the top as well.
     if (event->key() == Qt::Key_Home && !m_editing && m_col == firstScrollableCol()) {

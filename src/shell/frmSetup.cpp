@@ -252,14 +252,9 @@ void frmSetup::SetDataInGrid(const QeRecordsetPtr &rs)
 
 void frmSetup::SetButtons(bool BVal)
 {
-    cmdClose->setVisible(BVal);
-    cmdPrint->setVisible(BVal);
-    cmdExport->setVisible(BVal);
-    cmdDel->setVisible(BVal);
-    cmdAdd->setVisible(BVal);
-    cmdEdit->setVisible(BVal);
-    cmdSave->setVisible(!BVal);
-    cmdCancel->setVisible(!BVal);
+    // Save and Cancel come at the places of Add and Edit; the buttons gone keep theirs.
+    QeControls::ShowByChoice({cmdClose, cmdPrint, cmdExport, cmdDel, cmdAdd, cmdEdit}, BVal);
+    QeControls::ShowByChoice({cmdSave, cmdCancel}, !BVal);
     fl->setEditable(BVal ? QeFlexGrid::flexEDNone : QeFlexGrid::flexEDKbdMouse);
     fl->setAutoSearch(BVal ? QeFlexGrid::flexSearchFromTop : QeFlexGrid::flexSearchNone);
     fl->setExplorerBar(BVal ? QeFlexGrid::flexExSort : QeFlexGrid::flexExNone);

@@ -217,9 +217,6 @@ void frmAddEdit_Voucher::buildWindow()
         f->setObjectName(QStringLiteral("frBank(%1)").arg(i));
         f->setFrameShape(QFrame::NoFrame);
         f->setFixedSize(px(7215), px(375));
-        QSizePolicy sp = f->sizePolicy();
-        sp.setRetainSizeWhenHidden(true);
-        f->setSizePolicy(sp);
         txtChqNo[i] = box(f, QStringLiteral("txtChqNo(%1)").arg(i), 15, 1215);
         txtChqDt[i] = MakeDatePicker(f, QStringLiteral("txtChqDt(%1)").arg(i), QStringLiteral("dd/MMM/yyyy"));
         QeControls::FixWidth(txtChqDt[i], px(1575));
@@ -244,6 +241,8 @@ void frmAddEdit_Voucher::buildWindow()
         row->addWidget(txtBankName[i]);
         row->addStretch();
         frBank[i] = f;
+        // The strip shows under its row for a bank account only; the rows below stay put.
+        QeControls::ShowByChoice({f}, false);
     }
 
     cmdX = QeControls::MakeButton(shpBody, "cmdX", QStringLiteral("x"));
@@ -563,12 +562,13 @@ bool frmAddEdit_Voucher::LoadVoucher()
 void frmAddEdit_Voucher::ShowBankFrame(int index)
 {
     if (index < 0 || index > 2) { return; }
-    frBank[index]->hide();
+    bool bank = false;
     const int id = basQeGlobal::GetComboItemData(comboOf(index + 1));
     if (id > 0) {
         const int baseGroup = ThisApp::GetAccountBaseGroupID(id);
-        if (baseGroup > 0) { frBank[index]->setVisible(baseGroup == 16 || baseGroup == 17); }
+        bank = baseGroup == 16 || baseGroup == 17;
     }
+    QeControls::ShowByChoice({frBank[index]}, bank);
 }
 
 void frmAddEdit_Voucher::ShowCurBalance(QComboBox *cbo, int row)

@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -316,6 +318,7 @@ private slots:
     void freeLineIsStored();
     void figuresPastTheLargestRefused_data();
     void figuresPastTheLargestRefused();
+    void goodsGridKeepsSrNoClear();
 
 private:
     void exec(const QStringList &sql) { QVERIFY2(cSQL->Execute_TransactionQueries(sql), qPrintable(cSQL->LastError())); }
@@ -2207,6 +2210,72 @@ void TestInvoiceWindow::figuresPastTheLargestRefused()
     // The entry stays for the user to mend.
     QVERIFY(f->isVisible());
     QVERIFY(!f->fp->TextMatrix(1, Inv::gProdID).isEmpty() || !f->fg->TextMatrix(1, Inv::sTaxableService).isEmpty());
+}
+
+// The goods grid, wider than the window (a developer's, its stored columns shown), keeps SrNo
+// at its left while the rest scrolls. A rate being typed moves with its cell as the wheel turns
+// the grid sideways and never covers SrNo; a key typed brings it back in sight. The cursor on
+// Product Name, the first column it may stand on, scrolled away by the wheel, comes back in
+// sight clear of SrNo with the next key, Left at that edge included.
+void TestInvoiceWindow::goodsGridKeepsSrNoClear()
+{
+    IsDevMode = true;
+    auto f = openInvoice(7, -1, 1);
+    chooseParty(f.get(), 100);
+    addGoods(f.get(), 10, QStringLiteral("1"), 2);
+    f->show();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QeFlexGrid *g = f->fp;
+    QScrollBar *h = g->horizontalScrollBar();
+    QHeaderView *header = g->horizontalHeader();
+    g->setFocus();
+    g->setRow(1);
+    g->setCol(Inv::gRate);
+    g->Refresh();
+    const int edge = header->sectionSize(Inv::gSrNo);
+    QVERIFY(h->maximum() > header->sectionPosition(Inv::gRate));
+    // One turn of the wheel sideways, measured from the left edge and turned back.
+    const auto view = [g] { g->Refresh(); return g->horizontalScrollBar()->value(); };
+    h->setValue(0);
+    turnWheel(g->viewport(), 1, QPoint(-1, -1), Qt::Horizontal);
+    const int notch = view();
+    turnWheel(g->viewport(), -1, QPoint(-1, -1), Qt::Horizontal);
+    QCOMPARE(view(), 0);
+    QVERIFY(notch > header->sectionSize(Inv::gRate) / 2);
+    // The rate cell stands so that one more turn takes half of it under SrNo.
+    h->setValue(header->sectionPosition(Inv::gRate) - edge - notch + header->sectionSize(Inv::gRate) / 2);
+    const QRect srNo(0, 0, edge, g->viewport()->height());
+    const QImage srNoShown = g->viewport()->grab(srNo).toImage();
+    desktopKey(g, Qt::Key_2);
+    auto *rate = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(rate && g->IsEditing());
+    turnWheel(rate, 1, QPoint(-1, -1), Qt::Horizontal);
+    QVERIFY(g->IsEditing());
+    QRect cell = g->visualRect(g->currentIndex());
+    QVERIFY2(cell.left() < edge && cell.right() > edge, qPrintable(QStringLiteral("rate cell at %1").arg(cell.left())));
+    QCOMPARE(rate->geometry().left(), cell.left());
+    QVERIFY2(g->viewport()->grab(srNo).toImage() == srNoShown, "the rate being typed covers SrNo");
+    desktopKey(rate, Qt::Key_5);
+    cell = g->visualRect(g->currentIndex());
+    QVERIFY2(cell.left() >= edge, qPrintable(QStringLiteral("rate cell at %1").arg(cell.left())));
+    QCOMPARE(rate->geometry().left(), cell.left());
+    desktopKey(rate, Qt::Key_Return);
+    QCOMPARE(g->TextMatrix(1, Inv::gRate), QStringLiteral("25"));
+
+    desktopKey(g, Qt::Key_Home);
+    QCOMPARE(g->Col(), int(Inv::gProductName));
+    QCOMPARE(view(), 0);
+    for (const int turns : {1, 3}) {
+        turnWheel(g->viewport(), turns, QPoint(-1, -1), Qt::Horizontal);
+        QVERIFY(view() > 0);
+        QVERIFY(g->visualRect(g->currentIndex()).left() < edge);
+        desktopKey(g, Qt::Key_Left);
+        QCOMPARE(g->Col(), int(Inv::gProductName));
+        cell = g->visualRect(g->currentIndex());
+        QVERIFY2(cell.left() >= edge && cell.right() < g->viewport()->width(),
+                 qPrintable(QStringLiteral("after %1 turns, Product Name at %2").arg(turns).arg(cell.left())));
+    }
 }
 
 #include "tst_invoicewindow.moc"

@@ -286,6 +286,10 @@ private slots:
     void fixedColumnsStandStill_data();
     void fixedColumnsStandStill();
     void editorClearOfTheFixedColumns();
+    void editorFollowsItsCell_data();
+    void editorFollowsItsCell();
+    void currentCellComesClearOfTheFixedColumns_data();
+    void currentCellComesClearOfTheFixedColumns();
     void fittedRowsFollowTheirColumns_data();
     void fittedRowsFollowTheirColumns();
 };
@@ -2239,6 +2243,122 @@ void TestQeFlexGrid::editorClearOfTheFixedColumns()
     QCOMPARE(line->geometry().left(), g->visualRect(g->currentIndex()).left());
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(g->TextMatrix(1, 2), QStringLiteral("x"));
+}
+
+// An editor open while the wheel scrolls the view sideways moves with its cell, and the fixed
+// column shows whole over the part that went under it, as a spreadsheet's frozen column does; a
+// key typed into the editor brings its cell back into sight, clear of the fixed column.
+void TestQeFlexGrid::editorFollowsItsCell_data()
+{
+    QTest::addColumn<int>("notches");
+    QTest::newRow("partly under the fixed column") << 1;
+    QTest::newRow("wholly under and past it") << 4;
+}
+
+void TestQeFlexGrid::editorFollowsItsCell()
+{
+    QFETCH(int, notches);
+    WideGridWindow w(3);
+    QeFlexGrid *g = w.g;
+    g->setEditable(QeFlexGrid::flexEDKbdMouse);
+    numberRows(*g);
+    g->setColWidth(1, 4500);
+    g->setCol(1);
+    QVERIFY(w.show());
+    g->Refresh();
+    QScrollBar *h = g->horizontalScrollBar();
+    QCOMPARE(h->value(), 0);
+    const int edge = fixedEdge(*g);
+    QVERIFY(edge > 0);
+    const QRect strip(0, 0, edge, g->viewport()->height());
+    const QImage stripAtStart = g->viewport()->grab(strip).toImage();
+
+    QTest::keyClick(g, Qt::Key_7);
+    QLineEdit *line = openEditor<QLineEdit>(*g);
+    QVERIFY(line);
+    turnWheel(line, notches, QPoint(-1, -1), Qt::Horizontal);
+    QVERIFY(h->value() > 0);
+    QVERIFY(openEditor<QLineEdit>(*g) == line);
+    QRect cell = g->visualRect(g->currentIndex());
+    QVERIFY2(cell.left() < edge, qPrintable(QStringLiteral("cell at %1").arg(cell.left())));
+    QCOMPARE(line->geometry(), cell);
+    QVERIFY2(g->viewport()->grab(strip).toImage() == stripAtStart, "the editor lies over the fixed column");
+
+    QTest::keyClick(line, Qt::Key_5);
+    cell = g->visualRect(g->currentIndex());
+    QVERIFY2(cell.left() >= edge, qPrintable(QStringLiteral("cell at %1").arg(cell.left())));
+    QCOMPARE(line->geometry(), cell);
+    QVERIFY(g->viewport()->grab(strip).toImage() == stripAtStart);
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("75"));
+}
+
+// The scroll bar or the wheel may leave the current cell under the fixed column or out of
+// sight; the next act that makes a cell current brings it wholly into view, clear of the fixed
+// column: a key, whether it moves the cursor or finds it at the edge already, a click on the
+// part of it in sight, Row or Col set from code, a refill.
+void TestQeFlexGrid::currentCellComesClearOfTheFixedColumns_data()
+{
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QString>("view");   // where the scroll bar leaves the view
+    QTest::addColumn<QString>("act");
+    QTest::newRow("Left at the first column, out of sight") << 1 << "far" << "left";
+    QTest::newRow("Left at the first column, partly under") << 1 << "under" << "left";
+    QTest::newRow("Up on the first row") << 1 << "far" << "up";
+    QTest::newRow("Right at the last column") << 15 << "start" << "right";
+    QTest::newRow("End at the last column") << 15 << "start" << "end";
+    QTest::newRow("click on the part in sight") << 2 << "under" << "click";
+    QTest::newRow("Col set again, as a refill sets it") << 3 << "far" << "col";
+    QTest::newRow("Row set again") << 3 << "far" << "row";
+}
+
+void TestQeFlexGrid::currentCellComesClearOfTheFixedColumns()
+{
+    QFETCH(int, col);
+    QFETCH(QString, view);
+    QFETCH(QString, act);
+    WideGridWindow w(40);
+    QeFlexGrid *g = w.g;
+    numberRows(*g);
+    g->setCol(col);
+    QVERIFY(w.show());
+    g->Refresh();
+    QScrollBar *h = g->horizontalScrollBar();
+    QHeaderView *header = g->horizontalHeader();
+    const int edge = fixedEdge(*g);
+    QVERIFY(edge > 0);
+    checkScrollAgrees(*g, "opened");
+    if (view == QLatin1String("far"))
+        h->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (view == QLatin1String("start"))
+        h->triggerAction(QAbstractSlider::SliderToMinimum);
+    else
+        h->setValue(header->sectionPosition(col) - edge + header->sectionSize(col) / 2);
+    g->Refresh();
+    const QRect away = g->visualRect(g->currentIndex());
+    QVERIFY2(away.left() < edge || away.right() >= g->viewport()->width(),
+             qPrintable(QStringLiteral("cell at %1..%2 before").arg(away.left()).arg(away.right())));
+
+    if (act == QLatin1String("left"))
+        QTest::keyClick(g, Qt::Key_Left);
+    else if (act == QLatin1String("up"))
+        QTest::keyClick(g, Qt::Key_Up);
+    else if (act == QLatin1String("right"))
+        QTest::keyClick(g, Qt::Key_Right);
+    else if (act == QLatin1String("end"))
+        QTest::keyClick(g, Qt::Key_End);
+    else if (act == QLatin1String("click"))
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(std::max(edge, away.left()) + 3, away.center().y()));
+    else if (act == QLatin1String("col"))
+        g->setCol(col);
+    else
+        g->setRow(g->Row());
+    // A click scrolls once the time for a second click of a double click is over, so that
+    // the double click lands on the cell of the first.
+    if (act == QLatin1String("click"))
+        QTRY_VERIFY_WITH_TIMEOUT(g->visualRect(g->currentIndex()).left() >= edge, 120000);
+    QCOMPARE(g->Col(), col);
+    checkScrollAgrees(*g, qPrintable(act));
 }
 
 // Rows fitted to their texts stay fitted when their columns' widths change: a column of words

@@ -224,7 +224,7 @@ void pressMnemonic(const QAbstractButton *button)
     QVERIFY(QTest::qWaitFor([&pressed] { return !pressed || !pressed->isDown(); }));
 }
 
-void turnWheel(QWidget *over, int notches, QPoint at)
+void turnWheel(QWidget *over, int notches, QPoint at, Qt::Orientation way)
 {
     if (at == QPoint(-1, -1)) { at = over->rect().center(); }
     QWidget *top = over->window();
@@ -232,8 +232,8 @@ void turnWheel(QWidget *over, int notches, QPoint at)
     if (!window) { return; }
     const QPoint local = over->mapTo(top, at);
     const QPoint global = over->mapToGlobal(at);
-    QWheelEvent wheel(local, global, QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
+    const QPoint turn = way == Qt::Vertical ? QPoint(0, 120 * notches) : QPoint(-120 * notches, 0);
+    QWheelEvent wheel(local, global, QPoint(), turn, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     // The window system's events are spontaneous; the toolkit hands such a wheel on to the
     // parents of a widget that does not take it.
     QSpontaneKeyEvent::setSpontaneous(&wheel);

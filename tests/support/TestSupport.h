@@ -110,8 +110,9 @@ void pressMnemonic(const QAbstractButton *button);
 // Turns the mouse wheel over the widget, at its centre unless told, by notches (positive away
 // from the user), as the desktop sends it: to the window under the mouse, which hands it to the
 // widget there and on to its parents while none takes it (the toolkit's wheel focus included);
-// then runs all the turn left to run.
-void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1));
+// then runs all the turn left to run. A wheel turned sideways (a tilt wheel, a touchpad's
+// sideways stroke) turns positive to the right.
+void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1), Qt::Orientation way = Qt::Vertical);
 
 // Runs the action with a modal driver queued that notes the object name of the modal window
 // it meets and rejects that window; afterwards no driver is left queued. Returns the name
