@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/QeText.h"
+
 #include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QUrl>
@@ -57,7 +59,8 @@ size_t statusLine(char *data, size_t size, size_t n, void *user)
         QString text = utf8(reason);
         // A phrase that is not UTF-8 is taken byte for byte, as HTTP once defined it.
         if (utf8.hasError()) { text = QString::fromLatin1(reason); }
-        *header->statusText = text;
+        // The phrase is the peer's: it reaches the program as a message may show it.
+        *header->statusText = QeText::PeerText(text);
     }
     return size * n;
 }

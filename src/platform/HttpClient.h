@@ -15,7 +15,9 @@ namespace http {
 struct Result {
     bool ok = false;          // a reply arrived (any HTTP status)
     long status = 0;
-    QString statusText;       // the reason phrase of the reply's status line, as the server sent it
+    QString statusText;       // the reason phrase of the reply's final status line, as a message
+                              // may show it (QeText::PeerText: control characters as spaces,
+                              // cut to a sane length)
     QByteArray body;
     QString error;            // why no reply arrived
     // Of the requests that got no reply (ok false, neither too large nor cancelled):

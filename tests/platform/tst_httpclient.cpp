@@ -1,6 +1,7 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
 // a header no client takes, a request that the caller watches while it waits and can end at
-// once, a reply that does not keep the pace asked once it has begun, and why no reply came.
+// once, a reply that does not keep the pace asked once it has begun, the reason phrase as a
+// message may show it, and why no reply came.
 // Time-outs are ones a busy machine never reaches, but where a time-out is the subject.
 #include "platform/HttpClient.h"
 
@@ -22,6 +23,8 @@ private slots:
     void cancelEndsAtOnce();
     void slowReply_data();
     void slowReply();
+    void reasonPhrase_data();
+    void reasonPhrase();
     void whyNoReply_data();
     void whyNoReply();
 
@@ -238,6 +241,33 @@ void TestHttpClient::slowReply()
     // Given up, the reply was not waited for to its end.
     QTRY_VERIFY(m_server.idle());
     if (dribbleMs > 0) { QVERIFY(m_server.dribbledBytes() - dribbledBefore < body.size()); }
+}
+
+// The reason phrase is the peer's text: it comes as a message may show it, markup kept as the
+// characters it is, control characters as spaces, and a phrase of 90,000 bytes cut to a sane
+// length at a whole character.
+void TestHttpClient::reasonPhrase_data()
+{
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QString>("statusText");
+    const QByteArray markup = "<b>OK</b><br><br>All 4 vouchers were accepted by Tally.<font color=#efefef size=1>";
+    QTest::newRow("markup") << markup << QString::fromLatin1(markup);
+    QTest::newRow("a bare CR and a tab") << QByteArray("Bad\rGateway\there") << "Bad Gateway here";
+    const QByteArray longPhrase = QByteArray("All 4 vouchers were accepted. ").repeated(3000);
+    QTest::newRow("90,000 bytes") << longPhrase << QString::fromLatin1(longPhrase.left(200)) + QChar(0x2026);
+    const QString rupees = QString::fromUtf8("\xe2\x82\xb9").repeated(300);
+    QTest::newRow("characters of three bytes") << rupees.toUtf8() << rupees.left(200) + QChar(0x2026);
+}
+
+void TestHttpClient::reasonPhrase()
+{
+    QFETCH(QByteArray, reason);
+    QFETCH(QString, statusText);
+    m_server.setReply(500, "boom", "text/plain", reason);
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), 60, 600);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.status, 500L);
+    QCOMPARE(r.statusText, statusText);
 }
 
 // No server at the address is told from a server whose reply did not finish in time. The total
