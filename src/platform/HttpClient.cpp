@@ -1,5 +1,7 @@
 #include "platform/HttpClient.h"
 
+#include "platform/QeText.h"
+
 #include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QUrl>
@@ -37,36 +39,44 @@ size_t collect(char *data, size_t size, size_t n, void *user)
 
 struct Header {
     QString *statusText;
-    qint64 *received;    // as Sink's
+    qint64 *received;    // as Sink's, from the final status line on
     bool done = false;   // the blank line that ends the header of the last status line has come
+    bool interim = false;   // the lines of an interim reply (1xx) are coming
 };
 
-// Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found": "Not Found"); an
-// interim reply (100 Continue) is followed by the final one, which wins.
+// Keeps the reason phrase of the last status line ("HTTP/1.1 404 Not Found": "Not Found"). An
+// interim reply (100 Continue, 102 Processing) says only that the peer is still working: the
+// final one follows and wins, and the reply begins with it, so the interim reply's lines are
+// not counted as received (the pace counts from the final status line on).
 size_t statusLine(char *data, size_t size, size_t n, void *user)
 {
     auto *header = static_cast<Header *>(user);
-    *header->received += qint64(size * n);
     const QByteArray line = QByteArray(data, qsizetype(size * n)).trimmed();
     header->done = line.isEmpty();
     if (line.startsWith("HTTP/")) {
         const qsizetype codeStart = line.indexOf(' ');
         const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+        const QByteArray code = codeStart < 0 ? QByteArray() : line.mid(codeStart + 1, reasonStart < 0 ? -1 : reasonStart - codeStart - 1);
+        header->interim = code.size() == 3 && code.startsWith('1');
         const QByteArray reason = reasonStart < 0 ? QByteArray() : line.mid(reasonStart + 1).trimmed();
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = utf8(reason);
         // A phrase that is not UTF-8 is taken byte for byte, as HTTP once defined it.
         if (utf8.hasError()) { text = QString::fromLatin1(reason); }
-        *header->statusText = text;
+        // The phrase is the peer's: it reaches the program as a message may show it.
+        *header->statusText = QeText::PeerText(text);
     }
+    if (!header->interim) { *header->received += qint64(size * n); }
+    // The blank line ends an interim reply's header; what follows is another status line.
+    if (line.isEmpty()) { header->interim = false; }
     return size * n;
 }
 
 // The pace a reply keeps once it has begun: too slow when the last `seconds` brought fewer than
-// bytesPerSecond × seconds of it. The wait before its first line is not counted (libcurl's own
-// low-speed limit counts it too, so a peer that works on a large request before it answers
-// would be given up). Looked at each time the transfer gives control back, which it does at
-// least once a second.
+// bytesPerSecond × seconds of it. The wait before its final status line is not counted, interim
+// replies included (libcurl's own low-speed limit counts it too, so a peer that works on a large
+// request before it answers would be given up). Looked at each time the transfer gives control
+// back, which it does at least once a second.
 class Pace {
 public:
     Pace(int seconds, int bytesPerSecond)

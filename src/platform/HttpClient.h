@@ -15,7 +15,9 @@ namespace http {
 struct Result {
     bool ok = false;          // a reply arrived (any HTTP status)
     long status = 0;
-    QString statusText;       // the reason phrase of the reply's status line, as the server sent it
+    QString statusText;       // the reason phrase of the reply's final status line, as a message
+                              // may show it (QeText::PeerText: control characters as spaces,
+                              // cut to a sane length)
     QByteArray body;
     QString error;            // why no reply arrived
     // Of the requests that got no reply (ok false, neither too large nor cancelled):
@@ -46,9 +48,10 @@ struct Options {
     // length, or the bytes received). Every request has a cap: 0 or less is the default.
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
     // A reply that, once begun, brings fewer than slowBytesPerSecond × slowSeconds bytes in the
-    // last slowSeconds is given up (Result::tooSlow). The pace counts from the reply's first
-    // line: a peer that works on the request before it answers is waited for up to the total
-    // time-out. 0 seconds: no pace is asked, only the total time-out holds.
+    // last slowSeconds is given up (Result::tooSlow). The pace counts from the reply's final
+    // status line: a peer that works on the request before it answers is waited for up to the
+    // total time-out, also when it says so first with an interim reply (100 Continue, 102
+    // Processing). 0 seconds: no pace is asked, only the total time-out holds.
     int slowSeconds = 0;
     int slowBytesPerSecond = 1024;
     // Called about every 50 ms while the request runs, on the caller's thread (a window lets

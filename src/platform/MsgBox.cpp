@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -57,6 +58,70 @@ void SetAppTitle(const QString &title) { g_title = title; }
 void SetBoxAnswerer(BoxAnswerer answerer) { g_answerer = std::move(answerer); }
 bool HasBoxAnswerer() { return bool(g_answerer); }
 
+namespace {
+struct ButtonOf {
+    QMessageBox::StandardButton sb;
+    int result;
+};
+
+// The buttons of a style, left to right, with what each answers.
+QList<ButtonOf> buttonsOf(int style)
+{
+    switch (style & 0x7) {
+    case vbOKCancel: return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore: return {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel: return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo: return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel: return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default: return {{QMessageBox::Ok, vbOK}};
+    }
+}
+} // namespace
+
+std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(call.title);
+    // The format before the text: the box decides its wrapping from both.
+    box->setTextFormat(call.textFormat);
+    box->setText(call.prompt);
+    switch (call.style & 0x70) {
+    case vbCritical: box->setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box->setIcon(QMessageBox::Question); break;
+    case vbExclamation: box->setIcon(QMessageBox::Warning); break;
+    case vbInformation: box->setIcon(QMessageBox::Information); break;
+    default: box->setIcon(QMessageBox::NoIcon); break;
+    }
+    const QList<ButtonOf> buttons = buttonsOf(call.style);
+    QMessageBox::StandardButtons all;
+    for (const ButtonOf &b : buttons) { all |= b.sb; }
+    box->setStandardButtons(all);
+    const int def = (call.style & 0xF00) >> 8;
+    if (def < buttons.size()) { box->setDefaultButton(buttons[def].sb); }
+    // Escape answers as the last button does (Cancel or No), or OK for a plain message.
+    box->setEscapeButton(buttons.last().sb);
+    // The box sizes itself to its contents: the row of buttons, which spans the box, is made
+    // wide enough for the title.
+    if (auto *row = box->findChild<QDialogButtonBox *>()) {
+        const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(titleWidth(call.title) - m.left() - m.right());
+    }
+    return box;
+}
+
+std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *parent)
+{
+    auto dlg = std::make_unique<QInputDialog>(parent);
+    dlg->setWindowTitle(call.title);
+    dlg->setMinimumWidth(titleWidth(call.title));
+    dlg->setLabelText(call.prompt);
+    // The dialog's one label is its prompt.
+    if (auto *label = dlg->findChild<QLabel *>()) { label->setTextFormat(call.textFormat); }
+    dlg->setTextValue(call.defaultText);
+    dlg->setTextEchoMode(call.password ? QLineEdit::Password : QLineEdit::Normal);
+    return dlg;
+}
+
 int MsgBox(const QString &prompt, int style, const QString &title)
 {
     BoxCall call;
@@ -72,46 +137,11 @@ int MsgBox(const QString &prompt, int style, const QString &title)
         return defaultButton(style);
     }
 
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(call.title);
-    box.setText(prompt);
-    switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-    struct B { QMessageBox::StandardButton sb; int result; };
-    QList<B> buttons;
-    switch (style & 0x7) {
-    case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-    case vbAbortRetryIgnore:
-        buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
-        break;
-    case vbYesNoCancel:
-        buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-        break;
-    case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-    case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-    default: buttons = {{QMessageBox::Ok, vbOK}}; break;
-    }
-    QMessageBox::StandardButtons all;
-    for (const B &b : buttons) { all |= b.sb; }
-    box.setStandardButtons(all);
-    const int def = (style & 0xF00) >> 8;
-    if (def < buttons.size()) { box.setDefaultButton(buttons[def].sb); }
-    // Escape answers as the last button does (Cancel or No), or OK for a plain message.
-    box.setEscapeButton(buttons.last().sb);
-    // The box sizes itself to its contents: the row of buttons, which spans the box, is made
-    // wide enough for the title.
-    if (auto *row = box.findChild<QDialogButtonBox *>()) {
-        const QMargins m = box.layout() ? box.layout()->contentsMargins() : QMargins();
-        row->setMinimumWidth(titleWidth(call.title) - m.left() - m.right());
-    }
-    box.exec();
-    const auto clicked = box.standardButton(box.clickedButton());
-    for (const B &b : buttons) {
+    const std::unique_ptr<QMessageBox> box = MessageBoxFor(call, QApplication::activeWindow());
+    box->exec();
+    const QList<ButtonOf> buttons = buttonsOf(style);
+    const auto clicked = box->standardButton(box->clickedButton());
+    for (const ButtonOf &b : buttons) {
         if (b.sb == clicked) { return b.result; }
     }
     return buttons.size() == 1 ? vbOK : buttons.last().result;
@@ -125,6 +155,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     call.title = title.isEmpty() ? g_title : title;
     call.prompt = prompt;
     call.defaultText = defaultText;
+    call.password = password;
     if (cancelled) { *cancelled = false; }
     if (g_answerer) {
         const BoxAnswer a = g_answerer(call);
@@ -139,17 +170,12 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
         if (cancelled) { *cancelled = true; }
         return QString();
     }
-    QInputDialog dlg(QApplication::activeWindow());
-    dlg.setWindowTitle(call.title);
-    dlg.setMinimumWidth(titleWidth(call.title));
-    dlg.setLabelText(prompt);
-    dlg.setTextValue(defaultText);
-    dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    if (dlg.exec() != QDialog::Accepted) {
+    const std::unique_ptr<QInputDialog> dlg = InputDialogFor(call, QApplication::activeWindow());
+    if (dlg->exec() != QDialog::Accepted) {
         if (cancelled) { *cancelled = true; }
         return QString();
     }
-    return dlg.textValue();
+    return dlg->textValue();
 }
 
 } // namespace vb

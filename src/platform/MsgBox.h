@@ -1,10 +1,17 @@
 #pragma once
 // Message, question and input boxes. Every box the program shows goes through here, so that
 // tests can answer them: a test installs an answerer and sees each box's title and text.
+// A box shows its text as plain text, as a desktop message box does: a text that came from
+// outside (a peer's status, a name, a file's name) is never read as markup.
 
 #include <QString>
-#include <functional>
+#include <Qt>
 
+#include <functional>
+#include <memory>
+
+class QInputDialog;
+class QMessageBox;
 class QWidget;
 
 namespace vb {
@@ -35,8 +42,11 @@ struct BoxCall {
     enum Kind { Message, Input } kind = Message;
     QString title;      // the title actually shown (AppTitle() when the caller gave none)
     QString prompt;
+    // How the box shows its prompt (and an input box its default text): always as plain text.
+    Qt::TextFormat textFormat = Qt::PlainText;
     int style = 0;      // message boxes: the buttons and icon
     QString defaultText;
+    bool password = false;  // input boxes: the typed text is masked
 };
 
 struct BoxAnswer {
@@ -49,5 +59,10 @@ struct BoxAnswer {
 using BoxAnswerer = std::function<BoxAnswer(const BoxCall &)>;
 void SetBoxAnswerer(BoxAnswerer answerer);
 bool HasBoxAnswerer();
+
+// The box a call is shown in, as MsgBox and InputBox show it when no answerer is installed
+// (title, prompt in the call's text format, buttons, icon), not yet shown.
+std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent = nullptr);
+std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *parent = nullptr);
 
 } // namespace vb

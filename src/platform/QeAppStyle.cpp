@@ -1,6 +1,7 @@
 #include "platform/QeAppStyle.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -18,6 +19,18 @@ QColor rgb(unsigned v) { return QColor::fromRgb(QRgb(0xFF000000u | v)); }
 class AppStyle : public QProxyStyle {
 public:
     AppStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        // A label left to guess its format would draw a name, a file's name or a peer's status
+        // that looks like markup as markup: labels show their text as it stands. A label made
+        // to show markup says so (Qt::RichText) and keeps it.
+        if (auto *label = qobject_cast<QLabel *>(widget); label && label->textFormat() == Qt::AutoText) {
+            label->setTextFormat(Qt::PlainText);
+        }
+    }
+    using QProxyStyle::polish;
 
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget) const override

@@ -4,6 +4,9 @@
 // style draws a light handle in a darker groove, which reads the other way round, so a view at
 // its last column looked as if its handle sat at the left and a press on the track (taken for
 // the handle) paged the view back to its first column.
+// Labels show their texts as plain text (a label that is to show markup is set to Qt::RichText
+// where it is made): a text from outside, such as a name a peer sent, a file's name or a party's
+// name, is never read as markup, in every window, the toolkit's own dialogs included.
 
 class QStyle;
 

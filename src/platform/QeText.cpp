@@ -119,6 +119,21 @@ QString WithoutLoneSurrogates(const QString &text)
     return out;
 }
 
+QString PeerText(const QString &text)
+{
+    QString out = text.size() > kPeerTextLength ? LeftWhole(text, kPeerTextLength) + QChar(0x2026) : text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        const bool reorders = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
+                           || u == 0x061C;
+        const QChar::Category kind = c.category();
+        if (reorders || kind == QChar::Other_Control || kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return out;
+}
+
 QString FromUtf8Exact(const char *data, qsizetype size)
 {
     // Only a text that starts with the three bytes of U+FEFF needs the decoder that keeps it.

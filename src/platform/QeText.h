@@ -27,6 +27,14 @@ qsizetype FirstWholeLength(QStringView text);
 QString WithoutLoneSurrogates(const QString &text);
 bool HasLoneSurrogate(const QString &text);
 
+// A text a peer sent (a server's status, a name from another program), as a message may show
+// it: every control character (a bare CR or line feed, a tab, NUL; a line or paragraph
+// separator; a mark that reorders the text around it) shown as a space, and a text longer than
+// kPeerTextLength cut at a whole character and ended with "…", so that no peer fills a
+// message or changes how the program's own words around it read.
+inline constexpr qsizetype kPeerTextLength = 200;
+QString PeerText(const QString &text);
+
 // UTF-8 bytes as text, exactly: a U+FEFF at the start stays in the text (QString::fromUtf8
 // takes it for a byte-order mark and drops it).
 QString FromUtf8Exact(const char *data, qsizetype size);

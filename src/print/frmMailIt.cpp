@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,7 +145,10 @@ void frmMailIt::Connect_mailIt(const QString &sTo, const QString &sSub, const QS
 {
     txtsendTo->setText(sTo);
     txtSubject->setText(sSub);
-    lbAttach->setText(sAttachFile);
+    // The user knows the file by its name; the path it is read by may name a folder by its
+    // handle ("/proc/self/fd/16/ov_invoice.pdf"), which says nothing to the user.
+    m_attachFile = sAttachFile;
+    lbAttach->setText(QFileInfo(sAttachFile).fileName());
     txtBody->setPlainText(vb::Trim(sBody));
     lbInfo->clear();
     m_senderMail.clear();
@@ -200,7 +204,7 @@ void frmMailIt::cmdSendMail_Click()
     html.replace(QLatin1Char('\r'), QStringLiteral("<br>"));
 
     QeSendMail sender;
-    sender.setAttachmentFileName(lbAttach->text());
+    sender.setAttachmentFileName(m_attachFile);
     sender.setAuthenticate(1);
     sender.setConnectionTimeOut(60);
     sender.setHTMLBodyText(html);

@@ -34,6 +34,9 @@ public:
     void Connect_mailIt(const QString &sTo, const QString &sSub, const QString &sBody,
                         const QString &sAttachFile, int CompID);
 
+    // The file the mail attaches, as the program reads it (a path that may lead through a
+    // folder's handle); the Attachment line shows the file's name alone.
+    QString AttachmentFile() const { return m_attachFile; }
     // The chosen sender address; empty when neither account is complete.
     QString SenderAddress() const { return m_senderMail; }
     QString SMTPServer() const { return m_smtpServer; }
@@ -50,6 +53,7 @@ protected:
     void reject() override;
 
 private:
+    QString m_attachFile;
     QString m_senderMail;
     QString m_senderPassword;
     QString m_smtpServer;

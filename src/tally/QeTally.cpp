@@ -7,6 +7,7 @@
 #include "invoice/InvoiceCompute.h"
 #include "platform/HttpClient.h"
 #include "platform/MsgBox.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
 #include "records/documents/Vouchers_class.h"
@@ -366,9 +367,10 @@ bool QeTally::ConnectTally()
         if (noCompany) {
             m_connectMessage = QStringLiteral("No Comapny Is Selected In Tally");
         } else if (!m_isConnected) {
+            // ERRORS holds Tally's count, or whatever text the server put there.
             m_connectMessage = QStringLiteral("Tally did not accept the voucher types, ledgers and groups that the vouchers need "
                                               "(ERRORS %1), so it is not connected.")
-                                   .arg(m_lastErrors);
+                                   .arg(QeText::PeerText(m_lastErrors));
         }
     } else {
         m_connectMessage = m_lastProblem;

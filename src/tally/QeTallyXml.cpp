@@ -227,55 +227,78 @@ QString decodeExactly(UConverter *converter, QByteArrayView data, qsizetype skip
     return QString();
 }
 
-} // namespace
-
-Decoded Decode(const QByteArray &bytes)
+// The encodings a Tally text is read in, by ICU's own names: those Tally writes and every XML
+// processor reads. Any other (UTF-7, CESU-8, SCSU, GB18030, the ISO-2022 family...) is refused
+// by the name the text gives it, even where ICU could decode it.
+bool isReadEncoding(const QString &canonical)
 {
-    Decoded out;
-    if (bytes.isEmpty()) { return out; }
-    // The Unicode form the bytes are in by a byte-order mark or by the zeros of UTF-16, if any.
-    std::optional<QStringConverter::Encoding> form = QStringConverter::encodingForData(bytes);
-    qsizetype mark = 0;
-    if (form) {
-        mark = *form == QStringConverter::Utf8 ? 3 : *form == QStringConverter::Utf16LE || *form == QStringConverter::Utf16BE ? 2 : 4;
-    } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
-        form = bytes[0] == '\0' ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
-    }
-    const QByteArrayView data = QByteArrayView(bytes).sliced(mark);
+    static const QStringList read = [] {
+        QStringList names;
+        for (const char *name : {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "windows-1252", "US-ASCII"}) {
+            names << canonicalName(QString::fromLatin1(name));
+        }
+        return names;
+    }();
+    return !canonical.isEmpty() && read.contains(canonical);
+}
 
-    if (!form) {
-        // 8-bit text: UTF-8, unless its declaration names another encoding. The declaration is
-        // read as the ASCII that every such encoding writes it in.
-        QString head;
-        if (bytes.startsWith("<?xml")) {
-            const qsizetype close = bytes.indexOf('>');
-            if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
-        }
-        const Declaration declaration = readDeclaration(head);
-        const bool declared = declaration.wellFormed && !declaration.encoding.isEmpty();
-        const QString name = declared ? declaration.encoding.toString() : QStringLiteral("UTF-8");
-        const Converter converter = converterFor(name);
-        if (!converter) {
-            out.fault = QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
-            return out;
-        }
-        if (declared) {
-            // Decoded as it says, the declaration reads as it stands, or the text is not in
-            // that encoding (one that writes no ASCII, UTF-16 named in an 8-bit text).
-            QString ignored;
-            const QByteArrayView declarationBytes = QByteArrayView(bytes).first(declaration.end);
-            if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(declaration.end)) {
-                out.fault = QStringLiteral("it declares the encoding \"%1\" but is not written in it").arg(name);
-                return out;
-            }
-            ucnv_reset(converter.get());
-        }
-        out.text = decodeExactly(converter.get(), data, 0, name, out.fault);
-        return out;
-    }
+// The bytes a code page assigns no character to, though ICU decodes them as control
+// characters: windows-1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D unassigned.
+QByteArrayView unassignedBytes(const QString &canonical)
+{
+    static const QString windows1252 = canonicalName(QStringLiteral("windows-1252"));
+    return canonical == windows1252 ? QByteArrayView("\x81\x8D\x8F\x90\x9D") : QByteArrayView();
+}
 
+QString notReadFault(const QString &name)
+{
+    return QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
+}
+
+// An 8-bit text: UTF-8, unless its declaration names another encoding. The declaration is read
+// as the ASCII that every such encoding writes it in.
+QString decode8Bit(const QByteArray &bytes, QString &fault)
+{
+    QString head;
+    if (bytes.startsWith("<?xml")) {
+        const qsizetype close = bytes.indexOf('>');
+        if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
+    }
+    const Declaration declaration = readDeclaration(head);
+    const bool declared = declaration.wellFormed && !declaration.encoding.isEmpty();
+    const QString name = declared ? declaration.encoding.toString() : QStringLiteral("UTF-8");
+    const QString canonical = canonicalName(name);
+    const Converter converter = isReadEncoding(canonical) ? converterFor(name) : nullptr;
+    if (!converter) {
+        fault = notReadFault(name);
+        return QString();
+    }
+    if (declared) {
+        // Decoded as it says, the declaration reads as it stands, or the text is not in that
+        // encoding (UTF-16 named in an 8-bit text).
+        QString ignored;
+        const QByteArrayView declarationBytes = QByteArrayView(bytes).first(declaration.end);
+        if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(declaration.end)) {
+            fault = QStringLiteral("it declares the encoding \"%1\" but is not written in it").arg(name);
+            return QString();
+        }
+        ucnv_reset(converter.get());
+    }
+    const QByteArrayView unassigned = unassignedBytes(canonical);
+    for (qsizetype at = 0; !unassigned.isEmpty() && at < bytes.size(); ++at) {
+        if (unassigned.contains(bytes[at])) {
+            fault = QStringLiteral("byte %1 (%2) is no character of %3").arg(at + 1).arg(hexBytes(bytes.constData() + at, 1), name);
+            return QString();
+        }
+    }
+    return decodeExactly(converter.get(), bytes, 0, name, fault);
+}
+
+// A text in a Unicode form known by its byte-order mark (`mark` bytes long) or its zeros.
+QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, qsizetype mark, QString &fault)
+{
     const char *formName = nullptr;
-    switch (*form) {
+    switch (form) {
     case QStringConverter::Utf8: formName = "UTF-8"; break;
     case QStringConverter::Utf16LE: formName = "UTF-16LE"; break;
     case QStringConverter::Utf16BE: formName = "UTF-16BE"; break;
@@ -284,26 +307,57 @@ Decoded Decode(const QByteArray &bytes)
     default: formName = "UTF-8"; break;
     }
     const QString encoding = QString::fromLatin1(formName);
+    // Neither Tally nor every XML processor writes or reads UTF-32.
+    if (!isReadEncoding(canonicalName(encoding))) {
+        fault = QStringLiteral("it is written in %1, which the program does not read").arg(encoding);
+        return QString();
+    }
     // The mark is taken off here; a second one stays, as the character it then is.
-    QString text = decodeExactly(converterFor(encoding).get(), data, mark, encoding, out.fault);
-    if (!out.fault.isEmpty()) { return out; }
+    QString text = decodeExactly(converterFor(encoding).get(), QByteArrayView(bytes).sliced(mark), mark, encoding, fault);
+    if (!fault.isEmpty()) { return QString(); }
     // A declaration may name the form, with or without its byte order, and no other encoding.
     const Declaration declaration = readDeclaration(text);
     if (declaration.wellFormed && !declaration.encoding.isEmpty()) {
         const QString declared = declaration.encoding.toString();
         const QString canonical = canonicalName(declared);
-        if (canonical.isEmpty()) {
-            out.fault = QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(declared);
-            return out;
+        if (!isReadEncoding(canonical)) {
+            fault = notReadFault(declared);
+            return QString();
         }
         // "UTF-16" names both byte orders.
         if (canonical != encoding && canonical != encoding.left(6)) {
-            out.fault = QStringLiteral("it declares the encoding \"%1\" but is written in %2").arg(declared, encoding);
-            return out;
+            fault = QStringLiteral("it declares the encoding \"%1\" but is written in %2").arg(declared, encoding);
+            return QString();
         }
     }
-    // Every decoder above stops at a surrogate half standing alone; one that let one through
-    // would still not make the text exact.
+    return text;
+}
+
+} // namespace
+
+Decoded Decode(const QByteArray &bytes)
+{
+    Decoded out;
+    if (bytes.isEmpty()) { return out; }
+    // The Unicode form the bytes are in by a byte-order mark, or by the zeros of UTF-32 or UTF-16
+    // (an XML text begins with "<" or a blank, which UTF-32 writes with three zeros beside it,
+    // UTF-16 with one), if any.
+    std::optional<QStringConverter::Encoding> form = QStringConverter::encodingForData(bytes);
+    qsizetype mark = 0;
+    if (form) {
+        mark = *form == QStringConverter::Utf8 ? 3 : *form == QStringConverter::Utf16LE || *form == QStringConverter::Utf16BE ? 2 : 4;
+    } else if (bytes.size() >= 4 && bytes[0] != '\0' && bytes[1] == '\0' && bytes[2] == '\0' && bytes[3] == '\0') {
+        form = QStringConverter::Utf32LE;
+    } else if (bytes.size() >= 4 && bytes[0] == '\0' && bytes[1] == '\0' && bytes[2] == '\0' && bytes[3] != '\0') {
+        form = QStringConverter::Utf32BE;
+    } else if (bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0')) {
+        form = bytes[0] == '\0' ? QStringConverter::Utf16BE : QStringConverter::Utf16LE;
+    }
+    QString text = form ? decodeUnicode(bytes, *form, mark, out.fault) : decode8Bit(bytes, out.fault);
+    if (!out.fault.isEmpty()) { return out; }
+    // Whatever the road, a half of a surrogate pair standing alone is no character: the
+    // decoders above stop at one, and one that let it through would still not make the text
+    // exact.
     if (!QStringView(text).isValidUtf16()) {
         out.fault = QStringLiteral("it holds half of a surrogate pair standing alone");
         return out;

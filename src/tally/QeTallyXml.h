@@ -52,18 +52,24 @@ QString StopText(Stop stop, Source source);
 // An XML text's bytes as the characters they hold, the encoding decided once and here. A
 // byte-order mark says it (UTF-8, UTF-16 or UTF-32, either byte order) and is no character of
 // the text; only the first bytes are such a mark: a second mark is a character, at which the
-// reader finds the text at fault. Without a mark, a zero among the first two bytes says UTF-16
-// (an XML text begins with "<" or a blank) and its place the byte order. Any other text is
-// 8-bit: UTF-8, or the encoding its XML declaration names.
+// reader finds the text at fault. Without a mark, zeros among the first four bytes say UTF-32
+// (three of them) or UTF-16 (one among the first two), their place the byte order: an XML text
+// begins with "<" or a blank. Any other text is 8-bit: UTF-8, or the encoding its XML
+// declaration names.
+//
+// Only the encodings Tally writes and every XML processor reads are taken: UTF-8, UTF-16 (also
+// named UTF-16LE or UTF-16BE), ISO-8859-1, windows-1252 and US-ASCII, by those names or another
+// name ICU gives the same encoding ("latin1", "cp1252"). Any other, declared or known by its
+// mark or zeros (UTF-32, UTF-7, CESU-8...), refuses the text by its name.
 //
 // The text is decoded exactly, or not at all: every byte is a character in its encoding, or the
-// text is refused with the reason (a byte that is no character of the encoding, one cut short
-// at the end, an odd last byte of UTF-16, a half of a surrogate pair standing alone). A declared
-// encoding is the one the bytes are decoded in, never another: an 8-bit text is decoded in any
-// encoding ICU knows by the declared name, as long as its declaration reads the same in it
-// (windows-1252, ISO-8859-1 and the like; not EBCDIC, nor UTF-16 named in an 8-bit text); a text
-// of a mark or of UTF-16 may name its own form (UTF-16 for either byte order) and nothing else.
-// A name ICU does not know, or one the bytes are not in, refuses the text by that name.
+// text is refused with the reason (a byte that is no character of the encoding, windows-1252's
+// unassigned 0x81, 0x8D, 0x8F, 0x90 and 0x9D among them; one cut short at the end; an odd last
+// byte of UTF-16; a half of a surrogate pair standing alone, whatever the road that decoded it).
+// A declared encoding is the one the bytes are decoded in, never another: an 8-bit text is
+// decoded in the encoding declared, as long as its declaration reads the same in it (not UTF-16
+// named in an 8-bit text); a text of a mark or of UTF-16 may name its own form (UTF-16 for
+// either byte order) and nothing else.
 struct Decoded {
     QString text;    // empty when the bytes are refused
     // Why the bytes are no exact text, as a clause ("byte 7 (0xFF) is no character of UTF-8");

@@ -1,6 +1,8 @@
 // The HTTP client against a loopback server: the reply cap, the default cap every request has,
 // a header no client takes, a request that the caller watches while it waits and can end at
-// once, a reply that does not keep the pace asked once it has begun, and why no reply came.
+// once, a reply that does not keep the pace asked once it has begun (an interim reply is no
+// beginning; bursts are judged over the whole stretch), the reason phrase as a message may show
+// it, and why no reply came.
 // Time-outs are ones a busy machine never reaches, but where a time-out is the subject.
 #include "platform/HttpClient.h"
 
@@ -22,6 +24,9 @@ private slots:
     void cancelEndsAtOnce();
     void slowReply_data();
     void slowReply();
+    void burstsKeepThePace();
+    void reasonPhrase_data();
+    void reasonPhrase();
     void whyNoReply_data();
     void whyNoReply();
 
@@ -38,6 +43,8 @@ void TestHttpClient::init()
     m_server.setEndless(0);
     m_server.setExtraHeader(QByteArray());
     m_server.setHangUp(false);
+    m_server.setBursts(0, 0);
+    m_server.setInterim(QByteArray());
 }
 
 void TestHttpClient::replyCap_data()
@@ -194,26 +201,38 @@ void TestHttpClient::cancelEndsAtOnce()
 // header and then nothing, for longer than the stretch allowed is given up as too slow, long
 // before the total time-out; one that comes within the stretch is taken. The wait for the first
 // byte is not counted: a server that works longer than the stretch before it answers is waited
-// for, up to the total time-out. Without a pace asked, only the total time-out holds.
+// for, up to the total time-out, also when it has said at once that it is working (an interim
+// reply is not the reply's beginning). Without a pace asked, only the total time-out holds.
 void TestHttpClient::slowReply_data()
 {
     QTest::addColumn<int>("slowSeconds");
+    QTest::addColumn<QByteArray>("interim");   // sent at once, before the wait
     QTest::addColumn<int>("delayMs");       // before the first byte
     QTest::addColumn<int>("bodyDelayMs");   // between the header and the body
     QTest::addColumn<int>("dribbleMs");
     QTest::addColumn<int>("totalSeconds");
     QTest::addColumn<QString>("outcome");   // ok, tooSlow or timedOut
-    QTest::newRow("a byte every 300 ms") << 1 << 0 << 0 << 300 << 600 << "tooSlow";
-    QTest::newRow("the header, then nothing") << 1 << 0 << 60000 << 0 << 600 << "tooSlow";
-    QTest::newRow("an answer after a pause within the stretch") << 5 << 300 << 0 << 0 << 600 << "ok";
-    QTest::newRow("an answer after a pause longer than the stretch") << 1 << 2500 << 0 << 0 << 600 << "ok";
-    QTest::newRow("nothing within the total time-out, a shorter stretch") << 1 << 60000 << 0 << 0 << 2 << "timedOut";
-    QTest::newRow("no pace asked") << 0 << 60000 << 0 << 0 << 2 << "timedOut";
+    const QByteArray none;
+    QTest::newRow("a byte every 300 ms") << 1 << none << 0 << 0 << 300 << 600 << "tooSlow";
+    QTest::newRow("the header, then nothing") << 1 << none << 0 << 60000 << 0 << 600 << "tooSlow";
+    QTest::newRow("an answer after a pause within the stretch") << 5 << none << 300 << 0 << 0 << 600 << "ok";
+    QTest::newRow("an answer after a pause longer than the stretch") << 1 << none << 2500 << 0 << 0 << 600 << "ok";
+    QTest::newRow("nothing within the total time-out, a shorter stretch") << 1 << none << 60000 << 0 << 0 << 2 << "timedOut";
+    QTest::newRow("no pace asked") << 0 << none << 60000 << 0 << 0 << 2 << "timedOut";
+    QTest::newRow("100 Continue, then an answer after a pause longer than the stretch")
+        << 1 << QByteArray("100 Continue") << 2500 << 0 << 0 << 600 << "ok";
+    QTest::newRow("102 Processing, then an answer after a pause longer than the stretch")
+        << 1 << QByteArray("102 Processing") << 2500 << 0 << 0 << 600 << "ok";
+    QTest::newRow("100 Continue, then nothing within the total time-out")
+        << 1 << QByteArray("100 Continue") << 60000 << 0 << 0 << 3 << "timedOut";
+    QTest::newRow("100 Continue, then the header and nothing") << 1 << QByteArray("100 Continue") << 0 << 60000 << 0 << 600
+                                                               << "tooSlow";
 }
 
 void TestHttpClient::slowReply()
 {
     QFETCH(int, slowSeconds);
+    QFETCH(QByteArray, interim);
     QFETCH(int, delayMs);
     QFETCH(int, bodyDelayMs);
     QFETCH(int, dribbleMs);
@@ -221,6 +240,7 @@ void TestHttpClient::slowReply()
     QFETCH(QString, outcome);
     const QByteArray body(200, 'x');
     m_server.setReply(200, body);
+    m_server.setInterim(interim);
     m_server.setDelayMs(delayMs);
     m_server.setBodyDelayMs(bodyDelayMs);
     m_server.setDribbleMs(dribbleMs);
@@ -238,6 +258,54 @@ void TestHttpClient::slowReply()
     // Given up, the reply was not waited for to its end.
     QTRY_VERIFY(m_server.idle());
     if (dribbleMs > 0) { QVERIFY(m_server.dribbledBytes() - dribbledBefore < body.size()); }
+}
+
+// The pace is judged over the whole stretch asked, not over its last second: a reply that comes
+// in bursts, with pauses longer than a second but well within the stretch, brings far more than
+// the pace asks in every stretch, and is taken whole. A window watches the request, so the pace
+// is looked at all through each pause, not only once a second.
+void TestHttpClient::burstsKeepThePace()
+{
+    const int slowSeconds = 4;
+    const QByteArray body(5 * 5 * 1024, 'x');   // five bursts of 5 KB, each more than a stretch asks
+    m_server.setReply(200, body);
+    m_server.setBursts(5 * 1024, 1500);
+    http::Options options;
+    options.totalTimeoutSeconds = 600;
+    options.slowSeconds = slowSeconds;
+    options.slowBytesPerSecond = 1024;
+    options.keepWaiting = [] { return true; };
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), options);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(!r.tooSlow);
+    QCOMPARE(r.body, body);
+}
+
+// The reason phrase is the peer's text: it comes as a message may show it, markup kept as the
+// characters it is, control characters as spaces, and a phrase of 90,000 bytes cut to a sane
+// length at a whole character.
+void TestHttpClient::reasonPhrase_data()
+{
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QString>("statusText");
+    const QByteArray markup = "<b>OK</b><br><br>All 4 vouchers were accepted by Tally.<font color=#efefef size=1>";
+    QTest::newRow("markup") << markup << QString::fromLatin1(markup);
+    QTest::newRow("a bare CR and a tab") << QByteArray("Bad\rGateway\there") << "Bad Gateway here";
+    const QByteArray longPhrase = QByteArray("All 4 vouchers were accepted. ").repeated(3000);
+    QTest::newRow("90,000 bytes") << longPhrase << QString::fromLatin1(longPhrase.left(200)) + QChar(0x2026);
+    const QString rupees = QString::fromUtf8("\xe2\x82\xb9").repeated(300);
+    QTest::newRow("characters of three bytes") << rupees.toUtf8() << rupees.left(200) + QChar(0x2026);
+}
+
+void TestHttpClient::reasonPhrase()
+{
+    QFETCH(QByteArray, reason);
+    QFETCH(QString, statusText);
+    m_server.setReply(500, "boom", "text/plain", reason);
+    const http::Result r = http::Post(m_server.url(), "<x/>", QStringLiteral("text/xml"), 60, 600);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.status, 500L);
+    QCOMPARE(r.statusText, statusText);
 }
 
 // No server at the address is told from a server whose reply did not finish in time. The total

@@ -1461,7 +1461,7 @@ void TestInvoicePrint::mailIt()
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
-        attachment = m->lbAttach->text();
+        attachment = m->AttachmentFile();
         sendTo = m->txtsendTo->text();
         subject = m->txtSubject->text();
         body = m->txtBody->toPlainText();
@@ -1519,7 +1519,7 @@ void TestInvoicePrint::mailPdfStaysInItsFolder()
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
         if (whileMailing) QVERIFY(folders.moveWorkFolderToHome());
-        firstPage = pdfPagesReadHere(m->lbAttach->text()).value(0);
+        firstPage = pdfPagesReadHere(m->AttachmentFile()).value(0);
         inWorkFolder = folders.pdfInMovedFolder();
         m->close();
     });

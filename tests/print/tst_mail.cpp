@@ -582,7 +582,8 @@ void TestMail::senderChoice()
     QVERIFY(f.txtCC->text().isEmpty());
     // Blanks are trimmed, line breaks stay.
     QCOMPARE(f.txtBody->toPlainText(), QStringLiteral("Dear Sir \nPlease find the attached \n\n"));
-    QCOMPARE(f.lbAttach->text(), QStringLiteral("/tmp/x/ov_invoice.pdf"));
+    QCOMPARE(f.lbAttach->text(), QStringLiteral("ov_invoice.pdf"));
+    QCOMPARE(f.AttachmentFile(), QStringLiteral("/tmp/x/ov_invoice.pdf"));
     QCOMPARE(f.SenderAddress(), from);
     QCOMPARE(f.lbFrom->text(), from);
     QCOMPARE(f.SMTPServer(), server);
@@ -753,8 +754,13 @@ void TestMail::printWindowMailsTheInvoice()
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
-        attachment = m->lbAttach->text();
+        attachment = m->AttachmentFile();
         QVERIFY(QFileInfo::exists(attachment));
+        // The Attachment line names the file the user knows, as plain text; the file is read by
+        // the path that leads through the working folder's handle.
+        QCOMPARE(m->lbAttach->text(), QStringLiteral("ov_invoice.pdf"));
+        QCOMPARE(m->lbAttach->textFormat(), Qt::PlainText);
+        QVERIFY2(attachment.endsWith(QLatin1String("/ov_invoice.pdf")), qPrintable(attachment));
         ScriptedBoxes boxes;
         m->cmdSendMail->click();
         prompts = boxes.prompts();

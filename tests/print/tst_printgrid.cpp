@@ -976,7 +976,7 @@ void TestPrintGrid::mailButtonOpensMailWindow()
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
-        attachment = m->lbAttach->text();
+        attachment = m->AttachmentFile();
         subject = m->txtSubject->text();
         body = m->txtBody->toPlainText();
         pdfText = pdfPagesReadHere(attachment).join(QStringLiteral("\n"));
@@ -1030,7 +1030,7 @@ void TestPrintGrid::mailPdfStaysInItsFolder()
         auto *m = qobject_cast<frmMailIt *>(d);
         QVERIFY(m);
         if (whileMailing) QVERIFY(folders.moveWorkFolderToHome());
-        pdfText = pdfPagesReadHere(m->lbAttach->text()).join(QStringLiteral("\n"));
+        pdfText = pdfPagesReadHere(m->AttachmentFile()).join(QStringLiteral("\n"));
         inWorkFolder = folders.pdfInMovedFolder();
         m->close();
     });

@@ -61,6 +61,12 @@ void LoopbackHttpServer::setExtraHeader(const QByteArray &line)
     m_extraHeader = line;
 }
 
+void LoopbackHttpServer::setInterim(const QByteArray &statusLine)
+{
+    QMutexLocker lock(&m_mutex);
+    m_interim = statusLine;
+}
+
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requests() const
 {
     QMutexLocker lock(&m_mutex);
@@ -151,9 +157,10 @@ void LoopbackHttpServer::run()
             req.body = data.mid(headerEnd + 4, contentLength);
         }
         int status;
-        QByteArray body, type, reason, extra;
+        QByteArray body, type, reason, extra, interim;
         {
             QMutexLocker lock(&m_mutex);
+            interim = m_interim.isEmpty() ? QByteArray() : "HTTP/1.1 " + m_interim + "\r\n\r\n";
             m_requests.append(req);
             status = m_status;
             body = m_body;
@@ -166,6 +173,7 @@ void LoopbackHttpServer::run()
             ++m_ended;
             continue;
         }
+        if (!interim.isEmpty()) { ::send(fd, interim.constData(), size_t(interim.size()), MSG_NOSIGNAL); }
         // A client that gives up while the server waits ends the wait.
         for (int waited = 0; waited < m_delayMs && !m_stop; waited += 20) {
             if (clientGone(fd, 20)) { break; }
@@ -197,7 +205,21 @@ void LoopbackHttpServer::run()
                               + "\r\nConnection: close\r\n\r\n";
         const int dribble = m_dribbleMs;
         const int bodyDelay = m_bodyDelayMs;
-        if (dribble > 0) {
+        const int burst = m_burstBytes;
+        if (burst > 0) {
+            bool open = ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) == head.size();
+            for (qsizetype from = 0; open && from < body.size() && !m_stop; from += burst) {
+                if (from > 0) {
+                    for (int waited = 0; open && waited < m_burstPauseMs && !m_stop; waited += 20) { open = !clientGone(fd, 20); }
+                }
+                const QByteArray piece = body.mid(from, burst);
+                for (qsizetype sent = 0; open && sent < piece.size();) {
+                    const ssize_t n = ::send(fd, piece.constData() + sent, size_t(piece.size() - sent), MSG_NOSIGNAL);
+                    open = n > 0;
+                    sent += open ? n : 0;
+                }
+            }
+        } else if (dribble > 0) {
             ::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
             sendSlowly(fd, body, dribble, m_stop, &m_dribbled);
         } else {

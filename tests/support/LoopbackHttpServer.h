@@ -36,6 +36,16 @@ public:
     // Sends the status line and the header, then waits this long before the body (a reply that
     // stalls once begun; ended early when the client goes).
     void setBodyDelayMs(int ms) { m_bodyDelayMs = ms; }
+    // Sends the reply's body in pieces of this many bytes, pauseMs apart, after the header (a
+    // server that answers in bursts); 0 bytes sends it whole.
+    void setBursts(int bytes, int pauseMs)
+    {
+        m_burstBytes = bytes;
+        m_burstPauseMs = pauseMs;
+    }
+    // An interim reply ("100 Continue", "102 Processing") sent as soon as the request is read,
+    // before the wait of setDelayMs; empty sends none.
+    void setInterim(const QByteArray &statusLine);
     // Without a Content-Length the body ends where the server closes the connection.
     void setAnnounceLength(bool announce) { m_announceLength = announce; }
     // A reply that never ends: after the status line, chunks of the reply's body said over and
@@ -73,6 +83,8 @@ private:
     std::atomic<int> m_delayMs{0};
     std::atomic<int> m_dribbleMs{0};
     std::atomic<int> m_bodyDelayMs{0};
+    std::atomic<int> m_burstBytes{0};
+    std::atomic<int> m_burstPauseMs{0};
     std::atomic<bool> m_announceLength{true};
     std::atomic<qint64> m_endlessLimit{0};
     std::atomic<qint64> m_endlessSent{0};
@@ -87,5 +99,6 @@ private:
     QByteArray m_contentType = "text/plain";
     QByteArray m_reason = "OK";
     QByteArray m_extraHeader;
+    QByteArray m_interim;
     QList<Request> m_requests;
 };

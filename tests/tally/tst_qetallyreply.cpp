@@ -190,7 +190,8 @@ QString utf16Bytes(const QString &text)
 // A reply's bytes are decoded once: the first byte-order mark says the encoding and is taken
 // off, a second stays a character; UTF-16 without a mark is known by its zero bytes; an 8-bit
 // text is UTF-8 or what its declaration names. Bytes that are no exact text in their encoding
-// give no text and a reason, and a declared encoding is the one decoded or refused by name.
+// give no text and a reason, and a declared encoding is the one decoded or refused by name: only
+// the encodings Tally writes and every XML processor reads are decoded.
 void TestQeTallyReply::decodedOnce_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -230,8 +231,30 @@ void TestQeTallyReply::decodedOnce_data()
                                               << "it declares the encoding \"x-tally-1\", which the program does not read";
     QTest::newRow("UTF-16 named in an 8-bit text") << declared.arg("UTF-16").toLatin1() + "<R/>" << ""
                                                    << "it declares the encoding \"UTF-16\" but is not written in it";
-    QTest::newRow("EBCDIC named in an 8-bit text") << declared.arg("ebcdic-cp-us").toLatin1() + "<R/>" << ""
-                                                   << "it declares the encoding \"ebcdic-cp-us\" but is not written in it";
+    QTest::newRow("windows-1252 by another name") << declared.arg("cp1252").toLatin1() + "<R>\x80</R>"
+                                                  << declared.arg("cp1252") + QString::fromUtf8("<R>€</R>") << "";
+    // Only the encodings Tally writes and every XML processor reads: any other is refused by its
+    // name, also where ICU could decode it and its bytes would read as a Tally text.
+    for (const char *name : {"ebcdic-cp-us", "UTF-7", "HZ-GB-2312", "ISO-2022-JP", "SCSU", "CESU-8", "IMAP-mailbox-name", "LMBCS-1",
+                             "GB18030", "UTF-32"}) {
+        QTest::addRow("%s declared", name) << declared.arg(name).toLatin1() + "<R><ERRORS>0</ERRORS></R>" << ""
+                                           << QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
+    }
+    QTest::newRow("UTF-7 whose bytes read ERRORS 0") << declared.arg("UTF-7").toLatin1() + "<R><ERRORS>+ADA-</ERRORS></R>" << ""
+                                                      << "it declares the encoding \"UTF-7\", which the program does not read";
+    QTest::newRow("CESU-8 with a lone surrogate") << declared.arg("CESU-8").toLatin1() + "<R>\xED\xA0\x80</R>" << ""
+                                                  << "it declares the encoding \"CESU-8\", which the program does not read";
+    // UTF-32 is known by its zeros or its mark, and refused by its name.
+    auto utf32 = [](const QString &s, bool bigEndian) {
+        QByteArray out;
+        for (char32_t c : s.toUcs4()) {
+            for (int i = 0; i < 4; ++i) { out.append(char((c >> (8 * (bigEndian ? 3 - i : i))) & 0xFF)); }
+        }
+        return out;
+    };
+    QTest::newRow("UTF-32LE without a mark") << utf32(doc, false) << "" << "it is written in UTF-32LE, which the program does not read";
+    QTest::newRow("UTF-32BE without a mark") << utf32(doc, true) << "" << "it is written in UTF-32BE, which the program does not read";
+    QTest::newRow("UTF-32LE with a mark") << utf32(mark + doc, false) << "" << "it is written in UTF-32LE, which the program does not read";
     QTest::newRow("a mark of UTF-8 before a declaration naming UTF-16LE") << "\xEF\xBB\xBF" + declared.arg("UTF-16LE").toUtf8() + doc.toUtf8()
                                                                           << "" << "it declares the encoding \"UTF-16LE\" but is written in UTF-8";
     QTest::newRow("UTF-16 declaring UTF-8") << utf16(mark + declared.arg("UTF-8") + doc, false) << ""
@@ -245,12 +268,20 @@ void TestQeTallyReply::decodedOnce_data()
                                        << "byte 9 (0xFF) is no character of UTF-8";
     QTest::newRow("UTF-8 cut short at the end") << QByteArray("<R>Cash E</R>\xe2\x82") << ""
                                                 << "it ends inside a character of UTF-8 (its last bytes 0xE2 0x82)";
+    // windows-1252 assigns no character to five of its bytes.
+    for (const char *byte : {"\x81", "\x8D", "\x8F", "\x90", "\x9D"}) {
+        QTest::addRow("0x%02X in windows-1252", uchar(byte[0]))
+            << declared.arg("windows-1252").toLatin1() + "<R>Ram" + byte + "esh \x80</R>" << ""
+            << QStringLiteral("byte 52 (0x%1) is no character of windows-1252").arg(QString::number(uchar(byte[0]), 16).toUpper());
+    }
     QTest::newRow("a byte over 127 in US-ASCII") << declared.arg("US-ASCII").toLatin1() + "<R>Caf\xe9</R>" << ""
                                                  << "byte 48 (0xE9) is no character of US-ASCII";
     QTest::newRow("UTF-16 with an odd last byte") << utf16(mark + doc, false) + 'x' << ""
                                                   << "it ends inside a character of UTF-16LE (its last byte 0x78)";
     QTest::newRow("UTF-16 with a lone surrogate") << utf16(mark + "<R>" + QChar(0xD800) + "</R>", false) << ""
                                                   << "bytes 9 to 10 (0x00 0xD8) are no character of UTF-16LE";
+    QTest::newRow("UTF-8 bytes of a lone surrogate") << QByteArray("<R>\xED\xA0\x80</R>") << ""
+                                                     << "byte 4 (0xED) is no character of UTF-8";
     QTest::newRow("UTF-16 ending in a high surrogate") << utf16(mark + "<R/>" + QChar(0xD800), true) << ""
                                                        << "it ends inside a character of UTF-16BE (its last bytes 0xD8 0x00)";
 }

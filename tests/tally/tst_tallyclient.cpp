@@ -526,8 +526,9 @@ void TestTallyClient::replyDecodedOnce()
 
 // Every road a reply of Tally's takes (the ping of Connect, the company list, an import's answer)
 // reads it as text only when its bytes are exact text in their encoding: a byte that is none, a
-// character cut short at the end, an odd last byte of UTF-16 or an encoding that is not read make
-// the reply unreadable, with the reason, and the run stops there. An encoding declared is the
+// character cut short at the end, an odd last byte of UTF-16 or an encoding that is not read (one
+// Tally never writes included) make the reply unreadable, with the reason, and the run stops
+// there. An encoding declared is the
 // one read: a company list in windows-1252 gives the name it holds.
 void TestTallyClient::repliesAreExactText_data()
 {
@@ -555,7 +556,16 @@ void TestTallyClient::repliesAreExactText_data()
         QTest::addRow("%s: an encoding not read", qPrintable(road))
             << road << "<?xml version=\"1.0\" encoding=\"x-tally-1\"?>" + text << ""
             << "it declares the encoding \"x-tally-1\", which the program does not read";
+        // ICU could decode it, and its bytes read as the answer, but Tally never writes it.
+        QTest::addRow("%s: UTF-7", qPrintable(road))
+            << road << "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + QByteArray(text).replace("<ERRORS>0<", "<ERRORS>+ADA-<") << ""
+            << "it declares the encoding \"UTF-7\", which the program does not read";
     }
+    QTest::newRow("list: windows-1252 with bytes it assigns nothing to")
+        << "list"
+        << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><ENVELOPE><COMPANYNAME.LIST>"
+                      "<COMPANYNAME>ACME \x81\x8D</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>")
+        << "" << "byte 92 (0x81) is no character of windows-1252";
     QTest::newRow("list: windows-1252") << "list"
                                         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><ENVELOPE><COMPANYNAME.LIST>"
                                                       "<COMPANYNAME>Caf\xE9 \x80</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>")

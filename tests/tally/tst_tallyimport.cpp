@@ -876,6 +876,12 @@ void TestTallyImport::xmlUnreadable_data()
         << notText("it declares the encoding \"UTF-16\" but is not written in it");
     QTest::newRow("an encoding not read") << QString("<?xml version=\"1.0\" encoding=\"x-tally-1\"?>\r\n" + good).toUtf8() << false
                                           << notText("it declares the encoding \"x-tally-1\", which the program does not read");
+    QTest::newRow("windows-1252 with a byte it assigns nothing to")
+        << QString("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n" + good).toLatin1().replace("Readable", "Ram\x81" "esh") << false
+        << notText("byte 75 (0x81) is no character of windows-1252");
+    QTest::newRow("an encoding Tally never writes")
+        << QString("<?xml version=\"1.0\" encoding=\"CESU-8\"?>\r\n" + good).toLatin1().replace("Readable", "Ram\xED\xA0\x80") << false
+        << notText("it declares the encoding \"CESU-8\", which the program does not read");
     QTest::newRow("broken XML") << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << false
                                 << QStringList{"Invalid XML Data"};
     QTest::newRow("broken XML, developer mode")

@@ -415,6 +415,13 @@ void TestTallyWindow::connectSaysWhatHappened_data()
                                      << "Tally did not accept the voucher types, ledgers and groups that the vouchers need (ERRORS 1), "
                                         "so it is not connected."
                                      << false << "" << 3;
+    // What the server puts in ERRORS is its text: its line ends shown as spaces, cut to a sane length.
+    const QByteArray longErrors = "1\r\n" + QByteArray("not taken; ").repeated(100);
+    QTest::newRow("masters refused, ERRORS of many lines")
+        << ping << list << Reply{200, "<RESPONSE><ERRORS>" + longErrors + "</ERRORS></RESPONSE>"}
+        << "Tally did not accept the voucher types, ledgers and groups that the vouchers need (ERRORS 1 "
+               + QString::fromLatin1(longErrors.mid(3, 198)) + QChar(0x2026) + "), so it is not connected."
+        << false << "" << 3;
     QTest::newRow("masters refused, no company open") << ping << noCompany << refused << "No Comapny Is Selected In Tally" << false << ""
                                                       << 3;
     QTest::newRow("masters accepted, no company open") << ping << noCompany << masters << "No Comapny Is Selected In Tally" << true << ""
@@ -435,6 +442,11 @@ void TestTallyWindow::connectSaysWhatHappened_data()
     QTest::newRow("ping 404") << Reply{404, "", 0, 0, "Not Found"} << list << masters << status.arg("404 - Not Found") << false << ""
                               << 1;
     QTest::newRow("connected") << ping << list << masters << "" << true << "Acme Traders" << 3;
+    // The company's name is Tally's: shown as it stands, never as markup.
+    const Reply markupName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>&lt;b&gt;Acme&lt;/b&gt;&lt;br&gt;Traders</COMPANYNAME>"
+                                "</COMPANYNAME.LIST></ENVELOPE>"};
+    QTest::newRow("connected to a company named in markup") << ping << markupName << masters << "" << true << "<b>Acme</b><br>Traders"
+                                                            << 3;
 }
 
 void TestTallyWindow::connectSaysWhatHappened()
@@ -456,6 +468,8 @@ void TestTallyWindow::connectSaysWhatHappened()
     QCOMPARE(boxes.prompts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(frmChild_Tally::TallyClient()->IsConnected(), connected);
     QCOMPARE(w.lbCompanyName->text(), company);
+    w.ensurePolished();
+    QCOMPARE(w.lbCompanyName->textFormat(), Qt::PlainText);
     QCOMPARE(int(m_tally->bodies().size()), requests);
     if (!connected) {
         boxes.clear();
@@ -916,6 +930,13 @@ void TestTallyWindow::synchroniseNeedsSuccess_data()
     QTest::newRow("302 whose body holds it") << 302 << QByteArray("Found") << accepted << stopped.arg("302 - Found");
     QTest::newRow("404 whose status text and body hold it") << 404 << QByteArray("<ERRORS>0</ERRORS>") << accepted
                                                             << stopped.arg("404 - <ERRORS>0</ERRORS>");
+    // The status text is the server's: shown as the characters it is, never as markup that
+    // would hide the rest of the message, and cut to a sane length.
+    const QByteArray markup = "<b>OK</b><br><br>All 4 vouchers were accepted by Tally.<font color=#efefef size=1>";
+    QTest::newRow("500 whose status text is markup") << 500 << markup << QByteArray("boom") << stopped.arg("500 - " + QString::fromLatin1(markup));
+    const QByteArray endless = QByteArray("All vouchers were accepted. ").repeated(90000 / 28 + 1).left(90000);
+    QTest::newRow("500 whose status text is 90,000 bytes") << 500 << endless << QByteArray("boom")
+                                                           << stopped.arg("500 - " + QString::fromLatin1(endless.left(200)) + QChar(0x2026));
 }
 
 void TestTallyWindow::synchroniseNeedsSuccess()
@@ -952,6 +973,7 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     boxes.clear();
     w.cmdSynch->click();
     QCOMPARE(boxes.prompts(), QStringList{message});
+    QCOMPARE(boxes.calls.first().textFormat, Qt::PlainText);
     QCOMPARE(sentMark(order[0]), -1);
     QCOMPARE(sentMark(order[1]), 0);
     QCOMPARE(sentMark(order[2]), status == 200 ? -1 : 0);
