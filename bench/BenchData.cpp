@@ -648,11 +648,11 @@ private:
         case 9:
             return m_talk.chance(500)
                        ? QStringLiteral("Goods returned by %1 against bill %2 (%3)").arg(who, billRef(7, day), say(kReturnReasons))
-                       : QStringLiteral("Return %1: %2").arg(no, say(kReturnReasons));
+                       : QStringLiteral("Return %1 dated %2: %3").arg(no, slashDate(day), say(kReturnReasons));
         default:
             return m_talk.chance(500)
                        ? QStringLiteral("Returned to %1 against their bill %2 (%3)").arg(who, billRef(6, day), say(kReturnReasons))
-                       : QStringLiteral("Debit note %1 to %2, %3").arg(no, who, say(kReturnReasons));
+                       : QStringLiteral("Debit note %1 dated %2 to %3, %4").arg(no, slashDate(day), who, say(kReturnReasons));
         }
     }
 
@@ -1697,6 +1697,8 @@ private:
             for (size_t i = 0; i < accounts.size(); ++i) { rows.push_back(Row{accounts[i], side, parts[i]}); }
         };
         const bool withTax = d.variant & kWithTax;
+        // Each pattern's narration names its own month, date or reference, and is short enough
+        // for the journal window's one-line narration box to show whole.
         switch (d.variant & ~kWithTax) {
         case 0: {   // expenses booked against a supplier or a payable, with input tax now and then
             const int debits = d.lines - 1 - (withTax ? 2 : 0);
@@ -1712,8 +1714,8 @@ private:
             Currency sum;
             for (const Row &r : rows) { sum += r.amount; }
             rows.push_back(Row{m_rng.chance(700) ? pickSupplier().id : m_rng.pick(m_payables), 2, sum});
-            narration = QStringLiteral("Being expenses booked as per bills of %1, %2 bill(s) up to %3")
-                            .arg(nameOf(rows.back().account)).arg(debits).arg(slashDate(d.day - int(m_talk.range(0, 10))));
+            narration = QStringLiteral("Being expenses booked as per bills up to %1, ref %2")
+                            .arg(slashDate(d.day - int(m_talk.range(0, 10))), talkDigits(4));
             break;
         }
         case 1: {   // GST set-off of the month
@@ -1724,14 +1726,14 @@ private:
             rows = {{m_outTax[0], 1, outC}, {m_outTax[1], 1, outC}, {m_outTax[2], 1, outI},
                     {m_inTax[0], 2, inC}, {m_inTax[1], 2, inC}, {m_inTax[2], 2, inI},
                     {m_gstPayable, 2, (outC - inC) * Currency(2) + (outI - inI)}};
-            narration = QStringLiteral("Being GST liability set off for ") + month + QStringLiteral(", CPIN ") + talkDigits(14);
+            narration = QStringLiteral("GST liability set off for ") + month + QStringLiteral(", CPIN ") + talkDigits(14);
             break;
         }
         case 2: {   // salary provision with tax deducted
             const Currency gross = amountBetween(50000, 600000, 100);
             const Currency tds = std::max(Currency(1), gross.percent(Currency(10), 0));
             rows = {{m_salary, 1, gross}, {m_salaryPayable, 2, gross - tds}, {m_tdsPayable, 2, tds}};
-            narration = QStringLiteral("Being salary for ") + month + QStringLiteral(" provided, TDS Rs ") + tds.toPlainText()
+            narration = QStringLiteral("Salary for ") + month + QStringLiteral(" provided, TDS Rs ") + tds.toPlainText()
                       + QStringLiteral(" deducted");
             break;
         }
@@ -1742,7 +1744,8 @@ private:
                                         ? owed.percent(Currency(int(m_rng.range(10, 50))), 0)
                                         : amountBetween(100, 1000, 500);
             rows = {{supplier.id, 1, amount}, {customer.id, 2, amount}};
-            narration = QStringLiteral("Being amount adjusted between %1 and %2 as agreed").arg(nameOf(supplier.id), nameOf(customer.id));
+            narration = QStringLiteral("Amount adjusted between parties on ") + slashDate(d.day) + QStringLiteral(", JV ")
+                      + QString::fromUtf8(noText);
             break;
         }
         case 4: {   // depreciation
@@ -1754,8 +1757,8 @@ private:
                 sum += part;
             }
             rows[0].amount = sum;
-            narration = QStringLiteral("Being depreciation charged on fixed assets up to ") + slashDate(d.day)
-                      + QStringLiteral(", JV ") + QString::fromUtf8(noText);
+            narration = QStringLiteral("Being depreciation charged up to ") + slashDate(d.day) + QStringLiteral(", JV ")
+                      + QString::fromUtf8(noText);
             break;
         }
         default: {  // discount or rate difference allowed to a customer
@@ -1765,7 +1768,7 @@ private:
                                         ? owed.percent(Currency::fromRaw(m_rng.range(5000, 30000)), 2)
                                         : amountBetween(50, 500, 700);
             rows = {{m_discountAllowed, 1, amount}, {customer.id, 2, amount}};
-            narration = QStringLiteral("Being rate difference allowed to %1 on bill %2").arg(nameOf(customer.id), billRef(7, d.day));
+            narration = QStringLiteral("Rate difference allowed on bill ") + billRef(7, d.day);
             break;
         }
         }
