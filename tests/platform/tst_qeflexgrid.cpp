@@ -2487,10 +2487,14 @@ void TestQeFlexGrid::rowsFittedAsTheyComeIntoSight()
     QCOMPARE(g->rowViewportPosition(topView), g->rowHeight(aboveView));
     QCOMPARE(list.sectionsApartFromTheirRows(), QString());
 
-    // A cell further down shown, then the last row: each comes into sight fitted.
+    // A cell further down shown, then the scroll bar dragged to its end: the rows come into
+    // sight fitted, and at the end the last row shows whole at the bottom.
     for (const int target : {75000, LongFittedList::Rows}) {
         before = list.fitted();
-        g->ShowCell(target, LongFittedList::Remarks);
+        if (target == LongFittedList::Rows)
+            bar->setValue(bar->maximum());
+        else
+            g->ShowCell(target, LongFittedList::Remarks);
         QVERIFY(deliverDeferred());
         const QString where = QStringLiteral("at row %1").arg(target);
         QVERIFY2(list.fitted() - before <= 3 * list.screen(), qPrintable(where));
