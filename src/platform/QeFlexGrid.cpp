@@ -602,8 +602,10 @@ void QeFlexGrid::syncView()
             // while the grid's is (Redraw off), it follows the grid's again.
             const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
             rowHeader->setUpdatesEnabled(false);
+            const int leastPx = vb::TwipsToPixels(m_rowHeightMin);
             for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
-                const int px = rowHeightPx(m_visibleRows[std::size_t(vr)]);
+                const int t = m_store.row(m_visibleRows[std::size_t(vr)]).heightTwips;
+                const int px = t >= 0 ? std::max(vb::TwipsToPixels(t), leastPx) : defH;
                 if (rowHeader->sectionSize(vr) != px)
                     rowHeader->resizeSection(vr, px);
             }
