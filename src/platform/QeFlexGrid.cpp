@@ -1164,6 +1164,20 @@ bool QeFlexGrid::fitRow(int row)
     return true;
 }
 
+int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
+{
+    const int row = m_visibleRows[std::size_t(viewRow)];
+    if (!rowFitCurrent(row))
+        fitRow(row);
+    const int px = rowHeightPx(row);
+    QHeaderView *rowHeader = verticalHeader();
+    if (rowHeader->sectionSize(viewRow) != px) {
+        rowHeader->resizeSection(viewRow, px);
+        *sized = true;
+    }
+    return px;
+}
+
 void QeFlexGrid::fitRowsInSight()
 {
     // Rows being made anew are fitted once the view has them (the next sync).
@@ -1188,18 +1202,6 @@ void QeFlexGrid::fitRowsInSight()
         return;
     QHeaderView *rowHeader = verticalHeader();
     bool sized = false;
-    // A row fitted if it is not yet, and its section given its height; the section's height.
-    auto fitViewRow = [this, rowHeader, &sized](int vr) {
-        const int row = m_visibleRows[std::size_t(vr)];
-        if (!rowFitCurrent(row))
-            fitRow(row);
-        const int px = rowHeightPx(row);
-        if (rowHeader->sectionSize(vr) != px) {
-            rowHeader->resizeSection(vr, px);
-            sized = true;
-        }
-        return px;
-    };
     // Sections are sized with the header's drawing off (see syncView).
     const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
     rowHeader->setUpdatesEnabled(false);
@@ -1214,9 +1216,9 @@ void QeFlexGrid::fitRowsInSight()
         if (vr < 0)
             vr = std::clamp(verticalScrollBar()->value(), 0, count - 1);
         for (int y = rowViewportPosition(vr); vr < count && y < viewH; ++vr)
-            y += fitViewRow(vr);
+            y += fitViewRow(vr, &sized);
         for (int y = 0, last = count - 1; last >= 0 && y <= viewH; --last)
-            y += fitViewRow(last);
+            y += fitViewRow(last, &sized);
         if (!sized)
             break;
         updateGeometries();
@@ -1240,17 +1242,8 @@ void QeFlexGrid::fitRowsAbove(int viewRow)
     // The view brings a row below its bottom edge up to that edge, with as many rows above it as
     // the view's height takes.
     const int viewH = viewport()->height();
-    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr) {
-        const int row = m_visibleRows[std::size_t(vr)];
-        if (!rowFitCurrent(row))
-            fitRow(row);
-        const int px = rowHeightPx(row);
-        if (rowHeader->sectionSize(vr) != px) {
-            rowHeader->resizeSection(vr, px);
-            sized = true;
-        }
-        y += px;
-    }
+    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr)
+        y += fitViewRow(vr, &sized);
     if (!headerHeldOff)
         rowHeader->setUpdatesEnabled(true);
     if (sized)

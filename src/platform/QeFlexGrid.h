@@ -608,14 +608,16 @@ private:
     // Rows fitted to their texts (AutoSize in row-height mode): the fit brought up to the
     // columns' widths, the font and the wrapping now (a change starts a new generation); whether
     // a row was fitted at it; a row's height fitted (twips, -1 for the grid's default); a row
-    // fitted and its height kept (true when it moved); the rows in sight fitted, with the last
-    // page of rows (which sets the vertical scroll bar's range), their sections sized to them;
-    // the rows a scroll to a view row may bring into sight fitted first.
+    // fitted and its height kept (true when it moved); a body row fitted and its section sized
+    // to it (its height in pixels; `sized` set when the section moved); the rows in sight
+    // fitted, with the last page of rows (which sets the vertical scroll bar's range); the rows
+    // a scroll to a view row may bring into sight fitted first.
     struct RowFitState;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;
     int fittedRowTwips(int row) const;
     bool fitRow(int row);
+    int fitViewRow(int viewRow, bool *sized);
     void fitRowsInSight();
     void fitRowsAbove(int viewRow);
     // How a figure cell shows its text in the part of it that can be seen, `cellPx` wide (less

@@ -118,11 +118,11 @@ std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &ro
             plain.pop_back();
             if (e < px)
                 break;
-            const QString text = grid.TextDisplay(row, col);
             if (laidOut.size() == MostLaidOut) {
-                px = std::max(px, int(std::ceil(plainFont.chars.sum(text))));
+                px = std::max(px, int(std::ceil(plainFont.chars.sum(grid.TextDisplay(row, col)))));
                 break;
             }
+            const QString text = grid.TextDisplay(row, col);
             if (laidOut.contains(text))
                 continue;
             laidOut.insert(text);
