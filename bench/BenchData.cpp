@@ -416,6 +416,12 @@ const char *const kReceiptNarrations[] = {
 const char *const kPaymentNarrations[] = {
     "Paid against bills", "Advance paid", "Paid by NEFT", "Monthly rent paid",
     "Salary paid for the month", "Paid by cheque", "Freight paid"};
+const char *const kReturnReasons[] = {
+    "damaged in transit", "short shelf life", "wrong size sent", "excess supply",
+    "quality not as per sample", "rate difference", "order cancelled by the party", "leakage"};
+const char *const kDeliveries[] = {
+    "delivered at site", "door delivery", "freight paid by us", "freight to pay",
+    "delivered through our tempo", "picked up by the party", "sent by courier", "part supply"};
 
 // ---------------------------------------------------------------------------------------
 // Tax arithmetic of the invoice window
@@ -483,7 +489,9 @@ struct Posting {
 
 class Generator {
 public:
-    Generator(sqlite3 *db, const Options &o) : m_db(db), m_opt(o), m_rng(o.seed) {}
+    // The narrations draw from a stream of their own: the books' figures are those the seed
+    // gives whatever words are written beside them.
+    Generator(sqlite3 *db, const Options &o) : m_db(db), m_opt(o), m_rng(o.seed), m_talk(o.seed ^ 0x4E61727261746521ull) {}
 
     void run(Summary &s)
     {
@@ -585,6 +593,106 @@ private:
     }
     template <size_t N> const char *pickText(const char *const (&list)[N]) { return list[m_rng.below(N)]; }
 
+    // ---- narrations ----
+    // What a clerk writes on a document: words of its own each time, naming its number, its
+    // party or a reference, short or running over a line or two, in the mix real books show.
+
+    template <size_t N> QString say(const char *const (&list)[N]) { return QString::fromUtf8(list[m_talk.below(N)]); }
+    QString talkDigits(int n)
+    {
+        QString s;
+        for (int i = 0; i < n; ++i) { s += QLatin1Char(char('0' + m_talk.below(10))); }
+        return s;
+    }
+    QString nameOf(int account) const
+    {
+        return account > 0 && size_t(account) < m_nameOf.size() ? m_nameOf[size_t(account)] : QString();
+    }
+    QString slashDate(int day) const
+    {
+        return QString::fromUtf8(m_slashDate[size_t(std::clamp(day, 0, m_days - 1))]);
+    }
+    // A bill of another document: its kind's abbreviation and a number of the year.
+    QString billRef(int type, int day)
+    {
+        return QString::fromUtf8(ThisApp::GetVoucherTypeAbbr(type).toUtf8()) + QLatin1Char('/')
+             + QString::number(m_talk.range(1, 2500)).rightJustified(4, QLatin1Char('0'))
+             + QStringLiteral(" dated ") + slashDate(day - int(m_talk.range(1, 60)));
+    }
+
+    // An invoice's remark (its narration and its ledger lines' remarks too). `phrase` is a
+    // stock phrase the clerk chose, if any.
+    QString invoiceRemark(int type, const QByteArray &noText, const QString &party, const QString &phrase,
+                          const QString &pInvNo, int day, int lines)
+    {
+        const QString no = QString::fromUtf8(noText);
+        const QString po = QStringLiteral("PO/") + talkDigits(4);
+        const QString who = party.isEmpty() ? QStringLiteral("cash customer") : party;
+        switch (type) {
+        case 7:
+            switch (m_talk.below(6)) {
+            case 0: return QStringLiteral("Sold to %1 vide bill %2").arg(who, no);
+            case 1: return QStringLiteral("Goods sold vide bill %1 against %2 dated %3").arg(no, po, slashDate(day - int(m_talk.range(0, 20))));
+            case 2: return QStringLiteral("Being goods sold vide bill %1 to %2, %3, lot %4").arg(no, who, say(kDeliveries), talkDigits(5));
+            case 3: return QStringLiteral("Supply against order %1, %2 item(s), %3").arg(po).arg(lines).arg(say(kDeliveries));
+            case 4: return phrase.isEmpty() ? no + QStringLiteral(" ") + say(kDeliveries) : phrase + QStringLiteral(", bill ") + no;
+            default: return QStringLiteral("Bill %1 to %2").arg(no, who);
+            }
+        case 6:
+            switch (m_talk.below(4)) {
+            case 0: return QStringLiteral("Purchased from %1 vide their bill %2").arg(who, pInvNo);
+            case 1: return QStringLiteral("Goods received vide bill %1 against our %2, LR %3").arg(pInvNo, po, talkDigits(6));
+            case 2: return QStringLiteral("Being goods purchased from %1 vide bill %2, %3, entered as %4").arg(who, pInvNo, say(kDeliveries), no);
+            default: return phrase.isEmpty() ? QStringLiteral("Bill %1 of %2").arg(pInvNo, who) : phrase + QStringLiteral(", their bill ") + pInvNo;
+            }
+        case 9:
+            return m_talk.chance(500)
+                       ? QStringLiteral("Goods returned by %1 against bill %2 (%3)").arg(who, billRef(7, day), say(kReturnReasons))
+                       : QStringLiteral("Return %1 dated %2: %3").arg(no, slashDate(day), say(kReturnReasons));
+        default:
+            return m_talk.chance(500)
+                       ? QStringLiteral("Returned to %1 against their bill %2 (%3)").arg(who, billRef(6, day), say(kReturnReasons))
+                       : QStringLiteral("Debit note %1 dated %2 to %3, %4").arg(no, slashDate(day), who, say(kReturnReasons));
+        }
+    }
+
+    // A receipt's, payment's or contra's narration; `phrase` a stock phrase chosen, if any.
+    QString voucherNarration(int type, const QString &phrase, int a1, int a2, int day)
+    {
+        const QString who = nameOf(a1);
+        const QString ref = talkDigits(6);
+        const bool party = size_t(a1) < m_groupOf.size() && (m_groupOf[size_t(a1)] == 26 || m_groupOf[size_t(a1)] == 27);
+        if (!party && type != 10) {
+            // An income, expense or other ledger: what it was for.
+            return phrase.isEmpty() ? QStringLiteral("%1 for %2, ref %3").arg(who, slashDate(day).mid(3), ref)
+                                    : QStringLiteral("%1: %2, ref %3").arg(who, phrase, ref);
+        }
+        if (type == 3) {
+            switch (m_talk.below(5)) {
+            case 0: return QStringLiteral("Received from %1 against bill %2").arg(who, billRef(7, day));
+            case 1: return QStringLiteral("Received by NEFT from %1, UTR %2%3").arg(who, QStringLiteral("SBIN"), talkDigits(12));
+            case 2: return QStringLiteral("Part payment received, cheque %1 of %2").arg(ref, who);
+            case 3: return phrase.isEmpty() ? QStringLiteral("On account, ref %1").arg(ref) : phrase + QStringLiteral(", ref ") + ref;
+            default: return QStringLiteral("Being amount received from %1 against our bills up to %2, deposited in %3")
+                         .arg(who, slashDate(day - int(m_talk.range(1, 45))), nameOf(a2));
+            }
+        }
+        if (type == 2) {
+            switch (m_talk.below(4)) {
+            case 0: return QStringLiteral("Paid to %1 against bill %2").arg(who, QStringLiteral("INV/") + talkDigits(4));
+            case 1: return QStringLiteral("%1 to %2, ref %3").arg(phrase.isEmpty() ? QStringLiteral("Paid") : phrase, who, ref);
+            case 2: return QStringLiteral("Paid by cheque %1 drawn on %2").arg(ref, nameOf(a2));
+            default: return QStringLiteral("Being amount paid to %1 towards bills of %2").arg(who, slashDate(day - int(m_talk.range(1, 45))).mid(3));
+            }
+        }
+        // Contras: the stock phrase says which way the cash went.
+        if (phrase == QLatin1String("Cash deposited"))
+            return QStringLiteral("Cash deposited in %1, slip %2").arg(nameOf(a1), ref);
+        if (phrase == QLatin1String("Cash withdrawn"))
+            return QStringLiteral("Cash withdrawn from %1, self cheque %2").arg(nameOf(a2), ref);
+        return QStringLiteral("Fund transfer from %1 to %2, ref %3").arg(nameOf(a2), nameOf(a1), ref);
+    }
+
     // An amount between lo and hi rupees, small ones more often; with paise now and then.
     Currency amountBetween(qint64 lo, qint64 hi, int paisePermille)
     {
@@ -664,6 +772,8 @@ private:
         ins.run();
         m_groupOf.resize(size_t(id + 1), 0);
         m_groupOf[size_t(id)] = group;
+        m_nameOf.resize(size_t(id + 1));
+        m_nameOf[size_t(id)] = QString::fromUtf8(name);
         return id;
     }
 
@@ -671,6 +781,8 @@ private:
     {
         m_groupOf.assign(6, 0);
         m_groupOf[1] = 18; m_groupOf[2] = 10; m_groupOf[3] = 11; m_groupOf[4] = 10; m_groupOf[5] = 11;
+        m_nameOf = {QString(), QStringLiteral("Cash"), QStringLiteral("Sales"), QStringLiteral("Purchase"),
+                    QStringLiteral("Sales Return"), QStringLiteral("Purchase Return")};
         auto ins = accountInsert();
         Insert &a = *ins;
         m_banks.push_back(addLedger(a, "State Bank of India - 3012", 16, Currency::fromUnits(350000)));
@@ -803,6 +915,8 @@ private:
             a.run();
             m_groupOf.resize(size_t(id + 1), 0);
             m_groupOf[size_t(id)] = group;
+            m_nameOf.resize(size_t(id + 1));
+            m_nameOf[size_t(id)] = name;
             Party p{id, customer, st->stateId, regType, ecom, gst.toUtf8()};
             (customer ? m_customers : m_suppliers).push_back(p);
         }
@@ -1351,7 +1465,7 @@ private:
                                     : QString();
         const QString challan = goods && m_rng.chance(200) ? QStringLiteral("DC/") + QString::number(m_rng.range(1, 9999)) : QString();
         const QString wayBill = goods && net >= Currency(50000) && m_rng.chance(800) ? digits(12) : QString();
-        const QString remark = m_rng.chance(150) ? QString::fromUtf8(pickText(kInvoiceRemarks)) : QString();
+        const QString phrase = m_rng.chance(150) ? QString::fromUtf8(pickText(kInvoiceRemarks)) : QString();
         static const int creditDays[] = {0, 7, 15, 30, 30, 45, 60};
         const int days = cash ? 0 : creditDays[m_rng.below(std::size(creditDays))];
         const int consignee = (!cash && type == 7 && m_rng.chance(30)) ? pickCustomer().id : 0;
@@ -1366,6 +1480,8 @@ private:
             pInvDate = dateOf(d.day - int(m_rng.range(0, 7)));
         }
         const int invAccount = type == 6 ? 3 : (type == 7 ? 2 : (type == 8 ? 5 : 4));
+        const QString remark = invoiceRemark(type, noText, cash ? cashName : nameOf(account), phrase, pInvNo, d.day,
+                                             int(lines.size()));
 
         Insert &v = *m_vouchers;
         v.i(voucherId).i(account).t(date).t(biltyNo).i(d.cancelled ? -1 : 0).t(cashAdd).t(cashEmail)
@@ -1550,9 +1666,11 @@ private:
             ++s.contras;
         }
         const Currency amount = amount2 + amount3;
-        if (type == 2 && narration.isEmpty()) {
+        if (type == 2 && narration.isEmpty() && m_talk.chance(400)) {
             narration = QStringLiteral("Being Payment Made Amount Rs ") + amount.toPlainText()
                       + QStringLiteral(" Dated ") + QString::fromUtf8(m_slashDate[size_t(d.day)]);
+        } else {
+            narration = voucherNarration(type, narration, a1, a2, d.day);
         }
         const int voucherId = ++m_serial[type];
         rows.push_back(voucherRow(a1, side1, amount, a2, d.day));
@@ -1579,6 +1697,8 @@ private:
             for (size_t i = 0; i < accounts.size(); ++i) { rows.push_back(Row{accounts[i], side, parts[i]}); }
         };
         const bool withTax = d.variant & kWithTax;
+        // Each pattern's narration names its own month, date or reference, and is short enough
+        // for the journal window's one-line narration box to show whole.
         switch (d.variant & ~kWithTax) {
         case 0: {   // expenses booked against a supplier or a payable, with input tax now and then
             const int debits = d.lines - 1 - (withTax ? 2 : 0);
@@ -1594,7 +1714,8 @@ private:
             Currency sum;
             for (const Row &r : rows) { sum += r.amount; }
             rows.push_back(Row{m_rng.chance(700) ? pickSupplier().id : m_rng.pick(m_payables), 2, sum});
-            narration = QStringLiteral("Being expenses booked as per bills");
+            narration = QStringLiteral("Being expenses booked as per bills up to %1, ref %2")
+                            .arg(slashDate(d.day - int(m_talk.range(0, 10))), talkDigits(4));
             break;
         }
         case 1: {   // GST set-off of the month
@@ -1605,14 +1726,15 @@ private:
             rows = {{m_outTax[0], 1, outC}, {m_outTax[1], 1, outC}, {m_outTax[2], 1, outI},
                     {m_inTax[0], 2, inC}, {m_inTax[1], 2, inC}, {m_inTax[2], 2, inI},
                     {m_gstPayable, 2, (outC - inC) * Currency(2) + (outI - inI)}};
-            narration = QStringLiteral("Being GST liability set off for ") + month;
+            narration = QStringLiteral("GST liability set off for ") + month + QStringLiteral(", CPIN ") + talkDigits(14);
             break;
         }
         case 2: {   // salary provision with tax deducted
             const Currency gross = amountBetween(50000, 600000, 100);
             const Currency tds = std::max(Currency(1), gross.percent(Currency(10), 0));
             rows = {{m_salary, 1, gross}, {m_salaryPayable, 2, gross - tds}, {m_tdsPayable, 2, tds}};
-            narration = QStringLiteral("Being salary for ") + month + QStringLiteral(" provided");
+            narration = QStringLiteral("Salary for ") + month + QStringLiteral(" provided, TDS Rs ") + tds.toPlainText()
+                      + QStringLiteral(" deducted");
             break;
         }
         case 3: {   // balances moved between a customer and a supplier
@@ -1622,7 +1744,8 @@ private:
                                         ? owed.percent(Currency(int(m_rng.range(10, 50))), 0)
                                         : amountBetween(100, 1000, 500);
             rows = {{supplier.id, 1, amount}, {customer.id, 2, amount}};
-            narration = QStringLiteral("Being amount adjusted between parties");
+            narration = QStringLiteral("Amount adjusted between parties on ") + slashDate(d.day) + QStringLiteral(", JV ")
+                      + QString::fromUtf8(noText);
             break;
         }
         case 4: {   // depreciation
@@ -1634,7 +1757,8 @@ private:
                 sum += part;
             }
             rows[0].amount = sum;
-            narration = QStringLiteral("Being depreciation charged");
+            narration = QStringLiteral("Being depreciation charged up to ") + slashDate(d.day) + QStringLiteral(", JV ")
+                      + QString::fromUtf8(noText);
             break;
         }
         default: {  // discount or rate difference allowed to a customer
@@ -1644,7 +1768,7 @@ private:
                                         ? owed.percent(Currency::fromRaw(m_rng.range(5000, 30000)), 2)
                                         : amountBetween(50, 500, 700);
             rows = {{m_discountAllowed, 1, amount}, {customer.id, 2, amount}};
-            narration = QStringLiteral("Being rate difference allowed");
+            narration = QStringLiteral("Rate difference allowed on bill ") + billRef(7, d.day);
             break;
         }
         }
@@ -1658,7 +1782,8 @@ private:
         for (const Row &r : rows) {
             QByteArray remark;
             if (m_rng.chance(300)) {
-                remark = (QStringLiteral("As per bill dated ") + QString::fromUtf8(m_slashDate[size_t(d.day)])).toUtf8();
+                remark = (QStringLiteral("As per bill ") + talkDigits(4) + QStringLiteral(" dated ")
+                          + QString::fromUtf8(m_slashDate[size_t(d.day)])).toUtf8();
             }
             // Journal lines name no opposite account and no voucher; no cheque, not reconciled.
             writePosting(Posting{r.account, r.side, r.amount, 0, {}, {}, m_noDate, remark}, transId, 0, 1, m_noDate);
@@ -1668,6 +1793,7 @@ private:
     sqlite3 *m_db;
     Options m_opt;
     Rng m_rng;
+    Rng m_talk;
     QDate m_first, m_last;
     int m_days = 0;
     std::vector<QByteArray> m_dayText, m_finYear, m_slashDate;
@@ -1677,6 +1803,7 @@ private:
 
     int m_nextAccount = 6;
     std::vector<int> m_groupOf;
+    std::vector<QString> m_nameOf;   // account names by id
     std::vector<int> m_banks, m_outTax, m_inTax, m_expenses, m_incomes, m_fixedAssets, m_payables,
         m_transporters, m_financers;
     int m_pettyCash = 0, m_tdsPayable = 0, m_gstPayable = 0, m_salary = 0,

@@ -1,7 +1,8 @@
 // Times the heavy reports the way a user opens them, offscreen: the quick ledger of the party
 // with the most ledger lines over five years (from a date, and the whole ledger), the
 // outstanding report of the customers and of every current asset, the stock listing and a
-// year's sales register. Prints the time, the time of the report's own queries run bare on the
+// year's sales register; on the opened quick ledger, a column's width change and a step of a
+// header's drag. Prints the time, the time of the report's own queries run bare on the
 // same connection and the ratio of the two, the grid rows and the process memory; then the
 // program's Sum, Total and Avg over every ledger line beside the engine's own on a second
 // connection where nothing replaces them. Asserts nothing.
@@ -35,6 +36,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -109,6 +112,62 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
     const double median = BenchRun::Median(times);
     std::printf("%-34s %8d %9.1f %9.1f %s %11.1f\n", name, rows, *std::min_element(times.begin(), times.end()), median,
                 qPrintable(BenchRun::BareColumns(median, bare)), (hwm - rssBefore) / 1024.0);
+    std::fflush(stdout);
+}
+
+// Steps on an opened window's grid, each brought to the screen: a column's width set 60 twips
+// wider, and a header's edge dragged 4 pixels wider (the user may drag in the window for it).
+// Prints the median step beside the window's own queries run bare.
+void measureSteps(const char *name, int runs, int column, const Opener &openWith)
+{
+    if (g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
+        return;
+    const int steps = std::max(runs, 10);
+    std::vector<double> widen, drag;
+    QStringList queries;
+    int rows = 0;
+    {
+        BenchRun::SqlCapture capture;
+        rows = openWith([&](QeFlexGrid *g) {
+            queries = capture.Texts();
+            for (int i = 0; i < steps; ++i) {
+                BenchRun::Stopwatch t;
+                g->setColWidth(column, g->ColWidth(column) + 60);
+                g->Refresh();
+                QCoreApplication::processEvents();
+                widen.push_back(t.ms());
+            }
+            g->setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+            g->Refresh();
+            QCoreApplication::processEvents();
+            QHeaderView *header = g->horizontalHeader();
+            QWidget *strip = header->viewport();
+            const int y = header->height() / 2;
+            int x = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+            auto send = [strip](QEvent::Type type, const QPoint &at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QMouseEvent e(type, at, strip->mapToGlobal(at), button, buttons, Qt::NoModifier);
+                QApplication::sendEvent(strip, &e);
+            };
+            send(QEvent::MouseButtonPress, QPoint(x, y), Qt::LeftButton, Qt::LeftButton);
+            for (int i = 0; i < steps; ++i) {
+                x += 4;
+                BenchRun::Stopwatch t;
+                send(QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton);
+                g->Refresh();
+                QCoreApplication::processEvents();
+                drag.push_back(t.ms());
+            }
+            send(QEvent::MouseButtonRelease, QPoint(x, y), Qt::LeftButton, Qt::NoButton);
+        });
+    }
+    const double bare = BenchRun::BareMs(queries, runs);
+    const QString widenName = QString::fromLatin1(name) + QStringLiteral(", width +60 twips");
+    const QString dragName = QString::fromLatin1(name) + QStringLiteral(", header drag 4 px");
+    for (const auto &[label, times] : {std::pair{widenName, &widen}, std::pair{dragName, &drag}}) {
+        const double median = BenchRun::Median(*times);
+        std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
+                    median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
+    }
     std::fflush(stdout);
 }
 
@@ -250,6 +309,7 @@ int main(int argc, char **argv)
         const qint64 days = t.toLongLong(&number);
         return row > 0 && col == frmRpt_QuickLedger::ColOD && number ? QString::number(days - sinceLast) : t;
     });
+    measureSteps("quick ledger", runs, frmRpt_QuickLedger::ColVouNo, ledger(true));
 
     auto outstanding = [&](int group) {
         return [&, group](const std::function<void(QeFlexGrid *)> &inspect) {

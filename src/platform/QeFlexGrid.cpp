@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 
@@ -588,37 +590,35 @@ void QeFlexGrid::syncView()
         m_model->beginReset();
         rebuildVisibleRows();
         m_model->endReset(Cols());
-        m_sizedViewRows.clear();
     }
-    // Rows kept fitted to their texts follow the widths their columns have now.
-    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) && rowFitMoved()) {
-        fitRows();
-        d |= DirtyGeometry;
-    }
-    if (d & (DirtyStructure | DirtyGeometry)) {
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
         const int defH = defaultRowHeightPx();
         QHeaderView *rowHeader = verticalHeader();
-        rowHeader->setDefaultSectionSize(defH);
-        // Rows of a height of their own are sized with the header's drawing off: a header that
-        // draws finds each section's place on the screen at every resize, which over thousands
-        // of fitted rows costs more than all the rest of the filling. Its drawing comes back as
-        // it was: switched off only while the grid's is (Redraw off), it follows the grid's again.
-        const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
-        rowHeader->setUpdatesEnabled(false);
-        for (int vr : m_sizedViewRows)
-            if (vr < int(m_visibleRows.size()))
-                rowHeader->resizeSection(vr, defH);
-        m_sizedViewRows.clear();
-        for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
-            const int row = m_visibleRows[std::size_t(vr)];
-            if (m_store.row(row).heightTwips >= 0) {
-                rowHeader->resizeSection(vr, std::max(vb::TwipsToPixels(m_store.row(row).heightTwips),
-                                                      vb::TwipsToPixels(m_rowHeightMin)));
-                m_sizedViewRows.push_back(vr);
+        const bool defaultMoved = rowHeader->defaultSectionSize() != defH;
+        if (defaultMoved)
+            rowHeader->setDefaultSectionSize(defH);   // every section takes it
+        // Each row's section takes the row's height when the rows were made anew (the view keeps
+        // the sections' old sizes), a height was set by hand, or the default height moved. Rows
+        // fitted to their texts are sized as they come into sight (below); a row not seen keeps
+        // the height its section has until it is.
+        if ((d & DirtyStructure) || m_rowHeightsSet || (defaultMoved && !m_rowFit)) {
+            // Sized with the header's drawing off: a header that draws finds each section's
+            // place on the screen at every resize, which over thousands of rows costs more than
+            // all the rest of the filling. Its drawing comes back as it was: switched off only
+            // while the grid's is (Redraw off), it follows the grid's again.
+            const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+            rowHeader->setUpdatesEnabled(false);
+            const int leastPx = vb::TwipsToPixels(m_rowHeightMin);
+            for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
+                const int t = m_store.row(m_visibleRows[std::size_t(vr)]).heightTwips;
+                const int px = t >= 0 ? std::max(vb::TwipsToPixels(t), leastPx) : defH;
+                if (rowHeader->sectionSize(vr) != px)
+                    rowHeader->resizeSection(vr, px);
             }
+            if (!headerHeldOff)
+                rowHeader->setUpdatesEnabled(true);
         }
-        if (!headerHeldOff)
-            rowHeader->setUpdatesEnabled(true);
+        m_rowHeightsSet = false;
     }
     if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
         for (int c = 0; c < Cols(); ++c) {
@@ -671,6 +671,9 @@ void QeFlexGrid::syncView()
     }
     m_syncing = false;
     followScrollBars();
+    // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent)))
+        fitRowsInSight();
     // What changed while the view was brought up to date (a scroll bar that came or went changes
     // the room columns giving room leave) is brought up to date next.
     if (m_dirty && m_redraw != flexRDNone)
@@ -723,6 +726,9 @@ void QeFlexGrid::resizeEvent(QResizeEvent *event)
     // columns giving room leave.
     QTableView::resizeEvent(event);
     touchIfGivingRoom();
+    // A taller view shows more rows.
+    if (!m_syncing)
+        fitRowsInSight();
 }
 
 void QeFlexGrid::touchIfGivingRoom()
@@ -747,6 +753,9 @@ void QeFlexGrid::scrollContentsBy(int dx, int dy)
         viewport()->update();
         m_header->viewport()->update();
     }
+    // Rows come into sight.
+    if (dy != 0 && !m_syncing)
+        fitRowsInSight();
 }
 
 // ---- fixed columns standing still -------------------------------------------------------------
@@ -808,6 +817,9 @@ QRect QeFlexGrid::visualRect(const QModelIndex &index) const
 
 void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    // Rows the scroll may bring into sight are placed at their fitted heights.
+    if (index.isValid())
+        fitRowsAbove(index.row());
     QScrollBar *bar = horizontalScrollBar();
     const int before = bar->value();
     QTableView::scrollTo(index, hint);
@@ -918,13 +930,13 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         m_rowFit->col1 = col1;
         m_rowFit->col2 = col2;
         m_rowFit->extraTwips = extraTwips;
-        fitRows();
+        // The rows in sight are fitted as the view is brought up to date.
         touch(DirtyGeometry);
         return;
     }
     const QFontMetrics fm(font());
-    // A text's width as the sum of its characters' widths (before kerning); -1 for a text that
-    // is not plain printable ASCII on one line.
+    // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
+    // that is not plain printable ASCII on one line.
     QeCharWidths chars(font());
     // Widths: every row is looked at when the grid is small; in a long list the fixed rows,
     // the longest texts and the longest formatted cells (sums, bold rows) decide.
@@ -969,9 +981,9 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             for (const Entry &e : formatted)
                 candidates.push_back(e.second);
         }
-        // Plain one-line texts of the grid's font are measured widest first, by the widths of
-        // their characters, and only while one could still be the widest: a column of
-        // thousands of texts measures a handful of them.
+        // Plain one-line texts of the grid's font are measured widest first, by the most they
+        // can take drawn, and only while one could still be the widest: a column of thousands
+        // of texts measures a handful of them.
         std::vector<std::pair<qreal, QString>> plainTexts;
         int w = 0;
         for (int r : candidates) {
@@ -979,7 +991,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             const CellFormat *f = m_store.format(r, c);
             const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
             if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
-                const qreal e = chars.sum(t);
+                const qreal e = chars.drawnAtMost(t);
                 if (e >= 0) {
                     plainTexts.emplace_back(e, std::move(t));
                     continue;
@@ -1002,8 +1014,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         }
         std::sort(plainTexts.begin(), plainTexts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         for (const auto &[e, t] : plainTexts) {
-            // Kerning moves a text's width by far less than an eighth.
-            if (e + e / 8 + 2 < w)
+            if (e < w)
                 break;
             w = std::max(w, fm.horizontalAdvance(t));
         }
@@ -1021,113 +1032,230 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     touch(DirtyGeometry);
 }
 
-bool QeFlexGrid::rowFitMoved() const
-{
-    const RowFitState &f = *m_rowFit;
-    if (f.font != font() || f.wordWrap != m_wordWrap)
-        return true;
-    for (int c = f.col1; c <= f.col2 && c < Cols(); ++c) {
-        const int px = vb::TwipsToPixels(ColWidth(c));
-        if (f.bodyRoom[std::size_t(c - f.col1)] != (m_store.col(c).hidden ? -1 : textRoomPx(px)))
-            return true;
-    }
-    return false;
-}
+// ---- rows fitted to their texts ----------------------------------------------------------------
+// Only the rows in sight are fitted, and further rows as they come into sight; a row not seen
+// since the fit last changed keeps the height it had (the grid's default at first) until it is
+// seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
+// rows in sight are fitted again at once, every other row when it next comes into sight, so a
+// width change costs what one screen costs, however many rows the grid has.
 
-void QeFlexGrid::fitRows()
+void QeFlexGrid::settleRowFit() const
 {
     RowFitState &f = *m_rowFit;
     f.col2 = std::min(f.col2, Cols() - 1);
     const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
     // What the texts are measured at: the grid's font, wrapped or not, in the room each column
     // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
+    bool moved = f.generation == 0 || f.rowHeightMin != m_rowHeightMin;
+    f.rowHeightMin = m_rowHeightMin;
     if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
         f.font = font();
         f.wordWrap = m_wordWrap;
         f.chars.emplace(f.font);
+        f.metrics.emplace(f.font);
+        f.lineH = f.metrics->height();
+        // A figure holds no place to wrap: it takes one line, which is no taller than a row of
+        // one line where the font's line says so.
+        const int figureH = f.metrics->boundingRect(QRect(0, 0, 1000, 1000000), f.wordWrap ? int(Qt::TextWordWrap) : 0,
+                                                    QStringLiteral("0")).height();
+        f.oneLineKeepsHeight = std::max(figureH, f.lineH) <= f.lineH;
         f.heights.assign(std::size_t(n), {});
         f.bodyRoom.assign(std::size_t(n), -2);
+        f.fixedRoom.assign(std::size_t(n), -2);
+        moved = true;
     }
-    f.fixedRoom.resize(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         const int c = f.col1 + i;
         const int px = vb::TwipsToPixels(ColWidth(c));
-        const int room = m_store.col(c).hidden ? -1 : textRoomPx(px);
+        const bool hidden = m_store.col(c).hidden;
+        const int room = hidden ? -1 : textRoomPx(px);
         if (room != f.bodyRoom[std::size_t(i)]) {
             f.bodyRoom[std::size_t(i)] = room;
             f.heights[std::size_t(i)].clear();
+            moved = true;
         }
-        f.fixedRoom[std::size_t(i)] = m_store.col(c).hidden ? -1 : px - 6;
+        const int fixedRoom = hidden ? -1 : px - 6;
+        if (fixedRoom != f.fixedRoom[std::size_t(i)]) {
+            f.fixedRoom[std::size_t(i)] = fixedRoom;
+            moved = true;
+        }
     }
-    const QFontMetrics fm(f.font);
-    const int lineH = fm.height();
-    const int oneLine = lineH + 4;
-    const int flags = m_wordWrap ? int(Qt::TextWordWrap) : 0;
-    auto heightOf = [flags](const QFontMetrics &m, const QString &t, int room) {
+    if (moved) {
+        if (++m_fitGeneration == 0)
+            ++m_fitGeneration;
+        f.generation = m_fitGeneration;
+    }
+}
+
+bool QeFlexGrid::rowFitCurrent(int row) const
+{
+    return m_store.row(row).fitGeneration == m_rowFit->generation;
+}
+
+namespace {
+
+bool isPlainFigure(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int QeFlexGrid::fittedRowTwips(int r) const
+{
+    const RowFitState &f = *m_rowFit;
+    ++m_rowFitWork.rowsFitted;
+    const int n = int(f.bodyRoom.size());
+    const QFontMetrics &fm = *f.metrics;
+    const int oneLine = f.lineH + 4;
+    const int flags = f.wordWrap ? int(Qt::TextWordWrap) : 0;
+    auto heightOf = [this, flags](const QFontMetrics &m, const QString &t, int room) {
+        ++m_rowFitWork.textsMeasured;
         return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
     };
-    // A plain one-line text plainly fits when the widths of its characters leave room: with a
-    // pixel or two to spare, and an eighth more where letters may be kerned (digits and signs
-    // hardly are). False for a text that is not plain ASCII on one line.
-    auto plainlyFits = [&f](std::string_view t, int room) {
-        bool letters = false;
-        const qreal sum = f.chars->sum(t, &letters);
-        return sum >= 0 && sum + sum / (letters ? 8 : 32) + 2 <= room;
-    };
-    // A figure holds no place to wrap: it takes one line, which is no taller than a row of one
-    // line where the font's line says so.
-    const bool oneLineKeepsHeight = std::max(heightOf(fm, QStringLiteral("0"), 1000), lineH) + 4 <= oneLine;
-    auto isPlainFigure = [](std::string_view t) {
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            const char ch = t[i];
-            if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
-                return false;
-        }
-        return true;
-    };
     constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
-    for (int r = 0; r < Rows(); ++r) {
-        int h = oneLine;
-        const bool fixedRow = r < m_fixedRows;
-        for (int i = 0; i < n; ++i) {
-            const int c = f.col1 + i;
-            const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
-            const qeflex::CellText &ct = m_store.cell(r, c);
-            if (room < 0 || ct.isEmpty())
+    int h = oneLine;
+    const bool fixedRow = r < m_fixedRows;
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
+        const qeflex::CellText &ct = m_store.cell(r, c);
+        if (room < 0 || ct.isEmpty())
+            continue;
+        const ColInfo &ci = m_store.col(c);
+        const CellFormat *cf = m_store.format(r, c);
+        const bool ownFont = cf && (cf->has & OwnFont);
+        // The text as it shows: only a format, a list's text or a check box makes it another.
+        const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
+                                         && !(cf && (cf->has & CellFormat::HasFormat)));
+        if (asKept && !ownFont) {
+            if (!fixedRow && ci.figures && f.oneLineKeepsHeight && isPlainFigure(ct.view()))
                 continue;
-            const ColInfo &ci = m_store.col(c);
-            const CellFormat *cf = m_store.format(r, c);
-            const bool ownFont = cf && (cf->has & OwnFont);
-            // The text as it shows: only a format, a list's text or a check box makes it another.
-            const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
-                                             && !(cf && (cf->has & CellFormat::HasFormat)));
-            if (asKept && !ownFont) {
-                if (!fixedRow && ci.figures && oneLineKeepsHeight && isPlainFigure(ct.view()))
-                    continue;
-                if (plainlyFits(ct.view(), room))
-                    continue;
-            }
-            const QString t = asKept ? ct.text() : displayText(r, c);
-            if (t.isEmpty())
+            if (m_rowFit->chars->plainlyFits(ct.view(), room))
                 continue;
-            int th = 0;
-            if (ownFont || fixedRow) {
-                th = heightOf(QFontMetrics(look(r, c).font), t, room);
-            } else {
-                QHash<QString, int> &known = f.heights[std::size_t(i)];
-                auto it = known.constFind(t);
-                if (it == known.cend())
-                    it = known.insert(t, heightOf(fm, t, room));
-                th = it.value();
-            }
-            h = std::max(h, std::max(th, lineH) + 4);
         }
-        // A row of one line has no height of its own where the grid's least height gives it
-        // what the fit would.
-        const int twips = vb::PixelsToTwips(h) + f.extraTwips;
-        const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
-        m_store.row(r).heightTwips = plain ? -1 : twips;
+        const QString t = asKept ? ct.text() : displayText(r, c);
+        if (t.isEmpty())
+            continue;
+        int th = 0;
+        if (ownFont || fixedRow) {
+            th = heightOf(QFontMetrics(look(r, c).font), t, room);
+        } else {
+            QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
+            auto it = known.constFind(t);
+            if (it == known.cend())
+                it = known.insert(t, heightOf(fm, t, room));
+            th = it.value();
+        }
+        h = std::max(h, std::max(th, f.lineH) + 4);
     }
+    // A row of one line has no height of its own where the grid's least height gives it what
+    // the fit would.
+    const int twips = vb::PixelsToTwips(h) + f.extraTwips;
+    const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
+    return plain ? -1 : twips;
+}
+
+bool QeFlexGrid::fitRow(int row)
+{
+    const int twips = fittedRowTwips(row);
+    RowInfo &ri = m_store.row(row);
+    ri.fitGeneration = m_rowFit->generation;
+    if (ri.heightTwips == twips)
+        return false;
+    ri.heightTwips = twips;
+    return true;
+}
+
+int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
+{
+    const int row = m_visibleRows[std::size_t(viewRow)];
+    if (!rowFitCurrent(row))
+        fitRow(row);
+    const int px = rowHeightPx(row);
+    QHeaderView *rowHeader = verticalHeader();
+    if (rowHeader->sectionSize(viewRow) != px) {
+        rowHeader->resizeSection(viewRow, px);
+        *sized = true;
+    }
+    return px;
+}
+
+void QeFlexGrid::fitRowsInSight()
+{
+    // Rows being made anew are fitted once the view has them (the next sync).
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    // The fixed rows are always in sight; the strip above the body is as tall as they are.
+    bool fixedMoved = false;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
+        if (!rowFitCurrent(r))
+            fixedMoved = fitRow(r) || fixedMoved;
+    if (fixedMoved) {
+        const int fh = fixedAreaHeightPx();
+        m_header->setFixedHeight(std::max(fh, 0));
+        m_header->setVisible(fh > 0);
+        m_header->viewport()->update();
+    }
+    const int count = int(m_visibleRows.size());
+    if (count == 0)
+        return;
+    QHeaderView *rowHeader = verticalHeader();
+    bool sized = false;
+    // Sections are sized with the header's drawing off (see syncView).
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    // From the top row in sight down to the view's bottom edge, then the rows of the last page,
+    // whose heights set how far the view scrolls. The view keeps its top row where it stands as
+    // the rows below it change (it scrolls by rows); at the end of the rows it keeps the last
+    // row at the bottom edge, which may bring more rows into sight: they are fitted in turn.
+    for (int pass = 0; pass < 4; ++pass) {
+        sized = false;
+        const int viewH = viewport()->height();
+        int vr = rowAt(0);
+        if (vr < 0)
+            vr = std::clamp(verticalScrollBar()->value(), 0, count - 1);
+        for (int y = rowViewportPosition(vr); vr < count && y < viewH; ++vr)
+            y += fitViewRow(vr, &sized);
+        for (int y = 0, last = count - 1; last >= 0 && y <= viewH; --last)
+            y += fitViewRow(last, &sized);
+        if (!sized)
+            break;
+        updateGeometries();
+        viewport()->update();
+    }
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+}
+
+void QeFlexGrid::fitRowsAbove(int viewRow)
+{
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    QHeaderView *rowHeader = verticalHeader();
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    bool sized = false;
+    // The view brings a row below its bottom edge up to that edge, with as many rows above it as
+    // the view's height takes.
+    const int viewH = viewport()->height();
+    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr)
+        y += fitViewRow(vr, &sized);
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+    if (sized)
+        updateGeometries();
 }
 
 void QeFlexGrid::fitEditor(QWidget *editor)

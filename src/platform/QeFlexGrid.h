@@ -259,6 +259,13 @@ public:
         qint64 widthsMeasured = 0;
     };
     FigureCost FigureWork() const { return m_figureWork; }
+    // What keeping rows fitted to their texts has cost since the grid was made: rows fitted
+    // (their cells looked at), and texts laid out to find their height.
+    struct RowFitCost {
+        qint64 rowsFitted = 0;
+        qint64 textsMeasured = 0;
+    };
+    RowFitCost RowFitWork() const { return m_rowFitWork; }
     QString ColComboList(int col) const;
     void setColComboList(int col, const QString &list);
     QString ColEditMask(int col) const;
@@ -385,8 +392,11 @@ public:
     // ---- sizes, looks and drawing --------------------------------------------------------
     // In row-height mode (AutoSizeMode) the rows are fitted to their texts in columns col1..col2,
     // wrapped at the columns' widths, `extraTwips` added, and kept so: when those widths change
-    // (a figure column grows, a column gives room, the view is resized) or the font does, they
-    // are fitted again, until the columns are made anew or a row's height is set.
+    // (a figure column grows, a column gives room, the view is resized) or the font or the
+    // wrapping does, they are fitted again, until the columns are made anew or a row's height is
+    // set. Only the rows in sight are fitted, and further rows as they come into sight (a scroll,
+    // a jump, a resize): a row not seen since the last change keeps the height it had until it
+    // is seen, the top row in sight staying where it stands; RowHeight of such a row fits it.
     void AutoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
     int AutoSizeMode() const { return m_autoSizeMode; }
     void setAutoSizeMode(int mode) { m_autoSizeMode = mode; }
@@ -601,11 +611,21 @@ private:
     void shareRoom() const;
     // The pixels a cell's text has between the cell's edges at the given cell width.
     int textRoomPx(int cellWidthPx) const;
-    // Rows fitted to their texts (AutoSize in row-height mode): fits them at the columns' widths
-    // now; whether those widths or the font moved since the last fit.
+    // Rows fitted to their texts (AutoSize in row-height mode): the fit brought up to the
+    // columns' widths, the font and the wrapping now (a change starts a new generation); whether
+    // a row was fitted at it; a row's height fitted (twips, -1 for the grid's default); a row
+    // fitted and its height kept (true when it moved); a body row fitted and its section sized
+    // to it (its height in pixels; `sized` set when the section moved); the rows in sight
+    // fitted, with the last page of rows (which sets the vertical scroll bar's range); the rows
+    // a scroll to a view row may bring into sight fitted first.
     struct RowFitState;
-    void fitRows();
-    bool rowFitMoved() const;
+    void settleRowFit() const;
+    bool rowFitCurrent(int row) const;
+    int fittedRowTwips(int row) const;
+    bool fitRow(int row);
+    int fitViewRow(int viewRow, bool *sized);
+    void fitRowsInSight();
+    void fitRowsAbove(int viewRow);
     // How a figure cell shows its text in the part of it that can be seen, `cellPx` wide (less
     // its grid line, as the view hands a cell to paint): the figure when it fits there, else as
     // many "#" as fit, inside the text margins where one fits there and across the cell where
@@ -689,6 +709,10 @@ private:
 
     int m_autoSizeMode = flexAutoSizeColWidth;
     std::unique_ptr<RowFitState> m_rowFit;      // rows kept fitted to their texts; null: none
+    mutable uint32_t m_fitGeneration = 0;       // the last generation of row fits begun
+    mutable RowFitCost m_rowFitWork;
+    bool m_fittingRows = false;                 // rows in sight being fitted
+    bool m_rowHeightsSet = false;               // heights set by hand since the last sync
     bool m_wordWrap = false;
     int m_redraw = flexRDBuffered;
     int m_rowHeightMin = 0;
@@ -713,7 +737,6 @@ private:
     int m_mergeCells = flexMergeNever;
     std::vector<bool> m_mergeColFlags;
     std::vector<int> m_mergeRows;
-    std::vector<int> m_sizedViewRows;           // body rows given a height of their own at the last sync
     int m_editListKind = 0;                     // 0 text, 1 list, 2 list with typing, 3 button
     unsigned m_editSerial = 0;
     bool m_editStartedByTyping = false;

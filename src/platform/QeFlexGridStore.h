@@ -95,6 +95,9 @@ struct RowInfo {
     bool collapsed = false;      // an outline node whose rows are folded away
     bool folded = false;         // out of sight under a collapsed node (as the grid last settled it)
     int16_t outlineLevel = 0;
+    // The generation of the grid's row fit the height was fitted at (0: never); in the padding
+    // the fields above leave, so a row takes no more room for it.
+    uint32_t fitGeneration = 0;
 };
 
 struct ComboEntry {

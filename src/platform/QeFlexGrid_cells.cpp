@@ -742,7 +742,14 @@ int QeFlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= Rows())
         return 0;
-    const int t = m_store.row(row).heightTwips;
+    int t = m_store.row(row).heightTwips;
+    // A row kept fitted to its texts that has not been in sight since the fit last changed is
+    // fitted now (its height is kept when it comes into sight).
+    if (m_rowFit) {
+        settleRowFit();
+        if (!rowFitCurrent(row))
+            t = fittedRowTwips(row);
+    }
     return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(defaultRowHeightPx());
 }
 
@@ -750,15 +757,24 @@ void QeFlexGrid::setRowHeight(int row, int twips)
 {
     if (row < 0 || row >= Rows())
         return;
+    // A height set stands: the rows are no longer kept fitted to their texts, and keep the
+    // heights their texts give them now, those not yet seen too.
+    if (m_rowFit) {
+        settleRowFit();
+        for (int r = 0; r < Rows(); ++r)
+            if (!rowFitCurrent(r))
+                fitRow(r);
+        m_rowFit.reset();
+    }
     m_store.row(row).heightTwips = twips < 0 ? -1 : twips;
-    // A height set stands: the rows are no longer kept fitted to their texts.
-    m_rowFit.reset();
+    m_rowHeightsSet = true;
     touch(DirtyGeometry);
 }
 
 void QeFlexGrid::setRowHeightMin(int twips)
 {
     m_rowHeightMin = std::max(0, twips);
+    m_rowHeightsSet = true;
     touch(DirtyGeometry);
 }
 

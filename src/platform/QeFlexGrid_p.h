@@ -8,6 +8,7 @@
 #include "platform/QeFlexGrid.h"
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,18 +38,24 @@ CellNumber parseCellNumber(std::string_view s);
 
 // ---- rows kept fitted to their texts ---------------------------------------------------------
 
-// What the rows were last fitted at: the columns, the twips added, each column's room for its
-// text (in a body cell and in a fixed row, -1 for a hidden column), the font and the wrapping.
-// A text that may wrap is measured once per column and room: a ledger repeats the same few
-// remarks and account names thousands of times.
+// What the rows are fitted at: the columns, the twips added, each column's room for its text (in
+// a body cell and in a fixed row, -1 for a hidden column), the font, the wrapping and the grid's
+// least row height. A row fitted at `generation` is fitted at all of these as they stand; any
+// change of them starts a new generation. A text that may wrap is measured once per column and
+// room: a ledger repeats the same few account names thousands of times.
 struct QeFlexGrid::RowFitState {
     int col1 = 0;
     int col2 = -1;
     int extraTwips = 0;
+    uint32_t generation = 0;                    // 0: not yet settled
     std::vector<int> bodyRoom;
     std::vector<int> fixedRoom;
     QFont font;
     bool wordWrap = false;
+    int rowHeightMin = 0;
+    int lineH = 0;                              // the font's line height
+    bool oneLineKeepsHeight = false;            // a line of figures is no taller than that
+    std::optional<QFontMetrics> metrics;        // the font's, as the rows are measured in it
     std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
     std::optional<QeCharWidths> chars;          // the font's widths of plain characters
 };

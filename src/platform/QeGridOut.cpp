@@ -107,27 +107,26 @@ std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &ro
                 continue;
             }
             if (look.font == plainFont.font) {
-                if (const qreal e = plainFont.chars.sum(look.text); e >= 0) {
+                if (const qreal e = plainFont.chars.drawnAtMost(look.text); e >= 0) {
                     plain.emplace_back(e, row);
                     continue;
                 }
             }
             px = std::max(px, widthsOf(look.font).widestLine(look.text));
         }
-        // Widest first, each text laid out once while one could still be the widest (kerning
-        // moves a text's width by far less than an eighth): a column of thousands of texts lays
-        // out a handful. Past the most it lays out (a column of codes all alike), a text counts
-        // at its sum.
+        // Widest first, each text laid out once while one could still be the widest (by the most
+        // it can take drawn): a column of thousands of texts lays out a handful. Past the most it
+        // lays out (a column of codes all alike), a text counts at its sum.
         std::make_heap(plain.begin(), plain.end());
         laidOut.clear();
         while (!plain.empty()) {
             std::pop_heap(plain.begin(), plain.end());
             const auto [e, row] = plain.back();
             plain.pop_back();
-            if (e + e / 8 + 2 < px)
+            if (e < px)
                 break;
             if (laidOut.size() == MostLaidOut) {
-                px = std::max(px, int(std::ceil(e)));
+                px = std::max(px, int(std::ceil(plainFont.chars.sum(grid.TextDisplay(row, col)))));
                 break;
             }
             const QString text = grid.TextDisplay(row, col);

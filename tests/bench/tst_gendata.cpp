@@ -162,6 +162,7 @@ private slots:
     void invoiceHeadersMatchTheirLines();
     void invoicePostings();
     void singleVouchersAndJournals();
+    void narrationsOfTheirOwn();
     void numbering_data();
     void numbering();
     void partiesAndProducts();
@@ -647,6 +648,21 @@ void TestGenData::singleVouchersAndJournals()
                                               + QStringLiteral(" Dated ") + basQeGlobal::FormatDate(date));
         }
     }
+}
+
+// As in real books, every document of every kind carries a narration, and one document's
+// differs from the next one's (its number, its party, a reference): a list of the ledger shows
+// a text of its own on nearly every line, not a few remarks over and over.
+void TestGenData::narrationsOfTheirOwn()
+{
+    for (const Row &k : m_db.rows("SELECT VoucherTypeID, count(*) AS n, count(DISTINCT Narration) AS distinct_, "
+                                  "sum(trim(ifnull(Narration, '')) = '') AS blank FROM Trans GROUP BY VoucherTypeID")) {
+        const QString kind = QStringLiteral("voucher type %1").arg(num(k["VoucherTypeID"]));
+        QVERIFY2(k["blank"].toLongLong() == 0, qPrintable(kind));
+        QVERIFY2(k["distinct_"].toLongLong() * 100 >= k["n"].toLongLong() * 95,
+                 qPrintable(kind + QStringLiteral(": %1 narrations of %2 documents").arg(k["distinct_"].toLongLong()).arg(k["n"].toLongLong())));
+    }
+    QCOMPARE(m_db.count("SELECT count(DISTINCT VoucherTypeID) FROM Trans"), 8);
 }
 
 void TestGenData::numbering_data()

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyle>
@@ -158,15 +160,22 @@ int fixedEdge(QeFlexGrid &g)
     return edge < g.viewport()->width() ? edge : 0;
 }
 
-// The texts of the shown rows their cells are too short for, as the view draws a cell's text:
-// in the cell less the style's margin either side, wrapped when the grid wraps. Empty when none.
-QString rowsShortOfTheirTexts(QeFlexGrid &g)
+// The texts of the shown rows (or of the rows in sight) their cells are too short for, as the
+// view draws a cell's text: in the cell less the style's margin either side, wrapped when the
+// grid wraps. Empty when none.
+QString rowsShortOfTheirTexts(QeFlexGrid &g, bool inSightOnly = false)
 {
     g.Refresh();
     const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
     QStringList short_;
     QAbstractItemModel *m = g.model();
-    for (int vr = 0; vr < m->rowCount(); ++vr) {
+    int first = 0, last = m->rowCount() - 1;
+    if (inSightOnly) {
+        first = std::max(g.rowAt(0), 0);
+        if (const int bottom = g.rowAt(g.viewport()->height() - 1); bottom >= 0)
+            last = bottom;
+    }
+    for (int vr = first; vr <= last; ++vr) {
         for (int c = 0; c < g.Cols(); ++c) {
             const QRect cell = g.visualRect(m->index(vr, c));
             const QString text = m->data(m->index(vr, c), Qt::DisplayRole).toString();
@@ -292,6 +301,10 @@ private slots:
     void currentCellComesClearOfTheFixedColumns();
     void fittedRowsFollowTheirColumns_data();
     void fittedRowsFollowTheirColumns();
+    void rowsFittedAsTheyComeIntoSight_data();
+    void rowsFittedAsTheyComeIntoSight();
+    void plainTextFitsWithItsMargin_data();
+    void plainTextFitsWithItsMargin();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2429,6 +2442,237 @@ void TestQeFlexGrid::fittedRowsFollowTheirColumns()
     g->setColWidth(1, 1500);
     QVERIFY(deliverDeferred());
     QCOMPARE(g->RowHeight(2), 2000);
+}
+
+namespace {
+
+// A window of 600 x 400 holding a list of 100,000 rows, each with a remark of its own that wraps
+// to one, two or three lines, fitted to their texts as the quick ledger fits its rows.
+struct LongFittedList {
+    static constexpr int Rows = 100000;
+    enum { SrNo, Remarks, Amount, Cols };
+    QWidget window;
+    QeFlexGrid *g;
+    LongFittedList()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(600, 400);
+        g->setRedraw(false);
+        g->setCols(Cols);
+        g->setRows(Rows + 1);
+        g->setFormatString(QStringLiteral("SrNo|Remarks|Amount"));
+        g->setColWidth(SrNo, 900);
+        g->setColWidth(Remarks, 3300);
+        g->setColWidth(Amount, 1500);
+        g->setColDataType(Amount, QeFlexGrid::flexDTCurrency);
+        g->setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+        for (int r = 1; r <= Rows; ++r) {
+            g->setTextMatrix(r, SrNo, QString::number(r));
+            g->setTextMatrix(r, Remarks, remark(r));
+            g->setTextMatrix(r, Amount, QString::number(r % 977 * 13.5, 'f', 2));
+        }
+        g->setWordWrap(true);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+        g->AutoSize(0, Cols - 1);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+        g->setRedraw(true);
+    }
+    static QString remark(int r)
+    {
+        switch (r % 3) {
+        case 0: return QStringLiteral("Cheque %1").arg(r);
+        case 1: return QStringLiteral("Being goods sold vide bill %1 to the party, freight paid by us, lot %2").arg(r).arg(r * 7919 % 100003);
+        default: return QStringLiteral("Received against bill SL/%1 by NEFT").arg(r);
+        }
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && deliverDeferred();
+    }
+    // The most rows the view can have in sight: none is lower than the grid's default height.
+    qint64 screen() const { return g->viewport()->height() / g->verticalHeader()->defaultSectionSize() + 1; }
+    qint64 fitted() const { return g->RowFitWork().rowsFitted; }
+    // What the rows in sight show against their fitted heights: each row's section is the
+    // height RowHeight gives it. Empty when all agree.
+    QString sectionsApartFromTheirRows() const
+    {
+        QStringList apart;
+        const int last = g->rowAt(g->viewport()->height() - 1);
+        for (int vr = std::max(g->rowAt(0), 0); vr <= (last < 0 ? g->model()->rowCount() - 1 : last); ++vr) {
+            const int row = g->model()->data(g->model()->index(vr, SrNo), Qt::DisplayRole).toInt();
+            if (g->rowHeight(vr) != vb::TwipsToPixels(g->RowHeight(row)))
+                apart << QStringLiteral("row %1 shows %2 px, is %3 twips").arg(row).arg(g->rowHeight(vr)).arg(g->RowHeight(row));
+        }
+        return apart.join(QStringLiteral("; "));
+    }
+};
+
+} // namespace
+
+// A long list fitted to its texts fits about a screen of rows when it opens and when its widths,
+// font or wrapping change, whatever the number of its rows; rows coming into sight (a jump, a
+// row up, a cell shown further down, the last row) are fitted as they come and show their texts
+// whole, and a row asked for before it was seen has its fitted height. The row under the user's
+// eye stays where it is: after the change the top row is still the top row, whole at the top
+// edge, and a row fitted above it moves it down by just its own height.
+void TestQeFlexGrid::rowsFittedAsTheyComeIntoSight_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("width set") << QStringLiteral("width");
+    QTest::newRow("header dragged") << QStringLiteral("drag");
+    QTest::newRow("larger font") << QStringLiteral("font");
+    QTest::newRow("wrapping off") << QStringLiteral("wrap");
+}
+
+void TestQeFlexGrid::rowsFittedAsTheyComeIntoSight()
+{
+    QFETCH(QString, change);
+    LongFittedList list;
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    QVERIFY2(list.fitted() <= 3 * list.screen(), qPrintable(QStringLiteral("%1 rows fitted").arg(list.fitted())));
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+
+    // A row far out of sight, asked for: as tall as its three lines.
+    const QFontMetrics fm(g->font());
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    QHeaderView *h = g->horizontalHeader();
+    const int remarksPx = h->sectionSize(LongFittedList::Remarks);
+    const int far = 70000;
+    QCOMPARE(far % 3, 1);
+    const int need = fm.boundingRect(QRect(0, 0, remarksPx - 1 - 2 * margin, 1000000), Qt::TextWordWrap,
+                                     g->TextMatrix(far, LongFittedList::Remarks)).height();
+    QVERIFY(need >= 2 * fm.height());
+    QVERIFY2(vb::TwipsToPixels(g->RowHeight(far)) >= need, qPrintable(QString::number(g->RowHeight(far))));
+
+    // A jump into the middle.
+    const int top = 40001;
+    qint64 before = list.fitted();
+    g->setTopRow(top);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(g->TopRow(), top);
+    QVERIFY(list.fitted() - before <= 3 * list.screen());
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+
+    before = list.fitted();
+    if (change == QLatin1String("width")) {
+        g->setColWidth(LongFittedList::Remarks, 2400);
+    } else if (change == QLatin1String("drag")) {
+        QWidget *strip = h->viewport();
+        QPoint at(h->sectionViewportPosition(LongFittedList::Remarks) + remarksPx - 1, h->height() / 2);
+        QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, at);
+        for (int step = 0; step < 5; ++step) {
+            at.rx() -= 4;
+            QMouseEvent move(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(strip, &move);
+            g->Refresh();   // each step brought to the screen
+        }
+        QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, at);
+    } else if (change == QLatin1String("font")) {
+        g->setFontSize(g->FontSize() + 3);
+    } else {
+        g->setWordWrap(false);
+    }
+    QVERIFY(deliverDeferred());
+    if (change == QLatin1String("width") || change == QLatin1String("drag"))
+        QVERIFY(h->sectionSize(LongFittedList::Remarks) < remarksPx);
+    // Each step fits the rows in sight again, and the rows of the last page.
+    const qint64 steps = change == QLatin1String("drag") ? 5 : 1;
+    QVERIFY2(list.fitted() - before <= steps * 3 * list.screen(),
+             qPrintable(QStringLiteral("%1 rows fitted").arg(list.fitted() - before)));
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+    QScrollBar *bar = g->verticalScrollBar();
+    const int topView = top - 1;
+    QCOMPARE(g->TopRow(), top);
+    QCOMPARE(bar->value(), topView);
+    QCOMPARE(g->rowViewportPosition(topView), 0);
+
+    // One row up: the row above, out of sight since the change, comes in fitted (a remark of
+    // three lines where the grid wraps); the former top row stands just below it.
+    const int above = top - 1, aboveView = above - 1;
+    QCOMPARE(above % 3, 1);
+    before = list.fitted();
+    bar->setValue(bar->value() - 1);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(g->TopRow(), above);
+    QVERIFY(list.fitted() > before);
+    if (g->WordWrap())
+        QVERIFY(g->rowHeight(aboveView) > g->verticalHeader()->defaultSectionSize());
+    QCOMPARE(g->rowViewportPosition(aboveView), 0);
+    QCOMPARE(g->rowViewportPosition(topView), g->rowHeight(aboveView));
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+
+    // A cell further down shown, then the scroll bar dragged to its end: the rows come into
+    // sight fitted, and at the end the last row shows whole at the bottom.
+    for (const int target : {75000, LongFittedList::Rows}) {
+        before = list.fitted();
+        if (target == LongFittedList::Rows)
+            bar->setValue(bar->maximum());
+        else
+            g->ShowCell(target, LongFittedList::Remarks);
+        QVERIFY(deliverDeferred());
+        const QString where = QStringLiteral("at row %1").arg(target);
+        QVERIFY2(list.fitted() - before <= 3 * list.screen(), qPrintable(where));
+        const QRect cell = g->visualRect(g->model()->index(target - 1, LongFittedList::Remarks));
+        QVERIFY2(cell.top() >= 0 && cell.bottom() < g->viewport()->height(),
+                 qPrintable(where + QStringLiteral(": %1..%2").arg(cell.top()).arg(cell.bottom())));
+        QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+        QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// A one-line text whose characters' widths add up to just under its room may still need more
+// room drawn (kerning, rounded advances, a last glyph standing out past its advance): its row is
+// fitted to the lines it takes drawn, never left one line and cut.
+void TestQeFlexGrid::plainTextFitsWithItsMargin_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Carlito") << QStringLiteral("Carlito") << 8.25 << QStringLiteral("Sales Staff");
+    QTest::newRow("Liberation Sans") << QStringLiteral("Liberation Sans") << 8.25 << QStringLiteral("Cash Ref");
+    QTest::newRow("DejaVu Sans Mono") << QStringLiteral("DejaVu Sans Mono") << 9.0 << QStringLiteral("WAVE TOYOTA");
+}
+
+void TestQeFlexGrid::plainTextFitsWithItsMargin()
+{
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(QString, text);
+    QeFlexGrid g;
+    g.resize(400, 300);
+    shape(g, 2, 2);
+    QFont font(family);
+    font.setPointSizeF(points);
+    QCOMPARE(QFontInfo(font).family(), family);
+    g.setFont(font);
+    g.setWordWrap(true);
+    g.setTextMatrix(1, 1, text);
+    g.setTextMatrix(2, 1, QStringLiteral("x"));
+    // The column leaves the text the room its characters' widths add up to, rounded up.
+    qreal sum = 0;
+    const QFontMetricsF widths(font);
+    for (const QChar ch : text)
+        sum += widths.horizontalAdvance(ch);
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int room = int(std::ceil(sum));
+    g.setColWidth(1, vb::PixelsToTwips(room + 1 + 2 * margin));
+    const QFontMetrics fm(font);
+    const int need = fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text).height();
+    QVERIFY2(need > fm.boundingRect(QRect(0, 0, 1000000, 1000000), 0, text).height(),
+             "drawn, the text takes more than its characters' widths");
+    g.setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g.AutoSize(0, 1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(rowsShortOfTheirTexts(g), QString());
+    QVERIFY(g.RowHeight(1) > g.RowHeight(2));
 }
 
 QTEST_MAIN(TestQeFlexGrid)
