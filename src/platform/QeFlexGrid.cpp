@@ -589,6 +589,10 @@ void QeFlexGrid::syncView()
             cancelEdit();
         m_model->beginReset();
         rebuildVisibleRows();
+        // The new rows' sections are made at the header's default height: set it before they
+        // come, as setting it after resizes every section one by one.
+        if (verticalHeader()->defaultSectionSize() != defaultRowHeightPx())
+            verticalHeader()->setDefaultSectionSize(defaultRowHeightPx());
         m_model->endReset(Cols());
     }
     if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {

@@ -727,26 +727,30 @@ QString formatRaw(__int128 raw, const QString &pattern)
     unsigned __int128 fracUnit = 1;
     for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
     // The digits of the rounded number: its whole part, then `decimals` fraction digits padded
-    // with zeros to the pattern's places.
+    // with zeros to the pattern's places. Every figure the books keep fits 64 bits, whose
+    // division is a single instruction; only a wider one takes the 128-bit road.
     std::string whole;
-    {
+    std::string frac(std::size_t(std::max(decimals, p.maxFrac)), '0');
+    auto digitsOf = [&](auto n, auto fracDiv) {
         char rev[48];
         int len = 0;
-        unsigned __int128 w = a / fracUnit;
+        auto w = n / fracDiv;
         do {
             rev[len++] = char('0' + int(w % 10));
             w /= 10;
         } while (w);
+        whole.reserve(std::size_t(len));
         while (len > 0) { whole += rev[--len]; }
-    }
-    std::string frac(std::size_t(std::max(decimals, p.maxFrac)), '0');
-    {
-        unsigned __int128 f = a % fracUnit;
+        auto f = n % fracDiv;
         for (int i = decimals - 1; i >= 0; --i) {
             frac[std::size_t(i)] = char('0' + int(f % 10));
             f /= 10;
         }
-    }
+    };
+    if (a <= std::numeric_limits<uint64_t>::max())
+        digitsOf(uint64_t(a), uint64_t(fracUnit));
+    else
+        digitsOf(a, fracUnit);
     return formatDigits(whole, frac, neg, p);
 }
 
