@@ -200,6 +200,26 @@ QString BareColumns(double windowMs, double bareMs)
 
 QString BareHeadings() { return QStringLiteral("%1 %2").arg(QStringLiteral("bare ms"), 9).arg(QStringLiteral("ratio"), 7); }
 
+long StatusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 double Median(std::vector<double> v)
 {
     if (v.empty())

@@ -92,6 +92,12 @@ private:
 
 double Median(std::vector<double> v);
 
+// A figure of the process's memory from /proc/self/status ("VmRSS", "VmHWM"), in KB; -1 when
+// it cannot be read.
+long StatusKb(const char *field);
+// Lets VmHWM start again from the current VmRSS.
+void ResetPeak();
+
 // A window's time beside its bare SQL: "  bare ms   ratio" columns (ratio = window / bare).
 QString BareColumns(double windowMs, double bareMs);
 // The headings of those columns.

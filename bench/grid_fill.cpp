@@ -3,33 +3,20 @@
 //
 //   grid_fill [rows] [cols]      (default 100000 x 12)
 
+#include "BenchRun.h"
 #include "platform/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QRegularExpression>
 
 #include <cstdio>
 
 namespace {
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString all = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(all);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
 void report(const char *step, qint64 ms)
 {
     std::printf("%-34s %8lld ms   VmRSS %7.1f MB   VmHWM %7.1f MB\n", step, static_cast<long long>(ms),
-                statusKb("VmRSS") / 1024.0, statusKb("VmHWM") / 1024.0);
+                BenchRun::StatusKb("VmRSS") / 1024.0, BenchRun::StatusKb("VmHWM") / 1024.0);
     std::fflush(stdout);
 }
 

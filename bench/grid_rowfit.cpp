@@ -6,14 +6,13 @@
 //
 //   grid_rowfit [rows] [steps]      (default 100000 rows, 20 steps)
 
+#include "BenchRun.h"
 #include "platform/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,30 +20,10 @@
 
 namespace {
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString all = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(all);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void report(const char *step, double ms, const char *unit = "ms")
 {
-    std::printf("%-40s %9.1f %-8s VmRSS %7.1f MB   VmHWM %7.1f MB\n", step, ms, unit, statusKb("VmRSS") / 1024.0,
-                statusKb("VmHWM") / 1024.0);
+    std::printf("%-40s %9.1f %-8s VmRSS %7.1f MB   VmHWM %7.1f MB\n", step, ms, unit, BenchRun::StatusKb("VmRSS") / 1024.0,
+                BenchRun::StatusKb("VmHWM") / 1024.0);
     std::fflush(stdout);
 }
 
@@ -136,7 +115,7 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         each.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    report("width change (median of steps)", median(each), "ms/step");
+    report("width change (median of steps)", BenchRun::Median(each), "ms/step");
 
     // The remarks' header edge dragged narrower, 4 pixels a step.
     QHeaderView *header = grid.horizontalHeader();
@@ -155,7 +134,7 @@ int main(int argc, char **argv)
     }
     send(strip, QEvent::MouseButtonRelease, QPoint(x, y), Qt::NoButton);
     QApplication::processEvents();
-    report("header drag (median of 4 px steps)", median(each), "ms/step");
+    report("header drag (median of 4 px steps)", BenchRun::Median(each), "ms/step");
 
     t.restart();
     grid.setTopRow(rows);

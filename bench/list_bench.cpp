@@ -31,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -40,26 +39,6 @@
 #include <vector>
 
 namespace {
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString all = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(all);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
-// Lets VmHWM start again from the current VmRSS.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // Five years of documents ending today, made by the data generator.
 bool generate(const QString &path)
@@ -167,8 +146,8 @@ int main(int argc, char **argv)
                 vb::SaveSetting(vb::AppName(), QStringLiteral("txtDT1"), QStringLiteral("frmChild_Master%1").arg(k.kind),
                                 vb::ShortDateText(from));
                 QCoreApplication::processEvents();
-                const long rssBefore = statusKb("VmRSS");
-                resetPeak();
+                const long rssBefore = BenchRun::StatusKb("VmRSS");
+                BenchRun::ResetPeak();
                 BenchRun::SqlCapture capture;
                 BenchRun::Stopwatch t;
                 auto w = std::make_unique<frmChild_Master>();
@@ -179,9 +158,9 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
                 times.push_back(t.ms());
                 queries = capture.Texts();
-                rss = statusKb("VmRSS");
+                rss = BenchRun::StatusKb("VmRSS");
                 grown = std::max(grown, rss - rssBefore);
-                peak = std::max(peak, statusKb("VmHWM") - rssBefore);
+                peak = std::max(peak, BenchRun::StatusKb("VmHWM") - rssBefore);
                 rows = w->fg->Rows() - 1;
                 w.reset();
                 QCoreApplication::processEvents();
@@ -193,6 +172,6 @@ int main(int argc, char **argv)
             std::fflush(stdout);
         }
     }
-    std::printf("VmRSS at the end: %.1f MB\n", statusKb("VmRSS") / 1024.0);
+    std::printf("VmRSS at the end: %.1f MB\n", BenchRun::StatusKb("VmRSS") / 1024.0);
     return 0;
 }

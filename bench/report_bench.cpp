@@ -50,27 +50,6 @@
 
 namespace {
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 QString g_only;
 
 // Set in digest mode: every report opens once and its grid is digested.
@@ -96,8 +75,8 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
     std::vector<double> times;
     int rows = 0;
     QStringList queries;
-    const long rssBefore = statusKb("VmRSS");
-    resetPeak();
+    const long rssBefore = BenchRun::StatusKb("VmRSS");
+    BenchRun::ResetPeak();
     for (int i = 0; i < runs; ++i) {
         BenchRun::SqlCapture capture;
         BenchRun::Stopwatch t;
@@ -106,7 +85,7 @@ void measure(const char *name, int runs, const Opener &openWith, const BenchRun:
         queries = capture.Texts();
         QCoreApplication::processEvents();
     }
-    const long hwm = statusKb("VmHWM");
+    const long hwm = BenchRun::StatusKb("VmHWM");
     // The same queries, run bare on the same connection.
     const double bare = BenchRun::BareMs(queries, runs);
     const double median = BenchRun::Median(times);
@@ -352,6 +331,6 @@ int main(int argc, char **argv)
     measureSums(path, runs);
     if (g_digests)
         return digests.Finish() ? 0 : 1;
-    std::printf("VmRSS at the end: %.1f MB\n", statusKb("VmRSS") / 1024.0);
+    std::printf("VmRSS at the end: %.1f MB\n", BenchRun::StatusKb("VmRSS") / 1024.0);
     return 0;
 }
