@@ -3,10 +3,12 @@
 #include "platform/MsgBox.h"
 #include "platform/QeAppInput.h"
 #include "platform/QeAppStyle.h"
+#include "platform/QeHeap.h"
 #include "shell/QeAppIcon.h"
 
 int main(int argc, char *argv[])
 {
+    QeHeap::Install();
     // Its events pass one safety net: an error no window traps is shown, and the program goes on.
     QeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ornivex"));

@@ -8,6 +8,7 @@
 
 #include "BenchRun.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     const int steps = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;

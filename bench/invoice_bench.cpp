@@ -26,6 +26,7 @@
 #include "invoice/frmAddEdit_Invoice.h"
 #include "platform/MsgBox.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeHeap.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
@@ -87,6 +88,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { qputenv("QT_QPA_PLATFORM", "offscreen"); }
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     IsDevMode = false;

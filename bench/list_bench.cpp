@@ -14,14 +14,15 @@
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
-#include "core/QeConfig.h"
 #include "BenchData.h"
 #include "BenchRun.h"
+#include "core/QeConfig.h"
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeHeap.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
 #include "shell/frmChild_Master.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
     // Remembered from-dates go to a private settings folder, not the user's.
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;

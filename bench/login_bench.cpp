@@ -13,6 +13,7 @@
 #include "core/QePassword.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeHeap.h"
 #include "platform/VB.h"
 #include "shell/frmLogin.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { qputenv("QT_QPA_PLATFORM", "offscreen"); }
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     IsDevMode = false;
     int tries = 9;

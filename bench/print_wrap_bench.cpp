@@ -10,6 +10,7 @@
 //
 // With a name, only the cases whose name contains it run.
 
+#include "platform/QeHeap.h"
 #include "platform/QePrintEngine.h"
 
 #include <QApplication>
@@ -66,6 +67,7 @@ Result wrap(const QString &word, bool cell)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     QList<int> sizes;
     QString only;

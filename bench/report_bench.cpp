@@ -25,6 +25,7 @@
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
+#include "platform/QeHeap.h"
 #include "platform/VB.h"
 #include "reports/QeCheckDateEdit.h"
 #include "reports/frmRpt_Listing.h"
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir settingsDir;
     qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;

@@ -24,6 +24,7 @@
 #include "core/QeRecordset.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
+#include "platform/QeHeap.h"
 #include "platform/VB.h"
 #include "tally/QeTallyMasterFile.h"
 #include "tally/frmImportTally.h"
@@ -177,6 +178,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { qputenv("QT_QPA_PLATFORM", "offscreen"); }
     QTemporaryDir work;
     qputenv("XDG_CONFIG_HOME", work.path().toLocal8Bit());
+    QeHeap::Install();   // the heap as the program sets it
     QApplication app(argc, argv);
     vb::SetShortDateFormat(QStringLiteral("M/d/yyyy"));
     IsDevMode = false;
