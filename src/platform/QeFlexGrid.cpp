@@ -1098,6 +1098,9 @@ bool QeFlexGrid::rowFitCurrent(int row) const
 
 namespace {
 
+// The most texts whose heights a column keeps known.
+constexpr qsizetype KnownHeightsKept = 4096;
+
 bool isPlainFigure(std::string_view t)
 {
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -1152,8 +1155,13 @@ int QeFlexGrid::fittedRowTwips(int r) const
         } else {
             QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
             auto it = known.constFind(t);
-            if (it == known.cend())
+            if (it == known.cend()) {
+                // Texts that come back (account names, set remarks) are few; a list of a
+                // narration per row would otherwise keep every text scrolled past.
+                if (known.size() >= KnownHeightsKept)
+                    known.clear();
                 it = known.insert(t, heightOf(fm, t, room));
+            }
             th = it.value();
         }
         h = std::max(h, std::max(th, f.lineH) + 4);

@@ -42,7 +42,8 @@ CellNumber parseCellNumber(std::string_view s);
 // a body cell and in a fixed row, -1 for a hidden column), the font, the wrapping and the grid's
 // least row height. A row fitted at `generation` is fitted at all of these as they stand; any
 // change of them starts a new generation. A text that may wrap is measured once per column and
-// room: a ledger repeats the same few account names thousands of times.
+// room, a few thousand of them kept: a ledger repeats the same few account names thousands of
+// times, while a narration of its own on every row is measured as its row is.
 struct QeFlexGrid::RowFitState {
     int col1 = 0;
     int col2 = -1;
