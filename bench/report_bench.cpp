@@ -1,8 +1,10 @@
 // Times the heavy reports the way a user opens them, offscreen: the quick ledger of the party
 // with the most ledger lines over five years (from a date, and the whole ledger), the
 // outstanding report of the customers and of every current asset, the stock listing and a
-// year's sales register; on the opened quick ledger, a column's width change and a step of a
-// header's drag. Prints the time, the time of the report's own queries run bare on the
+// year's sales register; on the opened quick ledger, a column's width change, a step of a
+// header's drag, its print (the Print button's road, laid out on the print engine's pages
+// without a printer), the same print again and its Excel export (written to a temporary file).
+// Prints the time, the time of the report's own queries run bare on the
 // same connection and the ratio of the two, the grid rows and the process memory; then the
 // program's Sum, Total and Avg over every ledger line beside the engine's own on a second
 // connection where nothing replaces them. Asserts nothing.
@@ -26,11 +28,14 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/QeFlexGrid.h"
 #include "platform/QeHeap.h"
+#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "print/frmPrint_Grid.h"
 #include "reports/QeCheckDateEdit.h"
 #include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_Outstanding.h"
 #include "reports/frmRpt_QuickLedger.h"
+#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -144,6 +149,58 @@ void measureSteps(const char *name, int runs, int column, const Opener &openWith
     const QString widenName = QString::fromLatin1(name) + QStringLiteral(", width +60 twips");
     const QString dragName = QString::fromLatin1(name) + QStringLiteral(", header drag 4 px");
     for (const auto &[label, times] : {std::pair{widenName, &widen}, std::pair{dragName, &drag}}) {
+        const double median = BenchRun::Median(*times);
+        std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
+                    median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
+    }
+    std::fflush(stdout);
+}
+
+// The opened window's print and Excel export: each run opens the window afresh, prints it
+// through its Print button (the print window lays the grid out on the engine's pages, shown
+// nowhere), prints it again the same way, and exports it as the Export button does to a
+// workbook in a temporary folder. Prints the medians beside the window's own queries run bare,
+// and the pages of a print.
+void measurePrintExport(const char *name, int runs, const Opener &openWith)
+{
+    if (g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
+        return;
+    QTemporaryDir folder;
+    std::vector<double> first, again, exported;
+    QStringList queries;
+    int rows = 0, pages = 0;
+    basQeFlexGrid::SetPrintWindowOpener([&pages](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+        frmPrint_Grid form;
+        form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
+        pages = form.vp->PageCount();
+    });
+    for (int i = 0; i < runs; ++i) {
+        BenchRun::SqlCapture capture;
+        rows = openWith([&](QeFlexGrid *g) {
+            queries = capture.Texts();
+            auto *window = qobject_cast<frmRpt_QuickLedger *>(g->window());
+            if (!window)
+                return;
+            BenchRun::Stopwatch t;
+            window->cmdPrint_Click();
+            first.push_back(t.ms());
+            t.restart();
+            window->cmdPrint_Click();
+            again.push_back(t.ms());
+            t.restart();
+            basQeFlexGrid::ExportGridToCSV(g, folder.filePath(QStringLiteral("ledger%1.xlsx").arg(i)), true);
+            exported.push_back(t.ms());
+        });
+    }
+    basQeFlexGrid::SetPrintWindowOpener({});
+    if (first.empty())
+        return;
+    const double bare = BenchRun::BareMs(queries, runs);
+    const QString base = QString::fromLatin1(name);
+    const QString printName = base + QStringLiteral(", print (%1 pages)").arg(pages);
+    const QString againName = base + QStringLiteral(", print again");
+    const QString exportName = base + QStringLiteral(", export Excel");
+    for (const auto &[label, times] : {std::pair{printName, &first}, std::pair{againName, &again}, std::pair{exportName, &exported}}) {
         const double median = BenchRun::Median(*times);
         std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
                     median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
@@ -291,6 +348,7 @@ int main(int argc, char **argv)
         return row > 0 && col == frmRpt_QuickLedger::ColOD && number ? QString::number(days - sinceLast) : t;
     });
     measureSteps("quick ledger", runs, frmRpt_QuickLedger::ColVouNo, ledger(true));
+    measurePrintExport("quick ledger, whole", runs, ledger(false));
 
     auto outstanding = [&](int group) {
         return [&, group](const std::function<void(QeFlexGrid *)> &inspect) {
