@@ -742,14 +742,16 @@ int QeFlexGrid::RowHeight(int row) const
 {
     if (row < 0 || row >= Rows())
         return 0;
-    int t = m_store.row(row).heightTwips;
-    // A row kept fitted to its texts that has not been in sight since the fit last changed is
-    // fitted now (its height is kept when it comes into sight).
+    // A row kept fitted to its texts that has not been fitted since the fit last changed is
+    // fitted now, and keeps its height for the fit's generation: a print or an export asks for
+    // every row, and a second one measures nothing again. Its section takes the height when the
+    // row comes into sight.
     if (m_rowFit) {
         settleRowFit();
         if (!rowFitCurrent(row))
-            t = fittedRowTwips(row);
+            const_cast<QeFlexGrid *>(this)->fitRow(row);
     }
+    const int t = m_store.row(row).heightTwips;
     return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(defaultRowHeightPx());
 }
 

@@ -305,6 +305,10 @@ private slots:
     void rowsFittedAsTheyComeIntoSight();
     void plainTextFitsWithItsMargin_data();
     void plainTextFitsWithItsMargin();
+    void rowHeightKeptForItsFit_data();
+    void rowHeightKeptForItsFit();
+    void heightSetFitsTheRowsNotSeen();
+    void leastHeightLoweredFitsTheRowsAgain();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2673,6 +2677,174 @@ void TestQeFlexGrid::plainTextFitsWithItsMargin()
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QCOMPARE(rowsShortOfTheirTexts(g), QString());
     QVERIFY(g.RowHeight(1) > g.RowHeight(2));
+}
+
+namespace {
+
+// A window of 600 x 400 holding a list of `rows` rows, each with a narration of its own that
+// wraps to one to four lines, fitted to their texts as the quick ledger fits its rows (its
+// least row height set first).
+struct FittedNarrations {
+    enum { SrNo, Remarks, Amount, Cols };
+    QWidget window;
+    QeFlexGrid *g;
+    explicit FittedNarrations(int rows, int leastTwips = 0)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(600, 400);
+        g->setRedraw(false);
+        g->setCols(Cols);
+        g->setRows(rows + 1);
+        g->setFormatString(QStringLiteral("SrNo|Remarks|Amount"));
+        g->setColWidth(SrNo, 900);
+        g->setColWidth(Remarks, 3300);
+        g->setColWidth(Amount, 1500);
+        g->setColDataType(Amount, QeFlexGrid::flexDTCurrency);
+        for (int r = 1; r <= rows; ++r) {
+            g->setTextMatrix(r, SrNo, QString::number(r));
+            g->setTextMatrix(r, Remarks, narration(r));
+            g->setTextMatrix(r, Amount, QString::number(r % 977 * 13.5, 'f', 2));
+        }
+        g->setWordWrap(true);
+        g->setRowHeightMin(leastTwips);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+        g->AutoSize(0, Cols - 1);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+        g->setRedraw(true);
+    }
+    static QString narration(int r)
+    {
+        QString t = QStringLiteral("Bill %1 of lot %2").arg(r).arg(r * 7919 % 100003);
+        for (int i = 0; i < r * 7 % 5; ++i)
+            t += QStringLiteral(", goods sent by road");
+        return t;
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && deliverDeferred();
+    }
+    QList<int> heights() const
+    {
+        QList<int> h;
+        for (int r = 0; r < g->Rows(); ++r)
+            h << g->RowHeight(r);
+        return h;
+    }
+    // Rows in sight whose sections differ from their fitted heights; empty when all agree.
+    QString sectionsApartFromTheirRows() const
+    {
+        QStringList apart;
+        const int last = g->rowAt(g->viewport()->height() - 1);
+        for (int vr = std::max(g->rowAt(0), 0); vr <= (last < 0 ? g->model()->rowCount() - 1 : last); ++vr)
+            if (g->rowHeight(vr) != vb::TwipsToPixels(g->RowHeight(vr + 1)))
+                apart << QStringLiteral("row %1 shows %2 px, is %3 twips").arg(vr + 1).arg(g->rowHeight(vr)).arg(g->RowHeight(vr + 1));
+        return apart.join(QStringLiteral("; "));
+    }
+};
+
+// A change of what the rows are fitted at, made the same way on any list.
+void changeFit(QeFlexGrid *g, const QString &change)
+{
+    if (change == QLatin1String("width"))
+        g->setColWidth(FittedNarrations::Remarks, 2200);
+    else if (change == QLatin1String("font"))
+        g->setFontSize(g->FontSize() + 3);
+    else
+        g->setWordWrap(false);
+}
+
+} // namespace
+
+// A row's height, measured for whoever asks (a print or an export asks for every row), is kept
+// for the fit it was measured at: a first pass over every row measures each row not yet fitted
+// once, a second measures nothing, however many distinct texts the list holds. A change of
+// widths, font or wrapping fits them again: no height kept from before the change is given.
+void TestQeFlexGrid::rowHeightKeptForItsFit_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("width") << QStringLiteral("width");
+    QTest::newRow("font") << QStringLiteral("font");
+    QTest::newRow("wrapping off") << QStringLiteral("wrap");
+}
+
+void TestQeFlexGrid::rowHeightKeptForItsFit()
+{
+    QFETCH(QString, change);
+    constexpr int Rows = 5000;   // more distinct texts than a column keeps known
+    FittedNarrations list(Rows);
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    const QeFlexGrid::RowFitCost start = g->RowFitWork();
+    const QList<int> first = list.heights();
+    const QeFlexGrid::RowFitCost once = g->RowFitWork();
+    QVERIFY2(once.rowsFitted - start.rowsFitted <= Rows && once.rowsFitted - start.rowsFitted > Rows / 2,
+             qPrintable(QStringLiteral("%1 rows fitted").arg(once.rowsFitted - start.rowsFitted)));
+    QCOMPARE(list.heights(), first);
+    const QeFlexGrid::RowFitCost twice = g->RowFitWork();
+    QCOMPARE(twice.rowsFitted, once.rowsFitted);
+    QCOMPARE(twice.textsMeasured, once.textsMeasured);
+
+    // After the change, the heights a list fitted only at the new look gives.
+    changeFit(g, change);
+    QVERIFY(deliverDeferred());
+    FittedNarrations fresh(Rows);
+    changeFit(fresh.g, change);
+    QVERIFY(fresh.show());
+    const QList<int> after = list.heights();
+    QCOMPARE(after, fresh.heights());
+    QVERIFY(after != first);
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+}
+
+// A height set by hand ends the fit; every other row keeps the height its texts give it at the
+// widths of that moment, rows never seen and rows last seen before a change alike.
+void TestQeFlexGrid::heightSetFitsTheRowsNotSeen()
+{
+    FittedNarrations list(300), fresh(300);
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    QScrollBar *bar = g->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);   // rows in the middle seen at the first widths
+    QVERIFY(deliverDeferred());
+    bar->setValue(0);
+    QVERIFY(deliverDeferred());
+    changeFit(g, QStringLiteral("width"));
+    QVERIFY(deliverDeferred());
+    g->setRowHeight(1, 2000);
+    QVERIFY(deliverDeferred());
+
+    changeFit(fresh.g, QStringLiteral("width"));
+    QVERIFY(fresh.show());
+    QList<int> expected = fresh.heights();
+    expected[1] = 2000;
+    QCOMPARE(list.heights(), expected);
+    for (const int at : {bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(at);
+        QVERIFY(deliverDeferred());
+        QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+    }
+}
+
+// Lowering the least row height fits the rows again: a row fitted while the least height
+// covered its texts takes its own height, in sight or not.
+void TestQeFlexGrid::leastHeightLoweredFitsTheRowsAgain()
+{
+    const int least = 3000;   // 200 pixels: more than any of the texts takes
+    FittedNarrations list(300, least), fresh(300);
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    const QList<int> tall = list.heights();   // every row fitted under the least height
+    QVERIFY(std::all_of(tall.begin() + 1, tall.end(), [least](int h) { return h == least; }));
+
+    g->setRowHeightMin(0);
+    QVERIFY(deliverDeferred());
+    QVERIFY(fresh.show());
+    QCOMPARE(list.heights(), fresh.heights());
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
 }
 
 QTEST_MAIN(TestQeFlexGrid)
