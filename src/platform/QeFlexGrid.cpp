@@ -584,6 +584,12 @@ void QeFlexGrid::syncView()
     unsigned d = m_dirty;
     m_dirty = 0;
     m_syncing = true;
+    // The row at the top edge before a change of what the rows are fitted at (widths, font,
+    // wrapping, least height) stays the top row, unless the rows' new heights leave the view no
+    // place with it at the top: then the view stands at its last place, the least move. The
+    // sections take the default height on the way and the scroll bar's range shrinks to fit
+    // them, so the row is kept here rather than read back from the bar.
+    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
     if (d & DirtyStructure) {
         if (m_editing && m_editor)
             cancelEdit();
@@ -667,6 +673,7 @@ void QeFlexGrid::syncView()
         else if (m_scrollToCurrent && isVisible()) {
             scrollTo(cur);
             m_scrollToCurrent = false;
+            keepTop = -1;   // the current cell decides where the view stands
         }
     }
     if (d & DirtyPaint) {
@@ -678,15 +685,51 @@ void QeFlexGrid::syncView()
     // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
     if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent)))
         fitRowsInSight();
+    if (keepTop >= 0 && m_rowFit) {
+        // The range is known once the last page is fitted; the rows coming into sight with the
+        // move are fitted as the view scrolls.
+        QScrollBar *bar = verticalScrollBar();
+        const int top = std::min(keepTop, bar->maximum());
+        if (bar->value() != top)
+            bar->setValue(top);
+    }
     // What changed while the view was brought up to date (a scroll bar that came or went changes
     // the room columns giving room leave) is brought up to date next.
     if (m_dirty && m_redraw != flexRDNone)
         m_syncTimer->start();
 }
 
+namespace {
+
+// The view scrolls by rows: its scroll bar's value is the top row, and its last place (the
+// bar's maximum, the first row from which the rest fit the view) starts with that row whole at
+// the top edge, leaving room below the last row if need be. The table view would instead put
+// the last row's bottom at the view's bottom edge there, cutting the top row. Returns whether
+// the rows moved.
+bool startWithWholeRow(QTableView *view)
+{
+    const QScrollBar *bar = view->verticalScrollBar();
+    QHeaderView *rows = view->verticalHeader();
+    const int top = bar->value();
+    if (bar->maximum() <= 0 || top != bar->maximum() || top >= rows->count())
+        return false;
+    const int want = rows->sectionPosition(rows->logicalIndex(top));
+    const int was = rows->offset();
+    if (was == want)
+        return false;
+    rows->setOffset(want);
+    // An open editor moves with its cell.
+    view->viewport()->scroll(0, was - want);
+    view->viewport()->update();
+    return true;
+}
+
+} // namespace
+
 void QeFlexGrid::updateGeometries()
 {
     QTableView::updateGeometries();
+    startWithWholeRow(this);
     followScrollBars();
 }
 
@@ -748,6 +791,8 @@ void QeFlexGrid::touchIfGivingRoom()
 void QeFlexGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        startWithWholeRow(this);
     // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
     // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
     // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were,

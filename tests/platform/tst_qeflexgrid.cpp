@@ -307,6 +307,10 @@ private slots:
     void plainTextFitsWithItsMargin();
     void rowHeightKeptForItsFit_data();
     void rowHeightKeptForItsFit();
+    void endOfAFittedListStartsWithAWholeRow_data();
+    void endOfAFittedListStartsWithAWholeRow();
+    void topRowKeptThroughAFontChange_data();
+    void topRowKeptThroughAFontChange();
     void heightSetFitsTheRowsNotSeen();
     void leastHeightLoweredFitsTheRowsAgain();
 };
@@ -2733,6 +2737,15 @@ struct FittedNarrations {
             h << g->RowHeight(r);
         return h;
     }
+    // The view's last place as its rows stand: the first row from which the rest fit the view.
+    int lastPlace() const
+    {
+        const int count = g->model()->rowCount();
+        int first = count, y = 0;
+        while (first > 0 && y + g->rowHeight(first - 1) <= g->viewport()->height())
+            y += g->rowHeight(--first);
+        return first;
+    }
     // Rows in sight whose sections differ from their fitted heights; empty when all agree.
     QString sectionsApartFromTheirRows() const
     {
@@ -2797,6 +2810,79 @@ void TestQeFlexGrid::rowHeightKeptForItsFit()
     QCOMPARE(after, fresh.heights());
     QVERIFY(after != first);
     QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+}
+
+// Scrolled to its end, by the scroll bar or by Ctrl+End, a fitted list stands at the first row
+// from which the rest fit the view, that row whole at the top edge and the last row whole below.
+void TestQeFlexGrid::endOfAFittedListStartsWithAWholeRow_data()
+{
+    QTest::addColumn<bool>("key");
+    QTest::newRow("scroll bar to its end") << false;
+    QTest::newRow("Ctrl+End") << true;
+}
+
+void TestQeFlexGrid::endOfAFittedListStartsWithAWholeRow()
+{
+    QFETCH(bool, key);
+    FittedNarrations list(300);
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    QScrollBar *bar = g->verticalScrollBar();
+    if (key) {
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+    } else {
+        bar->setValue(bar->maximum());
+    }
+    QVERIFY(deliverDeferred());
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+    const int place = list.lastPlace();
+    QCOMPARE(bar->maximum(), place);
+    QCOMPARE(bar->value(), place);
+    // The rows from there leave room below the last one (else nothing would be cut either way).
+    int rest = 0;
+    for (int vr = place; vr < g->model()->rowCount(); ++vr)
+        rest += g->rowHeight(vr);
+    QVERIFY(rest < g->viewport()->height());
+    QCOMPARE(g->rowAt(0), place);
+    QCOMPARE(g->visualRect(g->model()->index(place, FittedNarrations::SrNo)).top(), 0);
+    const QRect last = g->visualRect(g->model()->index(g->model()->rowCount() - 1, FittedNarrations::Remarks));
+    QVERIFY2(last.top() > 0 && last.bottom() < g->viewport()->height(), qPrintable(QStringLiteral("%1..%2").arg(last.top()).arg(last.bottom())));
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+}
+
+// A font change a few rows from the end keeps the top row at the top where the rows' new
+// heights leave a place for it there, and otherwise moves it only to the new last place.
+void TestQeFlexGrid::topRowKeptThroughAFontChange_data()
+{
+    QTest::addColumn<double>("points");
+    QTest::newRow("7 pt") << 7.0;
+    QTest::newRow("11 pt") << 11.0;
+    QTest::newRow("14 pt") << 14.0;
+    QTest::newRow("20 pt") << 20.0;
+}
+
+void TestQeFlexGrid::topRowKeptThroughAFontChange()
+{
+    QFETCH(double, points);
+    FittedNarrations list(1000);
+    QeFlexGrid *g = list.g;
+    QVERIFY(list.show());
+    QScrollBar *bar = g->verticalScrollBar();
+    const int top = bar->maximum() - 3;
+    bar->setValue(top);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(g->rowAt(0), top);
+
+    g->setFontSize(points);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(list.sectionsApartFromTheirRows(), QString());
+    const int place = list.lastPlace();
+    QCOMPARE(bar->maximum(), place);
+    QCOMPARE(bar->value(), std::min(top, place));
+    QCOMPARE(g->rowAt(0), bar->value());
+    QCOMPARE(g->rowViewportPosition(bar->value()), 0);
+    QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
 }
 
 // A height set by hand ends the fit; every other row keeps the height its texts give it at the
