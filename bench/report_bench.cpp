@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -188,8 +189,13 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
             window->cmdPrint_Click();
             again.push_back(t.ms());
             t.restart();
-            basQeFlexGrid::ExportGridToCSV(g, folder.filePath(QStringLiteral("ledger%1.xlsx").arg(i)), true);
+            // The export takes a file's name (a path's slashes become dashes): it is written in
+            // the current folder, the temporary one for the while.
+            const QString here = QDir::currentPath();
+            QDir::setCurrent(folder.path());
+            basQeFlexGrid::ExportGridToCSV(g, QStringLiteral("ledger%1.xlsx").arg(i), true);
             exported.push_back(t.ms());
+            QDir::setCurrent(here);
         });
     }
     basQeFlexGrid::SetPrintWindowOpener({});
