@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/QeText.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -9,6 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +42,52 @@ int titleWidth(const QString &title)
     const int text = std::max(fm.horizontalAdvance(title), mdi.horizontalAdvance(title));
     const int button = fm.height() + 6;           // icon, minimise, maximise, close
     return text + 4 * button + 2 * fm.height();   // and padding around the title
+}
+
+// The room a box has on the screen it opens on: the part of the screen no panel takes.
+QRect roomFor(const QWidget *box)
+{
+    const QScreen *screen = box->screen() ? box->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The text as a label may show it whole within a box no wider than its screen: a run with no
+// blank in it that is wider than `width` gets a zero-width space (U+200B, a place to break that
+// draws nothing) between every two of its characters as a reader sees them, so that the label
+// wraps it anywhere rather than cut it at its edge. Every other run stays as it is and breaks
+// at its blanks. The characters shown are the text's own: nothing is dropped or replaced.
+QString breakableAnywhere(const QString &text, const QFontMetrics &fm, int width)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype runFrom = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text[i].isSpace()) { continue; }
+        const QString run = text.mid(runFrom, i - runFrom);
+        if (fm.horizontalAdvance(run) <= width) {
+            out += run;
+        } else {
+            for (qsizetype from = 0; from < run.size();) {
+                const qsizetype length = std::max<qsizetype>(1, QeText::FirstWholeLength(QStringView(run).sliced(from)));
+                if (from > 0) { out += QChar(0x200B); }
+                out += QStringView(run).sliced(from, length);
+                from += length;
+            }
+        }
+        if (i < text.size()) { out += text[i]; }
+        runFrom = i + 1;
+    }
+    return out;
+}
+
+// The widest run with no blank a box's text keeps whole: half the widest a message box grows to
+// on that screen (the toolkit's limit: the screen's free width on a small screen, else that
+// width less 480 px and at most 1,000 px), so that such a run still fits beside the box's icon
+// and margins; the box grows to it.
+int widestWholeRun(const QRect &room)
+{
+    const int widest = room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
+    return std::max(1, widest / 2);
 }
 
 int defaultButton(int style)
@@ -78,13 +128,36 @@ QList<ButtonOf> buttonsOf(int style)
 }
 } // namespace
 
+namespace {
+// A message box that stays within its screen with its frame: the toolkit widens a box with a
+// long title up to the whole free width of a small screen, the frame's edges beyond it.
+class ScreenWideBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const int frame = std::max(frameGeometry().width() - width(), 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        const int widest = roomFor(this).width() - frame;
+        if (width() > widest) {
+            const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(widest) : this->height();
+            setFixedSize(widest, height);
+        }
+    }
+};
+} // namespace
+
 std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(parent);
+    std::unique_ptr<QMessageBox> box = std::make_unique<ScreenWideBox>(parent);
     box->setWindowTitle(call.title);
     // The format before the text: the box decides its wrapping from both.
     box->setTextFormat(call.textFormat);
-    box->setText(call.prompt);
+    const QRect room = roomFor(box.get());
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    box->setText(breakableAnywhere(call.prompt, label ? label->fontMetrics() : box->fontMetrics(), widestWholeRun(room)));
     switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;
@@ -101,10 +174,11 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     // Escape answers as the last button does (Cancel or No), or OK for a plain message.
     box->setEscapeButton(buttons.last().sb);
     // The box sizes itself to its contents: the row of buttons, which spans the box, is made
-    // wide enough for the title.
+    // wide enough for the title, as far as the screen has room (the frame's edges beside it).
     if (auto *row = box->findChild<QDialogButtonBox *>()) {
         const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
-        row->setMinimumWidth(titleWidth(call.title) - m.left() - m.right());
+        const int frame = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + box->fontMetrics().height();
+        row->setMinimumWidth(std::min(titleWidth(call.title), room.width() - frame) - m.left() - m.right());
     }
     return box;
 }
@@ -113,10 +187,17 @@ std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *paren
 {
     auto dlg = std::make_unique<QInputDialog>(parent);
     dlg->setWindowTitle(call.title);
-    dlg->setMinimumWidth(titleWidth(call.title));
+    const QRect room = roomFor(dlg.get());
+    const int frame = 2 * dlg->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + dlg->fontMetrics().height();
+    dlg->setMinimumWidth(std::min(titleWidth(call.title), room.width() - frame));
+    dlg->setMaximumWidth(room.width() - frame);
     dlg->setLabelText(call.prompt);
-    // The dialog's one label is its prompt.
-    if (auto *label = dlg->findChild<QLabel *>()) { label->setTextFormat(call.textFormat); }
+    // The dialog's one label is its prompt, wrapped where it must break.
+    if (auto *label = dlg->findChild<QLabel *>()) {
+        label->setTextFormat(call.textFormat);
+        label->setWordWrap(true);
+        label->setText(breakableAnywhere(call.prompt, label->fontMetrics(), widestWholeRun(room)));
+    }
     dlg->setTextValue(call.defaultText);
     dlg->setTextEchoMode(call.password ? QLineEdit::Password : QLineEdit::Normal);
     return dlg;

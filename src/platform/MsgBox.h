@@ -2,7 +2,10 @@
 // Message, question and input boxes. Every box the program shows goes through here, so that
 // tests can answer them: a test installs an answerer and sees each box's title and text.
 // A box shows its text as plain text, as a desktop message box does: a text that came from
-// outside (a peer's status, a name, a file's name) is never read as markup.
+// outside (a peer's status, a name, a file's name) is never read as markup. A box is never
+// wider than the free part of its screen, and a text too wide for it with no blank where it
+// must break wraps anywhere (between two characters as a reader sees them), every character in
+// sight.
 
 #include <QString>
 #include <Qt>

@@ -36,7 +36,33 @@ namespace ThisApp {
 
 namespace {
 QList<ModalDriver> g_drivers;
+FailedCheck g_failed = nullptr;
 std::function<void(QWidget *)> g_mdiHost;
+
+// A check failed inside the driver of this window: the drivers still queued are dropped (they
+// were written for windows the failed test will not open as it meant to), and the window is
+// closed, every modal window still open above it first, so that its loop ends and the failed
+// test returns rather than leave a window waiting for a hand that never comes.
+void closeAfterFailure(QDialog *dialog)
+{
+    g_drivers.clear();
+    const auto close = [](QWidget *window) {
+        if (auto *d = qobject_cast<QDialog *>(window)) {
+            d->reject();
+            // A window whose own reject keeps it open (it asks first) is closed all the same.
+            if (d->isVisible()) { d->QDialog::done(QDialog::Rejected); }
+        }
+        if (window->isVisible()) { window->hide(); }
+    };
+    // The latest modal window first; each closed one leaves the next on top. Bounded, so that a
+    // window that will not go cannot hold the test here.
+    for (int left = 64; left > 0 && dialog->isVisible(); --left) {
+        QWidget *top = QApplication::activeModalWidget();
+        if (!top || top == dialog) { break; }
+        close(top);
+    }
+    if (dialog->isVisible()) { close(dialog); }
+}
 
 QeMainMDI *mainWindow()
 {
@@ -83,6 +109,7 @@ public:
 
 void PushModalDriver(ModalDriver driver) { g_drivers.append(std::move(driver)); }
 void ClearModalDrivers() { g_drivers.clear(); }
+void SetFailedCheck(FailedCheck failed) { g_failed = failed; }
 int PendingModalDrivers() { return int(g_drivers.size()); }
 
 int ShowModal(QDialog *dialog)
@@ -94,7 +121,9 @@ int ShowModal(QDialog *dialog)
         ModalDriver driver = g_drivers.takeFirst();
         QPointer<QDialog> guard(dialog);
         QTimer::singleShot(0, dialog, [driver, guard] {
-            if (guard) { driver(guard.data()); }
+            if (!guard) { return; }
+            driver(guard.data());
+            if (guard && g_failed && g_failed()) { closeAfterFailure(guard.data()); }
         });
         return dialog->exec();
     }

@@ -23,6 +23,12 @@ int ShowModal(QDialog *dialog);
 void PushModalDriver(ModalDriver driver);
 void ClearModalDrivers();
 int PendingModalDrivers();
+// Tells whether the running test has failed; the tests set it (the program has none). A check
+// that fails inside a driver only leaves the driver: when this says so after a driver returns,
+// the window it was given is closed (every modal window still open above it first) and the
+// drivers still queued are dropped, so that the failed test ends at once.
+using FailedCheck = bool (*)();
+void SetFailedCheck(FailedCheck failed);
 
 // The window the program's windows open inside (the main window's MDI area), when it exists.
 void SetMdiHost(std::function<void(QWidget *child)> host);

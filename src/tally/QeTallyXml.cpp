@@ -161,14 +161,39 @@ Converter converterFor(const QString &name)
     return U_FAILURE(status) ? nullptr : std::move(c);
 }
 
-// ICU's own name of an encoding ("UTF-16" for "utf16" or "UCS-2"); empty when unknown.
-QString canonicalName(const QString &name)
+// The encodings a Tally text is read in: those Tally writes and every XML processor reads, each
+// by its own name and by the names XML processors take for it. Those are the names and aliases
+// registered for it (IANA's character-set registry) that XML allows as a name (a letter first,
+// then letters, digits, ".", "_" and "-"), and a few spellings libxml2 and iconv read ("UTF8",
+// "ISO-Latin-1", "ISO8859-1", "ASCII", "cp1252"); case does not matter. No other name is read,
+// not even one that ICU keeps for the same encoding ("8859_1", "ISO-8859-1:1987", "646", "819",
+// "UCS-2"): no XML processor would read the text by it. `icu` is the name its converter opens.
+struct ReadEncoding {
+    const char *icu;
+    const char *names[12];   // the rest null
+};
+
+const ReadEncoding kReadEncodings[] = {
+    {"UTF-8", {"UTF-8", "UTF8", "csUTF8"}},
+    {"UTF-16", {"UTF-16", "UTF16", "csUTF16"}},
+    {"UTF-16LE", {"UTF-16LE", "csUTF16LE"}},
+    {"UTF-16BE", {"UTF-16BE", "csUTF16BE"}},
+    {"ISO-8859-1",
+     {"ISO-8859-1", "ISO_8859-1", "ISO8859-1", "ISO-Latin-1", "iso-ir-100", "latin1", "l1", "IBM819", "CP819", "csISOLatin1"}},
+    {"windows-1252", {"windows-1252", "cswindows1252", "cp1252"}},
+    {"US-ASCII",
+     {"US-ASCII", "ASCII", "us", "ISO646-US", "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "IBM367", "cp367", "csASCII"}},
+};
+
+// The encoding read by that name; null when no encoding is read by it.
+const ReadEncoding *readEncoding(QStringView name)
 {
-    const Converter c = converterFor(name);
-    if (!c) { return QString(); }
-    UErrorCode status = U_ZERO_ERROR;
-    const char *canonical = ucnv_getName(c.get(), &status);
-    return U_FAILURE(status) || !canonical ? QString() : QString::fromLatin1(canonical);
+    for (const ReadEncoding &e : kReadEncodings) {
+        for (const char *n : e.names) {
+            if (n && name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) { return &e; }
+        }
+    }
+    return nullptr;
 }
 
 // "0xE2 0x82".
@@ -227,27 +252,39 @@ QString decodeExactly(UConverter *converter, QByteArrayView data, qsizetype skip
     return QString();
 }
 
-// The encodings a Tally text is read in, by ICU's own names: those Tally writes and every XML
-// processor reads. Any other (UTF-7, CESU-8, SCSU, GB18030, the ISO-2022 family...) is refused
-// by the name the text gives it, even where ICU could decode it.
-bool isReadEncoding(const QString &canonical)
-{
-    static const QStringList read = [] {
-        QStringList names;
-        for (const char *name : {"UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE", "ISO-8859-1", "windows-1252", "US-ASCII"}) {
-            names << canonicalName(QString::fromLatin1(name));
-        }
-        return names;
-    }();
-    return !canonical.isEmpty() && read.contains(canonical);
-}
-
 // The bytes a code page assigns no character to, though ICU decodes them as control
 // characters: windows-1252 leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D unassigned.
-QByteArrayView unassignedBytes(const QString &canonical)
+QByteArrayView unassignedBytes(const ReadEncoding &encoding)
 {
-    static const QString windows1252 = canonicalName(QStringLiteral("windows-1252"));
-    return canonical == windows1252 ? QByteArrayView("\x81\x8D\x8F\x90\x9D") : QByteArrayView();
+    return std::strcmp(encoding.icu, "windows-1252") == 0 ? QByteArrayView("\x81\x8D\x8F\x90\x9D") : QByteArrayView();
+}
+
+// The value of the encoding pseudo-attribute of a declaration that is not of XML's shape
+// ("<?xml" and a blank, up to the first ">"): the first "encoding", blanks, "=", blanks and a
+// quoted value; empty when there is none. A name that XML does not allow is taken as it
+// stands: it is refused by that name, never read as another encoding.
+QStringView looseEncoding(QStringView head)
+{
+    for (qsizetype from = head.indexOf(u"encoding"); from >= 0; from = head.indexOf(u"encoding", from + 1)) {
+        qsizetype i = from + 8;
+        while (i < head.size() && isBlank(head[i].unicode())) { ++i; }
+        if (i >= head.size() || head[i] != QLatin1Char('=')) { continue; }
+        ++i;
+        while (i < head.size() && isBlank(head[i].unicode())) { ++i; }
+        if (i >= head.size() || (head[i] != QLatin1Char('"') && head[i] != QLatin1Char('\''))) { continue; }
+        const qsizetype close = head.indexOf(head[i], i + 1);
+        if (close > i + 1) { return head.sliced(i + 1, close - i - 1); }
+    }
+    return QStringView();
+}
+
+// The encoding a declaration at the start of the text names, read however the declaration is
+// shaped (a faulty shape is the XML reader's to find); empty when it names none.
+QString declaredEncoding(const QString &head)
+{
+    const Declaration declaration = readDeclaration(head);
+    if (declaration.wellFormed) { return declaration.encoding.toString(); }
+    return declaration.present ? looseEncoding(head).toString() : QString();
 }
 
 QString notReadFault(const QString &name)
@@ -264,27 +301,33 @@ QString decode8Bit(const QByteArray &bytes, QString &fault)
         const qsizetype close = bytes.indexOf('>');
         if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
     }
-    const Declaration declaration = readDeclaration(head);
-    const bool declared = declaration.wellFormed && !declaration.encoding.isEmpty();
-    const QString name = declared ? declaration.encoding.toString() : QStringLiteral("UTF-8");
-    const QString canonical = canonicalName(name);
-    const Converter converter = isReadEncoding(canonical) ? converterFor(name) : nullptr;
+    const QString declaredName = declaredEncoding(head);
+    const bool declared = !declaredName.isEmpty();
+    const QString name = declared ? declaredName : QStringLiteral("UTF-8");
+    const ReadEncoding *encoding = readEncoding(name);
+    const Converter converter = encoding ? converterFor(QString::fromLatin1(encoding->icu)) : nullptr;
     if (!converter) {
         fault = notReadFault(name);
         return QString();
     }
     if (declared) {
         // Decoded as it says, the declaration reads as it stands, or the text is not in that
-        // encoding (UTF-16 named in an 8-bit text).
+        // encoding (UTF-16 named in an 8-bit text). A declaration of another shape is compared
+        // where it is ASCII; its fault is the XML reader's.
+        const Declaration declaration = readDeclaration(head);
+        qsizetype end = declaration.wellFormed ? declaration.end : head.size();
+        for (qsizetype at = 0; at < end; ++at) {
+            if (head[at].unicode() > 0x7F) { end = at; }
+        }
         QString ignored;
-        const QByteArrayView declarationBytes = QByteArrayView(bytes).first(declaration.end);
-        if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(declaration.end)) {
+        const QByteArrayView declarationBytes = QByteArrayView(bytes).first(end);
+        if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(end)) {
             fault = QStringLiteral("it declares the encoding \"%1\" but is not written in it").arg(name);
             return QString();
         }
         ucnv_reset(converter.get());
     }
-    const QByteArrayView unassigned = unassignedBytes(canonical);
+    const QByteArrayView unassigned = unassignedBytes(*encoding);
     for (qsizetype at = 0; !unassigned.isEmpty() && at < bytes.size(); ++at) {
         if (unassigned.contains(bytes[at])) {
             fault = QStringLiteral("byte %1 (%2) is no character of %3").arg(at + 1).arg(hexBytes(bytes.constData() + at, 1), name);
@@ -308,7 +351,7 @@ QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, 
     }
     const QString encoding = QString::fromLatin1(formName);
     // Neither Tally nor every XML processor writes or reads UTF-32.
-    if (!isReadEncoding(canonicalName(encoding))) {
+    if (!readEncoding(encoding)) {
         fault = QStringLiteral("it is written in %1, which the program does not read").arg(encoding);
         return QString();
     }
@@ -316,21 +359,54 @@ QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, 
     QString text = decodeExactly(converterFor(encoding).get(), QByteArrayView(bytes).sliced(mark), mark, encoding, fault);
     if (!fault.isEmpty()) { return QString(); }
     // A declaration may name the form, with or without its byte order, and no other encoding.
-    const Declaration declaration = readDeclaration(text);
-    if (declaration.wellFormed && !declaration.encoding.isEmpty()) {
-        const QString declared = declaration.encoding.toString();
-        const QString canonical = canonicalName(declared);
-        if (!isReadEncoding(canonical)) {
+    const QString declared = declaredEncoding(text.left(text.indexOf(QLatin1Char('>')) + 1));
+    if (!declared.isEmpty()) {
+        const ReadEncoding *named = readEncoding(declared);
+        if (!named) {
             fault = notReadFault(declared);
             return QString();
         }
         // "UTF-16" names both byte orders.
-        if (canonical != encoding && canonical != encoding.left(6)) {
+        const QLatin1String icu(named->icu);
+        if (icu != encoding && icu != encoding.left(6)) {
             fault = QStringLiteral("it declares the encoding \"%1\" but is written in %2").arg(declared, encoding);
             return QString();
         }
     }
     return text;
+}
+
+// The encoding XML tells by a text's first four bytes where the program reads none: UCS-4 in
+// the byte orders 2143 and 3412 (their "<" or their mark), and EBCDIC ("<?xm" in EBCDIC, its
+// declaration in EBCDIC too; code page 037 stands for every EBCDIC page in the few characters
+// a declaration holds). Empty for any other start; the fault names the encoding, and the one
+// an EBCDIC declaration names.
+QString unreadForm(const QByteArray &bytes)
+{
+    if (bytes.size() < 4) { return QString(); }
+    const QByteArrayView first = QByteArrayView(bytes).first(4);
+    const auto written = [](const QString &form) {
+        return QStringLiteral("it is written in %1, which the program does not read").arg(form);
+    };
+    if (first == QByteArrayView("\0\0\x3C\0", 4) || first == QByteArrayView("\0\0\xFF\xFE", 4)) {
+        return written(QStringLiteral("UCS-4 (byte order 2143)"));
+    }
+    if (first == QByteArrayView("\0\x3C\0\0", 4) || first == QByteArrayView("\xFE\xFF\0\0", 4)) {
+        return written(QStringLiteral("UCS-4 (byte order 3412)"));
+    }
+    if (first != QByteArrayView("\x4C\x6F\xA7\x94", 4)) { return QString(); }
+    QString name;
+    if (const Converter ebcdic = converterFor(QStringLiteral("ibm-37"))) {
+        const qsizetype close = bytes.indexOf('\x6E');   // ">"
+        QString ignored;
+        const QString head = close > 0 ? decodeExactly(ebcdic.get(), QByteArrayView(bytes).first(close + 1), 0, QString(), ignored)
+                                       : QString();
+        name = declaredEncoding(head);
+    }
+    return name.isEmpty() ? written(QStringLiteral("EBCDIC"))
+                          : QStringLiteral("it is written in EBCDIC, its declaration naming the encoding \"%1\", which the program "
+                                           "does not read")
+                                .arg(name);
 }
 
 } // namespace
@@ -339,6 +415,8 @@ Decoded Decode(const QByteArray &bytes)
 {
     Decoded out;
     if (bytes.isEmpty()) { return out; }
+    out.fault = unreadForm(bytes);
+    if (!out.fault.isEmpty()) { return out; }
     // The Unicode form the bytes are in by a byte-order mark, or by the zeros of UTF-32 or UTF-16
     // (an XML text begins with "<" or a blank, which UTF-32 writes with three zeros beside it,
     // UTF-16 with one), if any.

@@ -58,9 +58,15 @@ QString StopText(Stop stop, Source source);
 // declaration names.
 //
 // Only the encodings Tally writes and every XML processor reads are taken: UTF-8, UTF-16 (also
-// named UTF-16LE or UTF-16BE), ISO-8859-1, windows-1252 and US-ASCII, by those names or another
-// name ICU gives the same encoding ("latin1", "cp1252"). Any other, declared or known by its
-// mark or zeros (UTF-32, UTF-7, CESU-8...), refuses the text by its name.
+// named UTF-16LE or UTF-16BE), ISO-8859-1, windows-1252 and US-ASCII, by those names or a name
+// XML processors take for the same encoding: the aliases registered for it that XML allows as a
+// name ("latin1", "l1", "IBM819", "csISOLatin1", "us", "ISO646-US", "cp367", "csASCII"...) and a
+// few spellings libxml2 and iconv read ("UTF8", "ASCII", "cp1252"), in any case. Any other
+// name, declared in a declaration of any shape, refuses the text by that name, even one ICU
+// knows for one of the five ("8859_1", "ISO-8859-1:1987", "646", "819", "UCS-2"): it is never
+// read as UTF-8 in its place. An encoding known by its mark, its zeros or its first four bytes
+// as XML tells them (UTF-32, UCS-4 in the byte orders 2143 and 3412, EBCDIC, whose declaration
+// is read in EBCDIC and named) refuses the text by the encoding it is in.
 //
 // The text is decoded exactly, or not at all: every byte is a character in its encoding, or the
 // text is refused with the reason (a byte that is no character of the encoding, windows-1252's

@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <iterator>
+
 class TestHttpClient : public QObject {
     Q_OBJECT
 private slots:
@@ -291,6 +293,18 @@ void TestHttpClient::reasonPhrase_data()
     const QByteArray markup = "<b>OK</b><br><br>All 4 vouchers were accepted by Tally.<font color=#efefef size=1>";
     QTest::newRow("markup") << markup << QString::fromLatin1(markup);
     QTest::newRow("a bare CR and a tab") << QByteArray("Bad\rGateway\there") << "Bad Gateway here";
+    // Every mark that reorders the text around it, and the line and paragraph separators, each
+    // between two letters: each comes as a space, so no peer turns the program's words around it.
+    const char16_t marks[] = {0x200E, 0x200F, 0x061C, 0x202A, 0x202B, 0x202C, 0x202D, 0x202E,
+                              0x2066, 0x2067, 0x2068, 0x2069, 0x2028, 0x2029, 0x0085};
+    for (char16_t mark : marks) {
+        QTest::addRow("U+%04X", unsigned(mark)) << QString(QStringLiteral("Not") + QChar(mark) + QStringLiteral("Found")).toUtf8()
+                                                << "Not Found";
+    }
+    QString reordered = QStringLiteral("All ");
+    for (char16_t mark : marks) { reordered += QChar(mark); }
+    QTest::newRow("every mark at once") << QString(reordered + QStringLiteral("accepted")).toUtf8()
+                                        << QStringLiteral("All ") + QString(std::size(marks), QLatin1Char(' ')) + QStringLiteral("accepted");
     const QByteArray longPhrase = QByteArray("All 4 vouchers were accepted. ").repeated(3000);
     QTest::newRow("90,000 bytes") << longPhrase << QString::fromLatin1(longPhrase.left(200)) + QChar(0x2026);
     const QString rupees = QString::fromUtf8("\xe2\x82\xb9").repeated(300);

@@ -4,6 +4,15 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <QtTest>
+
+#include "shell/ThisApp.h"
+
+bool installFailedCheck()
+{
+    ThisApp::SetFailedCheck(&QTest::currentTestFailed);
+    return true;
+}
 
 ScriptedBoxes::ScriptedBoxes()
 {

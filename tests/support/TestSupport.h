@@ -40,6 +40,12 @@ struct sqlite3_stmt;
     ORNIVEX_NET_LEAKS_ALLOWED \
     QTEST_MAIN_WRAPPER(TestObject, QTEST_QAPP_SETUP(QeApplication) QTEST_DISABLE_KEYPAD_NAVIGATION)
 
+// Lets the program's modal-window support ask whether the running test has failed, so that a
+// check failing inside a modal driver closes the driver's window and the test ends at once
+// (ThisApp::SetFailedCheck). Set in every test that includes this header, before it runs.
+bool installFailedCheck();
+[[maybe_unused]] inline const bool g_failedCheckInstalled = installFailedCheck();
+
 // Installs itself as the box answerer for its lifetime and records every box.
 class ScriptedBoxes {
 public:

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 using QeTallyXml::Stop;
 
 Q_DECLARE_METATYPE(QeTallyXml::Stop)
@@ -244,6 +246,84 @@ void TestQeTallyReply::decodedOnce_data()
                                                       << "it declares the encoding \"UTF-7\", which the program does not read";
     QTest::newRow("CESU-8 with a lone surrogate") << declared.arg("CESU-8").toLatin1() + "<R>\xED\xA0\x80</R>" << ""
                                                   << "it declares the encoding \"CESU-8\", which the program does not read";
+    // The names a text is read by: each of the five by its own name and by those XML processors
+    // take for it, in any case; not by a name that only ICU keeps for it. A name not read refuses
+    // the text by that name, whatever its bytes, never read as UTF-8 in its place.
+    const QByteArray cafe = "<R>Caf\xe9</R>";
+    for (const char *name : {"ISO-8859-1", "iso-8859-1", "latin1", "LATIN1", "ISO_8859-1", "ISO8859-1", "ISO-Latin-1", "l1", "IBM819",
+                             "CP819", "csISOLatin1", "iso-ir-100"}) {
+        QTest::addRow("read as ISO-8859-1: %s", name) << declared.arg(name).toLatin1() + cafe
+                                                      << declared.arg(name) + QString::fromUtf8("<R>Café</R>") << "";
+    }
+    for (const char *name : {"windows-1252", "cp1252", "CP1252", "cswindows1252"}) {
+        QTest::addRow("read as windows-1252: %s", name) << declared.arg(name).toLatin1() + "<R>\x80</R>"
+                                                        << declared.arg(name) + QString::fromUtf8("<R>€</R>") << "";
+    }
+    for (const char *name : {"US-ASCII", "ASCII", "us", "ISO646-US", "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "IBM367", "cp367",
+                             "csASCII"}) {
+        QTest::addRow("read as US-ASCII: %s", name) << declared.arg(name).toLatin1() + "<R>Cafe</R>"
+                                                    << declared.arg(name) + "<R>Cafe</R>" << "";
+    }
+    for (const char *name : {"UTF-8", "utf-8", "UTF8", "csUTF8"}) {
+        QTest::addRow("read as UTF-8: %s", name) << declared.arg(name).toUtf8() + doc.toUtf8() << declared.arg(name) + doc << "";
+    }
+    for (const char *name : {"UTF-16", "utf-16", "UTF16", "csUTF16", "UTF-16LE", "csUTF16LE"}) {
+        QTest::addRow("read as UTF-16: %s", name) << utf16(mark + declared.arg(name) + doc, false) << declared.arg(name) + doc << "";
+    }
+    for (const char *name : {"8859_1", "ISO-8859-1:1987", "ISO_8859-1:1987", "646", "819", "ibm-819", "ibm-5348_P100-1997",
+                             "windows-65001", "ISO_646.irv:1991", "8-bit"}) {
+        const QString refused = QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
+        QTest::addRow("not read: %s, a letter past ASCII", name) << declared.arg(name).toLatin1() + cafe << "" << refused;
+        QTest::addRow("not read: %s, ASCII only", name) << declared.arg(name).toLatin1() + "<R>Cafe</R>" << "" << refused;
+    }
+    QTest::newRow("not read: UCS-2 in a text of UTF-16") << utf16(mark + declared.arg("UCS-2") + doc, false) << ""
+                                                          << "it declares the encoding \"UCS-2\", which the program does not read";
+    QTest::newRow("not read: a name in a declaration of another shape")
+        << QByteArray("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"8859_1\"?><R>Caf\xe9</R>") << ""
+        << "it declares the encoding \"8859_1\", which the program does not read";
+    // Encodings told by the first four bytes, refused by the encoding they are in: EBCDIC (its
+    // declaration in EBCDIC too, named when it names one) and UCS-4 in its unusual byte orders.
+    auto ebcdic = [](const QString &s) {
+        // Code page 037 for the characters a declaration and a small text hold.
+        QByteArray out;
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            const char *const other = " <>?=\"./-_";
+            const char *const otherEbcdic = "\x40\x4C\x6E\x6F\x7E\x7F\x4B\x61\x60\x6D";
+            if (u >= u'0' && u <= u'9') {
+                out.append(char(0xF0 + (u - u'0')));
+            } else if (u >= u'a' && u <= u'z') {
+                const int i = u - u'a';
+                out.append(char(i < 9 ? 0x81 + i : i < 18 ? 0x91 + i - 9 : 0xA2 + i - 18));
+            } else if (u >= u'A' && u <= u'Z') {
+                const int i = u - u'A';
+                out.append(char(i < 9 ? 0xC1 + i : i < 18 ? 0xD1 + i - 9 : 0xE2 + i - 18));
+            } else {
+                out.append(otherEbcdic[std::strchr(other, char(u)) - other]);
+            }
+        }
+        return out;
+    };
+    QTest::newRow("EBCDIC declaring its code page") << ebcdic(declared.arg("IBM037") + "<R>Cafe</R>") << ""
+                                                    << "it is written in EBCDIC, its declaration naming the encoding \"IBM037\", "
+                                                       "which the program does not read";
+    QTest::newRow("EBCDIC declaring no encoding") << ebcdic("<?xml version=\"1.0\"?><R>Cafe</R>") << ""
+                                                  << "it is written in EBCDIC, which the program does not read";
+    auto ucs4 = [](const QString &s, const int (&order)[4]) {
+        QByteArray out;
+        for (char32_t c : s.toUcs4()) {
+            for (int i : order) { out.append(char((c >> (8 * (4 - i))) & 0xFF)); }
+        }
+        return out;
+    };
+    QTest::newRow("UCS-4 in the order 2143") << ucs4(doc, {2, 1, 4, 3}) << ""
+                                             << "it is written in UCS-4 (byte order 2143), which the program does not read";
+    QTest::newRow("UCS-4 in the order 3412") << ucs4(doc, {3, 4, 1, 2}) << ""
+                                             << "it is written in UCS-4 (byte order 3412), which the program does not read";
+    QTest::newRow("UCS-4 in the order 2143 with a mark") << ucs4(mark + doc, {2, 1, 4, 3}) << ""
+                                                         << "it is written in UCS-4 (byte order 2143), which the program does not read";
+    QTest::newRow("UCS-4 in the order 3412 with a mark") << ucs4(mark + doc, {3, 4, 1, 2}) << ""
+                                                         << "it is written in UCS-4 (byte order 3412), which the program does not read";
     // UTF-32 is known by its zeros or its mark, and refused by its name.
     auto utf32 = [](const QString &s, bool bigEndian) {
         QByteArray out;
