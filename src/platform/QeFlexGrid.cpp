@@ -821,6 +821,20 @@ QRect QeFlexGrid::visualRect(const QModelIndex &index) const
 
 void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    // A cell of a hidden column has no place across: its row is brought into view as a shown
+    // cell of the row would be, and the view stays where it stands across.
+    if (index.isValid() && isColumnHidden(index.column())) {
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QScrollBar *bar = horizontalScrollBar();
+            const int x = bar->value();
+            scrollTo(m_model->index(index.row(), c), hint);
+            bar->setValue(x);
+            break;
+        }
+        return;
+    }
     // Rows the scroll may bring into sight are placed at their fitted heights.
     if (index.isValid())
         fitRowsAbove(index.row());

@@ -1,0 +1,153 @@
+// Moving about a grid: keys that move the current cell bring its row into view, also when its
+// column is hidden.
+#include "platform/QeAppStyle.h"
+#include "platform/QeControls.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/VB.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+constexpr int DataRows = 200;
+
+// A window of 420 x 240 holding one list grid: a fixed serial column, an id column that the
+// list hides, and words. The cursor stands on row `row` of the id column.
+struct ListWindow {
+    QWidget window;
+    QeFlexGrid *g;
+    explicit ListWindow(int cols = 6)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(420, 240);
+        g->setRedraw(false);
+        g->setCols(cols);
+        g->setRows(DataRows + 1);
+        for (int r = 0; r <= DataRows; ++r)
+            for (int c = 0; c < cols; ++c)
+                g->setTextMatrix(r, c, r == 0 ? QStringLiteral("Head %1").arg(c) : QStringLiteral("%1.%2").arg(r).arg(c));
+        g->setColHidden(1, true);
+        g->setRedraw(true);
+    }
+    bool show()
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+        g->setFocus();
+        g->Refresh();
+        return true;
+    }
+};
+
+// Whether the grid row stands wholly in the view, top to bottom.
+bool rowInView(QeFlexGrid &g, int row)
+{
+    g.Refresh();
+    for (int vr = 0; vr < g.model()->rowCount(); ++vr) {
+        if (g.model()->index(vr, 0).data().toString() != QString::number(row) + QStringLiteral(".0"))
+            continue;
+        const int top = g.rowViewportPosition(vr);
+        return top >= 0 && top + g.rowHeight(vr) <= g.viewport()->height();
+    }
+    return false;
+}
+
+} // namespace
+
+class TestGridNav : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QeAppStyle::Install(); }
+    void keysMoveOnAHiddenColumn_data();
+    void keysMoveOnAHiddenColumn();
+};
+
+// ---- keys on a hidden current column --------------------------------------------------------
+
+void TestGridNav::keysMoveOnAHiddenColumn_data()
+{
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("toRow");      // -1: a row further on, -2: a row further back
+    QTest::addColumn<bool>("staysInColumn");
+    const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    // A window's key handler moves the cursor itself and keeps the key from the grid.
+    const int byWindow = Qt::MetaModifier;
+    QTest::newRow("Down") << 1 << int(Qt::Key_Down) << none << 2 << true;
+    QTest::newRow("Down from out of sight") << 120 << int(Qt::Key_Down) << none << 121 << true;
+    QTest::newRow("Up from out of sight") << 120 << int(Qt::Key_Up) << none << 119 << true;
+    QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << none << 1 << true;
+    QTest::newRow("Down on the last row") << DataRows << int(Qt::Key_Down) << none << DataRows << true;
+    QTest::newRow("PgDn") << 1 << int(Qt::Key_PageDown) << none << -1 << true;
+    QTest::newRow("PgUp") << 120 << int(Qt::Key_PageUp) << none << -2 << true;
+    QTest::newRow("Ctrl+End") << 1 << int(Qt::Key_End) << ctrl << DataRows << false;
+    QTest::newRow("Ctrl+End moved by the window") << 1 << int(Qt::Key_End) << (ctrl | byWindow) << DataRows << true;
+    QTest::newRow("Ctrl+Home") << 120 << int(Qt::Key_Home) << ctrl << 1 << false;
+    QTest::newRow("End") << 120 << int(Qt::Key_End) << none << 120 << false;
+    QTest::newRow("Home") << 120 << int(Qt::Key_Home) << none << 120 << false;
+}
+
+void TestGridNav::keysMoveOnAHiddenColumn()
+{
+    QFETCH(int, fromRow);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, toRow);
+    QFETCH(bool, staysInColumn);
+    ListWindow w;
+    QVERIFY(w.show());
+    QeFlexGrid &g = *w.g;
+    // The cursor is put on the id column from code, the view left at the top.
+    g.Select(fromRow, 1);
+    g.Refresh();
+    g.setTopRow(1);
+    g.Refresh();
+    const int across = g.horizontalScrollBar()->value();
+    if (modifiers & Qt::MetaModifier) {
+        modifiers &= ~int(Qt::MetaModifier);
+        connect(&g, &QeFlexGrid::KeyDown, &g, [&g](int *code, int shift) {
+            if (*code == 35 && (shift & 2)) {
+                g.setRow(g.Rows() - 1);
+                *code = 0;
+            }
+        });
+    }
+    QTest::keyClick(&g, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (toRow == -1)
+        QVERIFY2(g.Row() > fromRow, qPrintable(QString::number(g.Row())));
+    else if (toRow == -2)
+        QVERIFY2(g.Row() < fromRow, qPrintable(QString::number(g.Row())));
+    else
+        QCOMPARE(g.Row(), toRow);
+    if (staysInColumn) {
+        QCOMPARE(g.Col(), 1);
+        // A hidden column has no place across: the view stays where it stands.
+        QCOMPARE(g.horizontalScrollBar()->value(), across);
+    } else {
+        QVERIFY(!g.ColHidden(g.Col()));
+    }
+    QVERIFY2(rowInView(g, g.Row()), qPrintable(QStringLiteral("row %1 out of sight").arg(g.Row())));
+    // The view's cursor and the grid's agree: the next key moves on from there.
+    if (g.Row() < DataRows) {
+        const int was = g.Row();
+        QTest::keyClick(&g, Qt::Key_Down);
+        QCOMPARE(g.Row(), was + 1);
+        QVERIFY(rowInView(g, was + 1));
+    }
+}
+
+QTEST_MAIN(TestGridNav)
+#include "tst_gridnav.moc"
