@@ -1,5 +1,5 @@
 // Moving about a grid: keys that move the current cell bring its row into view, also when its
-// column is hidden.
+// column is hidden; a click leaves the cell it lands on under the pointer.
 #include "platform/QeAppStyle.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
@@ -64,6 +64,18 @@ bool rowInView(QeFlexGrid &g, int row)
     return false;
 }
 
+// Lets what waits on the grid's own timers happen now (a view waits out a double click before
+// it acts on a single one), then brings the grid up to date, as the event loop would.
+void letTimersRun(QeFlexGrid &g)
+{
+    const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(&g);
+    for (const auto &t : timers) {
+        QTimerEvent e(t.timerId);
+        QCoreApplication::sendEvent(&g, &e);
+    }
+    g.Refresh();
+}
+
 } // namespace
 
 class TestGridNav : public QObject {
@@ -72,6 +84,8 @@ private slots:
     void initTestCase() { QeAppStyle::Install(); }
     void keysMoveOnAHiddenColumn_data();
     void keysMoveOnAHiddenColumn();
+    void clickKeepsTheCellUnderThePointer_data();
+    void clickKeepsTheCellUnderThePointer();
 };
 
 // ---- keys on a hidden current column --------------------------------------------------------
@@ -146,6 +160,99 @@ void TestGridNav::keysMoveOnAHiddenColumn()
         QTest::keyClick(&g, Qt::Key_Down);
         QCOMPARE(g.Row(), was + 1);
         QVERIFY(rowInView(g, was + 1));
+    }
+}
+
+// ---- a click ------------------------------------------------------------------------------
+
+void TestGridNav::clickKeepsTheCellUnderThePointer_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("editable");
+    QTest::newRow("wide cell") << QStringLiteral("wide") << int(QeFlexGrid::flexEDNone);
+    QTest::newRow("wide cell, current, editing by mouse") << QStringLiteral("wide current") << int(QeFlexGrid::flexEDKbdMouse);
+    QTest::newRow("row partly shown at the bottom") << QStringLiteral("bottom") << int(QeFlexGrid::flexEDNone);
+    QTest::newRow("row partly shown at the bottom, editing by mouse") << QStringLiteral("bottom") << int(QeFlexGrid::flexEDKbdMouse);
+    QTest::newRow("fixed column of a row partly shown") << QStringLiteral("fixed") << int(QeFlexGrid::flexEDNone);
+    QTest::newRow("cell partly under the fixed column") << QStringLiteral("under") << int(QeFlexGrid::flexEDNone);
+}
+
+void TestGridNav::clickKeepsTheCellUnderThePointer()
+{
+    QFETCH(QString, where);
+    QFETCH(int, editable);
+    ListWindow w;
+    QeFlexGrid &g = *w.g;
+    g.setColHidden(1, false);
+    // Column 3 holds remarks wider than the view; column 2 stands before it.
+    g.setColWidth(3, vb::PixelsToTwips(900));
+    g.setEditable(editable);
+    QVERIFY(w.show());
+    // The window's height leaves its last row in sight only partly.
+    for (int grow = 0; grow < 40; ++grow) {
+        const int vr = g.rowAt(g.viewport()->height() - 1);
+        if (vr > 0 && g.rowViewportPosition(vr) + g.rowHeight(vr) > g.viewport()->height() + 4)
+            break;
+        w.window.resize(420, w.window.height() + 1);
+        g.Refresh();
+    }
+    const bool wide = where.startsWith(QLatin1String("wide"));
+    // In the remarks of grid row 5, or on the first row below the view's edge.
+    g.Select(wide && where.endsWith(QLatin1String("current")) ? 5 : 2, wide ? 3 : 2);
+    g.Refresh();
+    QScrollBar *across = g.horizontalScrollBar();
+    QScrollBar *down = g.verticalScrollBar();
+    QVERIFY(across->maximum() > 0);
+    // The remarks start in the middle of the view, beside the columns before them.
+    const int remarksLeft = g.horizontalHeader()->sectionPosition(3);
+    across->setValue(std::max(0, remarksLeft - g.viewport()->width() / 2));
+    down->setValue(0);
+    g.Refresh();
+
+    QPoint at;
+    int row = 0, col = 0;
+    const int edge = g.horizontalHeader()->sectionSize(0);   // where the fixed column ends
+    if (where == QLatin1String("under")) {
+        across->setValue(g.horizontalHeader()->sectionPosition(2) - edge + g.horizontalHeader()->sectionSize(2) / 2);
+        g.Refresh();
+        const QRect cell = g.visualRect(g.model()->index(3, 2));   // grid row 4
+        QVERIFY(cell.left() < edge && cell.right() > edge + 3);
+        at = QPoint(edge + 3, cell.center().y());
+        row = 4;
+        col = 2;
+    } else if (wide) {
+        const QRect cell = g.visualRect(g.model()->index(4, 3));   // grid row 5
+        QVERIFY(cell.left() > 0 && cell.right() >= g.viewport()->width());
+        at = QPoint(cell.left() + 20, cell.center().y());
+        row = 5;
+        col = 3;
+    } else {
+        // The last row the view shows, only partly.
+        const int vr = g.rowAt(g.viewport()->height() - 1);
+        QVERIFY(vr > 0);
+        QVERIFY(g.rowViewportPosition(vr) + g.rowHeight(vr) > g.viewport()->height());
+        row = vr + 1;
+        const int c = where == QLatin1String("fixed") ? 0 : 2;
+        const QRect cell = g.visualRect(g.model()->index(vr, c));
+        QVERIFY(cell.left() >= 0 && cell.right() < g.viewport()->width());
+        at = QPoint(cell.center().x(), g.viewport()->height() - 2);
+        // A click on the fixed column makes the row's first cell right of it current.
+        col = c == 0 ? 1 : 2;
+    }
+    const int x = across->value(), y = down->value();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, at);
+    letTimersRun(g);
+    QCOMPARE(g.Row(), row);
+    QCOMPARE(g.Col(), col);
+    QCOMPARE(across->value(), x);
+    QCOMPARE(down->value(), y);
+    // Keys still bring the current cell into view.
+    if (!g.IsEditing() && where != QLatin1String("fixed")) {
+        QTest::keyClick(&g, Qt::Key_Left);
+        QCOMPARE(g.Col(), col - 1);
+        QVERIFY(rowInView(g, row));
+        QVERIFY(g.visualRect(g.currentIndex()).left() >= edge);
+        QVERIFY(g.visualRect(g.currentIndex()).right() < g.viewport()->width());
     }
 }
 
