@@ -1,5 +1,6 @@
 // Moving about a grid: keys that move the current cell bring its row into view, also when its
-// column is hidden; a click leaves the cell it lands on under the pointer.
+// column is hidden; a click leaves the cell it lands on under the pointer; a drop-down shows its
+// choices whole.
 #include "platform/QeAppStyle.h"
 #include "platform/QeControls.h"
 #include "platform/QeFlexGrid.h"
@@ -76,6 +77,27 @@ void letTimersRun(QeFlexGrid &g)
     g.Refresh();
 }
 
+// Opens the list of the box: each of its choices is drawn whole, the widest too.
+void listShowsWhole(QComboBox *combo, const QString &widest)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    // The room the list's own delegate asks for to draw the widest choice, given its text's
+    // width (a list drawn as a menu adds its check column and margins to it).
+    const QModelIndex item = combo->model()->index(combo->findText(widest), 0);
+    QStyleOptionViewItem itemLook;
+    itemLook.initFrom(view);
+    itemLook.font = view->font();
+    itemLook.fontMetrics = view->fontMetrics();
+    const int advance = view->fontMetrics().horizontalAdvance(widest);
+    itemLook.rect = QRect(0, 0, advance, view->fontMetrics().height());
+    const int drawn = std::max(view->itemDelegateForIndex(item)->sizeHint(itemLook, item).width(), advance);
+    QVERIFY2(view->viewport()->width() >= drawn,
+             qPrintable(QStringLiteral("%1 px for %2").arg(view->viewport()->width()).arg(drawn)));
+    combo->hidePopup();
+}
+
 } // namespace
 
 class TestGridNav : public QObject {
@@ -86,6 +108,9 @@ private slots:
     void keysMoveOnAHiddenColumn();
     void clickKeepsTheCellUnderThePointer_data();
     void clickKeepsTheCellUnderThePointer();
+    void dropDownShowsItsChoicesWhole_data();
+    void dropDownShowsItsChoicesWhole();
+    void windowListShowsItsChoicesWhole();
 };
 
 // ---- keys on a hidden current column --------------------------------------------------------
@@ -254,6 +279,73 @@ void TestGridNav::clickKeepsTheCellUnderThePointer()
         QVERIFY(g.visualRect(g.currentIndex()).left() >= edge);
         QVERIFY(g.visualRect(g.currentIndex()).right() < g.viewport()->width());
     }
+}
+
+// ---- drop-down lists ----------------------------------------------------------------------
+
+void TestGridNav::dropDownShowsItsChoicesWhole_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("widest");
+    QTest::newRow("Dr/Cr with ids") << QStringLiteral("#1;Dr|#2;Cr") << QStringLiteral("Dr");
+    QTest::newRow("long choices") << QStringLiteral("Dr|Cr|Debit Note Against Invoice") << QStringLiteral("Debit Note Against Invoice");
+    QTest::newRow("long choices with ids") << QStringLiteral("#1;Dr|#2;Cr|#7;Debit Note Against Invoice")
+                                           << QStringLiteral("Debit Note Against Invoice");
+    QTest::newRow("typed or chosen") << QStringLiteral("|Dr|Cr|Debit Note Against Invoice") << QStringLiteral("Debit Note Against Invoice");
+}
+
+void TestGridNav::dropDownShowsItsChoicesWhole()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, widest);
+    ListWindow w;
+    QeFlexGrid &g = *w.g;
+    g.setColHidden(1, false);
+    // The journal's side column: 600 twips.
+    g.setColWidth(2, 600);
+    g.setColComboList(2, list);
+    g.setEditable(QeFlexGrid::flexEDKbdMouse);
+    QVERIFY(w.show());
+    g.Select(3, 2);
+    g.Refresh();
+    const QRect cell = g.visualRect(g.currentIndex());
+    QTest::keyClick(&g, Qt::Key_F2);
+    QVERIFY(g.IsEditing());
+    QComboBox *combo = nullptr;
+    for (QComboBox *c : g.findChildren<QComboBox *>())
+        if (c->isVisible())
+            combo = c;
+    QVERIFY(combo);
+    // Its choice shown whole in the closed box, which starts on its cell.
+    combo->setCurrentIndex(combo->findText(widest));
+    QCOMPARE(combo->currentText(), widest);
+    QStyleOptionComboBox o;
+    o.initFrom(combo);
+    o.editable = combo->isEditable();
+    o.frame = combo->hasFrame();
+    o.subControls = QStyle::SC_All;
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, combo);
+    QVERIFY2(field.width() >= combo->fontMetrics().horizontalAdvance(widest),
+             qPrintable(QStringLiteral("%1 px for %2").arg(field.width()).arg(combo->fontMetrics().horizontalAdvance(widest))));
+    QCOMPARE(combo->geometry().left(), cell.left());
+    QVERIFY(combo->geometry().right() < g.viewport()->width());
+    listShowsWhole(combo, widest);
+}
+
+// A window's drop-down list sized to its widest item opens wide enough to draw it whole.
+void TestGridNav::windowListShowsItsChoicesWhole()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    QComboBox *box = QeControls::MakeComboBox(&window, QStringLiteral("cboVType"));
+    const QString widest = QStringLiteral("Debit Note Against Invoice");
+    box->addItems({QStringLiteral("Sales"), widest, QStringLiteral("Receipt")});
+    QeControls::FitToItems(box);
+    layout->addWidget(box);
+    layout->addStretch();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    listShowsWhole(box, widest);
 }
 
 QTEST_MAIN(TestGridNav)
