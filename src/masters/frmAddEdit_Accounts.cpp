@@ -44,7 +44,7 @@ frmAddEdit_Accounts::frmAddEdit_Accounts(QWidget *parent) : QDialog(parent)
     cboAccGroup = QeControls::MakeComboBox(this, "cboAccGroup", EnterMovesOn);
     txtOBal = QeControls::MakeLineEdit(this, "txtOBal", 10, EnterMovesOn | DigitsAndPoint);
     QeEntryHabits::KeepFigure(txtOBal, QeFigure::Amount(QStringLiteral("Opening Balance")));
-    cboAccStatus = new QComboBox(this);
+    cboAccStatus = QeControls::MakeChoiceBox(this);
     cboAccStatus->setObjectName(QStringLiteral("cboAccStatus"));
     chkIsDisabled = new QCheckBox(QStringLiteral("IsDisabled"), this);
     chkIsDisabled->setObjectName(QStringLiteral("chkIsDisabled"));

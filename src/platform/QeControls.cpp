@@ -5,6 +5,7 @@
 #include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -260,9 +262,60 @@ void DetachControls(QObject *window)
     for (QObject *child : window->findChildren<QObject *>()) { QObject::disconnect(child, nullptr, window, nullptr); }
 }
 
+namespace {
+
+// A drop-down list that opens as wide as its widest choice needs.
+class ChoiceBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        // The list's width is the least its window takes: the box places it, widened to that.
+        view()->setMinimumWidth(ChoiceListWidth(this));
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
+
+QComboBox *MakeChoiceBox(QWidget *parent) { return new ChoiceBox(parent); }
+
+int ChoiceListWidth(const QComboBox *box)
+{
+    if (!box) { return 0; }
+    const QAbstractItemView *list = box->view();
+    const QAbstractItemModel *model = box->model();
+    // Each choice as the list's own delegate draws it, margins and marks included, given the
+    // room its text takes (a delegate that draws menu items sizes the room it is given).
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.decorationSize = box->iconSize();
+    int width = 0;
+    for (int row = 0; row < model->rowCount(box->rootModelIndex()); ++row) {
+        const QModelIndex index = model->index(row, box->modelColumn(), box->rootModelIndex());
+        const QVariant itemFont = index.data(Qt::FontRole);
+        option.font = itemFont.canConvert<QFont>() ? itemFont.value<QFont>() : list->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        option.rect = QRect(0, 0, option.fontMetrics.horizontalAdvance(text), option.fontMetrics.height());
+        if (QAbstractItemDelegate *delegate = list->itemDelegateForIndex(index)) {
+            width = std::max(width, delegate->sizeHint(option, index).width());
+        }
+        width = std::max(width, option.rect.width());
+    }
+    const QMargins frame = list->contentsMargins();
+    width += frame.left() + frame.right();
+    // More choices than the list shows at once: a scroll bar takes its room beside them.
+    if (box->count() > box->maxVisibleItems()) {
+        width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    }
+    return width;
+}
+
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits)
 {
-    auto *c = new QComboBox(parent);
+    auto *c = MakeChoiceBox(parent);
     c->setObjectName(name);
     c->setEditable(false);
     if (habits) { QeEntryHabits::Apply(c, habits); }
@@ -463,6 +516,23 @@ void FitToItems(QComboBox *box)
         if (fm.horizontalAdvance(t) > fm.horizontalAdvance(widest)) { widest = t; }
     }
     FitToText(box, widest);
+}
+
+int WidthForChoices(const QComboBox *box)
+{
+    if (!box) { return 0; }
+    const QFontMetrics fm(box->font());
+    QString widest = box->currentText();
+    int widestPx = fm.horizontalAdvance(widest);
+    for (int i = 0; i < box->count(); ++i) {
+        const QString t = box->itemText(i);
+        const int px = fm.horizontalAdvance(t);
+        if (px > widestPx) {
+            widest = t;
+            widestPx = px;
+        }
+    }
+    return WidthForText(box, widest);
 }
 
 void PaintBack(QWidget *w, quint32 colour)

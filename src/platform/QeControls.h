@@ -66,8 +66,15 @@ void KeepWholeCharacters(QLineEdit *box);
 // class still hides it and moves the focus, and a grid or box that then reports losing the
 // focus must not call into a window that is already partly gone.
 void DetachControls(QObject *window);
-// A drop-down list the user picks from (not editable), with its object name and habits.
+// A drop-down list the user picks from (not editable), with its object name and habits. Its
+// open list shows each choice whole, as MakeChoiceBox's does.
 QComboBox *MakeComboBox(QWidget *parent, const QString &name, int habits = 0);
+// A drop-down list whose open list is at least as wide as its widest choice as the list draws
+// it, with the list's frame and its scroll bar where it has one, however narrow the box: the
+// width is worked out from the choices the list holds each time it opens (ChoiceListWidth).
+QComboBox *MakeChoiceBox(QWidget *parent);
+// The width the open list of the box needs to draw each of its choices whole.
+int ChoiceListWidth(const QComboBox *box);
 
 // A date box with its object name and a calendar to pick from, showing the format in English
 // ("dd/MMM/yyyy" and the like) whatever the user's locale, wide enough for its widest date. A
@@ -108,6 +115,9 @@ int WidthForText(const QWidget *box, const QString &text);
 void FitToText(QWidget *box, const QString &widest = QString());
 // The same for a drop-down list and the widest of the items it holds now.
 void FitToItems(QComboBox *box);
+// The least width at which a drop-down box shows whole its current text and each of its
+// choices, as the closed box draws the one chosen.
+int WidthForChoices(const QComboBox *box);
 // Fixes the box at the width (in pixels) it is designed with, or wider where the text it must
 // show whole (as FitToText keeps it, or a date box's widest date) needs more.
 void FixWidth(QWidget *box, int width);

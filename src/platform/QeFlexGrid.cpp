@@ -206,7 +206,8 @@ public:
         const int row = g->m_editRow, col = g->m_editCol;
         QWidget *editor = nullptr;
         if (g->m_editListKind == 1 || g->m_editListKind == 2) {
-            auto *combo = new QComboBox(parent);
+            // Its open list shows each choice whole, however narrow the column.
+            QComboBox *combo = QeControls::MakeChoiceBox(parent);
             combo->setEditable(g->m_editListKind == 2);
             for (const ComboEntry &e : g->m_editCombo)
                 combo->addItem(e.text, e.id);
@@ -218,6 +219,8 @@ public:
                 if (combo->property("qeFilling").toBool())
                     return;
                 g->m_editText = g->editorValue(combo);
+                g->fitEditor(combo);
+                g->keepEditorClear();
                 g->showEditedCell();
                 emit g->ChangeEdit();
             });
@@ -287,6 +290,7 @@ public:
             if (idx < 0 && combo->isEditable())
                 combo->setEditText(g->m_editText);
             combo->setProperty("qeFilling", false);
+            g->fitEditor(combo);
             if (g->m_editStartedByMouse)
                 QTimer::singleShot(0, combo, [combo]() { if (combo->isVisible()) combo->showPopup(); });
             return;
@@ -866,6 +870,20 @@ QRect QeFlexGrid::visualRect(const QModelIndex &index) const
 
 void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
+    // A cell of a hidden column has no place across: its row is brought into view as a shown
+    // cell of the row would be, and the view stays where it stands across.
+    if (index.isValid() && isColumnHidden(index.column())) {
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QScrollBar *bar = horizontalScrollBar();
+            const int x = bar->value();
+            scrollTo(m_model->index(index.row(), c), hint);
+            bar->setValue(x);
+            break;
+        }
+        return;
+    }
     // Rows the scroll may bring into sight are placed at their fitted heights.
     if (index.isValid())
         fitRowsAbove(index.row());
@@ -1319,20 +1337,27 @@ void QeFlexGrid::fitEditor(QWidget *editor)
 {
     // A figure being typed shows whole: its editor grows past the cell, as a spreadsheet's does,
     // to the right and then to the left as far as the view lets it, and comes back to the cell.
+    // A drop-down grows the same way to show its text and each of its choices whole.
     auto *line = qobject_cast<QLineEdit *>(editor);
-    if (!line || !m_editing || !(m_editFigure || ColHoldsFigures(m_editCol)))
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!m_editing || !(combo || (line && (m_editFigure || ColHoldsFigures(m_editCol)))))
         return;
     const QModelIndex idx = viewIndex(m_editRow, m_editCol);
     if (!idx.isValid())
         return;
     const QRect cell = visualRect(idx);
-    const QMargins tm = line->textMargins(), cm = line->contentsMargins();
-    // QLineEdit keeps 2 pixels either side of its text, and one for the cursor.
-    const int need = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 1 + tm.left() + tm.right()
-                     + cm.left() + cm.right();
+    int need = 0;
+    if (combo) {
+        need = QeControls::WidthForChoices(combo);
+    } else {
+        const QMargins tm = line->textMargins(), cm = line->contentsMargins();
+        // QLineEdit keeps 2 pixels either side of its text, and one for the cursor.
+        need = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 1 + tm.left() + tm.right()
+               + cm.left() + cm.right();
+    }
     if (need <= cell.width()) {
-        if (line->width() > cell.width())
-            line->setGeometry(cell);
+        if (editor->width() > cell.width())
+            editor->setGeometry(cell);
         return;
     }
     QRect r(cell.topLeft(), QSize(need, cell.height()));
@@ -1345,7 +1370,7 @@ void QeFlexGrid::fitEditor(QWidget *editor)
         r.setLeft(viewLeft);
     if (r.width() < cell.width())
         r = cell;
-    line->setGeometry(r);
+    editor->setGeometry(r);
 }
 
 void QeFlexGrid::keepEditorClear()

@@ -1725,6 +1725,37 @@ int QeFlexGrid::firstScrollableCol() const
 
 QModelIndex QeFlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
+    // On a hidden column (an id column outside developer mode) the view finds no cell to go
+    // to up or down, the column having no place on the screen: the cursor goes from row to
+    // row in its own column, a page as far as a shown cell of its row would.
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && isColumnHidden(cur.column())) {
+        const int last = m_model->rowCount() - 1;
+        const int top = rowViewportPosition(cur.row());
+        int vr = -1;
+        switch (action) {
+        case MoveUp:
+            vr = std::max(cur.row() - 1, 0);
+            break;
+        case MoveDown:
+            vr = std::min(cur.row() + 1, last);
+            break;
+        case MovePageUp:
+            vr = rowAt(top - viewport()->height());
+            if (vr < 0)
+                vr = 0;
+            break;
+        case MovePageDown:
+            vr = rowAt(top + rowHeight(cur.row()) - 1 + viewport()->height());
+            if (vr < 0)
+                vr = last;
+            break;
+        default:
+            break;
+        }
+        if (vr >= 0)
+            return m_model->index(vr, cur.column());
+    }
     QModelIndex idx = QTableView::moveCursor(action, modifiers);
     if (idx.isValid() && idx.column() < m_fixedCols && Cols() > m_fixedCols) {
         // Home goes to the first column the cursor may stand on; Left stays at the edge.

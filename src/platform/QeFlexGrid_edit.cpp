@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -285,8 +286,9 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         const QScopedValueRollback<bool> syncing(m_syncing, true);
         selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
     }
-    // The cell being edited is in sight, clear of the fixed columns, whatever the scroll bars did.
-    if (isVisible())
+    // The cell being edited is in sight, clear of the fixed columns, whatever the scroll bars
+    // did; one opened by a click stays where it is, under the pointer.
+    if (isVisible() && !byMouse)
         scrollTo(idx);
     bool ok = false;
     {
@@ -554,7 +556,17 @@ void QeFlexGrid::mousePressEvent(QMouseEvent *event)
         return;
     }
     const int clickRow = m_mouseRow, clickCol = m_mouseCol;
-    QTableView::mousePressEvent(event);
+    {
+        // A click never moves the cell it lands on from under the pointer: the view neither
+        // brings the cell into view (the view would, once a double click can no longer come)
+        // nor moves across when a click on a fixed column makes the cell right of it current.
+        // Keys bring the current cell into view.
+        const bool autoScrolls = hasAutoScroll();
+        setAutoScroll(false);
+        const auto back = qScopeGuard([this, autoScrolls] { setAutoScroll(autoScrolls); });
+        QTableView::mousePressEvent(event);
+        ensureSynced();
+    }
     if (button == 1 && m_editable == flexEDKbdMouse && !m_editing && clickRow == m_row && clickCol == m_col
         && validCell(clickRow, clickCol) && !isFixedCell(clickRow, clickCol)) {
         if (isCheckCell(clickRow, clickCol))

@@ -128,7 +128,7 @@ QeGroupGrid::QeGroupGrid(QWidget *parent) : QWidget(parent)
     setFont(f);
     resize(px(5340), px(5160));
 
-    cboSumCol = new QComboBox(this);
+    cboSumCol = QeControls::MakeChoiceBox(this);
     cboSumCol->setObjectName(QStringLiteral("cboSumCol"));
     cboSumCol->setEditable(false);
     cboSumCol->setGeometry(TwipsRect(4080, 840, 735, 315));

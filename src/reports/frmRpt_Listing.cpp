@@ -66,7 +66,7 @@ frmRpt_Listing::frmRpt_Listing(QWidget *parent) : QDialog(parent)
 
     lb1 = new QLabel(QStringLiteral("Company"), this);
     lb1->setObjectName(QStringLiteral("lb1"));
-    cbo1 = new QComboBox(this);
+    cbo1 = QeControls::MakeChoiceBox(this);
     cbo1->setObjectName(QStringLiteral("cbo1"));
     cbo1->setFixedWidth(vb::TwipsToPixels(2415));
     lb1->setBuddy(cbo1);

@@ -57,7 +57,7 @@ frmRpt_Outstanding::frmRpt_Outstanding(QWidget *parent) : QDialog(parent)
     Label1_0 = new QLabel(QStringLiteral("Select Group"), Shape1);
     Label1_0->setObjectName(QStringLiteral("Label1_0"));
     Label1_0->setFont(sansSerif());
-    cboAccGroup = new QComboBox(Shape1);
+    cboAccGroup = QeControls::MakeChoiceBox(Shape1);
     cboAccGroup->setObjectName(QStringLiteral("cboAccGroup"));
     cboAccGroup->setFont(sansSerif());
     cboAccGroup->setFixedWidth(vb::TwipsToPixels(3975));

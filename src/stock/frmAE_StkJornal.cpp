@@ -76,11 +76,11 @@ frmAE_StkJornal::frmAE_StkJornal(QWidget *parent) : QDialog(parent)
     picHdr = band("picHdr");
     PaintBack(picHdr, 0xC0E0FF);   // red 255, green 224, blue 192
     lblComp = MakeLabel(picHdr, "lblComp", QStringLiteral("Company"));
-    cboComp = new QComboBox(picHdr);
+    cboComp = QeControls::MakeChoiceBox(picHdr);
     cboComp->setObjectName(QStringLiteral("cboComp"));
     cboComp->setFixedWidth(px(2895));
     lblGodown = MakeLabel(picHdr, "lblGodown", QStringLiteral("Godown"));
-    cboGodown = new QComboBox(picHdr);
+    cboGodown = QeControls::MakeChoiceBox(picHdr);
     cboGodown->setObjectName(QStringLiteral("cboGodown"));
     cboGodown->setFixedWidth(px(2895));
     lblVNo = MakeLabel(picHdr, "lblVNo", QStringLiteral("No"));

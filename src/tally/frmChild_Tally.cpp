@@ -149,7 +149,7 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     lblTo->setAlignment(Qt::AlignCenter);
     txtDT2 = QeControls::MakeDateEdit(grpRange, QStringLiteral("txtDT2"), QStringLiteral("dd-MM-yyyy"));
     lblVType = MakeLabel(grpRange, "lblVType", QStringLiteral("Vou/Type"));
-    cboVType = new QComboBox(grpRange);
+    cboVType = QeControls::MakeChoiceBox(grpRange);
     cboVType->setObjectName(QStringLiteral("cboVType"));
     cmdX_VType = MakeButton(grpRange, "cmdX_VType", QStringLiteral("x"));
     cmdX_VType->setFixedWidth(px(375));

@@ -173,7 +173,7 @@ void frmAddEdit_Voucher::buildWindow()
     QComboBox **combos[3] = {&cbo1, &cbo2, &cbo3};
     const char *comboNames[3] = {"cbo1", "cbo2", "cbo3"};
     for (int i = 0; i < 3; ++i) {
-        auto *c = new QComboBox(shpBody);
+        auto *c = QeControls::MakeChoiceBox(shpBody);
         c->setObjectName(QLatin1String(comboNames[i]));
         c->setEditable(false);
         QeControls::FitToText(c, QString::fromLatin1(QeControls::Widest::AccountName));

@@ -2226,12 +2226,15 @@ void TestQeFlexGrid::fixedColumnsStandStill()
     QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
     QCOMPARE(g->MouseCol(), fixed - 1);
     QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge - 3, header->height() / 2));
+    const int across = h->value();
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, onSerial);
     QCOMPARE(g->MouseCol(), fixed - 1);
     QCOMPARE(g->MouseRow(), viewRow + 1);
     QCOMPARE(g->Row(), viewRow + 1);            // the cursor takes the first column it may stand on
     QCOMPARE(g->Col(), fixed);
-    checkScrollAgrees(*g, "click on a fixed cell");
+    // ...and the view stays where the click found it (tst_gridnav).
+    QCOMPARE(h->value(), across);
+    checkScrollAgrees(*g, "click on a fixed cell", false);
 
     QTest::keyClick(g, Qt::Key_End);
     for (int steps = 0; g->Col() > fixed && steps < 20; ++steps) {
@@ -2316,8 +2319,8 @@ void TestQeFlexGrid::editorFollowsItsCell()
 
 // The scroll bar or the wheel may leave the current cell under the fixed column or out of
 // sight; the next act that makes a cell current brings it wholly into view, clear of the fixed
-// column: a key, whether it moves the cursor or finds it at the edge already, a click on the
-// part of it in sight, Row or Col set from code, a refill.
+// column: a key, whether it moves the cursor or finds it at the edge already, Row or Col set
+// from code, a refill. (A click leaves the view where it is: tst_gridnav.)
 void TestQeFlexGrid::currentCellComesClearOfTheFixedColumns_data()
 {
     QTest::addColumn<int>("col");
@@ -2328,7 +2331,6 @@ void TestQeFlexGrid::currentCellComesClearOfTheFixedColumns_data()
     QTest::newRow("Up on the first row") << 1 << "far" << "up";
     QTest::newRow("Right at the last column") << 15 << "start" << "right";
     QTest::newRow("End at the last column") << 15 << "start" << "end";
-    QTest::newRow("click on the part in sight") << 2 << "under" << "click";
     QTest::newRow("Col set again, as a refill sets it") << 3 << "far" << "col";
     QTest::newRow("Row set again") << 3 << "far" << "row";
 }
@@ -2368,16 +2370,10 @@ void TestQeFlexGrid::currentCellComesClearOfTheFixedColumns()
         QTest::keyClick(g, Qt::Key_Right);
     else if (act == QLatin1String("end"))
         QTest::keyClick(g, Qt::Key_End);
-    else if (act == QLatin1String("click"))
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, QPoint(std::max(edge, away.left()) + 3, away.center().y()));
     else if (act == QLatin1String("col"))
         g->setCol(col);
     else
         g->setRow(g->Row());
-    // A click scrolls once the time for a second click of a double click is over, so that
-    // the double click lands on the cell of the first.
-    if (act == QLatin1String("click"))
-        QTRY_VERIFY_WITH_TIMEOUT(g->visualRect(g->currentIndex()).left() >= edge, 120000);
     QCOMPARE(g->Col(), col);
     checkScrollAgrees(*g, qPrintable(act));
 }
