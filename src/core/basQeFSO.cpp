@@ -59,10 +59,9 @@ bool DeleteFileIfExists(const QString &path)
     const QFileInfo fi(path);
     if (!fi.exists() && !fi.isSymLink()) { return true; }
     if (fi.isDir()) { return false; }
-    QFile f(path);
-    // A read-only file is deleted all the same.
-    f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
-    return f.remove();
+    // A read-only file is deleted all the same: removing a name needs only the right to write in
+    // its folder, so nothing is changed by the name first (a link's target least of all).
+    return QFile::remove(path);
 }
 
 namespace {

@@ -86,6 +86,20 @@ void TestBasQeFSO::deleteFile()
     QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
     QVERIFY(basQeFSO::DeleteFileIfExists(path));
     QVERIFY(!QFileInfo::exists(path));
+
+    // A link goes; the read-only file it leads to stays as it was, its mode too.
+    const QString target = dir.filePath(QStringLiteral("kept.txt"));
+    QFile k(target);
+    QVERIFY(k.open(QIODevice::WriteOnly) && k.write("kept") == 4);
+    k.close();
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0400) == 0);
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(basQeFSO::DeleteFileIfExists(link));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0400);
 }
 
 void TestBasQeFSO::tempFile()
@@ -218,12 +232,12 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("TEXT"));
     const QString folder = QFileInfo(path).path();
-    QCOMPARE(QFileInfo(folder).path(), QFileInfo(inTemp ? temp : runtime.path()).canonicalFilePath());
     struct stat st;
     QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
     QVERIFY(S_ISDIR(st.st_mode));
     QCOMPARE(st.st_uid, ::geteuid());
     QCOMPARE(int(st.st_mode & 077), 0);
+    QCOMPARE(QFileInfo(folder).path(), QFileInfo(inTemp ? temp : runtime.path()).canonicalFilePath());
     QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(int(st.st_mode & 0777), 0600);
