@@ -7,7 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QUrl>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace basQeFSO {
 
@@ -52,10 +59,9 @@ bool DeleteFileIfExists(const QString &path)
     const QFileInfo fi(path);
     if (!fi.exists() && !fi.isSymLink()) { return true; }
     if (fi.isDir()) { return false; }
-    QFile f(path);
-    // A read-only file is deleted all the same.
-    f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
-    return f.remove();
+    // A read-only file is deleted all the same: removing a name needs only the right to write in
+    // its folder, so nothing is changed by the name first (a link's target least of all).
+    return QFile::remove(path);
 }
 
 namespace {
@@ -90,16 +96,143 @@ QString GetTempFileNameWithPrefix(const QString &prefix)
     return makeTempFile(prefix, f);
 }
 
+namespace {
+
+// An open file or folder, closed when it goes.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd()
+    {
+        if (fd >= 0) { ::close(fd); }
+    }
+};
+
+// Whether no one but the user and root can move, rename or replace an entry of the user's own in
+// the folder: it is the user's or root's, and either no one else may write in it (with an access
+// list, the group bits are its mask) or it is sticky.
+bool keepsOwnEntries(const struct stat &st)
+{
+    const uid_t user = ::geteuid();
+    return S_ISDIR(st.st_mode) && (st.st_uid == user || st.st_uid == 0)
+        && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
+}
+
+// Opens the folder at `path` (walked from the root by its real path, no link followed) where no
+// one but the user and root can move or replace anything on the way to a folder of the user's in
+// it: every folder on the way, the last included, keepsOwnEntries. Gives its handle and `real`,
+// the path walked, or -1.
+int openSafeBase(const QString &path, QString &real)
+{
+    if (path.isEmpty()) { return -1; }
+    real = QFileInfo(path).canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(QLatin1Char('/'))) { return -1; }
+    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (at < 0 || ::fstat(at, &st) != 0 || !keepsOwnEntries(st)) {
+        if (at >= 0) { ::close(at); }
+        return -1;
+    }
+    for (const QByteArray &part : QFile::encodeName(real).split('/')) {
+        if (part.isEmpty()) { continue; }
+        const int next = ::openat(at, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(at);
+        at = next;
+        if (at < 0 || ::fstat(at, &st) != 0 || !keepsOwnEntries(st)) {
+            if (at >= 0) { ::close(at); }
+            return -1;
+        }
+    }
+    return at;
+}
+
+// Whether the open folder is one only the user may enter: the user's own, no permission of its
+// group's or every user's (a setgid bit, from a setgid folder it was made in, aside).
+bool onlyUsersFolder(int folder)
+{
+    struct stat st;
+    return ::fstat(folder, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Opens, making it where it is missing, the folder `name` in `base` for the user alone; -1 where
+// what is at the name is not the user's own folder that only the user may enter (a link, another
+// user's folder, one others may enter), which then stays as it is.
+int openOwnFolder(int base, const QByteArray &name)
+{
+    const bool made = ::mkdirat(base, name.constData(), 0700) == 0;
+    if (!made && errno != EEXIST) { return -1; }
+    const int folder = ::openat(base, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) { return -1; }
+    // One just made keeps no more than 0700 of its mode, whatever the umask took from the user.
+    if (made) { (void)::fchmod(folder, 0700); }
+    if (!onlyUsersFolder(folder)) {
+        ::close(folder);
+        return -1;
+    }
+    return folder;
+}
+
+// Makes a new text file for another program in a folder only the user may enter, so that no one
+// else can put a text or a link at the name that program is given: "Ornivex-texts-<uid>" in the
+// temporary folder (or, where others could move things about on the way there, in the user's
+// runtime folder, or /tmp), made 0700 and checked each time; where something else is at that
+// name, a folder of a fresh name beside it. The file is made by the folder's handle, new, not
+// following a link, 0600. Gives the open file and its path, or -1 with no path.
+int makeTextFile(QString &path)
+{
+    const QStringList bases{QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")};
+    for (const QString &basePath : bases) {
+        QString real;
+        const Fd base(openSafeBase(basePath, real));
+        if (base.fd < 0) { continue; }
+        const QByteArray fixed = "Ornivex-texts-" + QByteArray::number(::geteuid());
+        QByteArray folderName = fixed;
+        int folder = openOwnFolder(base.fd, fixed);
+        for (int attempt = 0; folder < 0 && attempt < 20; ++attempt) {
+            folderName = fixed + '-' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
+            folder = openOwnFolder(base.fd, folderName);
+        }
+        if (folder < 0) { continue; }
+        const Fd inside(folder);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = "qe_" + QByteArray::number(QRandomGenerator::system()->generate(), 36) + ".tmp";
+            const int file = ::openat(inside.fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (file < 0) {
+                if (errno == EEXIST) { continue; }
+                break;
+            }
+            path = real + QLatin1Char('/') + QFile::decodeName(folderName)
+                 + QLatin1Char('/') + QFile::decodeName(name);
+            return file;
+        }
+    }
+    path.clear();
+    return -1;
+}
+
+} // namespace
+
 QString ShowTextInNotepad(const QString &text, bool &show)
 {
-    QTemporaryFile f;
-    const QString path = makeTempFile(QStringLiteral("qe_"), f);
-    if (path.isEmpty()) { return QString(); }
-    // Written through the handle that made the file: whoever may rename things in the
-    // temporary folder cannot lead the text into another file by putting a link at its name.
+    QString path;
+    const Fd file(makeTextFile(path));
+    if (file.fd < 0) {
+        vb::MsgBox(QStringLiteral("No folder only you may enter could be found for the text to be shown in; it is not "
+                                  "shown."));
+        return QString();
+    }
+    if (g_madeHook) { g_madeHook(path); }
+    // Written through the handle that made the file; the editor is handed its name in a folder
+    // only the user may enter, on a way no one else may change.
     const QByteArray bytes = text.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush()) { return QString(); }
-    f.close();
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(file.fd, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n < 0 && errno == EINTR) { continue; }
+        if (n <= 0) { return QString(); }
+        at += n;
+    }
     if (show) { openTarget(path); }
     return path;
 }

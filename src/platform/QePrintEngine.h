@@ -307,7 +307,9 @@ public:
     // Writes the document as the PDF file `name` in a working folder of the program's own, by
     // the folder's handle (QeSafeWrite::WorkFolder::write). False with a reason as above.
     bool ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error = nullptr) const;
-    // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing.
+    // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing. A file
+    // the dialog names (Print to File) is written here as a PDF through QeSafeWrite, never by the
+    // printer by its name: a refused link or any other failure is prFailed with the reason.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);

@@ -110,28 +110,63 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     if (from <= 0) from = 1;
     if (to <= 0 || to > PageCount()) to = PageCount();
     if (from > to) return fail(QStringLiteral("The chosen pages are not in the document."));
+
+    // Paints the chosen pages, `passes` times over, on the device: the first on the page the
+    // device has (the dialog's paper and orientation), each further one on its own.
+    const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, double scale, int passes) -> QString {
+        bool first = true;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int p = from; p <= to; ++p) {
+                if (!first) {
+                    device.setPageLayout(layoutFor(d->pages[size_t(p - 1)].width, d->pages[size_t(p - 1)].height));
+                    if (!device.newPage()) return QStringLiteral("The printer refused a new page.");
+                }
+                first = false;
+                painter.save();
+                painter.scale(scale, scale);
+                RenderPage(painter, p);
+                painter.restore();
+            }
+        }
+        return QString();
+    };
+
+    // A file the dialog names (Print to File) is made here, as a PDF, and lands through the safe
+    // write as every other file the program writes: a link at its name or on its way is followed
+    // only where no one else could have put it, and the old file stays until the new one is
+    // whole. The printer is never handed the name.
+    const QString outputFile = printer.outputFileName();
+    if (!outputFile.isEmpty()) {
+        printer.setOutputFileName(QString());
+        QPageLayout firstPage = printer.pageLayout();
+        firstPage.setMinimumMargins(QMarginsF());
+        firstPage.setMargins(QMarginsF());
+        const int copyCount = std::max(1, printer.copyCount());
+        const QString title = printer.docName();
+        const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(outputFile, [&](QIODevice &file) -> QString {
+            QPdfWriter writer(&file);
+            writer.setResolution(1440);
+            writer.setCreator(QStringLiteral("Ornivex"));
+            writer.setTitle(title);
+            writer.setPageLayout(firstPage);
+            QPainter painter;
+            if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
+            const QString refused = paintPages(writer, painter, 1.0, copyCount);
+            painter.end();
+            return refused;
+        });
+        if (!written.ok()) return fail(written.error);
+        return prPrinted;
+    }
+
     // Copies the printer does not make itself are printed one after the other.
     const int passes = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-
     QPainter painter;
     if (!painter.begin(&printer)) return fail(QStringLiteral("The printer could not be started."));
-    const double sx = printer.resolution() / 1440.0;
-    bool first = true;
-    for (int pass = 0; pass < passes; ++pass) {
-        for (int p = from; p <= to; ++p) {
-            if (!first) {
-                printer.setPageLayout(layoutFor(d->pages[size_t(p - 1)].width, d->pages[size_t(p - 1)].height));
-                if (!printer.newPage()) {
-                    painter.end();
-                    return fail(QStringLiteral("The printer refused a new page."));
-                }
-            }
-            first = false;
-            painter.save();
-            painter.scale(sx, sx);
-            RenderPage(painter, p);
-            painter.restore();
-        }
+    const QString refused = paintPages(printer, painter, printer.resolution() / 1440.0, passes);
+    if (!refused.isEmpty()) {
+        painter.end();
+        return fail(refused);
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return fail(QStringLiteral("The printer reported an error."));

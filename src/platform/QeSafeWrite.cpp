@@ -106,25 +106,23 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-// Whether a link found in `folder` may be followed: only where no one but the user and root can
-// have put it at that name. That is a folder no one but the user (and root) may write in: the
-// user's own or root's, and neither its group nor every user may write in it (with an access
-// list the group bits bound every entry of the list but the owner's, so they say it for the list
-// too); or a sticky folder of the user's or root's, where no one but them and the link's owner
-// may rename or remove an entry, when the link is the user's own or root's and has no other name
-// (a second name could have been made elsewhere by anyone who may write there). Who owns a link
-// says nothing of who moved it to its name where others may rename entries, and a folder's owner
-// may rename any entry in it, sticky or not.
-bool mayFollow(const struct stat &link, const struct stat &folder)
+// Whether no one but the user and root may put, move or rename anything in the folder: it is the
+// user's own or root's, and neither its group nor every user may write in it. With an access
+// list the group bits are the list's mask, which bounds every entry of the list but the owner's,
+// so they say it for the list too.
+bool othersMayNotWrite(const struct stat &folder)
 {
     const uid_t user = ::geteuid();
-    const bool trustedFolder = folder.st_uid == user || folder.st_uid == 0;
-    if (!trustedFolder)
-        return false;
-    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return true;
-    return (folder.st_mode & S_ISVTX) != 0 && (link.st_uid == user || link.st_uid == 0) && link.st_nlink == 1;
+    return (folder.st_uid == user || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
+
+// Whether a link found in `folder` may be followed: only where no one but the user and root can
+// have put it at that name, a folder othersMayNotWrite says so of. Who owns a link says nothing
+// of who moved it to its name: anyone who may write in a folder may move an entry into it from
+// any folder he may write in, and a moved link keeps its owner. A sticky bit only stops others
+// from renaming or removing what is already in the folder, so a sticky folder others may write
+// in (the system's temporary folder among them) follows no link either, the user's own included.
+bool mayFollow(const struct stat &folder) { return othersMayNotWrite(folder); }
 
 // Where a write lands: the folder the file is (or is to be) in and its name there, and the
 // folder's absolute path for messages. The folder is held by a handle that needs no right to
@@ -223,7 +221,7 @@ Landing land(const QString &path)
             struct stat folder;
             if (::fstat(at.get(), &folder) != 0)
                 return refusal(systemError(errno));
-            if (!mayFollow(st, folder)) {
+            if (!mayFollow(folder)) {
                 return refusal(QStringLiteral("%1 is a link in a folder where others may put or move links; such a "
                                               "link is not followed")
                                    .arg(QFile::decodeName(atPath + '/' + part)));
@@ -790,6 +788,19 @@ Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options 
     const QString notOwn = QStringLiteral("%1 is not a plain file of the user's own with no other name; nothing is "
                                           "appended to it")
                                .arg(to.pathOf(to.name));
+    // Only in a folder no one else may write in: elsewhere another user may have moved a file of
+    // the user's own, with its one name, to this name (from any folder he may write in), and the
+    // lines would go into it. Nothing is made, opened or changed there.
+    struct stat folder;
+    if (::fstat(to.folder.get(), &folder) != 0)
+        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
+    if (!othersMayNotWrite(folder)) {
+        return failed(Outcome::Open,
+                      QStringLiteral("%1 is in a folder others may write in or move files into; nothing is appended "
+                                     "to it")
+                          .arg(to.pathOf(to.name)),
+                      QFileDevice::OpenError);
+    }
     const mode_t mode = options.permissions ? modeOf(*options.permissions) : 0666;
     // Opened once, by the folder's handle, without following a link (one put at the name once
     // the walk was past it) and without waiting on a pipe; every byte goes through this handle.

@@ -21,15 +21,17 @@
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
-// A symbolic link on the way to the file (at its name, or as a folder of its path) is followed
-// only where no one but the user and root can have put it at that name: in a folder that no one
-// but the user (and root) may write in, or in a sticky folder of the user's or root's when the
-// link is the user's own or root's, with no other name. Anywhere else (a folder its group or
-// every user may write in, another user's folder, sticky or not) the write is refused with the
-// link named and writes nothing, whoever owns the link: another user may have moved the user's
-// own link to that name, so that it aims the write at the user's own files. A link put at the
-// file's name once the walk is past it is replaced by the new file where the folder lets the
-// user replace it, and else the write is refused; either way the file it leads to never changes.
+// A symbolic link on the way to the file (at its name, or as a folder of its path, before a ".."
+// too) is followed only where no one but the user and root can have put it at that name: in a
+// folder of the user's or root's that no one else may write in (neither its group nor every user;
+// with an access list, its mask stands for the group). Anywhere else the write is refused with the
+// link named and writes nothing, whoever owns the link and whether or not the folder is sticky:
+// anyone who may write in a folder may move an entry into it from another folder, so the user's
+// own link may have been moved to that name to aim the write at the user's own files (and a
+// sticky bit only guards what is already in the folder). The user's own link in the system's
+// temporary folder is refused too. A link put at the file's name once the walk is past it is
+// replaced by the new file where the folder lets the user replace it, and else the write is
+// refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -90,10 +92,12 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 // Appends `bytes` to the file at `path` (a log), made when missing: the path walked as every
 // write's is, the file opened once, by its folder's handle and without following a link, and
 // written through that handle alone. Only a plain file of the user's own with no other name is
-// appended to: another user's file, one with a second name (which someone who may write in the
-// folder could have given a file of the user's), a link put at the name once the walk was past
-// it, or anything else, is refused with its name and stays as it is. options.permissions: those
-// of a new file from the start, and of an older one before anything is appended to it.
+// appended to, and only in a folder no one else may write in (as the link rule says it: the
+// user's or root's, no group or other write bit), where no one else can have moved a file of the
+// user's to that name. A file in any other folder, another user's file, one with a second name,
+// a link put at the name once the walk was past it, or anything else, is refused with its name
+// and stays as it is, its permissions too. options.permissions: those of a new file from the
+// start, and of an older one before anything is appended to it.
 Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options = {});
 
 // The name of a part folder of `targetFileName`: ".<name>.<eight hex digits>.part", the digits

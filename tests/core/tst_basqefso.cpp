@@ -39,6 +39,8 @@ private slots:
     void tempFile();
     void textInViewer();
     void textThroughTheHandleThatMadeIt();
+    void textInFolderOnlyTheUserEnters_data();
+    void textInFolderOnlyTheUserEnters();
     void presets_data();
     void presets();
     void filterParsing();
@@ -84,6 +86,20 @@ void TestBasQeFSO::deleteFile()
     QVERIFY(f.setPermissions(QFileDevice::ReadOwner));
     QVERIFY(basQeFSO::DeleteFileIfExists(path));
     QVERIFY(!QFileInfo::exists(path));
+
+    // A link goes; the read-only file it leads to stays as it was, its mode too.
+    const QString target = dir.filePath(QStringLiteral("kept.txt"));
+    QFile k(target);
+    QVERIFY(k.open(QIODevice::WriteOnly) && k.write("kept") == 4);
+    k.close();
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0400) == 0);
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(basQeFSO::DeleteFileIfExists(link));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 0777), 0400);
 }
 
 void TestBasQeFSO::tempFile()
@@ -131,15 +147,14 @@ void TestBasQeFSO::textInViewer()
     QCOMPARE(g_opened.size(), 3);
 }
 
-// The text goes into the file the program made, through the handle that made it: a link that
-// another member of the group of a (non-sticky) temporary folder puts at its name in between
-// leads nothing into the user's own file.
+// The text goes into the file the program made, through the handle that made it: a link put at
+// its name in between (by the user, the only one who may enter its folder) leads nothing into
+// the user's own file.
 void TestBasQeFSO::textThroughTheHandleThatMadeIt()
 {
     QTemporaryDir base;
     QDir dir(base.path());
     QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("home")));
-    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("tmp"))).constData(), 02775) == 0);
     g_aimedAt = dir.filePath(QStringLiteral("home/secret.db"));
     QFile secret(g_aimedAt);
     QVERIFY(secret.open(QIODevice::WriteOnly) && secret.write("PRECIOUS") == 8);
@@ -154,9 +169,85 @@ void TestBasQeFSO::textThroughTheHandleThatMadeIt()
     QVERIFY(!path.isEmpty());
     QVERIFY(secret.open(QIODevice::ReadOnly));
     QCOMPARE(secret.readAll(), QByteArray("PRECIOUS"));
-    QFile moved(dir.filePath(QStringLiteral("tmp/moved")));
+    QFile moved(QFileInfo(path).path() + QStringLiteral("/moved"));
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), QByteArray("DEV-TEXT"));
+}
+
+void TestBasQeFSO::textInFolderOnlyTheUserEnters_data()
+{
+    QTest::addColumn<int>("tempMode");   // of the temporary folder, root's
+    QTest::addColumn<QString>("planted"); // at the fixed name in it: "", "folder" (another user's
+                                          // 0777 folder), "open" (the user's own 0755 folder),
+                                          // "link" (to a folder of the user's own)
+    QTest::addColumn<bool>("inTemp");     // the text lies in the temporary folder, else in the
+                                          // user's runtime folder
+    QTest::newRow("a sticky temporary folder every user may write in") << 01777 << "" << true;
+    QTest::newRow("the user's private temporary folder") << 0700 << "" << true;
+    QTest::newRow("a setgid temporary folder of the group") << 02770 << "" << false;
+    QTest::newRow("a temporary folder its group may write in") << 0770 << "" << false;
+    QTest::newRow("another user's folder at the fixed name") << 01777 << "folder" << true;
+    QTest::newRow("a folder of the user's others may enter at the fixed name") << 01777 << "open" << true;
+    QTest::newRow("a link at the fixed name") << 01777 << "link" << true;
+}
+
+// A text handed to another program lies in a folder only the user may enter (the user's own, no
+// permission of its group's or every user's), in a folder where no one else may move or replace
+// it: in a temporary folder others may rename things in, it is made in the user's runtime folder
+// instead. What another user put at the folder's fixed name, or a folder of the user's others may
+// enter, or a link, is not used and stays as it is.
+void TestBasQeFSO::textInFolderOnlyTheUserEnters()
+{
+    QFETCH(int, tempMode);
+    QFETCH(QString, planted);
+    QFETCH(bool, inTemp);
+    if (planted == QLatin1String("folder") && ::geteuid() != 0)
+        QSKIP("giving a folder to another user needs root");
+    QTemporaryDir base, runtime;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("mine")));
+    const QString temp = dir.filePath(QStringLiteral("tmp"));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&oldRuntime] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+    const QString fixed = temp + QStringLiteral("/Ornivex-texts-") + QString::number(::geteuid());
+    if (planted == QLatin1String("folder") || planted == QLatin1String("open")) {
+        QVERIFY(QDir().mkdir(fixed));
+        const bool others = planted == QLatin1String("folder");
+        QVERIFY(::chmod(QFile::encodeName(fixed).constData(), others ? 0777 : 0755) == 0);
+        if (others)
+            QVERIFY(::chown(QFile::encodeName(fixed).constData(), 65534, 65534) == 0);
+    } else if (planted == QLatin1String("link")) {
+        QVERIFY(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("mine"))).constData(),
+                          QFile::encodeName(fixed).constData()) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(temp).constData(), mode_t(tempMode)) == 0);
+    const TempPathAt tempAt(temp);
+    g_opened.clear();
+
+    bool show = true;
+    const QString path = basQeFSO::ShowTextInNotepad(QStringLiteral("TEXT"), show);
+    QCOMPARE(g_opened, QStringList{path});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("TEXT"));
+    const QString folder = QFileInfo(path).path();
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(int(st.st_mode & 077), 0);
+    QCOMPARE(QFileInfo(folder).path(), QFileInfo(inTemp ? temp : runtime.path()).canonicalFilePath());
+    QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(int(st.st_mode & 0777), 0600);
+    // What was planted stays as it was, and holds nothing new.
+    if (!planted.isEmpty()) {
+        QVERIFY(folder != fixed);
+        QVERIFY(QDir(dir.filePath(QStringLiteral("mine"))).isEmpty());
+        if (planted != QLatin1String("link"))
+            QVERIFY(QDir(fixed).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
 }
 
 void TestBasQeFSO::presets_data()

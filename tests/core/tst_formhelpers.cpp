@@ -241,27 +241,33 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile_data()
 {
     QTest::addColumn<int>("folderMode");  // of the program folder
     QTest::addColumn<bool>("hardLink");   // at the log's name: a second name of the user's file, else
-                                          // the user's own link to it
+                                          // the user's own link to it (or, with `moved`, the file)
+    QTest::addColumn<bool>("moved");      // the user's file itself moved to the log's name
     QTest::addColumn<QString>("refusal"); // the message, after the log's path; empty: appended to
                                           // the file the link leads to
     const QString link = QStringLiteral(" is a link in a folder where others may put or move links; such a link is not "
                                         "followed");
-    QTest::newRow("a link, in a program folder its group may write in") << 0775 << false << link;
-    QTest::newRow("a link, in a program folder every user may write in") << 0777 << false << link;
+    QTest::newRow("a link, in a program folder its group may write in") << 0775 << false << false << link;
+    QTest::newRow("a link, in a program folder every user may write in") << 0777 << false << false << link;
     QTest::newRow("a second name of the user's file")
-        << 0755 << true
+        << 0755 << true << false
         << QStringLiteral(" is not a plain file of the user's own with no other name; nothing is appended to it");
-    QTest::newRow("a link, in the user's own program folder") << 0755 << false << QString();
+    QTest::newRow("the user's own file moved into a program folder its group may write in")
+        << 0775 << false << true
+        << QStringLiteral(" is in a folder others may write in or move files into; nothing is appended to it");
+    QTest::newRow("a link, in the user's own program folder") << 0755 << false << false << QString();
 }
 
-// The log is appended to through the one handle that opens it, and only as the user's own plain
-// file: a link at its name is followed only where no one else could have put it there, and a
-// second name of another file of the user's is refused. Refused, the log says why, names the
+// The log is appended to through the one handle that opens it, only as the user's own plain
+// file and only in a folder no one else may write in: a link at its name is followed only where
+// no one else could have put it there, a second name of another file of the user's is refused,
+// and so is the user's own file another member may have moved to its name. Refused, the log says why, names the
 // log's path, and the user's file stays as it was.
 void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
 {
     QFETCH(int, folderMode);
     QFETCH(bool, hardLink);
+    QFETCH(bool, moved);
     QFETCH(QString, refusal);
     QTemporaryDir base;
     QDir dir(base.path());
@@ -273,7 +279,10 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
     QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QString program = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
     const QByteArray log = QFile::encodeName(program + QStringLiteral("qe_sql_log.txt"));
-    if (hardLink)
+    if (moved) {
+        QVERIFY(::rename(QFile::encodeName(secret).constData(), log.constData()) == 0);
+        f.setFileName(QFile::decodeName(log));
+    } else if (hardLink)
         QVERIFY(::link(QFile::encodeName(secret).constData(), log.constData()) == 0);
     else
         QVERIFY(::symlink(QFile::encodeName(secret).constData(), log.constData()) == 0);
@@ -299,7 +308,7 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
         QVERIFY(!written);
         QCOMPARE(boxes.prompts(), QStringList{QFile::decodeName(log) + refusal});
         QCOMPARE(f.readAll(), QByteArray("PRECIOUS"));
-        QCOMPARE(fileMode(secret), 0640);
+        QCOMPARE(fileMode(f.fileName()), 0640);
     }
 }
 

@@ -33,6 +33,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using QeSafeWrite::Step;
@@ -50,6 +51,7 @@ enum class Leftover {
     MarkLinked,        // its mark given a second name
     FileLinked,        // the new file in it given a second name
     OpenToOthers,      // others may write in it
+    OpenToGroup,       // its group may write in it (0770), every user nothing
     Renamed,           // given another name of a part name's look
     OthersOwn,         // another user's
     UsersFolder,       // a folder of the user's files at a part name
@@ -59,6 +61,7 @@ enum class Leftover {
     LinkInside,        // a link in it to the user's own file
     FolderInside,      // a folder in it, holding a file
     ReadableByOthers,  // others may read and enter it (0755)
+    ReadableByGroup,   // its group may read and enter it (0750), every user nothing
     LinkAtName,        // moved away, and a link to it at its name
 };
 
@@ -304,6 +307,41 @@ bool placeFile(const QString &path, uid_t owner, gid_t group, int mode, const QB
         && ::rename(native.constData(), QFile::encodeName(path).constData()) == 0;
 }
 
+// Gives the folder at `path` an access list that lets the user `uid` read, enter and write in it,
+// keeping what its mode gives its owner, group and every user (the list's mask lets all of
+// that through). Written as the system keeps the list, so no tool is needed; gives 0 or errno.
+int allowToWrite(const QString &path, uid_t uid)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(path);
+    if (::stat(native.constData(), &st) != 0)
+        return errno;
+    // The layout of "system.posix_acl_access": a version, then entries of a tag, permissions and
+    // an id, in the order of their tags.
+    struct Entry {
+        quint16 tag, perm;
+        quint32 id;
+    };
+    constexpr quint16 userObj = 0x01, user = 0x02, groupObj = 0x04, mask = 0x10, other = 0x20;
+    constexpr quint32 noId = 0xffffffff;
+    const Entry entries[] = {
+        {userObj, quint16((st.st_mode >> 6) & 7), noId}, {user, 7, quint32(uid)},
+        {groupObj, quint16((st.st_mode >> 3) & 7), noId}, {mask, 7, noId},
+        {other, quint16(st.st_mode & 7), noId},
+    };
+    QByteArray list;
+    const quint32 version = 2;
+    list.append(reinterpret_cast<const char *>(&version), sizeof version);
+    for (const Entry &e : entries) {
+        list.append(reinterpret_cast<const char *>(&e.tag), 2);
+        list.append(reinterpret_cast<const char *>(&e.perm), 2);
+        list.append(reinterpret_cast<const char *>(&e.id), 4);
+    }
+    return ::setxattr(native.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0
+             ? 0
+             : errno;
+}
+
 // A link at `link` to `target`, owned by `owner`.
 bool plantLink(const QString &target, const QString &link, uid_t owner)
 {
@@ -361,6 +399,8 @@ private slots:
     void workFolderFilesByHandle();
     void raceWithPlantedLinks_data();
     void raceWithPlantedLinks();
+    void appendsOnlyToOwnFileInOwnFolder_data();
+    void appendsOnlyToOwnFileInOwnFolder();
 };
 
 void TestQeSafeWrite::permissions_data()
@@ -670,6 +710,7 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     QTest::addColumn<QString>("name");        // the file written, below the test's folder
     QTest::addColumn<QString>("refused");     // the link refused; empty: the write goes through
     QTest::addColumn<QString>("written");     // the file that gets the bytes, where one does
+    QTest::addColumn<bool>("othersByList");   // an access list of "shared" lets "other" write in it
     const QString book = QStringLiteral("shared/book.xlsx");
     const QString profile = QStringLiteral("home/profile");
     const QStringList othersToProfile{QStringLiteral("other shared/book.xlsx /home/profile")};
@@ -686,6 +727,7 @@ void TestQeSafeWrite::linksInSharedFolder_data()
         const char *folderOwner;
         QStringList links;
         QString write, refused, written;
+        bool othersByList = false; // another user may write in "shared" by its access list
     };
     const Case cases[] = {
         // Another user's link in a sticky folder every user may write to.
@@ -695,9 +737,8 @@ void TestQeSafeWrite::linksInSharedFolder_data()
         {"dangling", 01777, "root", {QStringLiteral("other shared/book.xlsx /home/new.xlsx")}, book, book, {}},
         {"into another user's open folder", 01777, "root", {QStringLiteral("other shared/book.xlsx /theirs/book.xlsx")},
          book, book, {}},
-        {"reached through the user's own link", 01777, "root",
-         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book,
-         QStringLiteral("shared/hop"), {}},
+        {"reached through the user's own link (the first on the way is refused)", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("other shared/hop /home/profile")}, book, book, {}},
         {"a folder on the way", 01777, "root", {QStringLiteral("other shared/dir /home")}, QStringLiteral("shared/dir/profile"),
          dir, {}},
         {"owned by neither the user nor the folder's owner", 01777, "third", othersToProfile, book, book, {}},
@@ -730,19 +771,41 @@ void TestQeSafeWrite::linksInSharedFolder_data()
          inDir, dir, {}},
         {"root's link in a setgid folder of the group", 02775, "other", rootsToProfile, book, book, {}},
         {"root's link in a folder every user may write in, not sticky", 0777, "root", rootsToProfile, book, book, {}},
-        // Links the rule follows: where no one but the user and root can have put them.
-        {"the user's own link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
-        {"the user's own dangling link", 01777, "root", {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {},
-         QStringLiteral("home/new.xlsx")},
-        {"root's link", 01777, "root", rootsToProfile, book, {}, profile},
-        {"a chain of the user's links", 01777, "root",
-         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
-        {"a folder of the user's on the way", 01777, "root", {QStringLiteral("user shared/dir /home")},
-         QStringLiteral("shared/dir/profile"), {}, profile},
-        {"the user's own link in a sticky folder of root's its group may write in", 01775, "root",
-         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+        // A sticky folder others may write in follows no link either: anyone who may write in it
+        // may move an entry into it, and a moved link keeps its owner and its one name.
+        {"the user's own link in root's sticky folder every user may write in", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, book, {}},
+        {"the user's own dangling link in root's sticky folder every user may write in", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, book, {}},
+        {"root's link in root's sticky folder every user may write in", 01777, "root", rootsToProfile, book, book, {}},
+        {"a chain of the user's links in root's sticky folder every user may write in", 01777, "root",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, book, {}},
+        {"the user's own link as a folder on the way, in root's sticky folder every user may write in", 01777, "root",
+         ownFolderOnTheWay, QStringLiteral("shared/dir/profile"), dir, {}},
+        {"the user's own link before \"..\", in root's sticky folder every user may write in", 01777, "root",
+         ownFolderOnTheWay, QStringLiteral("shared/dir/../shared/book.xlsx"), dir, {}},
         {"the user's own link in the user's own sticky folder every user may write in", 01777, "user",
-         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, book, {}},
+        {"the user's own link in a sticky folder of root's its group may write in", 01775, "root",
+         {QStringLiteral("user shared/book.xlsx /home/profile")}, book, book, {}},
+        {"the user's own link in root's sticky setgid folder of the group", 03775, "root", ownToBooks, book, book, {}},
+        {"root's link in the user's own sticky setgid folder of the group", 03775, "user", rootsToProfile, book, book, {}},
+        {"the user's own link in root's setgid folder of the group", 02775, "root", ownToBooks, book, book, {}},
+        // A folder whose mode lets only its owner write, but whose access list lets another user
+        // write: the list's mask shows in the group bits.
+        {"the user's own link in the user's own sticky folder another user may write in by its access list", 01755,
+         "user", ownToBooks, book, book, {}, true},
+        {"root's link in root's folder another user may write in by its access list", 01755, "root", rootsToProfile, book,
+         book, {}, true},
+        // Links the rule follows: where no one but the user and root can have put them.
+        {"the user's own dangling link in the user's own folder", 0755, "user",
+         {QStringLiteral("user shared/book.xlsx /home/new.xlsx")}, book, {}, QStringLiteral("home/new.xlsx")},
+        {"a chain of the user's links in the user's own folder", 0755, "user",
+         {QStringLiteral("user shared/book.xlsx hop"), QStringLiteral("user shared/hop ../home/profile")}, book, {}, profile},
+        {"the user's own link before \"..\", in the user's private folder", 0700, "user", ownFolderOnTheWay,
+         QStringLiteral("shared/dir/../home/profile"), {}, profile},
+        {"root's link in the user's own sticky folder only the user may write in", 01755, "user", rootsToProfile, book, {},
+         profile},
         {"the user's own link in the user's private folder", 0700, "user",
          {QStringLiteral("user shared/book.xlsx /home/profile")}, book, {}, profile},
         {"the user's own link in the user's own folder", 0755, "user", {QStringLiteral("user shared/book.xlsx /home/profile")},
@@ -756,16 +819,17 @@ void TestQeSafeWrite::linksInSharedFolder_data()
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const Case &c : cases) {
             QTest::addRow("%s: %s", wayName(way), c.name) << way << c.folderMode << QString::fromLatin1(c.folderOwner)
-                                                          << c.links << c.write << c.refused << c.written;
+                                                          << c.links << c.write << c.refused << c.written
+                                                          << c.othersByList;
         }
     }
 }
 
-// A link, at the file's name or as a folder on the way, is followed only where no one but the
-// user and root can have put it at that name: in a folder only the user (and root) may write in,
-// or in a sticky folder of the user's or root's when the link is the user's own or root's, with
-// no other name. Anywhere else the link is refused with its name, whoever owns it (another
-// member of the group, or the folder's owner, may have moved the user's own link there), and
+// A link, at the file's name or as a folder on the way (before a ".." too), is followed only
+// where no one but the user and root can have put it at that name: in a folder of the user's or
+// root's that no one else may write in, by its mode or by its access list. Anywhere else the
+// link is refused with its name, whoever owns it and sticky or not (another member of the group,
+// or anyone in a folder every user may write in, may have moved the user's own link there), and
 // nothing anywhere is written, made or changed. A link the rule follows is followed as before:
 // the file it leads to gets the bytes and the link stays. The user is a throw-away user, a
 // member of the group of "other", the user who plants most links.
@@ -780,6 +844,7 @@ void TestQeSafeWrite::linksInSharedFolder()
     QFETCH(QString, name);
     QFETCH(QString, refused);
     QFETCH(QString, written);
+    QFETCH(bool, othersByList);
     const std::vector<uid_t> ids = unusedIds(4);
     QCOMPARE(int(ids.size()), 4);
     const uid_t user = ids[0];
@@ -813,6 +878,14 @@ void TestQeSafeWrite::linksInSharedFolder()
         }
     }
     QVERIFY(giveTo(dir.filePath(QStringLiteral("shared")), owners.value(folderOwner), group, folderMode));
+    if (othersByList) {
+        const int error = allowToWrite(dir.filePath(QStringLiteral("shared")), owners[QStringLiteral("other")]);
+        if (error == ENOTSUP)
+            QSKIP("this file system keeps no access lists");
+        QCOMPARE(error, 0);
+        // The list's mask is what the group bits now say.
+        QVERIFY(fileMode(dir.filePath(QStringLiteral("shared"))) & S_IWGRP);
+    }
     const QMap<QString, QString> before = everythingIn(root);
 
     const QString said = runAsUser(user, user, {group}, [&] {
@@ -1356,6 +1429,9 @@ void changeLeftover(Leftover leftover, QString &at, const QString &secondName, c
     case Leftover::OpenToOthers:
         QVERIFY(::chmod(native.constData(), 0777) == 0);
         break;
+    case Leftover::OpenToGroup:
+        QVERIFY(::chmod(native.constData(), 0770) == 0);
+        break;
     case Leftover::Renamed: {
         const QString to = QFileInfo(at).path() + QLatin1Char('/') + renamed;
         QVERIFY(::rename(native.constData(), QFile::encodeName(to).constData()) == 0);
@@ -1378,6 +1454,9 @@ void changeLeftover(Leftover leftover, QString &at, const QString &secondName, c
         break;
     case Leftover::ReadableByOthers:
         QVERIFY(::chmod(native.constData(), 0755) == 0);
+        break;
+    case Leftover::ReadableByGroup:
+        QVERIFY(::chmod(native.constData(), 0750) == 0);
         break;
     case Leftover::LinkAtName: {
         const QString to = QFileInfo(at).path() + QStringLiteral("/moved");
@@ -1414,6 +1493,7 @@ void TestQeSafeWrite::removesOnlyItsOwnLeftovers_data()
         {"its mark with a second name", Leftover::MarkLinked, false, {}, false},
         {"its new file with a second name", Leftover::FileLinked, false, {}, false},
         {"open to others to write in", Leftover::OpenToOthers, false, {}, false},
+        {"open to its group to write in", Leftover::OpenToGroup, false, {}, false},
         {"renamed with upper-case hex", Leftover::Renamed, false, QStringLiteral(".%1.0123ABCD.part"), false},
         {"renamed with letters that are no hex", Leftover::Renamed, false, QStringLiteral(".%1.zzzzzzzz.part"), false},
         {"renamed with seven hex digits", Leftover::Renamed, false, QStringLiteral(".%1.0123abc.part"), false},
@@ -1537,6 +1617,11 @@ void TestQeSafeWrite::workFolders_data()
     QTest::newRow("its mark with a second name") << Leftover::MarkLinked << pdf << QString() << 0 << 0700 << none;
     QTest::newRow("open to others to write in") << Leftover::OpenToOthers << pdf << QString() << 0 << 0700 << none;
     QTest::newRow("open to others to read") << Leftover::ReadableByOthers << pdf << QString() << 0 << 0700 << none;
+    // Judged by its group's bits as well as every user's: its group alone may have put things in it.
+    QTest::newRow("open to its group to write in") << Leftover::OpenToGroup << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("open to its group to read") << Leftover::ReadableByGroup << pdf << QString() << 0 << 0700 << none;
+    QTest::newRow("empty and open to its group to read, in a setgid temporary folder")
+        << Leftover::ReadableByGroup << QStringList() << QString() << 0 << 02770 << made;
     QTest::newRow("open to others to read, in a setgid temporary folder")
         << Leftover::ReadableByOthers << pdf << QString() << 0 << 02770 << none;
     QTest::newRow("empty and open to others to read") << Leftover::ReadableByOthers << QStringList() << QString() << 0
@@ -1830,6 +1915,85 @@ void TestQeSafeWrite::raceWithPlantedLinks()
     after.remove(QStringLiteral("shared/book.xlsx"));
     before.remove(QStringLiteral("shared/book.xlsx"));
     QCOMPARE(after, before);
+}
+
+void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<QString>("folderOwner"); // "user", "root" or "other"
+    QTest::addColumn<QString>("file");        // at the log's name: "none", "own" (the user's 0644
+                                              // file), "own linked" (with a second name
+                                              // elsewhere), "other" (another user's 0666 file)
+    QTest::addColumn<QString>("refusal");     // after the log's path; empty: appended to
+    const QString inOpenFolder = QStringLiteral(" is in a folder others may write in or move files into; nothing is "
+                                                "appended to it");
+    const QString notOwn = QStringLiteral(" is not a plain file of the user's own with no other name; nothing is "
+                                          "appended to it");
+    QTest::newRow("the user's own file in the user's own folder") << 0755 << "user" << "own" << QString();
+    QTest::newRow("no file yet, in the user's private folder") << 0700 << "user" << "none" << QString();
+    QTest::newRow("the user's own file in root's folder") << 0755 << "root" << "own" << QString();
+    QTest::newRow("another user's file open to all, in the user's own folder") << 0755 << "user" << "other" << notOwn;
+    QTest::newRow("the user's own file with a second name") << 0755 << "user" << "own linked" << notOwn;
+    // The user's own file, with its one name, that another member may have moved there.
+    QTest::newRow("the user's own file in the user's own folder its group may write in")
+        << 0775 << "user" << "own" << inOpenFolder;
+    QTest::newRow("the user's own file in another member's setgid folder of the group")
+        << 02770 << "other" << "own" << inOpenFolder;
+    QTest::newRow("the user's own file in root's sticky folder every user may write in")
+        << 01777 << "root" << "own" << inOpenFolder;
+    QTest::newRow("the user's own file in another user's folder only he may write in")
+        << 0755 << "other" << "own" << inOpenFolder;
+    QTest::newRow("no file yet, in a folder its group may write in") << 0775 << "user" << "none" << inOpenFolder;
+}
+
+// A log is appended to only as the user's own plain file with one name, and only in a folder no
+// one else may write in: there no one else can have moved a file of the user's to its name.
+// Anywhere else nothing is made, appended or changed (the file's mode neither), and the
+// refusal names the file. A file appended to, or made, gets the caller's permissions.
+void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking the ids of throw-away users needs root");
+    QFETCH(int, folderMode);
+    QFETCH(QString, folderOwner);
+    QFETCH(QString, file);
+    QFETCH(QString, refusal);
+    const std::vector<uid_t> ids = unusedIds(3);
+    QCOMPARE(int(ids.size()), 3);
+    const uid_t user = ids[0], other = ids[1];
+    const gid_t group = ids[2];
+    const QMap<QString, uid_t> owners{{QStringLiteral("user"), user}, {QStringLiteral("root"), 0}, {QStringLiteral("other"), other}};
+    QTemporaryDir base;
+    const QString root = base.path();
+    QVERIFY(QDir(root).mkdir(QStringLiteral("logs")) && QDir(root).mkdir(QStringLiteral("theirs")));
+    QVERIFY(giveTo(root, 0, 0, 0755));
+    const QString log = root + QStringLiteral("/logs/qe_sql_log.txt");
+    if (file.startsWith(QLatin1String("own")))
+        QVERIFY(placeFile(log, user, user, 0644, "older line\n"));
+    else if (file == QLatin1String("other"))
+        QVERIFY(placeFile(log, nobody, nobody, 0666, "another user's\n"));
+    if (file == QLatin1String("own linked"))
+        QVERIFY(::link(QFile::encodeName(log).constData(), QFile::encodeName(root + QStringLiteral("/theirs/copy")).constData()) == 0);
+    QVERIFY(giveTo(root + QStringLiteral("/theirs"), other, other, 0755));
+    QVERIFY(giveTo(root + QStringLiteral("/logs"), owners.value(folderOwner), group, folderMode));
+    const QMap<QString, QString> before = everythingIn(root);
+
+    const QString said = runAsUser(user, user, {group}, [&] {
+        QeSafeWrite::Options ownerOnly;
+        ownerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
+        const QeSafeWrite::Outcome o = QeSafeWrite::AppendBytes(log, "a line\n", ownerOnly);
+        return o.ok() ? QStringLiteral("done") : QStringLiteral("step %1: %2").arg(int(o.step)).arg(o.error);
+    });
+
+    QMap<QString, QString> expected = before;
+    if (refusal.isEmpty()) {
+        QCOMPARE(said, QStringLiteral("done"));
+        expected[QStringLiteral("logs/qe_sql_log.txt")] =
+            QStringLiteral("600 %1:%2 file %3a line\n").arg(user).arg(folderMode & S_ISGID ? group : user).arg(file == QLatin1String("none") ? "" : "older line\n");
+    } else {
+        QCOMPARE(said, QStringLiteral("step %1: %2%3").arg(int(QeSafeWrite::Outcome::Open)).arg(log, refusal));
+    }
+    QCOMPARE(everythingIn(root), expected);
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWrite)

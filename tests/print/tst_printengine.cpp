@@ -2,6 +2,7 @@
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
 #include "platform/QePrintEngine.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
@@ -17,6 +18,8 @@
 #include <unicode/ubrk.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -77,6 +80,7 @@ private slots:
     void pdfFailuresReported();
     void printDialogCancelHonoured();
     void printToPdfPrinter();
+    void printToFileThroughTheSafeWrite();
     void previewControl();
 };
 
@@ -1774,6 +1778,81 @@ void TestPrintEngine::printToPdfPrinter()
     QString why;
     QCOMPARE(e.PrintDoc(nullptr, 1, QString(), &why), QePrintEngine::prFailed);
     QVERIFY(!why.isEmpty());
+}
+
+// A file the print dialog names is made by the program and lands as every file it writes: a
+// link at the name in a folder others may write in (the user's own link, moved there by another
+// member) is refused with the link named, and the file it leads to stays as it was; a plain name
+// gets a whole PDF of the chosen pages, and an older file there stays as it was when the new one
+// cannot be put in its place.
+void TestPrintEngine::printToFileThroughTheSafeWrite()
+{
+    QTemporaryDir dir;
+    QDir base(dir.path());
+    QVERIFY(base.mkdir(QStringLiteral("group")) && base.mkdir(QStringLiteral("private")));
+    const QString secret = base.filePath(QStringLiteral("private/secret.txt"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PRIVATE") == 7);
+    }
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    const QString link = base.filePath(QStringLiteral("group/list.pdf"));
+    QVERIFY(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(base.filePath(QStringLiteral("group"))).constData(), 02775) == 0);
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Printed page one"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page two"));
+    e.EndDoc();
+
+    printInto(link);
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prFailed);
+    QCOMPARE(why, link + QStringLiteral(" is a link in a folder where others may put or move links; such a link is "
+                                        "not followed"));
+    QFile kept(secret);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("PRIVATE"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                    | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.pdf")});
+
+    // A plain name: a whole PDF of the pages the dialog chose, as often as it asked.
+    const QString path = base.filePath(QStringLiteral("group/printed.pdf"));
+    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setFromTo(2, 2);
+        p.setCopyCount(2);
+        return true;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prPrinted);
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 2);
+    for (const QString &page : pages) {
+        QVERIFY(page.contains(QStringLiteral("Printed page two")));
+        QVERIFY(!page.contains(QStringLiteral("Printed page one")));
+    }
+
+    // The new file cannot be synced: the older one stays whole, and no part of the new is left.
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    const QByteArray before = older.readAll();
+    older.close();
+    QeSafeWrite::SetSyncCall([](QeSafeWrite::Sync, int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto unhook = qScopeGuard([] { QeSafeWrite::SetSyncCall({}); });
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prFailed);
+    QCOMPARE(why, QString::fromLocal8Bit(std::strerror(EIO)));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), before);
+    QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                    | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("list.pdf"), QStringLiteral("printed.pdf")}));
 }
 
 void TestPrintEngine::previewControl()

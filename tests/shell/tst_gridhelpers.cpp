@@ -1568,6 +1568,7 @@ void TestGridHelpers::exportRefusesAnotherUsersLink_data()
     QTest::newRow("another user's drop folder") << 0733 << true << false;
     QTest::newRow("the user's own link in a setgid folder of a group") << 02775 << true << true;
     QTest::newRow("the user's own link in another user's sticky folder every user may write to") << 01777 << true << true;
+    QTest::newRow("the user's own link in root's sticky folder every user may write to") << 01777 << false << true;
 }
 
 // In a folder others may write in (every user, a group, or another user's drop folder), a list
