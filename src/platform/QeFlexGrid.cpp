@@ -1037,16 +1037,24 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         }
         // Plain texts are measured widest first, by the most they can take drawn, and only while
         // one could still be wider than the widest measured: a column of thousands of texts
-        // measures a handful of them.
+        // measures a handful of them. Past the most it measures (a column of codes all alike,
+        // each of which could be the widest), a text counts at the sum of its characters'
+        // widths, which their drawn width hardly passes.
+        constexpr int MostMeasured = 256;
         std::make_heap(plainTexts.begin(), plainTexts.end());
-        while (!plainTexts.empty()) {
+        for (int measured = 0; !plainTexts.empty(); ++measured) {
             std::pop_heap(plainTexts.begin(), plainTexts.end());
             const auto [e, r] = plainTexts.back();
             plainTexts.pop_back();
             if (e <= w)
                 break;
+            const QString t = displayText(r, c);
+            if (measured == MostMeasured) {
+                w = std::max(w, int(std::ceil(chars.sum(t))));
+                break;
+            }
             ++m_autoSizeMeasured;
-            w = std::max(w, fm.horizontalAdvance(displayText(r, c)));
+            w = std::max(w, fm.horizontalAdvance(t));
         }
         widths.push_back(w + 10);
     }

@@ -26,7 +26,7 @@ namespace {
 constexpr int MarginPx = 10;
 constexpr int CheckBoxPx = 20;
 
-// The most texts of plain characters a column lays out to find its widest (see ColumnWidths).
+// The most texts of plain characters a column lays out to find its widest (see widestTexts).
 constexpr qsizetype MostLaidOut = 1000;
 
 // Texts of one font, measured as they are laid out, or estimated by the sum of their characters'

@@ -307,6 +307,7 @@ private slots:
     void plainTextFitsWithItsMargin();
     void autoSizeFollowsTheWidestDrawnText_data();
     void autoSizeFollowsTheWidestDrawnText();
+    void autoSizeOfManyCodesAlike();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2714,6 +2715,28 @@ void TestQeFlexGrid::autoSizeFollowsTheWidestDrawnText()
              qPrintable(QStringLiteral("%1 twips for a text of %2 pixels").arg(g.ColWidth(1)).arg(fm.horizontalAdvance(wide))));
     const qint64 measured = g.AutoSizeTextsMeasured() - before;
     QVERIFY2(measured > 0 && measured <= 8, qPrintable(QString::number(measured)));
+}
+
+// A long list of codes of one shape (bill numbers), each of which could be the widest by the most
+// it can take drawn, is as wide as its widest code, or a pixel more, from a few hundred measured.
+void TestQeFlexGrid::autoSizeOfManyCodesAlike()
+{
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(20001);
+    g.setFixedRows(1);
+    int widest = 0;
+    const QFontMetrics fm(g.font());
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.setTextMatrix(r, 1, QStringLiteral("SL/%1").arg(r, 5, 10, QLatin1Char('0')));
+        widest = std::max(widest, fm.horizontalAdvance(g.TextMatrix(r, 1)));
+    }
+    const qint64 before = g.AutoSizeTextsMeasured();
+    g.AutoSize(1);
+    const int width = g.ColWidth(1);
+    QVERIFY2(width >= vb::PixelsToTwips(widest + 10) && width <= vb::PixelsToTwips(widest + 12),
+             qPrintable(QStringLiteral("%1 twips for codes of %2 pixels").arg(width).arg(widest)));
+    QVERIFY2(g.AutoSizeTextsMeasured() - before <= 300, qPrintable(QString::number(g.AutoSizeTextsMeasured() - before)));
 }
 
 QTEST_MAIN(TestQeFlexGrid)
