@@ -3,7 +3,8 @@
 // once, and the one margin that makes that sum a bound of the width the text is drawn at: enough
 // to tell at once that a plain text fits its room, or cannot be the widest of a column, before
 // laying it out. Only plain printable ASCII on one line is summed; which texts are then laid
-// out is the caller's.
+// out is the caller's. The widths are those of the screen, or of a paint device given (a page or
+// a sheet of a resolution of its own).
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 class QeCharWidths {
 public:
     explicit QeCharWidths(const QFont &font) : m_fm(font) { m_advance.fill(-1); }
+    QeCharWidths(const QFont &font, const QPaintDevice *device) : m_fm(font, device) { m_advance.fill(-1); }
 
     // The sum of the characters' widths of `text` (QStringView or UTF-8 std::string_view), or -1
     // for a text that is not plain printable ASCII on one line. `letters`, when given, says

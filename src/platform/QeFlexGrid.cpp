@@ -1005,25 +1005,32 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
     // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
     // that is not plain printable ASCII on one line.
     QeCharWidths chars(font());
-    // Widths: every row is looked at when the grid is small; in a long list the fixed rows,
-    // the longest texts and the longest formatted cells (sums, bold rows) decide.
+    // A column is as wide as the widest text it draws. Every row is looked at when the grid is
+    // small. In a long list the fixed rows and every plain text count, each weighed by the most
+    // it can take drawn (one pass over its characters), never by its length: a text of many
+    // narrow letters draws narrower than a shorter one of wide letters. Only the texts a
+    // weighing cannot tell apart are chosen by their length: the cells of looks of their own
+    // (sums, bold rows), texts of other characters than plain ASCII, and figures shown through
+    // a format (their digits all take one width).
     constexpr int SampleAll = 3000;
     constexpr std::size_t Longest = 64;
     std::vector<int> widths;
     for (int c = col1; c <= col2; ++c) {
         std::vector<int> candidates;
+        // Plain one-line texts of the grid's font, by the most each can take drawn, with its row.
+        std::vector<std::pair<qreal, int>> plainTexts;
         if (Rows() <= SampleAll) {
             candidates.resize(std::size_t(Rows()));
             for (int r = 0; r < Rows(); ++r)
                 candidates[std::size_t(r)] = r;
         } else {
-            // The longest texts (by length, the later row first on a tie), kept in one pass
-            // from the last row up, so a text no longer than the shortest kept is passed by at
-            // once: each heap's least is at its front.
+            // The longest texts of each kind chosen by length (by length, the later row first
+            // on a tie), kept in one pass from the last row up, so a text no longer than the
+            // shortest kept is passed by at once: each heap's least is at its front.
             using Entry = std::pair<std::size_t, int>;
-            std::vector<Entry> plain, formatted;
-            plain.reserve(Longest + 1);
+            std::vector<Entry> formatted, other;
             formatted.reserve(Longest + 1);
+            other.reserve(Longest + 1);
             auto keep = [](std::vector<Entry> &heap, Entry e) {
                 if (heap.size() < Longest) {
                     heap.push_back(e);
@@ -1034,24 +1041,35 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
                     std::push_heap(heap.begin(), heap.end(), std::greater<>());
                 }
             };
+            // Whether the column shows its texts as they are stored (no format, list or check
+            // box turns them into others; a sum row shows no list's or check box's text).
+            const auto &ci = m_store.col(c);
+            const bool storedInSums = c < m_fixedCols || ci.format.isEmpty();
+            const bool asStored = storedInSums && (c < m_fixedCols || (!ci.comboHasIds && ci.dataType != flexDTBoolean));
+            plainTexts.reserve(std::size_t(Rows() - m_fixedRows));
             for (int r = Rows() - 1; r >= m_fixedRows; --r) {
-                std::vector<Entry> &heap = m_store.format(r, c) ? formatted : plain;
-                const std::size_t len = m_store.cell(r, c).size();
-                if (heap.size() == Longest && len <= heap.front().first)
+                const qeflex::CellText &ct = m_store.cell(r, c);
+                if (ct.isEmpty())
                     continue;
-                keep(heap, Entry(len, r));
+                if (m_store.format(r, c)) {
+                    keep(formatted, Entry(ct.size(), r));
+                    continue;
+                }
+                if (m_store.row(r).subtotal ? storedInSums : asStored) {
+                    if (const qreal e = chars.drawnAtMost(ct.view()); e >= 0) {
+                        plainTexts.emplace_back(e, r);
+                        continue;
+                    }
+                }
+                keep(other, Entry(ct.size(), r));
             }
             for (int r = 0; r < m_fixedRows; ++r)
                 candidates.push_back(r);
-            for (const Entry &e : plain)
-                candidates.push_back(e.second);
             for (const Entry &e : formatted)
                 candidates.push_back(e.second);
+            for (const Entry &e : other)
+                candidates.push_back(e.second);
         }
-        // Plain one-line texts of the grid's font are measured widest first, by the most they
-        // can take drawn, and only while one could still be the widest: a column of thousands
-        // of texts measures a handful of them.
-        std::vector<std::pair<qreal, QString>> plainTexts;
         int w = 0;
         for (int r : candidates) {
             QString t = displayText(r, c);
@@ -1060,7 +1078,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
                 const qreal e = chars.drawnAtMost(t);
                 if (e >= 0) {
-                    plainTexts.emplace_back(e, std::move(t));
+                    plainTexts.emplace_back(e, r);
                     continue;
                 }
             }
@@ -1071,6 +1089,7 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
                 tw = 0;
             else
                 tw = fm.horizontalAdvance(t);
+            ++m_autoSizeMeasured;
             if (!t.contains(QLatin1Char('\n')))
                 w = std::max(w, tw);
             else
@@ -1079,10 +1098,25 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
             if (CellCheckedAt(r, c) != flexNoCheckbox)
                 w = std::max(w, tw + 20);
         }
-        std::sort(plainTexts.begin(), plainTexts.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-        for (const auto &[e, t] : plainTexts) {
-            if (e < w)
+        // Plain texts are measured widest first, by the most they can take drawn, and only while
+        // one could still be wider than the widest measured: a column of thousands of texts
+        // measures a handful of them. Past the most it measures (a column of codes all alike,
+        // each of which could be the widest), a text counts at the sum of its characters'
+        // widths, which their drawn width hardly passes.
+        constexpr int MostMeasured = 256;
+        std::make_heap(plainTexts.begin(), plainTexts.end());
+        for (int measured = 0; !plainTexts.empty(); ++measured) {
+            std::pop_heap(plainTexts.begin(), plainTexts.end());
+            const auto [e, r] = plainTexts.back();
+            plainTexts.pop_back();
+            if (e <= w)
                 break;
+            const QString t = displayText(r, c);
+            if (measured == MostMeasured) {
+                w = std::max(w, int(std::ceil(chars.sum(t))));
+                break;
+            }
+            ++m_autoSizeMeasured;
             w = std::max(w, fm.horizontalAdvance(t));
         }
         widths.push_back(w + 10);

@@ -400,6 +400,9 @@ public:
     void AutoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
     int AutoSizeMode() const { return m_autoSizeMode; }
     void setAutoSizeMode(int mode) { m_autoSizeMode = mode; }
+    // The texts laid out to size columns to their texts (AutoSize outside row-height mode) since
+    // the grid was made.
+    qint64 AutoSizeTextsMeasured() const { return m_autoSizeMeasured; }
     bool WordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on);
     QString FontName() const;
@@ -664,6 +667,7 @@ private:
     mutable std::vector<int> m_roomTwips;         // widths of columns that give room; -1: none
     mutable bool m_roomStale = true;
     mutable FigureCost m_figureWork;
+    qint64 m_autoSizeMeasured = 0;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
     bool m_mayFold = false;                      // a node is collapsed or a row folded
     bool m_foldsStale = false;                   // the rows' folded marks want settling

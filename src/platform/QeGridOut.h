@@ -6,8 +6,10 @@
 // How much of that a page or a sheet can give is left to each road (the print engine shares a
 // page's width out among the widest columns; a sheet has a largest column width of its own).
 
+#include <functional>
 #include <vector>
 
+class QFont;
 class QeFlexGrid;
 
 namespace QeGridOut {
@@ -28,5 +30,17 @@ bool ColumnGoesOut(const QeFlexGrid &grid, int col);
 //   its words (a caption in a data row, "Overflow") and the figures of rows out of sight, which
 //   the tally leaves out, are measured as any text.
 std::vector<int> ColumnWidths(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols);
+
+// The font a workbook's readers draw its cells in: the sheet's default, Calibri 11 (Carlito, which
+// has Calibri's widths, where Calibri is not installed).
+QFont SheetFont();
+
+// The width in pixels at 96 dpi of each column's widest text among `rows`, as a workbook's reader
+// draws it: every text as the cell shows it, in SheetFont, bold where `bold` says the sheet writes
+// the cell bold, whatever font the window shows the grid in. Figures are measured as any text (a
+// sheet's font is not the grid's, so the grid's tally of them says nothing here). The room a
+// sheet's cell keeps around its text is the sheet's own and is not counted.
+std::vector<int> SheetTextWidths(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols,
+                                 const std::function<bool(int row, int col)> &bold);
 
 } // namespace QeGridOut

@@ -345,20 +345,24 @@ void QePrintEngine::Impl::keepWordsWhole(const Table &t, const std::vector<Ancho
     };
 
     // The width each column's widest word to be cut wants, with the padding given way, from the
-    // cells too wide for their column alone.
+    // cells too wide for their column alone: the word as it is drawn, and a hair more, so that
+    // the room its line is laid out in, the column's edges less its padding, is never short of
+    // it by the rounding of those edges (a word given its width exactly lost its last letter to
+    // the next line as often as not).
     std::vector<double> want(n, 0);
+    auto wants = [&](const Anchor &a, double wide) { return wide + tightPads(a) + Eps; };
     for (size_t i = 0; i < anchors.size(); ++i) {
         const Anchor &a = anchors[i];
         const size_t c = size_t(a.c);
-        if (a.cs != 1 || texts[i].isEmpty() || a.widest + tightPads(a) <= w[c] + Eps) continue;
+        if (a.cs != 1 || texts[i].isEmpty() || wants(a, a.widest) <= w[c]) continue;
         piecesOf(i, [&](double wide, bool cut) {
-            if (cut && wide + tightPads(a) > w[c] + Eps) want[c] = std::max(want[c], wide + tightPads(a));
+            if (cut && wants(a, wide) > w[c]) want[c] = std::max(want[c], wants(a, wide));
         });
     }
     double lack = 0;
     for (size_t c = 1; c < n; ++c)
-        if (want[c] > w[c] + Eps) lack += want[c] - w[c];
-    if (lack <= Eps) return;
+        if (want[c] > w[c]) lack += want[c] - w[c];
+    if (lack <= 0) return;
 
     // What the other columns can give: down to their widest word or figure with the usual
     // padding. A column a cell spans with others gives nothing.
@@ -373,19 +377,19 @@ void QePrintEngine::Impl::keepWordsWhole(const Table &t, const std::vector<Ancho
         }
         const size_t c = size_t(a.c);
         // No piece is wider than the cell's widest line.
-        if (want[c] > w[c] + Eps || a.widest + 2 * PadX <= own[c]) continue;
+        if (want[c] > w[c] || a.widest + 2 * PadX <= own[c]) continue;
         piecesOf(i, [&](double wide, bool) { own[c] = std::max(own[c], wide + 2 * PadX); });
     }
     std::vector<double> spare(n, 0);
     double room = 0;
     for (size_t c = 1; c < n; ++c) {
-        if (want[c] > w[c] + Eps || spanned[c]) continue;
+        if (want[c] > w[c] || spanned[c]) continue;
         spare[c] = std::max(0.0, w[c] - own[c]);
         room += spare[c];
     }
-    if (room + Eps < lack) return;
+    if (room < lack) return;
     for (size_t c = 1; c < n; ++c) {
-        if (want[c] > w[c] + Eps) w[c] = want[c];
+        if (want[c] > w[c]) w[c] = want[c];
         else w[c] -= spare[c] * lack / room;
     }
 }

@@ -700,7 +700,8 @@ bool isWriteError(int error)
 }
 
 // The narrowest column the export writes, and the widest a sheet's column can be (characters of
-// the sheet's default font).
+// the sheet's default font), and the width in pixels of that font's widest digit at 96 dpi.
+constexpr double SheetDigitPx = 7;
 constexpr double MinColumnChars = 4;
 constexpr double MaxColumnChars = 255;
 
@@ -755,6 +756,11 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         }
     }
 
+    // A sheet writes its header rows, sums and the grid's bold cells bold.
+    const auto boldAt = [fg](int r, int c) {
+        return r < fg->FixedRows() || fg->IsSubtotal(r) || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
+    };
+
     std::vector<ColumnKind> kinds;
     for (int c = 0; c < fg->Cols(); ++c)
         kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
@@ -801,19 +807,21 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         };
 
         // Column widths (characters) and hidden columns first: each column as wide as what its
-        // rows hold, whatever room the window gives it on screen, within the widths a sheet's
-        // column takes. The rows the sheet holds hidden count too: a reader who shows them again
-        // meets their figures whole.
+        // rows hold, as a reader draws it in the sheet's font, whatever room or font the window
+        // gives it on screen, within the widths a sheet's column takes. The rows the sheet holds
+        // hidden count too: a reader who shows them again meets their figures whole.
         {
             std::vector<int> rows, cols;
             for (int r = firstRow; r < fg->Rows(); ++r)
                 rows.push_back(r);
             for (int c = firstCol; c < fg->Cols(); ++c)
                 cols.push_back(c);
-            const std::vector<int> twips = QeGridOut::ColumnWidths(*fg, rows, cols);
+            const std::vector<int> px = QeGridOut::SheetTextWidths(*fg, rows, cols, boldAt);
             for (size_t i = 0; i < cols.size(); ++i) {
                 const int c = cols[i];
-                const double chars = std::clamp(twips[i] / 15.0 / 7.0, MinColumnChars, MaxColumnChars);
+                // A sheet's column is so many of its widest digit (7 pixels) wide, and 5 pixels
+                // more of room around the text, which the library adds to the width it is given.
+                const double chars = std::clamp(px[i] / SheetDigitPx, MinColumnChars, MaxColumnChars);
                 lxw_row_col_options colOpt = {};
                 colOpt.hidden = QeGridOut::ColumnGoesOut(*fg, c) ? LXW_FALSE : LXW_TRUE;
                 worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
@@ -831,7 +839,6 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                 rowOpt.hidden = LXW_TRUE;
                 worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
             }
-            const bool boldRow = r < fg->FixedRows() || fg->IsSubtotal(r);
             for (int c = firstCol; c < fg->Cols(); ++c) {
                 const SheetCell cell = r < fg->FixedRows()
                     ? textCell(fg->TextMatrix(r, c))
@@ -839,8 +846,7 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
                 if (cell.kind == SheetCell::Skip)
                     continue;
                 const lxw_col_t sc = lxw_col_t(c - firstCol);
-                const bool bold = boldRow || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
-                lxw_format *fmt = formatFor(cell.format, bold);
+                lxw_format *fmt = formatFor(cell.format, boldAt(r, c));
                 lxw_error err = LXW_NO_ERROR;
                 switch (cell.kind) {
                 case SheetCell::Skip:

@@ -6,7 +6,10 @@
 #include "platform/QeGridOut.h"
 #include "platform/VB.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -16,11 +19,14 @@ private slots:
     void wordColumns_data();
     void wordColumns();
     void manyTextsAlike();
+    void aTextKernedWiderThanItsCharacters();
     void figureColumnsFromTheirTally();
     void figureColumnsTheirWordsAndRowsOutOfSight_data();
     void figureColumnsTheirWordsAndRowsOutOfSight();
     void sameFromANarrowAndAWideWindow();
     void columnsThatGoOut();
+    void sheetWidthsInTheSheetsFont_data();
+    void sheetWidthsInTheSheetsFont();
 };
 
 namespace {
@@ -110,6 +116,39 @@ void TestGridOut::manyTextsAlike()
     const int width = QeGridOut::ColumnWidths(g, rows, {1}).front();
     QVERIFY2(width >= widest && width <= widest + vb::PixelsToTwips(2),
              qPrintable(QStringLiteral("%1 for codes of %2").arg(width).arg(widest)));
+}
+
+// A text is weighed by the most it can take drawn, never by its characters' widths alone: drawn,
+// some pairs of letters stand further apart than their widths ("-J" in DejaVu Sans), and a text
+// of them draws wider than one whose characters add up to more. The column is as wide as that
+// text, not as the one that weighs more by its characters.
+void TestGridOut::aTextKernedWiderThanItsCharacters()
+{
+    QeFlexGrid g;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+    g.setFont(font);
+    const QFontMetricsF exact(font);
+    const QFontMetrics fm(font);
+    auto sum = [&](const QString &text) {
+        qreal s = 0;
+        for (const QChar ch : text)
+            s += exact.horizontalAdvance(ch);
+        return s;
+    };
+    const QString kerned = QStringLiteral("-J").repeated(20);
+    // Figures, whose characters add up to more than the kerned text's, but which draw narrower.
+    QString figures;
+    while (sum(figures) < sum(kerned) + 1)
+        figures += QLatin1Char('1');
+    QVERIFY2(fm.horizontalAdvance(figures) + 2 < fm.horizontalAdvance(kerned),
+             qPrintable(QStringLiteral("%1 drawn against %2").arg(fm.horizontalAdvance(figures)).arg(fm.horizontalAdvance(kerned))));
+    g.setCols(1);
+    g.setRows(3);
+    g.setTextMatrix(1, 0, figures);
+    g.setTextMatrix(2, 0, kerned);
+    QCOMPARE(QeGridOut::ColumnWidths(g, {0, 1, 2}, {0}).front(), widestTwips(fm, {figures, kerned}));
 }
 
 // A column of figures is as wide as its header and the figures its shown rows hold, whatever width
@@ -259,6 +298,55 @@ void TestGridOut::columnsThatGoOut()
     QVERIFY(!QeGridOut::ColumnGoesOut(g, 2));
     QVERIFY(QeGridOut::ColumnGoesOut(g, 3));
     QVERIFY(!QeGridOut::ColumnGoesOut(g, 4));
+}
+
+void TestGridOut::sheetWidthsInTheSheetsFont_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::newRow("a small window font of Calibri's widths") << QStringLiteral("Carlito") << 9.0;
+    QTest::newRow("a large wide window font") << QStringLiteral("DejaVu Sans") << 14.0;
+}
+
+// In a workbook every text is as wide as its reader draws it in the sheet's font, Calibri 11 at
+// 96 dpi (Carlito has its widths), bold where the sheet writes it bold, whatever font the window
+// shows the grid in.
+void TestGridOut::sheetWidthsInTheSheetsFont()
+{
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFont windowFont(family);
+    windowFont.setPointSizeF(points);
+    QeFlexGrid g;
+    g.setFont(windowFont);
+    g.setCols(3);
+    g.setRows(4);
+    g.setColFormat(2, QStringLiteral("##,##,###.00"));
+    const QStringList head{QStringLiteral("Party"), QStringLiteral("Integrated Tax Amount"), QStringLiteral("Tax")};
+    for (int c = 0; c < 3; ++c)
+        g.setTextMatrix(0, c, head[c]);
+    g.setTextMatrix(1, 0, QStringLiteral("Chattopadhyaya Enterprises"));
+    g.setTextMatrix(2, 0, QStringLiteral("Amount adjusted between parties, JV JRNL-14523"));
+    g.setTextMatrix(3, 0, QStringLiteral("Total"));
+    g.setTextMatrix(1, 2, QStringLiteral("98765432101.25"));
+    g.setTextMatrix(3, 2, QStringLiteral("1234.5"));
+    QImage sheet(1, 1, QImage::Format_RGB32);
+    sheet.setDotsPerMeterX(3780);
+    sheet.setDotsPerMeterY(3780);
+    QFont calibri(QStringLiteral("Carlito"));
+    calibri.setPointSizeF(11);
+    QCOMPARE(QFontInfo(calibri).family(), QStringLiteral("Carlito"));
+    QFont bold = calibri;
+    bold.setBold(true);
+    const QFontMetricsF plain(calibri, &sheet), strong(bold, &sheet);
+    QCOMPARE(QFontMetricsF(QeGridOut::SheetFont(), &sheet).horizontalAdvance(head[1]), plain.horizontalAdvance(head[1]));
+    // The header row is bold, and so is row 2.
+    const auto boldAt = [](int r, int) { return r == 0 || r == 2; };
+    const std::vector<int> px = QeGridOut::SheetTextWidths(g, {0, 1, 2, 3}, {0, 1, 2}, boldAt);
+    const std::vector<int> want{int(std::ceil(strong.horizontalAdvance(g.TextMatrix(2, 0)))),
+                                int(std::ceil(strong.horizontalAdvance(head[1]))),
+                                int(std::ceil(plain.horizontalAdvance(g.TextDisplay(1, 2))))};
+    QCOMPARE(px, want);
 }
 
 QTEST_MAIN(TestGridOut)

@@ -313,6 +313,9 @@ private slots:
     void topRowKeptThroughAFontChange();
     void heightSetFitsTheRowsNotSeen();
     void leastHeightLoweredFitsTheRowsAgain();
+    void autoSizeFollowsTheWidestDrawnText_data();
+    void autoSizeFollowsTheWidestDrawnText();
+    void autoSizeOfManyCodesAlike();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2927,6 +2930,67 @@ void TestQeFlexGrid::leastHeightLoweredFitsTheRowsAgain()
     QCOMPARE(list.heights(), fresh.heights());
     QCOMPARE(list.sectionsApartFromTheirRows(), QString());
     QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+}
+
+void TestQeFlexGrid::autoSizeFollowsTheWidestDrawnText_data()
+{
+    QTest::addColumn<QString>("wide");
+    QTest::newRow("a narration of a journal") << QStringLiteral("Amount adjusted between parties on 12/03/2024, JV JRNL-14523");
+    QTest::newRow("wide letters") << QStringLiteral("W").repeated(59);
+}
+
+// A long list's column sized to its texts is as wide as the widest text it draws, though
+// thousands of texts have more characters and draw narrower; and it measures a handful of texts
+// to find it, chosen by the most each can take drawn.
+void TestQeFlexGrid::autoSizeFollowsTheWidestDrawnText()
+{
+    QFETCH(QString, wide);
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(5001);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("Narration"));
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.setTextMatrix(r, 0, QString::number(r));
+        // 61 characters, most of them narrow.
+        QString narrow = QStringLiteral("Paid %1 ").arg(r);
+        narrow += QString(61 - narrow.size(), QLatin1Char('i'));
+        g.setTextMatrix(r, 1, narrow);
+    }
+    for (const int r : {7, 2500, 4999})
+        g.setTextMatrix(r, 1, wide);
+    const QFontMetrics fm(g.font());
+    QVERIFY(wide.size() < g.TextMatrix(1, 1).size());
+    QVERIFY(fm.horizontalAdvance(wide) > fm.horizontalAdvance(g.TextMatrix(1, 1)));
+    const qint64 before = g.AutoSizeTextsMeasured();
+    g.AutoSize(1);
+    QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(fm.horizontalAdvance(wide)),
+             qPrintable(QStringLiteral("%1 twips for a text of %2 pixels").arg(g.ColWidth(1)).arg(fm.horizontalAdvance(wide))));
+    const qint64 measured = g.AutoSizeTextsMeasured() - before;
+    QVERIFY2(measured > 0 && measured <= 8, qPrintable(QString::number(measured)));
+}
+
+// A long list of codes of one shape (bill numbers), each of which could be the widest by the most
+// it can take drawn, is as wide as its widest code, or a pixel more, from a few hundred measured.
+void TestQeFlexGrid::autoSizeOfManyCodesAlike()
+{
+    QeFlexGrid g;
+    g.setCols(2);
+    g.setRows(20001);
+    g.setFixedRows(1);
+    int widest = 0;
+    const QFontMetrics fm(g.font());
+    for (int r = 1; r < g.Rows(); ++r) {
+        g.setTextMatrix(r, 1, QStringLiteral("SL/%1").arg(r, 5, 10, QLatin1Char('0')));
+        widest = std::max(widest, fm.horizontalAdvance(g.TextMatrix(r, 1)));
+    }
+    const qint64 before = g.AutoSizeTextsMeasured();
+    g.AutoSize(1);
+    const int width = g.ColWidth(1);
+    QVERIFY2(width >= vb::PixelsToTwips(widest + 10) && width <= vb::PixelsToTwips(widest + 12),
+             qPrintable(QStringLiteral("%1 twips for codes of %2 pixels").arg(width).arg(widest)));
+    QVERIFY2(g.AutoSizeTextsMeasured() - before <= 300, qPrintable(QString::number(g.AutoSizeTextsMeasured() - before)));
 }
 
 QTEST_MAIN(TestQeFlexGrid)

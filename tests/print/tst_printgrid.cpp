@@ -60,6 +60,8 @@ private slots:
     void longTextsKeepTheGridSize();
     void wordsTakeRoomFromColumnsThatWrap_data();
     void wordsTakeRoomFromColumnsThatWrap();
+    void aLongWordAmongShortOnesStaysWhole_data();
+    void aLongWordAmongShortOnesStaysWhole();
     void listsKeepTheirSize_data();
     void listsKeepTheirSize();
     void ledgerWithALongLine_data();
@@ -696,6 +698,63 @@ void TestPrintGrid::wordsTakeRoomFromColumnsThatWrap()
     // The captions beside it wrap at their blanks, every word whole.
     QCOMPARE(beside.join(QLatin1Char(' ')), QStringLiteral("Integrated Tax Amount Payable Now"));
     QVERIFY(beside.size() > 1);
+}
+
+void TestPrintGrid::aLongWordAmongShortOnesStaysWhole_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("24 letters") << QStringLiteral("mllbwmtwihigximmeqjzoabc");
+    QTest::newRow("25 letters") << QStringLiteral("abcdefghijklmnopqrstuvwxy");
+    QTest::newRow("26 letters with a hyphen") << QStringLiteral("Chattopadhyaya-Enterprises");
+    QTest::newRow("28 letters") << QStringLiteral("Subrahmanyeswaraswamytraders");
+}
+
+// A grid wider than the page, one column holding a long word among short ones and the others
+// short words only: on paper the long word's column is widened to the word as it is drawn, the
+// other columns' words wrapping to make the room, and the word prints whole on one line. Grids
+// of several numbers of columns, each on a page of its own, give the word's column as many
+// widths.
+void TestPrintGrid::aLongWordAmongShortOnesStaysWhole()
+{
+    QFETCH(QString, word);
+    // The grids: 6 to 10 columns (the word fits the page beside the others' words) of short words
+    // of several lengths of word and of line, at several left margins: the word's column comes
+    // to as many widths and edges. (A column given the word's width exactly held it or not by
+    // how its edges rounded.)
+    const QStringList fillers{QStringLiteral("ab cd ef gh ij kl mn op qr st uv wx"), QStringLiteral("ab cd ef gh ij kl mn"),
+                              QStringLiteral("abc def ghi jkl mno pqr stu vwx yz"), QStringLiteral("a b c d e f g h i j k l m n o p"),
+                              QStringLiteral("Paid by cash on the day")};
+    QePrintEngine e;
+    e.StartDoc();
+    QStringList layouts;
+    for (const double margin : {300.0, 720.0, 1234.5}) {
+        for (const QString &filler : fillers) {
+            for (int cols = 6; cols <= 10; ++cols) {
+                if (!layouts.isEmpty()) e.NewPage();
+                e.setMarginLeft(margin);
+                layouts << QStringLiteral("%1 columns of \"%2\" from %3 twips").arg(cols).arg(filler).arg(margin);
+                QeFlexGrid g;
+                g.setCols(cols);
+                g.setRows(4);
+                g.setFixedRows(1);
+                g.setFixedCols(0);
+                for (int c = 0; c < cols; ++c) g.setTextMatrix(0, c, QString(QChar(u'A' + c)));
+                for (int r = 1; r < 4; ++r)
+                    for (int c = 0; c < cols; ++c) g.setTextMatrix(r, c, filler);
+                g.setTextMatrix(2, 3, QStringLiteral("to ") + word + QStringLiteral(" at on"));
+                e.RenderControl(&g);
+            }
+        }
+    }
+    e.EndDoc();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("words.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), layouts.size());
+    const QRegularExpression whole(QStringLiteral("(^|\\s)") + QRegularExpression::escape(word) + QStringLiteral("(\\s|$)"));
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY2(pages[p].contains(whole), qPrintable(layouts[p] + QStringLiteral(":\n") + pages[p]));
 }
 
 void TestPrintGrid::listsKeepTheirSize_data()

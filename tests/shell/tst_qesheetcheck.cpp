@@ -1,8 +1,31 @@
 // Reading a finished workbook back: hand-made zips, whole and damaged in the ways a full disk or
-// a broken file damages them, each refused with what is wrong.
+// a broken file damages them, each refused with what is wrong; and the workbooks the reports
+// export, as a spreadsheet program prints them.
 #include "shell/QeSheetCheck.h"
 
+#include "core/QeCDlg.h"
+#include "core/QeGlobals.h"
+#include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "platform/QeFlexGrid.h"
+#include "platform/Settings.h"
+#include "platform/VB.h"
+#include "reports/QeCheckDateEdit.h"
+#include "reports/frmChild_Reports.h"
+#include "reports/frmRpt_Outstanding.h"
+#include "reports/frmRpt_QuickLedger.h"
+#include "shell/ThisApp.h"
+
+#include "SheetReaders.h"
+#include "TestSupport.h"
+
+#include <QApplication>
 #include <QBuffer>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <zlib.h>
@@ -153,6 +176,31 @@ QList<ZipPart> workbook(const QByteArray &sheet, bool deflated = true)
     };
 }
 
+// A party of a long name with a sale in March 2024 (a GSTR-1 summary month), ledger lines of long
+// remarks in April 2024, and a second debtor: the texts the reports below export.
+const char *const ReportSeed[] = {
+    "Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, GSTNo, RegTypeID, StateID, CreatedByID) "
+    "Values (200, 'Chattopadhyaya Enterprises Private Limited', 27, 27, '27AAAPA1234A1Z5', 2, 21, 1)",
+    "Insert Into Accounts (AccountID, AccountName, AccountGroupID, BaseGroupID, CreatedByID) Values (201, 'Mahalakshmi Wholesale Merchants', 27, 27, 1)",
+    "Insert Into Products (ProductID, ProductCode, ProductName, HSNCode, IsService, ProdUnitID, AltUnitID, CreatedByID) "
+    "Values (10, 'SR', 'Steel Rod', '7214', 0, 1, 1, 1)",
+    "Insert Into Vouchers (VoucherID, VoucherTypeID, VoucherNo, VoucherNoString, VoucherDate, AccountID, InvAccID, IsInterstate, "
+    "CancelStatus, NetAmount, PayModeID, CreatedByID, FinYear) Values (1, 7, 1, 'N/1', '2024-03-01 00:00:00', 200, 2, 0, 0, 11800000, 2, 1, '23-24')",
+    "Insert Into VoucherDetails (VoucherID, ProductID, TaxableAmount, CGST, SGST, IGST, Cess, IsService) "
+    "Values (1, 10, 10000000, 900000, 900000, 1800000, 0, 0)",
+    "Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNoString, VoucherDate, CancelStatus, Narration, CreatedByID) "
+    "Values (101, 1, 101, 'JRNL/14523', '2024-04-02 00:00:00', 0, 'adjusted', 1)",
+    "Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, CreditAmount, AmtAdjusted, "
+    "Remarks, HideTransaction, DrCrID) Values (101, 101, 1, 200, 201, 98765432.5, 0, 0, "
+    "'Amount adjusted between parties on 02/04/2024, JV JRNL-14523', 0, 1)",
+    "Insert Into Trans (TransID, VoucherTypeID, VoucherID, VoucherNoString, VoucherDate, CancelStatus, Narration, CreatedByID) "
+    "Values (102, 3, 102, 'RCPT/0001', '2024-04-03 00:00:00', 0, 'paid', 1)",
+    "Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, CreditAmount, AmtAdjusted, "
+    "Remarks, HideTransaction, DrCrID) Values (102, 102, 3, 200, 1, 0, 1250, 0, 'Cheque Deposited Wednesday Morning', 0, 2)",
+    "Insert Into TransDetails (TransID, VoucherID, VoucherTypeID, AccountID, RevAccID, DebitAmount, CreditAmount, AmtAdjusted, "
+    "Remarks, HideTransaction, DrCrID) Values (102, 102, 3, 201, 1, 4321.75, 0, 0, 'opening', 0, 1)",
+};
+
 } // namespace
 
 class TestQeSheetCheck : public QObject {
@@ -160,6 +208,8 @@ class TestQeSheetCheck : public QObject {
 private slots:
     void checkWorkbook_data();
     void checkWorkbook();
+    void reportsPrintWhole_data();
+    void reportsPrintWhole();
 };
 
 void TestQeSheetCheck::checkWorkbook_data()
@@ -296,5 +346,103 @@ void TestQeSheetCheck::checkWorkbook()
         QVERIFY2(said.startsWith(fault), qPrintable(said));
 }
 
-QTEST_GUILESS_MAIN(TestQeSheetCheck)
+void TestQeSheetCheck::reportsPrintWhole_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("holds");   // a word the report's grid shows
+    QTest::newRow("GSTR-1 summary") << QStringLiteral("gstr1") << QStringLiteral("Integrated");
+    QTest::newRow("quick ledger") << QStringLiteral("ledger") << QStringLiteral("adjusted");
+    QTest::newRow("outstanding") << QStringLiteral("outstanding") << QStringLiteral("Chattopadhyaya");
+}
+
+// A report's workbook, printed by LibreOffice Calc, shows every caption, name, remark and figure
+// whole: each column is as wide as its widest text in the sheet's font (Calibri 11, bold in the
+// header and sum rows), whatever font the window shows the grid in. The window here shows it in
+// a small face of Calibri's widths, as the program's windows do; a column measured in it is too
+// narrow in the sheet, where a caption is cut at the next cell and a figure becomes "###".
+void TestQeSheetCheck::reportsPrintWhole()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, holds);
+    isolateSettings();
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    QStringList seed;
+    for (const char *sql : ReportSeed)
+        seed << QString::fromLatin1(sql);
+    QVERIFY2(cSQL->Execute_TransactionQueries(seed), qPrintable(cSQL->LastError()));
+    basQeGlobal::SetEndHook([] {});
+    IsDevMode = false;
+    ScriptedBoxes boxes;
+    const QFont windowFont = QApplication::font();
+    QFont small(QStringLiteral("Carlito"));
+    small.setPointSizeF(9);
+    QCOMPARE(QFontInfo(small).family(), QStringLiteral("Carlito"));
+    QApplication::setFont(small);
+    const auto back = qScopeGuard([&] {
+        QApplication::setFont(windowFont);
+        QeCDlg::SetFileDialogDriver({});
+        ThisApp::ClearModalDrivers();
+    });
+
+    QTemporaryDir dir;
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.selectFile(dir.filePath(report));
+        return true;
+    });
+    std::unique_ptr<QWidget> window;
+    QeFlexGrid *grid = nullptr;
+    if (report == QLatin1String("gstr1")) {
+        auto w = std::make_unique<frmChild_Reports>();
+        w->Form_Load();
+        w->txtDT1->setDate(QDate(2024, 3, 1));
+        w->RefreshReport();
+        w->cmdExpList->click();
+        grid = w->fg;
+        window = std::move(w);
+    } else if (report == QLatin1String("ledger")) {
+        auto w = std::make_unique<frmRpt_QuickLedger>();
+        w->txtDT1->setDateValue(vb::MakeDate(2024, 4, 1));
+        w->txtDT1->setHasValue(true);
+        w->txtDT2->setDate(QDate(2024, 4, 30));
+        w->Connect_QuickLedger(200, 0);
+        w->cmdExport->click();
+        grid = w->fl;
+        window = std::move(w);
+    } else {
+        auto w = std::make_unique<frmRpt_Outstanding>();
+        w->cmdDo[2]->click();
+        w->cmdDo[3]->click();
+        grid = w->fg;
+        window = std::move(w);
+    }
+    QCOMPARE(boxes.prompts(), QStringList());
+    QCOMPARE(QFontInfo(grid->font()).family(), QStringLiteral("Carlito"));
+    const QString path = dir.filePath(report + QStringLiteral(".xlsx"));
+    QVERIFY(QFileInfo(path).size() > 0);
+
+    // The words of every cell that goes out, as often as the grid shows them.
+    QMap<QString, int> shown;
+    for (int r = 0; r < grid->Rows(); ++r) {
+        if (grid->RowHidden(r) || grid->RowFolded(r))
+            continue;
+        for (int c = 0; c < grid->Cols(); ++c) {
+            if (grid->ColHidden(c) || grid->ColWidth(c) <= 0)
+                continue;
+            const QString text = r < grid->FixedRows() ? grid->TextMatrix(r, c) : grid->TextDisplay(r, c);
+            for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                ++shown[word];
+        }
+    }
+    QVERIFY(shown.contains(holds));
+    const QString printed = sheetAsPrinted(path);
+    QVERIFY2(!printed.isEmpty(), "Calc printed the workbook");
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QRegularExpression whole(QStringLiteral("(^|\\s)") + QRegularExpression::escape(it.key()) + QStringLiteral("(?=\\s|$)"));
+        QVERIFY2(printed.count(whole) >= it.value(),
+                 qPrintable(QStringLiteral("\"%1\" %2 times of %3 in\n%4").arg(it.key()).arg(printed.count(whole)).arg(it.value()).arg(printed)));
+    }
+}
+
+QTEST_MAIN(TestQeSheetCheck)
 #include "tst_qesheetcheck.moc"

@@ -151,6 +151,34 @@ QList<QList<QStringList>> readSheetsAsShown(const QStringList &paths)
     return sheets;
 }
 
+QString sheetAsPrinted(const QString &path)
+{
+    // A profile of its own, so that runs side by side do not wait for each other's.
+    QTemporaryDir work;
+    const QString out = work.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    QProcess calc;
+    calc.start(QStringLiteral("soffice"),
+               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(work.filePath(QStringLiteral("profile"))).toString(),
+                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                QStringLiteral("--outdir"), out, path});
+    if (!calc.waitForFinished(300000)) {
+        calc.kill();
+        calc.waitForFinished();
+        qWarning("Calc did not finish printing %s", qPrintable(path));
+        return QString();
+    }
+    const QString pdf = QDir(out).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".pdf"));
+    if (!QFileInfo::exists(pdf)) {
+        qWarning("Calc printed no PDF of %s: %s", qPrintable(path), calc.readAllStandardError().constData());
+        return QString();
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
 QMap<QString, QString> readSheetTexts(const QString &path)
 {
     // Each text as its UTF-16 units, so that any character comes through the pipe.

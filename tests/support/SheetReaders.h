@@ -28,6 +28,12 @@ QList<QStringList> readSheetAsShown(const QString &path);
 // `paths`.
 QList<QList<QStringList>> readSheetsAsShown(const QStringList &paths);
 
+// The first sheet as LibreOffice Calc prints it: its PDF read back by pdftotext, laid out as on
+// the page. A text too wide for its column is printed cut at the column's edge: pdftotext gives
+// its letters run into the next cell's text, so a word cut so does not stand alone. Empty when
+// Calc printed nothing.
+QString sheetAsPrinted(const QString &path);
+
 // The texts of the first sheet's text cells by reference, read with openpyxl, which gives them
 // as stored: each is decoded with openpyxl's own reading of the format's "_xHHHH_" escape.
 // Empty when openpyxl refuses the file.
