@@ -80,14 +80,18 @@ QString breakableAnywhere(const QString &text, const QFontMetrics &fm, int width
     return out;
 }
 
-// The widest run with no blank a box's text keeps whole: half the widest a message box grows to
-// on that screen (the toolkit's limit: the screen's free width on a small screen, else that
-// width less 480 px and at most 1,000 px), so that such a run still fits beside the box's icon
-// and margins; the box grows to it.
-int widestWholeRun(const QRect &room)
+// The widest run with no blank a box's text keeps whole: as wide as its label can be in the
+// widest box the toolkit makes on that screen (the screen's free width on a small screen, else
+// that width less 480 px and at most 1,000 px), less the box's margins, its icon and its frame;
+// the box grows to such a run. A wider one breaks anywhere.
+int widestWholeRun(const QWidget *box, const QRect &room)
 {
     const int widest = room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
-    return std::max(1, widest / 2);
+    const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
+    const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    const int aside = icon ? icon->sizeHint().width() : 0;
+    const int frame = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return std::max(1, widest - m.left() - m.right() - aside - frame - 2 * box->fontMetrics().height());
 }
 
 int defaultButton(int style)
@@ -156,8 +160,6 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     // The format before the text: the box decides its wrapping from both.
     box->setTextFormat(call.textFormat);
     const QRect room = roomFor(box.get());
-    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    box->setText(breakableAnywhere(call.prompt, label ? label->fontMetrics() : box->fontMetrics(), widestWholeRun(room)));
     switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;
@@ -165,6 +167,8 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     case vbInformation: box->setIcon(QMessageBox::Information); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
     }
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    box->setText(breakableAnywhere(call.prompt, label ? label->fontMetrics() : box->fontMetrics(), widestWholeRun(box.get(), room)));
     const QList<ButtonOf> buttons = buttonsOf(call.style);
     QMessageBox::StandardButtons all;
     for (const ButtonOf &b : buttons) { all |= b.sb; }
@@ -196,7 +200,7 @@ std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *paren
     if (auto *label = dlg->findChild<QLabel *>()) {
         label->setTextFormat(call.textFormat);
         label->setWordWrap(true);
-        label->setText(breakableAnywhere(call.prompt, label->fontMetrics(), widestWholeRun(room)));
+        label->setText(breakableAnywhere(call.prompt, label->fontMetrics(), widestWholeRun(dlg.get(), room)));
     }
     dlg->setTextValue(call.defaultText);
     dlg->setTextEchoMode(call.password ? QLineEdit::Password : QLineEdit::Normal);
