@@ -1,10 +1,10 @@
 #include "core/QeApplication.h"
-#include "core/QeMain.h"
 #include "platform/MsgBox.h"
 #include "platform/QeAppInput.h"
 #include "platform/QeAppStyle.h"
 #include "platform/QeHeap.h"
 #include "shell/QeAppIcon.h"
+#include "shell/QeMain.h"
 
 int main(int argc, char *argv[])
 {

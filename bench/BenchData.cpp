@@ -4,11 +4,11 @@
 #include "core/QeDbBuilder.h"
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
-#include "core/clsQeSQLServer.h"
 #include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/Currency.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/QeConnection.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QCryptographicHash>
 #include <QFile>

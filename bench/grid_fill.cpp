@@ -4,8 +4,8 @@
 //   grid_fill [rows] [cols]      (default 100000 x 12)
 
 #include "BenchRun.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeHeap.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

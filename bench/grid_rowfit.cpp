@@ -7,8 +7,8 @@
 //   grid_rowfit [rows] [steps]      (default 100000 rows, 20 steps)
 
 #include "BenchRun.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeHeap.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

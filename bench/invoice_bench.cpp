@@ -25,10 +25,10 @@
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeHeap.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
 

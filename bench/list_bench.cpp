@@ -21,10 +21,10 @@
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeHeap.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "shell/frmChild_Master.h"
 
 #include <QApplication>

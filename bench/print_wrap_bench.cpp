@@ -11,7 +11,7 @@
 // With a name, only the cases whose name contains it run.
 
 #include "platform/QeHeap.h"
-#include "platform/QePrintEngine.h"
+#include "platform/print/QePrintEngine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

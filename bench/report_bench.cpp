@@ -26,16 +26,16 @@
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeFlexGrid.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeHeap.h"
-#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/frmPrint_Grid.h"
 #include "reports/QeCheckDateEdit.h"
 #include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_Outstanding.h"
 #include "reports/frmRpt_QuickLedger.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,19 +6,19 @@
 
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
-#include "invoice/InvoiceCompute.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFigureBoxes.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
 #include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,8 +11,8 @@
 // number, checks and posting (_save), the range check of its figures (_ranges) and the loading
 // of a saved invoice (_load). The arithmetic itself lives in InvoiceCompute.
 
-#include "invoice/InvoiceCompute.h"
 #include "platform/Currency.h"
+#include "records/documents/InvoiceCompute.h"
 
 #include <QDateTime>
 #include <QDialog>

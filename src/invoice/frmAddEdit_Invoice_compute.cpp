@@ -2,8 +2,8 @@
 // total amount, and the net amount after the invoice discount with its round-off.
 #include "invoice/frmAddEdit_Invoice.h"
 
-#include "invoice/InvoiceCompute.h"
-#include "platform/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,15 +7,15 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "invoice/InvoiceCompute.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "lists/frmPopup_SelProd.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFigure.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
-#include "shell/frmPopup_SelProd.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,13 +5,13 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "invoice/InvoiceCompute.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 #include "records/documents/Vouchers_class.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

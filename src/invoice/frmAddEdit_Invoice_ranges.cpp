@@ -5,10 +5,10 @@
 #include "invoice/frmAddEdit_Invoice.h"
 
 #include "core/basQeGlobal.h"
-#include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 
 #include <QLineEdit>
 

@@ -7,17 +7,17 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "invoice/InvoiceCompute.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "records/documents/InvoiceCompute.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
 #include "records/documents/VoucherDetails_class.h"
 #include "records/documents/Vouchers_class.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,12 +3,12 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/AccountGroups_class.h"
-#include "shell/ThisApp.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -4,13 +4,13 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "masters/basQe_Pictures.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
@@ -12,7 +13,6 @@
 #include "platform/QeWindowFocus.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeText.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractItemView>
 #include <QAction>

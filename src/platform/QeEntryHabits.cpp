@@ -3,8 +3,8 @@
 #include "platform/MsgBox.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFigureBoxes.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeWindowActs.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

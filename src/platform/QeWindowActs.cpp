@@ -11,7 +11,7 @@
 
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
-#include "platform/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,11 +1,11 @@
 #include "print/QePreviewActions.h"
 
 #include "core/basQeGlobal.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeSafeWrite.h"
-#include "platform/QeVSPrinter.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/frmMailIt.h"
-#include "shell/ThisApp.h"
 
 #include <QApplication>
 #include <QScopeGuard>

@@ -3,10 +3,10 @@
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/basQeFSO.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
-#include "platform/QePrintEngine.h"
+#include "platform/print/QePrintEngine.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QFileInfo>
 #include <QImage>

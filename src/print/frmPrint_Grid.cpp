@@ -4,18 +4,18 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeWindowActs.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeSafeWrite.h"
 #include "platform/QeText.h"
-#include "platform/QeVSPrinter.h"
+#include "platform/QeWindowActs.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/QePreviewActions.h"
 #include "print/basVP.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QApplication>
 #include <QEvent>

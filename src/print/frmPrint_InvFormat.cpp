@@ -2,14 +2,14 @@
 
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeSafeWrite.h"
-#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/QePreviewActions.h"
 #include "print/basVP.h"
-#include "shell/ThisApp.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,13 +7,13 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeVSPrinter.h"
+#include "lists/ThisApp.h"
 #include "platform/VB.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/basVP.h"
 #include "records/documents/Vouchers_class.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QCheckBox>
 

@@ -7,11 +7,11 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "invoice/InvoiceCompute.h"
 #include "platform/MsgBox.h"
-#include "platform/QeVSPrinter.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/basNumToWord.h"
 #include "print/basVP.h"
+#include "records/documents/InvoiceCompute.h"
 #include "records/documents/Vouchers_class.h"
 
 #include <QScrollBar>

@@ -7,14 +7,14 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
-#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/basNumToWord.h"
 #include "print/basVP.h"
 #include "records/documents/Trans_class.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include <QCheckBox>
 

@@ -1,8 +1,8 @@
 #include "reports/QeGroupGrid.h"
 
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

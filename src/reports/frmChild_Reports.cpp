@@ -3,16 +3,16 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeChildWindow.h"
+#include "lists/QeSheetCells.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/QeChildWindow.h"
-#include "shell/ThisApp.h"
-#include "shell/QeSheetCells.h"
-#include "shell/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "core/basQeGlobal.h"
 #include "platform/QeControls.h"
-#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "platform/print/QeVSPrinter.h"
 #include "print/basVP.h"
 
 #include <algorithm>

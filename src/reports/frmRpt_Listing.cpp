@@ -2,14 +2,14 @@
 
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "lists/clsQeFillDataInGrid.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/QeStockOverAll.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
-#include "shell/clsQeFillDataInGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

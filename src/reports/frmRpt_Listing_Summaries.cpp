@@ -5,12 +5,12 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "records/documents/Vouchers_class.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,13 +3,13 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "lists/clsQeFillDataInGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
-#include "shell/clsQeFillDataInGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

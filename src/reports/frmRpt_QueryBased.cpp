@@ -3,11 +3,11 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeSheetCells.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/QeSheetCells.h"
-#include "shell/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,14 +4,14 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeSheetCells.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/QeCheckDateEdit.h"
-#include "shell/ThisApp.h"
-#include "shell/QeSheetCells.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
 #include "reports/frmRpt_Tree.h"
 
 #include "core/basQeGlobal.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/QeGroupGrid.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,14 +3,14 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeSheetCells.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "records/masters/Companies_class.h"
-#include "shell/QeSheetCells.h"
-#include "shell/basQeFlexGrid.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

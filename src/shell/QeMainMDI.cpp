@@ -3,6 +3,7 @@
 #include "core/QeGlobals.h"
 #include "core/QeVersion.h"
 #include "core/basQeGlobal.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeSafeWrite.h"
 #include "platform/VB.h"
@@ -10,7 +11,6 @@
 #include "reports/frmRpt_Outstanding.h"
 #include "reports/frmRpt_QuickLedger.h"
 #include "shell/QeWindowArrange.h"
-#include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
@@ -91,6 +91,7 @@ QeMainMDI::QeMainMDI(QWidget *parent) : QMainWindow(parent)
         m_mdi->setActiveSubWindow(sub);
         child->setFocus();
     });
+    ThisApp::SetMainWindow(this);
     basQeGlobal::RegisterForm(this);
     setWindowState(Qt::WindowMaximized);
 }

@@ -4,15 +4,15 @@
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeChildWindow.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "lists/clsQeFillDataInGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/QeChildWindow.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
-#include "shell/clsQeFillDataInGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

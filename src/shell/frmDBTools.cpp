@@ -3,11 +3,11 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "vouchers/QeVoucherCommon.h"
 
 #include "core/QeGlobals.h"
+#include "lists/ThisApp.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QDateEdit>
 

@@ -6,13 +6,13 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeEntryHabits.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "vouchers/QeVoucherCommon.h"
 
 #include <QCoreApplication>

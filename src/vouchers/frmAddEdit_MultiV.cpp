@@ -4,15 +4,15 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "records/documents/Trans_class.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
 #include "vouchers/QeVoucherCommon.h"
 
 #include <QDateEdit>

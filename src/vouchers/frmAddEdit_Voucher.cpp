@@ -5,6 +5,7 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
@@ -12,7 +13,6 @@
 #include "platform/QeFigureBoxes.h"
 #include "platform/VB.h"
 #include "records/documents/Trans_class.h"
-#include "shell/ThisApp.h"
 #include "vouchers/QeVoucherCommon.h"
 
 #include <QApplication>

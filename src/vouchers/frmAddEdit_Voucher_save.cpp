@@ -9,13 +9,13 @@
 #include "core/QeRecordset.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
 #include "platform/VB.h"
 #include "records/documents/TransDetails_class.h"
 #include "records/documents/Trans_class.h"
-#include "shell/ThisApp.h"
 #include "vouchers/QeVoucherCommon.h"
 
 #include <QComboBox>

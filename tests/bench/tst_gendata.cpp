@@ -8,9 +8,9 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/Currency.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
 
 #include "TestSupport.h"
 

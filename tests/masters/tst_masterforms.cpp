@@ -1,11 +1,12 @@
 // The master entry windows (company, users, products and services, parties, ledger accounts,
 // account groups) against a real database, their openers, and the company picture saver.
+#include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
 #include "core/QePassword.h"
 #include "core/QeServer.h"
-#include "core/QeCDlg.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "masters/basQe_Pictures.h"
 #include "masters/clsQeJPEG.h"
 #include "masters/frmAddEdit_AccountGroups.h"
@@ -16,7 +17,6 @@
 #include "masters/frmAddEdit_USers.h"
 #include "platform/VB.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include "TestSupport.h"
 

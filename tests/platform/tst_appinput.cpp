@@ -4,12 +4,12 @@
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "lists/ThisApp.h"
 #include "masters/frmAddEdit_Party.h"
 #include "platform/QeDateTyping.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
 #include "shell/QeMainMDI.h"
-#include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 

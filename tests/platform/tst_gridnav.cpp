@@ -3,8 +3,8 @@
 // choices whole.
 #include "platform/QeAppStyle.h"
 #include "platform/QeControls.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>

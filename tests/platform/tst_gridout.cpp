@@ -2,9 +2,9 @@
 // widest text among the rows that go out, in the font each cell shows it in, whatever width it was
 // given or the window leaves it; a column of figures as wide as the grid keeps it for its figures,
 // or as its words and the figures of rows out of sight that go out with it.
-#include "platform/QeFlexGrid.h"
-#include "platform/QeGridOut.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/grid/QeGridOut.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

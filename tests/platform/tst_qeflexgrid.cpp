@@ -5,10 +5,10 @@
 // columns as wide as the figures their shown rows hold, and rows kept fitted to their texts.
 #include "platform/QeAppStyle.h"
 #include "platform/QeFigure.h"
-#include "platform/QeFlexGrid.h"
-#include "platform/QeWindowActs.h"
 #include "platform/QeText.h"
+#include "platform/QeWindowActs.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include "Deferred.h"
 #include "TestSupport.h"

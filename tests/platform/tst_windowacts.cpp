@@ -8,8 +8,8 @@
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeFigure.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/QeWindowActs.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include "Deferred.h"
 #include "TestSupport.h"

@@ -3,8 +3,8 @@
 // a PDF back as page texts, moving a window's working folder away as another user could, and
 // picking recorded operations of the print engine.
 
-#include "platform/QePrintEngine.h"
 #include "TestSupport.h"
+#include "platform/print/QePrintEngine.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,10 +10,10 @@
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeVSPrinter.h"
+#include "lists/ThisApp.h"
 #include "platform/Settings.h"
+#include "platform/print/QeVSPrinter.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"

@@ -9,10 +9,10 @@
 
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeVSPrinter.h"
+#include "lists/ThisApp.h"
+#include "platform/print/QeVSPrinter.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
-#include "shell/ThisApp.h"
 
 #include "LoopbackHttpServer.h"
 #include "PrintTestHelpers.h"

@@ -1,9 +1,9 @@
 // The print engine: page set-up in twips, paragraphs and text, tables laid out across pages
 // (header rows repeated, wrapped and fixed heights, spans, border codes, rules), page events and
 // page numbers, pictures, and the PDF and printer outputs read back with pdftotext.
-#include "platform/QePrintEngine.h"
 #include "platform/QeSafeWrite.h"
-#include "platform/QeVSPrinter.h"
+#include "platform/print/QePrintEngine.h"
+#include "platform/print/QeVSPrinter.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"

@@ -4,10 +4,10 @@
 
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
-#include "platform/QePrintEngine.h"
+#include "lists/ThisApp.h"
 #include "platform/VB.h"
+#include "platform/print/QePrintEngine.h"
 #include "records/masters/Companies_class.h"
-#include "shell/ThisApp.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"

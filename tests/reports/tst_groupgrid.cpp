@@ -3,12 +3,12 @@
 // sums and captions, reordering, ungrouping and Esc, collapse and expand, the limits, and the
 // window that copies another grid into the control.
 #include "core/QeCDlg.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/QeGroupGrid.h"
 #include "reports/frmRpt_Tree.h"
-#include "shell/basQeFlexGrid.h"
 
 #include "TestSupport.h"
 

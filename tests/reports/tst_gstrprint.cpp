@@ -1,7 +1,7 @@
 // The GSTR print page: its four title lines, the empty borderless table laid on the printable
 // width, the same page for every form id, and the window around the preview.
-#include "platform/QeVSPrinter.h"
 #include "platform/VB.h"
+#include "platform/print/QeVSPrinter.h"
 #include "reports/frmPrint_GSTR.h"
 
 #include "TestSupport.h"

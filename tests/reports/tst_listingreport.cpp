@@ -6,13 +6,13 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeFlexGrid.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/QeStockOverAll.h"
 #include "reports/frmRpt_Listing.h"
 #include "shell/QeMainMDI.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
 
 #include "TestSupport.h"
 

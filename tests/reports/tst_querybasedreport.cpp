@@ -4,11 +4,11 @@
 #include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/basQeFlexGrid.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
 #include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "reports/frmRpt_QueryBased.h"
-#include "shell/basQeFlexGrid.h"
 
 #include "TestSupport.h"
 

@@ -5,9 +5,9 @@
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "lists/ThisApp.h"
 #include "masters/frmAddEdit_Party.h"
 #include "shell/frmSetup.h"
-#include "shell/ThisApp.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 
 #include "TestSupport.h"

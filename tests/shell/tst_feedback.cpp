@@ -2,11 +2,11 @@
 // form, the "done" rule, failures, the reply's cap, the Cancel of a slow post, and the main
 // window's menu entries that open them.
 #include "core/QeGlobals.h"
+#include "lists/ThisApp.h"
 #include "platform/HttpClient.h"
 #include "platform/QeWaitNote.h"
 #include "shell/QeMainMDI.h"
 #include "shell/QeVendorRequest.h"
-#include "shell/ThisApp.h"
 #include "shell/frmFeedback.h"
 #include "shell/frmSupport.h"
 

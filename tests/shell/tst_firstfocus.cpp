@@ -2,13 +2,13 @@
 // opener, modally), the control holding the focus once it is up is checked, and keys sent to
 // the window as the window system sends them must land in that control.
 #include "core/QeGlobals.h"
-#include "core/QeMain.h"
 #include "core/clsQeSQLServer.h"
 #include "invoice/frmAddEdit_Invoice.h"
+#include "lists/ThisApp.h"
 #include "platform/Currency.h"
-#include "platform/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "shell/QeMain.h"
 #include "shell/QeMainMDI.h"
-#include "shell/ThisApp.h"
 
 #include "TestSupport.h"
 

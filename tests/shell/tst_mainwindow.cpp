@@ -1,25 +1,25 @@
 // The main window: menus and shortcuts, toolbar, backup, welcome and About windows.
 #include "core/QeCDlg.h"
 #include "core/QeGlobals.h"
-#include "core/clsQeSQLServer.h"
 #include "core/basQeGlobal.h"
+#include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "platform/QeControls.h"
 #include "platform/Settings.h"
 #include "platform/VB.h"
-#include "platform/QeControls.h"
 #include "shell/QeAppIcon.h"
 #include "shell/QeMainMDI.h"
 #include "shell/QeWindowArrange.h"
-#include "shell/ThisApp.h"
 #include "shell/frmChild_Master.h"
 #include "shell/frmOneShow.h"
 #include "shell/frmSplash.h"
 
-#include "platform/QeDateTyping.h"
-#include "platform/QeFigure.h"
-#include "platform/QeFlexGrid.h"
 #include "Deferred.h"
 #include "TestSupport.h"
 #include "TextBoxActs.h"
+#include "platform/QeDateTyping.h"
+#include "platform/QeFigure.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -3,9 +3,9 @@
 #include "core/QeConfig.h"
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
-#include "platform/QeFlexGrid.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "shell/frmDBTools.h"
 #include "shell/frmSetup.h"
 

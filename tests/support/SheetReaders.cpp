@@ -1,6 +1,6 @@
 #include "SheetReaders.h"
 
-#include "platform/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,11 +6,14 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "shell/ThisApp.h"
+#include "lists/ThisApp.h"
+#include "shell/QeWindowOpeners.h"
 
 bool installFailedCheck()
 {
     ThisApp::SetFailedCheck(&QTest::currentTestFailed);
+    // The windows the tests open are found through the openers' table, as at start-up.
+    QeWindowOpeners::Install();
     return true;
 }
 
@@ -184,9 +187,9 @@ void TestDatabase::reset()
 
 // ---- windows and grids ----
 
-#include "platform/QeFlexGrid.h"
-#include "shell/ThisApp.h"
-#include "shell/basQeFlexGrid.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "platform/grid/QeFlexGrid.h"
 
 #include <QApplication>
 #include <QDialog>

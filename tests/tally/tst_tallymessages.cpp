@@ -3,7 +3,7 @@
 // Tally receives them from a stand-in server; and what is (and is not) sent when a build fails.
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
-#include "invoice/InvoiceCompute.h"
+#include "records/documents/InvoiceCompute.h"
 #include "tally/QeTally.h"
 #include "tally/basQeTally.h"
 

@@ -4,11 +4,11 @@
 // the marks, and the main window's two Tally entries.
 #include "core/QeGlobals.h"
 #include "core/basQeFSO.h"
-#include "platform/QeFlexGrid.h"
+#include "lists/ThisApp.h"
 #include "platform/QeWaitNote.h"
 #include "platform/Settings.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "shell/QeMainMDI.h"
-#include "shell/ThisApp.h"
 #include "tally/QeTally.h"
 #include "tally/QeTallyXml.h"
 #include "tally/frmChild_Tally.h"

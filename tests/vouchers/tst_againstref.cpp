@@ -2,9 +2,9 @@
 // against-reference string, the allocation rules (caps, F5, advance) and Done and Cancel.
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
-#include "platform/QeFlexGrid.h"
-#include "shell/ThisApp.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "vouchers/frmAddEdit_AgainstRef.h"
 
 #include "TestSupport.h"

@@ -4,11 +4,11 @@
 #include "core/QeGlobals.h"
 #include "core/basQeGlobal.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/ThisApp.h"
+#include "lists/frmPopup_New.h"
 #include "masters/frmAddEdit_Accounts.h"
 #include "platform/MsgBox.h"
 #include "platform/VB.h"
-#include "shell/ThisApp.h"
-#include "shell/frmPopup_New.h"
 #include "vouchers/frmAddEdit_MultiV.h"
 #include "vouchers/frmAddEdit_Voucher.h"
 

@@ -1,0 +1,468 @@
+#include "lists/clsQeFillDataInGrid.h"
+
+#include "core/QeConnection.h"
+#include "core/QeGlobals.h"
+#include "core/clsQeSQLServer.h"
+#include "lists/QeSheetCells.h"
+#include "lists/basQeFlexGrid.h"
+#include "platform/Currency.h"
+#include "platform/MsgBox.h"
+#include "platform/VB.h"
+#include "platform/grid/QeFlexGrid.h"
+
+#include <exception>
+
+namespace {
+
+constexpr quint32 Red = 0x0000FF;
+constexpr quint32 AlternateBack = 0xC0FFFF;
+
+using basQeFlexGrid::CellText;
+
+// A value read as a whole number, the way the fill reads ColorID and CancelStatus.
+long long valueNumber(const QVariant &v)
+{
+    if (QeRecordset::isNullValue(v))
+        return 0;
+    if (v.metaType().id() == QMetaType::LongLong)
+        return v.toLongLong();
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return v.value<Currency>().toLongHalfEven();
+    return static_cast<long long>(vb::Val(CellText(v)));
+}
+
+// Collects the first error of a run that goes on past failing steps.
+struct ErrorTrap {
+    int number = 0;
+    QString description;
+    template <typename F>
+    void step(F &&f)
+    {
+        try {
+            f();
+        } catch (const QeSqlError &e) {
+            if (description.isEmpty()) { number = e.number(); description = e.description(); }
+        } catch (const std::exception &e) {
+            if (description.isEmpty()) { number = 5; description = QString::fromUtf8(e.what()); }
+        }
+    }
+    void report(const char *procedure)
+    {
+        if (!description.isEmpty() && IsDevMode) {
+            vb::MsgBox(QStringLiteral("Error %1 (%2) in procedure %3 of Class Module clsQeFillDataInGrid")
+                           .arg(number).arg(description, QString::fromLatin1(procedure)));
+        }
+        number = 0;
+        description.clear();
+    }
+};
+
+struct FieldPlan {
+    int colorField = -1;
+    int cancelField = -1;
+    int languageField = -1;
+    int languageCol = -1;
+    bool marksRows() const { return colorField >= 0 || cancelField >= 0 || languageField >= 0; }
+};
+
+// A text's length before it in a block of texts: seven bits a byte, the first byte already
+// reserved at `at` (a longer length makes room for its further bytes).
+void putLength(std::string &block, std::size_t at, std::size_t length)
+{
+    char bytes[10];
+    int n = 0;
+    do {
+        bytes[n] = char(length & 0x7F);
+        length >>= 7;
+        if (length)
+            bytes[n] = char(bytes[n] | 0x80);
+        ++n;
+    } while (length);
+    block[at] = bytes[0];
+    if (n > 1)
+        block.insert(at + 1, bytes + 1, std::size_t(n - 1));
+}
+
+// Reads a length written by putLength and moves past it.
+std::size_t takeLength(const char *&at)
+{
+    std::size_t length = 0;
+    int shift = 0;
+    unsigned char b;
+    do {
+        b = static_cast<unsigned char>(*at++);
+        length |= std::size_t(b & 0x7F) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    return length;
+}
+
+// Texts read ahead, each after its length, in blocks of about a megabyte: the texts never move
+// once written (no block grows by copying the ones before), and a block goes as soon as its
+// texts are in the grid.
+class TextBlocks {
+public:
+    // The block to write the next text to (a text is never split over two blocks).
+    std::string &forText()
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + Slack > m_blocks.back().capacity()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockSize);
+        }
+        return m_blocks.back();
+    }
+
+    // Hands the texts back in order, dropping each block once it is read.
+    class Reader {
+    public:
+        explicit Reader(TextBlocks &texts) : m_blocks(texts.m_blocks) {}
+        std::string_view next()
+        {
+            while (m_at == m_end) {
+                if (m_index > 0)
+                    std::string().swap(m_blocks[m_index - 1]);
+                const std::string &b = m_blocks[m_index++];
+                m_at = b.data();
+                m_end = m_at + b.size();
+            }
+            const std::size_t length = takeLength(m_at);
+            const std::string_view text(m_at, length);
+            m_at += length;
+            return text;
+        }
+
+    private:
+        std::vector<std::string> &m_blocks;
+        std::size_t m_index = 0;
+        const char *m_at = nullptr;
+        const char *m_end = nullptr;
+    };
+
+private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+    static constexpr std::size_t Slack = 4096;
+    std::vector<std::string> m_blocks;
+};
+
+// The looks a field's type gives its column: money in the grouped money format (unless the
+// fill keeps money plain), whole numbers as figures, yes/no fields as check boxes, text to the
+// left.
+void typeColumn(QeFlexGrid *fg, int c, int fieldType, bool plainMoney)
+{
+    switch (fieldType) {
+    case adCurrency:
+        if (!plainMoney) {
+            fg->setColFormat(c, QStringLiteral("##,##,###.00"));
+            fg->setColDataType(c, QeFlexGrid::flexDTCurrency);
+        }
+        break;
+    case adInteger:
+    case adBigInt:
+        fg->setColDataType(c, QeFlexGrid::flexDTLong);
+        break;
+    case adDouble:
+        fg->setColDataType(c, QeFlexGrid::flexDTDouble);
+        break;
+    case adBoolean:
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+        break;
+    case 200:
+    case adVarWChar:
+        fg->setColAlignment(c, QeFlexGrid::flexAlignLeftCenter);
+        break;
+    default:
+        break;
+    }
+}
+
+// Columns known by name: "Sel" is a check-box column; ColorID and CancelStatus are hidden
+// when they colour the rows, and the fill then reads those fields.
+void markNamedColumn(QeFlexGrid *fg, int c, const QString &name, int field, bool updateRowColor, FieldPlan &plan)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("sel"))
+        fg->setColDataType(c, QeFlexGrid::flexDTBoolean);
+    if (lower == QLatin1String("colorid") || lower == QLatin1String("cancelstatus")) {
+        fg->setColHidden(c, updateRowColor);
+        if (updateRowColor)
+            (lower == QLatin1String("colorid") ? plan.colorField : plan.cancelField) = field;
+    }
+}
+
+// The fields that mark rows, found by their names as markNamedColumn finds them (the last
+// field of a name wins); the colour and cancel fields only when the fill colours rows.
+FieldPlan planFields(const std::vector<QeField> &fields, bool updateRowColor)
+{
+    FieldPlan plan;
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const QString lower = fields[size_t(i)].name.toLower();
+        if (updateRowColor && lower == QLatin1String("colorid"))
+            plan.colorField = i;
+        if (updateRowColor && lower == QLatin1String("cancelstatus"))
+            plan.cancelField = i;
+        if (lower == QLatin1String("languageid"))
+            plan.languageField = i;
+    }
+    return plan;
+}
+
+} // namespace
+
+clsQeFillDataInGrid::clsQeFillDataInGrid(QObject *parent) : QObject(parent) {}
+
+qint64 clsQeFillDataInGrid::ColorOfColorID(int colorId)
+{
+    switch (colorId) {
+    case 1: return 0xFF00FF;
+    case 2: return 0xFF0000;
+    case 3: return 0xB1B1B1;
+    case -1: return 0x0000FF;
+    default: return -1;
+    }
+}
+
+void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
+{
+    if (!fg)
+        return;
+    ErrorTrap trap;
+    // The rows are read ahead, without a record set: every cell's text in one block, each
+    // after its length, and for the fields that mark rows their numbers. A list of many rows
+    // then costs little more than its texts.
+    std::vector<QeField> fields;
+    TextBlocks texts;
+    int total = 0;
+    std::vector<long long> marks;           // per row: colour, cancel status, language
+    FieldPlan plan;
+    bool read = false;
+    trap.step([&] {
+        if (!cSQL)
+            throw QeSqlError(3709, QStringLiteral("The connection cannot be used to perform this operation."));
+        bool planned = false;
+        RowSource source = m_rowSource;
+        if (!source) {
+            source = [this](const std::function<void(const QeRowReader &)> &row, std::vector<QeField> *f) {
+                return cSQL->ReadRows(m_qry, row, f);
+            };
+        }
+        read = source([&](const QeRowReader &row) {
+            const std::vector<QeField> &f = row.fields();
+            if (!planned) {
+                plan = planFields(f, m_updateRowColor);
+                planned = true;
+            }
+            for (int i = 0; i < int(f.size()); ++i) {
+                std::string &block = texts.forText();
+                const std::size_t at = block.size();
+                block += '\0';
+                row.appendText(i, block);
+                putLength(block, at, block.size() - at - 1);
+            }
+            if (plan.marksRows()) {
+                for (int field : {plan.colorField, plan.cancelField, plan.languageField})
+                    marks.push_back(field >= 0 ? valueNumber(row.value(field)) : 0);
+            }
+            ++total;
+        }, &fields);
+    });
+    if (!read) {
+        vb::MsgBox(QStringLiteral("Invalid Opertaion"));
+        trap.report("SetDataInGrid");
+        return;
+    }
+
+    const int fieldCount = int(fields.size());
+    const int firstCol = m_dontAddSrNoCol ? 0 : 1;
+
+    // The grid: drawing suspended, emptied, one column per field (plus the serial column).
+    QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
+    trap.step([&] {
+        fg->setRows(1);
+        fg->setCols(1);
+        fg->Clear();
+        fg->setColHidden(0, false);
+        fg->setColFormat(0, QString());
+        fg->setColDataType(0, 0);
+        QeSheetCells::NoteColumn(fg, 0, {});
+        fg->setCols(fieldCount + firstCol);
+        fg->setAutoSearch(m_autoSearchSetting);
+        fg->setSelectionMode(m_listSelectionStyle);
+        fg->setExplorerBar(m_colSortSetting);
+        if (m_useAlternateRowColor)
+            fg->setBackColorAlternate(AlternateBack);
+        fg->setAppearance(QeFlexGrid::flexFlat);
+        fg->setGridLines(QeFlexGrid::flexGridFlat);
+        fg->setGridLinesFixed(QeFlexGrid::flexGridFlat);
+        fg->setAllowUserResizing(QeFlexGrid::flexResizeColumns);
+    });
+    if (!m_dontAddSrNoCol) {
+        trap.step([&] {
+            fg->setTextMatrix(0, 0, QStringLiteral("SN"));
+            fg->setColDataType(0, QeFlexGrid::flexDTLong);   // the serial numbers are figures
+        });
+    }
+
+    FieldPlan unused;
+    const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(m_qry);
+    for (int i = 0; i < fieldCount; ++i) {
+        const int c = i + firstCol;
+        trap.step([&] {
+            const QString &name = fields[size_t(i)].name;
+            fg->setTextMatrix(0, c, name);
+            fg->setColKey(c, name);
+            const int type = fields[size_t(i)].type;
+            QeSheetCells::NoteColumn(fg, c, QeSheetCells::KindOfField(type, patterns.value(name.toLower())));
+            if ((type == adDate || type == adDBTimeStamp) && m_dontUseDateFormat) {
+                if (!m_customDateFormat.isEmpty())
+                    fg->setColFormat(c, m_customDateFormat);
+                fg->setColDataType(c, QeFlexGrid::flexDTString);
+            }
+            typeColumn(fg, c, type, m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, unused);
+            if (i == plan.languageField)
+                plan.languageCol = c;
+        });
+    }
+    trap.step([&] {
+        if (fg->Cols() > 0)
+            fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
+        if (plan.languageCol >= 0)
+            fg->setColHidden(plan.languageCol, true);
+    });
+
+    // The rows, straight from the texts read; the row count is set once.
+    int n = 0;
+    trap.step([&] {
+        fg->setRows(1 + total);
+        const int lastCol = fg->Cols() - 1;
+        TextBlocks::Reader at(texts);
+        static const long long noMarks[3] = {0, 0, 0};
+        while (n < total) {
+            const long long *mark = plan.marksRows() ? &marks[std::size_t(n) * 3] : noMarks;
+            ++n;
+            emit CurProgress(total, n);
+            if (!m_dontAddSrNoCol)
+                fg->setTextMatrix(n, 0, QString::number(n));
+            for (int i = 0; i < fieldCount; ++i)
+                fg->setTextMatrixUtf8(n, i + firstCol, at.next());
+            if (plan.colorField >= 0 && lastCol >= 1) {
+                const qint64 colour = ColorOfColorID(int(mark[0]));
+                if (colour > 0)
+                    fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, quint32(colour));
+            }
+            if (plan.cancelField >= 0 && lastCol >= 1 && mark[1] != 0) {
+                fg->setCell(QeFlexGrid::flexcpForeColor, n, 1, n, lastCol, Red);
+                fg->setCell(QeFlexGrid::flexcpFontStrikethru, n, 1, n, lastCol, true);
+            }
+            if (m_useHindiFont && plan.languageField >= 0 && mark[2] == 1
+                && m_hindiStartCol <= m_hindiEndCol && m_hindiStartCol >= 0 && m_hindiEndCol <= lastCol) {
+                fg->setCell(QeFlexGrid::flexcpFontName, n, m_hindiStartCol, n, m_hindiEndCol,
+                            QStringLiteral("Kruti Dev 010"));
+            }
+        }
+    });
+    trap.step([&] {
+        if (fg->Rows() != n + 1)
+            fg->setRows(n + 1);
+    });
+
+    trap.step([&] {
+        if (m_hideFirstCol && fg->Cols() > 1)
+            fg->setColHidden(1, true);
+        if (fg->Rows() > 1)
+            fg->setRow(1);
+        if (fg->Cols() > 2)
+            fg->setCol(2);
+        fg->AutoSize(0, fg->Cols() - 1);
+    });
+    trap.step([&] { redrawOff.End(); });
+    trap.report("SetDataInGrid");
+}
+
+QVariant clsQeFillDataInGrid::CreateOutlineTree(QeFlexGrid *fg)
+{
+    if (!fg)
+        return QVariant();
+    ErrorTrap trap;
+    QeRecordsetPtr rs;
+    trap.step([&] {
+        if (cSQL)
+            rs = cSQL->GetRecordset(m_qry, true, 3, 3, 3, true);
+    });
+    if (!rs || !rs->IsOpen()) {
+        trap.report("CreateOutlineTree");
+        return QVariant();
+    }
+    int total = 0;
+    trap.step([&] { total = (rs->IsEOF() && rs->IsBOF()) ? 0 : rs->RecordCount(); });
+    const int fieldCount = rs->FieldCount();
+    const int cols = std::max(1, fieldCount - 1);
+    FieldPlan plan;
+    QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
+    trap.step([&] {
+        fg->setRows(1);
+        fg->setCols(1);
+        fg->Clear();
+        fg->setCols(cols);
+        fg->setFixedCols(0);
+        fg->setAutoSearch(m_autoSearchSetting);
+        fg->setSelectionMode(m_listSelectionStyle);
+        fg->setExplorerBar(m_colSortSetting);
+        const QHash<QString, QString> patterns = QeSheetCells::FormatPatternsOfQuery(m_qry);
+        for (int i = 1; i < fieldCount; ++i) {
+            const int c = i - 1;
+            const QString name = rs->FieldName(i);
+            fg->setTextMatrix(0, c, name);
+            fg->setColKey(c, name);
+            QeSheetCells::NoteColumn(fg, c, QeSheetCells::KindOfField(rs->FieldType(i), patterns.value(name.toLower())));
+            typeColumn(fg, c, rs->FieldType(i), m_dontUseCurrencyFormat);
+            markNamedColumn(fg, c, name, i, m_updateRowColor, plan);
+        }
+    });
+    trap.step([&] {
+        int n = 0;
+        while (!rs->IsEOF()) {
+            ++n;
+            emit CurProgress(total, n);
+            const int r = basQeFlexGrid::AddGridRow(fg, false, false, CellText(rs->Value(0)), -1);
+            for (int i = 1; i < fieldCount; ++i)
+                fg->setTextMatrix(r, i - 1, CellText(rs->Value(i)));
+            if (plan.colorField >= 0) {
+                const qint64 colour = ColorOfColorID(int(valueNumber(rs->Value(plan.colorField))));
+                if (colour > 0)
+                    fg->setCell(QeFlexGrid::flexcpForeColor, r, 0, r, fg->Cols() - 1, quint32(colour));
+            }
+            if (plan.cancelField >= 0 && valueNumber(rs->Value(plan.cancelField)) != 0)
+                fg->setCell(QeFlexGrid::flexcpForeColor, r, 0, r, fg->Cols() - 1, Red);
+            fg->setRowOutlineLevel(r, 1);
+            rs->MoveNext();
+        }
+    });
+    trap.step([&] {
+        fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 0, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
+        // Node rows above each run of rows equal in column 0, from the bottom up.
+        int r = fg->Rows() - 1;
+        while (r >= 1) {
+            const QString key = fg->TextMatrix(r, 0);
+            int first = r;
+            while (first - 1 >= 1 && !fg->IsSubtotal(first - 1) && fg->TextMatrix(first - 1, 0) == key)
+                --first;
+            fg->AddItem(key, first);
+            fg->setIsSubtotal(first, true);
+            fg->setRowOutlineLevel(first, 0);
+            fg->setCell(QeFlexGrid::flexcpBackColor, first, 0, first, fg->Cols() - 1, quint32(0xFFFFDC));
+            fg->setCell(QeFlexGrid::flexcpForeColor, first, 0, first, fg->Cols() - 1, quint32(0xFF0000));
+            fg->setCell(QeFlexGrid::flexcpFontBold, first, 0, first, fg->Cols() - 1, true);
+            r = first - 1;
+        }
+        fg->setOutlineCol(0);
+        fg->setOutlineBar(QeFlexGrid::flexOutlineBarComplete);
+        if (fg->Cols() > 1)
+            fg->AutoSize(1, fg->Cols() - 1);
+        fg->Outline(0);
+    });
+    trap.step([&] { redrawOff.End(); });
+    trap.step([&] { rs->Close(); });
+    trap.report("CreateOutlineTree");
+    return QVariant();
+}

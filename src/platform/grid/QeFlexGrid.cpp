@@ -1,0 +1,1566 @@
+// QeFlexGrid, the view and its painting: the delegate that paints and edits body cells, the
+// constructor, keeping the view in step with the store, sizes and looks. The grid's other
+// sections live in QeFlexGrid_cells.cpp, QeFlexGrid_edit.cpp, QeFlexGrid_commit.cpp (an open
+// edit before its window acts) and QeFlexGrid_search.cpp.
+
+#include "platform/QeControls.h"
+#include "platform/QeText.h"
+#include "platform/QeWindowActs.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid_p.h"
+
+#include "platform/VB.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <array>
+
+using qeflex::CellFormat;
+using qeflex::ColInfo;
+using qeflex::ComboEntry;
+using qeflex::RowInfo;
+using qeflex::internal::parseCellNumber;
+
+namespace {
+
+Qt::Alignment qtAlignment(int code)
+{
+    Qt::Alignment h = Qt::AlignLeft;
+    if (code >= 3 && code <= 5) h = Qt::AlignHCenter;
+    else if (code >= 6 && code <= 8) h = Qt::AlignRight;
+    Qt::Alignment v = Qt::AlignVCenter;
+    const int m = code % 3;
+    if (code <= 8) v = m == 0 ? Qt::AlignTop : (m == 1 ? Qt::AlignVCenter : Qt::AlignBottom);
+    return h | v;
+}
+
+QString toEditMask(const QString &mask)
+{
+    // "#" is a digit the user types; everything else stands as it is.
+    QString out;
+    for (const QChar ch : mask) {
+        if (ch == QLatin1Char('#')) {
+            out += QLatin1Char('9');
+        } else {
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!;[]{}\\").contains(ch))
+                out += QLatin1Char('\\');
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Lets the grid choose the colour of its grid lines.
+class GridLineStyle : public QProxyStyle {
+public:
+    explicit GridLineStyle(QeFlexGrid *grid) : m_grid(grid) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *ret) const override
+    {
+        if (hint == SH_Table_GridLineColor)
+            return int(vb::ToQColor(m_grid->GridColor()).rgba());
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+private:
+    QeFlexGrid *m_grid;
+};
+
+} // namespace
+
+// ---- painting and editing of body cells --------------------------------------------------------
+
+class QeFlexGridDelegate : public QStyledItemDelegate {
+public:
+    explicit QeFlexGridDelegate(QeFlexGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int col = index.column();
+        const int frozen = m_grid->frozenPx();
+        if (frozen <= 0) {
+            paintCell(painter, option, index);
+            return;
+        }
+        // A fixed cell is drawn where it stands, not where the strip of columns scrolled it to;
+        // a scrolled cell only right of the fixed columns.
+        if (col < m_grid->m_fixedCols) {
+            if (option.rect.left() == m_grid->m_header->sectionPosition(col))
+                paintCell(painter, option, index);
+            return;
+        }
+        if (option.rect.right() < frozen)
+            return;
+        if (option.rect.left() >= frozen) {
+            paintCell(painter, option, index);
+            return;
+        }
+        painter->save();
+        painter->setClipRect(QRect(QPoint(frozen, option.rect.top()), option.rect.bottomRight()), Qt::IntersectClip);
+        paintCell(painter, option, index);
+        painter->restore();
+    }
+
+    void paintCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const int row = m_grid->gridRowOf(index.row());
+        const int col = index.column();
+        if (!m_grid->validCell(row, col))
+            return;
+        const QeFlexGrid::CellLook lk = m_grid->look(row, col, index.row() % 2 == 1);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        // A figure shows whole in the part of its cell that can be seen (the cell may stand at
+        // the edge of the view, or partly under the fixed columns), or as "#" where that is too
+        // narrow for it.
+        const QRect seen = m_grid->seenPart(option.rect, col);
+        QeFlexGrid::FigureFit fit = m_grid->figureFitted(row, col, lk.text, lk.font, seen.width());
+        if (m_grid->isFigureText(row, col, lk.text))
+            o.rect = seen;
+        o.text = fit.ownRoom ? QString() : fit.text;
+        o.font = lk.font;
+        o.fontMetrics = QFontMetrics(lk.font);
+        o.displayAlignment = qtAlignment(lk.alignment);
+        o.backgroundBrush = QBrush(lk.back);
+        o.palette.setColor(QPalette::Text, lk.fore);
+        o.palette.setColor(QPalette::WindowText, lk.fore);
+        o.features &= ~(QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::Alternate);
+        if (m_grid->m_wordWrap)
+            o.features |= QStyleOptionViewItem::WrapText;
+        else
+            o.features &= ~QStyleOptionViewItem::WrapText;
+        const bool noHighlight = lk.fixed || m_grid->m_highLight == QeFlexGrid::flexHighlightNever
+            || (m_grid->m_highLight == QeFlexGrid::flexHighlightWithFocus && !m_grid->hasFocus());
+        if (noHighlight)
+            o.state &= ~QStyle::State_Selected;
+        o.palette.setColor(QPalette::Active, QPalette::Highlight, vb::ToQColor(m_grid->m_backColorSel));
+        o.palette.setColor(QPalette::Inactive, QPalette::Highlight, vb::ToQColor(m_grid->m_backColorSel));
+        o.palette.setColor(QPalette::Active, QPalette::HighlightedText, vb::ToQColor(m_grid->m_foreColorSel));
+        o.palette.setColor(QPalette::Inactive, QPalette::HighlightedText, vb::ToQColor(m_grid->m_foreColorSel));
+        if (m_grid->m_focusRect == QeFlexGrid::flexFocusNone)
+            o.state &= ~QStyle::State_HasFocus;
+        QStyle *style = m_grid->style();
+        const bool checkOnly = lk.checked != QeFlexGrid::flexNoCheckbox && lk.text.isEmpty();
+        if (lk.checked != QeFlexGrid::flexNoCheckbox && !checkOnly) {
+            o.features |= QStyleOptionViewItem::HasCheckIndicator;
+            o.checkState = lk.checked == QeFlexGrid::flexChecked ? Qt::Checked : Qt::Unchecked;
+        }
+        // Outline nodes show their open or folded state in the outline column.
+        const RowInfo &ri = m_grid->m_store.row(row);
+        if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
+            o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        if (fit.ownRoom) {
+            // "#" the text margins leave no room for, across the cell.
+            painter->save();
+            painter->setClipRect(o.rect, Qt::IntersectClip);
+            painter->setFont(lk.font);
+            painter->setPen((o.state & QStyle::State_Selected) ? o.palette.color(QPalette::HighlightedText) : lk.fore);
+            painter->drawText(o.rect, Qt::AlignCenter, fit.text);
+            painter->restore();
+        }
+        if (checkOnly) {
+            QStyleOptionViewItem c = o;
+            c.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const int iw = style->pixelMetric(QStyle::PM_IndicatorWidth, &c, o.widget);
+            const int ih = style->pixelMetric(QStyle::PM_IndicatorHeight, &c, o.widget);
+            const Qt::Alignment a = qtAlignment(lk.alignment);
+            QRect r(0, 0, iw, ih);
+            r.moveTop(o.rect.top() + (o.rect.height() - ih) / 2);
+            if (a & Qt::AlignHCenter) r.moveLeft(o.rect.left() + (o.rect.width() - iw) / 2);
+            else if (a & Qt::AlignRight) r.moveRight(o.rect.right() - 3);
+            else r.moveLeft(o.rect.left() + 3);
+            c.rect = r;
+            c.state = (c.state & ~(QStyle::State_HasFocus | QStyle::State_Selected)) | QStyle::State_Enabled;
+            c.state |= lk.checked == QeFlexGrid::flexChecked ? QStyle::State_On : QStyle::State_Off;
+            style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &c, painter, o.widget);
+        }
+        if (lk.borders) {
+            painter->save();
+            painter->setPen(QPen(lk.borderColor, 1));
+            const QRect r = option.rect;
+            if (lk.borders & 1) painter->drawLine(r.topLeft(), r.bottomLeft());
+            if (lk.borders & 2) painter->drawLine(r.topLeft(), r.topRight());
+            if (lk.borders & 4) painter->drawLine(r.topRight(), r.bottomRight());
+            if (lk.borders & 8) painter->drawLine(r.bottomLeft(), r.bottomRight());
+            painter->restore();
+        }
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        QeFlexGrid *g = m_grid;
+        const int row = g->m_editRow, col = g->m_editCol;
+        QWidget *editor = nullptr;
+        if (g->m_editListKind == 1 || g->m_editListKind == 2) {
+            // Its open list shows each choice whole, however narrow the column.
+            QComboBox *combo = QeControls::MakeChoiceBox(parent);
+            combo->setEditable(g->m_editListKind == 2);
+            for (const ComboEntry &e : g->m_editCombo)
+                combo->addItem(e.text, e.id);
+            QObject::connect(combo, qOverload<int>(&QComboBox::activated), g, [this, combo](int) {
+                if (!combo->property("qeDone").toBool())
+                    m_grid->commitFromEditor(combo);
+            });
+            QObject::connect(combo, &QComboBox::currentTextChanged, g, [g, combo](const QString &) {
+                if (combo->property("qeFilling").toBool())
+                    return;
+                g->m_editText = g->editorValue(combo);
+                g->fitEditor(combo);
+                g->keepEditorClear();
+                g->showEditedCell();
+                emit g->ChangeEdit();
+            });
+            editor = combo;
+        } else {
+            QWidget *host = nullptr;
+            QLineEdit *line = nullptr;
+            if (g->m_editListKind == 3) {
+                host = new QWidget(parent);
+                auto *lay = new QHBoxLayout(host);
+                lay->setContentsMargins(0, 0, 0, 0);
+                lay->setSpacing(0);
+                line = new QLineEdit(host);
+                auto *button = new QToolButton(host);
+                button->setText(QStringLiteral("..."));
+                button->setFocusPolicy(Qt::NoFocus);
+                lay->addWidget(line, 1);
+                lay->addWidget(button);
+                host->setFocusProxy(line);
+                QObject::connect(button, &QToolButton::clicked, g, [g, row, col]() { emit g->CellButtonClick(row, col); });
+                line->installEventFilter(const_cast<QeFlexGridDelegate *>(this));
+            } else {
+                line = new QLineEdit(parent);
+            }
+            line->setObjectName(QStringLiteral("qeGridLineEditor"));
+            line->setFrame(false);
+            const QString mask = g->ColEditMask(col);
+            if (g->m_editMaxLength > 0) {
+                line->setMaxLength(g->m_editMaxLength);
+                // The limit counts UTF-16 units: it must not leave part of a character in the cell.
+                if (mask.isEmpty())
+                    QeControls::KeepWholeCharacters(line);
+            }
+            if (!mask.isEmpty())
+                line->setInputMask(toEditMask(mask));
+            g->keepEditRule(line);
+            QObject::connect(line, &QLineEdit::textEdited, g, [g](const QString &t) {
+                g->m_editText = t;
+                g->showEditedCell();
+                emit g->ChangeEdit();
+            });
+            // The editor keeps the room its figure needs as it is typed.
+            QObject::connect(line, &QLineEdit::textChanged, g, [g, line]() {
+                g->fitEditor(line);
+                g->keepEditorClear();
+            });
+            editor = host ? host : line;
+        }
+        g->m_editor = editor;
+        const unsigned serial = g->m_editSerial;
+        QObject::connect(editor, &QObject::destroyed, g, [g, serial]() {
+            if (g->m_editing && g->m_editSerial == serial)
+                g->cancelEdit();
+        });
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &) const override
+    {
+        QeFlexGrid *g = m_grid;
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setProperty("qeFilling", true);
+            int idx = -1;
+            for (int i = 0; i < int(g->m_editCombo.size()); ++i)
+                if (g->m_editCombo[std::size_t(i)].id == g->m_editText) { idx = i; break; }
+            combo->setCurrentIndex(idx);
+            if (idx < 0 && combo->isEditable())
+                combo->setEditText(g->m_editText);
+            combo->setProperty("qeFilling", false);
+            g->fitEditor(combo);
+            if (g->m_editStartedByMouse)
+                QTimer::singleShot(0, combo, [combo]() { if (combo->isVisible()) combo->showPopup(); });
+            return;
+        }
+        QLineEdit *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            line = editor->findChild<QLineEdit *>();
+        if (!line)
+            return;
+        // The box would cut a longer cell at its limit, inside a character if it fell there.
+        line->setText(g->m_editMaxLength > 0 ? QeText::LeftWhole(g->m_editText, g->m_editMaxLength) : g->m_editText);
+        g->fitEditor(line);
+    }
+
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+        m_grid->fitEditor(editor);
+        m_grid->keepEditorClear();
+    }
+
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    {
+        return false; // check boxes and clicks are the grid's business
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        QWidget *w = qobject_cast<QWidget *>(object);
+        QWidget *editor = w;
+        if (w && w->objectName() == QLatin1String("qeGridLineEditor") && w->parentWidget()
+            && w->parentWidget() != m_grid->viewport())
+            editor = w->parentWidget(); // the line inside a box with a button
+        if (event->type() == QEvent::KeyPress && editor && m_grid->m_editing) {
+            auto *ke = static_cast<QKeyEvent *>(event);
+            int code = QeFlexGrid::KeyCodeOf(ke);
+            if (code) {
+                emit m_grid->KeyDownEdit(m_grid->m_editRow, m_grid->m_editCol, &code, QeFlexGrid::ShiftOf(ke->modifiers()));
+                if (code == 0)
+                    return true;
+            }
+            // Delete carries U+007F: it edits, it types nothing.
+            if (!ke->text().isEmpty() && ke->text().at(0).category() != QChar::Other_Control) {
+                int ascii = ke->text().at(0).unicode();
+                emit m_grid->KeyPressEdit(m_grid->m_editRow, m_grid->m_editCol, &ascii);
+                if (ascii == 0)
+                    return true;
+            }
+            switch (ke->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->view()->isVisible())
+                    break;
+                m_grid->commitFromEditor(editor);
+                return true;
+            case Qt::Key_Escape:
+                editor->setProperty("qeDone", true);
+                m_grid->cancelEdit();
+                emit closeEditor(editor, RevertModelCache);
+                return true;
+            default:
+                break;
+            }
+        }
+        // Only a move to another control of the window ends the edit: switching to another
+        // application or window leaves the cell being typed, to be finished on coming back.
+        if (event->type() == QEvent::FocusOut && editor
+            && !QeWindowActs::LeavesWithinForm(editor, static_cast<QFocusEvent *>(event)))
+            return false;
+        if (editor != w && event->type() == QEvent::FocusOut)
+            return QStyledItemDelegate::eventFilter(editor, event);
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    QeFlexGrid *m_grid;
+};
+
+// ==== QeFlexGrid ===================================================================================
+
+QeFlexGrid::QeFlexGrid(QWidget *parent) : QTableView(parent)
+{
+    m_syncing = true; // the view's own set-up moves its cursor; the grid's stays at (1, 1)
+    m_model = new QeFlexGridViewModel(this);
+    m_header = new QeFlexGridHeader(this);
+    m_delegate = new QeFlexGridDelegate(this);
+    setModel(m_model);
+    setHorizontalHeader(m_header);
+    setItemDelegate(m_delegate);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setCornerButtonEnabled(false);
+    QTableView::setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    auto *gridStyle = new GridLineStyle(this);
+    gridStyle->setParent(this);
+    setStyle(gridStyle);
+
+    m_syncTimer = new QTimer(this);
+    m_syncTimer->setSingleShot(true);
+    m_syncTimer->setInterval(0);
+    connect(m_syncTimer, &QTimer::timeout, this, [this]() {
+        if (m_redraw != flexRDNone)
+            syncView();
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int oldSize, int newSize) {
+        if (m_syncing || logical < 0 || logical >= Cols())
+            return;
+        // The user's width stands. Narrower than the column showed when the drag began, it is
+        // kept as it is (a figure too wide for it shows "#"); otherwise it is the least the
+        // column has, and a wider figure widens it again.
+        const int from = logical < int(m_widthsAtPress.size()) ? m_widthsAtPress[std::size_t(logical)] : oldSize;
+        ColInfo &ci = m_store.col(logical);
+        ci.widthTwips = vb::PixelsToTwips(newSize);
+        ci.userWidth = true;
+        ci.userNarrowed = newSize < from;
+        touch(DirtyColumns);
+        emit AfterUserResize(-1, logical);
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, &QeFlexGrid::headerSectionMoved);
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget *old, QWidget *now) { handleFocusChange(old, now); });
+    QeWindowActs::Install();
+
+    // The control's defaults: 50 rows and 10 columns, one fixed row and one fixed column.
+    m_store.setCols(10);
+    m_store.setRows(50);
+    m_mergeColFlags.assign(10, false);
+    setSelectionMode(flexSelectionFree);
+    applyViewLooks();
+    m_syncing = false;
+    touch(DirtyStructure);
+}
+
+QeFlexGrid::~QeFlexGrid()
+{
+    // Focus moves while child widgets go; this grid no longer listens by then.
+    disconnect(m_focusConnection);
+    // Editors still waiting for their deferred delete go with this widget's children.
+    const auto children = findChildren<QObject *>();
+    for (QObject *child : children) {
+        disconnect(child, nullptr, this, nullptr);
+        child->removeEventFilter(m_delegate);
+    }
+    m_syncTimer->stop();
+    // The grid-line style belongs to this widget; detach it before it goes.
+    setStyle(nullptr);
+}
+
+// ---- keeping the view in step ------------------------------------------------------------------
+
+void QeFlexGrid::touch(unsigned what)
+{
+    m_dirty |= what;
+    if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
+        m_roomStale = true;
+    // Rows moved, added, gone or made nodes may be folded otherwise now.
+    if ((what & DirtyStructure) && m_mayFold)
+        m_foldsStale = true;
+    if (m_redraw != flexRDNone && !m_syncing && !m_syncTimer->isActive())
+        m_syncTimer->start();
+}
+
+void QeFlexGrid::ensureSynced()
+{
+    if (m_dirty && !m_syncing)
+        syncView();
+}
+
+void QeFlexGrid::Refresh()
+{
+    ensureSynced();
+    viewport()->update();
+    m_header->viewport()->update();
+}
+
+void QeFlexGrid::rebuildVisibleRows()
+{
+    settleFolds();
+    m_visibleRows.clear();
+    const int n = Rows();
+    const int first = std::min(m_fixedRows, n);
+    m_visibleRows.reserve(std::size_t(n - first));
+    for (int r = first; r < n; ++r) {
+        const RowInfo &ri = m_store.row(r);
+        if (!ri.hidden && !ri.folded)
+            m_visibleRows.push_back(r);
+    }
+}
+
+void QeFlexGrid::settleFolds()
+{
+    if (!m_foldsStale)
+        return;
+    m_foldsStale = false;
+    const int n = Rows();
+    const int first = std::min(m_fixedRows, n);
+    bool any = false;
+    // Rows folded under a collapsed outline node stay out of sight. With the sum rows above their
+    // groups a node covers the rows after it; below, the rows before it. A row whose mark changes
+    // leaves its figure columns' tallies or comes back to them, as a hidden row does.
+    std::vector<int> open; // levels of collapsed nodes whose scope is running
+    auto visit = [&](int r) {
+        RowInfo &ri = m_store.row(r);
+        bool folded = false;
+        if (r >= first) {
+            if (ri.subtotal) {
+                while (!open.empty() && open.back() >= ri.outlineLevel)
+                    open.pop_back();
+                folded = !open.empty();
+                if (ri.collapsed)
+                    open.push_back(ri.outlineLevel);
+            } else {
+                folded = !open.empty();
+            }
+        }
+        if (folded != ri.folded) {
+            countRowFigures(r, -1);
+            ri.folded = folded;
+            countRowFigures(r, +1);
+        }
+        any = any || folded || (r >= first && ri.subtotal && ri.collapsed);
+    };
+    if (m_subtotalPosition == flexSTAbove)
+        for (int r = 0; r < n; ++r) visit(r);
+    else
+        for (int r = n - 1; r >= 0; --r) visit(r);
+    m_mayFold = any;
+}
+
+int QeFlexGrid::viewRowOf(int gridRow) const
+{
+    auto it = std::lower_bound(m_visibleRows.begin(), m_visibleRows.end(), gridRow);
+    if (it == m_visibleRows.end() || *it != gridRow)
+        return -1;
+    return int(it - m_visibleRows.begin());
+}
+
+int QeFlexGrid::gridRowOf(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= int(m_visibleRows.size()))
+        return -1;
+    return m_visibleRows[std::size_t(viewRow)];
+}
+
+QModelIndex QeFlexGrid::viewIndex(int row, int col) const
+{
+    const int vr = viewRowOf(row);
+    if (vr < 0 || col < 0 || col >= m_model->columnCount())
+        return QModelIndex();
+    return m_model->index(vr, col);
+}
+
+int QeFlexGrid::defaultRowHeightPx() const
+{
+    return std::max(fontMetrics().height() + 4, vb::TwipsToPixels(m_rowHeightMin));
+}
+
+int QeFlexGrid::defaultColWidthTwips() const { return 960; }
+
+int QeFlexGrid::rowHeightPx(int row) const
+{
+    if (row < 0 || row >= Rows())
+        return 0;
+    const int t = m_store.row(row).heightTwips;
+    if (t < 0)
+        return defaultRowHeightPx();
+    return std::max(vb::TwipsToPixels(t), vb::TwipsToPixels(m_rowHeightMin));
+}
+
+int QeFlexGrid::fixedAreaHeightPx() const
+{
+    int h = 0;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
+        if (!m_store.row(r).hidden)
+            h += rowHeightPx(r);
+    return h;
+}
+
+void QeFlexGrid::syncView()
+{
+    if (m_syncing)
+        return;
+    m_syncTimer->stop();
+    unsigned d = m_dirty;
+    m_dirty = 0;
+    m_syncing = true;
+    // The row at the top edge before a change of what the rows are fitted at (widths, font,
+    // wrapping, least height) stays the top row, unless the rows' new heights leave the view no
+    // place with it at the top: then the view stands at its last place, the least move. The
+    // sections take the default height on the way and the scroll bar's range shrinks to fit
+    // them, so the row is kept here rather than read back from the bar.
+    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
+    if (d & DirtyStructure) {
+        if (m_editing && m_editor)
+            cancelEdit();
+        m_model->beginReset();
+        rebuildVisibleRows();
+        // The new rows' sections are made at the header's default height: set it before they
+        // come, as setting it after resizes every section one by one.
+        if (verticalHeader()->defaultSectionSize() != defaultRowHeightPx())
+            verticalHeader()->setDefaultSectionSize(defaultRowHeightPx());
+        m_model->endReset(Cols());
+    }
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
+        const int defH = defaultRowHeightPx();
+        QHeaderView *rowHeader = verticalHeader();
+        const bool defaultMoved = rowHeader->defaultSectionSize() != defH;
+        if (defaultMoved)
+            rowHeader->setDefaultSectionSize(defH);   // every section takes it
+        // Each row's section takes the row's height when the rows were made anew (the view keeps
+        // the sections' old sizes), a height was set by hand, or the default height moved. Rows
+        // fitted to their texts are sized as they come into sight (below); a row not seen keeps
+        // the height its section has until it is.
+        if ((d & DirtyStructure) || m_rowHeightsSet || (defaultMoved && !m_rowFit)) {
+            // Sized with the header's drawing off: a header that draws finds each section's
+            // place on the screen at every resize, which over thousands of rows costs more than
+            // all the rest of the filling. Its drawing comes back as it was: switched off only
+            // while the grid's is (Redraw off), it follows the grid's again.
+            const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+            rowHeader->setUpdatesEnabled(false);
+            const int leastPx = vb::TwipsToPixels(m_rowHeightMin);
+            for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
+                const int t = m_store.row(m_visibleRows[std::size_t(vr)]).heightTwips;
+                const int px = t >= 0 ? std::max(vb::TwipsToPixels(t), leastPx) : defH;
+                if (rowHeader->sectionSize(vr) != px)
+                    rowHeader->resizeSection(vr, px);
+            }
+            if (!headerHeldOff)
+                rowHeader->setUpdatesEnabled(true);
+        }
+        m_rowHeightsSet = false;
+    }
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
+        for (int c = 0; c < Cols(); ++c) {
+            const ColInfo &ci = m_store.col(c);
+            const int w = vb::TwipsToPixels(ColWidth(c));
+            if (m_header->sectionSize(c) != w || ci.hidden)
+                m_header->resizeSection(c, w);
+            if (isColumnHidden(c) != ci.hidden)
+                setColumnHidden(c, ci.hidden);
+        }
+        const int fh = fixedAreaHeightPx();
+        m_header->setFixedHeight(std::max(fh, 0));
+        m_header->setVisible(fh > 0);
+        updateGeometries();
+    }
+    if (d & (DirtyStructure | DirtyCurrent)) {
+        const QModelIndex cur = viewIndex(m_row, m_col);
+        if (cur.isValid())
+            selectionModel()->setCurrentIndex(cur, QItemSelectionModel::NoUpdate);
+        else
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        // Selection: the rectangle Row..RowSel by Col..ColSel, over the rows shown.
+        QItemSelection sel;
+        if (cur.isValid()) {
+            const int r1 = std::min(m_row, m_rowSel), r2 = std::max(m_row, m_rowSel);
+            const int c1 = std::max(std::min(m_col, m_colSel), 0), c2 = std::min(std::max(m_col, m_colSel), Cols() - 1);
+            auto lo = std::lower_bound(m_visibleRows.begin(), m_visibleRows.end(), r1);
+            auto hi = std::upper_bound(m_visibleRows.begin(), m_visibleRows.end(), r2);
+            if (lo < hi && c1 <= c2)
+                sel.select(m_model->index(int(lo - m_visibleRows.begin()), c1),
+                           m_model->index(int(hi - m_visibleRows.begin()) - 1, c2));
+        }
+        QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect;
+        if (m_selectionMode == flexSelectionByRow || m_selectionMode == flexSelectionListBox)
+            flags |= QItemSelectionModel::Rows;
+        selectionModel()->select(sel, flags);
+        // A grid not shown yet has no size of its own: scrolling now would measure the cell
+        // against a made-up width and leave the view part-way across, so the cell is brought
+        // into view once the grid shows.
+        if (!cur.isValid())
+            m_scrollToCurrent = false;
+        else if (m_scrollToCurrent && isVisible()) {
+            scrollTo(cur);
+            m_scrollToCurrent = false;
+            keepTop = -1;   // the current cell decides where the view stands
+        }
+    }
+    if (d & DirtyPaint) {
+        viewport()->update();
+        m_header->viewport()->update();
+    }
+    m_syncing = false;
+    followScrollBars();
+    // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent)))
+        fitRowsInSight();
+    if (keepTop >= 0 && m_rowFit) {
+        // The range is known once the last page is fitted; the rows coming into sight with the
+        // move are fitted as the view scrolls.
+        QScrollBar *bar = verticalScrollBar();
+        const int top = std::min(keepTop, bar->maximum());
+        if (bar->value() != top)
+            bar->setValue(top);
+    }
+    // What changed while the view was brought up to date (a scroll bar that came or went changes
+    // the room columns giving room leave) is brought up to date next.
+    if (m_dirty && m_redraw != flexRDNone)
+        m_syncTimer->start();
+}
+
+namespace {
+
+// The view scrolls by rows: its scroll bar's value is the top row, and its last place (the
+// bar's maximum, the first row from which the rest fit the view) starts with that row whole at
+// the top edge, leaving room below the last row if need be. The table view would instead put
+// the last row's bottom at the view's bottom edge there, cutting the top row. Returns whether
+// the rows moved.
+bool startWithWholeRow(QTableView *view)
+{
+    const QScrollBar *bar = view->verticalScrollBar();
+    QHeaderView *rows = view->verticalHeader();
+    const int top = bar->value();
+    if (bar->maximum() <= 0 || top != bar->maximum() || top >= rows->count())
+        return false;
+    const int want = rows->sectionPosition(rows->logicalIndex(top));
+    const int was = rows->offset();
+    if (was == want)
+        return false;
+    rows->setOffset(want);
+    // An open editor moves with its cell.
+    view->viewport()->scroll(0, was - want);
+    view->viewport()->update();
+    return true;
+}
+
+} // namespace
+
+void QeFlexGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    startWithWholeRow(this);
+    followScrollBars();
+}
+
+void QeFlexGrid::followScrollBars()
+{
+    // The columns stand where the horizontal scroll bar says. The view moves its columns only
+    // when the bar's value changes, so a column strip moved on its own (a refill, new column
+    // widths or a new size while the value stayed) would leave the handle in one place and the
+    // cells in another, and the next drag would jump the cells back to the handle.
+    const int x = horizontalScrollBar()->value();
+    if (m_header->offset() == x)
+        return;
+    m_header->setOffset(x);
+    viewport()->update();
+    m_header->viewport()->update();
+}
+
+void QeFlexGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    // Columns that give room give it only while the grid is on the screen.
+    touchIfGivingRoom();
+    // The layout has given the grid its size by now.
+    if (m_scrollToCurrent) {
+        m_dirty |= DirtyCurrent;
+        if (m_redraw != flexRDNone)
+            syncView();
+    }
+    followScrollBars();
+}
+
+void QeFlexGrid::hideEvent(QHideEvent *event)
+{
+    QTableView::hideEvent(event);
+    touchIfGivingRoom();
+}
+
+void QeFlexGrid::resizeEvent(QResizeEvent *event)
+{
+    // The view's own size (a scroll bar come or gone changes it too) decides the room that
+    // columns giving room leave.
+    QTableView::resizeEvent(event);
+    touchIfGivingRoom();
+    // A taller view shows more rows.
+    if (!m_syncing)
+        fitRowsInSight();
+}
+
+void QeFlexGrid::touchIfGivingRoom()
+{
+    for (int c = 0; c < Cols(); ++c) {
+        if (m_store.col(c).givesRoom) {
+            touch(DirtyColumns);
+            return;
+        }
+    }
+}
+
+void QeFlexGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dy != 0)
+        startWithWholeRow(this);
+    // A figure at the view's edge is drawn to fit the part of its cell that shows: moved
+    // sideways, the view is drawn afresh rather than shifted, so that no figure is left as part
+    // of an earlier drawing beside a newly drawn part. The fixed columns stand where they were,
+    // over an open editor the view moved under them with its cell.
+    if (dx != 0) {
+        keepEditorClear();
+        viewport()->update();
+        m_header->viewport()->update();
+    }
+    // Rows come into sight.
+    if (dy != 0 && !m_syncing)
+        fitRowsInSight();
+}
+
+// ---- fixed columns standing still -------------------------------------------------------------
+// The view lays every column out in one strip that scrolls; the fixed columns are drawn again
+// at the view's left edge over what scrolled under them, and their places (clicks, tool tips,
+// repaints) are found there. One view keeps one set of rows, one selection and one editor; the
+// editor, a child of the view, moves with its cell and shows only right of the fixed columns.
+
+int QeFlexGrid::frozenPx() const
+{
+    if (m_fixedCols <= 0 || m_fixedCols >= m_header->count())
+        return 0;
+    int w = 0;
+    for (int c = 0; c < m_fixedCols; ++c)
+        if (!m_header->isSectionHidden(c))
+            w += m_header->sectionSize(c);
+    // Fixed columns as wide as the view scroll with the rest, or nothing else could be seen.
+    return w < viewport()->width() ? w : 0;
+}
+
+int QeFlexGrid::colViewX(int col) const
+{
+    if (col >= 0 && col < m_fixedCols && frozenPx() > 0)
+        return m_header->sectionPosition(col);
+    return m_header->sectionViewportPosition(col);
+}
+
+int QeFlexGrid::viewColumnAt(int x) const
+{
+    if (x >= 0 && x < frozenPx()) {
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (m_header->isSectionHidden(c))
+                continue;
+            const int left = m_header->sectionPosition(c);
+            if (x >= left && x < left + m_header->sectionSize(c))
+                return c;
+        }
+    }
+    return columnAt(x);
+}
+
+QModelIndex QeFlexGrid::indexAt(const QPoint &point) const
+{
+    const int c = viewColumnAt(point.x());
+    if (c >= 0 && c < m_fixedCols && m_header->offset() > 0) {
+        const int vr = rowAt(point.y());
+        return vr < 0 ? QModelIndex() : m_model->index(vr, c);
+    }
+    return QTableView::indexAt(point);
+}
+
+QRect QeFlexGrid::visualRect(const QModelIndex &index) const
+{
+    QRect r = QTableView::visualRect(index);
+    if (!r.isNull() && index.column() < m_fixedCols && frozenPx() > 0)
+        r.moveLeft(m_header->sectionPosition(index.column()));
+    return r;
+}
+
+void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // A cell of a hidden column has no place across: its row is brought into view as a shown
+    // cell of the row would be, and the view stays where it stands across.
+    if (index.isValid() && isColumnHidden(index.column())) {
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QScrollBar *bar = horizontalScrollBar();
+            const int x = bar->value();
+            scrollTo(m_model->index(index.row(), c), hint);
+            bar->setValue(x);
+            break;
+        }
+        return;
+    }
+    // Rows the scroll may bring into sight are placed at their fitted heights.
+    if (index.isValid())
+        fitRowsAbove(index.row());
+    QScrollBar *bar = horizontalScrollBar();
+    const int before = bar->value();
+    QTableView::scrollTo(index, hint);
+    const int frozen = frozenPx();
+    if (!index.isValid() || frozen <= 0)
+        return;
+    const int col = index.column();
+    // A fixed cell is in sight across wherever the view stands; a scrolled one stands clear of
+    // the fixed columns, its left edge no further left than theirs.
+    if (col < m_fixedCols) {
+        bar->setValue(before);
+        return;
+    }
+    const int left = m_header->sectionPosition(col);
+    if (left - bar->value() < frozen)
+        bar->setValue(left - frozen);
+}
+
+void QeFlexGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const int frozen = frozenPx();
+    if (frozen <= 0 || m_header->offset() <= 0 || m_model->rowCount() == 0)
+        return;
+    const QRect area = QRect(0, 0, frozen, viewport()->height()) & event->rect();
+    if (area.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.fillRect(area, palette().brush(QPalette::Base));
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const int gridLine = showGrid() ? 1 : 0;
+    const QPen gridPen(QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &base, this))), 1, gridStyle());
+    const int first = std::max(rowAt(area.top()), 0);
+    int last = rowAt(area.bottom());
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    int bottom = area.top() - 1;
+    for (int vr = first; vr <= last; ++vr) {
+        if (isRowHidden(vr))
+            continue;
+        const int y = rowViewportPosition(vr);
+        const int h = rowHeight(vr);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            QStyleOptionViewItem o = base;
+            o.rect = QRect(m_header->sectionPosition(c), y, m_header->sectionSize(c) - gridLine, h - gridLine);
+            m_delegate->paint(&painter, o, m_model->index(vr, c));
+        }
+        bottom = y + h - 1;
+        if (gridLine) {
+            painter.setPen(gridPen);
+            painter.drawLine(0, bottom, frozen - 1, bottom);
+        }
+    }
+    if (gridLine && bottom >= area.top()) {
+        painter.setPen(gridPen);
+        for (int c = 0; c < m_fixedCols; ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const int right = m_header->sectionPosition(c) + m_header->sectionSize(c) - 1;
+            painter.drawLine(right, area.top(), right, bottom);
+        }
+    }
+}
+
+void QeFlexGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    // The width a column's figures need is measured in the grid's font and style.
+    if (m_syncTimer && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        figuresStale();
+}
+
+void QeFlexGrid::applyViewLooks()
+{
+    setShowGrid(m_gridLines != flexGridNone);
+    setGridStyle(Qt::SolidLine);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, vb::ToQColor(m_backColor));
+    pal.setColor(QPalette::Text, vb::ToQColor(m_foreColor));
+    setPalette(pal);
+    if (m_borderStyle == 0)
+        setFrameShape(QFrame::NoFrame);
+    else
+        setFrameShape(m_appearance == flexFlat ? QFrame::Box : QFrame::StyledPanel);
+    m_header->setSectionResizeMode((m_allowUserResizing & flexResizeColumns) ? QHeaderView::Interactive : QHeaderView::Fixed);
+    touch(DirtyPaint);
+}
+
+
+// ---- sizes -------------------------------------------------------------------------------------
+
+void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
+{
+    if (col2 < 0)
+        col2 = col1;
+    if (col1 > col2)
+        std::swap(col1, col2);
+    col1 = std::max(col1, 0);
+    col2 = std::min(col2, Cols() - 1);
+    if (col1 > col2 || Rows() == 0)
+        return;
+    if (m_autoSizeMode == flexAutoSizeRowHeight) {
+        m_rowFit = std::make_unique<RowFitState>();
+        m_rowFit->col1 = col1;
+        m_rowFit->col2 = col2;
+        m_rowFit->extraTwips = extraTwips;
+        // The rows in sight are fitted as the view is brought up to date.
+        touch(DirtyGeometry);
+        return;
+    }
+    const QFontMetrics fm(font());
+    // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
+    // that is not plain printable ASCII on one line.
+    QeCharWidths chars(font());
+    // A column is as wide as the widest text it draws. Every row is looked at when the grid is
+    // small. In a long list the fixed rows and every plain text count, each weighed by the most
+    // it can take drawn (one pass over its characters), never by its length: a text of many
+    // narrow letters draws narrower than a shorter one of wide letters. Only the texts a
+    // weighing cannot tell apart are chosen by their length: the cells of looks of their own
+    // (sums, bold rows), texts of other characters than plain ASCII, and figures shown through
+    // a format (their digits all take one width).
+    constexpr int SampleAll = 3000;
+    constexpr std::size_t Longest = 64;
+    std::vector<int> widths;
+    for (int c = col1; c <= col2; ++c) {
+        std::vector<int> candidates;
+        // Plain one-line texts of the grid's font, by the most each can take drawn, with its row.
+        std::vector<std::pair<qreal, int>> plainTexts;
+        if (Rows() <= SampleAll) {
+            candidates.resize(std::size_t(Rows()));
+            for (int r = 0; r < Rows(); ++r)
+                candidates[std::size_t(r)] = r;
+        } else {
+            // The longest texts of each kind chosen by length (by length, the later row first
+            // on a tie), kept in one pass from the last row up, so a text no longer than the
+            // shortest kept is passed by at once: each heap's least is at its front.
+            using Entry = std::pair<std::size_t, int>;
+            std::vector<Entry> formatted, other;
+            formatted.reserve(Longest + 1);
+            other.reserve(Longest + 1);
+            auto keep = [](std::vector<Entry> &heap, Entry e) {
+                if (heap.size() < Longest) {
+                    heap.push_back(e);
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                } else if (e > heap.front()) {
+                    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+                    heap.back() = e;
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                }
+            };
+            // Whether the column shows its texts as they are stored (no format, list or check
+            // box turns them into others; a sum row shows no list's or check box's text).
+            const auto &ci = m_store.col(c);
+            const bool storedInSums = c < m_fixedCols || ci.format.isEmpty();
+            const bool asStored = storedInSums && (c < m_fixedCols || (!ci.comboHasIds && ci.dataType != flexDTBoolean));
+            plainTexts.reserve(std::size_t(Rows() - m_fixedRows));
+            for (int r = Rows() - 1; r >= m_fixedRows; --r) {
+                const qeflex::CellText &ct = m_store.cell(r, c);
+                if (ct.isEmpty())
+                    continue;
+                if (m_store.format(r, c)) {
+                    keep(formatted, Entry(ct.size(), r));
+                    continue;
+                }
+                if (m_store.row(r).subtotal ? storedInSums : asStored) {
+                    if (const qreal e = chars.drawnAtMost(ct.view()); e >= 0) {
+                        plainTexts.emplace_back(e, r);
+                        continue;
+                    }
+                }
+                keep(other, Entry(ct.size(), r));
+            }
+            for (int r = 0; r < m_fixedRows; ++r)
+                candidates.push_back(r);
+            for (const Entry &e : formatted)
+                candidates.push_back(e.second);
+            for (const Entry &e : other)
+                candidates.push_back(e.second);
+        }
+        int w = 0;
+        for (int r : candidates) {
+            QString t = displayText(r, c);
+            const CellFormat *f = m_store.format(r, c);
+            const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
+            if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
+                const qreal e = chars.drawnAtMost(t);
+                if (e >= 0) {
+                    plainTexts.emplace_back(e, r);
+                    continue;
+                }
+            }
+            int tw = 0;
+            if (ownFont)
+                tw = QFontMetrics(look(r, c).font).horizontalAdvance(t);
+            else if (r < m_fixedRows && m_wordWrap)
+                tw = 0;
+            else
+                tw = fm.horizontalAdvance(t);
+            ++m_autoSizeMeasured;
+            if (!t.contains(QLatin1Char('\n')))
+                w = std::max(w, tw);
+            else
+                for (const QString &line : t.split(QLatin1Char('\n')))
+                    w = std::max(w, fm.horizontalAdvance(line));
+            if (CellCheckedAt(r, c) != flexNoCheckbox)
+                w = std::max(w, tw + 20);
+        }
+        // Plain texts are measured widest first, by the most they can take drawn, and only while
+        // one could still be wider than the widest measured: a column of thousands of texts
+        // measures a handful of them. Past the most it measures (a column of codes all alike,
+        // each of which could be the widest), a text counts at the sum of its characters'
+        // widths, which their drawn width hardly passes.
+        constexpr int MostMeasured = 256;
+        std::make_heap(plainTexts.begin(), plainTexts.end());
+        for (int measured = 0; !plainTexts.empty(); ++measured) {
+            std::pop_heap(plainTexts.begin(), plainTexts.end());
+            const auto [e, r] = plainTexts.back();
+            plainTexts.pop_back();
+            if (e <= w)
+                break;
+            const QString t = displayText(r, c);
+            if (measured == MostMeasured) {
+                w = std::max(w, int(std::ceil(chars.sum(t))));
+                break;
+            }
+            ++m_autoSizeMeasured;
+            w = std::max(w, fm.horizontalAdvance(t));
+        }
+        widths.push_back(w + 10);
+    }
+    if (equal) {
+        const int m = *std::max_element(widths.begin(), widths.end());
+        std::fill(widths.begin(), widths.end(), m);
+    }
+    for (int c = col1; c <= col2; ++c) {
+        m_store.col(c).widthTwips = vb::PixelsToTwips(widths[std::size_t(c - col1)]) + extraTwips;
+        m_store.col(c).userWidth = false;
+        m_store.col(c).userNarrowed = false;
+    }
+    touch(DirtyGeometry);
+}
+
+// ---- rows fitted to their texts ----------------------------------------------------------------
+// Only the rows in sight are fitted, and further rows as they come into sight; a row not seen
+// since the fit last changed keeps the height it had (the grid's default at first) until it is
+// seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
+// rows in sight are fitted again at once, every other row when it next comes into sight, so a
+// width change costs what one screen costs, however many rows the grid has.
+
+void QeFlexGrid::settleRowFit() const
+{
+    RowFitState &f = *m_rowFit;
+    f.col2 = std::min(f.col2, Cols() - 1);
+    const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
+    // What the texts are measured at: the grid's font, wrapped or not, in the room each column
+    // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
+    bool moved = f.generation == 0 || f.rowHeightMin != m_rowHeightMin;
+    f.rowHeightMin = m_rowHeightMin;
+    if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+        f.font = font();
+        f.wordWrap = m_wordWrap;
+        f.chars.emplace(f.font);
+        f.metrics.emplace(f.font);
+        f.lineH = f.metrics->height();
+        // A figure holds no place to wrap: it takes one line, which is no taller than a row of
+        // one line where the font's line says so.
+        const int figureH = f.metrics->boundingRect(QRect(0, 0, 1000, 1000000), f.wordWrap ? int(Qt::TextWordWrap) : 0,
+                                                    QStringLiteral("0")).height();
+        f.oneLineKeepsHeight = std::max(figureH, f.lineH) <= f.lineH;
+        f.heights.assign(std::size_t(n), {});
+        f.bodyRoom.assign(std::size_t(n), -2);
+        f.fixedRoom.assign(std::size_t(n), -2);
+        moved = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        const bool hidden = m_store.col(c).hidden;
+        const int room = hidden ? -1 : textRoomPx(px);
+        if (room != f.bodyRoom[std::size_t(i)]) {
+            f.bodyRoom[std::size_t(i)] = room;
+            f.heights[std::size_t(i)].clear();
+            moved = true;
+        }
+        const int fixedRoom = hidden ? -1 : px - 6;
+        if (fixedRoom != f.fixedRoom[std::size_t(i)]) {
+            f.fixedRoom[std::size_t(i)] = fixedRoom;
+            moved = true;
+        }
+    }
+    if (moved) {
+        if (++m_fitGeneration == 0)
+            ++m_fitGeneration;
+        f.generation = m_fitGeneration;
+    }
+}
+
+bool QeFlexGrid::rowFitCurrent(int row) const
+{
+    return m_store.row(row).fitGeneration == m_rowFit->generation;
+}
+
+namespace {
+
+// The most texts whose heights a column keeps known.
+constexpr qsizetype KnownHeightsKept = 4096;
+
+bool isPlainFigure(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int QeFlexGrid::fittedRowTwips(int r) const
+{
+    const RowFitState &f = *m_rowFit;
+    ++m_rowFitWork.rowsFitted;
+    const int n = int(f.bodyRoom.size());
+    const QFontMetrics &fm = *f.metrics;
+    const int oneLine = f.lineH + 4;
+    const int flags = f.wordWrap ? int(Qt::TextWordWrap) : 0;
+    auto heightOf = [this, flags](const QFontMetrics &m, const QString &t, int room) {
+        ++m_rowFitWork.textsMeasured;
+        return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
+    };
+    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    int h = oneLine;
+    const bool fixedRow = r < m_fixedRows;
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
+        const qeflex::CellText &ct = m_store.cell(r, c);
+        if (room < 0 || ct.isEmpty())
+            continue;
+        const ColInfo &ci = m_store.col(c);
+        const CellFormat *cf = m_store.format(r, c);
+        const bool ownFont = cf && (cf->has & OwnFont);
+        // The text as it shows: only a format, a list's text or a check box makes it another.
+        const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
+                                         && !(cf && (cf->has & CellFormat::HasFormat)));
+        if (asKept && !ownFont) {
+            if (!fixedRow && ci.figures && f.oneLineKeepsHeight && isPlainFigure(ct.view()))
+                continue;
+            if (m_rowFit->chars->plainlyFits(ct.view(), room))
+                continue;
+        }
+        const QString t = asKept ? ct.text() : displayText(r, c);
+        if (t.isEmpty())
+            continue;
+        int th = 0;
+        if (ownFont || fixedRow) {
+            th = heightOf(QFontMetrics(look(r, c).font), t, room);
+        } else {
+            QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
+            auto it = known.constFind(t);
+            if (it == known.cend()) {
+                // Texts that come back (account names, set remarks) are few; a list of a
+                // narration per row would otherwise keep every text scrolled past.
+                if (known.size() >= KnownHeightsKept)
+                    known.clear();
+                it = known.insert(t, heightOf(fm, t, room));
+            }
+            th = it.value();
+        }
+        h = std::max(h, std::max(th, f.lineH) + 4);
+    }
+    // A row of one line has no height of its own where the grid's least height gives it what
+    // the fit would.
+    const int twips = vb::PixelsToTwips(h) + f.extraTwips;
+    const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
+    return plain ? -1 : twips;
+}
+
+bool QeFlexGrid::fitRow(int row)
+{
+    const int twips = fittedRowTwips(row);
+    RowInfo &ri = m_store.row(row);
+    ri.fitGeneration = m_rowFit->generation;
+    if (ri.heightTwips == twips)
+        return false;
+    ri.heightTwips = twips;
+    return true;
+}
+
+int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
+{
+    const int row = m_visibleRows[std::size_t(viewRow)];
+    if (!rowFitCurrent(row))
+        fitRow(row);
+    const int px = rowHeightPx(row);
+    QHeaderView *rowHeader = verticalHeader();
+    if (rowHeader->sectionSize(viewRow) != px) {
+        rowHeader->resizeSection(viewRow, px);
+        *sized = true;
+    }
+    return px;
+}
+
+void QeFlexGrid::fitRowsInSight()
+{
+    // Rows being made anew are fitted once the view has them (the next sync).
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    // The fixed rows are always in sight; the strip above the body is as tall as they are.
+    bool fixedMoved = false;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
+        if (!rowFitCurrent(r))
+            fixedMoved = fitRow(r) || fixedMoved;
+    if (fixedMoved) {
+        const int fh = fixedAreaHeightPx();
+        m_header->setFixedHeight(std::max(fh, 0));
+        m_header->setVisible(fh > 0);
+        m_header->viewport()->update();
+    }
+    const int count = int(m_visibleRows.size());
+    if (count == 0)
+        return;
+    QHeaderView *rowHeader = verticalHeader();
+    bool sized = false;
+    // Sections are sized with the header's drawing off (see syncView).
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    // From the top row in sight down to the view's bottom edge, then the rows of the last page,
+    // whose heights set how far the view scrolls. The view keeps its top row where it stands as
+    // the rows below it change (it scrolls by rows); at the end of the rows it keeps the last
+    // row at the bottom edge, which may bring more rows into sight: they are fitted in turn.
+    for (int pass = 0; pass < 4; ++pass) {
+        sized = false;
+        const int viewH = viewport()->height();
+        int vr = rowAt(0);
+        if (vr < 0)
+            vr = std::clamp(verticalScrollBar()->value(), 0, count - 1);
+        for (int y = rowViewportPosition(vr); vr < count && y < viewH; ++vr)
+            y += fitViewRow(vr, &sized);
+        for (int y = 0, last = count - 1; last >= 0 && y <= viewH; --last)
+            y += fitViewRow(last, &sized);
+        if (!sized)
+            break;
+        updateGeometries();
+        viewport()->update();
+    }
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+}
+
+void QeFlexGrid::fitRowsAbove(int viewRow)
+{
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    QHeaderView *rowHeader = verticalHeader();
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    bool sized = false;
+    // The view brings a row below its bottom edge up to that edge, with as many rows above it as
+    // the view's height takes.
+    const int viewH = viewport()->height();
+    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr)
+        y += fitViewRow(vr, &sized);
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+    if (sized)
+        updateGeometries();
+}
+
+void QeFlexGrid::fitEditor(QWidget *editor)
+{
+    // A figure being typed shows whole: its editor grows past the cell, as a spreadsheet's does,
+    // to the right and then to the left as far as the view lets it, and comes back to the cell.
+    // A drop-down grows the same way to show its text and each of its choices whole.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!m_editing || !(combo || (line && (m_editFigure || ColHoldsFigures(m_editCol)))))
+        return;
+    const QModelIndex idx = viewIndex(m_editRow, m_editCol);
+    if (!idx.isValid())
+        return;
+    const QRect cell = visualRect(idx);
+    int need = 0;
+    if (combo) {
+        need = QeControls::WidthForChoices(combo);
+    } else {
+        const QMargins tm = line->textMargins(), cm = line->contentsMargins();
+        // QLineEdit keeps 2 pixels either side of its text, and one for the cursor.
+        need = line->fontMetrics().horizontalAdvance(line->text()) + 2 * 2 + 1 + tm.left() + tm.right()
+               + cm.left() + cm.right();
+    }
+    if (need <= cell.width()) {
+        if (editor->width() > cell.width())
+            editor->setGeometry(cell);
+        return;
+    }
+    QRect r(cell.topLeft(), QSize(need, cell.height()));
+    const int viewRight = viewport()->width() - 1;
+    if (r.right() > viewRight)
+        r.moveRight(viewRight);
+    // Leftwards as far as the fixed columns, which stay in sight.
+    const int viewLeft = m_editCol >= m_fixedCols ? frozenPx() : 0;
+    if (r.left() < viewLeft)
+        r.setLeft(viewLeft);
+    if (r.width() < cell.width())
+        r = cell;
+    editor->setGeometry(r);
+}
+
+void QeFlexGrid::keepEditorClear()
+{
+    // The editor stays on its cell as the view scrolls, and the fixed columns stand over the
+    // part of it that went under them, as they stand over the cell: that part is masked off,
+    // all of it where the editor is wholly left of their edge (a mask outside the widget; an
+    // empty one would mean no mask).
+    QWidget *editor = m_editor.data();
+    if (!editor)
+        return;
+    const int frozen = m_editCol >= m_fixedCols ? frozenPx() : 0;
+    const QRect r = editor->geometry();
+    const int under = frozen - r.left();
+    if (under <= 0) {
+        if (!editor->mask().isEmpty())
+            editor->clearMask();
+        return;
+    }
+    editor->setMask(under < r.width() ? QRegion(under, 0, r.width() - under, r.height())
+                                      : QRegion(r.width(), 0, 1, 1));
+}
+
+void QeFlexGrid::showEditedCell()
+{
+    // Typing into an editor the view scrolled away brings its cell back into sight, clear of
+    // the fixed columns, as a spreadsheet does.
+    const QModelIndex idx = viewIndex(m_editRow, m_editCol);
+    if (m_editing && idx.isValid() && isVisible())
+        scrollTo(idx);
+}
+
+QRect QeFlexGrid::seenPart(const QRect &cell, int col) const
+{
+    // The columns of a cell the view shows (its rows are the painter's business).
+    const int left = std::max(cell.left(), col >= m_fixedCols ? frozenPx() : 0);
+    const int right = std::min(cell.right(), viewport()->width() - 1);
+    if (right < left)
+        return cell;
+    return QRect(QPoint(left, cell.top()), QPoint(right, cell.bottom()));
+}
+
+bool QeFlexGrid::isFigureText(int row, int col, const QString &shown) const
+{
+    return !shown.isEmpty() && row >= m_fixedRows && m_store.col(col).figures
+           && parseCellNumber(shown.toUtf8().constData()).ok;
+}
+
+void QeFlexGrid::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    QTableView::setWordWrap(on);
+    touch(m_rowFit ? DirtyPaint | DirtyGeometry : DirtyPaint);
+}
+
+QString QeFlexGrid::FontName() const { return font().family(); }
+
+void QeFlexGrid::setFontName(const QString &name)
+{
+    QFont f = font();
+    f.setFamily(name);
+    setFont(f);
+    touch(DirtyGeometry | DirtyPaint);
+}
+
+double QeFlexGrid::FontSize() const { return font().pointSizeF(); }
+
+void QeFlexGrid::setFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+    touch(DirtyGeometry | DirtyPaint);
+}
+
+void QeFlexGrid::setRedraw(int mode)
+{
+    const bool wasOn = m_redraw != flexRDNone;
+    m_redraw = mode;
+    if (mode == flexRDNone) {
+        if (wasOn)
+            setUpdatesEnabled(false);
+        return;
+    }
+    if (!wasOn)
+        setUpdatesEnabled(true);
+    m_dirty |= DirtyPaint;
+    syncView();
+}
+
+// ---- looks -------------------------------------------------------------------------------------
+
+void QeFlexGrid::setBackColor(quint32 c) { m_backColor = c; applyViewLooks(); }
+void QeFlexGrid::setForeColor(quint32 c) { m_foreColor = c; applyViewLooks(); }
+void QeFlexGrid::setBackColorAlternate(quint32 c) { m_backColorAlternate = c; touch(DirtyPaint); }
+void QeFlexGrid::setBackColorFixed(quint32 c) { m_backColorFixed = c; touch(DirtyPaint); }
+void QeFlexGrid::setForeColorFixed(quint32 c) { m_foreColorFixed = c; touch(DirtyPaint); }
+void QeFlexGrid::setBackColorSel(quint32 c) { m_backColorSel = c; touch(DirtyPaint); }
+void QeFlexGrid::setForeColorSel(quint32 c) { m_foreColorSel = c; touch(DirtyPaint); }
+void QeFlexGrid::setGridColor(quint32 c) { m_gridColor = c; touch(DirtyPaint); }
+void QeFlexGrid::setGridColorFixed(quint32 c) { m_gridColorFixed = c; touch(DirtyPaint); }
+void QeFlexGrid::setGridLines(int style) { m_gridLines = style; applyViewLooks(); }
+void QeFlexGrid::setGridLinesFixed(int style) { m_gridLinesFixed = style; touch(DirtyPaint); }
+void QeFlexGrid::setGridLineWidth(int width) { m_gridLineWidth = std::max(0, width); touch(DirtyPaint); }
+void QeFlexGrid::setFocusRect(int mode) { m_focusRect = mode; touch(DirtyPaint); }
+void QeFlexGrid::setHighLight(int mode) { m_highLight = mode; touch(DirtyPaint); }
+void QeFlexGrid::setAppearance(int mode) { m_appearance = mode; applyViewLooks(); }
+void QeFlexGrid::setBorderStyle(int style) { m_borderStyle = style; applyViewLooks(); }
+void QeFlexGrid::setAllowUserResizing(int mode) { m_allowUserResizing = mode; applyViewLooks(); }
+
+void QeFlexGrid::setEditable(int mode)
+{
+    m_editable = mode;
+    if (mode == flexEDNone && m_editing)
+        FinishEditing(false);
+}
+
+void QeFlexGrid::paintFixedCell(QPainter *painter, const QRect &rect, int row, int col) const
+{
+    if (!validCell(row, col) || m_store.row(row).hidden)
+        return;
+    const CellLook lk = look(row, col);
+    painter->fillRect(rect, lk.back);
+    const QRect textRect = rect.adjusted(3, 1, -3, -1);
+    painter->setFont(lk.font);
+    painter->setPen(lk.fore);
+    int flags = int(qtAlignment(lk.alignment));
+    if (m_wordWrap)
+        flags |= Qt::TextWordWrap;
+    painter->drawText(textRect, flags, lk.text);
+    // The sort mark of a sorted column, in its last fixed row.
+    if ((m_explorerBar & 4) && col == m_sortCol && row == m_fixedRows - 1 && m_sortOrder != flexSortNone) {
+        const int s = 4;
+        const QPoint c(rect.right() - 8, rect.center().y());
+        QPolygon tri;
+        const bool up = m_sortOrder % 2 == 1; // ascending orders are odd
+        if (up) tri << QPoint(c.x() - s, c.y() + s / 2) << QPoint(c.x() + s, c.y() + s / 2) << QPoint(c.x(), c.y() - s / 2);
+        else tri << QPoint(c.x() - s, c.y() - s / 2) << QPoint(c.x() + s, c.y() - s / 2) << QPoint(c.x(), c.y() + s / 2);
+        painter->save();
+        painter->setBrush(lk.fore);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(tri);
+        painter->restore();
+    }
+    if (m_gridLinesFixed != flexGridNone) {
+        painter->setPen(QPen(vb::ToQColor(m_gridColorFixed), std::max(1, m_gridLineWidth)));
+        painter->drawLine(rect.topRight(), rect.bottomRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+    if (lk.borders) {
+        painter->setPen(QPen(lk.borderColor, 1));
+        if (lk.borders & 1) painter->drawLine(rect.topLeft(), rect.bottomLeft());
+        if (lk.borders & 2) painter->drawLine(rect.topLeft(), rect.topRight());
+        if (lk.borders & 4) painter->drawLine(rect.topRight(), rect.bottomRight());
+        if (lk.borders & 8) painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+}

@@ -1,0 +1,175 @@
+#pragma once
+// Inside of QePrintEngine: the state the engine files share.
+
+#include "platform/print/QePrintEngine.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+struct QePrintEngine::Impl {
+    // Which words wider than a line are printed in a smaller size that fits rather than cut
+    // into pieces at the line's width: none, figures only, or every word and figure.
+    enum class Shrink : quint8 { None, Figures, Words };
+    // A figure as printed: digits with the marks figures and dates are written with, no letters.
+    static bool isFigure(QStringView word);
+
+    // One cell of the table being built; -1 / empty / 0 mean "as the table".
+    struct Cell {
+        QString text;
+        QString fontName;
+        double fontSize = 0;
+        qint64 fore = -1;
+        qint64 back = -1;
+        int colSpan = 1;
+        int rowSpan = 1;
+        qint8 align = -1;
+        qint8 bold = -1;
+        qint8 italic = -1;
+        qint8 underline = -1;
+        qint8 checked = 0;
+    };
+    struct Table {
+        int rows = 0;
+        int cols = 0;
+        std::vector<double> colW;       // 0: not set
+        std::vector<double> rowH;       // 0: automatic
+        std::vector<double> rowMin;
+        std::vector<char> rule;
+        std::vector<qint8> colAlign;    // -1: not set
+        std::vector<QString> colFormat;
+        std::vector<Cell> cells;        // row-major, rows x cols
+        int headerRows = 0;
+        bool wrap = true;
+        // Which words wider than their cell are printed smaller (the rest are cut at the cell's
+        // width in the cell's own size): every word in documents, figures only in the body of
+        // grids. Header rows print every word whole, as captions.
+        Shrink shrink = Shrink::Words;
+        double maxRowH = 0;
+
+        bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
+        Cell &at(int r, int c) { return cells[size_t((r - 1) * cols + (c - 1))]; }
+        const Cell &at(int r, int c) const { return cells[size_t((r - 1) * cols + (c - 1))]; }
+        void resize(int newRows, int newCols);
+    };
+
+    // page set-up
+    double paperW = 11906;   // A4, portrait
+    double paperH = 16838;
+    int orientation = QePrintEngine::orPortrait;
+    double ml = 1440, mr = 1440, mt = 1440, mb = 1440;
+    double curX = 1440, curY = 1440;
+    double spaceBefore = 0, spaceAfter = 0;
+    double penWidth = 10;
+
+    // style
+    PrintFont font;
+    PrintFont hdrFont{QStringLiteral("Arial"), 8, false, false, false};
+    quint32 textColor = 0;
+    int textAlign = 0;
+    QString header, footer;
+    int tableBorder = QePrintEngine::tbNone;
+    quint32 tableBorderColor = 0;
+    double tableBorderWidth = 10;
+
+    // document
+    bool docOpen = false;
+    bool docEnded = false;
+    std::vector<Page> pages;
+    std::vector<PrintFont> fonts;
+    mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
+    std::vector<QImage> pictures;
+    std::unique_ptr<Table> table;
+    int tableSerial = 0;
+    std::vector<std::pair<int, PageHandler>> handlers;
+    int nextHandlerId = 0;
+    bool inPageEvent = false;
+
+    // Room between a cell's edge and its text. The side a text is not aligned to (both sides of
+    // centred text) gives way down to MinPadX when the text needs the room.
+    static constexpr double PadX = 30;
+    static constexpr double MinPadX = 4;
+    static constexpr double PadY = 15;
+    // A word or figure too wide for a document's cell is printed in a smaller size that fits,
+    // never split; a grid's body cell does that for figures only.
+    // A line of a cell that does not wrap is printed smaller down to this share of its size.
+    static constexpr double SmallestLineShrink = 0.5;
+    // The least size (points) a figure is printed in where it was asked larger: one point below
+    // the 8 points the documents' lines ask for. A column too narrow for its figures at this
+    // size takes the room from columns that can give it (see keepFiguresReadable).
+    static constexpr double ReadableFigureSize = 7;
+
+    // One printed line of a cell: its text and font (a smaller size of the cell's font when the
+    // line is a word or figure that would not fit otherwise).
+    struct CellLine {
+        QString text;
+        int font = -1;
+    };
+
+    static QFont qfontOf(const PrintFont &font);
+    // A font's size in whole twips, the pixel size it is measured and painted in.
+    static int twipSize(const PrintFont &font);
+    int fontIndex(const PrintFont &font);
+    const QFontMetricsF &metrics(int index) const;
+    // The width of a text in a font, however long the text: every width the layout compares
+    // or reports comes from here.
+    double advance(int index, const QString &text) const;
+    double lineHeight(int index) const;
+    // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
+    // cut at the edge), else its own lines as they are.
+    QStringList wrapText(const QString &text, int index, double width, bool wrap);
+    // The lines of a table cell: like wrapText, but a word or figure wider than the cell, or a
+    // line of a cell that does not wrap, is printed in a smaller size that fits. Without
+    // Shrink::Words; with less, a word that may not be made smaller is cut at the width like
+    // wrapText cuts it.
+    std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap,
+                                    Shrink shrink = Shrink::Words);
+    std::vector<CellLine> breakLines(const QString &text, int index, double width, Shrink shrink);
+    int fittingFont(const QString &text, int index, double width, double smallestShare);
+
+    void ensureDoc(QePrintEngine *q);
+    double pageBottom() const;
+    void breakIfNeeded(QePrintEngine *q, double height);
+    PageOp &addOp(PageOp::Kind kind, const QRectF &rect);
+    void addTextOp(const QRectF &rect, const QString &text, int font, QRgb color, int align,
+                   bool fields = false);
+    void addLineOp(double x1, double y1, double x2, double y2, double width, QRgb color);
+
+    // A table measured for the page: column edges, the cells that stand for themselves with
+    // their printed lines, and the height of every row.
+    struct Anchor {
+        int r, c, rs, cs, font, align;
+        QRgb fore;
+        qint64 back;
+        int checked;
+        double padLeft, padRight;
+        std::vector<CellLine> lines;
+        double textH;
+        double widest = 0;              // its widest line as written, at its own size
+    };
+    struct Measured {
+        std::vector<double> x;          // column edges, x[1] .. x[cols + 1]
+        std::vector<Anchor> anchors;
+        std::vector<int> firstAnchor;   // per row, rows + 2 entries
+        std::vector<double> h;          // per row, index 0 unused
+    };
+    Measured measureTable(QePrintEngine *q, const Table &t);
+    // Widens the columns (widths w, index 0 unused) whose figures would print below
+    // ReadableFigureSize, by as much as that takes, out of the other columns: first the room
+    // their texts leave at their own size (a column of words wraps more), then the room down to
+    // their words and figures at that size too. The table keeps its width; when the others
+    // cannot give enough, the figures share what they can.
+    void keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                             std::vector<double> &w);
+    // Widens the columns (widths w, index 0 unused) where a word that may not be printed smaller
+    // is wider than its cell, and would be cut, to the width their widest such word needs, out
+    // of the room the other columns' texts leave at their own size (those wrap into more lines;
+    // none of their words is cut or made smaller). Only where the others can give all of it: a
+    // word wider than that room is cut as before, and the columns keep their widths.
+    void keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                        std::vector<double> &w);
+    void layoutTable(QePrintEngine *q, const Table &t);
+};
