@@ -1,6 +1,7 @@
 #include "core/basQeFSO.h"
 
 #include "platform/MsgBox.h"
+#include "platform/QeSafeWay.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,42 +112,18 @@ struct Fd {
     }
 };
 
-// Whether no one but the user and root can move, rename or replace an entry of the user's own in
-// the folder: it is the user's or root's, and either no one else may write in it (with an access
-// list, the group bits are its mask) or it is sticky.
-bool keepsOwnEntries(const struct stat &st)
+// Opens the folder at `path` where no one but the user and root can change the way to it
+// (QeSafeWay: every folder from "/" to it keeps its entries from others, a link on the way
+// followed only where the rule allows). Gives the folder and its path, free of links, or no
+// folder.
+QeSafeWay::Landing openSafeBase(const QString &path)
 {
-    const uid_t user = ::geteuid();
-    return S_ISDIR(st.st_mode) && (st.st_uid == user || st.st_uid == 0)
-        && ((st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0);
-}
-
-// Opens the folder at `path` (walked from the root by its real path, no link followed) where no
-// one but the user and root can move or replace anything on the way to a folder of the user's in
-// it: every folder on the way, the last included, keepsOwnEntries. Gives its handle and `real`,
-// the path walked, or -1.
-int openSafeBase(const QString &path, QString &real)
-{
-    if (path.isEmpty()) { return -1; }
-    real = QFileInfo(path).canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(QLatin1Char('/'))) { return -1; }
-    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
-    if (at < 0 || ::fstat(at, &st) != 0 || !keepsOwnEntries(st)) {
-        if (at >= 0) { ::close(at); }
-        return -1;
-    }
-    for (const QByteArray &part : QFile::encodeName(real).split('/')) {
-        if (part.isEmpty()) { continue; }
-        const int next = ::openat(at, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        ::close(at);
-        at = next;
-        if (at < 0 || ::fstat(at, &st) != 0 || !keepsOwnEntries(st)) {
-            if (at >= 0) { ::close(at); }
-            return -1;
-        }
-    }
-    return at;
+    if (path.isEmpty()) { return {}; }
+    QeSafeWay::WalkOptions options;
+    options.ends = QeSafeWay::Ends::InFolder;
+    QeSafeWay::Landing base = QeSafeWay::Walk(path, options);
+    if (!base.error.isEmpty() || !base.openWay.isEmpty()) { base.folder.reset(); }
+    return base;
 }
 
 // Whether the open folder is one only the user may enter: the user's own, no permission of its
@@ -158,7 +136,8 @@ bool onlyUsersFolder(int folder)
 
 // Opens, making it where it is missing, the folder `name` in `base` for the user alone; -1 where
 // what is at the name is not the user's own folder that only the user may enter (a link, another
-// user's folder, one others may enter), which then stays as it is.
+// user's folder, one others may enter), which then stays as it is, and where others may rename it
+// in `base` (a base of another user's, sticky or not).
 int openOwnFolder(int base, const QByteArray &name)
 {
     const bool made = ::mkdirat(base, name.constData(), 0700) == 0;
@@ -167,7 +146,9 @@ int openOwnFolder(int base, const QByteArray &name)
     if (folder < 0) { return -1; }
     // One just made keeps no more than 0700 of its mode, whatever the umask took from the user.
     if (made) { (void)::fchmod(folder, 0700); }
-    if (!onlyUsersFolder(folder)) {
+    struct stat baseStat, own;
+    if (!onlyUsersFolder(folder) || ::fstat(base, &baseStat) != 0 || ::fstat(folder, &own) != 0
+        || !QeSafeWay::KeepsEntry(baseStat, own)) {
         ::close(folder);
         return -1;
     }
@@ -184,15 +165,16 @@ int makeTextFile(QString &path)
 {
     const QStringList bases{QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")};
     for (const QString &basePath : bases) {
-        QString real;
-        const Fd base(openSafeBase(basePath, real));
-        if (base.fd < 0) { continue; }
+        const QeSafeWay::Landing base = openSafeBase(basePath);
+        if (!base.folder.valid()) { continue; }
+        // The way walked, free of links; the root's names follow its "/" at once.
+        const QString real = base.folderPath == "/" ? QString() : QFile::decodeName(base.folderPath);
         const QByteArray fixed = "Ornivex-texts-" + QByteArray::number(::geteuid());
         QByteArray folderName = fixed;
-        int folder = openOwnFolder(base.fd, fixed);
+        int folder = openOwnFolder(base.folder.get(), fixed);
         for (int attempt = 0; folder < 0 && attempt < 20; ++attempt) {
             folderName = fixed + '-' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
-            folder = openOwnFolder(base.fd, folderName);
+            folder = openOwnFolder(base.folder.get(), folderName);
         }
         if (folder < 0) { continue; }
         const Fd inside(folder);
@@ -230,7 +212,13 @@ QString ShowTextInNotepad(const QString &text, bool &show)
     for (qsizetype at = 0; at < bytes.size();) {
         const ssize_t n = ::write(file.fd, bytes.constData() + at, size_t(bytes.size() - at));
         if (n < 0 && errno == EINTR) { continue; }
-        if (n <= 0) { return QString(); }
+        if (n <= 0) {
+            // A file that takes no more says nothing of why: the disk is full.
+            const int error = n < 0 ? errno : ENOSPC;
+            vb::MsgBox(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))
+                       + QStringLiteral("; the text is not shown."));
+            return QString();
+        }
         at += n;
     }
     if (show) { openTarget(path); }

@@ -55,7 +55,7 @@ bool WriteSQLLog(const QString &headingLine, const QStringList *queries, bool pl
     ownerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
     const QeSafeWrite::Outcome appended = QeSafeWrite::AppendBytes(SQLLogFile, out, ownerOnly);
     if (!appended.ok()) {
-        vb::MsgBox(appended.error);
+        vb::MsgBox(appended.reason(SQLLogFile));
         return false;
     }
     return true;

@@ -20,6 +20,14 @@ QString quoteIdent(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
+
+// Writes the file whole through the safe write; a refusal is raised as the runtime's file error,
+// in the safe write's own words, naming the file.
+void writeWhole(const QString &path, const QByteArray &bytes)
+{
+    const QeSafeWrite::Outcome outcome = QeSafeWrite::WriteBytes(path, bytes);
+    if (!outcome.ok()) { throw QeSqlError(75, outcome.reason(path)); }
+}
 } // namespace
 
 bool clsQeSQLServer::CreateAccessDatabase()
@@ -99,7 +107,7 @@ bool clsQeSQLServer::ExtractBinaryFileFromDatabase(const QString &tblName, const
     QeRecordsetPtr rs = GetRecordset(sql, false);
     if (!rs->IsOpen()) { return false; }
     const QByteArray bytes = rs->Value(0).toByteArray();
-    if (!QeSafeWrite::WriteBytes(FNameWithPath, bytes).ok()) { throw QeSqlError(75, QStringLiteral("Path/File access error")); }
+    writeWhole(FNameWithPath, bytes);
     DisconnectRecordset(rs);
     return true;
 }
@@ -130,9 +138,7 @@ bool clsQeSQLServer::GetLayoutFromDatabase(int TemplateID, const QString &FNameW
     if (rs->IsEOF()) {
         vb::MsgBox(QStringLiteral("No layout"));
     } else {
-        if (!QeSafeWrite::WriteBytes(FNameWithPath, rs->Value(QStringLiteral("DELayoutFile")).toByteArray()).ok()) {
-            throw QeSqlError(75, QStringLiteral("Path/File access error"));
-        }
+        writeWhole(FNameWithPath, rs->Value(QStringLiteral("DELayoutFile")).toByteArray());
     }
     DisconnectRecordset(rs);
     return true;
@@ -143,16 +149,23 @@ bool clsQeSQLServer::GetLayoutFromDatabase2(int TemplateID, const QString &FName
     const QString sql = QStringLiteral("Select ProjectID,ProjectImage  From Projects Where ProjectID=") + QString::number(TemplateID);
     QeRecordsetPtr rs = GetRecordset(sql, false);
     if (!rs->IsOpen()) { return false; }
+    bool written = true;
     try {
         if (rs->IsEOF()) {
             vb::MsgBox(QStringLiteral("No layout"));
         } else {
-            QeSafeWrite::WriteBytes(FNameWithPath, rs->Value(QStringLiteral("ProjectImage")).toByteArray());
+            // Passed over as every error here is, but not unseen: a refused write says why.
+            const QeSafeWrite::Outcome outcome =
+                QeSafeWrite::WriteBytes(FNameWithPath, rs->Value(QStringLiteral("ProjectImage")).toByteArray());
+            if (!outcome.ok()) {
+                vb::MsgBox(outcome.reason(FNameWithPath));
+                written = false;
+            }
         }
     } catch (const QeSqlError &) {
     }
     DisconnectRecordset(rs);
-    return true;
+    return written;
 }
 
 void clsQeSQLServer::ValidateServerDateTime(bool IsLocalServer)
@@ -314,9 +327,7 @@ void clsQeSQLServer::Generate_InsQry_Codes(const QString &tblName, const QString
     }
     line(QStringLiteral("set identity_insert ") + tblName + QStringLiteral(" OFF"));
     DisconnectRecordset(rs);
-    if (!QeSafeWrite::WriteBytes(AppFolder + txtFileName, out.toUtf8()).ok()) {
-        throw QeSqlError(75, QStringLiteral("Path/File access error"));
-    }
+    writeWhole(AppFolder + txtFileName, out.toUtf8());
 }
 
 bool clsQeSQLServer::SQL_CreateUniqueIndex_WithAllowBlank(const QString &tblName, const QString &ColName)

@@ -55,30 +55,34 @@ void reportError(int number, const QString &description)
 }
 
 // Writes the bytes as fileName whole, in place of the old file. Throws the file error a failure
-// gives.
+// gives, numbered as the runtime numbers it, described in the safe write's own words with the
+// file named.
 void writeWhole(const QString &fileName, const QByteArray &bytes)
 {
     const QeSafeWrite::Outcome written = QeSafeWrite::WriteBytes(fileName, bytes);
+    if (written.ok()) { return; }
+    const QString reason = written.reason(fileName);
     switch (written.step) {
-    case QeSafeWrite::Outcome::Done:
-        return;
     case QeSafeWrite::Outcome::Open: {
         const bool noFolder = !QFileInfo(QFileInfo(fileName).absolutePath()).isDir();
-        throw clsQeJPEG::RuntimeError(noFolder ? 76 : 75, noFolder ? QStringLiteral("Path not found")
-                                                                   : QStringLiteral("Path/File access error"));
+        throw clsQeJPEG::RuntimeError(noFolder ? 76 : 75, reason);
     }
     case QeSafeWrite::Outcome::Write:
-        throw clsQeJPEG::RuntimeError(61, QStringLiteral("Disk full"));
-    case QeSafeWrite::Outcome::Finish:
-        break;
+        throw clsQeJPEG::RuntimeError(61, reason);
+    default:
+        throw clsQeJPEG::RuntimeError(75, reason);
     }
-    throw clsQeJPEG::RuntimeError(75, QStringLiteral("Path/File access error"));
 }
 
 } // namespace
 
-bool SaveImageAsJPEG(const QString &sFile, const QImage &picture, bool bOverwrite, int nQuality)
+bool SaveImageAsJPEG(const QString &sFile, const QImage &picture, bool bOverwrite, int nQuality, QString *failure)
 {
+    // What failed: shown in developer mode, and handed to the caller.
+    const auto fail = [failure](int number, const QString &description) {
+        if (failure) { *failure = description; }
+        reportError(number, description);
+    };
     if (sFile.isEmpty()) { return false; }
     try {
         clsQeJPEG jpeg;
@@ -97,20 +101,20 @@ bool SaveImageAsJPEG(const QString &sFile, const QImage &picture, bool bOverwrit
         writeWhole(sFile, jpeg.SaveToByteArray());
         return true;
     } catch (const clsQeJPEG::RuntimeError &e) {
-        reportError(e.number(), e.description());
+        fail(e.number(), e.description());
     } catch (const std::bad_alloc &) {
-        reportError(7, QStringLiteral("Out of memory"));
+        fail(7, QStringLiteral("Out of memory"));
     } catch (const std::exception &e) {
-        reportError(5, QString::fromLocal8Bit(e.what()));
+        fail(5, QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
 
 bool SaveImageAsJPEG_FromPictureBox(const QString &sFile, const QePictureBox *picBox, bool bOverwrite,
-                                    int nQuality)
+                                    int nQuality, QString *failure)
 {
     if (sFile.isEmpty() || !picBox) { return false; }
-    return SaveImageAsJPEG(sFile, picBox->picture(), bOverwrite, nQuality);
+    return SaveImageAsJPEG(sFile, picBox->picture(), bOverwrite, nQuality, failure);
 }
 
 } // namespace basQe_Pictures

@@ -40,12 +40,14 @@ namespace basQe_Pictures {
 // and bOverwrite is false, nothing is written.
 //
 // True when sFile is not empty, the box exists and nothing failed on the way; a box without a
-// picture writes nothing and still gives true, as does a refused overwrite. A failure is
-// shown in developer mode only and gives false.
+// picture writes nothing and still gives true, as does a refused overwrite. A failure gives
+// false, is shown in developer mode, and what failed (a refused write in the safe write's own
+// words, naming the file) is put in *failure, where given, for the caller to show in any mode.
 bool SaveImageAsJPEG_FromPictureBox(const QString &sFile, const QePictureBox *picBox, bool bOverwrite,
-                                    int nQuality);
+                                    int nQuality, QString *failure = nullptr);
 
 // The same for a picture held in memory.
-bool SaveImageAsJPEG(const QString &sFile, const QImage &picture, bool bOverwrite, int nQuality);
+bool SaveImageAsJPEG(const QString &sFile, const QImage &picture, bool bOverwrite, int nQuality,
+                     QString *failure = nullptr);
 
 } // namespace basQe_Pictures

@@ -324,11 +324,23 @@ bool frmAddEdit_Company::SaveCompany()
         vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Duplicate Data.Cant Save")));
         return false;
     }
-    // The record is stored; now the pictures chosen in this window.
+    // The record is stored; now the pictures chosen in this window. A picture that could not be
+    // written is said, with why, in every mode (in developer mode the saver has said it): the
+    // record stays saved.
+    QStringList notSaved;
     for (int i = 0; i < 2; ++i) {
         if (!picImage[i]->Tag().isEmpty()) {
-            basQe_Pictures::SaveImageAsJPEG_FromPictureBox(QeServer::GetPictureFileName(202, id, i), picImage[i], true, 90);
+            QString why;
+            if (!basQe_Pictures::SaveImageAsJPEG_FromPictureBox(QeServer::GetPictureFileName(202, id, i), picImage[i], true,
+                                                                90, &why)) {
+                notSaved << why;
+            }
         }
+    }
+    if (!notSaved.isEmpty() && !IsDevMode) {
+        vb::MsgBox(QStringLiteral("The company is saved, but a picture could not be saved.") + QStringLiteral("\r\n")
+                       + notSaved.join(QStringLiteral("\r\n")),
+                   vb::vbExclamation);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/QeSafeWrite.h"
 
+#include "platform/QeSafeWay.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -63,38 +65,7 @@ QString writeAll(QIODevice &out, const char *data, qint64 size)
     return QString();
 }
 
-// An open file or folder, closed when it goes; closing leaves errno as it was.
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(int fd) : m_fd(fd) {}
-    Handle(Handle &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Handle &operator=(Handle &&other) noexcept
-    {
-        if (this != &other)
-            reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    ~Handle() { reset(); }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0) {
-            const int error = errno;
-            ::close(m_fd);
-            errno = error;
-        }
-        m_fd = fd;
-    }
-    int get() const { return m_fd; }
-    // Hands the handle over: it is no longer closed here.
-    int release() { return std::exchange(m_fd, -1); }
-    bool valid() const { return m_fd >= 0; }
-
-private:
-    int m_fd = -1;
-};
+using QeSafeWay::Handle;
 
 bool sameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -106,165 +77,24 @@ bool isNamedAt(int folder, const QByteArray &name, int fd)
         && sameFile(open, named);
 }
 
-// Whether no one but the user and root may put, move or rename anything in the folder: it is the
-// user's own or root's, and neither its group nor every user may write in it. With an access
-// list the group bits are the list's mask, which bounds every entry of the list but the owner's,
-// so they say it for the list too.
-bool othersMayNotWrite(const struct stat &folder)
-{
-    const uid_t user = ::geteuid();
-    return (folder.st_uid == user || folder.st_uid == 0) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// Whether a link found in `folder` may be followed: only where no one but the user and root can
-// have put it at that name, a folder othersMayNotWrite says so of. Who owns a link says nothing
-// of who moved it to its name: anyone who may write in a folder may move an entry into it from
-// any folder he may write in, and a moved link keeps its owner. A sticky bit only stops others
-// from renaming or removing what is already in the folder, so a sticky folder others may write
-// in (the system's temporary folder among them) follows no link either, the user's own included.
-bool mayFollow(const struct stat &folder) { return othersMayNotWrite(folder); }
-
-// Where a write lands: the folder the file is (or is to be) in and its name there, and the
-// folder's absolute path for messages. The folder is held by a handle that needs no right to
-// read it (names are made, looked at and renamed by it), and, where the user may read it, by one
-// that does (it is synced and searched by that).
-struct Landing {
-    Handle folder;
+// Where a write lands: the folder the file is (or is to be) in and its name there, as the walk
+// found them (a link on the way followed only where the way to it is one no one else may
+// change), and the folder held as well, where the user may read it, by a handle that reads it
+// (it is synced and searched by that).
+struct Landing : QeSafeWay::Landing {
     Handle readable;
-    QByteArray folderPath;
-    QByteArray name;
-    QString error;
-
-    QString pathOf(const QByteArray &entry) const
-    {
-        return QFile::decodeName(folderPath == "/" ? "/" + entry : folderPath + '/' + entry);
-    }
 };
 
-Landing refusal(const QString &error)
-{
-    Landing l;
-    l.error = error;
-    return l;
-}
-
-// Walks `path` as the kernel would, every step opened by the handle of the folder before it
-// and never through a link, so that what is checked is what is used: a link on the way is read
-// by its own handle, each only where mayFollow allows, its target walked on in its place (a link
-// in the middle of the name too, and a link to a link). Gives the folder the file lands in, or
-// the error that stops the write: the refused link named, or what the system says of the name.
 Landing land(const QString &path)
 {
-    const QByteArray text = QFile::encodeName(path);
-    if (text.isEmpty())
-        return refusal(systemError(ENOENT));
-    Handle at;
-    QByteArray atPath; // absolute, free of links; empty for the root
-    const auto toRoot = [&] {
-        at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        atPath.clear();
-    };
-    if (text.startsWith('/')) {
-        toRoot();
-    } else {
-        at.reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        atPath = QFile::encodeName(QDir::currentPath());
-        if (atPath == "/")
-            atPath.clear();
-    }
-    if (!at.valid())
-        return refusal(systemError(errno));
-
-    // The parts still to walk, the next one last; empty parts ("//") are no steps.
-    std::vector<QByteArray> ahead;
-    const auto walkNext = [&ahead](const QByteArray &parts) {
-        const QList<QByteArray> list = parts.split('/');
-        for (auto it = list.crbegin(); it != list.crend(); ++it) {
-            if (!it->isEmpty())
-                ahead.push_back(*it);
-        }
-    };
-    walkNext(text);
-    // A name that ends in "/" names a folder: the system refuses to make a file of it, whether
-    // or not something of that name is there.
-    bool endsInSlash = text.endsWith('/');
-    int linksRead = 0;
-    for (;;) {
-        if (ahead.empty())
-            return refusal(systemError(EISDIR));
-        const QByteArray part = ahead.back();
-        ahead.pop_back();
-        const bool last = ahead.empty();
-        if (last && endsInSlash)
-            return refusal(systemError(EISDIR));
-        if (part == "." || part == "..") {
-            if (last)
-                return refusal(systemError(EISDIR));
-            if (part == "..") {
-                at.reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-                if (!at.valid())
-                    return refusal(systemError(errno));
-                atPath.truncate(std::max<qsizetype>(0, atPath.lastIndexOf('/')));
-            }
-            continue;
-        }
-        Handle next(::openat(at.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (!next.valid()) {
-            // A file not there yet is made; a folder not there is an error.
-            if (errno != ENOENT || !last)
-                return refusal(systemError(errno));
-        } else if (::fstat(next.get(), &st) != 0) {
-            return refusal(systemError(errno));
-        }
-        if (next.valid() && S_ISLNK(st.st_mode)) {
-            struct stat folder;
-            if (::fstat(at.get(), &folder) != 0)
-                return refusal(systemError(errno));
-            if (!mayFollow(folder)) {
-                return refusal(QStringLiteral("%1 is a link in a folder where others may put or move links; such a "
-                                              "link is not followed")
-                                   .arg(QFile::decodeName(atPath + '/' + part)));
-            }
-            if (++linksRead > 40)
-                return refusal(systemError(ELOOP));
-            // The link read is the link checked: read by its own handle, not by its name.
-            QByteArray target(PATH_MAX, Qt::Uninitialized);
-            const ssize_t length = ::readlinkat(next.get(), "", target.data(), size_t(target.size()));
-            if (length < 0)
-                return refusal(systemError(errno));
-            if (length == target.size())
-                return refusal(systemError(ENAMETOOLONG));
-            target.truncate(length);
-            if (target.isEmpty())
-                return refusal(systemError(ENOENT));
-            if (last)
-                endsInSlash = target.endsWith('/');
-            if (target.startsWith('/')) {
-                toRoot();
-                if (!at.valid())
-                    return refusal(systemError(errno));
-            }
-            walkNext(target);
-            continue;
-        }
-        if (last) {
-            if (next.valid() && S_ISDIR(st.st_mode))
-                return refusal(QStringLiteral("a folder of that name exists"));
-            Landing l;
-            l.readable.reset(::openat(at.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (!l.readable.valid() && errno != EACCES)
-                return refusal(systemError(errno));
-            l.folder = std::move(at);
-            l.folderPath = atPath.isEmpty() ? QByteArray("/") : atPath;
-            l.name = part;
-            return l;
-        }
-        if (!S_ISDIR(st.st_mode))
-            return refusal(systemError(ENOTDIR));
-        at = std::move(next);
-        atPath += '/' + part;
-    }
+    Landing l;
+    static_cast<QeSafeWay::Landing &>(l) = QeSafeWay::Walk(path);
+    if (!l.error.isEmpty())
+        return l;
+    l.readable.reset(::openat(l.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!l.readable.valid() && errno != EACCES)
+        l.error = systemError(errno);
+    return l;
 }
 
 // The longest name a folder entry may have.
@@ -599,14 +429,16 @@ mode_t modeOf(QFileDevice::Permissions p)
 
 // Gives the new file `fd` the caller's permissions, or those of the file the rename is to
 // replace when that is the user's own plain file with no other name (and its group, where the
-// user may give it); else it keeps what it was made with: the user's umask and group.
+// user may give it); else it keeps what it was made with: the user's umask and group. Either
+// way it gets no permission the file it replaces lacks (another user's file, or one with a
+// second name, as much as the user's own): a file kept private stays so.
 QString takePermissions(const Landing &to, int fd, const Options &options)
 {
     struct stat made, replaced;
     if (::fstat(fd, &made) != 0)
         return systemError(errno);
-    const bool own = ::fstatat(to.folder.get(), to.name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0
-                  && S_ISREG(replaced.st_mode) && replaced.st_uid == ::geteuid() && replaced.st_nlink == 1;
+    const bool present = ::fstatat(to.folder.get(), to.name.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool own = present && S_ISREG(replaced.st_mode) && replaced.st_uid == ::geteuid() && replaced.st_nlink == 1;
     // A member of the group, or root, may give it; elsewhere the file keeps the user's own, as the
     // system refuses.
     if (own && made.st_gid != replaced.st_gid)
@@ -616,6 +448,9 @@ QString takePermissions(const Landing &to, int fd, const Options &options)
         mode = modeOf(*options.permissions);
     else if (own)
         mode = replaced.st_mode & 0777;
+    // A link at the name has no permissions of its own to keep.
+    if (present && !S_ISLNK(replaced.st_mode))
+        mode &= replaced.st_mode & 0777;
     if (mode != (made.st_mode & 07777) && ::fchmod(fd, mode) != 0)
         return systemError(errno);
     return QString();
@@ -709,6 +544,13 @@ Outcome prepare(const QString &path, Landing &to, OwnFolder &part)
 
 } // namespace
 
+QString Outcome::reason(const QString &path) const
+{
+    if (ok() || error.contains(path))
+        return error;
+    return path + QStringLiteral(": ") + error;
+}
+
 void SetStepHook(std::function<void(Step)> hook) { g_hook = std::move(hook); }
 
 void SetSyncCall(std::function<int(Sync, int)> call) { g_sync = std::move(call); }
@@ -788,17 +630,22 @@ Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options 
     const QString notOwn = QStringLiteral("%1 is not a plain file of the user's own with no other name; nothing is "
                                           "appended to it")
                                .arg(to.pathOf(to.name));
-    // Only in a folder no one else may write in: elsewhere another user may have moved a file of
-    // the user's own, with its one name, to this name (from any folder he may write in), and the
-    // lines would go into it. Nothing is made, opened or changed there.
-    struct stat folder;
-    if (::fstat(to.folder.get(), &folder) != 0)
-        return failed(Outcome::Open, systemError(errno), QFileDevice::OpenError);
-    if (!othersMayNotWrite(folder)) {
+    // Only in a folder no one else may write in, on a way no one else may change: elsewhere
+    // another user may have moved a file of the user's own, with its one name, to this name (from
+    // any folder he may write in), or a folder of the user's to the folder's name, and the lines
+    // would go into it. Nothing is made, opened or changed there.
+    if (!to.closed) {
         return failed(Outcome::Open,
                       QStringLiteral("%1 is in a folder others may write in or move files into; nothing is appended "
                                      "to it")
                           .arg(to.pathOf(to.name)),
+                      QFileDevice::OpenError);
+    }
+    if (!to.openWay.isEmpty()) {
+        return failed(Outcome::Open,
+                      QStringLiteral("%1 is reached through %2, a folder where others may rename or move what is in "
+                                     "it; nothing is appended to it")
+                          .arg(to.pathOf(to.name), QFile::decodeName(to.openWay)),
                       QFileDevice::OpenError);
     }
     const mode_t mode = options.permissions ? modeOf(*options.permissions) : 0666;

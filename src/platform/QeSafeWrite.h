@@ -14,24 +14,27 @@
 // The new file takes the permissions and group of the file the rename replaces only when that
 // file is the user's own plain file with no other name, looked at through the folder's handle
 // once every byte is written, right before the new file is synced and renamed; its group only
-// where the user may give it that group. Anything else at the name (another user's file, a link, a file with a second
-// name, nothing) gives it nothing: it gets the permissions a new file gets from the user's umask,
-// and the user's group. A caller's own permissions hold either way.
+// where the user may give it that group. Anything else at the name (another user's file, a link,
+// a file with a second name, nothing) gives it nothing: it gets the permissions a new file gets
+// from the user's umask, and the user's group. A caller's own permissions stand in for either.
+// Whatever it gets, it gets no permission bit the file it replaces lacks.
 //
 // A path names a folder where the system says so: a name ending in "/", "/." or "/.." is refused
 // as the system refuses it, and ".." after a link leads out of the folder the link leads to.
 //
 // A symbolic link on the way to the file (at its name, or as a folder of its path, before a ".."
-// too) is followed only where no one but the user and root can have put it at that name: in a
-// folder of the user's or root's that no one else may write in (neither its group nor every user;
-// with an access list, its mask stands for the group). Anywhere else the write is refused with the
-// link named and writes nothing, whoever owns the link and whether or not the folder is sticky:
-// anyone who may write in a folder may move an entry into it from another folder, so the user's
-// own link may have been moved to that name to aim the write at the user's own files (and a
-// sticky bit only guards what is already in the folder). The user's own link in the system's
-// temporary folder is refused too. A link put at the file's name once the walk is past it is
-// replaced by the new file where the folder lets the user replace it, and else the write is
-// refused; either way the file it leads to never changes.
+// too) is followed only where no one but the user and root can have put it at that name, nor
+// changed the way to it (QeSafeWay): in a folder of the user's or root's that no one else may
+// write in (neither its group nor every user; with an access list, its mask stands for the
+// group), on a way from "/" whose every folder keeps its entries from others. Anywhere else the
+// write is refused with the link named and writes nothing, whoever owns the link and whether or
+// not the folder is sticky: anyone who may write in a folder may move an entry into it from
+// another folder, so the user's own link may have been moved to that name to aim the write at the
+// user's own files (and a sticky bit only guards what is already in the folder); anyone who may
+// rename a folder on the way may put another folder of the user's, links and all, in its place.
+// The user's own link in the system's temporary folder is refused too. A link put at the file's
+// name once the walk is past it is replaced by the new file where the folder lets the user
+// replace it, and else the write is refused; either way the file it leads to never changes.
 
 #include <QByteArray>
 #include <QFileDevice>
@@ -52,6 +55,9 @@ struct Outcome {
     QString error;
     QFileDevice::FileError fileError = QFileDevice::NoError;
     bool ok() const { return step == Done; }
+    // What went wrong as a message tells it: with the name of the file the caller wrote, `path`,
+    // before it where the error does not name that file already.
+    QString reason(const QString &path) const;
 };
 
 struct Options {
@@ -92,11 +98,11 @@ Outcome WriteThroughFile(const QString &path, const std::function<QString(const 
 // Appends `bytes` to the file at `path` (a log), made when missing: the path walked as every
 // write's is, the file opened once, by its folder's handle and without following a link, and
 // written through that handle alone. Only a plain file of the user's own with no other name is
-// appended to, and only in a folder no one else may write in (as the link rule says it: the
-// user's or root's, no group or other write bit), where no one else can have moved a file of the
-// user's to that name. A file in any other folder, another user's file, one with a second name,
-// a link put at the name once the walk was past it, or anything else, is refused with its name
-// and stays as it is, its permissions too. options.permissions: those of a new file from the
+// appended to, and only in a folder no one else may write in on a way no one else may change (as
+// the link rule says it), where no one else can have moved a file of the user's to that name. A
+// file in any other folder, another user's file, one with a second name, a link put at the name
+// once the walk was past it, or anything else, is refused with its name and stays as it is, its
+// permissions too. options.permissions: those of a new file from the
 // start, and of an older one before anything is appended to it.
 Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options &options = {});
 

@@ -1,6 +1,13 @@
 #pragma once
 // The per-user settings store, addressed as the program always has: application, section,
 // key; values are texts.
+//
+// The store is QSettings' file for the application (fileName(), with its lock and temporary file
+// beside it), judged afresh at every call: it is read and written only where the way from "/" to
+// its folder is one no one else may change and no one else may write in the folder (QeSafeWay),
+// a link on the way followed only where that rule allows. Anywhere else a read gives the default,
+// a save or delete writes nothing, and the program says once which folder others may write in.
+// A settings file the program makes, and a folder it makes on the way, are the user's alone.
 
 #include <QString>
 

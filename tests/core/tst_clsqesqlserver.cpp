@@ -763,8 +763,8 @@ void TestClsQeSQLServer::toolbox()
 }
 
 // The insert script goes through the safe write: at a name where another member of the group of
-// the program folder may have moved a link, even the user's own, it is refused, and the file the
-// link leads to stays as it was.
+// the program folder may have moved a link, even the user's own, it is refused in the safe
+// write's own words, naming the link, and the file the link leads to stays as it was.
 void TestClsQeSQLServer::scriptNotThroughAnotherUsersLink()
 {
     QTemporaryDir base;
@@ -779,7 +779,15 @@ void TestClsQeSQLServer::scriptNotThroughAnotherUsersLink()
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                | QFile::WriteGroup | QFile::ExeGroup));
     AppFolder = program + QLatin1Char('/');
-    QVERIFY_THROWS_EXCEPTION(QeSqlError, m_sql->Generate_InsQry_Codes(QStringLiteral("Items"), QString(), QStringLiteral("ins.sql")));
+    QString said;
+    try {
+        m_sql->Generate_InsQry_Codes(QStringLiteral("Items"), QString(), QStringLiteral("ins.sql"));
+    } catch (const QeSqlError &e) {
+        said = QString::number(e.number()) + QLatin1Char(' ') + e.description();
+    }
+    QCOMPARE(said, QStringLiteral("75 %1/ins.sql is a link in a folder where others may put or move links; such a link is "
+                                  "not followed")
+                       .arg(program));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("PRECIOUS"));
     QCOMPARE(QFileInfo(program + QStringLiteral("/ins.sql")).symLinkTarget(), secret);

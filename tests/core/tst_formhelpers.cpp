@@ -14,7 +14,9 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace basQeGlobal;
@@ -34,6 +36,7 @@ private slots:
     void logsOwnerOnly();
     void sqlLogOnlyIntoItsOwnFile_data();
     void sqlLogOnlyIntoItsOwnFile();
+    void sqlLogRefusalNamesTheFile();
     void editLog();
     void formPost();
     void unloadAllAndEnd();
@@ -310,6 +313,59 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
         QCOMPARE(f.readAll(), QByteArray("PRECIOUS"));
         QCOMPARE(fileMode(f.fileName()), 0640);
     }
+}
+
+// A file at the log's name that the user may not open (root's, for root alone) is refused in the
+// system's words with the log's path before them; the file stays as it was. The user is "nobody",
+// in a child process.
+void TestFormHelpers::sqlLogRefusalNamesTheFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking another user's id needs root");
+    constexpr uid_t nobody = 65534;
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("program")));
+    const QString program = dir.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    const QString log = program + QStringLiteral("qe_sql_log.txt");
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("root's own\n") == 11);
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+    QVERIFY(::chown(QFile::encodeName(program).constData(), nobody, nobody) == 0);
+
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(pipe[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0
+            || ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(2);
+        ScriptedBoxes boxes;
+        AppFolder = program;
+        IsDevMode = true;
+        QString name;
+        const QStringList q = {QStringLiteral("Update B Set [y] = 2")};
+        const bool written = WriteSQLLog(QString(), &q, true, name);
+        const QByteArray said = (written ? QStringLiteral("written") : boxes.prompts().join(QLatin1Char('|'))).toUtf8();
+        ::_exit(::write(pipe[1], said.constData(), size_t(said.size())) == said.size() ? 0 : 3);
+    }
+    ::close(pipe[1]);
+    QByteArray said;
+    char block[4096];
+    for (ssize_t n; (n = ::read(pipe[0], block, sizeof block)) > 0;)
+        said.append(block, n);
+    ::close(pipe[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(QString::fromUtf8(said), log + QStringLiteral(": Permission denied"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("root's own\n"));
 }
 
 void TestFormHelpers::editLog()

@@ -31,7 +31,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -162,6 +165,7 @@ private slots:
     void companyModesAndOpener();
     void companyPictures();
     void companyPictureOfOtherRow();
+    void companyPictureRefusedIsSeen();
     void entryHabits();
 
     // picture saver
@@ -522,6 +526,48 @@ void TestMasterForms::companyPictureOfOtherRow()
     QCOMPARE(other.picImage[0]->Tag(), QString());
 }
 
+// A picture whose file the safe write refuses (a link placed at its name in a picture folder
+// others may write in) is not written, the file the link leads to stays as it was, and the
+// refusal is seen, naming the link, in every mode: the record itself is saved.
+void TestMasterForms::companyPictureRefusedIsSeen()
+{
+    const QString headerFile = QeServer::GetPictureFileName(202, 1, 0);
+    const QString kept = m_tmp.filePath(QStringLiteral("kept.jpg"));
+    QVERIFY(writeFile(kept, "the user's own file"));
+    QFile::remove(headerFile);
+    QVERIFY(QFile::link(kept, headerFile));
+    const QByteArray pics = QFile::encodeName(PicsFolder);
+    QVERIFY(::chmod(pics.constData(), 0777) == 0);
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(headerFile);
+        ::chmod(pics.constData(), 0755);
+    });
+    const QString chosen = m_tmp.filePath(QStringLiteral("refused.BMP"));
+    QVERIFY(pattern(740, 120).save(chosen, "BMP"));
+    const QString refusal =
+        headerFile + QStringLiteral(" is a link in a folder where others may put or move links; such a link is not followed");
+
+    for (const bool devMode : {false, true}) {
+        IsDevMode = devMode;
+        ScriptedBoxes boxes;
+        frmAddEdit_Company frm;
+        frm.Connect_Company(1, 2);
+        select(frm.cboState, 27);
+        frm.txtCity->setText(devMode ? QStringLiteral("Pune") : QStringLiteral("Nashik"));
+        chooseFile(chosen);
+        frm.cmdGetImage[0]->click();
+        frm.cmdSave->click();
+        QCOMPARE(boxes.prompts(),
+                 QStringList{devMode ? QStringLiteral("Error 75 (") + refusal
+                                           + QStringLiteral(") in procedure SaveImageAsJPEG_FromPictureBox of Module basQe_Pictures")
+                                     : QStringLiteral("The company is saved, but a picture could not be saved.\r\n") + refusal});
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+        QCOMPARE(text(QStringLiteral("Select City From Companies Where CompanyID=1")), frm.txtCity->text());
+        QCOMPARE(readFile(kept), QByteArray("the user's own file"));
+        QCOMPARE(QFileInfo(headerFile).symLinkTarget(), kept);
+    }
+}
+
 void TestMasterForms::entryHabits()
 {
     frmAddEdit_Company frm;
@@ -648,7 +694,9 @@ void TestMasterForms::pictureSaverRefusals()
     IsDevMode = true;
     QVERIFY(!basQe_Pictures::SaveImageAsJPEG_FromPictureBox(lost, &box, true, 90));
     QCOMPARE(boxes.prompts(),
-             QStringList{"Error 76 (Path not found) in procedure SaveImageAsJPEG_FromPictureBox of Module basQe_Pictures"});
+             QStringList{QStringLiteral("Error 76 (%1: No such file or directory) in procedure SaveImageAsJPEG_FromPictureBox "
+                                        "of Module basQe_Pictures")
+                             .arg(lost)});
     QVERIFY(!QFile::exists(lost));
 }
 

@@ -378,6 +378,8 @@ private slots:
     void fullDisk();
     void linksInSharedFolder_data();
     void linksInSharedFolder();
+    void linksOnAWayOthersMayChange_data();
+    void linksOnAWayOthersMayChange();
     void replacedFileKeepsGroup_data();
     void replacedFileKeepsGroup();
     void takesNothingOfAnotherUsersFile_data();
@@ -906,6 +908,91 @@ void TestQeSafeWrite::linksInSharedFolder()
     QCOMPARE(everythingIn(root), expected);
 }
 
+void TestQeSafeWrite::linksOnAWayOthersMayChange_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<int>("teamMode");         // of "team", the folder above the user's folder
+    QTest::addColumn<QString>("teamOwner");    // "user", "root" or "other"
+    QTest::addColumn<QString>("name");         // the file written, below "team/reports"
+    QTest::addColumn<QString>("refused");      // the link refused, below "team/reports"; empty: followed
+    const struct {
+        const char *row;
+        int teamMode;
+        const char *teamOwner;
+        QString name, refused;
+    } cases[] = {
+        // Another member may rename "reports" aside and another folder of the user's, links and
+        // all, to its name: the link is not followed, though its own folder is the user's alone.
+        {"a team folder every user may write in", 0777, "root", QStringLiteral("out.pdf"),
+         QStringLiteral("out.pdf")},
+        {"a setgid team folder of the group", 02775, "other", QStringLiteral("out.pdf"), QStringLiteral("out.pdf")},
+        {"another user's sticky folder, whose owner may rename anything in it", 01777, "other", QStringLiteral("out.pdf"),
+         QStringLiteral("out.pdf")},
+        {"a team folder every user may write in, the link a folder on the way", 0777, "root",
+         QStringLiteral("dir/profile"), QStringLiteral("dir")},
+        // Followed: no one but the user and root can rename anything on the way.
+        {"root's sticky folder holding the user's folder", 01777, "root", QStringLiteral("out.pdf"), {}},
+        {"the user's own folder", 0755, "user", QStringLiteral("out.pdf"), {}},
+        {"the user's own folder, the link a folder on the way", 0755, "user", QStringLiteral("dir/profile"), {}},
+    };
+    for (const Way way : {Way::Bytes, Way::ThroughFile}) {
+        for (const auto &c : cases) {
+            QTest::addRow("%s: %s", wayName(way), c.row) << way << c.teamMode << QString::fromLatin1(c.teamOwner)
+                                                         << c.name << c.refused;
+        }
+    }
+}
+
+// A link is followed only where every folder on the way from "/" to it keeps its entries from
+// others: the user's link in the user's own folder "reports" (0755) is refused, named, and
+// nothing anywhere changes, where "reports" is in a folder others may write in or in another
+// user's sticky folder; in root's sticky folder, or the user's own, it leads the write to the
+// user's file as before. The user is a throw-away user, a member of the group of "other".
+void TestQeSafeWrite::linksOnAWayOthersMayChange()
+{
+    if (::geteuid() != 0)
+        QSKIP("taking the ids of throw-away users needs root");
+    QFETCH(Way, way);
+    QFETCH(int, teamMode);
+    QFETCH(QString, teamOwner);
+    QFETCH(QString, name);
+    QFETCH(QString, refused);
+    const std::vector<uid_t> ids = unusedIds(3);
+    QCOMPARE(int(ids.size()), 3);
+    const uid_t user = ids[0];
+    const gid_t group = ids[2];
+    const QMap<QString, uid_t> owners{{QStringLiteral("user"), user}, {QStringLiteral("root"), 0}, {QStringLiteral("other"), ids[1]}};
+    QTemporaryDir base;
+    const QString root = base.path();
+    QDir dir(root);
+    QVERIFY(giveTo(root, 0, 0, 0755));
+    QVERIFY(dir.mkpath(QStringLiteral("team/reports")) && dir.mkdir(QStringLiteral("home")));
+    QVERIFY(placeFile(dir.filePath(QStringLiteral("home/profile")), user, user, 0600, "the user's private file"));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("home")), user, user, 0700));
+    QVERIFY(plantLink(dir.filePath(QStringLiteral("home/profile")), dir.filePath(QStringLiteral("team/reports/out.pdf")), user));
+    QVERIFY(plantLink(dir.filePath(QStringLiteral("home")), dir.filePath(QStringLiteral("team/reports/dir")), user));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("team/reports")), user, user, 0755));
+    QVERIFY(giveTo(dir.filePath(QStringLiteral("team")), owners.value(teamOwner), group, teamMode));
+    const QMap<QString, QString> before = everythingIn(root);
+
+    const QString said = runAsUser(user, user, {group}, [&] {
+        const QeSafeWrite::Outcome o = write(way, dir.filePath(QStringLiteral("team/reports/") + name), "new");
+        return o.ok() ? QStringLiteral("done") : QStringLiteral("step %1: %2").arg(int(o.step)).arg(o.error);
+    });
+
+    QMap<QString, QString> expected = before;
+    if (refused.isEmpty()) {
+        QCOMPARE(said, QStringLiteral("done"));
+        expected[QStringLiteral("home/profile")] = QStringLiteral("600 %1:%1 file new").arg(user);
+    } else {
+        QCOMPARE(said, QStringLiteral("step %1: %2 is a link reached through %3, a folder where others may rename or "
+                                      "move what is in it; such a link is not followed")
+                           .arg(int(QeSafeWrite::Outcome::Open))
+                           .arg(dir.filePath(QStringLiteral("team/reports/") + refused), dir.filePath(QStringLiteral("team"))));
+    }
+    QCOMPARE(everythingIn(root), expected);
+}
+
 void TestQeSafeWrite::replacedFileKeepsGroup_data()
 {
     QTest::addColumn<Way>("way");
@@ -998,6 +1085,11 @@ void TestQeSafeWrite::takesNothingOfAnotherUsersFile_data()
          int(Step::Written), QStringLiteral("other 0666 shared"), false, 0644, false},
         {"the user's own 0640 file of the shared group", 0777, QStringLiteral("own 0640 shared"), -1, {}, false, 0640,
          true},
+        // Whatever it takes, the new file gets no permission the file it replaces lacks.
+        {"the user's own 0640 file with a second name another user made", 0777, QStringLiteral("own 0640 linked"), -1,
+         {}, false, 0640, false},
+        {"another user's 0600 file, in a folder others may write to", 0777, QStringLiteral("other 0600"), -1, {}, false,
+         0600, false},
     };
     for (const Way way : {Way::Bytes, Way::ThroughFile}) {
         for (const auto &c : cases) {
@@ -1010,8 +1102,9 @@ void TestQeSafeWrite::takesNothingOfAnotherUsersFile_data()
 // The new file takes permissions and group only from the file the rename replaces, and only
 // when that is the user's own plain file with no other name, as it is at the rename: another
 // user's world-writable file, or the user's own with a second name another user made, gives
-// it nothing (a new file's mode and the user's own group); in a sticky folder another user's
-// file is not replaced at all, and said so.
+// it nothing (a new file's mode and the user's own group), and no file it replaces gives it a
+// permission that file lacked; in a sticky folder another user's file is not replaced at all,
+// and said so.
 void TestQeSafeWrite::takesNothingOfAnotherUsersFile()
 {
     if (::geteuid() != 0)
@@ -1078,7 +1171,7 @@ void TestQeSafeWrite::takesNothingOfAnotherUsersFile()
     // The second name is the old file as it was.
     if (before.contains(QStringLiteral("linked"))) {
         QCOMPARE(contents(secondName), QByteArray("theirs"));
-        QCOMPARE(fileMode(secondName), 0666);
+        QCOMPARE(fileMode(secondName), before.split(QLatin1Char(' '))[1].toInt(nullptr, 8));
     }
 }
 
@@ -1924,26 +2017,35 @@ void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder_data()
     QTest::addColumn<QString>("file");        // at the log's name: "none", "own" (the user's 0644
                                               // file), "own linked" (with a second name
                                               // elsewhere), "other" (another user's 0666 file)
-    QTest::addColumn<QString>("refusal");     // after the log's path; empty: appended to
+    QTest::addColumn<QString>("refusal");     // after the log's path ("{base}": the test's folder);
+                                              // empty: appended to
+    QTest::addColumn<int>("baseMode");        // of the test's folder, root's, that holds "logs"
     const QString inOpenFolder = QStringLiteral(" is in a folder others may write in or move files into; nothing is "
                                                 "appended to it");
     const QString notOwn = QStringLiteral(" is not a plain file of the user's own with no other name; nothing is "
                                           "appended to it");
-    QTest::newRow("the user's own file in the user's own folder") << 0755 << "user" << "own" << QString();
-    QTest::newRow("no file yet, in the user's private folder") << 0700 << "user" << "none" << QString();
-    QTest::newRow("the user's own file in root's folder") << 0755 << "root" << "own" << QString();
-    QTest::newRow("another user's file open to all, in the user's own folder") << 0755 << "user" << "other" << notOwn;
-    QTest::newRow("the user's own file with a second name") << 0755 << "user" << "own linked" << notOwn;
+    QTest::newRow("the user's own file in the user's own folder") << 0755 << "user" << "own" << QString() << 0755;
+    QTest::newRow("no file yet, in the user's private folder") << 0700 << "user" << "none" << QString() << 0755;
+    QTest::newRow("the user's own file in root's folder") << 0755 << "root" << "own" << QString() << 0755;
+    QTest::newRow("another user's file open to all, in the user's own folder") << 0755 << "user" << "other" << notOwn << 0755;
+    QTest::newRow("the user's own file with a second name") << 0755 << "user" << "own linked" << notOwn << 0755;
     // The user's own file, with its one name, that another member may have moved there.
     QTest::newRow("the user's own file in the user's own folder its group may write in")
-        << 0775 << "user" << "own" << inOpenFolder;
+        << 0775 << "user" << "own" << inOpenFolder << 0755;
     QTest::newRow("the user's own file in another member's setgid folder of the group")
-        << 02770 << "other" << "own" << inOpenFolder;
+        << 02770 << "other" << "own" << inOpenFolder << 0755;
     QTest::newRow("the user's own file in root's sticky folder every user may write in")
-        << 01777 << "root" << "own" << inOpenFolder;
+        << 01777 << "root" << "own" << inOpenFolder << 0755;
     QTest::newRow("the user's own file in another user's folder only he may write in")
-        << 0755 << "other" << "own" << inOpenFolder;
-    QTest::newRow("no file yet, in a folder its group may write in") << 0775 << "user" << "none" << inOpenFolder;
+        << 0755 << "other" << "own" << inOpenFolder << 0755;
+    QTest::newRow("no file yet, in a folder its group may write in") << 0775 << "user" << "none" << inOpenFolder << 0755;
+    // The user's own folder, in a folder where another user may rename it aside and move
+    // another folder of the user's to its name.
+    QTest::newRow("the user's own file in the user's own folder, in a folder every user may write in")
+        << 0755 << "user" << "own"
+        << QStringLiteral(" is reached through {base}, a folder where others may rename or move what is in it; nothing "
+                          "is appended to it")
+        << 0777;
 }
 
 // A log is appended to only as the user's own plain file with one name, and only in a folder no
@@ -1958,6 +2060,7 @@ void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder()
     QFETCH(QString, folderOwner);
     QFETCH(QString, file);
     QFETCH(QString, refusal);
+    QFETCH(int, baseMode);
     const std::vector<uid_t> ids = unusedIds(3);
     QCOMPARE(int(ids.size()), 3);
     const uid_t user = ids[0], other = ids[1];
@@ -1976,6 +2079,7 @@ void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder()
         QVERIFY(::link(QFile::encodeName(log).constData(), QFile::encodeName(root + QStringLiteral("/theirs/copy")).constData()) == 0);
     QVERIFY(giveTo(root + QStringLiteral("/theirs"), other, other, 0755));
     QVERIFY(giveTo(root + QStringLiteral("/logs"), owners.value(folderOwner), group, folderMode));
+    QVERIFY(giveTo(root, 0, 0, baseMode));
     const QMap<QString, QString> before = everythingIn(root);
 
     const QString said = runAsUser(user, user, {group}, [&] {
@@ -1991,7 +2095,9 @@ void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder()
         expected[QStringLiteral("logs/qe_sql_log.txt")] =
             QStringLiteral("600 %1:%2 file %3a line\n").arg(user).arg(folderMode & S_ISGID ? group : user).arg(file == QLatin1String("none") ? "" : "older line\n");
     } else {
-        QCOMPARE(said, QStringLiteral("step %1: %2%3").arg(int(QeSafeWrite::Outcome::Open)).arg(log, refusal));
+        QCOMPARE(said, QStringLiteral("step %1: %2%3")
+                           .arg(int(QeSafeWrite::Outcome::Open))
+                           .arg(log, QString(refusal).replace(QStringLiteral("{base}"), root)));
     }
     QCOMPARE(everythingIn(root), expected);
 }

@@ -1,8 +1,14 @@
-// Currency arithmetic, Val and Format.
+// Currency arithmetic, Val and Format, and the settings store.
 #include "platform/Currency.h"
+#include "platform/Settings.h"
 #include "platform/VB.h"
 
+#include "TestSupport.h"
+
+#include <QSettings>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -39,6 +45,8 @@ private slots:
     void formatDate();
     void dates();
     void colours();
+    void settingsOnlyWhereNoOneElseMayWrite_data();
+    void settingsOnlyWhereNoOneElseMayWrite();
 };
 
 void TestVBRuntime::currencyParseAndText_data()
@@ -528,6 +536,77 @@ void TestVBRuntime::colours()
     QVERIFY(vb::ToQColor(0x8000000Fu).isValid());
     QCOMPARE(vb::TwipsToPixels(1500), 100);
     QCOMPARE(vb::PixelsToTwips(100), 1500);
+}
+
+
+void TestVBRuntime::settingsOnlyWhereNoOneElseMayWrite_data()
+{
+    QTest::addColumn<int>("configMode"); // of "config", the folder settings are kept under
+    QTest::addColumn<int>("folderMode"); // of "config/Ornivex", the settings folder in it
+    QTest::addColumn<QString>("told");   // the folder named as one others may write in; empty: kept
+    QTest::newRow("a settings folder its group may write in") << 0755 << 02775 << "config/Ornivex";
+    QTest::newRow("a settings folder others may write in") << 0755 << 0757 << "config/Ornivex";
+    QTest::newRow("a folder above it others may write in") << 0777 << 0755 << "config";
+    QTest::newRow("the user's own folders") << 0755 << 0700 << "";
+}
+
+// Settings are read and written only where no one else may change the way to their file nor write
+// in its folder. Elsewhere a value another member planted there is not read (the default is), a
+// link put at the file's name leads no save or delete to the file it names, and the program says
+// once which folder others may write in. Where the way is the user's, the value is read, and a
+// settings file the program makes is the user's alone to read.
+void TestVBRuntime::settingsOnlyWhereNoOneElseMayWrite()
+{
+    QFETCH(int, configMode);
+    QFETCH(int, folderMode);
+    QFETCH(QString, told);
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")) && dir.mkdir(QStringLiteral("private")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    const QString file = dir.filePath(QStringLiteral("config/Ornivex/Probe.ini"));
+    const QString secret = dir.filePath(QStringLiteral("private/secret"));
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    const auto contents = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    QVERIFY(put(file, "[Database]\nKey=planted\n"));
+    QVERIFY(put(secret, "PRECIOUS"));
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config/Ornivex"))).constData(), mode_t(folderMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), mode_t(configMode)) == 0);
+    ScriptedBoxes boxes;
+
+    const QString key = vb::GetSetting(QStringLiteral("Probe"), QStringLiteral("Database"), QStringLiteral("Key"),
+                                       QStringLiteral("default"));
+    QCOMPARE(key, told.isEmpty() ? QStringLiteral("planted") : QStringLiteral("default"));
+
+    QVERIFY(QFile::remove(file));
+    if (told.isEmpty()) {
+        // A file made anew is the user's alone, whatever the umask.
+        vb::SaveSetting(QStringLiteral("Probe"), QStringLiteral("Login"), QStringLiteral("LastUser"), QStringLiteral("Admin"));
+        QCOMPARE(fileMode(file), 0600);
+        QCOMPARE(vb::GetSetting(QStringLiteral("Probe"), QStringLiteral("Login"), QStringLiteral("LastUser")),
+                 QStringLiteral("Admin"));
+        vb::DeleteSetting(QStringLiteral("Probe"), QStringLiteral("Login"));
+        QCOMPARE(vb::GetSetting(QStringLiteral("Probe"), QStringLiteral("Login"), QStringLiteral("LastUser"), QStringLiteral("gone")),
+                 QStringLiteral("gone"));
+        QCOMPARE(boxes.prompts(), QStringList());
+        return;
+    }
+    // A link placed at the name leads no write to the file it names.
+    QVERIFY(QFile::link(secret, file));
+    vb::SaveSetting(QStringLiteral("Probe"), QStringLiteral("Login"), QStringLiteral("LastUser"), QStringLiteral("Admin"));
+    vb::DeleteSetting(QStringLiteral("Probe"), QStringLiteral("Database"));
+    QCOMPARE(contents(secret), QByteArray("PRECIOUS"));
+    QCOMPARE(QFileInfo(file).symLinkTarget(), secret);
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Others may write in the folder %1, on the way to this program's settings; settings "
+                                        "are not read from there, and changes to them are not kept.")
+                             .arg(dir.filePath(told))});
 }
 
 QTEST_GUILESS_MAIN(TestVBRuntime)
