@@ -464,26 +464,27 @@ void QeMainMDI::ArrangeWindows(int index)
 namespace {
 
 // Copies the file whole, as a file that only its owner may read or write whatever the umask and
-// the permissions of the source; a copy that fails leaves no file behind.
-bool copyOwnerOnly(const QString &source, const QString &target)
+// the permissions of the source; a copy that fails leaves no file behind. An empty text when the
+// copy is in place, else why not, naming the file.
+QString copyOwnerOnly(const QString &source, const QString &target)
 {
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) { return false; }
+    if (!in.open(QIODevice::ReadOnly)) { return source + QStringLiteral(": ") + in.errorString(); }
     QeSafeWrite::Options ownerOnly;
     ownerOnly.permissions = QFile::ReadOwner | QFile::WriteOwner;
-    return QeSafeWrite::WriteDevice(
-               target,
-               [&in](QIODevice &out) {
-                   QByteArray block;
-                   while (!in.atEnd()) {
-                       block = in.read(1 << 20);
-                       if (block.isEmpty()) { return in.errorString(); }
-                       if (out.write(block) != block.size()) { return out.errorString(); }
-                   }
-                   return in.error() == QFileDevice::NoError ? QString() : in.errorString();
-               },
-               ownerOnly)
-        .ok();
+    const QeSafeWrite::Outcome outcome = QeSafeWrite::WriteDevice(
+        target,
+        [&in](QIODevice &out) {
+            QByteArray block;
+            while (!in.atEnd()) {
+                block = in.read(1 << 20);
+                if (block.isEmpty()) { return in.errorString(); }
+                if (out.write(block) != block.size()) { return out.errorString(); }
+            }
+            return in.error() == QFileDevice::NoError ? QString() : in.errorString();
+        },
+        ownerOnly);
+    return outcome.ok() ? QString() : outcome.reason(target);
 }
 
 } // namespace
@@ -505,10 +506,14 @@ void QeMainMDI::BackupDatabase(bool interactive)
     if (!folder.endsWith(QLatin1Char('/'))) { folder += QLatin1Char('/'); }
     const QString target = folder + BackupFileName(vb::Now());
     // Between transactions the file on disk is whole: a byte copy is a consistent backup.
-    bool ok = QFileInfo(folder).isDir();
-    if (ok) { ok = copyOwnerOnly(DBFilePath, target); }
-    if (!ok) {
-        vb::MsgBox(QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists."));
+    const QString failed = QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists.");
+    if (!QFileInfo(folder).isDir()) {
+        vb::MsgBox(failed);
+        return;
+    }
+    // A folder that is there but refused the copy: the copy's own reason, naming the file.
+    if (const QString why = copyOwnerOnly(DBFilePath, target); !why.isEmpty()) {
+        vb::MsgBox(failed + QStringLiteral("\r\n\r\n") + why);
         return;
     }
     if (interactive) { vb::MsgBox(QStringLiteral("Backp Created at : ") + target); }

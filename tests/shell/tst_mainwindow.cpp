@@ -219,6 +219,26 @@ void TestMainWindow::backup()
     });
     w.BackupDatabase(true);
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Err While Creating Backup. Please Make Sure That [d:\\qe_backups\\] Folder Exists.")});
+
+    // A folder that is there but refuses the copy (reached through a link in a folder anyone
+    // may write in): the copy's own reason is said, naming the file, and nothing is written.
+    boxes.clear();
+    const QString team = target.filePath(QStringLiteral("team"));
+    const QString own = target.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkpath(team) && QDir().mkpath(own));
+    QVERIFY(::chmod(QFile::encodeName(team).constData(), 0777) == 0);
+    QVERIFY(QFile::link(own, team + QStringLiteral("/backups")));
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
+        d.setDirectory(team);
+        d.selectFile(team + QStringLiteral("/backups"));
+        return true;
+    });
+    w.BackupDatabase(true);
+    QCOMPARE(boxes.calls.size(), 1);
+    const QString said = boxes.prompts().value(0);
+    QVERIFY2(said.startsWith(QStringLiteral("Err While Creating Backup.")), qPrintable(said));
+    QVERIFY2(said.contains(team + QStringLiteral("/backups")), qPrintable(said));
+    QVERIFY(QDir(own).isEmpty());
 }
 
 void TestMainWindow::welcomeWindow()
