@@ -2,6 +2,8 @@
 # and the ornivex-gendata tool.
 add_library(ornivexbenchdata STATIC
   ${CMAKE_CURRENT_LIST_DIR}/BenchData.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchData.h
+  ${CMAKE_CURRENT_LIST_DIR}/BenchData_p.h ${CMAKE_CURRENT_LIST_DIR}/BenchData_masters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BenchData_documents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BenchRun.cpp ${CMAKE_CURRENT_LIST_DIR}/BenchRun.h)
 target_include_directories(ornivexbenchdata PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_options(ornivexbenchdata PRIVATE -Wall -Wextra -Wno-unused-parameter)
