@@ -3,8 +3,11 @@
 #include "platform/QeText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QHash>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
@@ -13,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +55,42 @@ QRect roomFor(const QWidget *box)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
+// The frame the window manager puts around a box: what the platform says once the box has a
+// window the manager has framed; before that, one as large as desktop managers draw (a title
+// bar of two lines of the title font, and borders), so that a box planned before it shows
+// still fits once framed.
+QMargins frameOf(const QWidget *box)
+{
+    if (const QWindow *window = box->windowHandle()) {
+        const QMargins m = window->frameMargins();
+        if (!m.isNull()) { return m; }
+    }
+    const int side = 4;
+    return QMargins(side, 2 * QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).height() + side, side, side);
+}
+
+// The largest a box may be inside its frame: the room less the frame.
+QSize insideRoom(const QWidget *box)
+{
+    const QRect room = roomFor(box);
+    const QMargins frame = frameOf(box);
+    return QSize(std::max(1, room.width() - frame.left() - frame.right()), std::max(1, room.height() - frame.top() - frame.bottom()));
+}
+
+// The widest a box grows inside its frame: the toolkit's limit (a screen's free width on a
+// small screen, else that width less 480 px and at most 1,000 px), and never past the room.
+// The toolkit takes its limit from the screen under the mouse, which need not be the one the
+// box opens on: the box keeps within both.
+int widestBox(const QWidget *box)
+{
+    const auto limitOf = [](int free) { return free <= 1024 ? free : std::min(free - 480, 1000); };
+    int widest = std::min(limitOf(roomFor(box).width()), insideRoom(box).width());
+    if (const QScreen *pointed = QGuiApplication::screenAt(QCursor::pos())) {
+        widest = std::min(widest, limitOf(pointed->availableGeometry().width()));
+    }
+    return widest;
+}
+
 // The text as a label may show it whole within a box no wider than its screen: a run with no
 // blank in it that is wider than `width` gets a zero-width space (U+200B, a place to break that
 // draws nothing) between every two of its characters as a reader sees them, so that the label
@@ -81,17 +121,85 @@ QString breakableAnywhere(const QString &text, const QFontMetrics &fm, int width
 }
 
 // The widest run with no blank a box's text keeps whole: as wide as its label can be in the
-// widest box the toolkit makes on that screen (the screen's free width on a small screen, else
-// that width less 480 px and at most 1,000 px), less the box's margins, its icon and its frame;
-// the box grows to such a run. A wider one breaks anywhere.
-int widestWholeRun(const QWidget *box, const QRect &room)
+// widest box (widestBox), less the box's margins and its icon; the box grows to such a run. A
+// wider one breaks anywhere.
+int widestWholeRun(const QWidget *box)
 {
-    const int widest = room.width() <= 1024 ? room.width() : std::min(room.width() - 480, 1000);
     const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
     const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
-    const int aside = icon ? icon->sizeHint().width() : 0;
-    const int frame = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    return std::max(1, widest - m.left() - m.right() - aside - frame - 2 * box->fontMetrics().height());
+    const int aside = icon && icon->isVisibleTo(box) ? icon->sizeHint().width() : 0;
+    return std::max(1, widestBox(box) - m.left() - m.right() - aside - 2 * box->fontMetrics().height());
+}
+
+// The start of the text beyond which nothing could show in `lines` lines `width` pixels wide:
+// no line holds more characters than its width in the narrowest of them (less a pixel for the
+// kerning between two), and none is narrower than two pixels unless it draws nothing (a mark,
+// a space of no width), which leaves the count to the two pixels. The cut falls between whole
+// characters, and costs no more for a longer text.
+QString visibleStart(const QString &text, const QFontMetrics &fm, qsizetype lines, int width)
+{
+    const qsizetype most = lines * (width / 2 + 1);
+    if (text.size() <= most) { return text; }
+    const QString start = QeText::LeftWhole(text, most);
+    QHash<char32_t, int> advances;
+    int narrowest = width;
+    for (const char32_t c : QStringView(start).toUcs4()) {
+        auto it = advances.constFind(c);
+        if (it == advances.constEnd()) { it = advances.insert(c, fm.horizontalAdvance(QString::fromUcs4(&c, 1))); }
+        narrowest = std::min(narrowest, it.value());
+    }
+    if (narrowest <= 2) { return start; }
+    const qsizetype fewer = lines * (width / (narrowest - 1) + 1);
+    return fewer < start.size() ? QeText::LeftWhole(start, fewer) : start;
+}
+
+// Puts the prompt into the label so that it takes no more than `tallest` pixels: as it stands
+// (long runs made breakable) when it fits at the narrowest width the box may give it
+// (`narrowest`); else the label is made as wide as a box grows (`widest`), and when the text
+// needs more still, the label shows the start that fits, cut at a whole character and ended
+// with an ellipsis, so that the cut is seen. The label never lays out more than the room
+// could show (visibleStart): a box costs the same for a text of any length past a screenful.
+void fitPrompt(QLabel *label, const QString &prompt, int narrowest, int widest, int tallest)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    const QFontMetrics fm = label->fontMetrics();
+    const QString visible = visibleStart(prompt, fm, tallest / std::max(1, fm.lineSpacing()) + 1, widest);
+    const bool beyond = visible.size() < prompt.size();
+    const QString shown = breakableAnywhere(visible, fm, widest);
+    const auto heightOf = [label](const QString &text, int width) {
+        label->setText(text);
+        return label->heightForWidth(width);
+    };
+    if (!beyond && heightOf(shown, std::clamp(narrowest, 1, widest)) <= tallest) { return; }
+    label->setMinimumWidth(widest);
+    const int whole = heightOf(shown, widest);
+    if (!beyond && whole <= tallest) { return; }
+    // The longest start that fits with its ellipsis: a first guess in proportion to the heights,
+    // then steps of a line, doubled, until a start that fits and one that does not are known,
+    // then halving between them.
+    const auto startOf = [&shown](qsizetype length) {
+        QString start = shown.left(QeText::WholeCut(shown, length));
+        while (start.endsWith(QChar(0x200B))) { start.chop(1); }
+        return start + QChar(0x2026);
+    };
+    const qsizetype size = shown.size();
+    qsizetype fits = 0, fails = size + 1;
+    qsizetype probe = std::clamp<qsizetype>(qsizetype(double(size) * tallest / std::max(1, whole)), 1, size);
+    qsizetype step = std::max<qsizetype>(1, qsizetype(double(size) * fm.lineSpacing() / std::max(1, whole)));
+    bool bracketed = false;
+    while (fails - fits > 1) {
+        const bool fit = heightOf(startOf(probe), widest) <= tallest;
+        (fit ? fits : fails) = probe;
+        bracketed = bracketed || (fits > 0 && fails <= size);
+        if (bracketed) {
+            probe = fits + (fails - fits) / 2;
+        } else {
+            probe = std::clamp<qsizetype>(fit ? probe + step : probe - step, fits + 1, std::max(fits + 1, fails - 1));
+            step *= 2;
+        }
+    }
+    label->setText(startOf(fits));
 }
 
 int defaultButton(int style)
@@ -133,21 +241,60 @@ QList<ButtonOf> buttonsOf(int style)
 } // namespace
 
 namespace {
-// A message box that stays within its screen with its frame: the toolkit widens a box with a
-// long title up to the whole free width of a small screen, the frame's edges beyond it.
-class ScreenWideBox : public QMessageBox {
+// Keeps a shown box within the room of its screen, frame included: the toolkit sizes a message
+// box anew whenever its layout asks (up to the whole free width of a small screen for a long
+// title, and as tall as its text), and an input box to its contents. What the box is given was
+// planned to fit; this has the last word, after each sizing. True when the size changed.
+bool holdWithinRoom(QDialog *box)
+{
+    const QSize room = insideRoom(box);
+    const QLayout *layout = box->layout();
+    // As wide as its contents need (the toolkit may have taken a narrower screen's limit), no
+    // wider than the room.
+    const int width = std::min(std::max(box->width(), layout ? layout->totalMinimumSize().width() : 0), room.width());
+    const int height = std::min(layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : box->height(), room.height());
+    QCoreApplication::removePostedEvents(box, QEvent::LayoutRequest);
+    if (box->size() == QSize(width, height)) { return false; }
+    box->setFixedSize(width, height);
+    QCoreApplication::removePostedEvents(box, QEvent::LayoutRequest);
+    return true;
+}
+
+class BoundedMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) { holdWithinRoom(this); }
+        return done;
+    }
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        const int frame = std::max(frameGeometry().width() - width(), 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
-        const int widest = roomFor(this).width() - frame;
-        if (width() > widest) {
-            const int height = layout() && layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(widest) : this->height();
-            setFixedSize(widest, height);
+        // Placed again for the size it now has; a place the toolkit chose is not an explicit one.
+        if (holdWithinRoom(this) && !testAttribute(Qt::WA_Moved)) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
+        }
+    }
+};
+
+class BoundedInputDialog : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        // The prompt is no caption with a shortcut: its "&" is a character.
+        if (auto *label = findChild<QLabel *>()) { label->setBuddy(nullptr); }
+        QInputDialog::showEvent(event);
+        if (holdWithinRoom(this) && !testAttribute(Qt::WA_Moved)) {
+            adjustPosition(parentWidget());
+            setAttribute(Qt::WA_Moved, false);
         }
     }
 };
@@ -155,11 +302,10 @@ protected:
 
 std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
 {
-    std::unique_ptr<QMessageBox> box = std::make_unique<ScreenWideBox>(parent);
+    std::unique_ptr<QMessageBox> box = std::make_unique<BoundedMessageBox>(parent);
     box->setWindowTitle(call.title);
     // The format before the text: the box decides its wrapping from both.
     box->setTextFormat(call.textFormat);
-    const QRect room = roomFor(box.get());
     switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;
@@ -167,8 +313,6 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     case vbInformation: box->setIcon(QMessageBox::Information); break;
     default: box->setIcon(QMessageBox::NoIcon); break;
     }
-    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    box->setText(breakableAnywhere(call.prompt, label ? label->fontMetrics() : box->fontMetrics(), widestWholeRun(box.get(), room)));
     const QList<ButtonOf> buttons = buttonsOf(call.style);
     QMessageBox::StandardButtons all;
     for (const ButtonOf &b : buttons) { all |= b.sb; }
@@ -177,33 +321,67 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     if (def < buttons.size()) { box->setDefaultButton(buttons[def].sb); }
     // Escape answers as the last button does (Cancel or No), or OK for a plain message.
     box->setEscapeButton(buttons.last().sb);
+    // Measured in the fonts the box shows.
+    box->ensurePolished();
+    const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
+    auto *row = box->findChild<QDialogButtonBox *>();
     // The box sizes itself to its contents: the row of buttons, which spans the box, is made
-    // wide enough for the title, as far as the screen has room (the frame's edges beside it).
-    if (auto *row = box->findChild<QDialogButtonBox *>()) {
-        const QMargins m = box->layout() ? box->layout()->contentsMargins() : QMargins();
-        const int frame = 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + box->fontMetrics().height();
-        row->setMinimumWidth(std::min(titleWidth(call.title), room.width() - frame) - m.left() - m.right());
+    // wide enough for the title, as far as the box may grow.
+    if (row) { row->setMinimumWidth(std::min(titleWidth(call.title), widestBox(box.get())) - m.left() - m.right()); }
+    auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    if (!label) {
+        box->setText(call.prompt);
+        return box;
     }
+    // The label's room: the box's height less its margins, its row of buttons and the spaces
+    // between its rows, and a line to spare; at the least, the half of the free width the
+    // toolkit gives a box with a long text, less the margins and the icon.
+    const auto *grid = qobject_cast<const QGridLayout *>(box->layout());
+    const int spacing = grid ? std::max(0, grid->verticalSpacing()) : 0;
+    const int line = label->fontMetrics().height();
+    const int tallest = insideRoom(box.get()).height() - m.top() - m.bottom() - 2 * spacing - (row ? row->sizeHint().height() : 0) - line;
+    const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+    const int aside = icon && icon->isVisibleTo(box.get()) ? icon->sizeHint().width() : 0;
+    const int narrowest = std::min(roomFor(box.get()).width() / 2, 500) - m.left() - m.right() - aside - 2 * line;
+    fitPrompt(label, call.prompt, narrowest, widestWholeRun(box.get()), std::max(line, tallest));
+    // Through the box, so that it knows its text; the label keeps the width it was fitted to.
+    box->setText(label->text());
     return box;
 }
 
 std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *parent)
 {
-    auto dlg = std::make_unique<QInputDialog>(parent);
+    auto dlg = std::make_unique<BoundedInputDialog>(parent);
     dlg->setWindowTitle(call.title);
-    const QRect room = roomFor(dlg.get());
-    const int frame = 2 * dlg->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + dlg->fontMetrics().height();
-    dlg->setMinimumWidth(std::min(titleWidth(call.title), room.width() - frame));
-    dlg->setMaximumWidth(room.width() - frame);
-    dlg->setLabelText(call.prompt);
-    // The dialog's one label is its prompt, wrapped where it must break.
-    if (auto *label = dlg->findChild<QLabel *>()) {
-        label->setTextFormat(call.textFormat);
-        label->setWordWrap(true);
-        label->setText(breakableAnywhere(call.prompt, label->fontMetrics(), widestWholeRun(dlg.get(), room)));
-    }
+    dlg->setLabelText(QString());
     dlg->setTextValue(call.defaultText);
     dlg->setTextEchoMode(call.password ? QLineEdit::Password : QLineEdit::Normal);
+    // Its layout made (label, line, buttons) and measured in the fonts it shows.
+    (void)dlg->sizeHint();
+    dlg->ensurePolished();
+    QLayout *layout = dlg->layout();
+    // The box keeps the size it is given within the room, not its contents' every wish.
+    if (layout) { layout->setSizeConstraint(QLayout::SetDefaultConstraint); }
+    dlg->setMaximumSize(insideRoom(dlg.get()));
+    const QMargins m = layout ? layout->contentsMargins() : QMargins();
+    auto *row = dlg->findChild<QDialogButtonBox *>();
+    if (row) { row->setMinimumWidth(std::min(titleWidth(call.title), widestBox(dlg.get())) - m.left() - m.right()); }
+    auto *label = dlg->findChild<QLabel *>();
+    if (!label) {
+        dlg->setLabelText(call.prompt);
+        return dlg;
+    }
+    // The prompt is no caption with a shortcut: its "&" is a character.
+    label->setBuddy(nullptr);
+    const int spacing = layout ? std::max(0, layout->spacing()) : 0;
+    const int line = label->fontMetrics().height();
+    const auto *edit = dlg->findChild<QLineEdit *>();
+    const int tallest = insideRoom(dlg.get()).height() - m.top() - m.bottom() - 2 * spacing - (edit ? edit->sizeHint().height() : 0)
+                      - (row ? row->sizeHint().height() : 0) - line;
+    // A label that wraps asks for the width of eighty characters, or less for a text of a few
+    // lines; the box gives it at least that.
+    const int narrowest = 80 * label->fontMetrics().averageCharWidth();
+    fitPrompt(label, call.prompt, narrowest, widestWholeRun(dlg.get()), std::max(line, tallest));
     return dlg;
 }
 

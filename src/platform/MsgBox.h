@@ -2,10 +2,13 @@
 // Message, question and input boxes. Every box the program shows goes through here, so that
 // tests can answer them: a test installs an answerer and sees each box's title and text.
 // A box shows its text as plain text, as a desktop message box does: a text that came from
-// outside (a peer's status, a name, a file's name) is never read as markup. A box is never
-// wider than the free part of its screen, and a text too wide for it with no blank where it
+// outside (a peer's status, a name, a file's name) is never read as markup, and an input box's
+// prompt marks no shortcut ("&" shows as "&"). A box is never wider or taller than the free
+// part of its screen, its frame included, and a text too wide for it with no blank where it
 // must break wraps anywhere (between two characters as a reader sees them), every character in
-// sight.
+// sight. A text taller than the room shows the start that fits, ended with "…" where it is cut;
+// the box lays out no more than a screenful, however long the text. Texts from outside are cut
+// to a bound before a message repeats them (QeText::PeerText); this is the box's own bound.
 
 #include <QString>
 #include <Qt>

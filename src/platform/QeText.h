@@ -27,11 +27,12 @@ qsizetype FirstWholeLength(QStringView text);
 QString WithoutLoneSurrogates(const QString &text);
 bool HasLoneSurrogate(const QString &text);
 
-// A text a peer sent (a server's status, a name from another program), as a message may show
-// it: every control character (a bare CR or line feed, a tab, NUL; a line or paragraph
-// separator; a mark that reorders the text around it) shown as a space, and a text longer than
-// kPeerTextLength cut at a whole character and ended with "…", so that no peer fills a
-// message or changes how the program's own words around it read.
+// A text a peer sent (a server's status, a name from another program, its reply) or a file
+// holds (a declared encoding, a line), as a message may show it; every such text a message
+// repeats goes through here first: every control character (a bare CR or line feed, a tab,
+// NUL; a line or paragraph separator; a mark that reorders the text around it) shown as a
+// space, and a text longer than kPeerTextLength cut at a whole character and ended with "…",
+// so that no peer fills a message or changes how the program's own words around it read.
 inline constexpr qsizetype kPeerTextLength = 200;
 QString PeerText(const QString &text);
 

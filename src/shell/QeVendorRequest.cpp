@@ -54,8 +54,9 @@ Outcome Post(QWidget *window, const QString &waitText, const QString &url, const
     const bool success = r.ok && r.status >= 200 && r.status <= 299;
     if (success && reply.startsWith(QLatin1String("done"), Qt::CaseSensitive)) { return Outcome::Accepted; }
     if (IsDevMode) {
-        if (!r.ok) { vb::MsgBox(r.error); }
-        vb::MsgBox(reply);
+        // The service's reply is its text: a message repeats it cut, as every peer's text.
+        if (!r.ok) { vb::MsgBox(QeText::PeerText(r.error)); }
+        vb::MsgBox(QeText::PeerText(reply));
     }
     return Outcome::Failed;
 }

@@ -161,7 +161,8 @@ void QeTally::RefuseUnreadable(const QString &reason, qint64 line)
 {
     QString text = line > 0 ? QStringLiteral("Tally's reply could not be read, at line %1: %2").arg(line).arg(reason)
                             : QStringLiteral("Tally's reply could not be read: %1").arg(reason);
-    if (!text.endsWith(QLatin1Char('.'))) { text += QLatin1Char('.'); }
+    // A reason cut short (its ellipsis) ends as it is.
+    if (!text.endsWith(QLatin1Char('.')) && !text.endsWith(QChar(0x2026))) { text += QLatin1Char('.'); }
     Refuse(text + QStringLiteral(" Check that the server and port boxes name Tally."));
 }
 

@@ -1,5 +1,7 @@
 #include "tally/QeTallyReply.h"
 
+#include "platform/QeText.h"
+
 #include <utility>
 #include <vector>
 
@@ -17,10 +19,12 @@ bool blankText(const QXmlStreamReader &xml)
     return true;
 }
 
+// The XML reader's reason, which may repeat what the reply holds (an entity's name, a token):
+// cut as every peer's text is.
 QString faultOf(const QXmlStreamReader &xml)
 {
     const QString reason = xml.errorString();
-    return reason.isEmpty() ? QStringLiteral("The reply is not well-formed XML.") : reason;
+    return reason.isEmpty() ? QStringLiteral("The reply is not well-formed XML.") : QeText::PeerText(reason);
 }
 } // namespace
 

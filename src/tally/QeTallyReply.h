@@ -16,6 +16,7 @@ namespace QeTallyReply {
 struct CompanyList {
     QString name;               // the COMPANYNAME of the last COMPANYNAME.LIST; empty when none
     QString failure;            // the XML reader's reason when the reply is not well-formed XML
+                                // (what it repeats of the reply cut as QeText::PeerText cuts)
     qint64 failureLine = 0;     // and the line it found at fault
     bool listWithoutName = false;   // a COMPANYNAME.LIST without a COMPANYNAME child (no name then)
     // The line of an element standing inside a list's COMPANYNAME, where Tally writes the name

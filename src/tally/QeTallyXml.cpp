@@ -1,5 +1,7 @@
 #include "tally/QeTallyXml.h"
 
+#include "platform/QeText.h"
+
 #include <QIODevice>
 #include <QStringConverter>
 
@@ -185,16 +187,36 @@ const ReadEncoding kReadEncodings[] = {
      {"US-ASCII", "ASCII", "us", "ISO646-US", "iso-ir-6", "ANSI_X3.4-1968", "ANSI_X3.4-1986", "IBM367", "cp367", "csASCII"}},
 };
 
+// The same name in ASCII's letter case only, as XML processors compare encoding names: no
+// other letter stands for one of A-Z ("ſ" is no "s", the Kelvin sign no "K").
+bool sameNameAsciiCase(QStringView name, const char *known)
+{
+    const qsizetype n = qsizetype(std::strlen(known));
+    if (name.size() != n) { return false; }
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = name[i].unicode();
+        char16_t k = char16_t(uchar(known[i]));
+        if (c >= u'A' && c <= u'Z') { c = char16_t(c + (u'a' - u'A')); }
+        if (k >= u'A' && k <= u'Z') { k = char16_t(k + (u'a' - u'A')); }
+        if (c != k) { return false; }
+    }
+    return true;
+}
+
 // The encoding read by that name; null when no encoding is read by it.
 const ReadEncoding *readEncoding(QStringView name)
 {
     for (const ReadEncoding &e : kReadEncodings) {
         for (const char *n : e.names) {
-            if (n && name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0) { return &e; }
+            if (n && sameNameAsciiCase(name, n)) { return &e; }
         }
     }
     return nullptr;
 }
+
+// A name or a declaration the text carries, as a message repeats it: between quotes, cut to
+// the length a message gives a peer's text.
+QString quoted(const QString &peerText) { return QLatin1Char('"') + QeText::PeerText(peerText) + QLatin1Char('"'); }
 
 // "0xE2 0x82".
 QString hexBytes(const char *bytes, int n)
@@ -287,9 +309,24 @@ QString declaredEncoding(const QString &head)
     return declaration.present ? looseEncoding(head).toString() : QString();
 }
 
+// A declaration at the start of the text that speaks of an encoding whose name cannot be read
+// from it (its quotes do not match, or no value follows): the text's encoding is then not
+// known, and no other is guessed in its place. The fault names the declaration as it stands;
+// empty for any other start.
+QString unreadDeclarationFault(const QString &head)
+{
+    const Declaration declaration = readDeclaration(head);
+    if (!declaration.present || declaration.wellFormed || !head.contains(QLatin1String("encoding"))
+        || !looseEncoding(head).isEmpty()) {
+        return QString();
+    }
+    return QStringLiteral("it begins with an XML declaration that could not be read (%1), so the encoding it names is not known")
+        .arg(quoted(head));
+}
+
 QString notReadFault(const QString &name)
 {
-    return QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(name);
+    return QStringLiteral("it declares the encoding %1, which the program does not read").arg(quoted(name));
 }
 
 // An 8-bit text: UTF-8, unless its declaration names another encoding. The declaration is read
@@ -301,6 +338,8 @@ QString decode8Bit(const QByteArray &bytes, QString &fault)
         const qsizetype close = bytes.indexOf('>');
         if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
     }
+    fault = unreadDeclarationFault(head);
+    if (!fault.isEmpty()) { return QString(); }
     const QString declaredName = declaredEncoding(head);
     const bool declared = !declaredName.isEmpty();
     const QString name = declared ? declaredName : QStringLiteral("UTF-8");
@@ -322,7 +361,7 @@ QString decode8Bit(const QByteArray &bytes, QString &fault)
         QString ignored;
         const QByteArrayView declarationBytes = QByteArrayView(bytes).first(end);
         if (decodeExactly(converter.get(), declarationBytes, 0, name, ignored) != QStringView(head).first(end)) {
-            fault = QStringLiteral("it declares the encoding \"%1\" but is not written in it").arg(name);
+            fault = QStringLiteral("it declares the encoding %1 but is not written in it").arg(quoted(name));
             return QString();
         }
         ucnv_reset(converter.get());
@@ -359,7 +398,10 @@ QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, 
     QString text = decodeExactly(converterFor(encoding).get(), QByteArrayView(bytes).sliced(mark), mark, encoding, fault);
     if (!fault.isEmpty()) { return QString(); }
     // A declaration may name the form, with or without its byte order, and no other encoding.
-    const QString declared = declaredEncoding(text.left(text.indexOf(QLatin1Char('>')) + 1));
+    const QString head = text.left(text.indexOf(QLatin1Char('>')) + 1);
+    fault = unreadDeclarationFault(head);
+    if (!fault.isEmpty()) { return QString(); }
+    const QString declared = declaredEncoding(head);
     if (!declared.isEmpty()) {
         const ReadEncoding *named = readEncoding(declared);
         if (!named) {
@@ -369,7 +411,7 @@ QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, 
         // "UTF-16" names both byte orders.
         const QLatin1String icu(named->icu);
         if (icu != encoding && icu != encoding.left(6)) {
-            fault = QStringLiteral("it declares the encoding \"%1\" but is written in %2").arg(declared, encoding);
+            fault = QStringLiteral("it declares the encoding %1 but is written in %2").arg(quoted(declared), encoding);
             return QString();
         }
     }
@@ -404,9 +446,9 @@ QString unreadForm(const QByteArray &bytes)
         name = declaredEncoding(head);
     }
     return name.isEmpty() ? written(QStringLiteral("EBCDIC"))
-                          : QStringLiteral("it is written in EBCDIC, its declaration naming the encoding \"%1\", which the program "
+                          : QStringLiteral("it is written in EBCDIC, its declaration naming the encoding %1, which the program "
                                            "does not read")
-                                .arg(name);
+                                .arg(quoted(name));
 }
 
 } // namespace

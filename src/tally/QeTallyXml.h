@@ -61,10 +61,15 @@ QString StopText(Stop stop, Source source);
 // named UTF-16LE or UTF-16BE), ISO-8859-1, windows-1252 and US-ASCII, by those names or a name
 // XML processors take for the same encoding: the aliases registered for it that XML allows as a
 // name ("latin1", "l1", "IBM819", "csISOLatin1", "us", "ISO646-US", "cp367", "csASCII"...) and a
-// few spellings libxml2 and iconv read ("UTF8", "ASCII", "cp1252"), in any case. Any other
-// name, declared in a declaration of any shape, refuses the text by that name, even one ICU
-// knows for one of the five ("8859_1", "ISO-8859-1:1987", "646", "819", "UCS-2"): it is never
-// read as UTF-8 in its place. An encoding known by its mark, its zeros or its first four bytes
+// few spellings libxml2 and iconv read ("UTF8", "ASCII", "cp1252"), in any case of the ASCII
+// letters (no other letter stands for one: "cſUTF8" is no name of UTF-8). Any other name,
+// declared in a declaration of any shape, refuses the text by that name, even one ICU knows for
+// one of the five ("8859_1", "ISO-8859-1:1987", "646", "819", "UCS-2"): it is never read as
+// UTF-8 in its place. A declaration that speaks of an encoding whose name cannot be read from
+// it (quotes that do not match) refuses the text by that declaration, for the same reason. A
+// name or declaration a fault repeats is cut as every peer's text is (QeText::PeerText), so
+// that a name of any length makes a message of a few lines. An encoding known by its mark, its
+// zeros or its first four bytes
 // as XML tells them (UTF-32, UCS-4 in the byte orders 2143 and 3412, EBCDIC, whose declaration
 // is read in EBCDIC and named) refuses the text by the encoding it is in.
 //

@@ -11,6 +11,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
 #include "platform/QeDateTyping.h"
+#include "platform/QeText.h"
 #include "platform/QeWaitNote.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
@@ -493,8 +494,9 @@ void frmChild_Tally::ConnectToTally()
         g_client->ConnectTally();
     }
     // A company shows only while Tally is connected: a name read by a connection that failed
-    // afterwards is not a company the vouchers can go to.
-    lbCompanyName->setText(g_client->IsConnected() ? g_client->ActiveComp() : QString());
+    // afterwards is not a company the vouchers can go to. The name is Tally's text, cut as every
+    // peer's text is, so that no name can stretch the window.
+    lbCompanyName->setText(g_client->IsConnected() ? QeText::PeerText(g_client->ActiveComp()) : QString());
     QApplication::processEvents();
     busy.End();
     if (g_client->WasCancelled()) {

@@ -8,6 +8,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
 #include "records/masters/Products_class.h"
@@ -275,7 +276,8 @@ QString frmImportTally::HelpVideoAddress()
 void frmImportTally::trapReport(const QString &procedure, int number, const QString &description) const
 {
     if (!IsDevMode) { return; }
-    vb::MsgBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + description
+    // The description may be the ODBC driver's own words: cut as every peer's text is.
+    vb::MsgBox(QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" (") + QeText::PeerText(description)
                + QStringLiteral(") in procedure ") + procedure + QStringLiteral(" of Form frmImportTally"));
 }
 
@@ -343,7 +345,8 @@ bool frmImportTally::ConnectTally()
     cTallySQL->setConnectString(connectString);
     const QString answer = cTallySQL->ConnectDatabase();
     if (answer != QLatin1String("success")) {
-        vb::MsgBox(QStringLiteral("Error ") + answer);
+        // The driver's own words, cut as every peer's text is.
+        vb::MsgBox(QStringLiteral("Error ") + QeText::PeerText(answer));
         setWindowTitle(QStringLiteral("Error While Connection"));
         cTallySQL.reset();
         return false;
@@ -659,7 +662,8 @@ void frmImportTally::ParseTallyLedgers(const QString &path)
         return;
     }
     if (!masters.IsReadable()) {
-        if (IsDevMode && masters.FaultLine()) { vb::MsgBox(*masters.FaultLine()); }
+        // The file's line, cut as every text from outside is before a message repeats it.
+        if (IsDevMode && masters.FaultLine()) { vb::MsgBox(QeText::PeerText(*masters.FaultLine())); }
         vb::MsgBox(QStringLiteral("Invalid XML Data"));
         return;
     }

@@ -1,14 +1,20 @@
 // The message and input boxes show their texts as plain text, as a desktop message box does: a
-// text that looks like markup (a peer's status, a name) shows as the characters it is, and the
-// rest of the message stays in sight. A box is never wider than its screen, and a text too wide
-// for it with no blank where it must break wraps anywhere, every character in sight. The
-// answerer tests install sees the calls, and the boxes shown without one are built from the
-// same call.
+// text that looks like markup (a peer's status, a name) shows as the characters it is, an "&"
+// included, and the rest of the message stays in sight. A box is never wider or taller than its
+// screen's free room, frame included, and a text too wide for it with no blank where it must
+// break wraps anywhere, every character in sight; a text taller than the room shows the start
+// that fits, its cut marked. The answerer tests install sees the calls, and the boxes shown
+// without one are built from the same call. The boxes open on two screens, 800 x 800 and
+// 1024 x 768.
 #include "platform/MsgBox.h"
+#include "platform/QeAppStyle.h"
 #include "platform/QeText.h"
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
+#include <QCursor>
+#include <QImage>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,23 +28,112 @@ private slots:
     void plainText();
     void wrapsWithinTheScreen_data();
     void wrapsWithinTheScreen();
+    void staysWithinTheScreen_data();
+    void staysWithinTheScreen();
 };
 
 namespace {
-// The label's text as it draws it (plain text, wrapped at its width) lies wholly inside it.
+// The label's text as it draws it (plain text, wrapped at its width when it wraps) lies wholly
+// inside it.
 void checkDrawnInside(const QLabel *label)
 {
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QVERIFY(label->wordWrap());
     const QRect room = label->contentsRect();
-    const QRect drawn = label->fontMetrics().boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text());
+    const int wrap = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+    const QRect drawn = label->fontMetrics().boundingRect(room, int(label->alignment()) | wrap, label->text());
     QVERIFY2(drawn.width() <= room.width() && drawn.height() <= room.height(),
              qPrintable(QStringLiteral("drawn %1x%2 in %3x%4").arg(drawn.width()).arg(drawn.height()).arg(room.width()).arg(room.height())));
 }
 
 // The text a label shows, without the places to break that draw nothing.
 QString shownCharacters(const QLabel *label) { return QString(label->text()).remove(QChar(0x200B)); }
+
+// The label draws its text's characters as they stand: what it paints is what a label of the
+// same looks paints for the same text read with no shortcut mark ("&" drawn as "&", nothing
+// underlined).
+void checkDrawnAsItStands(QLabel *label)
+{
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setPalette(label->palette());
+    plain.setAlignment(label->alignment());
+    plain.setTextFormat(Qt::PlainText);
+    plain.setWordWrap(label->wordWrap());
+    plain.setIndent(label->indent());
+    plain.setMargin(label->margin());
+    plain.setContentsMargins(label->contentsMargins());
+    plain.setText(label->text());
+    plain.resize(label->size());
+    QImage drawn(label->size(), QImage::Format_ARGB32), expected(label->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    expected.fill(Qt::transparent);
+    label->render(&drawn);
+    plain.render(&expected);
+    QVERIFY2(drawn == expected, qPrintable(QStringLiteral("\"%1\" is not drawn as it stands").arg(label->text())));
+}
+
+// The screen of that size.
+QScreen *screenOf(const QSize &size)
+{
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().size() == size) { return screen; }
+    }
+    return nullptr;
+}
+
+// A parent window on the screen of that size, so that a box opens there.
+std::unique_ptr<QWidget> windowOn(const QSize &screenSize)
+{
+    QScreen *screen = screenOf(screenSize);
+    if (!screen) { return nullptr; }
+    auto window = std::make_unique<QWidget>();
+    window->setGeometry(QRect(screen->availableGeometry().center() - QPoint(150, 100), QSize(300, 200)));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get())) { return nullptr; }
+    return window;
+}
+
+// The box with its frame lies within the free room of its screen.
+void checkWithinTheRoom(const QWidget *box)
+{
+    const QRect room = box->screen()->availableGeometry();
+    const QRect frame = box->frameGeometry();
+    QVERIFY2(frame.width() <= room.width() && frame.height() <= room.height() && room.contains(frame),
+             qPrintable(QStringLiteral("%1 x %2 at %3,%4 in %5 x %6 at %7,%8")
+                            .arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())
+                            .arg(room.width()).arg(room.height()).arg(room.x()).arg(room.y())));
+}
+
+// Every button of the box lies wholly inside it.
+void checkButtonsInSight(const QDialog *box)
+{
+    const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QAbstractButton *b : buttons) {
+        QVERIFY(b->isVisibleTo(box));
+        QVERIFY2(box->rect().contains(QRect(b->mapTo(box, QPoint()), b->size())), qPrintable(b->text()));
+    }
+}
+
+// The prompt as far as the label shows it: the whole prompt, or a start of it ended with "…".
+void checkShowsPromptOrItsStart(const QLabel *label, const QString &prompt)
+{
+    const QString shown = shownCharacters(label);
+    if (shown == prompt) { return; }
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(40)));
+    const QString start = shown.chopped(1);
+    QVERIFY2(prompt.startsWith(start), qPrintable(start.right(40)));
+    // Cut where a character as a reader sees it ends.
+    QVERIFY(start.isEmpty() || QeText::WholeCut(prompt, start.size()) == start.size());
+}
 } // namespace
+
+// A check made by a helper ends the test at once when it fails.
+#define CHECK(helperCall) \
+    do { \
+        helperCall; \
+        if (QTest::currentTestFailed()) { return; } \
+    } while (false)
 
 void TestMsgBox::plainText_data()
 {
@@ -49,6 +144,8 @@ void TestMsgBox::plainText_data()
            "Sent before it: 3; failed: 1. The vouchers not sent stay in the list.";
     QTest::newRow("a party's name in markup") << "Delete <i>Sharma</i> &amp; Sons ?";
     QTest::newRow("a whole page") << "<html><body><h1>Done</h1></body></html>";
+    // A prompt that names a party, asked for the reason of a cancel or by a column's filter.
+    QTest::newRow("an ampersand") << "Amount received from M/s Shah & Sons (R&D):";
 }
 
 void TestMsgBox::plainText()
@@ -70,6 +167,7 @@ void TestMsgBox::plainText()
     QVERIFY(text);
     QCOMPARE(text->textFormat(), Qt::PlainText);
     QCOMPARE(text->text(), prompt);
+    CHECK(checkDrawnAsItStands(const_cast<QLabel *>(text)));
 
     const std::unique_ptr<QInputDialog> input = vb::InputDialogFor(boxes.calls[1]);
     input->show();
@@ -78,6 +176,7 @@ void TestMsgBox::plainText()
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0]->textFormat(), Qt::PlainText);
     QCOMPARE(labels[0]->text(), prompt);
+    CHECK(checkDrawnAsItStands(labels[0]));
     QCOMPARE(input->textValue(), QStringLiteral("<b>x</b>"));
 }
 
@@ -117,6 +216,7 @@ void TestMsgBox::wrapsWithinTheScreen()
     const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(text);
     QCOMPARE(shownCharacters(text), prompt);
+    QVERIFY(text->wordWrap());
     checkDrawnInside(text);
 
     const std::unique_ptr<QInputDialog> input = vb::InputDialogFor(boxes.calls[1]);
@@ -126,6 +226,7 @@ void TestMsgBox::wrapsWithinTheScreen()
     const auto *label = input->findChild<QLabel *>();
     QVERIFY(label);
     QCOMPARE(shownCharacters(label), prompt);
+    QVERIFY(label->wordWrap());
     checkDrawnInside(label);
     // A break falls between whole characters only.
     for (const QLabel *l : {text, label}) {
@@ -138,5 +239,107 @@ void TestMsgBox::wrapsWithinTheScreen()
     }
 }
 
-QTEST_MAIN(TestMsgBox)
+// A box with its frame stays within the free room of the screen it opens on, however long its
+// title, its button in sight. A text too tall for the room (a run of letters with no blank,
+// many lines, a text of any length a peer could send) shows as much as fits: the label draws
+// whole what it holds, and what it holds is the text or its start marked as cut. A text past a
+// screenful is laid out no further than a screenful: a box for a run of 20,000 letters and one
+// for 2,000,000 hold the same text.
+void TestMsgBox::staysWithinTheScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("longer");   // a longer text with the same start; empty: none
+    QTest::addColumn<QString>("title");
+    const QString declared = QStringLiteral("Tally's reply could not be read: it declares the encoding \"%1\", which the program does "
+                                            "not read. Check that the server and port boxes name Tally.");
+    for (const QSize screen : {QSize(800, 800), QSize(1024, 768)}) {
+        const QByteArray on = QStringLiteral(" on %1 x %2").arg(screen.width()).arg(screen.height()).toLatin1();
+        QTest::newRow("a run of 20,000 letters" + on) << screen << QString(20000, QLatin1Char('W'))
+                                                      << QString(2000000, QLatin1Char('W')) << "Tally";
+        QTest::newRow("a name of 20,000 letters in a message" + on) << screen << declared.arg(QString(20000, QLatin1Char('x')))
+                                                                    << declared.arg(QString(200000, QLatin1Char('x'))) << "Tally";
+        QTest::newRow("a thousand lines" + on) << screen << QStringLiteral("Row not saved.\r\n").repeated(1000)
+                                               << QStringLiteral("Row not saved.\r\n").repeated(100000) << "Tally";
+        QTest::newRow("words enough for two screens" + on) << screen << QStringLiteral("The ledger is out of balance. ").repeated(300)
+                                                           << QStringLiteral("The ledger is out of balance. ").repeated(3000) << "Tally";
+        QTest::newRow("a text that fits" + on) << screen << QStringLiteral("Sure To Reset ?") << QString() << "Tally";
+        QTest::newRow("a title wider than the screen" + on) << screen << QStringLiteral("Delete this party?") << QString()
+                                                            << QStringLiteral("Ledger of Shah & Sons ").repeated(60);
+    }
+}
+
+void TestMsgBox::staysWithinTheScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, prompt);
+    QFETCH(QString, longer);
+    QFETCH(QString, title);
+    const std::unique_ptr<QWidget> window = windowOn(screen);
+    QVERIFY(window);
+    // The mouse on the box's screen, and on the other one.
+    for (QScreen *pointed : QGuiApplication::screens()) {
+        QCursor::setPos(pointed->geometry().center());
+        vb::BoxCall call;
+        call.title = title;
+        call.style = vb::vbOKOnly | vb::vbExclamation;
+        call.prompt = prompt;
+
+        const std::unique_ptr<QMessageBox> box = vb::MessageBoxFor(call, window.get());
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        QCOMPARE(box->screen(), screenOf(screen));
+        CHECK(checkWithinTheRoom(box.get()));
+        const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        QVERIFY(text);
+        CHECK(checkDrawnInside(text));
+        CHECK(checkShowsPromptOrItsStart(text, prompt));
+        CHECK(checkButtonsInSight(box.get()));
+
+        call.kind = vb::BoxCall::Input;
+        const std::unique_ptr<QInputDialog> input = vb::InputDialogFor(call, window.get());
+        input->show();
+        QVERIFY(QTest::qWaitForWindowExposed(input.get()));
+        CHECK(checkWithinTheRoom(input.get()));
+        const auto *label = input->findChild<QLabel *>();
+        QVERIFY(label);
+        CHECK(checkDrawnInside(label));
+        CHECK(checkShowsPromptOrItsStart(label, prompt));
+        CHECK(checkButtonsInSight(input.get()));
+
+        if (longer.isEmpty()) {
+            QCOMPARE(shownCharacters(text), prompt);
+            QCOMPARE(shownCharacters(label), prompt);
+            continue;
+        }
+        call.prompt = longer;
+        QCOMPARE(vb::InputDialogFor(call, window.get())->findChild<QLabel *>()->text(), label->text());
+        call.kind = vb::BoxCall::Message;
+        QCOMPARE(vb::MessageBoxFor(call, window.get())->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text(), text->text());
+    }
+}
+
+// Two screens, a square one and an older laptop's, side by side, at 96 dpi.
+int main(int argc, char *argv[])
+{
+    QTemporaryDir dir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        const QString config = dir.filePath(QStringLiteral("screens.json"));
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(R"({"screens": [{"name": "square", "x": 0, "y": 0, "width": 800, "height": 800,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                                    {"name": "laptop", "x": 800, "y": 0, "width": 1024, "height": 768,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            f.close();
+        }
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QeAppStyle::Install();
+    TestMsgBox t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_msgbox.moc"

@@ -113,6 +113,7 @@ private slots:
     void replyRule_data();
     void replyRule();
     void closedPort();
+    void developerSeesReplyCut();
     void endlessReply();
     void cancelWhileWaiting();
     void windowsAndKeys();
@@ -328,6 +329,19 @@ void TestFeedback::closedPort()
     QVERIFY(prompts.size() >= 2);
     QCOMPARE(prompts.first(), WebAPIBase + QStringLiteral("qe_feed.asp"));
     QCOMPARE(prompts.last(), QStringLiteral("Error While Connecting Feedback Server"));
+}
+
+// Developer mode repeats the service's reply: by its first letters, however long the reply.
+void TestFeedback::developerSeesReplyCut()
+{
+    IsDevMode = true;
+    m_server->setReply(200, QByteArray(100000, 'x'));
+    ScriptedBoxes boxes;
+    frmFeedback dev;
+    fill(dev, QStringLiteral("Asha"), QStringLiteral("asha@example.in"), QStringLiteral("9876543210"), QStringLiteral("Hi"));
+    dev.cmdSubmit->click();
+    QCOMPARE(boxes.prompts(), (QStringList{WebAPIBase + QStringLiteral("qe_feed.asp"), QString(200, QLatin1Char('x')) + QChar(0x2026),
+                                           QStringLiteral("Error While Connecting Feedback Server")}));
 }
 
 // The service answers "done" without end: the post stops at the reply cap with the failure

@@ -281,6 +281,30 @@ void TestQeTallyReply::decodedOnce_data()
     QTest::newRow("not read: a name in a declaration of another shape")
         << QByteArray("<?xml version=\"1.0\" standalone=\"yes\" encoding=\"8859_1\"?><R>Caf\xe9</R>") << ""
         << "it declares the encoding \"8859_1\", which the program does not read";
+    // A declaration that speaks of an encoding whose name cannot be read from it refuses the
+    // text by that declaration, whatever its bytes: it is never read as UTF-8 in its place.
+    const QString mismatched = QStringLiteral("<?xml version=\"1.0\" encoding=\"8859_1'?>");
+    const QString unreadDeclaration = QStringLiteral("it begins with an XML declaration that could not be read (\"%1\"), so the "
+                                                     "encoding it names is not known");
+    QTest::newRow("quotes that do not match, a letter past ASCII") << mismatched.toLatin1() + cafe << ""
+                                                                  << unreadDeclaration.arg(mismatched);
+    QTest::newRow("quotes that do not match, ASCII only") << mismatched.toLatin1() + "<R>Cafe</R>" << ""
+                                                          << unreadDeclaration.arg(mismatched);
+    const QString mismatched16 = QStringLiteral("<?xml version=\"1.0\" encoding='UTF-16\"?>");
+    QTest::newRow("quotes that do not match in a text of UTF-16") << utf16(mark + mismatched16 + doc, false) << ""
+                                                                  << unreadDeclaration.arg(mismatched16);
+    // Names compare in the letter case of ASCII alone: a long s is no s.
+    QTest::newRow("not read: a long s in a name of UTF-8") << "\xEF\xBB\xBF" + declared.arg(QString::fromUtf8("c\xc5\xbfUTF8")).toUtf8() + doc.toUtf8()
+                                                          << "" << QString::fromUtf8("it declares the encoding \"c\xc5\xbfUTF8\", which the program does not read");
+    QTest::newRow("not read: a long s in a name of UTF-16") << utf16(mark + declared.arg(QString::fromUtf8("c\xc5\xbfUTF16")) + doc, false)
+                                                           << "" << QString::fromUtf8("it declares the encoding \"c\xc5\xbfUTF16\", which the program does not read");
+    // A name of any length is repeated by its first letters: the fault stays a few lines long.
+    const QString cut = QString(200, QLatin1Char('a')) + QChar(0x2026);
+    QTest::newRow("not read: a name of 50,000 letters") << declared.arg(QString(50000, QLatin1Char('a'))).toLatin1() + "<R/>" << ""
+                                                        << QStringLiteral("it declares the encoding \"%1\", which the program does not read").arg(cut);
+    const QString longMismatch = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1'?>").arg(QString(50000, QLatin1Char('a')));
+    QTest::newRow("quotes that do not match around 50,000 letters") << longMismatch.toLatin1() + "<R/>" << ""
+                                                                    << unreadDeclaration.arg(longMismatch.left(200) + QChar(0x2026));
     // Encodings told by the first four bytes, refused by the encoding they are in: EBCDIC (its
     // declaration in EBCDIC too, named when it names one) and UCS-4 in its unusual byte orders.
     auto ebcdic = [](const QString &s) {
@@ -307,6 +331,9 @@ void TestQeTallyReply::decodedOnce_data()
     QTest::newRow("EBCDIC declaring its code page") << ebcdic(declared.arg("IBM037") + "<R>Cafe</R>") << ""
                                                     << "it is written in EBCDIC, its declaration naming the encoding \"IBM037\", "
                                                        "which the program does not read";
+    QTest::newRow("EBCDIC declaring a name of 50,000 letters") << ebcdic(declared.arg(QString(50000, QLatin1Char('a'))) + "<R>Cafe</R>") << ""
+                                                               << "it is written in EBCDIC, its declaration naming the encoding \"" + cut
+                                                                      + "\", which the program does not read";
     QTest::newRow("EBCDIC declaring no encoding") << ebcdic("<?xml version=\"1.0\"?><R>Cafe</R>") << ""
                                                   << "it is written in EBCDIC, which the program does not read";
     auto ucs4 = [](const QString &s, const int (&order)[4]) {
@@ -526,6 +553,11 @@ void TestQeTallyReply::importResult_data()
     QTest::newRow("no ERRORS element") << "<RESPONSE>Unknown Request, cannot be processed</RESPONSE>" << false << "-"
                                        << "0: it holds no ERRORS element, which Tally's answer to an import always has." << Stop::None;
     QTest::newRow("empty") << "" << false << "-" << "1: Premature end of document." << Stop::None;
+    // The reader's reason repeats what the reply holds: it is cut as every peer's text is.
+    const QString entity = QString(3000, QLatin1Char('a'));
+    QTest::newRow("an entity of 3,000 letters") << "<R><ERRORS>&" + entity + ";</ERRORS></R>" << false << "-"
+                                                  << "1: " + QStringLiteral("Entity '%1' not declared.").arg(entity).left(200) + QChar(0x2026)
+                                                  << Stop::None;
     const QString errors = QStringLiteral("<ERRORS>0</ERRORS>");
     QTest::newRow("3,000,000 deep") << QStringLiteral("<D>").repeated(3000000) + errors + QStringLiteral("</D>").repeated(3000000)
                                     << false << "-" << "" << Stop::TooDeep;

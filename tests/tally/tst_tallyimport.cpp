@@ -882,6 +882,19 @@ void TestTallyImport::xmlUnreadable_data()
     QTest::newRow("an encoding Tally never writes")
         << QString("<?xml version=\"1.0\" encoding=\"CESU-8\"?>\r\n" + good).toLatin1().replace("Readable", "Ram\xED\xA0\x80") << false
         << notText("it declares the encoding \"CESU-8\", which the program does not read");
+    // What the file holds is repeated by its first letters, however long.
+    const QString letters(100000, QLatin1Char('a'));
+    const QString cut = letters.left(200) + QChar(0x2026);
+    QTest::newRow("an encoding of 100,000 letters")
+        << QString("<?xml version=\"1.0\" encoding=\"" + letters + "\"?>\r\n" + good).toUtf8() << false
+        << notText("it declares the encoding \"" + cut + "\", which the program does not read");
+    QTest::newRow("an encoding in quotes that do not match")
+        << QString("<?xml version=\"1.0\" encoding=\"8859_1'?>\r\n" + good).toLatin1().replace("Readable", "Caf\xe9") << false
+        << notText("it begins with an XML declaration that could not be read (\"<?xml version=\"1.0\" encoding=\"8859_1'?>\"), so "
+                   "the encoding it names is not known");
+    QTest::newRow("broken XML on a line of 100,000 letters, developer mode")
+        << utf16File("<ENVELOPE><LEDGER NAME=\"" + letters + "\"><PARENT>x</LEDGER>") << true
+        << QStringList{QString("<ENVELOPE><LEDGER NAME=\"" + letters).left(200) + QChar(0x2026), "Invalid XML Data"};
     QTest::newRow("broken XML") << utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Broken\"><PARENT>x</LEDGER>")) << false
                                 << QStringList{"Invalid XML Data"};
     QTest::newRow("broken XML, developer mode")

@@ -447,6 +447,26 @@ void TestTallyWindow::connectSaysWhatHappened_data()
                                 "</COMPANYNAME.LIST></ENVELOPE>"};
     QTest::newRow("connected to a company named in markup") << ping << markupName << masters << "" << true << "<b>Acme</b><br>Traders"
                                                             << 3;
+    // What the server sends is its text: a message repeats its first letters, and the company
+    // label its name's first letters, however long the text.
+    const QByteArray letters(100000, 'a');
+    const QString cut = QString(200, QLatin1Char('a')) + QChar(0x2026);
+    QTest::newRow("company list declaring an encoding of 100,000 letters")
+        << ping << Reply{200, "<?xml version=\"1.0\" encoding=\"" + letters + "\"?>" + acme} << masters
+        << "Tally's reply could not be read: it declares the encoding \"" + cut
+               + "\", which the program does not read. Check that the server and port boxes name Tally."
+        << false << "" << 2;
+    QTest::newRow("company list declaring its encoding in quotes that do not match")
+        << ping << Reply{200, "<?xml version=\"1.0\" encoding=\"8859_1'?>" + acme} << masters
+        << "Tally's reply could not be read: it begins with an XML declaration that could not be read (\"<?xml version=\"1.0\" "
+           "encoding=\"8859_1'?>\"), so the encoding it names is not known. Check that the server and port boxes name Tally."
+        << false << "" << 2;
+    QTest::newRow("company list naming an entity of 3,000 letters")
+        << ping << Reply{200, "<ENVELOPE>&" + letters.left(3000) + ";</ENVELOPE>"} << masters
+        << unreadable.arg(QStringLiteral("Entity '%1' not declared.").arg(QString::fromLatin1(letters)).left(200) + QChar(0x2026))
+        << false << "" << 2;
+    const Reply longName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>" + letters + "</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"};
+    QTest::newRow("connected to a company of 100,000 letters") << ping << longName << masters << "" << true << cut << 3;
 }
 
 void TestTallyWindow::connectSaysWhatHappened()
