@@ -221,7 +221,8 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
         r.ok = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
     } else {
-        r.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        // The client's words may repeat the server's: cut as any text from a peer.
+        r.error = QeText::PeerText(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)));
         // A time-out before any connection was made is a server that is not there, as is a
         // refused connection; one after it is a reply that did not finish.
         long connects = 0;

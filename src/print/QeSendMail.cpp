@@ -1,6 +1,7 @@
 #include "print/QeSendMail.h"
 
 #include "core/basQeGlobal.h"
+#include "platform/QeText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -314,7 +315,8 @@ bool QeSendMail::SendMail(const QString &attachmentNameText)
         m_lastError.clear();
         return true;
     }
-    const QString detail = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed();
+    // The client's words may repeat the server's reply: cut as any text from a peer.
+    const QString detail = QeText::PeerText(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).trimmed());
     switch (rc) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
