@@ -91,7 +91,9 @@ void QeVSPrinter::setPreviewPage(int page)
 
 void QeVSPrinter::documentChanged()
 {
-    updateScrollBars();
+    // While a document is being built its pages only grow: the scroll bars follow once it ends
+    // (or is dropped), not page by page.
+    if (!IsDocOpen()) updateScrollBars();
     viewport()->update();
 }
 
