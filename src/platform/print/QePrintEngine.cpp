@@ -8,6 +8,7 @@
 #include "platform/VB.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +60,20 @@ void QePrintEngine::Impl::addLineOp(double x1, double y1, double x2, double y2, 
     op.color = color;
 }
 
+void QePrintEngine::BuildDoc(const DocBuilder &builder)
+{
+    d->builder = nullptr;
+    d->building = true;
+    const auto done = qScopeGuard([this] { d->building = false; });
+    builder(*this);
+    d->builder = builder;
+}
+
 void QePrintEngine::StartDoc()
 {
+    // A document started outside its builder is not the builder's.
+    if (!d->building) d->builder = nullptr;
+    d->started = static_cast<const QePrintSetUp &>(*d);
     if (d->table) d->table.reset();
     d->pages.clear();
     d->pictures.clear();
@@ -136,6 +149,7 @@ void QePrintEngine::EndDoc()
 
 void QePrintEngine::KillDoc()
 {
+    d->builder = nullptr;
     d->table.reset();
     d->pages.clear();
     d->pictures.clear();

@@ -80,6 +80,13 @@ struct QePrintEngine::Impl : QePrintSetUp {
         void resize(int newRows, int newCols);
     };
 
+    // The set-up the document started from, and the function that built it when it was built
+    // through BuildDoc (empty otherwise): what a document laid out again for other paper is
+    // built from.
+    QePrintSetUp started;
+    DocBuilder builder;
+    bool building = false;
+
     // document
     bool docOpen = false;
     bool docEnded = false;

@@ -13,7 +13,11 @@ QeVSPrinter::QeVSPrinter(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
-    addPageHandler([this](QePrintEngine &, int page) { emit NewPageEvent(page); });
+    // Only for this preview's own pages: a document laid out again for other paper (a print)
+    // raises its page events on an engine of its own.
+    addPageHandler([this](QePrintEngine &engine, int page) {
+        if (&engine == static_cast<QePrintEngine *>(this)) emit NewPageEvent(page);
+    });
     updateScrollBars();
 }
 
