@@ -14,9 +14,10 @@
 // With a name, only the reports whose name contains it run. With --digest each report opens
 // once and a digest of what its grid shows is printed instead of times; with a file of
 // expected digests (lines saved from such a run) each is compared with it, and the exit status
-// tells whether all were the same; the pages of the five years' quick ledger's print are
-// digested too (a "pages" line, compared with no list). Dates come from the books themselves, so the digests do
-// not depend on the day they are taken.
+// tells whether all were the same. Dates come from the books themselves, so the digests do
+// not depend on the day they are taken. The pages of the five years' quick ledger's print are
+// digested too, in a "pages" line that no list holds: on the books of expected-digests.txt
+// they read 0aabf279fa5ccad4f9411fba21e40396c2ac33b21521ee14154bb8c72ec063b6 (1114 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
