@@ -15,7 +15,9 @@
 // once and a digest of what its grid shows is printed instead of times; with a file of
 // expected digests (lines saved from such a run) each is compared with it, and the exit status
 // tells whether all were the same. Dates come from the books themselves, so the digests do
-// not depend on the day they are taken.
+// not depend on the day they are taken. The pages of the five years' quick ledger's print are
+// digested too, in a "pages" line that no list holds: on the books of expected-digests.txt
+// they read 0aabf279fa5ccad4f9411fba21e40396c2ac33b21521ee14154bb8c72ec063b6 (1114 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
@@ -39,12 +41,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -154,6 +158,69 @@ void measureSteps(const char *name, int runs, int column, const Opener &openWith
         std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
                     median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
     }
+    std::fflush(stdout);
+}
+
+// A SHA-256 (hex) of the pages a print laid out: each page's size and every drawing on it, with
+// its place, text, font (by its name, size and style), colour, pen and the table cell it belongs to.
+QByteArray PageDigest(const QePrintEngine &e)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    auto number = [&](double v) { hash.addData(QByteArray::number(v, 'g', 17) + ';'); };
+    auto text = [&](const QString &t) { hash.addData(QByteArray::number(t.size()) + ':' + t.toUtf8()); };
+    for (const QePrintEngine::Page &page : e.Pages()) {
+        hash.addData("page;");
+        number(page.width);
+        number(page.height);
+        for (const QePrintEngine::PageOp &op : page.ops) {
+            number(op.kind);
+            number(op.align);
+            number(op.fields);
+            number(op.rect.left());
+            number(op.rect.top());
+            number(op.rect.width());
+            number(op.rect.height());
+            text(op.text);
+            if (op.font >= 0 && op.font < int(e.Fonts().size())) {
+                const QePrintEngine::PrintFont &f = e.Fonts()[size_t(op.font)];
+                text(f.name);
+                number(f.size);
+                number(f.bold * 4 + f.italic * 2 + f.underline);
+            }
+            number(op.color);
+            number(op.penWidth);
+            number(op.picture);
+            number(op.table);
+            number(op.row);
+            number(op.col);
+            number(op.repeated);
+        }
+    }
+    return hash.result().toHex();
+}
+
+// With --digest: the pages of the opened window's print, as a digest of what they draw, printed
+// beside the grids' digests (compared with no list: a build that lays the pages out otherwise
+// shows another digest here). The heading's time of printing is left out.
+void digestPrint(const char *name, const Opener &openWith)
+{
+    if (!g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
+        return;
+    QByteArray digest;
+    int pages = 0;
+    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, QString heading, int orientation, int mail, int company) {
+        heading.replace(QRegularExpression(QStringLiteral("Printed On [^\r\n]*")), QStringLiteral("Printed On (time)"));
+        frmPrint_Grid form;
+        form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
+        pages = form.vp->PageCount();
+        digest = PageDigest(*form.vp);
+    });
+    openWith([&](QeFlexGrid *g) {
+        if (auto *window = qobject_cast<frmRpt_QuickLedger *>(g->window()))
+            window->cmdPrint_Click();
+    });
+    basQeFlexGrid::SetPrintWindowOpener({});
+    std::printf("pages\t%s, print\t%d\t%s\n", name, pages, digest.constData());
     std::fflush(stdout);
 }
 
@@ -345,6 +412,7 @@ int main(int argc, char **argv)
         };
     };
     measure("quick ledger, five years", runs, ledger(true));
+    digestPrint("quick ledger, five years", ledger(true));
     // The whole ledger counts overdue days to today: the digest counts them to the books' last
     // day instead, so that it is the same on any day.
     const qint64 sinceLast = vb::DaysBetween(vb::DateOnly(last), vb::Today());

@@ -225,18 +225,25 @@ void frmPrint_Grid::BuildPreview()
 {
     const int orientation = optPgOri[0]->isChecked() ? QePrintEngine::orPortrait : QePrintEngine::orLandscape;
     const QString heading = vb::Trim(txtPrintHeading->toPlainText());
+    const int leftMargin = hs_lm->value();
     vp->setOrientation(orientation);
-    vp->setMarginLeft(hs_lm->value());
-    vp->setMarginRight(400);
-    const int blockWidth = int(vp->PageWidth() - vp->MarginLeft() - vp->MarginRight());
-    vp->setSpaceBefore(0);
-    vp->setSpaceAfter(0);
-    vp->StartDoc();
-    basVP::PrintCompanyHeader(vp, QString(), blockWidth, QString(), 0, false);
-    if (!heading.isEmpty()) vp->Text(heading + QStringLiteral("\r\n"));
-    if (m_grid) vp->RenderControl(m_grid);
-    vp->EndDoc();
+    // The print dialog lays the same document out again on the paper it chooses.
+    vp->BuildDoc([this, heading, leftMargin](QePrintEngine &e) { buildDocument(e, heading, leftMargin); });
     fitPreviewWidth();
+}
+
+void frmPrint_Grid::buildDocument(QePrintEngine &e, const QString &heading, int leftMargin)
+{
+    e.setMarginLeft(leftMargin);
+    e.setMarginRight(400);
+    const int blockWidth = int(e.PageWidth() - e.MarginLeft() - e.MarginRight());
+    e.setSpaceBefore(0);
+    e.setSpaceAfter(0);
+    e.StartDoc();
+    basVP::PrintCompanyHeader(&e, QString(), blockWidth, QString(), 0, false);
+    if (!heading.isEmpty()) e.Text(heading + QStringLiteral("\r\n"));
+    if (m_grid) e.RenderControl(m_grid);
+    e.EndDoc();
 }
 
 void frmPrint_Grid::cmdRefresh_Click() { BuildPreview(); }

@@ -19,6 +19,7 @@ namespace QeSafeWrite {
 class WorkFolder;
 }
 class QeFlexGrid;
+class QePrintEngine;
 class QeVSPrinter;
 
 class frmPrint_Grid : public QDialog {
@@ -78,6 +79,8 @@ protected:
 
 private:
     void fitPreviewWidth();
+    // The document on an engine, on the paper and in the orientation it has.
+    void buildDocument(QePrintEngine &e, const QString &heading, int leftMargin);
 
     QPointer<QeFlexGrid> m_grid;
     std::unique_ptr<QeSafeWrite::WorkFolder> m_tempDir;

@@ -81,6 +81,9 @@ private slots:
     void printDialogCancelHonoured();
     void printToPdfPrinter();
     void printToFileThroughTheSafeWrite();
+    void printDialogPaperLaysTheDocumentOutAgain_data();
+    void printDialogPaperLaysTheDocumentOutAgain();
+    void printDialogPaperFitsADocumentWithoutBuilder();
     void previewControl();
 };
 
@@ -1853,6 +1856,149 @@ void TestPrintEngine::printToFileThroughTheSafeWrite()
     QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                                     | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("list.pdf"), QStringLiteral("printed.pdf")}));
+}
+
+namespace {
+
+// A document of 80 numbered rows in a table across the printable width, its three columns
+// sharing it, with "Sheet <page>" at the top of every page from the page event.
+void numberedRowsDocument(QePrintEngine &e)
+{
+    e.setMarginLeft(700);
+    e.setMarginRight(700);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Rows of the month"));
+    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(81);
+    e.setTableHeaderRows(1);
+    e.setTableBorder(QePrintEngine::tbAll);
+    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
+    e.setCellText(1, 1, QStringLiteral("Row"));
+    e.setCellText(1, 2, QStringLiteral("Narration"));
+    e.setCellText(1, 3, QStringLiteral("Last"));
+    for (int r = 2; r <= 81; ++r) {
+        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
+        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+    }
+    e.EndTable();
+    e.EndDoc();
+}
+
+// The first page of a PDF that is not of the paper's size (points, as oriented) or shows a word
+// off that paper, described; empty when every page is that paper with all its words on it.
+QString offPaper(const std::vector<PdfPage> &pages, const QSizeF &paperPoints)
+{
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QSizeF size = pages[p].size / 20.0;
+        if (std::abs(size.width() - paperPoints.width()) > 1 || std::abs(size.height() - paperPoints.height()) > 1)
+            return QStringLiteral("page %1 is %2 x %3 pt").arg(p + 1).arg(size.width()).arg(size.height());
+        for (const PdfWord &w : pages[p].words)
+            if (w.box.left() < 0 || w.box.top() < 0 || w.box.right() > pages[p].size.width()
+                || w.box.bottom() > pages[p].size.height())
+                return QStringLiteral("page %1: \"%2\" off the paper").arg(p + 1).arg(w.text);
+    }
+    return QString();
+}
+
+} // namespace
+
+// A document built through BuildDoc, printed on the paper or in the orientation the print
+// dialog chooses, is laid out again for it as a document built there: every page on that
+// paper, every row and its last column on some page, and the page event on every page. The
+// preview keeps its own pages.
+void TestPrintEngine::printDialogPaperLaysTheDocumentOutAgain_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("A4 landscape") << int(QPageSize::A4) << true;
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+}
+
+void TestPrintEngine::printDialogPaperLaysTheDocumentOutAgain()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    auto sheetNumbers = [](QePrintEngine &e, int page) {
+        e.TextBox(QStringLiteral("Sheet %1").arg(page), e.MarginLeft(), 200, 3000, 300);
+    };
+    QePrintEngine e;
+    e.addPageHandler(sheetNumbers);
+    e.BuildDoc(numberedRowsDocument);
+    const int previewPages = e.PageCount();
+    const QSizeF previewPaper(e.PageWidth(), e.PageHeight());
+
+    // The same document as it is built on that paper.
+    QePrintEngine there;
+    there.addPageHandler(sheetNumbers);
+    there.setPaperSize(QPageSize::PageSizeId(paper));
+    there.setOrientation(landscape ? 1 : 0);
+    numberedRowsDocument(there);
+
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return true;
+    });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
+    const std::vector<PdfPage> pages = pdfWords(path);
+    const QSizeF points = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+    QCOMPARE(int(pages.size()), there.PageCount());
+    const QString off = offPaper(pages, landscape ? points.transposed() : points);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    const QStringList texts = pdfPages(path);
+    for (int p = 0; p < int(pages.size()); ++p) {
+        QVERIFY2(texts[p].contains(QStringLiteral("Sheet %1").arg(p + 1)), qPrintable(texts[p]));
+        static const QRegularExpression rowCode(QStringLiteral("^[RL][0-9]{3}$"));
+        for (const QString &t : there.PageTexts(p + 1))
+            if (rowCode.match(t).hasMatch())
+                QVERIFY2(texts[p].contains(t), qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(t)));
+    }
+    const QString all = texts.join(QLatin1Char('\n'));
+    for (int r = 1; r <= 80; ++r) {
+        QVERIFY2(all.contains(QStringLiteral("R%1").arg(r, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(r)));
+        QVERIFY2(all.contains(QStringLiteral("L%1").arg(r, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(r)));
+    }
+    // The preview is as it was.
+    QCOMPARE(e.PageCount(), previewPages);
+    QCOMPARE(QSizeF(e.Pages().back().width, e.Pages().back().height), previewPaper);
+}
+
+// A document the engine cannot lay out again (built without BuildDoc) goes on the chosen paper
+// too, each page printed smaller to fit it: nothing is cut off.
+void TestPrintEngine::printDialogPaperFitsADocumentWithoutBuilder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fitted.pdf"));
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("TopLeft"));
+    e.TextBox(QStringLiteral("FarCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
+    e.NewPage();
+    e.TextBox(QStringLiteral("SecondCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
+    e.EndDoc();
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::A5));
+        return true;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prPrinted);
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), 2);
+    const QString off = offPaper(pages, QPageSize(QPageSize::A5).size(QPageSize::Point));
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    const QStringList texts = pdfPages(path);
+    QVERIFY(texts[0].contains(QStringLiteral("TopLeft")));
+    QVERIFY(texts[0].contains(QStringLiteral("FarCorner")));
+    QVERIFY(texts[1].contains(QStringLiteral("SecondCorner")));
 }
 
 void TestPrintEngine::previewControl()

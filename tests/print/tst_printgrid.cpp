@@ -71,6 +71,10 @@ private slots:
     void exportPdfCancelled();
     void exportPdfFailureReported();
     void printButton();
+    void printDialogPaperHoldsForEveryPage_data();
+    void printDialogPaperHoldsForEveryPage();
+    void printDialogPageOrderAndCopies_data();
+    void printDialogPageOrderAndCopies();
     void mailButtonOpensMailWindow();
     void mailPdfStaysInItsFolder_data();
     void mailPdfStaysInItsFolder();
@@ -108,6 +112,35 @@ std::unique_ptr<QeFlexGrid> makeGrid(int rows)
         g->setTextMatrix(r, 2, QStringLiteral("Party %1").arg(r));
         g->setTextMatrix(r, 3, QStringLiteral("01/Apr/2024"));
         g->setTextMatrix(r, 4, QString::number(1234567.5 + r, 'f', 2));
+    }
+    return g;
+}
+
+// A list of `rows` rows with seven columns as wide as a portrait A4 page holds: SN, a code, party,
+// date and three figures, the last column's texts "L<row>" (four digits).
+std::unique_ptr<QeFlexGrid> makeWideGrid(int rows)
+{
+    auto g = std::make_unique<QeFlexGrid>();
+    g->setCols(7);
+    g->setRows(rows + 1);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    const QStringList head = {QStringLiteral("SN"), QStringLiteral("Code"), QStringLiteral("Party"), QStringLiteral("Dated"),
+                              QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Last")};
+    const int widths[] = {600, 1100, 2900, 1400, 1600, 1600, 1300};
+    for (int c = 0; c < 7; ++c) {
+        g->setTextMatrix(0, c, head[c]);
+        g->setColWidth(c, widths[c]);
+    }
+    for (int r = 1; r <= rows; ++r) {
+        const QString n = QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0'));
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, QStringLiteral("P") + n);
+        g->setTextMatrix(r, 2, QStringLiteral("Party %1").arg(r));
+        g->setTextMatrix(r, 3, QStringLiteral("01/Apr/2024"));
+        g->setTextMatrix(r, 4, QString::number(1200 + r));
+        g->setTextMatrix(r, 5, QString::number(300 + r));
+        g->setTextMatrix(r, 6, QStringLiteral("L") + n);
     }
     return g;
 }
@@ -1023,6 +1056,110 @@ void TestPrintGrid::printButton()
     const QStringList pages = pdfPages(path);
     QCOMPARE(pages.size(), 2 * f.vp->PageCount());
     QVERIFY(pages[0].contains(QStringLiteral("Stock")));
+}
+
+// A paper or orientation chosen in the print dialog (Print to File, its properties) holds for
+// every page, and every row of the list and its last column are on some page.
+void TestPrintGrid::printDialogPaperHoldsForEveryPage_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("landscape") << int(QPageSize::A4) << true;
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+}
+
+void TestPrintGrid::printDialogPaperHoldsForEveryPage()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.pdf"));
+    auto g = makeWideGrid(120);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
+    QVERIFY(f.vp->PageCount() >= 3);
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return true;
+    });
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY(boxes.calls.isEmpty());
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QVERIFY(pages.size() >= 2);
+    QSizeF twips = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point) * 20.0;
+    if (landscape) twips.transpose();
+    QSet<QString> words;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        QVERIFY2(std::abs(pages[p].size.width() - twips.width()) <= 20 && std::abs(pages[p].size.height() - twips.height()) <= 20,
+                 qPrintable(QStringLiteral("page %1: %2 x %3").arg(p + 1).arg(pages[p].size.width()).arg(pages[p].size.height())));
+        for (const PdfWord &w : pages[p].words) {
+            QVERIFY2(w.box.right() <= pages[p].size.width() && w.box.bottom() <= pages[p].size.height(),
+                     qPrintable(QStringLiteral("page %1: %2 off the paper").arg(p + 1).arg(w.text)));
+            words << w.text;
+        }
+    }
+    for (int r = 1; r <= 120; ++r) {
+        const QString n = QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0'));
+        QVERIFY2(words.contains(QStringLiteral("P") + n), qPrintable(QStringLiteral("row %1").arg(r)));
+        QVERIFY2(words.contains(QStringLiteral("L") + n), qPrintable(QStringLiteral("last column of row %1").arg(r)));
+    }
+    // The preview keeps its own paper.
+    QCOMPARE(f.vp->Orientation(), int(QePrintEngine::orPortrait));
+}
+
+// The pages come as the dialog orders them: last first when asked, and uncollated copies each
+// page's copies together.
+void TestPrintGrid::printDialogPageOrderAndCopies_data()
+{
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::newRow("last page first") << true << 1 << true;
+    QTest::newRow("2 copies, uncollated") << false << 2 << false;
+}
+
+void TestPrintGrid::printDialogPageOrderAndCopies()
+{
+    QFETCH(bool, lastFirst);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ordered.pdf"));
+    auto g = makeWideGrid(120);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
+    const int n = f.vp->PageCount();
+    QVERIFY(n >= 3);
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        return true;
+    });
+    f.cmdPrint->click();
+    // Which page of the preview each printed page is, by the first row code it shows.
+    static const QRegularExpression code(QStringLiteral("^P[0-9]{4}$"));
+    std::vector<int> seen;
+    for (const PdfPage &page : pdfWords(path)) {
+        int which = 0;
+        for (const PdfWord &w : page.words)
+            if (code.match(w.text).hasMatch()) {
+                which = f.vp->FindPage(w.text);
+                break;
+            }
+        seen.push_back(which);
+    }
+    std::vector<int> want;
+    for (int c = 0; c < (collate ? copies : 1); ++c)
+        for (int k = 1; k <= n; ++k)
+            for (int d = 0; d < (collate ? 1 : copies); ++d) want.push_back(lastFirst ? n + 1 - k : k);
+    QCOMPARE(seen, want);
 }
 
 void TestPrintGrid::mailButtonOpensMailWindow()

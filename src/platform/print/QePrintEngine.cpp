@@ -1,12 +1,14 @@
+// The print engine's document: pages and their set-up, paragraphs and free text, drawing,
+// page events, and painting a recorded page. Fonts, measuring and line breaking are in
+// QePrintEngine_lines.cpp, tables in QePrintEngine_table.cpp and QePrintEngine_layout.cpp.
+
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
 
-#include "platform/QeText.h"
 #include "platform/VB.h"
 
-#include <QFontDatabase>
-#include <QHash>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -15,293 +17,9 @@ namespace {
 
 constexpr double Eps = 0.01;
 
-// Qt adds a text's advances up in 32-bit fixed point (1/64 pixel), so a sum past 2^25 pixels
-// wraps round; measuring keeps every sum it asks of Qt to half of that.
-constexpr double FixedPointReach = 33554432.0;
-// No character advances further than this many times the font's size (a tab, a wide ligature
-// and a dotted circle Qt adds before a stray mark included).
-constexpr double WidestUnitEms = 8.0;
-
 QRgb rgbOf(quint32 vbColor) { return vb::ToQColor(vbColor).rgba(); }
 
-QString normalizeBreaks(const QString &text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
-QString rtrimBlanks(const QString &s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && s[e - 1] == QLatin1Char(' ')) --e;
-    return s.left(e);
-}
-
 } // namespace
-
-// ---- fonts and measuring ---------------------------------------------------------------------
-
-QString QePrintEngine::ResolveFamily(const QString &name)
-{
-    static QHash<QString, QString> cache;
-    const QString key = name.trimmed().toLower();
-    auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
-    static const QHash<QString, QString> metricTwins = {
-        {QStringLiteral("calibri"), QStringLiteral("Carlito")},
-        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("small fonts"), QStringLiteral("Liberation Sans")},
-        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
-        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
-        {QStringLiteral("verdana"), QStringLiteral("DejaVu Sans")},
-        {QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans")},
-    };
-    const QStringList families = QFontDatabase::families();
-    auto installed = [&](const QString &f) {
-        for (const QString &x : families)
-            if (x.compare(f, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    };
-    QString result;
-    if (!key.isEmpty() && installed(name.trimmed())) {
-        result = name.trimmed();
-    } else if (metricTwins.contains(key) && installed(metricTwins.value(key))) {
-        result = metricTwins.value(key);
-    } else if (installed(QStringLiteral("Liberation Sans"))) {
-        // An empty or unknown name (a size typed where a name belongs) prints in the default face.
-        result = QStringLiteral("Liberation Sans");
-    } else {
-        result = name.trimmed().isEmpty() ? QStringLiteral("Sans Serif") : name.trimmed();
-    }
-    cache.insert(key, result);
-    return result;
-}
-
-QFont QePrintEngine::Impl::qfontOf(const PrintFont &font)
-{
-    QFont f(QePrintEngine::ResolveFamily(font.name));
-    // Pixel size in twips: measuring and painting both work in twips.
-    f.setPixelSize(twipSize(font));
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
-    f.setUnderline(font.underline);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    // No shaping: ligatures such as "fi" and "ti" would come out of a PDF as missing text.
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
-    return f;
-}
-
-int QePrintEngine::Impl::twipSize(const PrintFont &font)
-{
-    return std::max(1, int(std::lround((font.size > 0 ? font.size : 10.0) * 20.0)));
-}
-
-int QePrintEngine::Impl::fontIndex(const PrintFont &wanted)
-{
-    for (size_t i = 0; i < fonts.size(); ++i)
-        if (fonts[i] == wanted) return int(i);
-    fonts.push_back(wanted);
-    return int(fonts.size() - 1);
-}
-
-const QFontMetricsF &QePrintEngine::Impl::metrics(int index) const
-{
-    if (metricCache.size() < fonts.size()) metricCache.resize(fonts.size());
-    auto &slot = metricCache[size_t(index)];
-    if (!slot) slot = std::make_unique<QFontMetricsF>(qfontOf(fonts[size_t(index)]));
-    return *slot;
-}
-
-double QePrintEngine::Impl::advance(int index, const QString &text) const
-{
-    // A text of up to a few thousand letters is measured whole. A longer one, which Qt could
-    // add up past its reach (a word of 200,000 "W" would measure below zero), is measured in
-    // pieces that stay far below it, and the pieces' widths are added here. Pieces end between
-    // characters as a reader sees them, so each is shaped as it stands in the text; only a
-    // character longer than half a piece (a letter carrying thousands of marks) is cut inside,
-    // never between the halves of a surrogate pair.
-    const QFontMetricsF &fm = metrics(index);
-    const qsizetype piece = std::max<qsizetype>(
-        2, qsizetype(FixedPointReach / 2 / (WidestUnitEms * twipSize(fonts[size_t(index)]))));
-    if (text.size() <= piece) return fm.horizontalAdvance(text);
-    // Qt measures up to the first U+009C (its mark between length variants of one text).
-    QStringView rest(text);
-    const qsizetype variantEnd = rest.indexOf(QChar(0x9C));
-    if (variantEnd >= 0) rest = rest.left(variantEnd);
-    double width = 0;
-    while (!rest.isEmpty()) {
-        qsizetype cut = rest.size();
-        if (cut > piece) {
-            cut = QeText::WholeCut(rest, piece);
-            if (cut < piece / 2) {
-                cut = piece;
-                if (rest[cut - 1].isHighSurrogate()) --cut;
-            }
-        }
-        width += fm.horizontalAdvance(rest.left(cut).toString());
-        rest = rest.mid(cut);
-    }
-    return width;
-}
-
-double QePrintEngine::Impl::lineHeight(int index) const
-{
-    // A line is as high as the face's ascent and descent, as the layouts were measured on
-    // Windows. The extra gap some faces ask for between lines (Carlito, the Calibri twin, asks
-    // for a fifth of its size) is left out: with it every table row was a sixth taller than the
-    // documents were laid out for.
-    const QFontMetricsF &fm = metrics(index);
-    return fm.ascent() + fm.descent();
-}
-
-QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap)
-{
-    if (!wrap) return normalizeBreaks(text).split(QLatin1Char('\n'));
-    QStringList out;
-    for (const CellLine &line : breakLines(text, index, width, Shrink::None)) out << line.text;
-    return out;
-}
-
-bool QePrintEngine::Impl::isFigure(QStringView word)
-{
-    bool digit = false;
-    for (const QChar ch : word) {
-        if (ch.isDigit()) {
-            digit = true;
-            continue;
-        }
-        if (!QStringView(u",.-+()/%:").contains(ch)) return false;
-    }
-    return digit;
-}
-
-int QePrintEngine::Impl::fittingFont(const QString &text, int index, double width, double smallestShare)
-{
-    const double wide = advance(index, text);
-    if (wide <= width) return index;
-    if (width <= 0) return -1;
-    const PrintFont base = fonts[size_t(index)];
-    const int full = twipSize(base);
-    const int least = std::max(1, int(std::ceil(full * smallestShare)));
-    // Sizes go in whole twips, the unit the faces are measured in; widths follow the size
-    // closely, so the first or second size tried fits.
-    for (int px = std::min(full - 1, int(std::floor(full * width / wide))); px >= least; --px) {
-        PrintFont smaller = base;
-        smaller.size = px / 20.0;
-        const int candidate = fontIndex(smaller);
-        if (advance(candidate, text) <= width) return candidate;
-    }
-    return -1;
-}
-
-std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const QString &text, int index,
-                                                                           double width, bool wrap,
-                                                                           Shrink shrink)
-{
-    if (wrap) return breakLines(text, index, width, shrink);
-    std::vector<CellLine> out;
-    const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
-    for (const QString &para : paras) {
-        if (width <= 0 || advance(index, para) <= width) {
-            out.push_back({para, index});
-            continue;
-        }
-        const bool word = !para.trimmed().contains(QLatin1Char(' '));
-        if (word && (shrink == Shrink::None || (shrink == Shrink::Figures && !isFigure(para.trimmed())))) {
-            // A word that may not be made smaller goes on over lines, cut at the width.
-            for (CellLine &line : breakLines(para, index, width, Shrink::None)) out.push_back(std::move(line));
-            continue;
-        }
-        // One line it stays: smaller when a smaller size fits, else as it is.
-        const int f = fittingFont(para, index, width, word ? 0.0 : SmallestLineShrink);
-        out.push_back({para, f >= 0 ? f : index});
-    }
-    return out;
-}
-
-std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
-                                                                            double width, Shrink shrink)
-{
-    std::vector<CellLine> out;
-    auto push = [&](const QString &line, int font) { out.push_back({line, font}); };
-    const QStringList paras = normalizeBreaks(text).split(QLatin1Char('\n'));
-    for (const QString &para : paras) {
-        if (width <= 0 || advance(index, para) <= width) {
-            push(para, index);
-            continue;
-        }
-        // Lines break at blanks. A word wider than the width gets a line of its own in a size
-        // that fits where the caller allows that, else (or when no size fits at all) it is cut
-        // where it reaches the edge, never inside a character as a reader sees it.
-        const size_t before = out.size();
-        QString line;
-        qsizetype i = 0;
-        const qsizetype n = para.size();
-        while (i < n) {
-            qsizetype j = i;
-            const bool blank = para[i] == QLatin1Char(' ');
-            while (j < n && (para[j] == QLatin1Char(' ')) == blank) ++j;
-            QString tok = para.mid(i, j - i);
-            i = j;
-            if (blank) { line += tok; continue; }
-            const QString cand = line + tok;
-            if (advance(index, cand) <= width) { line = cand; continue; }
-            const QString done = rtrimBlanks(line);
-            if (!done.trimmed().isEmpty()) push(done, index);
-            line.clear();
-            if (advance(index, tok) <= width) {
-                line = tok;
-                continue;
-            }
-            const bool smaller = shrink == Shrink::Words || (shrink == Shrink::Figures && isFigure(tok));
-            const int f = smaller ? fittingFont(tok, index, width, 0.0) : -1;
-            if (f >= 0) {
-                push(tok, f);
-                continue;
-            }
-            // Each piece is the longest start of what is left that fits, cut back to a whole
-            // character. Widths grow with the length, so the first length that no longer fits
-            // is found by doubling and then halving: the time goes with the pieces' lengths,
-            // not with the word's.
-            qsizetype at = 0;
-            while (tok.size() - at > 1) {
-                const QStringView rest = QStringView(tok).mid(at);
-                auto fits = [&](qsizetype len) { return advance(index, rest.left(len).toString()) <= width; };
-                qsizetype good = 1;    // the first unit goes on the line whatever it measures
-                qsizetype bad = 0;     // the shortest length found too wide
-                for (qsizetype len = 2;; len = std::min(len * 2, rest.size())) {
-                    if (!fits(len)) {
-                        bad = len;
-                        break;
-                    }
-                    good = len;
-                    if (len == rest.size()) break;
-                }
-                if (bad == 0) break;   // the rest fits on a line
-                while (bad - good > 1) {
-                    const qsizetype mid = good + (bad - good) / 2;
-                    (fits(mid) ? good : bad) = mid;
-                }
-                qsizetype cut = QeText::WholeCut(rest, good);
-                // A single character wider than the line (or made of more units than fit)
-                // still goes whole, on a line of its own.
-                if (cut == 0) cut = QeText::FirstWholeLength(rest);
-                push(rest.left(cut).toString(), index);
-                at += cut;
-            }
-            line = tok.mid(at);
-        }
-        const QString rest = rtrimBlanks(line);
-        if (!rest.isEmpty() || out.size() == before) push(rest, index);
-    }
-    return out;
-}
 
 // ---- the engine --------------------------------------------------------------------------------
 
@@ -342,8 +60,20 @@ void QePrintEngine::Impl::addLineOp(double x1, double y1, double x2, double y2, 
     op.color = color;
 }
 
+void QePrintEngine::BuildDoc(const DocBuilder &builder)
+{
+    d->builder = nullptr;
+    d->building = true;
+    const auto done = qScopeGuard([this] { d->building = false; });
+    builder(*this);
+    d->builder = builder;
+}
+
 void QePrintEngine::StartDoc()
 {
+    // A document started outside its builder is not the builder's.
+    if (!d->building) d->builder = nullptr;
+    d->started = static_cast<const QePrintSetUp &>(*d);
     if (d->table) d->table.reset();
     d->pages.clear();
     d->pictures.clear();
@@ -419,6 +149,7 @@ void QePrintEngine::EndDoc()
 
 void QePrintEngine::KillDoc()
 {
+    d->builder = nullptr;
     d->table.reset();
     d->pages.clear();
     d->pictures.clear();
@@ -530,7 +261,7 @@ void QePrintEngine::Text(const QString &text)
     const int fi = d->fontIndex(d->font);
     const double lh = d->lineHeight(fi);
     const double right = PageWidth() - d->mr;
-    const QStringList pieces = normalizeBreaks(text).split(QLatin1Char('\n'));
+    const QStringList pieces = Impl::paragraphs(text);
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         QString rest = pieces[k];
         while (!rest.isEmpty()) {
@@ -589,7 +320,7 @@ double QePrintEngine::TextWidth(const QString &text) const
 {
     const int fi = d->fontIndex(d->font);
     double w = 0;
-    for (const QString &line : normalizeBreaks(text).split(QLatin1Char('\n')))
+    for (const QString &line : Impl::paragraphs(text))
         w = std::max(w, d->advance(fi, line));
     return w;
 }
@@ -597,7 +328,7 @@ double QePrintEngine::TextWidth(const QString &text) const
 double QePrintEngine::TextHeight(const QString &text) const
 {
     const int fi = d->fontIndex(d->font);
-    return d->lineHeight(fi) * double(normalizeBreaks(text).split(QLatin1Char('\n')).size());
+    return d->lineHeight(fi) * double(Impl::paragraphs(text).size());
 }
 
 QString QePrintEngine::Header() const { return d->header; }

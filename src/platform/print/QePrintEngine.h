@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QPageSize>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -98,6 +99,9 @@ public:
     };
 
     using PageHandler = std::function<void(QePrintEngine &engine, int page)>;
+    // Builds a whole document on the engine it is handed (StartDoc to EndDoc), on the paper and
+    // in the orientation that engine has.
+    using DocBuilder = std::function<void(QePrintEngine &engine)>;
     // Tests stand in for the person at the printer dialog: accept (true) after setting up the
     // printer (a PDF output file, say), or cancel (false).
     using PrintDialogDriver = std::function<bool(QPrinter &printer)>;
@@ -108,6 +112,10 @@ public:
     virtual ~QePrintEngine();
 
     // ---- document -------------------------------------------------------------------------
+    // Builds the document with `builder` here and keeps it: the document can then be laid out
+    // again for other paper (PrintDoc does so for the print dialog's paper and orientation),
+    // from the set-up it started with. A document started any other way has no builder.
+    void BuildDoc(const DocBuilder &builder);
     // Discards the previous document and starts page 1 (its page event is raised).
     void StartDoc();
     // Ends an open table, writes header and footer, resolves page numbers.
@@ -307,9 +315,14 @@ public:
     // Writes the document as the PDF file `name` in a working folder of the program's own, by
     // the folder's handle (QeSafeWrite::WorkFolder::write). False with a reason as above.
     bool ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error = nullptr) const;
-    // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing. A file
-    // the dialog names (Print to File) is written here as a PDF through QeSafeWrite, never by the
-    // printer by its name: a refused link or any other failure is prFailed with the reason.
+    // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing. Every
+    // page goes on the paper, in the orientation, the dialog chose: a document built through
+    // BuildDoc is laid out again for it where its pages are not on that paper (so every row and
+    // column is on some page); any other page that does not fit it is printed smaller, whole.
+    // The chosen pages come as often as the copies ask, collated or not and last page first as
+    // the dialog says (copies a printer makes itself, it collates itself). A file the dialog
+    // names (Print to File) is written here as a PDF through QeSafeWrite, never by the printer by
+    // its name: a refused link or any other failure is prFailed with the reason.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);
@@ -325,6 +338,9 @@ protected:
 private:
     // Writes the document as a PDF titled `title` into `file`: an empty text, or what went wrong.
     QString writePDF(QIODevice &file, const QString &title) const;
+    // The document built again by its builder on paper of this size (twips, as oriented), from
+    // the set-up it started with.
+    std::unique_ptr<QePrintEngine> laidOutFor(const QSizeF &paper) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

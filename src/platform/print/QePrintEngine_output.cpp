@@ -11,7 +11,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,44 @@ QPageLayout layoutFor(double widthTwips, double heightTwips)
     const QPageSize size(QSizeF(w, h), QPageSize::Inch, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(size, widthTwips > heightTwips ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
+}
+
+// A paper's size in twips as the layout orients it.
+QSizeF paperTwips(const QPageLayout &layout)
+{
+    const QRectF inches = layout.fullRect(QPageLayout::Inch);
+    return QSizeF(inches.width() * 1440.0, inches.height() * 1440.0);
+}
+
+// A page within a point of the paper's size is on that paper (the paper sizes are rounded).
+constexpr double PaperSlack = 20;
+
+bool sameSize(double width, double height, const QSizeF &paper)
+{
+    return std::abs(width - paper.width()) <= PaperSlack && std::abs(height - paper.height()) <= PaperSlack;
+}
+
+// The scale that brings a page onto the paper: 1 where it fits, else smaller, whole.
+double fitScale(double width, double height, const QSizeF &paper)
+{
+    if (width <= paper.width() + PaperSlack && height <= paper.height() + PaperSlack) return 1.0;
+    return std::min(paper.width() / width, paper.height() / height);
+}
+
+// The pages from `from` to `to` in the order they go out: `copies` times over, each copy whole
+// (collated: 1, 2, 1, 2) or each page its copies at once (1, 1, 2, 2); last page first when asked.
+std::vector<int> printOrder(int from, int to, int copies, bool collate, bool lastFirst)
+{
+    std::vector<int> pages;
+    for (int p = from; p <= to; ++p) pages.push_back(p);
+    if (lastFirst) std::reverse(pages.begin(), pages.end());
+    std::vector<int> order;
+    if (collate) {
+        for (int c = 0; c < copies; ++c) order.insert(order.end(), pages.begin(), pages.end());
+    } else {
+        for (const int p : pages) order.insert(order.end(), size_t(copies), p);
+    }
+    return order;
 }
 
 } // namespace
@@ -105,28 +146,37 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         return prFailed;
     };
     if (d->pages.empty()) return fail(QStringLiteral("There is nothing to print."));
+
+    // Every page goes on the paper the dialog chose, in its orientation. A document whose pages
+    // are not on it is laid out again for it where the engine holds its builder.
+    const QSizeF paper = paperTwips(printer.pageLayout());
+    const bool onPaper = std::all_of(d->pages.begin(), d->pages.end(),
+                                     [&](const Page &p) { return sameSize(p.width, p.height, paper); });
+    std::unique_ptr<QePrintEngine> again;
+    if (!onPaper && d->builder) again = laidOutFor(paper);
+    const QePrintEngine &doc = again ? *again : *this;
+    if (doc.PageCount() == 0) return fail(QStringLiteral("There is nothing to print."));
     int from = printer.fromPage();
     int to = printer.toPage();
     if (from <= 0) from = 1;
-    if (to <= 0 || to > PageCount()) to = PageCount();
+    if (to <= 0 || to > doc.PageCount()) to = doc.PageCount();
     if (from > to) return fail(QStringLiteral("The chosen pages are not in the document."));
+    const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
 
-    // Paints the chosen pages, `passes` times over, on the device: the first on the page the
-    // device has (the dialog's paper and orientation), each further one on its own.
-    const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, double scale, int passes) -> QString {
+    // Paints the pages in the order `order` gives on the device, whose pages are the chosen
+    // paper; a page larger than the paper is printed smaller to fit it.
+    const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, double scale,
+                                const std::vector<int> &order) -> QString {
         bool first = true;
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int p = from; p <= to; ++p) {
-                if (!first) {
-                    device.setPageLayout(layoutFor(d->pages[size_t(p - 1)].width, d->pages[size_t(p - 1)].height));
-                    if (!device.newPage()) return QStringLiteral("The printer refused a new page.");
-                }
-                first = false;
-                painter.save();
-                painter.scale(scale, scale);
-                RenderPage(painter, p);
-                painter.restore();
-            }
+        for (const int p : order) {
+            if (!first && !device.newPage()) return QStringLiteral("The printer refused a new page.");
+            first = false;
+            const Page &page = doc.Pages()[size_t(p - 1)];
+            const double s = scale * fitScale(page.width, page.height, paper);
+            painter.save();
+            painter.scale(s, s);
+            doc.RenderPage(painter, p);
+            painter.restore();
         }
         return QString();
     };
@@ -138,20 +188,21 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     const QString outputFile = printer.outputFileName();
     if (!outputFile.isEmpty()) {
         printer.setOutputFileName(QString());
-        QPageLayout firstPage = printer.pageLayout();
-        firstPage.setMinimumMargins(QMarginsF());
-        firstPage.setMargins(QMarginsF());
-        const int copyCount = std::max(1, printer.copyCount());
+        QPageLayout chosen = printer.pageLayout();
+        chosen.setMinimumMargins(QMarginsF());
+        chosen.setMargins(QMarginsF());
+        const std::vector<int> order =
+            printOrder(from, to, std::max(1, printer.copyCount()), printer.collateCopies(), lastFirst);
         const QString title = printer.docName();
         const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(outputFile, [&](QIODevice &file) -> QString {
             QPdfWriter writer(&file);
             writer.setResolution(1440);
             writer.setCreator(QStringLiteral("Ornivex"));
             writer.setTitle(title);
-            writer.setPageLayout(firstPage);
+            writer.setPageLayout(chosen);
             QPainter painter;
             if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
-            const QString refused = paintPages(writer, painter, 1.0, copyCount);
+            const QString refused = paintPages(writer, painter, 1.0, order);
             painter.end();
             return refused;
         });
@@ -159,11 +210,12 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         return prPrinted;
     }
 
-    // Copies the printer does not make itself are printed one after the other.
-    const int passes = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    // Copies the printer does not make itself are printed here, collated or not as asked.
+    const int copyCount = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    const std::vector<int> order = printOrder(from, to, copyCount, printer.collateCopies(), lastFirst);
     QPainter painter;
     if (!painter.begin(&printer)) return fail(QStringLiteral("The printer could not be started."));
-    const QString refused = paintPages(printer, painter, printer.resolution() / 1440.0, passes);
+    const QString refused = paintPages(printer, painter, printer.resolution() / 1440.0, order);
     if (!refused.isEmpty()) {
         painter.end();
         return fail(refused);
@@ -171,4 +223,17 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     if (!painter.end() || printer.printerState() == QPrinter::Error)
         return fail(QStringLiteral("The printer reported an error."));
     return prPrinted;
+}
+
+std::unique_ptr<QePrintEngine> QePrintEngine::laidOutFor(const QSizeF &paper) const
+{
+    auto again = std::make_unique<QePrintEngine>();
+    static_cast<QePrintSetUp &>(*again->d) = d->started;
+    again->d->handlers = d->handlers;
+    again->d->nextHandlerId = d->nextHandlerId;
+    again->setPaperSize(std::round(paper.width()), std::round(paper.height()));
+    again->setOrientation(paper.width() > paper.height() ? orLandscape : orPortrait);
+    again->BuildDoc(d->builder);
+    if (again->IsDocOpen()) again->EndDoc();
+    return again;
 }

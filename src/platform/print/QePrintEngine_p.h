@@ -5,12 +5,36 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QStringView>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
-struct QePrintEngine::Impl {
+// The page set-up and the styles of an engine: what a document starts from.
+struct QePrintSetUp {
+    // page set-up
+    double paperW = 11906;   // A4, portrait
+    double paperH = 16838;
+    int orientation = QePrintEngine::orPortrait;
+    double ml = 1440, mr = 1440, mt = 1440, mb = 1440;
+    double curX = 1440, curY = 1440;
+    double spaceBefore = 0, spaceAfter = 0;
+    double penWidth = 10;
+
+    // style
+    QePrintEngine::PrintFont font;
+    QePrintEngine::PrintFont hdrFont{QStringLiteral("Arial"), 8, false, false, false};
+    quint32 textColor = 0;
+    int textAlign = 0;
+    QString header, footer;
+    int tableBorder = QePrintEngine::tbNone;
+    quint32 tableBorderColor = 0;
+    double tableBorderWidth = 10;
+};
+
+struct QePrintEngine::Impl : QePrintSetUp {
     // Which words wider than a line are printed in a smaller size that fits rather than cut
     // into pieces at the line's width: none, figures only, or every word and figure.
     enum class Shrink : quint8 { None, Figures, Words };
@@ -56,24 +80,12 @@ struct QePrintEngine::Impl {
         void resize(int newRows, int newCols);
     };
 
-    // page set-up
-    double paperW = 11906;   // A4, portrait
-    double paperH = 16838;
-    int orientation = QePrintEngine::orPortrait;
-    double ml = 1440, mr = 1440, mt = 1440, mb = 1440;
-    double curX = 1440, curY = 1440;
-    double spaceBefore = 0, spaceAfter = 0;
-    double penWidth = 10;
-
-    // style
-    PrintFont font;
-    PrintFont hdrFont{QStringLiteral("Arial"), 8, false, false, false};
-    quint32 textColor = 0;
-    int textAlign = 0;
-    QString header, footer;
-    int tableBorder = QePrintEngine::tbNone;
-    quint32 tableBorderColor = 0;
-    double tableBorderWidth = 10;
+    // The set-up the document started from, and the function that built it when it was built
+    // through BuildDoc (empty otherwise): what a document laid out again for other paper is
+    // built from.
+    QePrintSetUp started;
+    DocBuilder builder;
+    bool building = false;
 
     // document
     bool docOpen = false;
@@ -81,6 +93,13 @@ struct QePrintEngine::Impl {
     std::vector<Page> pages;
     std::vector<PrintFont> fonts;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
+    // Per font (index into fonts): whether its widths add up, and its letters' widths.
+    struct FontWidths {
+        int addsUp = -1;                // -1 not known yet
+        std::vector<double> letters;    // from U+0020; -1 not measured yet
+    };
+    mutable std::vector<FontWidths> widths;
+    mutable std::vector<double> lineHeights;    // -1: not known yet
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
     int tableSerial = 0;
@@ -109,14 +128,41 @@ struct QePrintEngine::Impl {
         int font = -1;
     };
 
+    // Hands each line a text is made of ("\r\n", "\n" or "\r" between them) to `each`.
+    template <typename Each>
+    static void forEachParagraph(QStringView text, Each &&each)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r')) continue;
+            each(text.mid(from, i - from));
+            if (text[i] == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+            from = i + 1;
+        }
+        each(text.mid(from));
+    }
+    // The same lines as texts of their own.
+    static QStringList paragraphs(const QString &text);
+
     static QFont qfontOf(const PrintFont &font);
     // A font's size in whole twips, the pixel size it is measured and painted in.
     static int twipSize(const PrintFont &font);
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     // The width of a text in a font, however long the text: every width the layout compares
-    // or reports comes from here.
-    double advance(int index, const QString &text) const;
+    // or reports comes from here. A text of the letters the faces set one after the other
+    // (Latin) is as wide as its letters together, in a face that does not kern: each letter is
+    // measured once per font and kept, so no word is measured again, however often the line
+    // breaker, the word and figure rules and the columns' widths ask. Any other text is
+    // measured whole.
+    double advance(int index, QStringView text) const;
+    // The width of one letter the faces set one after the other, measured once per font.
+    double letterWidth(int index, char16_t letter) const;
+    // The width of a text as Qt measures it, whole or (a very long one) in pieces.
+    double measure(int index, QStringView text) const;
+    // Whether the font sets letters one after the other, without kerning: then a text's width
+    // is its letters' widths together.
+    bool addsUp(int index) const;
     double lineHeight(int index) const;
     // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
     // cut at the edge), else its own lines as they are.
@@ -156,7 +202,36 @@ struct QePrintEngine::Impl {
         std::vector<int> firstAnchor;   // per row, rows + 2 entries
         std::vector<double> h;          // per row, index 0 unused
     };
+    // Measures a table for the page, step by step: the columns' widths (columnWidths, then the
+    // word and figure rules below), the cells standing for themselves (findAnchors), the lines
+    // of every cell at its width (breakCells) and the rows' heights (rowHeights).
     Measured measureTable(QePrintEngine *q, const Table &t);
+    // The widths (index 0 unused) the columns are set to, a column without a width sharing what
+    // the others leave, scaled down to the printable width where they are wider together.
+    std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
+    // The anchors of the table with their fonts, looks and widest lines, and their texts as
+    // printed (formatted by their columns).
+    void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);
+    void breakCells(const Table &t, Measured &m, const std::vector<QString> &texts);
+    void rowHeights(const Table &t, Measured &m);
+
+    // The padding a cell keeps round a text that needs the room: the side it is not aligned to
+    // (both sides of centred text) gives way.
+    static double tightPads(const Anchor &a);
+    // Which words of a cell may be printed smaller: header rows print every word whole, as
+    // captions; the body as its table says.
+    static Shrink shrinkOf(const Table &t, const Anchor &a);
+    // A word or figure of a cell as its lines break: at blanks where the table wraps, else each
+    // line whole. `text` as it stands in the line (for its width), `word` without the blanks
+    // round it (a line that does not wrap may hold several words).
+    struct Piece {
+        QStringView text;
+        QStringView word;
+        bool figure;
+    };
+    // The one walk of a cell's pieces that the word and figure rules share.
+    template <typename Each>
+    static void forEachPiece(const Table &t, QStringView text, Each &&each);
     // Widens the columns (widths w, index 0 unused) whose figures would print below
     // ReadableFigureSize, by as much as that takes, out of the other columns: first the room
     // their texts leave at their own size (a column of words wraps more), then the room down to
@@ -171,5 +246,8 @@ struct QePrintEngine::Impl {
     // word wider than that room is cut as before, and the columns keep their widths.
     void keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                         std::vector<double> &w);
+    // Lays a table out at the current position across as many pages as it takes
+    // (QePrintEngine_layout.cpp), step by step in a TablePages of its own.
+    struct TablePages;
     void layoutTable(QePrintEngine *q, const Table &t);
 };

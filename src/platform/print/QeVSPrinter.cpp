@@ -13,7 +13,11 @@ QeVSPrinter::QeVSPrinter(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
-    addPageHandler([this](QePrintEngine &, int page) { emit NewPageEvent(page); });
+    // Only for this preview's own pages: a document laid out again for other paper (a print)
+    // raises its page events on an engine of its own.
+    addPageHandler([this](QePrintEngine &engine, int page) {
+        if (&engine == static_cast<QePrintEngine *>(this)) emit NewPageEvent(page);
+    });
     updateScrollBars();
 }
 
@@ -91,7 +95,9 @@ void QeVSPrinter::setPreviewPage(int page)
 
 void QeVSPrinter::documentChanged()
 {
-    updateScrollBars();
+    // While a document is being built its pages only grow: the scroll bars follow once it ends
+    // (or is dropped), not page by page.
+    if (!IsDocOpen()) updateScrollBars();
     viewport()->update();
 }
 
