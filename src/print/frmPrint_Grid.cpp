@@ -265,9 +265,11 @@ void frmPrint_Grid::cmdMailIt_Click()
 {
     // The preview goes out as a PDF from a working folder of the program's own, removed when the
     // mail window closes, whether or not a mail was sent.
-    const QString path = SaveTempPDF();
+    QString why;
+    const QString path = SaveTempPDF(&why);
     if (path.isEmpty()) {
-        vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written."), vb::vbCritical);
+        vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written.") + QStringLiteral("\r\n") + why,
+                   vb::vbCritical);
         return;
     }
     const QString company = cCompany ? cCompany->CompanyName() : QString();
@@ -280,14 +282,17 @@ void frmPrint_Grid::cmdMailIt_Click()
 
 void frmPrint_Grid::cmdClose_Click() { close(); }
 
-QString frmPrint_Grid::SaveTempPDF()
+QString frmPrint_Grid::SaveTempPDF(QString *why)
 {
     const QString heading = vb::Trim(txtPrintHeading->toPlainText());
     Q_UNUSED(heading);
     if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
-    if (!m_tempDir->isValid()) return QString();
+    if (!m_tempDir->isValid()) {
+        if (why) *why = QStringLiteral("No private temporary folder could be made for the mail attachment.");
+        return QString();
+    }
     // Written by the folder's handle, never by its name, which others may change.
-    const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName);
+    const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName, why);
     QApplication::processEvents();
     return ok ? m_tempDir->filePath(TempPDFName) : QString();
 }

@@ -56,8 +56,8 @@ public:
     void RenderRecordset(const QString &Qry, double MaxRowHeight = 0);
     // Writes the preview to a temporary PDF file for mailing, in a working folder of the
     // window's own, by the folder's handle; its name by that handle, or an empty text when it
-    // could not be written.
-    QString SaveTempPDF();
+    // could not be written (and then why, when `why` is given).
+    QString SaveTempPDF(QString *why = nullptr);
 
     // What the grid printing routine of the lists calls: makes the window for the grid, shows it
     // modally and unloads it when it closes.

@@ -1850,7 +1850,8 @@ void TestPrintEngine::printToFileThroughTheSafeWrite()
     });
     const auto unhook = qScopeGuard([] { QeSafeWrite::SetSyncCall({}); });
     QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prFailed);
-    QCOMPARE(why, QString::fromLocal8Bit(std::strerror(EIO)));
+    // The reason names the file it could not write.
+    QCOMPARE(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO)));
     QVERIFY(older.open(QIODevice::ReadOnly));
     QCOMPARE(older.readAll(), before);
     QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System

@@ -206,7 +206,7 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
             painter.end();
             return refused;
         });
-        if (!written.ok()) return fail(written.error);
+        if (!written.ok()) return fail(written.reason(outputFile));
         return prPrinted;
     }
 
