@@ -1,0 +1,759 @@
+// QeFlexGrid fitted to what it holds: the figure columns' tallies and the widths their figures
+// need, a figure cut to its cell, columns sized to their texts (AutoSize) and rows kept fitted
+// to their texts.
+
+#include "platform/QeFigureBoxes.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/grid/QeFlexGrid_p.h"
+
+#include "platform/VB.h"
+
+#include <QFontMetrics>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
+
+using qeflex::CellFormat;
+using qeflex::ColInfo;
+using qeflex::RowInfo;
+using qeflex::internal::parseCellNumber;
+
+// ---- figures -----------------------------------------------------------------------------
+
+namespace {
+
+// The data types of numbers (short, long, single, double, currency, decimal, 64-bit long).
+bool isNumberType(int type)
+{
+    switch (type) {
+    case QeFlexGrid::flexDTShort: case QeFlexGrid::flexDTLong: case QeFlexGrid::flexDTSingle:
+    case QeFlexGrid::flexDTDouble: case QeFlexGrid::flexDTCurrency: case QeFlexGrid::flexDTDecimal:
+    case QeFlexGrid::flexDTLong8:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A number format ("#.00", "##,##,###.00", "0.00"): digit places and no letters, which only
+// date and text formats have.
+bool isNumberFormat(const QString &format)
+{
+    bool digits = false;
+    for (const QChar ch : format) {
+        if (ch == QLatin1Char('#') || ch == QLatin1Char('0'))
+            digits = true;
+        else if (ch.isLetter())
+            return false;
+    }
+    return digits;
+}
+
+// The shape of a plain decimal figure as cells keep it ("-1234.5"): its sign, whole digits and
+// decimals. Anything else is not plain.
+struct FigureShape {
+    bool plain = false;
+    bool negative = false;
+    int whole = 0;
+    int decimals = 0;
+};
+
+FigureShape shapeOf(std::string_view s)
+{
+    FigureShape f;
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') {
+        f.negative = true;
+        ++i;
+    }
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char ch = s[i];
+        if (ch >= '0' && ch <= '9')
+            ++(point ? f.decimals : f.whole);
+        else if (ch == '.' && !point)
+            point = true;
+        else
+            return f;
+    }
+    f.plain = f.whole + f.decimals > 0 && f.whole < 100 && f.decimals < 100;
+    return f;
+}
+
+// The font's widest digit, and the width of a text of figures with every digit drawn as it.
+QChar widestDigit(const QFontMetrics &fm)
+{
+    QChar widest = QLatin1Char('0');
+    for (char d = '1'; d <= '9'; ++d)
+        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
+            widest = QLatin1Char(d);
+    return widest;
+}
+
+int widestDigitsWidth(const QFontMetrics &fm, QChar widest, QString text)
+{
+    for (QChar &ch : text)
+        if (ch.isDigit())
+            ch = widest;
+    return fm.horizontalAdvance(text);
+}
+
+constexpr uint32_t OwnLooks = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName
+                              | CellFormat::HasFontSize | CellFormat::HasFormat;
+
+// A plain figure's shape as a tally key: sign, whole digits, decimals.
+uint32_t shapeKey(const FigureShape &f)
+{
+    return (uint32_t(f.negative) << 16) | (uint32_t(f.whole) << 8) | uint32_t(f.decimals);
+}
+bool keyNegative(uint32_t key) { return (key >> 16) != 0; }
+int keyWhole(uint32_t key) { return int((key >> 8) & 0xFF); }
+int keyDecimals(uint32_t key) { return int(key & 0xFF); }
+
+} // namespace
+
+bool QeFlexGrid::ColHoldsFigures(int col) const { return col >= 0 && col < Cols() && m_store.col(col).figures; }
+
+void QeFlexGrid::setColFigureRule(int col, const QeFigure::Rule &rule)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    ColInfo &ci = m_store.col(col);
+    ci.figLargest = (rule.minimum < Currency() ? QStringLiteral("-") : QString()) + rule.maximum.toFixed(rule.decimals);
+    if (!isNumberType(ci.dataType))
+        setColDataType(col, flexDTCurrency);
+    ci.figStale = true;
+    touch(DirtyColumns);
+}
+
+void QeFlexGrid::updateFigureKind(int col)
+{
+    ColInfo &ci = m_store.col(col);
+    const bool figures = isNumberType(ci.dataType) || isNumberFormat(ci.format);
+    if (figures != ci.figures) {
+        ci.figures = figures;
+        ci.tally.clear();
+        // Cells set before the column was made a figure column are counted once, now.
+        if (figures)
+            recountFigures(col);
+    } else if (!ci.tally.measured.empty()) {
+        // The format shapes how the figures show: cells measured one by one are measured again.
+        ci.tally.broken = true;
+    }
+    ci.figStale = true;
+    touch(DirtyColumns);
+}
+
+QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col, bool measure) const
+{
+    FigureCount out;
+    const ColInfo &ci = m_store.col(col);
+    if (!ci.figures || row < m_fixedRows)
+        return out;
+    const RowInfo &ri = m_store.row(row);
+    const qeflex::CellText &ct = m_store.cell(row, col);
+    if (ri.hidden || ri.folded || ct.isEmpty())
+        return out;
+    const FigureShape f = shapeOf(ct.view());
+    const CellFormat *fmt = m_store.format(row, col);
+    const bool ownLooks = ri.subtotal || (fmt && (fmt->has & OwnLooks));
+    if (f.plain && !ownLooks) {
+        out.kind = FigureCount::Shape;
+        out.key = shapeKey(f);
+        return out;
+    }
+    // Measured as it shows. Only a figure sizes the column; a word in it (a caption,
+    // "Overflow") does not.
+    const QString shown = displayText(row, col);
+    if (!parseCellNumber(shown.toUtf8().constData()).ok)
+        return out;
+    out.kind = FigureCount::Measured;
+    if (!measure)
+        return out;
+    ++m_figureWork.widthsMeasured;
+    const QFont font = ownLooks ? look(row, col).font : this->font();
+    out.key = uint32_t(std::max(0, QFontMetrics(font).horizontalAdvance(shown)));
+    return out;
+}
+
+void QeFlexGrid::countFigure(int row, int col, int delta)
+{
+    ColInfo &ci = m_store.col(col);
+    if (!ci.figures)
+        return;
+    const FigureCount f = figureCountOf(row, col);
+    if (f.kind == FigureCount::None)
+        return;
+    qeflex::FigureTally &t = ci.tally;
+    bool changed;
+    if (f.kind == FigureCount::Shape)
+        changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, f.key) : t.take(t.shapes, f.key);
+    else
+        changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
+    if (changed) {
+        ci.figStale = true;
+        touch(DirtyColumns);
+    }
+}
+
+void QeFlexGrid::countRowFigures(int row, int delta)
+{
+    if (row < m_fixedRows || row >= Rows())
+        return;
+    for (int c = 0; c < Cols(); ++c)
+        if (m_store.col(c).figures)
+            countFigure(row, c, delta);
+}
+
+void QeFlexGrid::countFigures(int row1, int col1, int row2, int col2, int delta)
+{
+    row1 = std::max(row1, m_fixedRows);
+    row2 = std::min(row2, Rows() - 1);
+    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
+        if (!m_store.col(c).figures)
+            continue;
+        for (int r = row1; r <= row2; ++r)
+            countFigure(r, c, delta);
+    }
+}
+
+namespace {
+// Whether a cell holds exactly `text` already (looked at only as far as plain ASCII goes).
+bool holdsAlready(std::string_view held, const QString &text)
+{
+    if (held.size() != std::size_t(text.size()))
+        return false;
+    const QChar *t = text.constData();
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (t[i].unicode() >= 0x80 || char(t[i].unicode()) != held[i])
+            return false;
+    return true;
+}
+} // namespace
+
+void QeFlexGrid::putText(int row, int col, const QString &text)
+{
+    const bool figures = m_store.col(col).figures;
+    // A window that works its figures out again puts most of them back as they were: the
+    // column's tally stays as it is.
+    if (figures && holdsAlready(m_store.cell(row, col).view(), text))
+        return;
+    if (figures)
+        countFigure(row, col, -1);
+    m_store.cell(row, col).set(text);
+    if (figures)
+        countFigure(row, col, +1);
+}
+
+void QeFlexGrid::forgetFigures(int col1, int col2)
+{
+    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
+        ColInfo &ci = m_store.col(c);
+        ci.tally.clear();
+        ci.figStale = true;
+    }
+    touch(DirtyColumns);
+}
+
+void QeFlexGrid::recountFigures(int col) const
+{
+    const ColInfo &ci = m_store.col(col);
+    qeflex::FigureTally &t = ci.tally;
+    t.clear();
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        const FigureCount f = figureCountOf(r, col);
+        if (f.kind == FigureCount::Shape)
+            qeflex::FigureTally::add(t.shapes, f.key);
+        else if (f.kind == FigureCount::Measured)
+            qeflex::FigureTally::add(t.measured, int32_t(f.key));
+    }
+    m_figureWork.rowsWalked += std::max(0, Rows() - m_fixedRows);
+    ci.figStale = true;
+}
+
+void QeFlexGrid::figuresStale()
+{
+    // Cells measured one by one were measured in the grid's font.
+    for (int c = 0; c < Cols(); ++c) {
+        ColInfo &ci = m_store.col(c);
+        if (!ci.tally.measured.empty())
+            ci.tally.broken = true;
+        ci.figStale = true;
+    }
+    touch(DirtyColumns);
+}
+
+int QeFlexGrid::textRoomPx(int cellWidthPx) const
+{
+    // As the view draws a cell: its width less the grid line, then the style's text margin on
+    // either side.
+    const int gridLine = showGrid() ? 1 : 0;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return cellWidthPx - gridLine - 2 * margin;
+}
+
+int QeFlexGrid::figureTwips(int col) const
+{
+    const ColInfo &ci = m_store.col(col);
+    if (!ci.figures)
+        return 0;
+    // Which rows are folded is settled first: a row out of sight counts for nothing.
+    if (m_foldsStale)
+        const_cast<QeFlexGrid *>(this)->settleFolds();
+    if (ci.tally.broken)
+        recountFigures(col);
+    if (!ci.figStale)
+        return ci.figTwips;
+    int need = 0;
+    const QFontMetrics fm(font());
+    const QChar widest = widestDigit(fm);
+    const auto &shapes = ci.tally.shapes;
+    for (const auto &[key, cells] : shapes) {
+        // A shape another one held covers (no more whole digits, decimals or sign) is no wider.
+        const bool covered = std::any_of(shapes.begin(), shapes.end(), [k = key](const auto &o) {
+            return o.first != k && keyWhole(o.first) >= keyWhole(k) && keyDecimals(o.first) >= keyDecimals(k)
+                   && keyNegative(o.first) >= keyNegative(k);
+        });
+        if (covered)
+            continue;
+        // The widest figure of the shape: nines (so a format that rounds shows its carry), in
+        // the column's format, every digit as wide as the font's widest.
+        QString figure = keyNegative(key) ? QStringLiteral("-") : QString();
+        figure += QString(std::max(keyWhole(key), 1), QLatin1Char('9'));
+        if (keyDecimals(key) > 0)
+            figure += QLatin1Char('.') + QString(keyDecimals(key), QLatin1Char('9'));
+        ++m_figureWork.widthsMeasured;
+        if (ci.format.isEmpty()) {
+            need = std::max(need, widestDigitsWidth(fm, widest, figure));
+            continue;
+        }
+        need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure, ci.format)));
+        // A format may show a figure below zero otherwise ("(1.00)"): the positive one too.
+        if (keyNegative(key))
+            need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure.mid(1), ci.format)));
+    }
+    for (const auto &[px, cells] : ci.tally.measured)
+        need = std::max(need, int(px));
+    if (!ci.figLargest.isEmpty()) {
+        const QString shown = ci.format.isEmpty() ? ci.figLargest : vb::FormatVariant(ci.figLargest, ci.format);
+        need = std::max(need, widestDigitsWidth(fm, widest, shown));
+    }
+    // The text's room in a cell, inverted: what the cell must be for the figure to fit, and a
+    // pixel for the text's own rounding.
+    ci.figTwips = need > 0 ? vb::PixelsToTwips(need + 1 - textRoomPx(0)) : 0;
+    ci.figStale = false;
+    return ci.figTwips;
+}
+
+QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const
+{
+    FigureFit fit;
+    fit.text = shown;
+    if (shown.isEmpty() || row < m_fixedRows || !m_store.col(col).figures)
+        return fit;
+    // cellPx is the cell less its grid line, as the view hands a cell to paint.
+    const int room = textRoomPx(cellPx + (showGrid() ? 1 : 0));
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(shown) <= room || !parseCellNumber(shown.toUtf8().constData()).ok)
+        return fit;
+    // As a spreadsheet shows a figure its cell is too narrow for: never some of its digits, but
+    // as many "#" as fit, across the whole cell when the margins leave room for none.
+    fit.text = QeFigureBoxes::HashesFitting(font, room);
+    if (fit.text.isEmpty()) {
+        fit.text = QeFigureBoxes::HashesFitting(font, cellPx);
+        fit.ownRoom = !fit.text.isEmpty();
+    }
+    fit.cut = true;
+    return fit;
+}
+
+
+// ---- sizes -------------------------------------------------------------------------------------
+
+void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
+{
+    if (col2 < 0)
+        col2 = col1;
+    if (col1 > col2)
+        std::swap(col1, col2);
+    col1 = std::max(col1, 0);
+    col2 = std::min(col2, Cols() - 1);
+    if (col1 > col2 || Rows() == 0)
+        return;
+    if (m_autoSizeMode == flexAutoSizeRowHeight) {
+        m_rowFit = std::make_unique<RowFitState>();
+        m_rowFit->col1 = col1;
+        m_rowFit->col2 = col2;
+        m_rowFit->extraTwips = extraTwips;
+        // The rows in sight are fitted as the view is brought up to date.
+        touch(DirtyGeometry);
+        return;
+    }
+    const QFontMetrics fm(font());
+    // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
+    // that is not plain printable ASCII on one line.
+    QeCharWidths chars(font());
+    // A column is as wide as the widest text it draws. Every row is looked at when the grid is
+    // small. In a long list the fixed rows and every plain text count, each weighed by the most
+    // it can take drawn (one pass over its characters), never by its length: a text of many
+    // narrow letters draws narrower than a shorter one of wide letters. Only the texts a
+    // weighing cannot tell apart are chosen by their length: the cells of looks of their own
+    // (sums, bold rows), texts of other characters than plain ASCII, and figures shown through
+    // a format (their digits all take one width).
+    constexpr int SampleAll = 3000;
+    constexpr std::size_t Longest = 64;
+    std::vector<int> widths;
+    for (int c = col1; c <= col2; ++c) {
+        std::vector<int> candidates;
+        // Plain one-line texts of the grid's font, by the most each can take drawn, with its row.
+        std::vector<std::pair<qreal, int>> plainTexts;
+        if (Rows() <= SampleAll) {
+            candidates.resize(std::size_t(Rows()));
+            for (int r = 0; r < Rows(); ++r)
+                candidates[std::size_t(r)] = r;
+        } else {
+            // The longest texts of each kind chosen by length (by length, the later row first
+            // on a tie), kept in one pass from the last row up, so a text no longer than the
+            // shortest kept is passed by at once: each heap's least is at its front.
+            using Entry = std::pair<std::size_t, int>;
+            std::vector<Entry> formatted, other;
+            formatted.reserve(Longest + 1);
+            other.reserve(Longest + 1);
+            auto keep = [](std::vector<Entry> &heap, Entry e) {
+                if (heap.size() < Longest) {
+                    heap.push_back(e);
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                } else if (e > heap.front()) {
+                    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+                    heap.back() = e;
+                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+                }
+            };
+            // Whether the column shows its texts as they are stored (no format, list or check
+            // box turns them into others; a sum row shows no list's or check box's text).
+            const auto &ci = m_store.col(c);
+            const bool storedInSums = c < m_fixedCols || ci.format.isEmpty();
+            const bool asStored = storedInSums && (c < m_fixedCols || (!ci.comboHasIds && ci.dataType != flexDTBoolean));
+            plainTexts.reserve(std::size_t(Rows() - m_fixedRows));
+            for (int r = Rows() - 1; r >= m_fixedRows; --r) {
+                const qeflex::CellText &ct = m_store.cell(r, c);
+                if (ct.isEmpty())
+                    continue;
+                if (m_store.format(r, c)) {
+                    keep(formatted, Entry(ct.size(), r));
+                    continue;
+                }
+                if (m_store.row(r).subtotal ? storedInSums : asStored) {
+                    if (const qreal e = chars.drawnAtMost(ct.view()); e >= 0) {
+                        plainTexts.emplace_back(e, r);
+                        continue;
+                    }
+                }
+                keep(other, Entry(ct.size(), r));
+            }
+            for (int r = 0; r < m_fixedRows; ++r)
+                candidates.push_back(r);
+            for (const Entry &e : formatted)
+                candidates.push_back(e.second);
+            for (const Entry &e : other)
+                candidates.push_back(e.second);
+        }
+        int w = 0;
+        for (int r : candidates) {
+            QString t = displayText(r, c);
+            const CellFormat *f = m_store.format(r, c);
+            const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
+            if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
+                const qreal e = chars.drawnAtMost(t);
+                if (e >= 0) {
+                    plainTexts.emplace_back(e, r);
+                    continue;
+                }
+            }
+            int tw = 0;
+            if (ownFont)
+                tw = QFontMetrics(look(r, c).font).horizontalAdvance(t);
+            else if (r < m_fixedRows && m_wordWrap)
+                tw = 0;
+            else
+                tw = fm.horizontalAdvance(t);
+            ++m_autoSizeMeasured;
+            if (!t.contains(QLatin1Char('\n')))
+                w = std::max(w, tw);
+            else
+                for (const QString &line : t.split(QLatin1Char('\n')))
+                    w = std::max(w, fm.horizontalAdvance(line));
+            if (CellCheckedAt(r, c) != flexNoCheckbox)
+                w = std::max(w, tw + 20);
+        }
+        // Plain texts are measured widest first, by the most they can take drawn, and only while
+        // one could still be wider than the widest measured: a column of thousands of texts
+        // measures a handful of them. Past the most it measures (a column of codes all alike,
+        // each of which could be the widest), a text counts at the sum of its characters'
+        // widths, which their drawn width hardly passes.
+        constexpr int MostMeasured = 256;
+        std::make_heap(plainTexts.begin(), plainTexts.end());
+        for (int measured = 0; !plainTexts.empty(); ++measured) {
+            std::pop_heap(plainTexts.begin(), plainTexts.end());
+            const auto [e, r] = plainTexts.back();
+            plainTexts.pop_back();
+            if (e <= w)
+                break;
+            const QString t = displayText(r, c);
+            if (measured == MostMeasured) {
+                w = std::max(w, int(std::ceil(chars.sum(t))));
+                break;
+            }
+            ++m_autoSizeMeasured;
+            w = std::max(w, fm.horizontalAdvance(t));
+        }
+        widths.push_back(w + 10);
+    }
+    if (equal) {
+        const int m = *std::max_element(widths.begin(), widths.end());
+        std::fill(widths.begin(), widths.end(), m);
+    }
+    for (int c = col1; c <= col2; ++c) {
+        m_store.col(c).widthTwips = vb::PixelsToTwips(widths[std::size_t(c - col1)]) + extraTwips;
+        m_store.col(c).userWidth = false;
+        m_store.col(c).userNarrowed = false;
+    }
+    touch(DirtyGeometry);
+}
+
+// ---- rows fitted to their texts ----------------------------------------------------------------
+// Only the rows in sight are fitted, and further rows as they come into sight; a row not seen
+// since the fit last changed keeps the height it had (the grid's default at first) until it is
+// seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
+// rows in sight are fitted again at once, every other row when it next comes into sight, so a
+// width change costs what one screen costs, however many rows the grid has.
+
+void QeFlexGrid::settleRowFit() const
+{
+    RowFitState &f = *m_rowFit;
+    f.col2 = std::min(f.col2, Cols() - 1);
+    const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
+    // What the texts are measured at: the grid's font, wrapped or not, in the room each column
+    // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
+    bool moved = f.generation == 0 || f.rowHeightMin != m_rowHeightMin;
+    f.rowHeightMin = m_rowHeightMin;
+    if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+        f.font = font();
+        f.wordWrap = m_wordWrap;
+        f.chars.emplace(f.font);
+        f.metrics.emplace(f.font);
+        f.lineH = f.metrics->height();
+        // A figure holds no place to wrap: it takes one line, which is no taller than a row of
+        // one line where the font's line says so.
+        const int figureH = f.metrics->boundingRect(QRect(0, 0, 1000, 1000000), f.wordWrap ? int(Qt::TextWordWrap) : 0,
+                                                    QStringLiteral("0")).height();
+        f.oneLineKeepsHeight = std::max(figureH, f.lineH) <= f.lineH;
+        f.heights.assign(std::size_t(n), {});
+        f.bodyRoom.assign(std::size_t(n), -2);
+        f.fixedRoom.assign(std::size_t(n), -2);
+        moved = true;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int px = vb::TwipsToPixels(ColWidth(c));
+        const bool hidden = m_store.col(c).hidden;
+        const int room = hidden ? -1 : textRoomPx(px);
+        if (room != f.bodyRoom[std::size_t(i)]) {
+            f.bodyRoom[std::size_t(i)] = room;
+            f.heights[std::size_t(i)].clear();
+            moved = true;
+        }
+        const int fixedRoom = hidden ? -1 : px - 6;
+        if (fixedRoom != f.fixedRoom[std::size_t(i)]) {
+            f.fixedRoom[std::size_t(i)] = fixedRoom;
+            moved = true;
+        }
+    }
+    if (moved) {
+        if (++m_fitGeneration == 0)
+            ++m_fitGeneration;
+        f.generation = m_fitGeneration;
+    }
+}
+
+bool QeFlexGrid::rowFitCurrent(int row) const
+{
+    return m_store.row(row).fitGeneration == m_rowFit->generation;
+}
+
+namespace {
+
+// The most texts whose heights a column keeps known.
+constexpr qsizetype KnownHeightsKept = 4096;
+
+bool isPlainFigure(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char ch = t[i];
+        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int QeFlexGrid::fittedRowTwips(int r) const
+{
+    const RowFitState &f = *m_rowFit;
+    ++m_rowFitWork.rowsFitted;
+    const int n = int(f.bodyRoom.size());
+    const QFontMetrics &fm = *f.metrics;
+    const int oneLine = f.lineH + 4;
+    const int flags = f.wordWrap ? int(Qt::TextWordWrap) : 0;
+    auto heightOf = [this, flags](const QFontMetrics &m, const QString &t, int room) {
+        ++m_rowFitWork.textsMeasured;
+        return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
+    };
+    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    int h = oneLine;
+    const bool fixedRow = r < m_fixedRows;
+    for (int i = 0; i < n; ++i) {
+        const int c = f.col1 + i;
+        const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
+        const qeflex::CellText &ct = m_store.cell(r, c);
+        if (room < 0 || ct.isEmpty())
+            continue;
+        const ColInfo &ci = m_store.col(c);
+        const CellFormat *cf = m_store.format(r, c);
+        const bool ownFont = cf && (cf->has & OwnFont);
+        // The text as it shows: only a format, a list's text or a check box makes it another.
+        const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
+                                         && !(cf && (cf->has & CellFormat::HasFormat)));
+        if (asKept && !ownFont) {
+            if (!fixedRow && ci.figures && f.oneLineKeepsHeight && isPlainFigure(ct.view()))
+                continue;
+            if (m_rowFit->chars->plainlyFits(ct.view(), room))
+                continue;
+        }
+        const QString t = asKept ? ct.text() : displayText(r, c);
+        if (t.isEmpty())
+            continue;
+        int th = 0;
+        if (ownFont || fixedRow) {
+            th = heightOf(QFontMetrics(look(r, c).font), t, room);
+        } else {
+            QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
+            auto it = known.constFind(t);
+            if (it == known.cend()) {
+                // Texts that come back (account names, set remarks) are few; a list of a
+                // narration per row would otherwise keep every text scrolled past.
+                if (known.size() >= KnownHeightsKept)
+                    known.clear();
+                it = known.insert(t, heightOf(fm, t, room));
+            }
+            th = it.value();
+        }
+        h = std::max(h, std::max(th, f.lineH) + 4);
+    }
+    // A row of one line has no height of its own where the grid's least height gives it what
+    // the fit would.
+    const int twips = vb::PixelsToTwips(h) + f.extraTwips;
+    const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
+    return plain ? -1 : twips;
+}
+
+bool QeFlexGrid::fitRow(int row)
+{
+    const int twips = fittedRowTwips(row);
+    RowInfo &ri = m_store.row(row);
+    ri.fitGeneration = m_rowFit->generation;
+    if (ri.heightTwips == twips)
+        return false;
+    ri.heightTwips = twips;
+    return true;
+}
+
+int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
+{
+    const int row = m_visibleRows[std::size_t(viewRow)];
+    if (!rowFitCurrent(row))
+        fitRow(row);
+    const int px = rowHeightPx(row);
+    QHeaderView *rowHeader = verticalHeader();
+    if (rowHeader->sectionSize(viewRow) != px) {
+        rowHeader->resizeSection(viewRow, px);
+        *sized = true;
+    }
+    return px;
+}
+
+void QeFlexGrid::fitRowsInSight()
+{
+    // Rows being made anew are fitted once the view has them (the next sync).
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    // The fixed rows are always in sight; the strip above the body is as tall as they are.
+    bool fixedMoved = false;
+    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
+        if (!rowFitCurrent(r))
+            fixedMoved = fitRow(r) || fixedMoved;
+    if (fixedMoved) {
+        const int fh = fixedAreaHeightPx();
+        m_header->setFixedHeight(std::max(fh, 0));
+        m_header->setVisible(fh > 0);
+        m_header->viewport()->update();
+    }
+    const int count = int(m_visibleRows.size());
+    if (count == 0)
+        return;
+    QHeaderView *rowHeader = verticalHeader();
+    bool sized = false;
+    // Sections are sized with the header's drawing off (see syncView).
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    // From the top row in sight down to the view's bottom edge, then the rows of the last page,
+    // whose heights set how far the view scrolls. The view keeps its top row where it stands as
+    // the rows below it change (it scrolls by rows); at the end of the rows it keeps the last
+    // row at the bottom edge, which may bring more rows into sight: they are fitted in turn.
+    for (int pass = 0; pass < 4; ++pass) {
+        sized = false;
+        const int viewH = viewport()->height();
+        int vr = rowAt(0);
+        if (vr < 0)
+            vr = std::clamp(verticalScrollBar()->value(), 0, count - 1);
+        for (int y = rowViewportPosition(vr); vr < count && y < viewH; ++vr)
+            y += fitViewRow(vr, &sized);
+        for (int y = 0, last = count - 1; last >= 0 && y <= viewH; --last)
+            y += fitViewRow(last, &sized);
+        if (!sized)
+            break;
+        updateGeometries();
+        viewport()->update();
+    }
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+}
+
+void QeFlexGrid::fitRowsAbove(int viewRow)
+{
+    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
+        return;
+    m_fittingRows = true;
+    const auto done = qScopeGuard([this] { m_fittingRows = false; });
+    settleRowFit();
+    QHeaderView *rowHeader = verticalHeader();
+    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
+    rowHeader->setUpdatesEnabled(false);
+    bool sized = false;
+    // The view brings a row below its bottom edge up to that edge, with as many rows above it as
+    // the view's height takes.
+    const int viewH = viewport()->height();
+    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr)
+        y += fitViewRow(vr, &sized);
+    if (!headerHeldOff)
+        rowHeader->setUpdatesEnabled(true);
+    if (sized)
+        updateGeometries();
+}
