@@ -313,6 +313,8 @@ private slots:
     void topRowKeptThroughAFontChange();
     void heightSetFitsTheRowsNotSeen();
     void leastHeightLoweredFitsTheRowsAgain();
+    void heightKeptGoesWithWhatTheRowDraws_data();
+    void heightKeptGoesWithWhatTheRowDraws();
     void autoSizeFollowsTheWidestDrawnText_data();
     void autoSizeFollowsTheWidestDrawnText();
     void autoSizeOfManyCodesAlike();
@@ -2930,6 +2932,196 @@ void TestQeFlexGrid::leastHeightLoweredFitsTheRowsAgain()
     QCOMPARE(list.heights(), fresh.heights());
     QCOMPARE(list.sectionsApartFromTheirRows(), QString());
     QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
+}
+
+namespace {
+
+// A text of two words that wraps to another number of lines in `other` than in `font` at `room`
+// pixels: its second word repeats the letter whose width differs most between the two, until
+// one font's text takes two lines and the other's one. Empty when none does.
+QString wrapsOtherwise(const QFont &font, const QFont &other, int room)
+{
+    const QFontMetricsF a(font), b(other);
+    QChar letter = QLatin1Char('a');
+    for (char ch = 'a'; ch <= 'z'; ++ch)
+        if (std::abs(a.horizontalAdvance(QLatin1Char(ch)) - b.horizontalAdvance(QLatin1Char(ch)))
+            > std::abs(a.horizontalAdvance(letter) - b.horizontalAdvance(letter)))
+            letter = QLatin1Char(ch);
+    auto lines = [room](const QFont &f, const QString &text) {
+        const QFontMetrics fm(f);
+        return qRound(fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text).height() / double(fm.lineSpacing()));
+    };
+    // A first word of one to twelve dots moves where the second one crosses the room.
+    for (int dots = 1; dots <= 12; ++dots) {
+        for (int n = 1; n < 200; ++n) {
+            const QString text = QString(dots, QLatin1Char('.')) + QLatin1Char(' ') + QString(n, letter);
+            if (lines(font, text) != lines(other, text))
+                return text;
+        }
+    }
+    return QString();
+}
+
+// A list of 2,000 rows in the list windows' font (Calibri, or Carlito with its widths), a short
+// remark on each in a narrow column that wraps, but on row `row`, which holds `text`.
+struct RemarkList {
+    static constexpr int Rows = 2000;
+    enum { SrNo, Remarks, Amount, Cols };
+    QWidget window;
+    QeFlexGrid *g;
+    RemarkList(int row, const QString &text)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(600, 400);
+        QFont font(QStringLiteral("Carlito"));
+        font.setPointSizeF(11.25);
+        g->setFont(font);
+        g->setRedraw(false);
+        g->setCols(Cols);
+        g->setRows(Rows + 1);
+        g->setFormatString(QStringLiteral("SrNo|Remarks|Amount"));
+        g->setColWidth(SrNo, 900);
+        g->setColWidth(Remarks, 1800);
+        g->setColWidth(Amount, 1500);
+        g->setColDataType(Amount, QeFlexGrid::flexDTCurrency);
+        for (int r = 1; r <= Rows; ++r) {
+            g->setTextMatrix(r, SrNo, QString::number(r));
+            g->setTextMatrix(r, Remarks, r == row ? text : QStringLiteral("Bill %1").arg(r));
+            g->setTextMatrix(r, Amount, QString::number(r % 977 * 13.5, 'f', 2));
+        }
+        g->setWordWrap(true);
+    }
+    void fit()
+    {
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+        g->AutoSize(0, Cols - 1);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+        g->setRedraw(true);
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && deliverDeferred();
+    }
+    // The room a remark's text has in its cell.
+    int room() const
+    {
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        return vb::TwipsToPixels(g->ColWidth(Remarks)) - 1 - 2 * margin;
+    }
+};
+
+} // namespace
+
+// Anything that changes what a row draws makes the height kept for it unknown: after every row's
+// height was asked for (as a print asks), a change of a cell's text, font, bold, italic, size or
+// format, or of its column's format, data type or list, or of the fixed rows, gives the row the
+// height a twin list fitted afresh with the change gives it, whether the row is out of sight
+// (asked for) or in sight (drawn at once).
+void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inSight");
+    for (const char *change : {"text", "bold", "italic", "font name", "font size", "cell format", "column format",
+                               "column data type", "column list", "fixed rows"}) {
+        if (QLatin1String(change) != QLatin1String("fixed rows"))
+            QTest::addRow("%s, out of sight", change) << QString::fromLatin1(change) << false;
+        QTest::addRow("%s, in sight", change) << QString::fromLatin1(change) << true;
+    }
+}
+
+void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inSight);
+    const int row = inSight ? 1 : 1500;
+    const QString remark = QStringLiteral("Being goods sent on approval and kept by the party after the second reminder");
+    // What the row holds before the change, chosen so that the change moves its height.
+    QString text = remark;
+    QFont other;
+    {
+        RemarkList probe(row, QString());
+        const QFont font = probe.g->font();
+        other = font;
+        if (change == QLatin1String("text"))
+            text = QStringLiteral("Cheque 12");
+        else if (change == QLatin1String("bold"))
+            other.setBold(true);
+        else if (change == QLatin1String("italic"))
+            other.setItalic(true);
+        else if (change == QLatin1String("font name"))
+            other.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        if (other != font)
+            text = wrapsOtherwise(font, other, probe.room());
+        else if (change.contains(QLatin1String("format")))
+            text = QStringLiteral("45000");   // a day, shown by the format as a long date
+        else if (change == QLatin1String("column list") || change == QLatin1String("fixed rows"))
+            text = QStringLiteral("7");       // an id, shown by the list as its text
+    }
+    QVERIFY2(!text.isEmpty(), "a text that wraps otherwise");
+    const QString list = QStringLiteral("#7;") + remark + QStringLiteral("|#8;Cash");
+    const QString dateFormat = QStringLiteral("dddd dd mmmm yyyy");
+    auto setUp = [&](RemarkList &l) {
+        if (change == QLatin1String("fixed rows"))
+            l.g->setColComboList(RemarkList::Remarks, list);
+    };
+    auto makeChange = [&](RemarkList &l) {
+        QeFlexGrid *g = l.g;
+        const int c = RemarkList::Remarks;
+        if (change == QLatin1String("text"))
+            g->setTextMatrix(row, c, remark + QStringLiteral(", freight paid by us, lot 4411"));
+        else if (change == QLatin1String("bold"))
+            g->setCell(QeFlexGrid::flexcpFontBold, row, c, true);
+        else if (change == QLatin1String("italic"))
+            g->setCell(QeFlexGrid::flexcpFontItalic, row, c, true);
+        else if (change == QLatin1String("font name"))
+            g->setCell(QeFlexGrid::flexcpFontName, row, c, other.family());
+        else if (change == QLatin1String("font size"))
+            g->setCell(QeFlexGrid::flexcpFontSize, row, c, g->FontSize() + 4);
+        else if (change == QLatin1String("cell format"))
+            g->setCell(QeFlexGrid::flexcpCustomFormat, row, c, dateFormat);
+        else if (change == QLatin1String("column format"))
+            g->setColFormat(c, dateFormat);
+        else if (change == QLatin1String("column data type"))
+            g->setColDataType(c, QeFlexGrid::flexDTBoolean);
+        else if (change == QLatin1String("column list"))
+            g->setColComboList(c, list);
+        else
+            g->setFixedRows(2);
+    };
+
+    RemarkList kept(row, text);
+    setUp(kept);
+    kept.fit();
+    QVERIFY(kept.show());
+    QList<int> first;
+    for (int r = 0; r < kept.g->Rows(); ++r)
+        first << kept.g->RowHeight(r);
+    makeChange(kept);
+    QVERIFY(deliverDeferred());
+
+    RemarkList fresh(row, text);
+    setUp(fresh);
+    makeChange(fresh);
+    fresh.fit();
+    QVERIFY(fresh.show());
+    const int height = fresh.g->RowHeight(row);
+    QVERIFY2(height != first[row], qPrintable(QStringLiteral("the change leaves row %1 %2 twips high").arg(row).arg(height)));
+    if (inSight) {
+        // Drawn at the height at once, before anyone asks for it: the row's section, or the strip
+        // of the fixed rows.
+        if (row < kept.g->FixedRows()) {
+            QCOMPARE(kept.g->horizontalHeader()->height(), fresh.g->horizontalHeader()->height());
+        } else {
+            const QModelIndex cell = kept.g->model()->index(row - kept.g->FixedRows(), RemarkList::Remarks);
+            QCOMPARE(kept.g->visualRect(cell).height(),
+                     fresh.g->visualRect(fresh.g->model()->index(cell.row(), cell.column())).height());
+        }
+        QCOMPARE(rowsShortOfTheirTexts(*kept.g, true), QString());
+    }
+    QCOMPARE(kept.g->RowHeight(row), height);
 }
 
 void TestQeFlexGrid::autoSizeFollowsTheWidestDrawnText_data()

@@ -593,7 +593,7 @@ void QeFlexGrid::syncView()
     // place with it at the top: then the view stands at its last place, the least move. The
     // sections take the default height on the way and the scroll bar's range shrinks to fit
     // them, so the row is kept here rather than read back from the bar.
-    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
+    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns | DirtyFit)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
     if (d & DirtyStructure) {
         if (m_editing && m_editor)
             cancelEdit();
@@ -687,7 +687,7 @@ void QeFlexGrid::syncView()
     m_syncing = false;
     followScrollBars();
     // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
-    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent)))
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent | DirtyFit)))
         fitRowsInSight();
     if (keepTop >= 0 && m_rowFit) {
         // The range is known once the last page is fitted; the rows coming into sight with the

@@ -152,10 +152,12 @@ void QeFlexGrid::setFixedRows(int rows)
     if (rows > Rows())
         setRows(rows);
     if (rows != m_fixedRows) {
-        // Rows became data rows or stopped being ones: the figures are counted again.
+        // Rows became data rows or stopped being ones: the figures are counted again, and the
+        // rows are measured as what they are now.
         for (int c = 0; c < Cols(); ++c)
             m_store.col(c).tally.broken = true;
         figuresStale();
+        rowsDrawAnew();
     }
     m_fixedRows = rows;
     if (m_row >= 0 && m_row < m_fixedRows)
@@ -197,6 +199,7 @@ void QeFlexGrid::setFormatString(const QString &format)
         if (align >= 0)
             m_store.col(c).alignment = align;
         m_store.cell(0, c).set(t);
+        rowDrawsAnew(0);
         m_store.col(c).widthTwips = vb::PixelsToTwips(fm.horizontalAdvance(t) + 10);
         m_store.col(c).userWidth = false;
         m_store.col(c).userNarrowed = false;
@@ -257,6 +260,7 @@ void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
     m_store.cell(row, col).assign(utf8);
     if (figures)
         countFigure(row, col, +1);
+    rowDrawsAnew(row);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -584,6 +588,9 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
             m_store.pruneFormat(r, c);
             if (recount)
                 countFigure(r, c, +1);
+            // A font or format of the cell's own changes what its row draws.
+            if (looks)
+                rowDrawsAnew(r);
         }
     }
     touch(DirtyPaint);
@@ -679,6 +686,14 @@ void QeFlexGrid::Clear(int where, int what)
     }
     if (looksGo && !textsGo)
         countFigures(r1, c1, r2, c2, +1);
+    // The rows emptied draw otherwise now.
+    if (textsGo || looksGo) {
+        if (where == flexClearEverywhere)
+            rowsDrawAnew();
+        else
+            for (int r = r1; r <= r2; ++r)
+                rowDrawsAnew(r);
+    }
     if (what == flexClearEverything && where == flexClearEverywhere) {
         for (int r = 0; r < Rows(); ++r) {
             RowInfo &ri = m_store.row(r);
@@ -874,6 +889,7 @@ void QeFlexGrid::setColFormat(int col, const QString &format)
         return;
     m_store.col(col).format = format;
     updateFigureKind(col);
+    rowsDrawAnew();
     touch(DirtyPaint);
 }
 
@@ -885,6 +901,7 @@ void QeFlexGrid::setColDataType(int col, int type)
         return;
     m_store.col(col).dataType = type;
     updateFigureKind(col);
+    rowsDrawAnew();
     touch(DirtyPaint);
 }
 
@@ -897,6 +914,7 @@ void QeFlexGrid::setColComboList(int col, const QString &list)
     ColInfo &ci = m_store.col(col);
     ci.comboList = list;
     parseComboList(list, ci.combo, ci.comboHasIds);
+    rowsDrawAnew();
     touch(DirtyPaint);
 }
 

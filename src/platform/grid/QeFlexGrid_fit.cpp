@@ -246,6 +246,7 @@ void QeFlexGrid::putText(int row, int col, const QString &text)
     m_store.cell(row, col).set(text);
     if (figures)
         countFigure(row, col, +1);
+    rowDrawsAnew(row);
 }
 
 void QeFlexGrid::forgetFigures(int col1, int col2)
@@ -538,8 +539,9 @@ void QeFlexGrid::settleRowFit() const
     const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
     // What the texts are measured at: the grid's font, wrapped or not, in the room each column
     // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
-    bool moved = f.generation == 0 || f.rowHeightMin != m_rowHeightMin;
+    bool moved = f.generation == 0 || f.anew || f.rowHeightMin != m_rowHeightMin;
     f.rowHeightMin = m_rowHeightMin;
+    f.anew = false;
     if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
         f.font = font();
         f.wordWrap = m_wordWrap;
@@ -670,6 +672,24 @@ bool QeFlexGrid::fitRow(int row)
         return false;
     ri.heightTwips = twips;
     return true;
+}
+
+void QeFlexGrid::rowDrawsAnew(int row)
+{
+    if (!m_rowFit)
+        return;
+    m_store.row(row).fitGeneration = 0;
+    if (!(m_dirty & DirtyFit))
+        touch(DirtyFit);
+}
+
+void QeFlexGrid::rowsDrawAnew()
+{
+    if (!m_rowFit)
+        return;
+    m_rowFit->anew = true;
+    if (!(m_dirty & DirtyFit))
+        touch(DirtyFit);
 }
 
 int QeFlexGrid::fitViewRow(int viewRow, bool *sized)

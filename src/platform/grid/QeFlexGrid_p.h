@@ -49,6 +49,7 @@ struct QeFlexGrid::RowFitState {
     int col2 = -1;
     int extraTwips = 0;
     uint32_t generation = 0;                    // 0: not yet settled
+    bool anew = false;                          // what every row draws changed since
     std::vector<int> bodyRoom;
     std::vector<int> fixedRoom;
     QFont font;

@@ -105,6 +105,8 @@ void QeFlexGrid::setIsSubtotal(int row, bool on)
     countRowFigures(row, -1);
     m_store.row(row).subtotal = on;
     countRowFigures(row, +1);
+    // A sum row shows no list's text.
+    rowDrawsAnew(row);
     touch(DirtyStructure);
 }
 
