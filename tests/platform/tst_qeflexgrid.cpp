@@ -318,6 +318,8 @@ private slots:
     void autoSizeFollowsTheWidestDrawnText_data();
     void autoSizeFollowsTheWidestDrawnText();
     void autoSizeOfManyCodesAlike();
+    void autoSizeHoldsTheWidestOfEveryKind_data();
+    void autoSizeHoldsTheWidestOfEveryKind();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -3183,6 +3185,87 @@ void TestQeFlexGrid::autoSizeOfManyCodesAlike()
     QVERIFY2(width >= vb::PixelsToTwips(widest + 10) && width <= vb::PixelsToTwips(widest + 12),
              qPrintable(QStringLiteral("%1 twips for codes of %2 pixels").arg(width).arg(widest)));
     QVERIFY2(g.AutoSizeTextsMeasured() - before <= 300, qPrintable(QString::number(g.AutoSizeTextsMeasured() - before)));
+}
+
+// A long list's column sized to its texts holds its widest drawn text of every kind, though
+// thousands of texts of that kind are longer: a text of other characters than plain ASCII, a bold
+// cell in the bold font's widths, a cell shown through a format of its own, a column shown
+// through a format or a list, and a code of figures among narrower codes of letters that weigh
+// more. The widest is found by laying out a handful of texts.
+void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not plain ASCII") << QStringLiteral("rupee");
+    QTest::newRow("bold") << QStringLiteral("bold");
+    QTest::newRow("a format of the cell's own") << QStringLiteral("cell format");
+    QTest::newRow("a column's format") << QStringLiteral("column format");
+    QTest::newRow("a column's list") << QStringLiteral("list");
+    QTest::newRow("figures among letters") << QStringLiteral("figures");
+}
+
+void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
+{
+    QFETCH(QString, kind);
+    constexpr int Rows = 4000;
+    QeFlexGrid g;
+    QFont font(QStringLiteral("Carlito"));
+    font.setPointSizeF(11.25);
+    g.setFont(font);
+    g.setCols(2);
+    g.setRows(Rows + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("Text"));
+    const QString rupee = QChar(0x20B9) + QStringLiteral(" ");
+    // The many texts, longer than the widest one, then the widest on a few rows.
+    QString many, wide;
+    if (kind == QLatin1String("rupee")) {
+        many = rupee + QString(40, QLatin1Char('i'));
+        wide = rupee + QString(20, QLatin1Char('W'));
+    } else if (kind == QLatin1String("bold")) {
+        many = QStringLiteral("Total ") + QString(60, QLatin1Char('i'));
+        wide = QString(24, QLatin1Char('W'));
+    } else if (kind == QLatin1String("cell format") || kind == QLatin1String("column format")) {
+        // Shown as dates: "Sunday 5 May 2024" is narrower than "Wednesday 25 September 2024".
+        many = QStringLiteral("2024-05-05");
+        wide = QStringLiteral("2024-09-25");
+    } else if (kind == QLatin1String("list")) {
+        g.setColComboList(1, QStringLiteral("#7;Wholesale Widget Works|#12345;ii"));
+        many = QStringLiteral("12345");
+        wide = QStringLiteral("7");
+    } else {
+        // Codes of letters that weigh more by their letters' margin, a code of figures wider.
+        wide = QStringLiteral("1234567890123");
+        const QFontMetrics fm(font);
+        many = QStringLiteral("a");
+        while (fm.horizontalAdvance(many + QLatin1Char('a')) < fm.horizontalAdvance(wide) - 1)
+            many += QLatin1Char('a');
+        QVERIFY(fm.horizontalAdvance(many) < fm.horizontalAdvance(wide));
+    }
+    const QString dates = QStringLiteral("dddd d mmmm yyyy");
+    for (int r = 1; r <= Rows; ++r) {
+        // The wide texts stand first: a choice by length alone takes the later rows on a tie.
+        const bool isWide = kind == QLatin1String("figures") ? r == 1 : (r == 1 || r == 2 || r == 3);
+        g.setTextMatrix(r, 1, isWide ? wide : many);
+        if (kind == QLatin1String("bold") && (isWide || r % 40 == 0))
+            g.setCell(QeFlexGrid::flexcpFontBold, r, 1, true);
+        if (kind == QLatin1String("cell format"))
+            g.setCell(QeFlexGrid::flexcpCustomFormat, r, 1, dates);
+    }
+    if (kind == QLatin1String("column format"))
+        g.setColFormat(1, dates);
+    // The widest text as the cells draw it, each in its own font.
+    int widest = 0;
+    for (int r = 0; r <= Rows; ++r)
+        widest = std::max(widest, QFontMetrics(g.Cell(QeFlexGrid::flexcpFont, r, 1).value<QFont>()).horizontalAdvance(g.TextDisplay(r, 1)));
+    QVERIFY(g.TextDisplay(1, 1) != g.TextMatrix(1, 1) || kind == QLatin1String("rupee") || kind == QLatin1String("bold")
+            || kind == QLatin1String("figures"));
+    const qint64 before = g.AutoSizeTextsMeasured();
+    g.AutoSize(1);
+    QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(widest + 10),
+             qPrintable(QStringLiteral("%1 twips for a text of %2 pixels").arg(g.ColWidth(1)).arg(widest)));
+    const qint64 measured = g.AutoSizeTextsMeasured() - before;
+    QVERIFY2(measured <= 8, qPrintable(QStringLiteral("%1 texts laid out").arg(measured)));
 }
 
 QTEST_MAIN(TestQeFlexGrid)

@@ -626,6 +626,8 @@ private:
     // to it (its height in pixels; `sized` set when the section moved); the rows in sight
     // fitted, with the last page of rows (which sets the vertical scroll bar's range); the rows
     // a scroll to a view row may bring into sight fitted first.
+    // The width in pixels of the widest text the column draws (AutoSize).
+    int widestText(int col) const;
     struct RowFitState;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;
@@ -678,7 +680,7 @@ private:
     mutable std::vector<int> m_roomTwips;         // widths of columns that give room; -1: none
     mutable bool m_roomStale = true;
     mutable FigureCost m_figureWork;
-    qint64 m_autoSizeMeasured = 0;
+    mutable qint64 m_autoSizeMeasured = 0;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
     bool m_mayFold = false;                      // a node is collapsed or a row folded
     bool m_foldsStale = false;                   // the rows' folded marks want settling

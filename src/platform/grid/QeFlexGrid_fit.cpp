@@ -5,6 +5,7 @@
 #include "platform/QeFigureBoxes.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
+#include "platform/grid/QeWidestText.h"
 
 #include "platform/VB.h"
 
@@ -374,6 +375,218 @@ QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &
 
 // ---- sizes -------------------------------------------------------------------------------------
 
+namespace {
+
+// The fonts the texts of a column are drawn in: the grid's own first, then those of cells with a
+// font of their own (sums, bold rows), each with its widths and its metrics.
+struct ColumnFonts {
+    struct Font {
+        QFont font;
+        QeCharWidths chars;
+        QFontMetrics metrics;
+        explicit Font(const QFont &f) : font(f), chars(f), metrics(f) {}
+    };
+    std::vector<std::unique_ptr<Font>> fonts;
+
+    Font &of(const QFont &font)
+    {
+        for (const auto &f : fonts)
+            if (f->font == font)
+                return *f;
+        fonts.push_back(std::make_unique<Font>(font));
+        return *fonts.back();
+    }
+};
+
+// The weight of a text's widest line (QeCharWidths::weigh64); -1 when a line cannot be weighed.
+int weighLines(QeCharWidths &chars, QStringView text)
+{
+    int most = 0;
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        const int w = chars.weigh64(text.mid(from, end - from));
+        if (w < 0)
+            return -1;
+        most = std::max(most, w);
+        from = end + 1;
+    }
+    return most;
+}
+
+// The width of a text's widest line, laid out.
+int widestLine(const QFontMetrics &fm, QStringView text)
+{
+    int most = 0;
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+        if (end < 0)
+            end = text.size();
+        most = std::max(most, fm.horizontalAdvance(text.mid(from, end - from).toString()));
+        from = end + 1;
+    }
+    return most;
+}
+
+// Whether a format shows every figure of one shape (sign, whole digits, decimals) as the same
+// characters around its digits: a number format of one section.
+bool formatKeepsShapes(const QString &format)
+{
+    return isNumberFormat(format) && !format.contains(QLatin1Char(';'));
+}
+
+} // namespace
+
+int QeFlexGrid::widestText(int c) const
+{
+    // A column is as wide as the widest text it draws, each text in the font it is drawn in, a
+    // check box beside it: every row counts, however many. Texts are weighed (QeCharWidths)
+    // and the heaviest laid out while one could be wider (QeWidestText). A text the column shows
+    // as it keeps it is weighed as kept; a list's text or a formatted text once per text kept; a
+    // figure that a number format shows once per shape of figure, by the widest its digits can
+    // be there.
+    const ColInfo &ci = m_store.col(c);
+    const bool fixedCol = c < m_fixedCols;
+    const QFont gridFont = font();
+    ColumnFonts fonts;
+    ColumnFonts::Font &plain = fonts.of(gridFont);
+    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    constexpr int CheckBoxPx = 20;
+    // Figures of one shape, shown through the column's format.
+    struct Shape {
+        int w64 = -1;
+        std::vector<int> rows;
+    };
+    std::vector<Shape> shapes;
+    QHash<uint32_t, int> shapeIndex;
+    const bool byShape = ci.figures && !fixedCol && formatKeepsShapes(ci.format);
+    // Texts kept that show as another (through a list or a format), weighed once each.
+    QHash<QString, int> shownWeights;
+
+    auto fontOf = [&](int r) -> ColumnFonts::Font & {
+        const CellFormat *f = m_store.format(r, c);
+        return f && (f->has & OwnFont) ? fonts.of(look(r, c).font) : plain;
+    };
+    auto extraOf = [&](int r) { return CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0; };
+    // A row's text laid out in its font: its widest line, and a check box beside it. A header that
+    // wraps in the grid's font takes no room of its own but for its lines.
+    auto layOutRow = [&](int r) {
+        ++m_autoSizeMeasured;
+        const QString t = displayText(r, c);
+        const CellFormat *f = m_store.format(r, c);
+        const bool ownFont = f && (f->has & OwnFont);
+        int px = 0;
+        if (ownFont || !(r < m_fixedRows && m_wordWrap) || t.contains(QLatin1Char('\n')))
+            px = widestLine(fontOf(r).metrics, t);
+        return px + extraOf(r);
+    };
+    QeWidestText *search = nullptr;
+    // The figures of a shape from the `from`th on, each weighed as it shows.
+    auto weighShape = [&](const Shape &s, std::size_t from) {
+        for (std::size_t i = from; i < s.rows.size(); ++i)
+            search->add(s.rows[i], weighLines(plain.chars, displayText(s.rows[i], c)), &plain.chars, extraOf(s.rows[i]));
+    };
+    QeWidestText widest([&](int id) {
+        if (id >= 0)
+            return layOutRow(id);
+        // A shape of figures: its figures laid out until one is as wide as the shape can be; past
+        // a few, the rest are weighed one by one as they show.
+        const Shape &s = shapes[std::size_t(-id - 1)];
+        const int most = QeCharWidths::roundedPx(s.w64);
+        int px = 0;
+        std::size_t i = 0;
+        for (; i < s.rows.size() && i < 4 && px < most; ++i)
+            px = std::max(px, layOutRow(s.rows[i]));
+        if (px < most)
+            weighShape(s, i);
+        return px;
+    });
+    search = &widest;
+    for (int r = 0; r < Rows(); ++r) {
+        const qeflex::CellText &ct = m_store.cell(r, c);
+        const bool fixedRow = r < m_fixedRows;
+        const RowInfo &ri = m_store.row(r);
+        const CellFormat *f = m_store.format(r, c);
+        const bool checkBox = (f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)
+                              || (!fixedRow && !fixedCol && !ri.subtotal && ci.dataType == flexDTBoolean);
+        if (ct.isEmpty() && !checkBox)
+            continue;
+        const bool ownFont = f && (f->has & OwnFont);
+        // How the row shows its text: as kept, or through a list, a format or a check box.
+        const bool bodyCell = !fixedRow && !fixedCol;
+        const bool listed = bodyCell && !ri.subtotal && (ci.comboHasIds || ci.dataType == flexDTBoolean);
+        const bool formatted = bodyCell && ((f && (f->has & CellFormat::HasFormat)) || !ci.format.isEmpty());
+        if (fixedRow && m_wordWrap && !ownFont && !checkBox && ct.view().find('\n') == std::string_view::npos)
+            continue;   // a header that wraps
+        if (!listed && !formatted) {
+            ColumnFonts::Font &font = ownFont ? fontOf(r) : plain;
+            const int extra = checkBox ? CheckBoxPx : 0;
+            const int w64 = ct.view().find('\n') == std::string_view::npos ? font.chars.weigh64(ct.view())
+                                                                           : weighLines(font.chars, ct.text());
+            if (w64 >= 0)
+                widest.add(r, w64, &font.chars, extra);
+            else
+                widest.known(layOutRow(r));
+            continue;
+        }
+        if (byShape && !ri.subtotal && !(f && (f->has & OwnLooks))) {
+            const FigureShape shape = shapeOf(ct.view());
+            if (shape.plain) {
+                const uint32_t key = shapeKey(shape);
+                auto it = shapeIndex.constFind(key);
+                if (it == shapeIndex.cend()) {
+                    // The widest figure of the shape: nines (a format that rounds shows its carry).
+                    QString nines = shape.negative ? QStringLiteral("-") : QString();
+                    nines += QString(std::max(shape.whole, 1), QLatin1Char('9'));
+                    if (shape.decimals > 0)
+                        nines += QLatin1Char('.') + QString(shape.decimals, QLatin1Char('9'));
+                    Shape s;
+                    s.w64 = plain.chars.figureAtMost64(vb::FormatVariant(nines, ci.format));
+                    if (shape.negative)
+                        s.w64 = std::max(s.w64, plain.chars.figureAtMost64(vb::FormatVariant(nines.mid(1), ci.format)));
+                    it = shapeIndex.insert(key, int(shapes.size()));
+                    shapes.push_back(std::move(s));
+                }
+                shapes[std::size_t(it.value())].rows.push_back(r);
+                continue;
+            }
+        }
+        if (ownFont || checkBox) {
+            ColumnFonts::Font &font = fontOf(r);
+            const int w64 = weighLines(font.chars, displayText(r, c));
+            if (w64 >= 0)
+                widest.add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+            else
+                widest.known(layOutRow(r));
+            continue;
+        }
+        // A kept text shows the same wherever it stands in the column, but in a sum row (no list)
+        // or through a format of its cell's own.
+        QString kept = ct.text();
+        if (ri.subtotal)
+            kept.prepend(QChar(1));
+        if (f && (f->has & CellFormat::HasFormat))
+            kept = QChar(2) + f->format + QChar(3) + kept;
+        auto it = shownWeights.constFind(kept);
+        if (it == shownWeights.cend()) {
+            const int w64 = weighLines(plain.chars, displayText(r, c));
+            it = shownWeights.insert(kept, w64 >= 0 ? w64 : -1 - layOutRow(r));
+        }
+        if (it.value() >= 0)
+            widest.add(r, it.value(), &plain.chars);
+        else
+            widest.known(-1 - it.value());
+    }
+    for (int g = 0; g < int(shapes.size()); ++g) {
+        if (shapes[std::size_t(g)].w64 >= 0)
+            widest.add(-g - 1, shapes[std::size_t(g)].w64, &plain.chars);
+        else
+            weighShape(shapes[std::size_t(g)], 0);
+    }
+    return widest.widest();
+}
+
 void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
 {
     if (col2 < 0)
@@ -393,126 +606,9 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         touch(DirtyGeometry);
         return;
     }
-    const QFontMetrics fm(font());
-    // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
-    // that is not plain printable ASCII on one line.
-    QeCharWidths chars(font());
-    // A column is as wide as the widest text it draws. Every row is looked at when the grid is
-    // small. In a long list the fixed rows and every plain text count, each weighed by the most
-    // it can take drawn (one pass over its characters), never by its length: a text of many
-    // narrow letters draws narrower than a shorter one of wide letters. Only the texts a
-    // weighing cannot tell apart are chosen by their length: the cells of looks of their own
-    // (sums, bold rows), texts of other characters than plain ASCII, and figures shown through
-    // a format (their digits all take one width).
-    constexpr int SampleAll = 3000;
-    constexpr std::size_t Longest = 64;
     std::vector<int> widths;
-    for (int c = col1; c <= col2; ++c) {
-        std::vector<int> candidates;
-        // Plain one-line texts of the grid's font, by the most each can take drawn, with its row.
-        std::vector<std::pair<qreal, int>> plainTexts;
-        if (Rows() <= SampleAll) {
-            candidates.resize(std::size_t(Rows()));
-            for (int r = 0; r < Rows(); ++r)
-                candidates[std::size_t(r)] = r;
-        } else {
-            // The longest texts of each kind chosen by length (by length, the later row first
-            // on a tie), kept in one pass from the last row up, so a text no longer than the
-            // shortest kept is passed by at once: each heap's least is at its front.
-            using Entry = std::pair<std::size_t, int>;
-            std::vector<Entry> formatted, other;
-            formatted.reserve(Longest + 1);
-            other.reserve(Longest + 1);
-            auto keep = [](std::vector<Entry> &heap, Entry e) {
-                if (heap.size() < Longest) {
-                    heap.push_back(e);
-                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                } else if (e > heap.front()) {
-                    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-                    heap.back() = e;
-                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                }
-            };
-            // Whether the column shows its texts as they are stored (no format, list or check
-            // box turns them into others; a sum row shows no list's or check box's text).
-            const auto &ci = m_store.col(c);
-            const bool storedInSums = c < m_fixedCols || ci.format.isEmpty();
-            const bool asStored = storedInSums && (c < m_fixedCols || (!ci.comboHasIds && ci.dataType != flexDTBoolean));
-            plainTexts.reserve(std::size_t(Rows() - m_fixedRows));
-            for (int r = Rows() - 1; r >= m_fixedRows; --r) {
-                const qeflex::CellText &ct = m_store.cell(r, c);
-                if (ct.isEmpty())
-                    continue;
-                if (m_store.format(r, c)) {
-                    keep(formatted, Entry(ct.size(), r));
-                    continue;
-                }
-                if (m_store.row(r).subtotal ? storedInSums : asStored) {
-                    if (const qreal e = chars.drawnAtMost(ct.view()); e >= 0) {
-                        plainTexts.emplace_back(e, r);
-                        continue;
-                    }
-                }
-                keep(other, Entry(ct.size(), r));
-            }
-            for (int r = 0; r < m_fixedRows; ++r)
-                candidates.push_back(r);
-            for (const Entry &e : formatted)
-                candidates.push_back(e.second);
-            for (const Entry &e : other)
-                candidates.push_back(e.second);
-        }
-        int w = 0;
-        for (int r : candidates) {
-            QString t = displayText(r, c);
-            const CellFormat *f = m_store.format(r, c);
-            const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
-            if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
-                const qreal e = chars.drawnAtMost(t);
-                if (e >= 0) {
-                    plainTexts.emplace_back(e, r);
-                    continue;
-                }
-            }
-            int tw = 0;
-            if (ownFont)
-                tw = QFontMetrics(look(r, c).font).horizontalAdvance(t);
-            else if (r < m_fixedRows && m_wordWrap)
-                tw = 0;
-            else
-                tw = fm.horizontalAdvance(t);
-            ++m_autoSizeMeasured;
-            if (!t.contains(QLatin1Char('\n')))
-                w = std::max(w, tw);
-            else
-                for (const QString &line : t.split(QLatin1Char('\n')))
-                    w = std::max(w, fm.horizontalAdvance(line));
-            if (CellCheckedAt(r, c) != flexNoCheckbox)
-                w = std::max(w, tw + 20);
-        }
-        // Plain texts are measured widest first, by the most they can take drawn, and only while
-        // one could still be wider than the widest measured: a column of thousands of texts
-        // measures a handful of them. Past the most it measures (a column of codes all alike,
-        // each of which could be the widest), a text counts at the sum of its characters'
-        // widths, which their drawn width hardly passes.
-        constexpr int MostMeasured = 256;
-        std::make_heap(plainTexts.begin(), plainTexts.end());
-        for (int measured = 0; !plainTexts.empty(); ++measured) {
-            std::pop_heap(plainTexts.begin(), plainTexts.end());
-            const auto [e, r] = plainTexts.back();
-            plainTexts.pop_back();
-            if (e <= w)
-                break;
-            const QString t = displayText(r, c);
-            if (measured == MostMeasured) {
-                w = std::max(w, int(std::ceil(chars.sum(t))));
-                break;
-            }
-            ++m_autoSizeMeasured;
-            w = std::max(w, fm.horizontalAdvance(t));
-        }
-        widths.push_back(w + 10);
-    }
+    for (int c = col1; c <= col2; ++c)
+        widths.push_back(widestText(c) + 10);
     if (equal) {
         const int m = *std::max_element(widths.begin(), widths.end());
         std::fill(widths.begin(), widths.end(), m);
@@ -647,10 +743,15 @@ int QeFlexGrid::fittedRowTwips(int r) const
             auto it = known.constFind(t);
             if (it == known.cend()) {
                 // Texts that come back (account names, set remarks) are few; a list of a
-                // narration per row would otherwise keep every text scrolled past.
+                // narration per row would otherwise keep every text scrolled past. A text's
+                // lines are told from its words' widths where they leave no doubt, and the text
+                // is laid out where they do.
                 if (known.size() >= KnownHeightsKept)
                     known.clear();
-                it = known.insert(t, heightOf(fm, t, room));
+                int height = f.wordWrap ? m_rowFit->chars->wrappedHeight(t, std::max(1, room)) : -1;
+                if (height < 0)
+                    height = heightOf(fm, t, room);
+                it = known.insert(t, height);
             }
             th = it.value();
         }
