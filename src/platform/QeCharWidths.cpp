@@ -91,6 +91,7 @@ struct QeCharWidths::Table {
     QHash<char32_t, int32_t> overOther;
     QHash<char32_t, bool> inFontOther;
     std::optional<int32_t> widestDigit;
+    std::optional<int32_t> mostOverhang;        // of printable ASCII
     std::vector<int> heights;                   // by lines; 0: not yet measured
 
     static QString textOf(char32_t a) { return QString(QChar(char16_t(a))); }
@@ -178,6 +179,30 @@ struct QeCharWidths::Table {
         const bool h = own.supportsCharacter(c);
         inFontOther.insert(c, h);
         return h;
+    }
+
+    int32_t asciiOverhang()
+    {
+        if (!mostOverhang) {
+            int32_t most = 0;
+            for (char32_t c = First; c <= Last; ++c)
+                most = std::max(most, overhang(c));
+            mostOverhang = most;
+        }
+        return *mostOverhang;
+    }
+
+    // A character's advance in a line, with what the font adds between it and the next.
+    int32_t inLine(char32_t c, char32_t next)
+    {
+        if (ascii(c) && ascii(next)) {
+            const std::size_t row = std::size_t(c - First) + 1, col = std::size_t(next - First);
+            int32_t both = step[row * Count + col];
+            if (both == Unknown)
+                both = fillStep(row, col);
+            return advance(c) + both - advance(next);
+        }
+        return advance(c) + (next ? adjustment(c, next) : 0);
     }
 
     int32_t digitAdvance()
@@ -389,7 +414,10 @@ bool QeCharWidths::plainlyFits(QStringView text, int room)
 {
     qint64 w = 0;
     int over = 0;
-    if (!weighLine(*m_t, ViewChars{text}, &w, &over))
+    const char16_t *p = text.utf16();
+    if (weighPlain(*m_t, p, p + text.size(), &w))
+        over = m_t->asciiOverhang();
+    else if (!weighLine(*m_t, ViewChars{text}, &w, &over))
         return false;
     return m_t->withMargin(w) + over + Hair <= qint64(room) * 64;
 }
@@ -398,7 +426,9 @@ bool QeCharWidths::plainlyFits(std::string_view utf8, int room)
 {
     qint64 w = 0;
     int over = 0;
-    if (!weighLine(*m_t, Utf8Chars{utf8}, &w, &over))
+    if (weighPlain(*m_t, utf8.data(), utf8.data() + utf8.size(), &w))
+        over = m_t->asciiOverhang();
+    else if (!weighLine(*m_t, Utf8Chars{utf8}, &w, &over))
         return false;
     return m_t->withMargin(w) + over + Hair <= qint64(room) * 64;
 }
@@ -411,23 +441,24 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         return -1;
     // Each character's advance in the line, with what the font adds between it and the next.
     std::vector<int32_t> a(std::size_t(n), 0);
-    bool plainBreaks = true;   // only spaces may break the line
+    // Whether only spaces may break the line: a text of letters, figures and signs that join
+    // what stands either side (but a separator before a figure, which may break after letters).
+    bool plainBreaks = true;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u < First || (u > Last && u < 0xA0) || (u >= 0xD800 && u <= 0xDFFF) || !t.has(u))
+        if (u < First || (u > Last && u < 0xA0) || (u >= 0xD800 && u <= 0xDFFF) || !t.has(u)
+            || (u != ' ' && QChar::isSpace(u)))   // other spaces break by rules of their own
             return -1;
-        const int32_t adv = t.advance(u);
-        if (adv < 0)
+        const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
+        const int32_t adv = t.inLine(u, next);
+        if (t.advance(u) < 0 || (next && t.advance(next) < 0))
             return -1;
         a[std::size_t(i)] = adv;
-        if (i > 0)
-            a[std::size_t(i - 1)] += t.adjustment(text[i - 1].unicode(), u);
         const bool letterOrFigure = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
-        if (!letterOrFigure && u != ' ' && u != '.' && u != ',')
+        const bool separator = u == '.' || u == ',' || u == ':' || u == ';';
+        const bool joining = u == ' ' || u == '&' || u == '@' || u == '#' || u == '*' || u == '=' || u == '_';
+        if (!letterOrFigure && !joining && !(separator && !(next >= '0' && next <= '9')))
             plainBreaks = false;
-        // Other spaces than the plain one break by rules of their own.
-        if (u != ' ' && QChar::isSpace(u))
-            return -1;
     }
     // Where the text may break besides after its spaces (after a hyphen, a slash ...), as the
     // text engine finds it.
@@ -461,11 +492,12 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         qint64 wordW = 0;
         for (qsizetype k = i; k < j; ++k)
             wordW += a[std::size_t(k)];
+        const int32_t lastOver = t.overhang(text[j - 1].unicode());
         // A word wider than the room alone is broken where the engine finds room: laid out.
-        if (wordW + t.overhang(text[j - 1].unicode()) + Hair >= edge)
+        if (wordW + lastOver + Hair >= edge)
             return -1;
         if (content) {
-            const qint64 over = lineW + spaceW + wordW + t.overhang(text[j - 1].unicode()) - edge;
+            const qint64 over = lineW + spaceW + wordW + lastOver - edge;
             if (std::abs(over) <= Hair)
                 return -1;
             if (over > 0) {

@@ -20,7 +20,8 @@ QStringList ledgerTexts(int count, quint32 seed)
         "paid", "by", "us,", "lot", "4411", "office", "affirm", "effluent", "final", "profit", "AVAWAY", "Toyota",
         "(j)", "f)", "7/1", "1,23,456.00", "well-known", "and/or", "Rs.", "UTR", "SBIN00123456789", "dated",
         "05-Dec-24.", "Pvt.", "Ltd.", "\"quoted\"", "50%", "x", "WWWWWWWWWWWWWWWWWWWW", "iiiiiiiii", "Caf\u00e9",
-        "\u20b9", "M\u00fcller", "&", "#12", "e-mail:", "a@b.in", "Kumar", "&", "Sons", "NEFT", "TDS",
+        "\u20b9", "M\u00fcller", "&", "#12", "e-mail:", "a@b.in", "Kumar", "&", "Sons", "NEFT", "TDS", "No.123",
+        "Rs.500", "Qty:5,Rate:40", "A&B", "x*y=z", "a_b",
     };
     QRandomGenerator rng(seed);
     QStringList out;
