@@ -10,6 +10,7 @@
 #include "platform/QeWindowActs.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
+#include "platform/grid/QeItemDraw.h"
 
 #include "platform/VB.h"
 
@@ -162,7 +163,9 @@ public:
         const RowInfo &ri = m_grid->m_store.row(row);
         if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
             o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
-        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        // Most cells show a line of text whole: drawn as the style draws them, laid out once.
+        if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
+            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
         if (fit.ownRoom) {
             // "#" the text margins leave no room for, across the cell.
             painter->save();
