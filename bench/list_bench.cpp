@@ -6,7 +6,7 @@
 //
 //   ornivex-listbench <db> [runs] [name] [--digest [expected-file]] [--widths]
 //
-// With a name, only the lists whose name contains it run.
+// With a name, only the lists whose name and range ("sales 5 years") contain it run.
 // With --digest each list opens once over the books' last year and last five years (dates
 // from the books, not from today) and a digest of what its grid shows is printed instead of
 // times; with a file of expected digests each is compared with it, and the exit status tells
@@ -190,9 +190,10 @@ int main(int argc, char **argv)
                 qPrintable(BenchRun::BareHeadings()), "RSS MB", "+RSS MB", "+peak MB");
     std::fflush(stdout);
     for (const Kind &k : Kinds) {
-        if (!only.isEmpty() && !QString::fromLatin1(k.name).contains(only, Qt::CaseInsensitive))
-            continue;
         for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
+            const QString range = QLatin1String(k.dated ? (span == 0 ? "1 year" : "5 years") : "-");
+            if (!only.isEmpty() && !(QString::fromLatin1(k.name) + QLatin1Char(' ') + range).contains(only, Qt::CaseInsensitive))
+                continue;
             // The window starts from the remembered from-date, as a user's list does.
             const QDateTime from = span == 0 ? oneYear : fiveYears;
             std::vector<double> times;

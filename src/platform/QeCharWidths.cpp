@@ -80,10 +80,12 @@ struct QeCharWidths::Table {
     bool margin = false;                        // a text was laid out wider than it weighed
     std::array<int32_t, Count> adv;
     std::array<int16_t, Count * Count> pair;
-    // A character's advance with what the font adds between it and the one before: row 0 for a
-    // character with none before it, row 1 + p after printable character p (both counted from
-    // the space). The weighing of plain text reads one entry per character.
-    std::array<int32_t, (Count + 1) * Count> step;
+    // A character's advance with what the font adds between it and the one before, by the
+    // character's code: row 0 for a character with none before it, row 1 + p after printable
+    // character p (counted from the space). The weighing of plain text reads one entry per
+    // character.
+    static constexpr std::size_t StepRow = 128;
+    std::array<int32_t, (Count + 1) * StepRow> step;
     std::array<int16_t, Count> over;
     std::array<int8_t, Count> inFont;
     QHash<char32_t, int32_t> advOther;          // -1: not weighed
@@ -136,13 +138,13 @@ struct QeCharWidths::Table {
         return p;
     }
 
-    int32_t fillStep(std::size_t row, std::size_t c)
+    // The entry of printable character `ch` after the row's character.
+    int32_t fillStep(std::size_t row, char32_t ch)
     {
-        const char32_t ch = char32_t(c) + First;
         int32_t v = advance(ch);
         if (row > 0)
             v += adjustment(char32_t(row - 1) + First, ch);
-        step[row * Count + c] = v;
+        step[row * StepRow + ch] = v;
         return v;
     }
 
@@ -196,10 +198,10 @@ struct QeCharWidths::Table {
     int32_t inLine(char32_t c, char32_t next)
     {
         if (ascii(c) && ascii(next)) {
-            const std::size_t row = std::size_t(c - First) + 1, col = std::size_t(next - First);
-            int32_t both = step[row * Count + col];
+            const std::size_t row = std::size_t(c - First) + 1;
+            int32_t both = step[row * StepRow + next];
             if (both == Unknown)
-                both = fillStep(row, col);
+                both = fillStep(row, next);
             return advance(c) + both - advance(next);
         }
         return advance(c) + (next ? adjustment(c, next) : 0);
@@ -317,16 +319,16 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
 template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64)
 {
     qint64 total = 0;
-    std::size_t row = 0;
+    const int32_t *row = t.step.data();
     for (; p < end; ++p) {
-        const auto c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p)) - First;
-        if (c >= std::size_t(Count))
+        const auto c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p));
+        if (c - First >= std::size_t(Count))
             return false;
-        int32_t v = t.step[row * Count + c];
+        int32_t v = row[c];
         if (v == Unknown)
-            v = t.fillStep(row, c);
+            v = t.fillStep(std::size_t(row - t.step.data()) / QeCharWidths::Table::StepRow, char32_t(c));
         total += v;
-        row = c + 1;
+        row = t.step.data() + (c - First + 1) * QeCharWidths::Table::StepRow;
     }
     *w64 = total;
     return true;
@@ -404,7 +406,7 @@ int QeCharWidths::figureAtMost64(QStringView pattern)
 
 bool QeCharWidths::noteLaidOut(int w64, int laidOutPx, bool ceiled)
 {
-    if (w64 < 0 || laidOutPx <= (ceiled ? ceiledPx(w64) : roundedPx(w64)))
+    if (m_t->margin || w64 < 0 || laidOutPx <= (ceiled ? ceiledPx(w64) : roundedPx(w64)))
         return false;
     m_t->margin = true;
     return true;

@@ -50,7 +50,7 @@ public:
 
     // A text laid out wider than it weighed (`laidOutPx` whole pixels against its weight `w64`):
     // the font does more than its pairs tell, and its weights keep a margin from now on. True
-    // when that was so.
+    // when that was so and the font had no margin yet (weights given before are too light).
     bool noteLaidOut(int w64, int laidOutPx, bool ceiled = false);
 
     // Whether a text plainly takes one line in `room` pixels, wrapped or not: false for one that

@@ -438,153 +438,187 @@ bool formatKeepsShapes(const QString &format)
 
 } // namespace
 
-int QeFlexGrid::widestText(int c) const
+std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
 {
     // A column is as wide as the widest text it draws, each text in the font it is drawn in, a
     // check box beside it: every row counts, however many. Texts are weighed (QeCharWidths)
     // and the heaviest laid out while one could be wider (QeWidestText). A text the column shows
     // as it keeps it is weighed as kept; a list's text or a formatted text once per text kept; a
-    // figure that a number format shows once per shape of figure, by the widest its digits can
-    // be there.
-    const ColInfo &ci = m_store.col(c);
-    const bool fixedCol = c < m_fixedCols;
-    const QFont gridFont = font();
-    ColumnFonts fonts;
-    ColumnFonts::Font &plain = fonts.of(gridFont);
+    // figure (as kept, or as a number format shows it) once per shape of figure, by the widest its
+    // digits can be there. The rows are walked once for all the columns, as they are stored.
     constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
     constexpr int CheckBoxPx = 20;
-    // Figures of one shape, shown through the column's format.
+    const QFont gridFont = font();
+    // Figures of one shape in a column, all as wide as the shape's widest or narrower.
     struct Shape {
+        uint32_t key = 0;
+        bool formatted = false;
         int w64 = -1;
         std::vector<int> rows;
     };
-    std::vector<Shape> shapes;
-    QHash<uint32_t, int> shapeIndex;
-    const bool byShape = ci.figures && !fixedCol && formatKeepsShapes(ci.format);
-    // Texts kept that show as another (through a list or a format), weighed once each.
-    QHash<QString, int> shownWeights;
-
-    auto fontOf = [&](int r) -> ColumnFonts::Font & {
-        const CellFormat *f = m_store.format(r, c);
-        return f && (f->has & OwnFont) ? fonts.of(look(r, c).font) : plain;
+    struct Column {
+        int c = 0;
+        bool byShape = false;                   // its figures show through a number format
+        ColumnFonts fonts;
+        ColumnFonts::Font *plain = nullptr;
+        std::vector<Shape> shapes;
+        QHash<QString, int> shownWeights;       // texts kept that show as another, weighed once
+        std::unique_ptr<QeWidestText> search;
     };
-    auto extraOf = [&](int r) { return CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0; };
+    std::vector<Column> columns(std::size_t(col2 - col1 + 1));
+
     // A row's text laid out in its font: its widest line, and a check box beside it. A header that
     // wraps in the grid's font takes no room of its own but for its lines.
-    auto layOutRow = [&](int r) {
+    auto layOutRow = [&](Column &k, int r) {
         ++m_autoSizeMeasured;
+        const int c = k.c;
         const QString t = displayText(r, c);
         const CellFormat *f = m_store.format(r, c);
         const bool ownFont = f && (f->has & OwnFont);
         int px = 0;
         if (ownFont || !(r < m_fixedRows && m_wordWrap) || t.contains(QLatin1Char('\n')))
-            px = widestLine(fontOf(r).metrics, t);
-        return px + extraOf(r);
+            px = widestLine(ownFont ? k.fonts.of(look(r, c).font).metrics : k.plain->metrics, t);
+        return px + (CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0);
     };
-    QeWidestText *search = nullptr;
     // The figures of a shape from the `from`th on, each weighed as it shows.
-    auto weighShape = [&](const Shape &s, std::size_t from) {
+    auto weighShape = [&](Column &k, const Shape &s, std::size_t from) {
         for (std::size_t i = from; i < s.rows.size(); ++i)
-            search->add(s.rows[i], weighLines(plain.chars, displayText(s.rows[i], c)), &plain.chars, extraOf(s.rows[i]));
+            k.search->add(s.rows[i], weighLines(k.plain->chars, displayText(s.rows[i], k.c)), &k.plain->chars);
     };
-    QeWidestText widest([&](int id) {
-        if (id >= 0)
-            return layOutRow(id);
-        // A shape of figures: its figures laid out until one is as wide as the shape can be; past
-        // a few, the rest are weighed one by one as they show.
-        const Shape &s = shapes[std::size_t(-id - 1)];
-        const int most = QeCharWidths::roundedPx(s.w64);
-        int px = 0;
-        std::size_t i = 0;
-        for (; i < s.rows.size() && i < 4 && px < most; ++i)
-            px = std::max(px, layOutRow(s.rows[i]));
-        if (px < most)
-            weighShape(s, i);
-        return px;
-    });
-    search = &widest;
-    for (int r = 0; r < Rows(); ++r) {
-        const qeflex::CellText &ct = m_store.cell(r, c);
-        const bool fixedRow = r < m_fixedRows;
-        const RowInfo &ri = m_store.row(r);
-        const CellFormat *f = m_store.format(r, c);
-        const bool checkBox = (f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)
-                              || (!fixedRow && !fixedCol && !ri.subtotal && ci.dataType == flexDTBoolean);
-        if (ct.isEmpty() && !checkBox)
-            continue;
-        const bool ownFont = f && (f->has & OwnFont);
-        // How the row shows its text: as kept, or through a list, a format or a check box.
-        const bool bodyCell = !fixedRow && !fixedCol;
-        const bool listed = bodyCell && !ri.subtotal && (ci.comboHasIds || ci.dataType == flexDTBoolean);
-        const bool formatted = bodyCell && ((f && (f->has & CellFormat::HasFormat)) || !ci.format.isEmpty());
-        if (fixedRow && m_wordWrap && !ownFont && !checkBox && ct.view().find('\n') == std::string_view::npos)
-            continue;   // a header that wraps
-        if (!listed && !formatted) {
-            ColumnFonts::Font &font = ownFont ? fontOf(r) : plain;
-            const int extra = checkBox ? CheckBoxPx : 0;
-            const int w64 = ct.view().find('\n') == std::string_view::npos ? font.chars.weigh64(ct.view())
-                                                                           : weighLines(font.chars, ct.text());
-            if (w64 >= 0)
-                widest.add(r, w64, &font.chars, extra);
-            else
-                widest.known(layOutRow(r));
-            continue;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        Column &k = columns[std::size_t(i)];
+        k.c = col1 + i;
+        const ColInfo &ci = m_store.col(k.c);
+        k.byShape = ci.figures && k.c >= m_fixedCols && formatKeepsShapes(ci.format);
+        k.plain = &k.fonts.of(gridFont);
+        k.search = std::make_unique<QeWidestText>([&, i](int id) {
+            Column &col = columns[std::size_t(i)];
+            if (id >= 0)
+                return layOutRow(col, id);
+            // A shape of figures: its figures laid out until one is as wide as the shape can be;
+            // past a few, the rest are weighed one by one as they show.
+            const Shape &s = col.shapes[std::size_t(-id - 1)];
+            const int most = QeCharWidths::roundedPx(s.w64);
+            int px = 0;
+            std::size_t n = 0;
+            for (; n < s.rows.size() && n < 4 && px < most; ++n)
+                px = std::max(px, layOutRow(col, s.rows[n]));
+            if (px < most)
+                weighShape(col, s, n);
+            return px;
+        });
+    }
+    // The shape a figure is counted in (made the first time one is met).
+    auto shapeFor = [&](Column &k, const FigureShape &shape, bool formatted) -> Shape & {
+        const uint32_t key = shapeKey(shape) | (formatted ? 1u << 24 : 0u);
+        for (Shape &s : k.shapes)
+            if (s.key == key)
+                return s;
+        // The widest figure of the shape: nines (a format that rounds shows its carry).
+        QString nines = shape.negative ? QStringLiteral("-") : QString();
+        nines += QString(std::max(shape.whole, 1), QLatin1Char('9'));
+        if (shape.decimals > 0)
+            nines += QLatin1Char('.') + QString(shape.decimals, QLatin1Char('9'));
+        Shape s;
+        s.key = key;
+        s.formatted = formatted;
+        const QString &format = m_store.col(k.c).format;
+        if (!formatted) {
+            s.w64 = k.plain->chars.figureAtMost64(nines);
+        } else {
+            s.w64 = k.plain->chars.figureAtMost64(vb::FormatVariant(nines, format));
+            if (shape.negative)
+                s.w64 = std::max(s.w64, k.plain->chars.figureAtMost64(vb::FormatVariant(nines.mid(1), format)));
         }
-        if (byShape && !ri.subtotal && !(f && (f->has & OwnLooks))) {
-            const FigureShape shape = shapeOf(ct.view());
-            if (shape.plain) {
-                const uint32_t key = shapeKey(shape);
-                auto it = shapeIndex.constFind(key);
-                if (it == shapeIndex.cend()) {
-                    // The widest figure of the shape: nines (a format that rounds shows its carry).
-                    QString nines = shape.negative ? QStringLiteral("-") : QString();
-                    nines += QString(std::max(shape.whole, 1), QLatin1Char('9'));
-                    if (shape.decimals > 0)
-                        nines += QLatin1Char('.') + QString(shape.decimals, QLatin1Char('9'));
-                    Shape s;
-                    s.w64 = plain.chars.figureAtMost64(vb::FormatVariant(nines, ci.format));
-                    if (shape.negative)
-                        s.w64 = std::max(s.w64, plain.chars.figureAtMost64(vb::FormatVariant(nines.mid(1), ci.format)));
-                    it = shapeIndex.insert(key, int(shapes.size()));
-                    shapes.push_back(std::move(s));
+        k.shapes.push_back(std::move(s));
+        return k.shapes.back();
+    };
+
+    for (int r = 0; r < Rows(); ++r) {
+        const RowInfo &ri = m_store.row(r);
+        const bool fixedRow = r < m_fixedRows;
+        const bool anyFormat = ri.formats != nullptr;
+        for (Column &k : columns) {
+            const int c = k.c;
+            const qeflex::CellText &ct = m_store.cell(r, c);
+            const CellFormat *f = anyFormat ? m_store.format(r, c) : nullptr;
+            const ColInfo &ci = m_store.col(c);
+            const bool fixedCol = c < m_fixedCols;
+            const bool checkBox = (f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)
+                                  || (!fixedRow && !fixedCol && !ri.subtotal && ci.dataType == flexDTBoolean);
+            if (ct.isEmpty() && !checkBox)
+                continue;
+            const bool ownFont = f && (f->has & OwnFont);
+            const std::string_view kept = ct.view();
+            const bool oneLine = kept.find('\n') == std::string_view::npos;
+            // How the row shows its text: as kept, or through a list, a format or a check box.
+            const bool bodyCell = !fixedRow && !fixedCol;
+            const bool listed = bodyCell && !ri.subtotal && (ci.comboHasIds || ci.dataType == flexDTBoolean);
+            const bool formatted = bodyCell && ((f && (f->has & CellFormat::HasFormat)) || !ci.format.isEmpty());
+            if (fixedRow && m_wordWrap && !ownFont && !checkBox && oneLine)
+                continue;   // a header that wraps
+            // A figure: counted in its shape.
+            if (bodyCell && !listed && !checkBox && !ownFont && !ri.subtotal && !(f && (f->has & CellFormat::HasFormat))
+                && (!formatted || k.byShape) && !kept.empty() && (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9'))) {
+                const FigureShape shape = shapeOf(kept);
+                if (shape.plain) {
+                    shapeFor(k, shape, formatted).rows.push_back(r);
+                    continue;
                 }
-                shapes[std::size_t(it.value())].rows.push_back(r);
+            }
+            if (!listed && !formatted) {
+                ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
+                const int w64 = oneLine ? font.chars.weigh64(kept) : weighLines(font.chars, ct.text());
+                if (w64 >= 0)
+                    k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+                else
+                    k.search->known(layOutRow(k, r));
                 continue;
             }
-        }
-        if (ownFont || checkBox) {
-            ColumnFonts::Font &font = fontOf(r);
-            const int w64 = weighLines(font.chars, displayText(r, c));
-            if (w64 >= 0)
-                widest.add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+            if (ownFont || checkBox) {
+                ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
+                const int w64 = weighLines(font.chars, displayText(r, c));
+                if (w64 >= 0)
+                    k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+                else
+                    k.search->known(layOutRow(k, r));
+                continue;
+            }
+            // A kept text shows the same wherever it stands in the column, but in a sum row (no
+            // list) or through a format of its cell's own.
+            QString key = ct.text();
+            if (ri.subtotal)
+                key.prepend(QChar(1));
+            if (f && (f->has & CellFormat::HasFormat))
+                key = QChar(2) + f->format + QChar(3) + key;
+            auto it = k.shownWeights.constFind(key);
+            if (it == k.shownWeights.cend()) {
+                const int w64 = weighLines(k.plain->chars, displayText(r, c));
+                it = k.shownWeights.insert(key, w64 >= 0 ? w64 : -1 - layOutRow(k, r));
+            }
+            if (it.value() >= 0)
+                k.search->add(r, it.value(), &k.plain->chars);
             else
-                widest.known(layOutRow(r));
-            continue;
+                k.search->known(-1 - it.value());
         }
-        // A kept text shows the same wherever it stands in the column, but in a sum row (no list)
-        // or through a format of its cell's own.
-        QString kept = ct.text();
-        if (ri.subtotal)
-            kept.prepend(QChar(1));
-        if (f && (f->has & CellFormat::HasFormat))
-            kept = QChar(2) + f->format + QChar(3) + kept;
-        auto it = shownWeights.constFind(kept);
-        if (it == shownWeights.cend()) {
-            const int w64 = weighLines(plain.chars, displayText(r, c));
-            it = shownWeights.insert(kept, w64 >= 0 ? w64 : -1 - layOutRow(r));
+    }
+    std::vector<int> widths;
+    widths.reserve(columns.size());
+    for (Column &k : columns) {
+        for (int g = 0; g < int(k.shapes.size()); ++g) {
+            if (k.shapes[std::size_t(g)].w64 >= 0)
+                k.search->add(-g - 1, k.shapes[std::size_t(g)].w64, &k.plain->chars);
+            else
+                weighShape(k, k.shapes[std::size_t(g)], 0);
         }
-        if (it.value() >= 0)
-            widest.add(r, it.value(), &plain.chars);
-        else
-            widest.known(-1 - it.value());
+        widths.push_back(k.search->widest());
     }
-    for (int g = 0; g < int(shapes.size()); ++g) {
-        if (shapes[std::size_t(g)].w64 >= 0)
-            widest.add(-g - 1, shapes[std::size_t(g)].w64, &plain.chars);
-        else
-            weighShape(shapes[std::size_t(g)], 0);
-    }
-    return widest.widest();
+    // A font found to need a margin weighed its texts too light: their columns are searched again
+    // with the margin in the weights.
+    for (Column &k : columns)
+        if (k.search->needsAgain())
+            widths[std::size_t(k.c - col1)] = widestTexts(k.c, k.c).front();
+    return widths;
 }
 
 void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
@@ -606,9 +640,9 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
         touch(DirtyGeometry);
         return;
     }
-    std::vector<int> widths;
-    for (int c = col1; c <= col2; ++c)
-        widths.push_back(widestText(c) + 10);
+    std::vector<int> widths = widestTexts(col1, col2);
+    for (int &w : widths)
+        w += 10;
     if (equal) {
         const int m = *std::max_element(widths.begin(), widths.end());
         std::fill(widths.begin(), widths.end(), m);

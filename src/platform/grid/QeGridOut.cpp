@@ -122,48 +122,56 @@ std::vector<int> widestTexts(const QeFlexGrid &grid, const std::vector<int> &row
         const bool tally = !reader.font && grid.ColHoldsFigures(col);
         // The text of a row as it goes out.
         auto textOf = [&](int row) { return reader.font ? grid.TextDisplay(row, col) : grid.look(row, col).text; };
-        texts.clear();
-        QeWidestText widest(
-            [&](int id) {
-                const Text &t = texts[std::size_t(id)];
-                return fonts[std::size_t(t.font)]->widestLine(textOf(t.row)) + t.extra;
-            },
-            reader.device != nullptr);
-        for (const int row : rows) {
-            if (row < 0 || row >= grid.Rows())
-                continue;
-            // An empty cell without a check box holds nothing.
-            if (tally && (grid.CellFigureCounted(row, col)
-                          || (grid.TextMatrix(row, col).isEmpty() && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
-                continue;
-            QString text;
-            int font = 0;
-            int extra = 0;
-            if (reader.font) {
-                // A sheet holds the text the cell shows, never a check box.
-                text = grid.TextDisplay(row, col);
-                if (text.isEmpty())
+        // A font found to need a margin weighed its texts too light: the column is searched again
+        // with the margin in the weights.
+        int px = 0;
+        for (bool again = true; again;) {
+            texts.clear();
+            QeWidestText widest(
+                [&](int id) {
+                    const Text &t = texts[std::size_t(id)];
+                    return fonts[std::size_t(t.font)]->widestLine(textOf(t.row)) + t.extra;
+                },
+                reader.device != nullptr);
+            for (const int row : rows) {
+                if (row < 0 || row >= grid.Rows())
                     continue;
-                font = fontIndex((*reader.bold)(row, col) ? sheetBold : *reader.font);
-            } else {
-                // The text as the cell shows it, in the font it shows it in, a check box beside it.
-                const QeFlexGrid::CellLook look = grid.look(row, col);
-                if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
+                // An empty cell without a check box holds nothing.
+                if (tally && (grid.CellFigureCounted(row, col)
+                              || (grid.TextMatrix(row, col).isEmpty()
+                                  && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
                     continue;
-                font = fontIndex(look.font);
-                extra = look.checked != QeFlexGrid::flexNoCheckbox ? CheckBoxPx : 0;
-                text = look.text;
+                QString text;
+                int font = 0;
+                int extra = 0;
+                if (reader.font) {
+                    // A sheet holds the text the cell shows, never a check box.
+                    text = grid.TextDisplay(row, col);
+                    if (text.isEmpty())
+                        continue;
+                    font = fontIndex((*reader.bold)(row, col) ? sheetBold : *reader.font);
+                } else {
+                    // The text as the cell shows it, in the font it shows it in, a check box beside it.
+                    const QeFlexGrid::CellLook look = grid.look(row, col);
+                    if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
+                        continue;
+                    font = fontIndex(look.font);
+                    extra = look.checked != QeFlexGrid::flexNoCheckbox ? CheckBoxPx : 0;
+                    text = look.text;
+                }
+                FontWidths &fw = *fonts[size_t(font)];
+                const int w64 = fw.weigh(text);
+                if (w64 < 0) {
+                    widest.known(fw.widestLine(text) + extra);
+                    continue;
+                }
+                texts.push_back({row, font, extra});
+                widest.add(int(texts.size() - 1), w64, &fw.chars, extra);
             }
-            FontWidths &fw = *fonts[size_t(font)];
-            const int w64 = fw.weigh(text);
-            if (w64 < 0) {
-                widest.known(fw.widestLine(text) + extra);
-                continue;
-            }
-            texts.push_back({row, font, extra});
-            widest.add(int(texts.size() - 1), w64, &fw.chars, extra);
+            px = widest.widest();
+            again = widest.needsAgain();
         }
-        out.push_back(widest.widest());
+        out.push_back(px);
     }
     return out;
 }

@@ -4,9 +4,18 @@
 
 #include <algorithm>
 
+namespace {
+// The texts kept before the heaviest of them are laid out and the rest let go.
+constexpr std::size_t MostKept = 512;
+}
+
 QeWidestText::QeWidestText(LayOut layOut, bool ceiled) : m_layOut(std::move(layOut)), m_ceiled(ceiled) {}
 
-void QeWidestText::known(int px) { m_widest = std::max(m_widest, px); }
+void QeWidestText::known(int px)
+{
+    m_widest = std::max(m_widest, px);
+    m_any = true;
+}
 
 int QeWidestText::mostOf(int w64, int extra) const
 {
@@ -20,43 +29,52 @@ void QeWidestText::add(int id, int w64, QeCharWidths *chars, int extraPx)
         layOut(t);
         return;
     }
+    // The first text laid out at once gives the widest a start: texts no heavier than it go.
+    if (!m_any) {
+        m_any = true;
+        layOut(t);
+        return;
+    }
+    if (t.most <= m_widest)
+        return;
     m_texts.push_back(t);
-    if (m_running)
+    // A text added while the kept ones are being laid out (one a laid-out text stood for) joins
+    // them in order.
+    if (m_settling)
         std::push_heap(m_texts.begin(), m_texts.end());
+    else if (m_texts.size() >= MostKept)
+        settle(MostKept / 2);
 }
 
 void QeWidestText::layOut(const Text &t)
 {
     const int px = m_layOut(t.id);
     ++m_laidOut;
-    m_widest = std::max(m_widest, px);
-    // Laid out wider than it weighed: the font does more than its pairs tell. It weighs with a
-    // margin from now on, and so do the texts of that font still waiting.
-    if (t.chars && t.chars->noteLaidOut(t.w64, px - t.extra, m_ceiled)) {
-        for (Text &w : m_texts) {
-            if (w.chars != t.chars)
-                continue;
-            w.w64 += w.w64 / 8 + 2 * 64;
-            w.most = mostOf(w.w64, w.extra);
-        }
-        if (m_running)
-            std::make_heap(m_texts.begin(), m_texts.end());
-    }
+    known(px);
+    // Laid out wider than it weighed: the font does more than its pairs tell. Its texts let go
+    // may have been wider than they weighed too.
+    if (t.chars && t.chars->noteLaidOut(t.w64, px - t.extra, m_ceiled))
+        m_again = true;
 }
 
-int QeWidestText::widest()
+void QeWidestText::settle(std::size_t keep)
 {
-    // Heaviest first, while one could still be wider than the widest laid out. The texts that
-    // cannot are kept: a margin a font is found to need may make them heavier again.
-    m_running = true;
+    m_settling = true;
     std::make_heap(m_texts.begin(), m_texts.end());
-    while (!m_texts.empty() && m_texts.front().most > m_widest) {
+    while (!m_texts.empty() && m_texts.front().most > m_widest && m_texts.size() > keep) {
         std::pop_heap(m_texts.begin(), m_texts.end());
         const Text t = m_texts.back();
         m_texts.pop_back();
         layOut(t);
     }
-    m_running = false;
+    m_settling = false;
+    m_texts.erase(std::remove_if(m_texts.begin(), m_texts.end(), [this](const Text &t) { return t.most <= m_widest; }),
+                  m_texts.end());
+}
+
+int QeWidestText::widest()
+{
+    settle(0);
     m_texts.clear();
     return m_widest;
 }
