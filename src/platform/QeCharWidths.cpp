@@ -68,7 +68,12 @@ struct QeCharWidths::Table {
     {
         adv.fill(Unknown);
         pair.fill(UnknownPair);
-        step.fill(Unknown);
+        step.assign(StepRow * StepRow, NotPlain);
+        for (char32_t c = First; c <= Last; ++c) {
+            step[c] = Unknown;
+            for (char32_t p = First; p <= Last; ++p)
+                step[p * StepRow + c] = Unknown;
+        }
         over.fill(-1);
         inFont.fill(-1);
     }
@@ -80,12 +85,13 @@ struct QeCharWidths::Table {
     bool margin = false;                        // a text was laid out wider than it weighed
     std::array<int32_t, Count> adv;
     std::array<int16_t, Count * Count> pair;
-    // A character's advance with what the font adds between it and the one before, by the
-    // character's code: row 0 for a character with none before it, row 1 + p after printable
-    // character p (counted from the space). The weighing of plain text reads one entry per
-    // character.
-    static constexpr std::size_t StepRow = 128;
-    std::array<int32_t, (Count + 1) * StepRow> step;
+    // A character's advance with what the font adds between it and the one before, by their
+    // codes: row 0 for a character with none before it, row p after character p. An entry of
+    // a code that is no printable ASCII is NotPlain (as is an entry that came out below zero,
+    // left to the general weighing). The weighing of plain text reads one entry per character.
+    static constexpr std::size_t StepRow = 256;
+    static constexpr int32_t NotPlain = -1;
+    std::vector<int32_t> step;
     std::array<int16_t, Count> over;
     std::array<int8_t, Count> inFont;
     QHash<char32_t, int32_t> advOther;          // -1: not weighed
@@ -138,12 +144,12 @@ struct QeCharWidths::Table {
         return p;
     }
 
-    // The entry of printable character `ch` after the row's character.
+    // The entry of printable character `ch` after the row's character (none for row 0).
     int32_t fillStep(std::size_t row, char32_t ch)
     {
         int32_t v = advance(ch);
         if (row > 0)
-            v += adjustment(char32_t(row - 1) + First, ch);
+            v += adjustment(char32_t(row), ch);
         step[row * StepRow + ch] = v;
         return v;
     }
@@ -198,10 +204,9 @@ struct QeCharWidths::Table {
     int32_t inLine(char32_t c, char32_t next)
     {
         if (ascii(c) && ascii(next)) {
-            const std::size_t row = std::size_t(c - First) + 1;
-            int32_t both = step[row * StepRow + next];
+            int32_t both = step[c * StepRow + next];
             if (both == Unknown)
-                both = fillStep(row, next);
+                both = fillStep(c, next);
             return advance(c) + both - advance(next);
         }
         return advance(c) + (next ? adjustment(c, next) : 0);
@@ -318,17 +323,22 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
 // it holds any other character, for the general weighing.
 template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64)
 {
+    constexpr std::size_t Row = QeCharWidths::Table::StepRow;
     qint64 total = 0;
-    const int32_t *row = t.step.data();
+    const int32_t *const step = t.step.data();
+    std::size_t prev = 0;
     for (; p < end; ++p) {
-        const auto c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p));
-        if (c - First >= std::size_t(Count))
+        const std::size_t c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p));
+        if (sizeof(Unit) > 1 && c >= Row)
             return false;
-        int32_t v = row[c];
-        if (v == Unknown)
-            v = t.fillStep(std::size_t(row - t.step.data()) / QeCharWidths::Table::StepRow, char32_t(c));
+        int32_t v = step[prev * Row + c];
+        if (v < 0) {
+            if (v != Unknown)
+                return false;
+            v = t.fillStep(prev, char32_t(c));
+        }
         total += v;
-        row = t.step.data() + (c - First + 1) * QeCharWidths::Table::StepRow;
+        prev = c;
     }
     *w64 = total;
     return true;

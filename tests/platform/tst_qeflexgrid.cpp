@@ -3190,8 +3190,9 @@ void TestQeFlexGrid::autoSizeOfManyCodesAlike()
 // A long list's column sized to its texts holds its widest drawn text of every kind, though
 // thousands of texts of that kind are longer: a text of other characters than plain ASCII, a bold
 // cell in the bold font's widths, a cell shown through a format of its own, a column shown
-// through a format or a list, and a code of figures among narrower codes of letters that weigh
-// more. The widest is found by laying out a handful of texts.
+// through a format or a list, a code of figures among narrower codes of letters that weigh more,
+// and a figure among thousands of its shape that the font draws narrower (Liberation Sans kerns
+// "11"). The widest is found by laying out a handful of texts.
 void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
 {
     QTest::addColumn<QString>("kind");
@@ -3201,6 +3202,7 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
     QTest::newRow("a column's format") << QStringLiteral("column format");
     QTest::newRow("a column's list") << QStringLiteral("list");
     QTest::newRow("figures among letters") << QStringLiteral("figures");
+    QTest::newRow("figures of one shape, kerned") << QStringLiteral("kerned");
 }
 
 void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
@@ -3208,8 +3210,8 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     QFETCH(QString, kind);
     constexpr int Rows = 4000;
     QeFlexGrid g;
-    QFont font(QStringLiteral("Carlito"));
-    font.setPointSizeF(11.25);
+    QFont font(kind == QLatin1String("kerned") ? QStringLiteral("Liberation Sans") : QStringLiteral("Carlito"));
+    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : 11.25);
     g.setFont(font);
     g.setCols(2);
     g.setRows(Rows + 1);
@@ -3233,6 +3235,10 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
         g.setColComboList(1, QStringLiteral("#7;Wholesale Widget Works|#12345;ii"));
         many = QStringLiteral("12345");
         wide = QStringLiteral("7");
+    } else if (kind == QLatin1String("kerned")) {
+        many = QStringLiteral("11111");
+        wide = QStringLiteral("98765");
+        QVERIFY(QFontMetrics(font).horizontalAdvance(many) < QFontMetrics(font).horizontalAdvance(wide));
     } else {
         // Codes of letters that weigh more by their letters' margin, a code of figures wider.
         wide = QStringLiteral("1234567890123");
@@ -3245,7 +3251,8 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     const QString dates = QStringLiteral("dddd d mmmm yyyy");
     for (int r = 1; r <= Rows; ++r) {
         // The wide texts stand first: a choice by length alone takes the later rows on a tie.
-        const bool isWide = kind == QLatin1String("figures") ? r == 1 : (r == 1 || r == 2 || r == 3);
+        const bool isWide = kind == QLatin1String("kerned") ? r == Rows
+                            : kind == QLatin1String("figures") ? r == 1 : (r == 1 || r == 2 || r == 3);
         g.setTextMatrix(r, 1, isWide ? wide : many);
         if (kind == QLatin1String("bold") && (isWide || r % 40 == 0))
             g.setCell(QeFlexGrid::flexcpFontBold, r, 1, true);
@@ -3259,7 +3266,7 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     for (int r = 0; r <= Rows; ++r)
         widest = std::max(widest, QFontMetrics(g.Cell(QeFlexGrid::flexcpFont, r, 1).value<QFont>()).horizontalAdvance(g.TextDisplay(r, 1)));
     QVERIFY(g.TextDisplay(1, 1) != g.TextMatrix(1, 1) || kind == QLatin1String("rupee") || kind == QLatin1String("bold")
-            || kind == QLatin1String("figures"));
+            || kind == QLatin1String("figures") || kind == QLatin1String("kerned"));
     const qint64 before = g.AutoSizeTextsMeasured();
     g.AutoSize(1);
     QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(widest + 10),

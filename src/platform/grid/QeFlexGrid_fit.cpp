@@ -15,6 +15,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using qeflex::CellFormat;
@@ -185,15 +186,33 @@ void QeFlexGrid::countFigure(int row, int col, int delta)
     ColInfo &ci = m_store.col(col);
     if (!ci.figures)
         return;
-    const FigureCount f = figureCountOf(row, col);
-    if (f.kind == FigureCount::None)
-        return;
     qeflex::FigureTally &t = ci.tally;
     bool changed;
-    if (f.kind == FigureCount::Shape)
-        changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, f.key) : t.take(t.shapes, f.key);
-    else
-        changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
+    // Most cells are plain figures of shown data rows without looks of their own (a list as it
+    // is filled): counted by their shape at once.
+    const RowInfo &ri = m_store.row(row);
+    const FigureShape *plain = nullptr;
+    FigureShape shape;
+    if (row >= m_fixedRows && !ri.hidden && !ri.folded && !ri.subtotal && !ri.formats) {
+        const qeflex::CellText &ct = m_store.cell(row, col);
+        if (ct.isEmpty())
+            return;
+        shape = shapeOf(ct.view());
+        if (shape.plain)
+            plain = &shape;
+    }
+    if (plain) {
+        const uint32_t key = shapeKey(shape);
+        changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, key) : t.take(t.shapes, key);
+    } else {
+        const FigureCount f = figureCountOf(row, col);
+        if (f.kind == FigureCount::None)
+            return;
+        if (f.kind == FigureCount::Shape)
+            changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, f.key) : t.take(t.shapes, f.key);
+        else
+            changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
+    }
     if (changed) {
         ci.figStale = true;
         touch(DirtyColumns);
@@ -454,11 +473,22 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
         uint32_t key = 0;
         bool formatted = false;
         int w64 = -1;
-        std::vector<int> rows;
+        int count = 0;
+        std::array<int, 4> first{};             // its first rows
+        void add(int r)
+        {
+            if (count < int(first.size()))
+                first[std::size_t(count)] = r;
+            ++count;
+        }
     };
     struct Column {
         int c = 0;
         bool byShape = false;                   // its figures show through a number format
+        bool asKept = false;                    // its body cells show their texts as kept
+        std::string_view lastKept;              // the last plain text weighed, and its weight
+        int lastW64 = -1;
+        int lastShape = -1;                     // the shape the last figure was counted in
         ColumnFonts fonts;
         ColumnFonts::Font *plain = nullptr;
         std::vector<Shape> shapes;
@@ -480,16 +510,37 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
             px = widestLine(ownFont ? k.fonts.of(look(r, c).font).metrics : k.plain->metrics, t);
         return px + (CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0);
     };
-    // The figures of a shape from the `from`th on, each weighed as it shows.
-    auto weighShape = [&](Column &k, const Shape &s, std::size_t from) {
-        for (std::size_t i = from; i < s.rows.size(); ++i)
-            k.search->add(s.rows[i], weighLines(k.plain->chars, displayText(s.rows[i], k.c)), &k.plain->chars);
+    // The shape a row's text is counted in, when it is a figure counted by its shape: a data row's
+    // plain figure, with no font, format or check box of its own, not in a sum row, shown as kept
+    // or through a number format of the column's; -1 for any other.
+    auto shapeKeyAt = [&](const Column &k, int r) -> qint64 {
+        const int c = k.c;
+        const RowInfo &ri = m_store.row(r);
+        const ColInfo &ci = m_store.col(c);
+        if (r < m_fixedRows || c < m_fixedCols || ri.subtotal || ci.comboHasIds || ci.dataType == flexDTBoolean)
+            return -1;
+        const CellFormat *f = ri.formats ? m_store.format(r, c) : nullptr;
+        if (f && ((f->has & (OwnFont | CellFormat::HasFormat)) || ((f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)))
+            return -1;
+        const bool formatted = !ci.format.isEmpty();
+        const std::string_view kept = m_store.cell(r, c).view();
+        if ((formatted && !k.byShape) || kept.empty() || !(kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')))
+            return -1;
+        const FigureShape shape = shapeOf(kept);
+        return shape.plain ? qint64(shapeKey(shape) | (formatted ? 1u << 24 : 0u)) : -1;
+    };
+    // The figures of a shape, each weighed as it shows (a font whose figures differ).
+    auto weighShape = [&](Column &k, const Shape &s) {
+        for (int r = m_fixedRows; r < Rows(); ++r)
+            if (shapeKeyAt(k, r) == qint64(s.key))
+                k.search->add(r, weighLines(k.plain->chars, displayText(r, k.c)), &k.plain->chars);
     };
     for (int i = 0; i < int(columns.size()); ++i) {
         Column &k = columns[std::size_t(i)];
         k.c = col1 + i;
         const ColInfo &ci = m_store.col(k.c);
         k.byShape = ci.figures && k.c >= m_fixedCols && formatKeepsShapes(ci.format);
+        k.asKept = k.c < m_fixedCols || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean);
         k.plain = &k.fonts.of(gridFont);
         k.search = std::make_unique<QeWidestText>([&, i](int id) {
             Column &col = columns[std::size_t(i)];
@@ -500,11 +551,10 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
             const Shape &s = col.shapes[std::size_t(-id - 1)];
             const int most = QeCharWidths::roundedPx(s.w64);
             int px = 0;
-            std::size_t n = 0;
-            for (; n < s.rows.size() && n < 4 && px < most; ++n)
-                px = std::max(px, layOutRow(col, s.rows[n]));
+            for (int n = 0; n < std::min(s.count, int(s.first.size())) && px < most; ++n)
+                px = std::max(px, layOutRow(col, s.first[std::size_t(n)]));
             if (px < most)
-                weighShape(col, s, n);
+                weighShape(col, s);
             return px;
         });
     }
@@ -538,9 +588,40 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
         const RowInfo &ri = m_store.row(r);
         const bool fixedRow = r < m_fixedRows;
         const bool anyFormat = ri.formats != nullptr;
+        // A data row of no looks of its own: its texts as kept, in the grid's font.
+        const bool plainRow = !fixedRow && !anyFormat && !ri.subtotal;
         for (Column &k : columns) {
             const int c = k.c;
             const qeflex::CellText &ct = m_store.cell(r, c);
+            if (plainRow && k.asKept) {
+                if (ct.isEmpty())
+                    continue;
+                const std::string_view kept = ct.view();
+                if (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')) {
+                    const FigureShape shape = shapeOf(kept);
+                    if (shape.plain) {
+                        // Rows in order mostly hold figures of the shape of the row before.
+                        const uint32_t key = shapeKey(shape);
+                        if (k.lastShape < 0 || k.shapes[std::size_t(k.lastShape)].key != key) {
+                            Shape &s = shapeFor(k, shape, false);
+                            k.lastShape = int(&s - k.shapes.data());
+                        }
+                        k.shapes[std::size_t(k.lastShape)].add(r);
+                        continue;
+                    }
+                }
+                // A list in order often repeats the text of the row before (a day, a party).
+                const int w64 = kept == k.lastKept ? k.lastW64 : k.plain->chars.weigh64(kept);
+                k.lastKept = kept;
+                k.lastW64 = w64;
+                if (w64 >= 0)
+                    k.search->add(r, w64, &k.plain->chars);
+                else if (const int lines = weighLines(k.plain->chars, ct.text()); lines >= 0)
+                    k.search->add(r, lines, &k.plain->chars);
+                else
+                    k.search->known(layOutRow(k, r));
+                continue;
+            }
             const CellFormat *f = anyFormat ? m_store.format(r, c) : nullptr;
             const ColInfo &ci = m_store.col(c);
             const bool fixedCol = c < m_fixedCols;
@@ -562,7 +643,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
                 && (!formatted || k.byShape) && !kept.empty() && (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9'))) {
                 const FigureShape shape = shapeOf(kept);
                 if (shape.plain) {
-                    shapeFor(k, shape, formatted).rows.push_back(r);
+                    shapeFor(k, shape, formatted).add(r);
                     continue;
                 }
             }
@@ -609,7 +690,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
             if (k.shapes[std::size_t(g)].w64 >= 0)
                 k.search->add(-g - 1, k.shapes[std::size_t(g)].w64, &k.plain->chars);
             else
-                weighShape(k, k.shapes[std::size_t(g)], 0);
+                weighShape(k, k.shapes[std::size_t(g)]);
         }
         widths.push_back(k.search->widest());
     }
