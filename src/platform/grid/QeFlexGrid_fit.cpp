@@ -63,23 +63,28 @@ struct FigureShape {
     int decimals = 0;
 };
 
-FigureShape shapeOf(std::string_view s)
+inline FigureShape shapeOf(std::string_view s)
 {
     FigureShape f;
-    std::size_t i = 0;
-    if (i < s.size() && s[i] == '-') {
+    const char *p = s.data(), *const end = p + s.size();
+    if (p < end && *p == '-') {
         f.negative = true;
-        ++i;
+        ++p;
     }
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char ch = s[i];
-        if (ch >= '0' && ch <= '9')
-            ++(point ? f.decimals : f.whole);
-        else if (ch == '.' && !point)
-            point = true;
-        else
+    // The whole digits, then a point and the decimals: one test a character.
+    const char *q = p;
+    while (q < end && static_cast<unsigned char>(*q - '0') < 10)
+        ++q;
+    f.whole = int(q - p);
+    if (q < end) {
+        if (*q != '.')
             return f;
+        const char *d = ++q;
+        while (q < end && static_cast<unsigned char>(*q - '0') < 10)
+            ++q;
+        if (q < end)
+            return f;
+        f.decimals = int(q - d);
     }
     f.plain = f.whole + f.decimals > 0 && f.whole < 100 && f.decimals < 100;
     return f;
