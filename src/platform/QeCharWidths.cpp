@@ -1,5 +1,6 @@
 #include "platform/QeCharWidths.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHash>
@@ -347,8 +348,14 @@ template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, 
 std::shared_ptr<QeCharWidths::Table> tableFor(const QFont &font, const QPaintDevice *device)
 {
     // One table per font and resolution for the program's life: a list opened again, or another
-    // list in the same font, measures nothing again.
+    // list in the same font, measures nothing again. The tables go with the application, while
+    // the fonts they hold can still be let go.
     static QHash<QString, std::shared_ptr<QeCharWidths::Table>> tables;
+    static bool cleared = false;
+    if (!cleared) {
+        cleared = true;
+        qAddPostRoutine([] { tables.clear(); });
+    }
     QString key = font.toString() + (font.kerning() ? QStringLiteral("|k") : QStringLiteral("|n"));
     if (device)
         key += QStringLiteral("@%1x%2").arg(device->logicalDpiX()).arg(device->logicalDpiY());
