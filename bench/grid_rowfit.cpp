@@ -1,8 +1,9 @@
 // A long list whose rows are fitted to their texts: every row a remark of its own, wrapped in
 // its column, as a ledger of real books shows them. Times the first fit (AutoSize in row-height
-// mode, brought to the screen), a column's width set wider step by step, a header's edge dragged
-// 4 pixels a step, and a jump to the last row; prints the median of each step and the process
-// memory (VmRSS, VmHWM). Asserts nothing.
+// mode, brought to the screen), every row's height asked as a print asks for them (the rows out
+// of sight fitted, with the texts that took a layout to tell their lines), a column's width set
+// wider step by step, a header's edge dragged 4 pixels a step, and a jump to the last row; prints
+// the median of each step and the process memory (VmRSS, VmHWM). Asserts nothing.
 //
 //   grid_rowfit [rows] [steps]      (default 100000 rows, 20 steps)
 
@@ -107,6 +108,20 @@ int main(int argc, char **argv)
     grid.Refresh();
     QApplication::processEvents();
     report("first fit of the rows, painted", double(t.elapsed()));
+
+    // Every row's height, as a print asks for it: the rows out of sight are fitted.
+    {
+        const QeFlexGrid::RowFitCost before = grid.RowFitWork();
+        t.restart();
+        qint64 twips = 0;
+        for (int r = 0; r <= rows; ++r)
+            twips += grid.RowHeight(r);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        const QeFlexGrid::RowFitCost after = grid.RowFitWork();
+        report("every row's height asked (a print)", ms);
+        std::printf("  %lld rows fitted, %lld texts laid out to tell their lines; %lld twips in all\n",
+                    after.rowsFitted - before.rowsFitted, after.textsMeasured - before.textsMeasured, twips);
+    }
 
     // The remarks' width set wider, one step at a time, each step brought to the screen.
     std::vector<double> each;

@@ -4,13 +4,16 @@
 // the ratio of the two, the rows and the process memory (VmRSS after the opening, the most it
 // grew and the most its peak VmHWM rose during one opening).
 //
-//   ornivex-listbench <db> [runs] [name] [--digest [expected-file]]
+//   ornivex-listbench <db> [runs] [name] [--digest [expected-file]] [--widths]
 //
-// With a name, only the lists whose name contains it run.
+// With a name, only the lists whose name and range ("sales 5 years") contain it run.
 // With --digest each list opens once over the books' last year and last five years (dates
 // from the books, not from today) and a digest of what its grid shows is printed instead of
 // times; with a file of expected digests each is compared with it, and the exit status tells
 // whether all were the same.
+// With --widths each list opens once over the same ranges and every column sized to its texts is
+// checked against the widest text of every row laid out (each in its cell's font, a check box
+// beside it): the lists whose widths differ are printed, and the exit status tells whether any did.
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
@@ -31,6 +34,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -64,6 +68,25 @@ const Kind Kinds[] = {
     {63, "receipts", true}, {64, "payments", true}, {65, "debit notes", true}, {66, "credit notes", true},
 };
 
+// The width in twips a column sized to its texts takes: its widest text laid out, every row's in
+// its cell's font and with a check box beside it where the cell has one (a header that wraps in
+// the grid's font takes none), and the margins.
+int widestLaidOut(const QeFlexGrid *g, int c)
+{
+    int widest = 0;
+    for (int r = 0; r < g->Rows(); ++r) {
+        const QString text = g->TextDisplay(r, c);
+        const bool check = g->CellCheckedAt(r, c) != QeFlexGrid::flexNoCheckbox;
+        const QFont font = g->Cell(QeFlexGrid::flexcpFont, r, c).value<QFont>();
+        int px = 0;
+        if (!(r < g->FixedRows() && g->WordWrap() && font == g->font()) || text.contains(QLatin1Char('\n')))
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                px = std::max(px, QFontMetrics(font).horizontalAdvance(line));
+        widest = std::max(widest, px + (check ? 20 : 0));
+    }
+    return vb::PixelsToTwips(widest + 10);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,6 +101,7 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;
     const bool digestMode = digests.TakeOption(args);
+    const bool widthsMode = args.removeAll(QStringLiteral("--widths")) > 0;
     if (args.isEmpty()) {
         std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]]\n", argv[0]);
         return 2;
@@ -104,6 +128,37 @@ int main(int argc, char **argv)
     const QDateTime today = vb::Today();
     const QDateTime oneYear = vb::AddDays(vb::AddMonths(today, -12), 1);
     const QDateTime fiveYears = vb::AddDays(vb::AddMonths(today, -60), 1);
+
+    if (widthsMode) {
+        const QDateTime last = vb::DateOnly(cSQL->GetValue_Date(QStringLiteral("Select Max(VoucherDate) From Trans")));
+        int differ = 0;
+        for (const Kind &k : Kinds) {
+            for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
+                auto w = std::make_unique<frmChild_Master>();
+                w->resize(1400, 900);
+                w->show();
+                w->Connect_Child(k.kind);
+                if (k.dated) {
+                    QeControls::SetDate(w->txtDT1, vb::AddDays(vb::AddMonths(last, span == 0 ? -12 : -60), 1));
+                    QeControls::SetDate(w->txtDT2, last);
+                    w->cmdRefresh_Click();
+                }
+                QStringList apart;
+                for (int c = 0; c < w->fg->Cols(); ++c) {
+                    const int need = widestLaidOut(w->fg, c);
+                    if (w->fg->ColWidth(c) != need && w->fg->ColNaturalWidth(c) != need)
+                        apart << QStringLiteral("%1: %2 twips, its texts %3").arg(w->fg->ColKey(c)).arg(w->fg->ColWidth(c)).arg(need);
+                }
+                std::printf("widths\t%s %s\t%s\n", k.name, k.dated ? (span == 0 ? "1 year" : "5 years") : "-",
+                            apart.isEmpty() ? "as wide as their texts" : qPrintable(apart.join(QStringLiteral("; "))));
+                differ += apart.isEmpty() ? 0 : 1;
+                w.reset();
+                QCoreApplication::processEvents();
+            }
+        }
+        std::printf("lists whose widths differ from their texts: %d\n", differ);
+        return differ == 0 ? 0 : 1;
+    }
 
     if (digestMode) {
         const QDateTime last = vb::DateOnly(cSQL->GetValue_Date(QStringLiteral("Select Max(VoucherDate) From Trans")));
@@ -135,9 +190,10 @@ int main(int argc, char **argv)
                 qPrintable(BenchRun::BareHeadings()), "RSS MB", "+RSS MB", "+peak MB");
     std::fflush(stdout);
     for (const Kind &k : Kinds) {
-        if (!only.isEmpty() && !QString::fromLatin1(k.name).contains(only, Qt::CaseInsensitive))
-            continue;
         for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
+            const QString range = QLatin1String(k.dated ? (span == 0 ? "1 year" : "5 years") : "-");
+            if (!only.isEmpty() && !(QString::fromLatin1(k.name) + QLatin1Char(' ') + range).contains(only, Qt::CaseInsensitive))
+                continue;
             // The window starts from the remembered from-date, as a user's list does.
             const QDateTime from = span == 0 ? oneYear : fiveYears;
             std::vector<double> times;

@@ -1,69 +1,70 @@
 #pragma once
-// A text's width in one font as the sum of its characters' widths, each character measured
-// once, and the one margin that makes that sum a bound of the width the text is drawn at: enough
-// to tell at once that a plain text fits its room, or cannot be the widest of a column, before
-// laying it out. Only plain printable ASCII on one line is summed; which texts are then laid
-// out is the caller's. The widths are those of the screen, or of a paint device given (a page or
-// a sheet of a resolution of its own).
+// A font's widths, measured once per font (and paint device) for the whole program and kept while
+// it runs: each character's advance, the adjustment the font makes between two neighbours (its
+// kerning, or a ligature of the two), each measured the first time a text needs it, and how far
+// a character's glyph may stand out past its advance. From them a line of text weighs what it
+// takes laid out, without laying it out: the sum of its characters' advances and of its pairs'
+// adjustments, in 64ths of a pixel as the text engine counts them. That is the width the text is
+// laid out at, or more where a ligature of three letters narrows it further; the first text
+// found laid out wider than it weighed makes the font's weights keep a margin from then on (an
+// eighth and two pixels), so that a weight stays a true upper bound whatever the font does.
+//
+// A text it cannot weigh (a character outside the Latin, Greek and Cyrillic alphabets, figures
+// and common signs, a mark that joins the one before, a control character) weighs -1: such a
+// text is the caller's to lay out. The widths are those of the screen, or of a paint device given
+// (a page or a sheet of a resolution of its own).
+//
+// The same widths tell the lines a text takes wrapped at word boundaries in a room, and so its
+// height, by the rules the text engine breaks lines by; a text whose break could go either way
+// by a hair, or that holds what those rules do not cover here, is laid out instead.
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QStringView>
 
-#include <array>
+#include <memory>
 #include <string_view>
+
+class QPaintDevice;
 
 class QeCharWidths {
 public:
-    explicit QeCharWidths(const QFont &font) : m_fm(font) { m_advance.fill(-1); }
-    QeCharWidths(const QFont &font, const QPaintDevice *device) : m_fm(font, device) { m_advance.fill(-1); }
+    explicit QeCharWidths(const QFont &font, const QPaintDevice *device = nullptr);
 
-    // The sum of the characters' widths of `text` (QStringView or UTF-8 std::string_view), or -1
-    // for a text that is not plain printable ASCII on one line. `letters`, when given, says
-    // whether it holds a letter (letters are kerned; digits and signs hardly are).
-    qreal sum(QStringView text, bool *letters = nullptr) { return sumOf(text, letters); }
-    qreal sum(std::string_view text, bool *letters = nullptr) { return sumOf(text, letters); }
+    const QFont &font() const;
 
-    // The most the text can take when drawn on one line, or -1 for a text that is not plain.
-    // Drawn, a text is kerned, its advances rounded, and its last glyph may stand out past its
-    // advance: its sum gets an eighth more where letters stand (kerning moves them by far less),
-    // a thirty-second where only digits and signs do (they are hardly kerned), and two pixels.
-    template <typename Text> qreal drawnAtMost(const Text &text)
-    {
-        bool letters = false;
-        const qreal s = sum(text, &letters);
-        return s < 0 ? -1 : s + s / (letters ? 8 : 32) + 2;
-    }
-    // Whether a plain text plainly fits `room` pixels on one line: false for one that may not, or
-    // that is not plain (such a text is laid out to know).
-    template <typename Text> bool plainlyFits(const Text &text, qreal room)
-    {
-        const qreal most = drawnAtMost(text);
-        return most >= 0 && most <= room;
-    }
+    // What one line of text weighs laid out, in 64ths of a pixel (a QStringView, or UTF-8 as a
+    // grid keeps it); -1 for a text it cannot weigh. The font's margin is in it once the font has
+    // been found to need one.
+    int weigh64(QStringView text);
+    int weigh64(std::string_view utf8);
+    // The most the text's width can be in whole pixels: as QFontMetrics::horizontalAdvance gives
+    // it (rounded), or as a width from QFontMetricsF rounded up gives it; -1 as weigh64.
+    template <typename Text> int atMostPx(const Text &text) { return roundedPx(weigh64(text)); }
+    template <typename Text> int atMostCeiledPx(const Text &text) { return ceiledPx(weigh64(text)); }
+    static int roundedPx(int w64) { return w64 < 0 ? -1 : (w64 + 32) >> 6; }
+    static int ceiledPx(int w64) { return w64 < 0 ? -1 : (w64 + 63) >> 6; }
+
+    // The most a figure of the pattern's shape can take (a figure as a format shows it, "9,99,999.99"):
+    // every digit of the pattern taken as the widest any digit can be there. -1 as weigh64.
+    int figureAtMost64(QStringView pattern);
+
+    // A text laid out wider than it weighed (`laidOutPx` whole pixels against its weight `w64`):
+    // the font does more than its pairs tell, and its weights keep a margin from now on. True
+    // when that was so and the font had no margin yet (weights given before are too light).
+    bool noteLaidOut(int w64, int laidOutPx, bool ceiled = false);
+
+    // Whether a text plainly takes one line in `room` pixels, wrapped or not: false for one that
+    // may not, or that cannot be weighed (such a text is laid out to know).
+    bool plainlyFits(QStringView text, int room);
+    bool plainlyFits(std::string_view utf8, int room);
+
+    // The height in pixels of the text wrapped at word boundaries in `room` pixels, as
+    // QFontMetrics::boundingRect gives it with Qt::TextWordWrap; -1 when it cannot tell without
+    // laying the text out.
+    int wrappedHeight(QStringView text, int room);
+
+    struct Table;
 
 private:
-    static unsigned code(QChar ch) { return ch.unicode(); }
-    static unsigned code(char ch) { return static_cast<unsigned char>(ch); }
-
-    template <typename Text> qreal sumOf(const Text &text, bool *letters)
-    {
-        qreal total = 0;
-        bool anyLetter = false;
-        for (const auto ch : text) {
-            const unsigned u = code(ch);
-            if (u < 32 || u >= 127)
-                return -1;
-            if (m_advance[u] < 0)
-                m_advance[u] = m_fm.horizontalAdvance(QChar(char16_t(u)));
-            total += m_advance[u];
-            anyLetter = anyLetter || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
-        }
-        if (letters)
-            *letters = anyLetter;
-        return total;
-    }
-
-    QFontMetricsF m_fm;
-    std::array<qreal, 127> m_advance;
+    std::shared_ptr<Table> m_t;
 };

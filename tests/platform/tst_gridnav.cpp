@@ -77,24 +77,40 @@ void letTimersRun(QeFlexGrid &g)
     g.Refresh();
 }
 
-// Opens the list of the box: each of its choices is drawn whole, the widest too.
+// Opens the list of the box: each of its choices is drawn whole, the widest too. The widest
+// choice as the open list draws it is the same, pixel for pixel, as the list draws it with room
+// to spare, as far as its text reaches there: nothing of it is cut short or cut off.
 void listShowsWhole(QComboBox *combo, const QString &widest)
 {
     combo->showPopup();
     QAbstractItemView *view = combo->view();
     QTRY_VERIFY(view->isVisible());
-    // The room the list's own delegate asks for to draw the widest choice, given its text's
-    // width (a list drawn as a menu adds its check column and margins to it).
     const QModelIndex item = combo->model()->index(combo->findText(widest), 0);
-    QStyleOptionViewItem itemLook;
-    itemLook.initFrom(view);
-    itemLook.font = view->font();
-    itemLook.fontMetrics = view->fontMetrics();
-    const int advance = view->fontMetrics().horizontalAdvance(widest);
-    itemLook.rect = QRect(0, 0, advance, view->fontMetrics().height());
-    const int drawn = std::max(view->itemDelegateForIndex(item)->sizeHint(itemLook, item).width(), advance);
-    QVERIFY2(view->viewport()->width() >= drawn,
-             qPrintable(QStringLiteral("%1 px for %2").arg(view->viewport()->width()).arg(drawn)));
+    view->scrollTo(item);
+    // The item as far as the list's own room shows it.
+    auto drawn = [view, &item] { return view->viewport()->grab(view->visualRect(item) & view->viewport()->rect()).toImage(); };
+    const QImage shown = drawn();
+    // The same list with room to spare.
+    QWidget *popup = view->window();
+    const int was = view->viewport()->width();
+    view->setMaximumWidth(QWIDGETSIZE_MAX);
+    popup->setMaximumWidth(QWIDGETSIZE_MAX);
+    popup->resize(popup->width() + 300, popup->height());
+    QTRY_VERIFY(view->viewport()->width() >= was + 300);
+    const QImage roomy = drawn();
+    QCOMPARE(roomy.height(), shown.height());
+    // Where the choice's text ends with room to spare: the last column of pixels that differs
+    // from the item's ground far right of it.
+    int inkRight = -1;
+    for (int x = 0; x < roomy.width() - 20; ++x)
+        for (int y = 0; y < roomy.height(); ++y)
+            if (roomy.pixel(x, y) != roomy.pixel(roomy.width() - 12, y))
+                inkRight = x;
+    QVERIFY(inkRight > 0);
+    QVERIFY2(inkRight < shown.width(), qPrintable(QStringLiteral("%1 px drawn for a choice reaching %2 px").arg(shown.width()).arg(inkRight)));
+    for (int x = 0; x <= inkRight; ++x)
+        for (int y = 0; y < shown.height(); ++y)
+            QVERIFY2(shown.pixel(x, y) == roomy.pixel(x, y), qPrintable(QStringLiteral("\"%1\" drawn otherwise at %2, %3").arg(widest).arg(x).arg(y)));
     combo->hidePopup();
 }
 
@@ -120,23 +136,29 @@ void TestGridNav::keysMoveOnAHiddenColumn_data()
     QTest::addColumn<int>("fromRow");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("toRow");      // -1: a row further on, -2: a row further back
+    QTest::addColumn<int>("toRow");      // -1: a page further on, -2: a page further back
     QTest::addColumn<bool>("staysInColumn");
+    QTest::addColumn<int>("fixedCols");
     const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
     // A window's key handler moves the cursor itself and keeps the key from the grid.
     const int byWindow = Qt::MetaModifier;
-    QTest::newRow("Down") << 1 << int(Qt::Key_Down) << none << 2 << true;
-    QTest::newRow("Down from out of sight") << 120 << int(Qt::Key_Down) << none << 121 << true;
-    QTest::newRow("Up from out of sight") << 120 << int(Qt::Key_Up) << none << 119 << true;
-    QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << none << 1 << true;
-    QTest::newRow("Down on the last row") << DataRows << int(Qt::Key_Down) << none << DataRows << true;
-    QTest::newRow("PgDn") << 1 << int(Qt::Key_PageDown) << none << -1 << true;
-    QTest::newRow("PgUp") << 120 << int(Qt::Key_PageUp) << none << -2 << true;
-    QTest::newRow("Ctrl+End") << 1 << int(Qt::Key_End) << ctrl << DataRows << false;
-    QTest::newRow("Ctrl+End moved by the window") << 1 << int(Qt::Key_End) << (ctrl | byWindow) << DataRows << true;
-    QTest::newRow("Ctrl+Home") << 120 << int(Qt::Key_Home) << ctrl << 1 << false;
-    QTest::newRow("End") << 120 << int(Qt::Key_End) << none << 120 << false;
-    QTest::newRow("Home") << 120 << int(Qt::Key_Home) << none << 120 << false;
+    QTest::newRow("Down") << 1 << int(Qt::Key_Down) << none << 2 << true << 1;
+    QTest::newRow("Down from out of sight") << 120 << int(Qt::Key_Down) << none << 121 << true << 1;
+    QTest::newRow("Up from out of sight") << 120 << int(Qt::Key_Up) << none << 119 << true << 1;
+    QTest::newRow("Up on the first row") << 1 << int(Qt::Key_Up) << none << 1 << true << 1;
+    QTest::newRow("Down on the last row") << DataRows << int(Qt::Key_Down) << none << DataRows << true << 1;
+    QTest::newRow("PgDn") << 1 << int(Qt::Key_PageDown) << none << -1 << true << 1;
+    QTest::newRow("PgUp") << 120 << int(Qt::Key_PageUp) << none << -2 << true << 1;
+    QTest::newRow("Ctrl+End") << 1 << int(Qt::Key_End) << ctrl << DataRows << false << 1;
+    QTest::newRow("Ctrl+End moved by the window") << 1 << int(Qt::Key_End) << (ctrl | byWindow) << DataRows << true << 1;
+    QTest::newRow("Ctrl+Home") << 120 << int(Qt::Key_Home) << ctrl << 1 << false << 1;
+    QTest::newRow("End") << 120 << int(Qt::Key_End) << none << 120 << false << 1;
+    QTest::newRow("Home") << 120 << int(Qt::Key_Home) << none << 120 << false << 1;
+    // No fixed column stands at the left edge: the row is brought into view by a column that
+    // scrolls, and the view is put back where it stood across.
+    QTest::newRow("Down from out of sight, no fixed column") << 120 << int(Qt::Key_Down) << none << 121 << true << 0;
+    QTest::newRow("PgDn, no fixed column") << 1 << int(Qt::Key_PageDown) << none << -1 << true << 0;
+    QTest::newRow("PgUp, no fixed column") << 120 << int(Qt::Key_PageUp) << none << -2 << true << 0;
 }
 
 void TestGridNav::keysMoveOnAHiddenColumn()
@@ -146,15 +168,28 @@ void TestGridNav::keysMoveOnAHiddenColumn()
     QFETCH(int, modifiers);
     QFETCH(int, toRow);
     QFETCH(bool, staysInColumn);
+    QFETCH(int, fixedCols);
     ListWindow w;
-    QVERIFY(w.show());
     QeFlexGrid &g = *w.g;
-    // The cursor is put on the id column from code, the view left at the top.
+    // Columns wider than the window, so that the view can stand part-way across.
+    for (int c = 0; c < g.Cols(); ++c)
+        g.setColWidth(c, 1800);
+    g.setFixedCols(fixedCols);
+    QVERIFY(w.show());
+    // The cursor is put on the id column from code, the view left at the top and moved across.
     g.Select(fromRow, 1);
     g.Refresh();
     g.setTopRow(1);
     g.Refresh();
-    const int across = g.horizontalScrollBar()->value();
+    QScrollBar *bar = g.horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    g.Refresh();
+    const int across = bar->value();
+    QVERIFY(across > 0);
+    // The rows a page holds.
+    const int page = g.viewport()->height() / g.rowHeight(0);
+    QVERIFY(page > 3);
     if (modifiers & Qt::MetaModifier) {
         modifiers &= ~int(Qt::MetaModifier);
         connect(&g, &QeFlexGrid::KeyDown, &g, [&g](int *code, int shift) {
@@ -165,16 +200,17 @@ void TestGridNav::keysMoveOnAHiddenColumn()
         });
     }
     QTest::keyClick(&g, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // A page key moves by about a page, not a row.
     if (toRow == -1)
-        QVERIFY2(g.Row() > fromRow, qPrintable(QString::number(g.Row())));
+        QVERIFY2(g.Row() >= fromRow + page - 1, qPrintable(QStringLiteral("row %1, a page %2 rows").arg(g.Row()).arg(page)));
     else if (toRow == -2)
-        QVERIFY2(g.Row() < fromRow, qPrintable(QString::number(g.Row())));
+        QVERIFY2(g.Row() <= fromRow - (page - 1), qPrintable(QStringLiteral("row %1, a page %2 rows").arg(g.Row()).arg(page)));
     else
         QCOMPARE(g.Row(), toRow);
     if (staysInColumn) {
         QCOMPARE(g.Col(), 1);
         // A hidden column has no place across: the view stays where it stands.
-        QCOMPARE(g.horizontalScrollBar()->value(), across);
+        QCOMPARE(bar->value(), across);
     } else {
         QVERIFY(!g.ColHidden(g.Col()));
     }
@@ -332,7 +368,8 @@ void TestGridNav::dropDownShowsItsChoicesWhole()
     listShowsWhole(combo, widest);
 }
 
-// A window's drop-down list sized to its widest item opens wide enough to draw it whole.
+// A window's drop-down list sized to its widest item opens wide enough to draw it whole, and so
+// does one whose box is narrower than its choices (a box of a fixed width in its window).
 void TestGridNav::windowListShowsItsChoicesWhole()
 {
     QWidget window;
@@ -342,10 +379,16 @@ void TestGridNav::windowListShowsItsChoicesWhole()
     box->addItems({QStringLiteral("Sales"), widest, QStringLiteral("Receipt")});
     QeControls::FitToItems(box);
     layout->addWidget(box);
+    QComboBox *narrow = QeControls::MakeComboBox(&window, QStringLiteral("cboKind"));
+    narrow->addItems({QStringLiteral("Sales"), widest, QStringLiteral("Receipt")});
+    narrow->setFixedWidth(60);
+    layout->addWidget(narrow);
     layout->addStretch();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     listShowsWhole(box, widest);
+    QVERIFY(narrow->width() < narrow->fontMetrics().horizontalAdvance(widest));
+    listShowsWhole(narrow, widest);
 }
 
 QTEST_MAIN(TestGridNav)

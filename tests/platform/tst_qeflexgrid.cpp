@@ -313,9 +313,13 @@ private slots:
     void topRowKeptThroughAFontChange();
     void heightSetFitsTheRowsNotSeen();
     void leastHeightLoweredFitsTheRowsAgain();
+    void heightKeptGoesWithWhatTheRowDraws_data();
+    void heightKeptGoesWithWhatTheRowDraws();
     void autoSizeFollowsTheWidestDrawnText_data();
     void autoSizeFollowsTheWidestDrawnText();
     void autoSizeOfManyCodesAlike();
+    void autoSizeHoldsTheWidestOfEveryKind_data();
+    void autoSizeHoldsTheWidestOfEveryKind();
 };
 
 // ---- cells -----------------------------------------------------------------------------------
@@ -2932,6 +2936,196 @@ void TestQeFlexGrid::leastHeightLoweredFitsTheRowsAgain()
     QCOMPARE(rowsShortOfTheirTexts(*g, true), QString());
 }
 
+namespace {
+
+// A text of two words that wraps to another number of lines in `other` than in `font` at `room`
+// pixels: its second word repeats the letter whose width differs most between the two, until
+// one font's text takes two lines and the other's one. Empty when none does.
+QString wrapsOtherwise(const QFont &font, const QFont &other, int room)
+{
+    const QFontMetricsF a(font), b(other);
+    QChar letter = QLatin1Char('a');
+    for (char ch = 'a'; ch <= 'z'; ++ch)
+        if (std::abs(a.horizontalAdvance(QLatin1Char(ch)) - b.horizontalAdvance(QLatin1Char(ch)))
+            > std::abs(a.horizontalAdvance(letter) - b.horizontalAdvance(letter)))
+            letter = QLatin1Char(ch);
+    auto lines = [room](const QFont &f, const QString &text) {
+        const QFontMetrics fm(f);
+        return qRound(fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text).height() / double(fm.lineSpacing()));
+    };
+    // A first word of one to twelve dots moves where the second one crosses the room.
+    for (int dots = 1; dots <= 12; ++dots) {
+        for (int n = 1; n < 200; ++n) {
+            const QString text = QString(dots, QLatin1Char('.')) + QLatin1Char(' ') + QString(n, letter);
+            if (lines(font, text) != lines(other, text))
+                return text;
+        }
+    }
+    return QString();
+}
+
+// A list of 2,000 rows in the list windows' font (Calibri, or Carlito with its widths), a short
+// remark on each in a narrow column that wraps, but on row `row`, which holds `text`.
+struct RemarkList {
+    static constexpr int Rows = 2000;
+    enum { SrNo, Remarks, Amount, Cols };
+    QWidget window;
+    QeFlexGrid *g;
+    RemarkList(int row, const QString &text)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        g = new QeFlexGrid(&window);
+        layout->addWidget(g);
+        window.resize(600, 400);
+        QFont font(QStringLiteral("Carlito"));
+        font.setPointSizeF(11.25);
+        g->setFont(font);
+        g->setRedraw(false);
+        g->setCols(Cols);
+        g->setRows(Rows + 1);
+        g->setFormatString(QStringLiteral("SrNo|Remarks|Amount"));
+        g->setColWidth(SrNo, 900);
+        g->setColWidth(Remarks, 1800);
+        g->setColWidth(Amount, 1500);
+        g->setColDataType(Amount, QeFlexGrid::flexDTCurrency);
+        for (int r = 1; r <= Rows; ++r) {
+            g->setTextMatrix(r, SrNo, QString::number(r));
+            g->setTextMatrix(r, Remarks, r == row ? text : QStringLiteral("Bill %1").arg(r));
+            g->setTextMatrix(r, Amount, QString::number(r % 977 * 13.5, 'f', 2));
+        }
+        g->setWordWrap(true);
+    }
+    void fit()
+    {
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+        g->AutoSize(0, Cols - 1);
+        g->setAutoSizeMode(QeFlexGrid::flexAutoSizeColWidth);
+        g->setRedraw(true);
+    }
+    bool show()
+    {
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && deliverDeferred();
+    }
+    // The room a remark's text has in its cell.
+    int room() const
+    {
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        return vb::TwipsToPixels(g->ColWidth(Remarks)) - 1 - 2 * margin;
+    }
+};
+
+} // namespace
+
+// Anything that changes what a row draws makes the height kept for it unknown: after every row's
+// height was asked for (as a print asks), a change of a cell's text, font, bold, italic, size or
+// format, or of its column's format, data type or list, or of the fixed rows, gives the row the
+// height a twin list fitted afresh with the change gives it, whether the row is out of sight
+// (asked for) or in sight (drawn at once).
+void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inSight");
+    for (const char *change : {"text", "bold", "italic", "font name", "font size", "cell format", "column format",
+                               "column data type", "column list", "fixed rows"}) {
+        if (QLatin1String(change) != QLatin1String("fixed rows"))
+            QTest::addRow("%s, out of sight", change) << QString::fromLatin1(change) << false;
+        QTest::addRow("%s, in sight", change) << QString::fromLatin1(change) << true;
+    }
+}
+
+void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inSight);
+    const int row = inSight ? 1 : 1500;
+    const QString remark = QStringLiteral("Being goods sent on approval and kept by the party after the second reminder");
+    // What the row holds before the change, chosen so that the change moves its height.
+    QString text = remark;
+    QFont other;
+    {
+        RemarkList probe(row, QString());
+        const QFont font = probe.g->font();
+        other = font;
+        if (change == QLatin1String("text"))
+            text = QStringLiteral("Cheque 12");
+        else if (change == QLatin1String("bold"))
+            other.setBold(true);
+        else if (change == QLatin1String("italic"))
+            other.setItalic(true);
+        else if (change == QLatin1String("font name"))
+            other.setFamily(QStringLiteral("DejaVu Sans Mono"));
+        if (other != font)
+            text = wrapsOtherwise(font, other, probe.room());
+        else if (change.contains(QLatin1String("format")))
+            text = QStringLiteral("45000");   // a day, shown by the format as a long date
+        else if (change == QLatin1String("column list") || change == QLatin1String("fixed rows"))
+            text = QStringLiteral("7");       // an id, shown by the list as its text
+    }
+    QVERIFY2(!text.isEmpty(), "a text that wraps otherwise");
+    const QString list = QStringLiteral("#7;") + remark + QStringLiteral("|#8;Cash");
+    const QString dateFormat = QStringLiteral("dddd dd mmmm yyyy");
+    auto setUp = [&](RemarkList &l) {
+        if (change == QLatin1String("fixed rows"))
+            l.g->setColComboList(RemarkList::Remarks, list);
+    };
+    auto makeChange = [&](RemarkList &l) {
+        QeFlexGrid *g = l.g;
+        const int c = RemarkList::Remarks;
+        if (change == QLatin1String("text"))
+            g->setTextMatrix(row, c, remark + QStringLiteral(", freight paid by us, lot 4411"));
+        else if (change == QLatin1String("bold"))
+            g->setCell(QeFlexGrid::flexcpFontBold, row, c, true);
+        else if (change == QLatin1String("italic"))
+            g->setCell(QeFlexGrid::flexcpFontItalic, row, c, true);
+        else if (change == QLatin1String("font name"))
+            g->setCell(QeFlexGrid::flexcpFontName, row, c, other.family());
+        else if (change == QLatin1String("font size"))
+            g->setCell(QeFlexGrid::flexcpFontSize, row, c, g->FontSize() + 4);
+        else if (change == QLatin1String("cell format"))
+            g->setCell(QeFlexGrid::flexcpCustomFormat, row, c, dateFormat);
+        else if (change == QLatin1String("column format"))
+            g->setColFormat(c, dateFormat);
+        else if (change == QLatin1String("column data type"))
+            g->setColDataType(c, QeFlexGrid::flexDTBoolean);
+        else if (change == QLatin1String("column list"))
+            g->setColComboList(c, list);
+        else
+            g->setFixedRows(2);
+    };
+
+    RemarkList kept(row, text);
+    setUp(kept);
+    kept.fit();
+    QVERIFY(kept.show());
+    QList<int> first;
+    for (int r = 0; r < kept.g->Rows(); ++r)
+        first << kept.g->RowHeight(r);
+    makeChange(kept);
+    QVERIFY(deliverDeferred());
+
+    RemarkList fresh(row, text);
+    setUp(fresh);
+    makeChange(fresh);
+    fresh.fit();
+    QVERIFY(fresh.show());
+    const int height = fresh.g->RowHeight(row);
+    QVERIFY2(height != first[row], qPrintable(QStringLiteral("the change leaves row %1 %2 twips high").arg(row).arg(height)));
+    if (inSight) {
+        // Drawn at the height at once, before anyone asks for it: the row's section, or the strip
+        // of the fixed rows.
+        if (row < kept.g->FixedRows()) {
+            QCOMPARE(kept.g->horizontalHeader()->height(), fresh.g->horizontalHeader()->height());
+        } else {
+            const QModelIndex cell = kept.g->model()->index(row - kept.g->FixedRows(), RemarkList::Remarks);
+            QCOMPARE(kept.g->visualRect(cell).height(),
+                     fresh.g->visualRect(fresh.g->model()->index(cell.row(), cell.column())).height());
+        }
+        QCOMPARE(rowsShortOfTheirTexts(*kept.g, true), QString());
+    }
+    QCOMPARE(kept.g->RowHeight(row), height);
+}
+
 void TestQeFlexGrid::autoSizeFollowsTheWidestDrawnText_data()
 {
     QTest::addColumn<QString>("wide");
@@ -2991,6 +3185,94 @@ void TestQeFlexGrid::autoSizeOfManyCodesAlike()
     QVERIFY2(width >= vb::PixelsToTwips(widest + 10) && width <= vb::PixelsToTwips(widest + 12),
              qPrintable(QStringLiteral("%1 twips for codes of %2 pixels").arg(width).arg(widest)));
     QVERIFY2(g.AutoSizeTextsMeasured() - before <= 300, qPrintable(QString::number(g.AutoSizeTextsMeasured() - before)));
+}
+
+// A long list's column sized to its texts holds its widest drawn text of every kind, though
+// thousands of texts of that kind are longer: a text of other characters than plain ASCII, a bold
+// cell in the bold font's widths, a cell shown through a format of its own, a column shown
+// through a format or a list, a code of figures among narrower codes of letters that weigh more,
+// and a figure among thousands of its shape that the font draws narrower (Liberation Sans kerns
+// "11"). The widest is found by laying out a handful of texts.
+void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not plain ASCII") << QStringLiteral("rupee");
+    QTest::newRow("bold") << QStringLiteral("bold");
+    QTest::newRow("a format of the cell's own") << QStringLiteral("cell format");
+    QTest::newRow("a column's format") << QStringLiteral("column format");
+    QTest::newRow("a column's list") << QStringLiteral("list");
+    QTest::newRow("figures among letters") << QStringLiteral("figures");
+    QTest::newRow("figures of one shape, kerned") << QStringLiteral("kerned");
+}
+
+void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
+{
+    QFETCH(QString, kind);
+    constexpr int Rows = 4000;
+    QeFlexGrid g;
+    QFont font(kind == QLatin1String("kerned") ? QStringLiteral("Liberation Sans") : QStringLiteral("Carlito"));
+    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : 11.25);
+    g.setFont(font);
+    g.setCols(2);
+    g.setRows(Rows + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(1);
+    g.setTextMatrix(0, 1, QStringLiteral("Text"));
+    const QString rupee = QChar(0x20B9) + QStringLiteral(" ");
+    // The many texts, longer than the widest one, then the widest on a few rows.
+    QString many, wide;
+    if (kind == QLatin1String("rupee")) {
+        many = rupee + QString(40, QLatin1Char('i'));
+        wide = rupee + QString(20, QLatin1Char('W'));
+    } else if (kind == QLatin1String("bold")) {
+        many = QStringLiteral("Total ") + QString(60, QLatin1Char('i'));
+        wide = QString(24, QLatin1Char('W'));
+    } else if (kind == QLatin1String("cell format") || kind == QLatin1String("column format")) {
+        // Shown as dates: "Sunday 5 May 2024" is narrower than "Wednesday 25 September 2024".
+        many = QStringLiteral("2024-05-05");
+        wide = QStringLiteral("2024-09-25");
+    } else if (kind == QLatin1String("list")) {
+        g.setColComboList(1, QStringLiteral("#7;Wholesale Widget Works|#12345;ii"));
+        many = QStringLiteral("12345");
+        wide = QStringLiteral("7");
+    } else if (kind == QLatin1String("kerned")) {
+        many = QStringLiteral("11111");
+        wide = QStringLiteral("98765");
+        QVERIFY(QFontMetrics(font).horizontalAdvance(many) < QFontMetrics(font).horizontalAdvance(wide));
+    } else {
+        // Codes of letters that weigh more by their letters' margin, a code of figures wider.
+        wide = QStringLiteral("1234567890123");
+        const QFontMetrics fm(font);
+        many = QStringLiteral("a");
+        while (fm.horizontalAdvance(many + QLatin1Char('a')) < fm.horizontalAdvance(wide) - 1)
+            many += QLatin1Char('a');
+        QVERIFY(fm.horizontalAdvance(many) < fm.horizontalAdvance(wide));
+    }
+    const QString dates = QStringLiteral("dddd d mmmm yyyy");
+    for (int r = 1; r <= Rows; ++r) {
+        // The wide texts stand first: a choice by length alone takes the later rows on a tie.
+        const bool isWide = kind == QLatin1String("kerned") ? r == Rows
+                            : kind == QLatin1String("figures") ? r == 1 : (r == 1 || r == 2 || r == 3);
+        g.setTextMatrix(r, 1, isWide ? wide : many);
+        if (kind == QLatin1String("bold") && (isWide || r % 40 == 0))
+            g.setCell(QeFlexGrid::flexcpFontBold, r, 1, true);
+        if (kind == QLatin1String("cell format"))
+            g.setCell(QeFlexGrid::flexcpCustomFormat, r, 1, dates);
+    }
+    if (kind == QLatin1String("column format"))
+        g.setColFormat(1, dates);
+    // The widest text as the cells draw it, each in its own font.
+    int widest = 0;
+    for (int r = 0; r <= Rows; ++r)
+        widest = std::max(widest, QFontMetrics(g.Cell(QeFlexGrid::flexcpFont, r, 1).value<QFont>()).horizontalAdvance(g.TextDisplay(r, 1)));
+    QVERIFY(g.TextDisplay(1, 1) != g.TextMatrix(1, 1) || kind == QLatin1String("rupee") || kind == QLatin1String("bold")
+            || kind == QLatin1String("figures") || kind == QLatin1String("kerned"));
+    const qint64 before = g.AutoSizeTextsMeasured();
+    g.AutoSize(1);
+    QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(widest + 10),
+             qPrintable(QStringLiteral("%1 twips for a text of %2 pixels").arg(g.ColWidth(1)).arg(widest)));
+    const qint64 measured = g.AutoSizeTextsMeasured() - before;
+    QVERIFY2(measured <= 8, qPrintable(QStringLiteral("%1 texts laid out").arg(measured)));
 }
 
 QTEST_MAIN(TestQeFlexGrid)

@@ -1,13 +1,16 @@
 // QeFlexGrid, the view and its painting: the delegate that paints and edits body cells, the
-// constructor, keeping the view in step with the store, sizes and looks. The grid's other
-// sections live in QeFlexGrid_cells.cpp, QeFlexGrid_edit.cpp, QeFlexGrid_commit.cpp (an open
-// edit before its window acts) and QeFlexGrid_search.cpp.
+// constructor, keeping the view in step with the store, the fixed columns standing still, the
+// editor kept on its cell, and looks. The grid's other sections live in QeFlexGrid_cells.cpp
+// (cells, formats, columns), QeFlexGrid_rows.cpp, QeFlexGrid_cursor.cpp, QeFlexGrid_fit.cpp
+// (figure widths, columns and rows fitted to their texts), QeFlexGrid_edit.cpp,
+// QeFlexGrid_commit.cpp (an open edit before its window acts) and QeFlexGrid_search.cpp.
 
 #include "platform/QeControls.h"
 #include "platform/QeText.h"
 #include "platform/QeWindowActs.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
+#include "platform/grid/QeItemDraw.h"
 
 #include "platform/VB.h"
 
@@ -22,8 +25,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -162,7 +163,9 @@ public:
         const RowInfo &ri = m_grid->m_store.row(row);
         if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
             o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
-        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        // Most cells show a line of text whole: drawn as the style draws them, laid out once.
+        if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
+            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
         if (fit.ownRoom) {
             // "#" the text margins leave no room for, across the cell.
             painter->save();
@@ -593,7 +596,7 @@ void QeFlexGrid::syncView()
     // place with it at the top: then the view stands at its last place, the least move. The
     // sections take the default height on the way and the scroll bar's range shrinks to fit
     // them, so the row is kept here rather than read back from the bar.
-    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
+    int keepTop = m_rowFit && (d & (DirtyGeometry | DirtyColumns | DirtyFit)) && !(d & DirtyStructure) ? verticalScrollBar()->value() : -1;
     if (d & DirtyStructure) {
         if (m_editing && m_editor)
             cancelEdit();
@@ -687,7 +690,7 @@ void QeFlexGrid::syncView()
     m_syncing = false;
     followScrollBars();
     // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
-    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent)))
+    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent | DirtyFit)))
         fitRowsInSight();
     if (keepTop >= 0 && m_rowFit) {
         // The range is known once the last page is fitted; the rows coming into sight with the
@@ -977,394 +980,6 @@ void QeFlexGrid::applyViewLooks()
         setFrameShape(m_appearance == flexFlat ? QFrame::Box : QFrame::StyledPanel);
     m_header->setSectionResizeMode((m_allowUserResizing & flexResizeColumns) ? QHeaderView::Interactive : QHeaderView::Fixed);
     touch(DirtyPaint);
-}
-
-
-// ---- sizes -------------------------------------------------------------------------------------
-
-void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
-{
-    if (col2 < 0)
-        col2 = col1;
-    if (col1 > col2)
-        std::swap(col1, col2);
-    col1 = std::max(col1, 0);
-    col2 = std::min(col2, Cols() - 1);
-    if (col1 > col2 || Rows() == 0)
-        return;
-    if (m_autoSizeMode == flexAutoSizeRowHeight) {
-        m_rowFit = std::make_unique<RowFitState>();
-        m_rowFit->col1 = col1;
-        m_rowFit->col2 = col2;
-        m_rowFit->extraTwips = extraTwips;
-        // The rows in sight are fitted as the view is brought up to date.
-        touch(DirtyGeometry);
-        return;
-    }
-    const QFontMetrics fm(font());
-    // The most a text can take drawn, from the sum of its characters' widths; -1 for a text
-    // that is not plain printable ASCII on one line.
-    QeCharWidths chars(font());
-    // A column is as wide as the widest text it draws. Every row is looked at when the grid is
-    // small. In a long list the fixed rows and every plain text count, each weighed by the most
-    // it can take drawn (one pass over its characters), never by its length: a text of many
-    // narrow letters draws narrower than a shorter one of wide letters. Only the texts a
-    // weighing cannot tell apart are chosen by their length: the cells of looks of their own
-    // (sums, bold rows), texts of other characters than plain ASCII, and figures shown through
-    // a format (their digits all take one width).
-    constexpr int SampleAll = 3000;
-    constexpr std::size_t Longest = 64;
-    std::vector<int> widths;
-    for (int c = col1; c <= col2; ++c) {
-        std::vector<int> candidates;
-        // Plain one-line texts of the grid's font, by the most each can take drawn, with its row.
-        std::vector<std::pair<qreal, int>> plainTexts;
-        if (Rows() <= SampleAll) {
-            candidates.resize(std::size_t(Rows()));
-            for (int r = 0; r < Rows(); ++r)
-                candidates[std::size_t(r)] = r;
-        } else {
-            // The longest texts of each kind chosen by length (by length, the later row first
-            // on a tie), kept in one pass from the last row up, so a text no longer than the
-            // shortest kept is passed by at once: each heap's least is at its front.
-            using Entry = std::pair<std::size_t, int>;
-            std::vector<Entry> formatted, other;
-            formatted.reserve(Longest + 1);
-            other.reserve(Longest + 1);
-            auto keep = [](std::vector<Entry> &heap, Entry e) {
-                if (heap.size() < Longest) {
-                    heap.push_back(e);
-                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                } else if (e > heap.front()) {
-                    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-                    heap.back() = e;
-                    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-                }
-            };
-            // Whether the column shows its texts as they are stored (no format, list or check
-            // box turns them into others; a sum row shows no list's or check box's text).
-            const auto &ci = m_store.col(c);
-            const bool storedInSums = c < m_fixedCols || ci.format.isEmpty();
-            const bool asStored = storedInSums && (c < m_fixedCols || (!ci.comboHasIds && ci.dataType != flexDTBoolean));
-            plainTexts.reserve(std::size_t(Rows() - m_fixedRows));
-            for (int r = Rows() - 1; r >= m_fixedRows; --r) {
-                const qeflex::CellText &ct = m_store.cell(r, c);
-                if (ct.isEmpty())
-                    continue;
-                if (m_store.format(r, c)) {
-                    keep(formatted, Entry(ct.size(), r));
-                    continue;
-                }
-                if (m_store.row(r).subtotal ? storedInSums : asStored) {
-                    if (const qreal e = chars.drawnAtMost(ct.view()); e >= 0) {
-                        plainTexts.emplace_back(e, r);
-                        continue;
-                    }
-                }
-                keep(other, Entry(ct.size(), r));
-            }
-            for (int r = 0; r < m_fixedRows; ++r)
-                candidates.push_back(r);
-            for (const Entry &e : formatted)
-                candidates.push_back(e.second);
-            for (const Entry &e : other)
-                candidates.push_back(e.second);
-        }
-        int w = 0;
-        for (int r : candidates) {
-            QString t = displayText(r, c);
-            const CellFormat *f = m_store.format(r, c);
-            const bool ownFont = f && (f->has & (CellFormat::HasBold | CellFormat::HasFontName | CellFormat::HasFontSize | CellFormat::HasItalic));
-            if (!ownFont && !(r < m_fixedRows && m_wordWrap) && CellCheckedAt(r, c) == flexNoCheckbox) {
-                const qreal e = chars.drawnAtMost(t);
-                if (e >= 0) {
-                    plainTexts.emplace_back(e, r);
-                    continue;
-                }
-            }
-            int tw = 0;
-            if (ownFont)
-                tw = QFontMetrics(look(r, c).font).horizontalAdvance(t);
-            else if (r < m_fixedRows && m_wordWrap)
-                tw = 0;
-            else
-                tw = fm.horizontalAdvance(t);
-            ++m_autoSizeMeasured;
-            if (!t.contains(QLatin1Char('\n')))
-                w = std::max(w, tw);
-            else
-                for (const QString &line : t.split(QLatin1Char('\n')))
-                    w = std::max(w, fm.horizontalAdvance(line));
-            if (CellCheckedAt(r, c) != flexNoCheckbox)
-                w = std::max(w, tw + 20);
-        }
-        // Plain texts are measured widest first, by the most they can take drawn, and only while
-        // one could still be wider than the widest measured: a column of thousands of texts
-        // measures a handful of them. Past the most it measures (a column of codes all alike,
-        // each of which could be the widest), a text counts at the sum of its characters'
-        // widths, which their drawn width hardly passes.
-        constexpr int MostMeasured = 256;
-        std::make_heap(plainTexts.begin(), plainTexts.end());
-        for (int measured = 0; !plainTexts.empty(); ++measured) {
-            std::pop_heap(plainTexts.begin(), plainTexts.end());
-            const auto [e, r] = plainTexts.back();
-            plainTexts.pop_back();
-            if (e <= w)
-                break;
-            const QString t = displayText(r, c);
-            if (measured == MostMeasured) {
-                w = std::max(w, int(std::ceil(chars.sum(t))));
-                break;
-            }
-            ++m_autoSizeMeasured;
-            w = std::max(w, fm.horizontalAdvance(t));
-        }
-        widths.push_back(w + 10);
-    }
-    if (equal) {
-        const int m = *std::max_element(widths.begin(), widths.end());
-        std::fill(widths.begin(), widths.end(), m);
-    }
-    for (int c = col1; c <= col2; ++c) {
-        m_store.col(c).widthTwips = vb::PixelsToTwips(widths[std::size_t(c - col1)]) + extraTwips;
-        m_store.col(c).userWidth = false;
-        m_store.col(c).userNarrowed = false;
-    }
-    touch(DirtyGeometry);
-}
-
-// ---- rows fitted to their texts ----------------------------------------------------------------
-// Only the rows in sight are fitted, and further rows as they come into sight; a row not seen
-// since the fit last changed keeps the height it had (the grid's default at first) until it is
-// seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
-// rows in sight are fitted again at once, every other row when it next comes into sight, so a
-// width change costs what one screen costs, however many rows the grid has.
-
-void QeFlexGrid::settleRowFit() const
-{
-    RowFitState &f = *m_rowFit;
-    f.col2 = std::min(f.col2, Cols() - 1);
-    const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
-    // What the texts are measured at: the grid's font, wrapped or not, in the room each column
-    // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
-    bool moved = f.generation == 0 || f.rowHeightMin != m_rowHeightMin;
-    f.rowHeightMin = m_rowHeightMin;
-    if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
-        f.font = font();
-        f.wordWrap = m_wordWrap;
-        f.chars.emplace(f.font);
-        f.metrics.emplace(f.font);
-        f.lineH = f.metrics->height();
-        // A figure holds no place to wrap: it takes one line, which is no taller than a row of
-        // one line where the font's line says so.
-        const int figureH = f.metrics->boundingRect(QRect(0, 0, 1000, 1000000), f.wordWrap ? int(Qt::TextWordWrap) : 0,
-                                                    QStringLiteral("0")).height();
-        f.oneLineKeepsHeight = std::max(figureH, f.lineH) <= f.lineH;
-        f.heights.assign(std::size_t(n), {});
-        f.bodyRoom.assign(std::size_t(n), -2);
-        f.fixedRoom.assign(std::size_t(n), -2);
-        moved = true;
-    }
-    for (int i = 0; i < n; ++i) {
-        const int c = f.col1 + i;
-        const int px = vb::TwipsToPixels(ColWidth(c));
-        const bool hidden = m_store.col(c).hidden;
-        const int room = hidden ? -1 : textRoomPx(px);
-        if (room != f.bodyRoom[std::size_t(i)]) {
-            f.bodyRoom[std::size_t(i)] = room;
-            f.heights[std::size_t(i)].clear();
-            moved = true;
-        }
-        const int fixedRoom = hidden ? -1 : px - 6;
-        if (fixedRoom != f.fixedRoom[std::size_t(i)]) {
-            f.fixedRoom[std::size_t(i)] = fixedRoom;
-            moved = true;
-        }
-    }
-    if (moved) {
-        if (++m_fitGeneration == 0)
-            ++m_fitGeneration;
-        f.generation = m_fitGeneration;
-    }
-}
-
-bool QeFlexGrid::rowFitCurrent(int row) const
-{
-    return m_store.row(row).fitGeneration == m_rowFit->generation;
-}
-
-namespace {
-
-// The most texts whose heights a column keeps known.
-constexpr qsizetype KnownHeightsKept = 4096;
-
-bool isPlainFigure(std::string_view t)
-{
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char ch = t[i];
-        if (!((ch >= '0' && ch <= '9') || ch == '.' || ch == ',' || (ch == '-' && i == 0)))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-int QeFlexGrid::fittedRowTwips(int r) const
-{
-    const RowFitState &f = *m_rowFit;
-    ++m_rowFitWork.rowsFitted;
-    const int n = int(f.bodyRoom.size());
-    const QFontMetrics &fm = *f.metrics;
-    const int oneLine = f.lineH + 4;
-    const int flags = f.wordWrap ? int(Qt::TextWordWrap) : 0;
-    auto heightOf = [this, flags](const QFontMetrics &m, const QString &t, int room) {
-        ++m_rowFitWork.textsMeasured;
-        return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
-    };
-    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
-    int h = oneLine;
-    const bool fixedRow = r < m_fixedRows;
-    for (int i = 0; i < n; ++i) {
-        const int c = f.col1 + i;
-        const int room = fixedRow ? f.fixedRoom[std::size_t(i)] : f.bodyRoom[std::size_t(i)];
-        const qeflex::CellText &ct = m_store.cell(r, c);
-        if (room < 0 || ct.isEmpty())
-            continue;
-        const ColInfo &ci = m_store.col(c);
-        const CellFormat *cf = m_store.format(r, c);
-        const bool ownFont = cf && (cf->has & OwnFont);
-        // The text as it shows: only a format, a list's text or a check box makes it another.
-        const bool asKept = fixedRow || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean
-                                         && !(cf && (cf->has & CellFormat::HasFormat)));
-        if (asKept && !ownFont) {
-            if (!fixedRow && ci.figures && f.oneLineKeepsHeight && isPlainFigure(ct.view()))
-                continue;
-            if (m_rowFit->chars->plainlyFits(ct.view(), room))
-                continue;
-        }
-        const QString t = asKept ? ct.text() : displayText(r, c);
-        if (t.isEmpty())
-            continue;
-        int th = 0;
-        if (ownFont || fixedRow) {
-            th = heightOf(QFontMetrics(look(r, c).font), t, room);
-        } else {
-            QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
-            auto it = known.constFind(t);
-            if (it == known.cend()) {
-                // Texts that come back (account names, set remarks) are few; a list of a
-                // narration per row would otherwise keep every text scrolled past.
-                if (known.size() >= KnownHeightsKept)
-                    known.clear();
-                it = known.insert(t, heightOf(fm, t, room));
-            }
-            th = it.value();
-        }
-        h = std::max(h, std::max(th, f.lineH) + 4);
-    }
-    // A row of one line has no height of its own where the grid's least height gives it what
-    // the fit would.
-    const int twips = vb::PixelsToTwips(h) + f.extraTwips;
-    const bool plain = (h == oneLine && f.extraTwips == 0) || twips <= m_rowHeightMin;
-    return plain ? -1 : twips;
-}
-
-bool QeFlexGrid::fitRow(int row)
-{
-    const int twips = fittedRowTwips(row);
-    RowInfo &ri = m_store.row(row);
-    ri.fitGeneration = m_rowFit->generation;
-    if (ri.heightTwips == twips)
-        return false;
-    ri.heightTwips = twips;
-    return true;
-}
-
-int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
-{
-    const int row = m_visibleRows[std::size_t(viewRow)];
-    if (!rowFitCurrent(row))
-        fitRow(row);
-    const int px = rowHeightPx(row);
-    QHeaderView *rowHeader = verticalHeader();
-    if (rowHeader->sectionSize(viewRow) != px) {
-        rowHeader->resizeSection(viewRow, px);
-        *sized = true;
-    }
-    return px;
-}
-
-void QeFlexGrid::fitRowsInSight()
-{
-    // Rows being made anew are fitted once the view has them (the next sync).
-    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure))
-        return;
-    m_fittingRows = true;
-    const auto done = qScopeGuard([this] { m_fittingRows = false; });
-    settleRowFit();
-    // The fixed rows are always in sight; the strip above the body is as tall as they are.
-    bool fixedMoved = false;
-    for (int r = 0; r < m_fixedRows && r < Rows(); ++r)
-        if (!rowFitCurrent(r))
-            fixedMoved = fitRow(r) || fixedMoved;
-    if (fixedMoved) {
-        const int fh = fixedAreaHeightPx();
-        m_header->setFixedHeight(std::max(fh, 0));
-        m_header->setVisible(fh > 0);
-        m_header->viewport()->update();
-    }
-    const int count = int(m_visibleRows.size());
-    if (count == 0)
-        return;
-    QHeaderView *rowHeader = verticalHeader();
-    bool sized = false;
-    // Sections are sized with the header's drawing off (see syncView).
-    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
-    rowHeader->setUpdatesEnabled(false);
-    // From the top row in sight down to the view's bottom edge, then the rows of the last page,
-    // whose heights set how far the view scrolls. The view keeps its top row where it stands as
-    // the rows below it change (it scrolls by rows); at the end of the rows it keeps the last
-    // row at the bottom edge, which may bring more rows into sight: they are fitted in turn.
-    for (int pass = 0; pass < 4; ++pass) {
-        sized = false;
-        const int viewH = viewport()->height();
-        int vr = rowAt(0);
-        if (vr < 0)
-            vr = std::clamp(verticalScrollBar()->value(), 0, count - 1);
-        for (int y = rowViewportPosition(vr); vr < count && y < viewH; ++vr)
-            y += fitViewRow(vr, &sized);
-        for (int y = 0, last = count - 1; last >= 0 && y <= viewH; --last)
-            y += fitViewRow(last, &sized);
-        if (!sized)
-            break;
-        updateGeometries();
-        viewport()->update();
-    }
-    if (!headerHeldOff)
-        rowHeader->setUpdatesEnabled(true);
-}
-
-void QeFlexGrid::fitRowsAbove(int viewRow)
-{
-    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
-        return;
-    m_fittingRows = true;
-    const auto done = qScopeGuard([this] { m_fittingRows = false; });
-    settleRowFit();
-    QHeaderView *rowHeader = verticalHeader();
-    const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
-    rowHeader->setUpdatesEnabled(false);
-    bool sized = false;
-    // The view brings a row below its bottom edge up to that edge, with as many rows above it as
-    // the view's height takes.
-    const int viewH = viewport()->height();
-    for (int vr = viewRow, y = 0; vr >= 0 && y <= viewH; --vr)
-        y += fitViewRow(vr, &sized);
-    if (!headerHeldOff)
-        rowHeader->setUpdatesEnabled(true);
-    if (sized)
-        updateGeometries();
 }
 
 void QeFlexGrid::fitEditor(QWidget *editor)

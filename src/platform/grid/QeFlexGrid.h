@@ -396,7 +396,9 @@ public:
     // wrapping does, they are fitted again, until the columns are made anew or a row's height is
     // set. Only the rows in sight are fitted, and further rows as they come into sight (a scroll,
     // a jump, a resize): a row not seen since the last change keeps the height it had until it
-    // is seen, the top row in sight staying where it stands; RowHeight of such a row fits it.
+    // is seen, the top row in sight staying where it stands; RowHeight of such a row fits it. A
+    // change of what a row draws (a cell's text, font or format; its column's format, data type
+    // or list; the fixed rows) fits that row again: at once in sight, when asked for otherwise.
     void AutoSize(int col1, int col2 = -1, bool equal = false, int extraTwips = 0);
     int AutoSizeMode() const { return m_autoSizeMode; }
     void setAutoSizeMode(int mode) { m_autoSizeMode = mode; }
@@ -529,8 +531,11 @@ private:
     friend class QeFlexGridHeader;
     friend class QeFlexGridDelegate;
 
-    // DirtyGeometry: row heights and column widths; DirtyColumns: column widths alone.
-    enum Dirty : unsigned { DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8, DirtyColumns = 16 };
+    // DirtyGeometry: row heights and column widths; DirtyColumns: column widths alone; DirtyFit:
+    // rows kept fitted whose heights are unknown again (what they draw changed).
+    enum Dirty : unsigned {
+        DirtyPaint = 1, DirtyCurrent = 2, DirtyGeometry = 4, DirtyStructure = 8, DirtyColumns = 16, DirtyFit = 32,
+    };
 
     bool validCell(int row, int col) const { return row >= 0 && col >= 0 && row < Rows() && col < Cols(); }
     bool isFixedCell(int row, int col) const { return row < m_fixedRows || col < m_fixedCols; }
@@ -621,11 +626,19 @@ private:
     // to it (its height in pixels; `sized` set when the section moved); the rows in sight
     // fitted, with the last page of rows (which sets the vertical scroll bar's range); the rows
     // a scroll to a view row may bring into sight fitted first.
+    // The width in pixels of the widest text each column of col1..col2 draws (AutoSize).
+    std::vector<int> widestTexts(int col1, int col2) const;
     struct RowFitState;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;
     int fittedRowTwips(int row) const;
     bool fitRow(int row);
+    // What a row draws changed (a text, a font, a format of a cell of its own): the height kept
+    // for it is unknown again, so it is fitted anew when it is asked for or in sight. The same
+    // for every row at once, one step whatever their number, when what all of them draw changed
+    // (a column's format, data type or list, the fixed rows).
+    void rowDrawsAnew(int row);
+    void rowsDrawAnew();
     int fitViewRow(int viewRow, bool *sized);
     void fitRowsInSight();
     void fitRowsAbove(int viewRow);
@@ -667,7 +680,7 @@ private:
     mutable std::vector<int> m_roomTwips;         // widths of columns that give room; -1: none
     mutable bool m_roomStale = true;
     mutable FigureCost m_figureWork;
-    qint64 m_autoSizeMeasured = 0;
+    mutable qint64 m_autoSizeMeasured = 0;
     std::vector<int> m_visibleRows;              // grid rows shown in the body, in order
     bool m_mayFold = false;                      // a node is collapsed or a row folded
     bool m_foldsStale = false;                   // the rows' folded marks want settling

@@ -1,16 +1,13 @@
-// QeFlexGrid's data: the grid's shape, cells and their formats, rows, columns, and the cursor
-// and selection. The view that shows them is in QeFlexGrid.cpp.
+// QeFlexGrid's data: the grid's shape, cells and their formats, and the columns' settings. Rows
+// are in QeFlexGrid_rows.cpp, the cursor in QeFlexGrid_cursor.cpp, what is fitted to the texts
+// and figures in QeFlexGrid_fit.cpp; the view that shows them is in QeFlexGrid.cpp.
 
-#include "platform/QeFigureBoxes.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
 
 #include "platform/VB.h"
 
 #include <QFontMetrics>
-#include <QItemSelection>
-#include <QStyle>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <charconv>
@@ -155,10 +152,12 @@ void QeFlexGrid::setFixedRows(int rows)
     if (rows > Rows())
         setRows(rows);
     if (rows != m_fixedRows) {
-        // Rows became data rows or stopped being ones: the figures are counted again.
+        // Rows became data rows or stopped being ones: the figures are counted again, and the
+        // rows are measured as what they are now.
         for (int c = 0; c < Cols(); ++c)
             m_store.col(c).tally.broken = true;
         figuresStale();
+        rowsDrawAnew();
     }
     m_fixedRows = rows;
     if (m_row >= 0 && m_row < m_fixedRows)
@@ -200,6 +199,7 @@ void QeFlexGrid::setFormatString(const QString &format)
         if (align >= 0)
             m_store.col(c).alignment = align;
         m_store.cell(0, c).set(t);
+        rowDrawsAnew(0);
         m_store.col(c).widthTwips = vb::PixelsToTwips(fm.horizontalAdvance(t) + 10);
         m_store.col(c).userWidth = false;
         m_store.col(c).userNarrowed = false;
@@ -260,6 +260,7 @@ void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
     m_store.cell(row, col).assign(utf8);
     if (figures)
         countFigure(row, col, +1);
+    rowDrawsAnew(row);
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
@@ -587,6 +588,9 @@ void QeFlexGrid::setCell(int setting, int row1, int col1, int row2, int col2, co
             m_store.pruneFormat(r, c);
             if (recount)
                 countFigure(r, c, +1);
+            // A font or format of the cell's own changes what its row draws.
+            if (looks)
+                rowDrawsAnew(r);
         }
     }
     touch(DirtyPaint);
@@ -682,6 +686,14 @@ void QeFlexGrid::Clear(int where, int what)
     }
     if (looksGo && !textsGo)
         countFigures(r1, c1, r2, c2, +1);
+    // The rows emptied draw otherwise now.
+    if (textsGo || looksGo) {
+        if (where == flexClearEverywhere)
+            rowsDrawAnew();
+        else
+            for (int r = r1; r <= r2; ++r)
+                rowDrawsAnew(r);
+    }
     if (what == flexClearEverything && where == flexClearEverywhere) {
         for (int r = 0; r < Rows(); ++r) {
             RowInfo &ri = m_store.row(r);
@@ -695,194 +707,6 @@ void QeFlexGrid::Clear(int where, int what)
         touch(DirtyStructure);
     }
     touch(DirtyPaint);
-}
-
-// ---- rows ------------------------------------------------------------------------------------
-
-QVariant QeFlexGrid::RowData(int row) const
-{
-    return row >= 0 && row < Rows() ? m_store.row(row).data : QVariant();
-}
-
-void QeFlexGrid::setRowData(int row, const QVariant &data)
-{
-    if (row >= 0 && row < Rows())
-        m_store.row(row).data = data;
-}
-
-bool QeFlexGrid::RowHidden(int row) const
-{
-    return row >= 0 && row < Rows() && m_store.row(row).hidden;
-}
-
-bool QeFlexGrid::RowFolded(int row) const
-{
-    if (row < 0 || row >= Rows())
-        return false;
-    if (m_foldsStale)
-        const_cast<QeFlexGrid *>(this)->settleFolds();
-    return m_store.row(row).folded;
-}
-
-void QeFlexGrid::setRowHidden(int row, bool hidden)
-{
-    if (row < 0 || row >= Rows() || m_store.row(row).hidden == hidden)
-        return;
-    // A row put out of sight goes with what is being typed into it, as a removed row does.
-    if (hidden && m_editing && m_editRow == row)
-        FinishEditing(false);
-    // A hidden row's figures size nothing; shown again, they count again.
-    countRowFigures(row, -1);
-    m_store.row(row).hidden = hidden;
-    countRowFigures(row, +1);
-    touch(DirtyStructure);
-}
-
-int QeFlexGrid::RowHeight(int row) const
-{
-    if (row < 0 || row >= Rows())
-        return 0;
-    // A row kept fitted to its texts that has not been fitted since the fit last changed is
-    // fitted now, and keeps its height for the fit's generation: a print or an export asks for
-    // every row, and a second one measures nothing again. Its section takes the height when the
-    // row comes into sight.
-    if (m_rowFit) {
-        settleRowFit();
-        if (!rowFitCurrent(row))
-            const_cast<QeFlexGrid *>(this)->fitRow(row);
-    }
-    const int t = m_store.row(row).heightTwips;
-    return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(defaultRowHeightPx());
-}
-
-void QeFlexGrid::setRowHeight(int row, int twips)
-{
-    if (row < 0 || row >= Rows())
-        return;
-    // A height set stands: the rows are no longer kept fitted to their texts, and keep the
-    // heights their texts give them now, those not yet seen too.
-    if (m_rowFit) {
-        settleRowFit();
-        for (int r = 0; r < Rows(); ++r)
-            if (!rowFitCurrent(r))
-                fitRow(r);
-        m_rowFit.reset();
-    }
-    m_store.row(row).heightTwips = twips < 0 ? -1 : twips;
-    m_rowHeightsSet = true;
-    touch(DirtyGeometry);
-}
-
-void QeFlexGrid::setRowHeightMin(int twips)
-{
-    m_rowHeightMin = std::max(0, twips);
-    m_rowHeightsSet = true;
-    touch(DirtyGeometry);
-}
-
-bool QeFlexGrid::IsSubtotal(int row) const
-{
-    return row >= 0 && row < Rows() && m_store.row(row).subtotal;
-}
-
-void QeFlexGrid::setIsSubtotal(int row, bool on)
-{
-    if (row < 0 || row >= Rows() || m_store.row(row).subtotal == on)
-        return;
-    countRowFigures(row, -1);
-    m_store.row(row).subtotal = on;
-    countRowFigures(row, +1);
-    touch(DirtyStructure);
-}
-
-int QeFlexGrid::RowOutlineLevel(int row) const
-{
-    return row >= 0 && row < Rows() ? m_store.row(row).outlineLevel : 0;
-}
-
-void QeFlexGrid::setRowOutlineLevel(int row, int level)
-{
-    if (row < 0 || row >= Rows())
-        return;
-    m_store.row(row).outlineLevel = int16_t(level);
-    touch(DirtyStructure);
-}
-
-int QeFlexGrid::IsCollapsed(int row) const
-{
-    if (row < 0 || row >= Rows())
-        return flexOutlineExpanded;
-    return m_store.row(row).collapsed ? flexOutlineCollapsed : flexOutlineExpanded;
-}
-
-void QeFlexGrid::setIsCollapsed(int row, int state)
-{
-    if (row < 0 || row >= Rows())
-        return;
-    const bool collapsed = state == flexOutlineCollapsed;
-    if (m_store.row(row).collapsed == collapsed)
-        return;
-    m_store.row(row).collapsed = collapsed;
-    m_mayFold = true;
-    touch(DirtyStructure);
-    emit AfterCollapse(row, state);
-}
-
-void QeFlexGrid::AddItem(const QString &item, int position)
-{
-    const int at = (position < 0 || position > Rows()) ? Rows() : position;
-    m_store.insertRows(at, 1);
-    const QStringList parts = item.split(QLatin1Char('\t'));
-    for (int c = 0; c < int(parts.size()) && c < Cols(); ++c)
-        putText(at, c, parts[c]);
-    touch(DirtyStructure);
-}
-
-void QeFlexGrid::RemoveItem(int row)
-{
-    if (row < 0)
-        row = m_row;
-    if (row < 0 || row >= Rows())
-        return;
-    if (m_editing && m_editRow == row)
-        FinishEditing(false);
-    countRowFigures(row, -1);
-    m_store.removeRows(row, 1);
-    if (m_fixedRows > Rows())
-        m_fixedRows = Rows();
-    auto adjust = [this, row](int r) {
-        if (r > row)
-            return r - 1;
-        if (r == row && r >= Rows())
-            return Rows() - 1 >= m_fixedRows ? Rows() - 1 : -1;
-        return r;
-    };
-    m_row = adjust(m_row);
-    m_rowSel = adjust(m_rowSel);
-    touch(DirtyStructure);
-}
-
-int QeFlexGrid::FindRow(const QVariant &item, int startRow, int col, bool caseSensitive, bool fullMatch) const
-{
-    const int first = startRow < 0 ? m_fixedRows : startRow;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString wanted = item.toString();
-    for (int r = std::max(0, first); r < Rows(); ++r) {
-        QString have;
-        if (col < 0) {
-            const QVariant &d = m_store.row(r).data;
-            if (!d.isValid())
-                continue;
-            have = d.toString();
-        } else if (col < Cols()) {
-            have = m_store.cell(r, col).text();
-        } else {
-            return -1;
-        }
-        if (fullMatch ? have.compare(wanted, cs) == 0 : have.startsWith(wanted, cs))
-            return r;
-    }
-    return -1;
 }
 
 // ---- columns ---------------------------------------------------------------------------------
@@ -1065,6 +889,7 @@ void QeFlexGrid::setColFormat(int col, const QString &format)
         return;
     m_store.col(col).format = format;
     updateFigureKind(col);
+    rowsDrawAnew();
     touch(DirtyPaint);
 }
 
@@ -1076,356 +901,8 @@ void QeFlexGrid::setColDataType(int col, int type)
         return;
     m_store.col(col).dataType = type;
     updateFigureKind(col);
+    rowsDrawAnew();
     touch(DirtyPaint);
-}
-
-// ---- figures -----------------------------------------------------------------------------
-
-namespace {
-
-// The data types of numbers (short, long, single, double, currency, decimal, 64-bit long).
-bool isNumberType(int type)
-{
-    switch (type) {
-    case QeFlexGrid::flexDTShort: case QeFlexGrid::flexDTLong: case QeFlexGrid::flexDTSingle:
-    case QeFlexGrid::flexDTDouble: case QeFlexGrid::flexDTCurrency: case QeFlexGrid::flexDTDecimal:
-    case QeFlexGrid::flexDTLong8:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A number format ("#.00", "##,##,###.00", "0.00"): digit places and no letters, which only
-// date and text formats have.
-bool isNumberFormat(const QString &format)
-{
-    bool digits = false;
-    for (const QChar ch : format) {
-        if (ch == QLatin1Char('#') || ch == QLatin1Char('0'))
-            digits = true;
-        else if (ch.isLetter())
-            return false;
-    }
-    return digits;
-}
-
-// The shape of a plain decimal figure as cells keep it ("-1234.5"): its sign, whole digits and
-// decimals. Anything else is not plain.
-struct FigureShape {
-    bool plain = false;
-    bool negative = false;
-    int whole = 0;
-    int decimals = 0;
-};
-
-FigureShape shapeOf(std::string_view s)
-{
-    FigureShape f;
-    std::size_t i = 0;
-    if (i < s.size() && s[i] == '-') {
-        f.negative = true;
-        ++i;
-    }
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char ch = s[i];
-        if (ch >= '0' && ch <= '9')
-            ++(point ? f.decimals : f.whole);
-        else if (ch == '.' && !point)
-            point = true;
-        else
-            return f;
-    }
-    f.plain = f.whole + f.decimals > 0 && f.whole < 100 && f.decimals < 100;
-    return f;
-}
-
-// The font's widest digit, and the width of a text of figures with every digit drawn as it.
-QChar widestDigit(const QFontMetrics &fm)
-{
-    QChar widest = QLatin1Char('0');
-    for (char d = '1'; d <= '9'; ++d)
-        if (fm.horizontalAdvance(QLatin1Char(d)) > fm.horizontalAdvance(widest))
-            widest = QLatin1Char(d);
-    return widest;
-}
-
-int widestDigitsWidth(const QFontMetrics &fm, QChar widest, QString text)
-{
-    for (QChar &ch : text)
-        if (ch.isDigit())
-            ch = widest;
-    return fm.horizontalAdvance(text);
-}
-
-constexpr uint32_t OwnLooks = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName
-                              | CellFormat::HasFontSize | CellFormat::HasFormat;
-
-// A plain figure's shape as a tally key: sign, whole digits, decimals.
-uint32_t shapeKey(const FigureShape &f)
-{
-    return (uint32_t(f.negative) << 16) | (uint32_t(f.whole) << 8) | uint32_t(f.decimals);
-}
-bool keyNegative(uint32_t key) { return (key >> 16) != 0; }
-int keyWhole(uint32_t key) { return int((key >> 8) & 0xFF); }
-int keyDecimals(uint32_t key) { return int(key & 0xFF); }
-
-} // namespace
-
-bool QeFlexGrid::ColHoldsFigures(int col) const { return col >= 0 && col < Cols() && m_store.col(col).figures; }
-
-void QeFlexGrid::setColFigureRule(int col, const QeFigure::Rule &rule)
-{
-    if (col < 0 || col >= Cols())
-        return;
-    ColInfo &ci = m_store.col(col);
-    ci.figLargest = (rule.minimum < Currency() ? QStringLiteral("-") : QString()) + rule.maximum.toFixed(rule.decimals);
-    if (!isNumberType(ci.dataType))
-        setColDataType(col, flexDTCurrency);
-    ci.figStale = true;
-    touch(DirtyColumns);
-}
-
-void QeFlexGrid::updateFigureKind(int col)
-{
-    ColInfo &ci = m_store.col(col);
-    const bool figures = isNumberType(ci.dataType) || isNumberFormat(ci.format);
-    if (figures != ci.figures) {
-        ci.figures = figures;
-        ci.tally.clear();
-        // Cells set before the column was made a figure column are counted once, now.
-        if (figures)
-            recountFigures(col);
-    } else if (!ci.tally.measured.empty()) {
-        // The format shapes how the figures show: cells measured one by one are measured again.
-        ci.tally.broken = true;
-    }
-    ci.figStale = true;
-    touch(DirtyColumns);
-}
-
-QeFlexGrid::FigureCount QeFlexGrid::figureCountOf(int row, int col, bool measure) const
-{
-    FigureCount out;
-    const ColInfo &ci = m_store.col(col);
-    if (!ci.figures || row < m_fixedRows)
-        return out;
-    const RowInfo &ri = m_store.row(row);
-    const qeflex::CellText &ct = m_store.cell(row, col);
-    if (ri.hidden || ri.folded || ct.isEmpty())
-        return out;
-    const FigureShape f = shapeOf(ct.view());
-    const CellFormat *fmt = m_store.format(row, col);
-    const bool ownLooks = ri.subtotal || (fmt && (fmt->has & OwnLooks));
-    if (f.plain && !ownLooks) {
-        out.kind = FigureCount::Shape;
-        out.key = shapeKey(f);
-        return out;
-    }
-    // Measured as it shows. Only a figure sizes the column; a word in it (a caption,
-    // "Overflow") does not.
-    const QString shown = displayText(row, col);
-    if (!parseCellNumber(shown.toUtf8().constData()).ok)
-        return out;
-    out.kind = FigureCount::Measured;
-    if (!measure)
-        return out;
-    ++m_figureWork.widthsMeasured;
-    const QFont font = ownLooks ? look(row, col).font : this->font();
-    out.key = uint32_t(std::max(0, QFontMetrics(font).horizontalAdvance(shown)));
-    return out;
-}
-
-void QeFlexGrid::countFigure(int row, int col, int delta)
-{
-    ColInfo &ci = m_store.col(col);
-    if (!ci.figures)
-        return;
-    const FigureCount f = figureCountOf(row, col);
-    if (f.kind == FigureCount::None)
-        return;
-    qeflex::FigureTally &t = ci.tally;
-    bool changed;
-    if (f.kind == FigureCount::Shape)
-        changed = delta > 0 ? qeflex::FigureTally::add(t.shapes, f.key) : t.take(t.shapes, f.key);
-    else
-        changed = delta > 0 ? qeflex::FigureTally::add(t.measured, int32_t(f.key)) : t.take(t.measured, int32_t(f.key));
-    if (changed) {
-        ci.figStale = true;
-        touch(DirtyColumns);
-    }
-}
-
-void QeFlexGrid::countRowFigures(int row, int delta)
-{
-    if (row < m_fixedRows || row >= Rows())
-        return;
-    for (int c = 0; c < Cols(); ++c)
-        if (m_store.col(c).figures)
-            countFigure(row, c, delta);
-}
-
-void QeFlexGrid::countFigures(int row1, int col1, int row2, int col2, int delta)
-{
-    row1 = std::max(row1, m_fixedRows);
-    row2 = std::min(row2, Rows() - 1);
-    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
-        if (!m_store.col(c).figures)
-            continue;
-        for (int r = row1; r <= row2; ++r)
-            countFigure(r, c, delta);
-    }
-}
-
-namespace {
-// Whether a cell holds exactly `text` already (looked at only as far as plain ASCII goes).
-bool holdsAlready(std::string_view held, const QString &text)
-{
-    if (held.size() != std::size_t(text.size()))
-        return false;
-    const QChar *t = text.constData();
-    for (std::size_t i = 0; i < held.size(); ++i)
-        if (t[i].unicode() >= 0x80 || char(t[i].unicode()) != held[i])
-            return false;
-    return true;
-}
-} // namespace
-
-void QeFlexGrid::putText(int row, int col, const QString &text)
-{
-    const bool figures = m_store.col(col).figures;
-    // A window that works its figures out again puts most of them back as they were: the
-    // column's tally stays as it is.
-    if (figures && holdsAlready(m_store.cell(row, col).view(), text))
-        return;
-    if (figures)
-        countFigure(row, col, -1);
-    m_store.cell(row, col).set(text);
-    if (figures)
-        countFigure(row, col, +1);
-}
-
-void QeFlexGrid::forgetFigures(int col1, int col2)
-{
-    for (int c = std::max(col1, 0); c <= col2 && c < Cols(); ++c) {
-        ColInfo &ci = m_store.col(c);
-        ci.tally.clear();
-        ci.figStale = true;
-    }
-    touch(DirtyColumns);
-}
-
-void QeFlexGrid::recountFigures(int col) const
-{
-    const ColInfo &ci = m_store.col(col);
-    qeflex::FigureTally &t = ci.tally;
-    t.clear();
-    for (int r = m_fixedRows; r < Rows(); ++r) {
-        const FigureCount f = figureCountOf(r, col);
-        if (f.kind == FigureCount::Shape)
-            qeflex::FigureTally::add(t.shapes, f.key);
-        else if (f.kind == FigureCount::Measured)
-            qeflex::FigureTally::add(t.measured, int32_t(f.key));
-    }
-    m_figureWork.rowsWalked += std::max(0, Rows() - m_fixedRows);
-    ci.figStale = true;
-}
-
-void QeFlexGrid::figuresStale()
-{
-    // Cells measured one by one were measured in the grid's font.
-    for (int c = 0; c < Cols(); ++c) {
-        ColInfo &ci = m_store.col(c);
-        if (!ci.tally.measured.empty())
-            ci.tally.broken = true;
-        ci.figStale = true;
-    }
-    touch(DirtyColumns);
-}
-
-int QeFlexGrid::textRoomPx(int cellWidthPx) const
-{
-    // As the view draws a cell: its width less the grid line, then the style's text margin on
-    // either side.
-    const int gridLine = showGrid() ? 1 : 0;
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return cellWidthPx - gridLine - 2 * margin;
-}
-
-int QeFlexGrid::figureTwips(int col) const
-{
-    const ColInfo &ci = m_store.col(col);
-    if (!ci.figures)
-        return 0;
-    // Which rows are folded is settled first: a row out of sight counts for nothing.
-    if (m_foldsStale)
-        const_cast<QeFlexGrid *>(this)->settleFolds();
-    if (ci.tally.broken)
-        recountFigures(col);
-    if (!ci.figStale)
-        return ci.figTwips;
-    int need = 0;
-    const QFontMetrics fm(font());
-    const QChar widest = widestDigit(fm);
-    const auto &shapes = ci.tally.shapes;
-    for (const auto &[key, cells] : shapes) {
-        // A shape another one held covers (no more whole digits, decimals or sign) is no wider.
-        const bool covered = std::any_of(shapes.begin(), shapes.end(), [k = key](const auto &o) {
-            return o.first != k && keyWhole(o.first) >= keyWhole(k) && keyDecimals(o.first) >= keyDecimals(k)
-                   && keyNegative(o.first) >= keyNegative(k);
-        });
-        if (covered)
-            continue;
-        // The widest figure of the shape: nines (so a format that rounds shows its carry), in
-        // the column's format, every digit as wide as the font's widest.
-        QString figure = keyNegative(key) ? QStringLiteral("-") : QString();
-        figure += QString(std::max(keyWhole(key), 1), QLatin1Char('9'));
-        if (keyDecimals(key) > 0)
-            figure += QLatin1Char('.') + QString(keyDecimals(key), QLatin1Char('9'));
-        ++m_figureWork.widthsMeasured;
-        if (ci.format.isEmpty()) {
-            need = std::max(need, widestDigitsWidth(fm, widest, figure));
-            continue;
-        }
-        need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure, ci.format)));
-        // A format may show a figure below zero otherwise ("(1.00)"): the positive one too.
-        if (keyNegative(key))
-            need = std::max(need, widestDigitsWidth(fm, widest, vb::FormatVariant(figure.mid(1), ci.format)));
-    }
-    for (const auto &[px, cells] : ci.tally.measured)
-        need = std::max(need, int(px));
-    if (!ci.figLargest.isEmpty()) {
-        const QString shown = ci.format.isEmpty() ? ci.figLargest : vb::FormatVariant(ci.figLargest, ci.format);
-        need = std::max(need, widestDigitsWidth(fm, widest, shown));
-    }
-    // The text's room in a cell, inverted: what the cell must be for the figure to fit, and a
-    // pixel for the text's own rounding.
-    ci.figTwips = need > 0 ? vb::PixelsToTwips(need + 1 - textRoomPx(0)) : 0;
-    ci.figStale = false;
-    return ci.figTwips;
-}
-
-QeFlexGrid::FigureFit QeFlexGrid::figureFitted(int row, int col, const QString &shown, const QFont &font, int cellPx) const
-{
-    FigureFit fit;
-    fit.text = shown;
-    if (shown.isEmpty() || row < m_fixedRows || !m_store.col(col).figures)
-        return fit;
-    // cellPx is the cell less its grid line, as the view hands a cell to paint.
-    const int room = textRoomPx(cellPx + (showGrid() ? 1 : 0));
-    const QFontMetrics fm(font);
-    if (fm.horizontalAdvance(shown) <= room || !parseCellNumber(shown.toUtf8().constData()).ok)
-        return fit;
-    // As a spreadsheet shows a figure its cell is too narrow for: never some of its digits, but
-    // as many "#" as fit, across the whole cell when the margins leave room for none.
-    fit.text = QeFigureBoxes::HashesFitting(font, room);
-    if (fit.text.isEmpty()) {
-        fit.text = QeFigureBoxes::HashesFitting(font, cellPx);
-        fit.ownRoom = !fit.text.isEmpty();
-    }
-    fit.cut = true;
-    return fit;
 }
 
 QString QeFlexGrid::ColComboList(int col) const { return col >= 0 && col < Cols() ? m_store.col(col).comboList : QString(); }
@@ -1437,6 +914,7 @@ void QeFlexGrid::setColComboList(int col, const QString &list)
     ColInfo &ci = m_store.col(col);
     ci.comboList = list;
     parseComboList(list, ci.combo, ci.comboHasIds);
+    rowsDrawAnew();
     touch(DirtyPaint);
 }
 
@@ -1538,232 +1016,4 @@ void QeFlexGrid::setMergeRow(int row, bool on)
         m_mergeRows.push_back(row);
     else if (!on && it != m_mergeRows.end())
         m_mergeRows.erase(it);
-}
-
-// ---- cursor and selection --------------------------------------------------------------------
-
-void QeFlexGrid::moveCursorTo(int row, int col, bool fromView, bool scroll)
-{
-    const int oldRow = m_row, oldCol = m_col;
-    if (row == m_row && col == m_col) {
-        // The cell made current again from code is brought into view as a move brings it.
-        if (!fromView && (scroll || m_rowSel != row || m_colSel != col)) {
-            m_rowSel = row;
-            m_colSel = col;
-            m_scrollToCurrent = m_scrollToCurrent || scroll;
-            touch(DirtyCurrent);
-        }
-        return;
-    }
-    emit LeaveCell();
-    m_row = m_rowSel = row;
-    m_col = m_colSel = col;
-    if (!fromView) {
-        m_scrollToCurrent = m_scrollToCurrent || scroll;
-        touch(DirtyCurrent);
-    }
-    emit EnterCell();
-    emit AfterRowColChange(oldRow, oldCol, row, col);
-}
-
-void QeFlexGrid::setRow(int row)
-{
-    if (row < -1 || row >= Rows())
-        return;
-    moveCursorTo(row, m_col, false);
-}
-
-void QeFlexGrid::setCol(int col)
-{
-    if (col < -1 || col >= Cols())
-        return;
-    moveCursorTo(m_row, col, false);
-}
-
-void QeFlexGrid::setRowSel(int row)
-{
-    if (row < -1 || row >= Rows())
-        return;
-    m_rowSel = row;
-    touch(DirtyCurrent);
-    emit SelChange();
-}
-
-void QeFlexGrid::setColSel(int col)
-{
-    if (col < -1 || col >= Cols())
-        return;
-    m_colSel = col;
-    touch(DirtyCurrent);
-    emit SelChange();
-}
-
-void QeFlexGrid::Select(int row1, int col1, int row2, int col2)
-{
-    if (row2 < 0) row2 = row1;
-    if (col2 < 0) col2 = col1;
-    if (!validCell(row1, col1) || !validCell(row2, col2))
-        return;
-    moveCursorTo(row1, col1, false);
-    m_rowSel = row2;
-    m_colSel = col2;
-    touch(DirtyCurrent);
-    emit SelChange();
-}
-
-void QeFlexGrid::setSelectionMode(int mode)
-{
-    m_selectionMode = mode;
-    switch (mode) {
-    case flexSelectionByRow:
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
-        break;
-    case flexSelectionByColumn:
-        setSelectionBehavior(QAbstractItemView::SelectColumns);
-        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
-        break;
-    case flexSelectionListBox:
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        QTableView::setSelectionMode(QAbstractItemView::ExtendedSelection);
-        break;
-    default:
-        setSelectionBehavior(QAbstractItemView::SelectItems);
-        QTableView::setSelectionMode(QAbstractItemView::ContiguousSelection);
-        break;
-    }
-    touch(DirtyCurrent);
-}
-
-int QeFlexGrid::TopRow()
-{
-    ensureSynced();
-    const int vr = rowAt(0);
-    const int r = gridRowOf(vr < 0 ? 0 : vr);
-    return r < 0 ? m_fixedRows : r;
-}
-
-void QeFlexGrid::setTopRow(int row)
-{
-    ensureSynced();
-    auto it = std::lower_bound(m_visibleRows.begin(), m_visibleRows.end(), row);
-    if (it == m_visibleRows.end())
-        return;
-    const int vr = int(it - m_visibleRows.begin());
-    verticalScrollBar()->setValue(vr);
-}
-
-int QeFlexGrid::BottomRow()
-{
-    ensureSynced();
-    int vr = rowAt(viewport()->height() - 1);
-    if (vr < 0)
-        vr = int(m_visibleRows.size()) - 1;
-    const int r = gridRowOf(vr);
-    return r < 0 ? m_fixedRows : r;
-}
-
-void QeFlexGrid::ShowCell(int row, int col)
-{
-    ensureSynced();
-    const QModelIndex idx = viewIndex(row, std::max(col, 0));
-    if (idx.isValid())
-        scrollTo(idx);
-}
-
-void QeFlexGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    QTableView::currentChanged(current, previous);
-    if (m_syncing)
-        return;
-    int r = current.isValid() ? gridRowOf(current.row()) : -1;
-    int c = current.isValid() ? current.column() : -1;
-    if (c >= 0 && c < m_fixedCols && Cols() > m_fixedCols) {
-        c = m_fixedCols;
-        touch(DirtyCurrent);
-    }
-    if (r == m_row && c == m_col)
-        return;
-    bool cancel = false;
-    emit BeforeRowColChange(m_row, m_col, r, c, &cancel);
-    if (cancel) {
-        touch(DirtyCurrent);
-        return;
-    }
-    m_searchTyped.clear();
-    moveCursorTo(r, c, true);
-}
-
-void QeFlexGrid::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
-{
-    QTableView::selectionChanged(selected, deselected);
-    if (m_syncing)
-        return;
-    const QModelIndex cur = currentIndex();
-    if (!cur.isValid())
-        return;
-    const QItemSelection sel = selectionModel()->selection();
-    for (const QItemSelectionRange &range : sel) {
-        if (!range.contains(cur))
-            continue;
-        const int otherRow = range.top() == cur.row() ? range.bottom() : range.top();
-        const int otherCol = range.left() == cur.column() ? range.right() : range.left();
-        m_rowSel = gridRowOf(otherRow);
-        m_colSel = otherCol;
-        emit SelChange();
-        return;
-    }
-}
-
-int QeFlexGrid::firstScrollableCol() const
-{
-    for (int c = m_fixedCols; c < Cols(); ++c)
-        if (!isColumnHidden(c))
-            return c;
-    return m_fixedCols;
-}
-
-QModelIndex QeFlexGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    // On a hidden column (an id column outside developer mode) the view finds no cell to go
-    // to up or down, the column having no place on the screen: the cursor goes from row to
-    // row in its own column, a page as far as a shown cell of its row would.
-    const QModelIndex cur = currentIndex();
-    if (cur.isValid() && isColumnHidden(cur.column())) {
-        const int last = m_model->rowCount() - 1;
-        const int top = rowViewportPosition(cur.row());
-        int vr = -1;
-        switch (action) {
-        case MoveUp:
-            vr = std::max(cur.row() - 1, 0);
-            break;
-        case MoveDown:
-            vr = std::min(cur.row() + 1, last);
-            break;
-        case MovePageUp:
-            vr = rowAt(top - viewport()->height());
-            if (vr < 0)
-                vr = 0;
-            break;
-        case MovePageDown:
-            vr = rowAt(top + rowHeight(cur.row()) - 1 + viewport()->height());
-            if (vr < 0)
-                vr = last;
-            break;
-        default:
-            break;
-        }
-        if (vr >= 0)
-            return m_model->index(vr, cur.column());
-    }
-    QModelIndex idx = QTableView::moveCursor(action, modifiers);
-    if (idx.isValid() && idx.column() < m_fixedCols && Cols() > m_fixedCols) {
-        // Home goes to the first column the cursor may stand on; Left stays at the edge.
-        if (action == MoveHome)
-            return m_model->index(idx.row(), firstScrollableCol());
-        if (action == MoveLeft || action == MovePrevious)
-            return currentIndex().isValid() ? currentIndex() : m_model->index(idx.row(), m_fixedCols);
-        return m_model->index(idx.row(), m_fixedCols);
-    }
-    return idx;
 }

@@ -49,6 +49,7 @@ struct QeFlexGrid::RowFitState {
     int col2 = -1;
     int extraTwips = 0;
     uint32_t generation = 0;                    // 0: not yet settled
+    bool anew = false;                          // what every row draws changed since
     std::vector<int> bodyRoom;
     std::vector<int> fixedRoom;
     QFont font;
@@ -58,7 +59,7 @@ struct QeFlexGrid::RowFitState {
     bool oneLineKeepsHeight = false;            // a line of figures is no taller than that
     std::optional<QFontMetrics> metrics;        // the font's, as the rows are measured in it
     std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
-    std::optional<QeCharWidths> chars;          // the font's widths of plain characters
+    std::optional<QeCharWidths> chars;          // the font's widths: a text's one line or wrapped lines
 };
 
 // ---- the model the view reads: the shown body rows ------------------------------------------

@@ -3,18 +3,17 @@
 #include "platform/QeCharWidths.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
+#include "platform/grid/QeWidestText.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <tuple>
 
 namespace QeGridOut {
 
@@ -26,11 +25,8 @@ namespace {
 constexpr int MarginPx = 10;
 constexpr int CheckBoxPx = 20;
 
-// The most texts of plain characters a column lays out to find its widest (see widestTexts).
-constexpr qsizetype MostLaidOut = 1000;
-
-// Texts of one font, measured as they are laid out, or estimated by the sum of their characters'
-// widths: on the screen in whole pixels, or on a device of its own (a sheet at 96 dpi) in
+// Texts of one font, weighed by their characters' widths (QeCharWidths) and measured as they
+// are laid out: on the screen in whole pixels, or on a device of its own (a sheet at 96 dpi) in
 // fractions of one, each text's width rounded up.
 class FontWidths {
 public:
@@ -41,6 +37,23 @@ public:
 
     const QFont font;
     QeCharWidths chars;
+
+    // The weight of the text's widest line; -1 when a line cannot be weighed.
+    int weigh(QStringView text)
+    {
+        int most = 0;
+        for (qsizetype from = 0; from <= text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0)
+                end = text.size();
+            const int w = chars.weigh64(text.mid(from, end - from));
+            if (w < 0)
+                return -1;
+            most = std::max(most, w);
+            from = end + 1;
+        }
+        return most;
+    }
 
     // The widest line of a text, laid out.
     int widestLine(QStringView text)
@@ -93,14 +106,11 @@ std::vector<int> widestTexts(const QeFlexGrid &grid, const std::vector<int> &row
         sheetBold = *reader.font;
         sheetBold.setBold(true);
     }
-    // Plain texts by the most each can take drawn, its row and its font.
-    struct Plain {
-        qreal most;
-        int row, font;
-        bool operator<(const Plain &o) const { return std::tie(most, row, font) < std::tie(o.most, o.row, o.font); }
+    // A text weighed in a column: its row, its font and the check box beside it.
+    struct Text {
+        int row, font, extra;
     };
-    std::vector<Plain> plain;
-    QSet<std::pair<int, QString>> laidOut;
+    std::vector<Text> texts;
     for (const int col : cols) {
         if (col < 0 || col >= grid.Cols()) {
             out.push_back(0);
@@ -110,64 +120,56 @@ std::vector<int> widestTexts(const QeFlexGrid &grid, const std::vector<int> &row
         // header, its words (captions in a data row, "Overflow") and the figures of rows out of
         // sight that go out with the rest (a workbook holds them as hidden rows) are measured.
         const bool tally = !reader.font && grid.ColHoldsFigures(col);
+        // The text of a row as it goes out.
+        auto textOf = [&](int row) { return reader.font ? grid.TextDisplay(row, col) : grid.look(row, col).text; };
+        // A font found to need a margin weighed its texts too light: the column is searched again
+        // with the margin in the weights.
         int px = 0;
-        // One-line texts of plain characters are weighed by the sum of their characters' widths;
-        // any other text is laid out at once.
-        plain.clear();
-        for (const int row : rows) {
-            if (row < 0 || row >= grid.Rows())
-                continue;
-            // An empty cell without a check box holds nothing.
-            if (tally && (grid.CellFigureCounted(row, col)
-                          || (grid.TextMatrix(row, col).isEmpty() && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
-                continue;
-            QString text;
-            int font = 0;
-            if (reader.font) {
-                // A sheet holds the text the cell shows, never a check box.
-                text = grid.TextDisplay(row, col);
-                if (text.isEmpty())
+        for (bool again = true; again;) {
+            texts.clear();
+            QeWidestText widest(
+                [&](int id) {
+                    const Text &t = texts[std::size_t(id)];
+                    return fonts[std::size_t(t.font)]->widestLine(textOf(t.row)) + t.extra;
+                },
+                reader.device != nullptr);
+            for (const int row : rows) {
+                if (row < 0 || row >= grid.Rows())
                     continue;
-                font = fontIndex((*reader.bold)(row, col) ? sheetBold : *reader.font);
-            } else {
-                // The text as the cell shows it, in the font it shows it in.
-                const QeFlexGrid::CellLook look = grid.look(row, col);
-                if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
+                // An empty cell without a check box holds nothing.
+                if (tally && (grid.CellFigureCounted(row, col)
+                              || (grid.TextMatrix(row, col).isEmpty()
+                                  && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
                     continue;
-                font = fontIndex(look.font);
-                if (look.checked != QeFlexGrid::flexNoCheckbox) {
-                    px = std::max(px, fonts[size_t(font)]->widestLine(look.text) + CheckBoxPx);
+                QString text;
+                int font = 0;
+                int extra = 0;
+                if (reader.font) {
+                    // A sheet holds the text the cell shows, never a check box.
+                    text = grid.TextDisplay(row, col);
+                    if (text.isEmpty())
+                        continue;
+                    font = fontIndex((*reader.bold)(row, col) ? sheetBold : *reader.font);
+                } else {
+                    // The text as the cell shows it, in the font it shows it in, a check box beside it.
+                    const QeFlexGrid::CellLook look = grid.look(row, col);
+                    if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
+                        continue;
+                    font = fontIndex(look.font);
+                    extra = look.checked != QeFlexGrid::flexNoCheckbox ? CheckBoxPx : 0;
+                    text = look.text;
+                }
+                FontWidths &fw = *fonts[size_t(font)];
+                const int w64 = fw.weigh(text);
+                if (w64 < 0) {
+                    widest.known(fw.widestLine(text) + extra);
                     continue;
                 }
-                text = look.text;
+                texts.push_back({row, font, extra});
+                widest.add(int(texts.size() - 1), w64, &fw.chars, extra);
             }
-            if (const qreal e = fonts[size_t(font)]->chars.drawnAtMost(text); e >= 0) {
-                plain.push_back({e, row, font});
-                continue;
-            }
-            px = std::max(px, fonts[size_t(font)]->widestLine(text));
-        }
-        // Widest first, each text laid out once while one could still be the widest (by the most
-        // it can take drawn): a column of thousands of texts lays out a handful. Past the most it
-        // lays out (a column of codes all alike), a text counts at its sum.
-        std::make_heap(plain.begin(), plain.end());
-        laidOut.clear();
-        while (!plain.empty()) {
-            std::pop_heap(plain.begin(), plain.end());
-            const Plain p = plain.back();
-            plain.pop_back();
-            if (p.most < px)
-                break;
-            FontWidths &fw = *fonts[size_t(p.font)];
-            const QString text = grid.TextDisplay(p.row, col);
-            if (laidOut.size() == MostLaidOut) {
-                px = std::max(px, int(std::ceil(fw.chars.sum(text))));
-                break;
-            }
-            if (laidOut.contains({p.font, text}))
-                continue;
-            laidOut.insert({p.font, text});
-            px = std::max(px, fw.widestLine(text));
+            px = widest.widest();
+            again = widest.needsAgain();
         }
         out.push_back(px);
     }

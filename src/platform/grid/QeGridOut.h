@@ -23,8 +23,9 @@ bool ColumnGoesOut(const QeFlexGrid &grid, int col);
 // wide as the widest of its header, its figures and its words in those rows, with the margins a
 // cell keeps around its text. The width the column was given and the room it gives on screen
 // play no part.
-// - every text is measured as its widest line, in the font its cell shows it in (and the room of
-//   a check box), each measured here once;
+// - every text counts as its widest line, in the font its cell shows it in (and the room of a
+//   check box): each is weighed, and only those that could be the widest are laid out
+//   (QeWidestText);
 // - but the figures of a column of figures (QeFlexGrid::ColHoldsFigures) in its shown rows are as
 //   wide as the grid's tally of them says (QeFlexGrid::ColFigureWidth), never measured again;
 //   its words (a caption in a data row, "Overflow") and the figures of rows out of sight, which
