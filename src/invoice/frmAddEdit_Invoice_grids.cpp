@@ -471,7 +471,7 @@ void frmAddEdit_Invoice::fg_AfterEdit(int row, int col)
 
 void frmAddEdit_Invoice::grid_GotFocus(QeFlexGrid *grid)
 {
-    QeControls::ShowGridFocus(grid, true);
+    grid->ShowGridFocus(true);
     if (grid->Rows() <= grid->FixedRows()) { return; }
     if (grid->Row() < grid->FixedRows()) {
         for (int r = grid->FixedRows(); r < grid->Rows(); ++r) {
@@ -491,4 +491,4 @@ void frmAddEdit_Invoice::grid_GotFocus(QeFlexGrid *grid)
     }
 }
 
-void frmAddEdit_Invoice::grid_LostFocus(QeFlexGrid *grid) { QeControls::ShowGridFocus(grid, false); }
+void frmAddEdit_Invoice::grid_LostFocus(QeFlexGrid *grid) { grid->ShowGridFocus(false); }

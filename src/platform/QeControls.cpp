@@ -3,7 +3,6 @@
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
 #include "platform/QeText.h"
-#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -567,13 +566,6 @@ QIcon HelpPicture()
         icon.addPixmap(pm);
     }
     return icon;
-}
-
-void ShowGridFocus(QeFlexGrid *fg, bool focused)
-{
-    constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
-    constexpr quint32 ButtonFace = 0x8000000F;
-    fg->setBackColorFixed(focused ? FocusedFixed : ButtonFace);
 }
 
 void PlaceRow(const QList<QWidget *> &controls, const QList<QRect> &design)

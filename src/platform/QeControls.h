@@ -21,7 +21,6 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
-class QeFlexGrid;
 
 namespace QeControls {
 
@@ -130,10 +129,6 @@ void PaintBack(QWidget *w, quint32 colour);
 // The picture of a help button: a white question mark on a blue disc, drawn here, so that it
 // shows whatever icon theme the desktop has (or lacks).
 QIcon HelpPicture();
-
-// The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
-// while it has it, the button face again when it loses it.
-void ShowGridFocus(QeFlexGrid *fg, bool focused);
 
 // ---- layout ----
 

@@ -1,10 +1,10 @@
 #include "platform/QeEntryHabits.h"
 
 #include "platform/MsgBox.h"
+#include "platform/QeCellEdits.h"
 #include "platform/QeFigure.h"
 #include "platform/QeFigureBoxes.h"
 #include "platform/QeWindowActs.h"
-#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -498,10 +498,10 @@ bool RefuseFigures(QWidget *window)
     if (!window) { return false; }
     // A grid's cell still being typed is committed first; a figure refused there, now or as
     // the cell was left, stops the save.
-    for (QeFlexGrid *grid : window->findChildren<QeFlexGrid *>()) {
+    for (QeCellEdits *grid : QeCellEdits::In(window)) {
         if (grid->ShowPendingRefusal()) { return true; }
     }
-    if (!QeFlexGrid::FinishEditsOf(window)) { return true; }
+    if (!QeCellEdits::FinishEditsOf(window)) { return true; }
     for (QLineEdit *box : window->findChildren<QLineEdit *>()) {
         if (RefuseLeaving(box)) { return true; }
     }

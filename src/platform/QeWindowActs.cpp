@@ -9,9 +9,9 @@
 
 #include "platform/QeWindowActs.h"
 
+#include "platform/QeCellEdits.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeEntryHabits.h"
-#include "platform/grid/QeFlexGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -36,13 +36,16 @@ namespace QeWindowActs {
 
 namespace {
 
-// The grids of the form with an edit open.
-QList<QeFlexGrid *> editingGridsOf(QWidget *form)
+// The widget a cell-editing control is.
+QWidget *widgetOf(QeCellEdits *edits) { return dynamic_cast<QWidget *>(edits); }
+
+// The cell-editing controls (grids) of the form with an edit open.
+QList<QeCellEdits *> editingGridsOf(QWidget *form)
 {
-    QList<QeFlexGrid *> out;
+    QList<QeCellEdits *> out;
     if (!form) { return out; }
-    for (QeFlexGrid *g : form->findChildren<QeFlexGrid *>()) {
-        if (g->IsEditing() && FormOf(g) == form) { out.push_back(g); }
+    for (QeCellEdits *g : QeCellEdits::In(form)) {
+        if (g->IsEditing() && FormOf(widgetOf(g)) == form) { out.push_back(g); }
     }
     return out;
 }
@@ -57,7 +60,7 @@ QAbstractButton *buttonOf(QWidget *w)
     QAbstractButton *button = nullptr;
     for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget()) {
         if (!button) { button = qobject_cast<QAbstractButton *>(p); }
-        if (qobject_cast<QeFlexGrid *>(p) && !(button && button->property(kKindProperty).isValid())) { return nullptr; }
+        if (QeCellEdits::Of(p) && !(button && button->property(kKindProperty).isValid())) { return nullptr; }
     }
     return button && button->isEnabled() ? button : nullptr;
 }
@@ -221,8 +224,8 @@ private:
     {
         for (; w && !w->isWindow(); w = w->parentWidget()) {
             QWidget *parent = w->parentWidget();
-            auto *grid = parent ? qobject_cast<QeFlexGrid *>(parent->parentWidget()) : nullptr;
-            if (grid && parent == grid->viewport()) { return grid->IsEditing() ? w : nullptr; }
+            QeCellEdits *grid = parent ? QeCellEdits::Of(parent->parentWidget()) : nullptr;
+            if (grid && parent == grid->EditorHost()) { return grid->IsEditing() ? w : nullptr; }
         }
         return nullptr;
     }
@@ -236,7 +239,7 @@ private:
         case ButtonKind::DropsTyping:
             // Closing drops unsaved work anyway, and a cell or box that refuses its text must
             // not keep the user in a window they are leaving: what is typed goes, as Esc does.
-            for (QeFlexGrid *g : editingGridsOf(form)) { g->FinishEditing(false); }
+            for (QeCellEdits *g : editingGridsOf(form)) { g->FinishEditing(false); }
             if (QWidget *focus = focusIn(form)) {
                 if (auto *box = qobject_cast<QLineEdit *>(focus)) { QeEntryHabits::DropFigure(box); }
                 if (QDateEdit *date = dateBoxOf(focus)) { QeDateTyping::Drop(date); }
@@ -257,7 +260,7 @@ private:
         // A refusal's message box runs its own events; they pass untouched. A handler that
         // fails on the way leaves the filter working for every later action.
         const QScopedValueRollback<bool> busy(m_busy, true);
-        return QeFlexGrid::FinishEditsOf(form);
+        return QeCellEdits::FinishEditsOf(form);
     }
 
     // Leaves the form's control being typed for `to` (the form itself when null), as a click
@@ -295,8 +298,8 @@ private:
     // so now.
     static bool refusedCell(QWidget *form)
     {
-        for (QeFlexGrid *g : form->findChildren<QeFlexGrid *>()) {
-            if (FormOf(g) == form && g->ShowPendingRefusal()) { return true; }
+        for (QeCellEdits *g : QeCellEdits::In(form)) {
+            if (FormOf(widgetOf(g)) == form && g->ShowPendingRefusal()) { return true; }
         }
         return false;
     }

@@ -416,7 +416,7 @@ void frmAE_StkTransfer::cmdX_Click()
 
 void frmAE_StkTransfer::fs_GotFocus()
 {
-    QeControls::ShowGridFocus(fs, true);
+    fs->ShowGridFocus(true);
     if (fs->Rows() > fs->FixedRows() && fs->Row() <= 0) {
         for (int r = fs->FixedRows(); r < fs->Rows(); ++r) {
             if (!fs->RowHidden(r)) {
@@ -435,7 +435,7 @@ void frmAE_StkTransfer::fs_GotFocus()
     }
 }
 
-void frmAE_StkTransfer::fs_LostFocus() { QeControls::ShowGridFocus(fs, false); }
+void frmAE_StkTransfer::fs_LostFocus() { fs->ShowGridFocus(false); }
 
 void frmAE_StkTransfer::fs_KeyDown(int *keyCode)
 {

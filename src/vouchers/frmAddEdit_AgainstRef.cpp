@@ -437,7 +437,7 @@ void frmAddEdit_AgainstRef::FillRestIntoAdvance()
 void frmAddEdit_AgainstRef::fg_GotFocus()
 {
     try {
-        QeControls::ShowGridFocus(fg, true);
+        fg->ShowGridFocus(true);
         if (fg->Rows() > 1 && fg->Row() < 1) {
             int top = fg->TopRow();
             if (top < 1) { top = 1; }
@@ -453,7 +453,7 @@ void frmAddEdit_AgainstRef::fg_GotFocus()
     }
 }
 
-void frmAddEdit_AgainstRef::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
+void frmAddEdit_AgainstRef::fg_LostFocus() { fg->ShowGridFocus(false); }
 
 bool frmAddEdit_AgainstRef::eventFilter(QObject *watched, QEvent *event)
 {

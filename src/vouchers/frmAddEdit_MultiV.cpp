@@ -496,12 +496,12 @@ void frmAddEdit_MultiV::fg_KeyDown(int *keyCode, int)
 
 void frmAddEdit_MultiV::fg_GotFocus()
 {
-    QeControls::ShowGridFocus(fg, true);
+    fg->ShowGridFocus(true);
     if (fg->Col() < colDrCr) { fg->setCol(colDrCr); }
     if (fg->Row() < 1 && fg->Rows() > 1) { fg->setRow(1); }
 }
 
-void frmAddEdit_MultiV::fg_LostFocus() { QeControls::ShowGridFocus(fg, false); }
+void frmAddEdit_MultiV::fg_LostFocus() { fg->ShowGridFocus(false); }
 
 void frmAddEdit_MultiV::moveTo(int row, int col)
 {

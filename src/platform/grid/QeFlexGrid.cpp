@@ -1118,6 +1118,12 @@ void QeFlexGrid::setBackColor(quint32 c) { m_backColor = c; applyViewLooks(); }
 void QeFlexGrid::setForeColor(quint32 c) { m_foreColor = c; applyViewLooks(); }
 void QeFlexGrid::setBackColorAlternate(quint32 c) { m_backColorAlternate = c; touch(DirtyPaint); }
 void QeFlexGrid::setBackColorFixed(quint32 c) { m_backColorFixed = c; touch(DirtyPaint); }
+void QeFlexGrid::ShowGridFocus(bool focused)
+{
+    constexpr quint32 FocusedFixed = 0x00C0C0;   // red 192, green 192, blue 0
+    constexpr quint32 ButtonFace = 0x8000000F;
+    setBackColorFixed(focused ? FocusedFixed : ButtonFace);
+}
 void QeFlexGrid::setForeColorFixed(quint32 c) { m_foreColorFixed = c; touch(DirtyPaint); }
 void QeFlexGrid::setBackColorSel(quint32 c) { m_backColorSel = c; touch(DirtyPaint); }
 void QeFlexGrid::setForeColorSel(quint32 c) { m_foreColorSel = c; touch(DirtyPaint); }

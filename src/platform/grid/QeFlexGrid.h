@@ -19,6 +19,7 @@
 // the event loop, or at once through Refresh(); with Redraw off nothing is drawn until Redraw
 // is switched back on.
 
+#include "platform/QeCellEdits.h"
 #include "platform/QeFigure.h"
 #include "platform/grid/QeFlexGridStore.h"
 
@@ -40,7 +41,7 @@ class QeFlexGridViewModel;
 class QeFlexGridHeader;
 class QeFlexGridDelegate;
 
-class QeFlexGrid : public QTableView {
+class QeFlexGrid : public QTableView, public QeCellEdits {
     Q_OBJECT
 public:
     // ---- constants (the control's own names and values) ------------------------------------
@@ -330,8 +331,8 @@ public:
     void setEditFigure(const QeFigure::Rule &rule);
     // Says the refusal of a figure whose cell was left by a change of focus, when it has not
     // been said yet (a save the leaving led to says it first); false when none waits.
-    bool ShowPendingRefusal();
-    bool IsEditing() const { return m_editing; }
+    bool ShowPendingRefusal() override;
+    bool IsEditing() const override { return m_editing; }
     int EditRow() const { return m_editRow; }
     int EditCol() const { return m_editCol; }
     // Opens the editor on the current cell, as F2 does (BeforeEdit and StartEdit may refuse).
@@ -343,7 +344,10 @@ public:
     // Ticks or unticks a check-box cell as a click does (BeforeEdit, ValidateEdit, AfterEdit).
     bool ToggleCheck(int row, int col);
     // Ends an open edit: commit (ValidateEdit may refuse) or drop it.
-    bool FinishEditing(bool commit = true);
+    bool FinishEditing(bool commit = true) override;
+    // Finishes an open edit as Enter would (the window acts ask it through QeCellEdits).
+    bool FinishAsEnter() override { return finishAsEnter(); }
+    QWidget *EditorHost() const override { return viewport(); }
     // Finishes, as Enter would, the open edit of every grid in the window of `widget` (or in its
     // form, inside an MDI window). False when a cell refuses its text: the refusal has been
     // shown, and that cell's editor stays open with the text and the focus. Every button and
@@ -429,6 +433,9 @@ public:
     void setBackColorAlternate(quint32 c);
     quint32 BackColorFixed() const { return m_backColorFixed; }
     void setBackColorFixed(quint32 c);
+    // The fixed cells of an entry grid show that it has the focus: red 192, green 192, blue 0
+    // while it has it, the button face again when it loses it.
+    void ShowGridFocus(bool focused);
     quint32 ForeColorFixed() const { return m_foreColorFixed; }
     void setForeColorFixed(quint32 c);
     quint32 BackColorSel() const { return m_backColorSel; }

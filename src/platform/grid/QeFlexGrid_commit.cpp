@@ -4,31 +4,7 @@
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
 
-#include "platform/QeWindowActs.h"
-
-namespace {
-
-// The grids of the form with an edit open.
-QList<QeFlexGrid *> editingGridsOf(QWidget *form)
-{
-    QList<QeFlexGrid *> out;
-    if (!form)
-        return out;
-    for (QeFlexGrid *g : form->findChildren<QeFlexGrid *>())
-        if (g->IsEditing() && QeWindowActs::FormOf(g) == form)
-            out.push_back(g);
-    return out;
-}
-
-} // namespace
-
-bool QeFlexGrid::FinishEditsOf(QWidget *widget)
-{
-    for (QeFlexGrid *g : editingGridsOf(QeWindowActs::FormOf(widget)))
-        if (g->IsEditing() && !g->finishAsEnter())
-            return false;
-    return true;
-}
+bool QeFlexGrid::FinishEditsOf(QWidget *widget) { return QeCellEdits::FinishEditsOf(widget); }
 
 bool QeFlexGrid::finishAsEnter()
 {
