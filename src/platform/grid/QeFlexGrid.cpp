@@ -457,6 +457,17 @@ QeFlexGrid::~QeFlexGrid()
 
 void QeFlexGrid::touch(unsigned what)
 {
+    // A change of looks alone is drawn by the next paint, which gathers whatever was asked
+    // before it: the view is not brought up to date for it, which would ask for a paint of its
+    // own after one already on its way (a list filled, then shaded by its window).
+    if (what == DirtyPaint && m_redraw != flexRDNone && !m_syncing) {
+        if (!m_paintAsked) {
+            m_paintAsked = true;
+            viewport()->update();
+            m_header->viewport()->update();
+        }
+        return;
+    }
     m_dirty |= what;
     if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
         m_roomStale = true;
@@ -910,6 +921,7 @@ void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void QeFlexGrid::paintEvent(QPaintEvent *event)
 {
+    m_paintAsked = false;
     QTableView::paintEvent(event);
     const int frozen = frozenPx();
     if (frozen <= 0 || m_header->offset() <= 0 || m_model->rowCount() == 0)
