@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -91,10 +92,15 @@ long long markNumber(const QeRowReader &row, int field, std::string_view text)
 
 // The texts of the rows read ahead, each row's cells side by side as the grid takes them (the
 // serial number first), in blocks of rows: no block grows by moving the texts before it, and a
-// block goes as soon as its rows are in the grid.
+// block goes as soon as its rows are in the grid. A text too long for its cell is kept in a pool
+// that goes to the grid with the rows.
 class RowTexts {
 public:
     explicit RowTexts(int width) : m_width(std::size_t(std::max(width, 0))) {}
+
+    qeflex::TextPool &pool() { return *m_pool; }
+    // The pool, for the grid that takes the rows (before it takes them).
+    std::unique_ptr<qeflex::TextPool> takePool() { return std::move(m_pool); }
 
     // The cells of one more row, empty.
     qeflex::CellText *addRow()
@@ -138,6 +144,7 @@ private:
     static constexpr std::size_t BlockCells = 1 << 16;
     std::size_t m_width;
     std::vector<std::vector<qeflex::CellText>> m_blocks;
+    std::unique_ptr<qeflex::TextPool> m_pool = std::make_unique<qeflex::TextPool>();
 };
 
 // The looks a field's type gives its column: money in the grouped money format (unless the
@@ -258,7 +265,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             for (int i = 0; i < count; ++i) {
                 text.clear();
                 row.appendText(i, text);
-                cells[firstCol + i].assign(text);
+                cells[firstCol + i].assign(text, texts->pool());
             }
             if (plan.marksRows()) {
                 for (int field : {plan.colorField, plan.cancelField, plan.languageField})
@@ -334,6 +341,8 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     // for a fill no one follows.
     int n = 0;
     trap.step([&] {
+        if (texts)
+            fg->keepTextPool(texts->takePool());
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
         const bool followed = isSignalConnected(QMetaMethod::fromSignal(&clsQeFillDataInGrid::CurProgress));

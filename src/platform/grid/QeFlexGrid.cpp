@@ -649,14 +649,27 @@ void QeFlexGrid::syncView()
         m_rowHeightsSet = false;
     }
     if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
-        for (int c = 0; c < Cols(); ++c) {
-            const ColInfo &ci = m_store.col(c);
-            const int w = vb::TwipsToPixels(ColWidth(c));
-            if (m_header->sectionSize(c) != w || ci.hidden)
-                m_header->resizeSection(c, w);
-            if (isColumnHidden(c) != ci.hidden)
-                setColumnHidden(c, ci.hidden);
+        // The view is told of the columns' new widths at once, below, and drawn again once: the
+        // table view, told of each width as it changes, would draw the columns again after the
+        // paint already asked.
+        bool resized = false;
+        {
+            const QSignalBlocker quiet(m_header);
+            for (int c = 0; c < Cols(); ++c) {
+                const ColInfo &ci = m_store.col(c);
+                const int w = vb::TwipsToPixels(ColWidth(c));
+                if (m_header->sectionSize(c) != w || ci.hidden) {
+                    resized = resized || m_header->sectionSize(c) != w;
+                    m_header->resizeSection(c, w);
+                }
+                if (isColumnHidden(c) != ci.hidden) {
+                    resized = true;
+                    setColumnHidden(c, ci.hidden);
+                }
+            }
         }
+        if (resized)
+            viewport()->update();
         const int fh = fixedAreaHeightPx();
         m_header->setFixedHeight(std::max(fh, 0));
         m_header->setVisible(fh > 0);

@@ -145,7 +145,10 @@ public:
     void setTextMatrixUtf8(int row, int col, std::string_view utf8);
     // Texts made ready beforehand put into `count` cells of a row from column `col` on, each
     // taken over as it is (left empty): a long list's rows without copying their texts again.
+    // Texts kept in a pool come after their pool (keepTextPool).
     void takeRowTexts(int row, int col, qeflex::CellText *texts, int count);
+    // The pool that texts taken next point into, kept while the grid may show them.
+    void keepTextPool(std::unique_ptr<qeflex::TextPool> pool);
     // The text of a cell read as a number; 0 when it is not one.
     double ValueMatrix(int row, int col) const;
     // The text as the cell shows it.

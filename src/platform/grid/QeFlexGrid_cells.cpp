@@ -274,7 +274,7 @@ void QeFlexGrid::takeRowTexts(int row, int col, qeflex::CellText *texts, int cou
     for (int i = 0; i < count; ++i) {
         const int c = col + i;
         const bool figures = m_store.col(c).figures;
-        if (figures)
+        if (figures && !m_store.cell(row, c).isEmpty())   // an empty cell is counted in no tally
             countFigure(row, c, -1);
         m_store.cell(row, c) = std::move(texts[i]);
         if (figures)
@@ -284,6 +284,8 @@ void QeFlexGrid::takeRowTexts(int row, int col, qeflex::CellText *texts, int cou
     if (!(m_dirty & DirtyPaint))
         touch(DirtyPaint);
 }
+
+void QeFlexGrid::keepTextPool(std::unique_ptr<qeflex::TextPool> pool) { m_store.keepPool(std::move(pool)); }
 
 void QeFlexGrid::setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
 
