@@ -10,8 +10,6 @@
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
 
-#include <QMetaMethod>
-
 #include <algorithm>
 #include <charconv>
 #include <exception>
@@ -337,15 +335,14 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setColHidden(plan.languageCol, true);
     });
 
-    // The rows, straight from the texts read; the row count is set once. Nothing is raised
-    // for a fill no one follows.
+    // The rows, straight from the texts read; the row count is set once. The pool of their long
+    // texts goes to the grid first.
     int n = 0;
     trap.step([&] {
         if (texts)
             fg->keepTextPool(texts->takePool());
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
-        const bool followed = isSignalConnected(QMetaMethod::fromSignal(&clsQeFillDataInGrid::CurProgress));
         std::optional<RowTexts::Reader> at;
         if (texts)
             at.emplace(*texts);
@@ -353,8 +350,7 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
         while (n < total) {
             const long long *mark = plan.marksRows() ? &marks[std::size_t(n) * 3] : noMarks;
             ++n;
-            if (followed)
-                emit CurProgress(total, n);
+            emit CurProgress(total, n);
             fg->takeRowTexts(n, 0, at->next(), texts->width());
             if (plan.colorField >= 0 && lastCol >= 1) {
                 const qint64 colour = ColorOfColorID(int(mark[0]));
