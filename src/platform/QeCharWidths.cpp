@@ -329,7 +329,6 @@ Q_NEVER_INLINE int32_t firstStep(QeCharWidths::Table &t, std::size_t row, std::s
 
 // The weight of a text of printable ASCII alone (64ths, without the font's margin); false when
 // it holds any other character, for the general weighing.
-
 template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64)
 {
     constexpr std::size_t Row = QeCharWidths::Table::StepRow;
