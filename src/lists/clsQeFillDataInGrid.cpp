@@ -10,7 +10,12 @@
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -65,83 +70,79 @@ struct FieldPlan {
     bool marksRows() const { return colorField >= 0 || cancelField >= 0 || languageField >= 0; }
 };
 
-// A text's length before it in a block of texts: seven bits a byte, the first byte already
-// reserved at `at` (a longer length makes room for its further bytes).
-void putLength(std::string &block, std::size_t at, std::size_t length)
+// A field that marks rows (ColorID, CancelStatus, languageid) read as a whole number: from its
+// text when that is one (every kind of value shows a whole number so), else from its value.
+long long markNumber(const QeRowReader &row, int field, std::string_view text)
 {
-    char bytes[10];
-    int n = 0;
-    do {
-        bytes[n] = char(length & 0x7F);
-        length >>= 7;
-        if (length)
-            bytes[n] = char(bytes[n] | 0x80);
-        ++n;
-    } while (length);
-    block[at] = bytes[0];
-    if (n > 1)
-        block.insert(at + 1, bytes + 1, std::size_t(n - 1));
-}
-
-// Reads a length written by putLength and moves past it.
-std::size_t takeLength(const char *&at)
-{
-    std::size_t length = 0;
-    int shift = 0;
-    unsigned char b;
-    do {
-        b = static_cast<unsigned char>(*at++);
-        length |= std::size_t(b & 0x7F) << shift;
-        shift += 7;
-    } while (b & 0x80);
-    return length;
-}
-
-// Texts read ahead, each after its length, in blocks of about a megabyte: the texts never move
-// once written (no block grows by copying the ones before), and a block goes as soon as its
-// texts are in the grid.
-class TextBlocks {
-public:
-    // The block to write the next text to (a text is never split over two blocks).
-    std::string &forText()
-    {
-        if (m_blocks.empty() || m_blocks.back().size() + Slack > m_blocks.back().capacity()) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(BlockSize);
-        }
-        return m_blocks.back();
+    if (text.empty())
+        return 0;
+    const bool negative = text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (!digits.empty() && digits.size() <= 18
+        && std::all_of(digits.begin(), digits.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) {
+        long long n = 0;
+        for (const char ch : digits)
+            n = n * 10 + (ch - '0');
+        return negative ? -n : n;
     }
+    return valueNumber(row.value(field));
+}
 
-    // Hands the texts back in order, dropping each block once it is read.
+// The texts of the rows read ahead, each row's cells side by side as the grid takes them (the
+// serial number first), in blocks of rows: no block grows by moving the texts before it, and a
+// block goes as soon as its rows are in the grid. A text too long for its cell is kept in a pool
+// that goes to the grid with the rows.
+class RowTexts {
+public:
+    explicit RowTexts(int width) : m_width(std::size_t(std::max(width, 0))) {}
+
+    qeflex::TextPool &pool() { return *m_pool; }
+    // The pool, for the grid that takes the rows (before it takes them).
+    std::unique_ptr<qeflex::TextPool> takePool() { return std::move(m_pool); }
+
+    // The cells of one more row, empty.
+    qeflex::CellText *addRow()
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + m_width > m_blocks.back().capacity()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(m_width, BlockCells - BlockCells % std::max<std::size_t>(m_width, 1)));
+        }
+        std::vector<qeflex::CellText> &block = m_blocks.back();
+        block.resize(block.size() + m_width);
+        return block.data() + block.size() - m_width;
+    }
+    int width() const { return int(m_width); }
+
+    // Hands the rows back in order, dropping each block once its rows are taken.
     class Reader {
     public:
-        explicit Reader(TextBlocks &texts) : m_blocks(texts.m_blocks) {}
-        std::string_view next()
+        explicit Reader(RowTexts &texts) : m_texts(texts) {}
+        qeflex::CellText *next()
         {
-            while (m_at == m_end) {
-                if (m_index > 0)
-                    std::string().swap(m_blocks[m_index - 1]);
-                const std::string &b = m_blocks[m_index++];
-                m_at = b.data();
-                m_end = m_at + b.size();
+            std::vector<std::vector<qeflex::CellText>> &blocks = m_texts.m_blocks;
+            if (m_texts.m_width == 0)
+                return nullptr;
+            while (m_at == blocks[m_block].size()) {
+                std::vector<qeflex::CellText>().swap(blocks[m_block]);
+                ++m_block;
+                m_at = 0;
             }
-            const std::size_t length = takeLength(m_at);
-            const std::string_view text(m_at, length);
-            m_at += length;
-            return text;
+            qeflex::CellText *row = blocks[m_block].data() + m_at;
+            m_at += m_texts.m_width;
+            return row;
         }
 
     private:
-        std::vector<std::string> &m_blocks;
-        std::size_t m_index = 0;
-        const char *m_at = nullptr;
-        const char *m_end = nullptr;
+        RowTexts &m_texts;
+        std::size_t m_block = 0;
+        std::size_t m_at = 0;
     };
 
 private:
-    static constexpr std::size_t BlockSize = 1 << 20;
-    static constexpr std::size_t Slack = 4096;
-    std::vector<std::string> m_blocks;
+    static constexpr std::size_t BlockCells = 1 << 16;
+    std::size_t m_width;
+    std::vector<std::vector<qeflex::CellText>> m_blocks;
+    std::unique_ptr<qeflex::TextPool> m_pool = std::make_unique<qeflex::TextPool>();
 };
 
 // The looks a field's type gives its column: money in the grouped money format (unless the
@@ -226,11 +227,12 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     if (!fg)
         return;
     ErrorTrap trap;
-    // The rows are read ahead, without a record set: every cell's text in one block, each
-    // after its length, and for the fields that mark rows their numbers. A list of many rows
-    // then costs little more than its texts.
+    // The rows are read ahead, without a record set: every cell's text as the grid keeps it, and
+    // for the fields that mark rows their numbers. A list of many rows then costs little more
+    // than its texts.
+    const int firstCol = m_dontAddSrNoCol ? 0 : 1;
     std::vector<QeField> fields;
-    TextBlocks texts;
+    std::optional<RowTexts> texts;
     int total = 0;
     std::vector<long long> marks;           // per row: colour, cancel status, language
     FieldPlan plan;
@@ -238,31 +240,35 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     trap.step([&] {
         if (!cSQL)
             throw QeSqlError(3709, QStringLiteral("The connection cannot be used to perform this operation."));
-        bool planned = false;
         RowSource source = m_rowSource;
         if (!source) {
             source = [this](const std::function<void(const QeRowReader &)> &row, std::vector<QeField> *f) {
                 return cSQL->ReadRows(m_qry, row, f);
             };
         }
+        std::string text;
         read = source([&](const QeRowReader &row) {
-            const std::vector<QeField> &f = row.fields();
-            if (!planned) {
-                plan = planFields(f, m_updateRowColor);
-                planned = true;
+            const int count = int(row.fields().size());
+            if (!texts) {
+                plan = planFields(row.fields(), m_updateRowColor);
+                texts.emplace(count + firstCol);
             }
-            for (int i = 0; i < int(f.size()); ++i) {
-                std::string &block = texts.forText();
-                const std::size_t at = block.size();
-                block += '\0';
-                row.appendText(i, block);
-                putLength(block, at, block.size() - at - 1);
+            qeflex::CellText *cells = texts->addRow();
+            ++total;
+            if (firstCol > 0) {
+                char serial[16];
+                const auto end = std::to_chars(serial, serial + sizeof serial, total).ptr;
+                cells[0].assign(std::string_view(serial, std::size_t(end - serial)));
+            }
+            for (int i = 0; i < count; ++i) {
+                text.clear();
+                row.appendText(i, text);
+                cells[firstCol + i].assign(text, texts->pool());
             }
             if (plan.marksRows()) {
                 for (int field : {plan.colorField, plan.cancelField, plan.languageField})
-                    marks.push_back(field >= 0 ? valueNumber(row.value(field)) : 0);
+                    marks.push_back(field >= 0 ? markNumber(row, field, cells[firstCol + field].view()) : 0);
             }
-            ++total;
         }, &fields);
     });
     if (!read) {
@@ -272,7 +278,6 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
     }
 
     const int fieldCount = int(fields.size());
-    const int firstCol = m_dontAddSrNoCol ? 0 : 1;
 
     // The grid: drawing suspended, emptied, one column per field (plus the serial column).
     QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
@@ -330,21 +335,23 @@ void clsQeFillDataInGrid::SetDataInGrid(QeFlexGrid *fg)
             fg->setColHidden(plan.languageCol, true);
     });
 
-    // The rows, straight from the texts read; the row count is set once.
+    // The rows, straight from the texts read; the row count is set once. The pool of their long
+    // texts goes to the grid first.
     int n = 0;
     trap.step([&] {
+        if (texts)
+            fg->keepTextPool(texts->takePool());
         fg->setRows(1 + total);
         const int lastCol = fg->Cols() - 1;
-        TextBlocks::Reader at(texts);
+        std::optional<RowTexts::Reader> at;
+        if (texts)
+            at.emplace(*texts);
         static const long long noMarks[3] = {0, 0, 0};
         while (n < total) {
             const long long *mark = plan.marksRows() ? &marks[std::size_t(n) * 3] : noMarks;
             ++n;
             emit CurProgress(total, n);
-            if (!m_dontAddSrNoCol)
-                fg->setTextMatrix(n, 0, QString::number(n));
-            for (int i = 0; i < fieldCount; ++i)
-                fg->setTextMatrixUtf8(n, i + firstCol, at.next());
+            fg->takeRowTexts(n, 0, at->next(), texts->width());
             if (plan.colorField >= 0 && lastCol >= 1) {
                 const qint64 colour = ColorOfColorID(int(mark[0]));
                 if (colour > 0)

@@ -320,6 +320,13 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
     return true;
 }
 
+// An entry of the table measured the first time a text needs it; apart from the weighing, whose
+// loop then holds only what every character takes.
+Q_NEVER_INLINE int32_t firstStep(QeCharWidths::Table &t, std::size_t row, std::size_t c)
+{
+    return t.fillStep(row, char32_t(c));
+}
+
 // The weight of a text of printable ASCII alone (64ths, without the font's margin); false when
 // it holds any other character, for the general weighing.
 template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64)
@@ -327,19 +334,21 @@ template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, 
     constexpr std::size_t Row = QeCharWidths::Table::StepRow;
     qint64 total = 0;
     const int32_t *const step = t.step.data();
-    std::size_t prev = 0;
+    std::size_t after = 0;      // where the row of the character before starts
     for (; p < end; ++p) {
         const std::size_t c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p));
         if (sizeof(Unit) > 1 && c >= Row)
             return false;
-        int32_t v = step[prev * Row + c];
-        if (v < 0) {
+        int32_t v = step[after + c];
+        if (v < 0) [[unlikely]] {
             if (v != Unknown)
                 return false;
-            v = t.fillStep(prev, char32_t(c));
+            v = firstStep(t, after / Row, c);
+            if (v < 0)
+                return false;
         }
-        total += v;
-        prev = c;
+        total += uint32_t(v);   // an entry taken is never below zero
+        after = c * Row;
     }
     *w64 = total;
     return true;

@@ -264,6 +264,8 @@ private slots:
     void subtotalGroupsAndOutline();
     void aggregateSkipsSumRows();
     void redrawOffBatches();
+    void aFilledListDrawsOnce();
+    void textsTakenWithTheirPool();
     void addItemAndRemoveItem();
     void clearKeepsShape();
     void columnMoveCarriesCells();
@@ -1107,6 +1109,94 @@ void TestQeFlexGrid::headerClickSortsAndToggles()
     clickHeader(2);
     QCOMPARE(column(g, 2), QStringList({"2", "9", "10", "100"}));
     QCOMPARE(column(g, 0), QStringList({"1", "2", "3", "4"}));
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TestQeFlexGrid::aFilledListDrawsOnce()
+{
+    // A list filled with its drawing held off, its first row made current and its columns sized
+    // to their texts, then shaded as its window shades it: what shows is drawn once, not again
+    // for the widths or the shading.
+    QeFlexGrid g;
+    g.resize(600, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    shape(g, 2, 3);
+    QVERIFY(deliverDeferred());
+    PaintCount count(g.viewport());
+    g.setRedraw(false);
+    g.setRows(1);
+    for (int i = 1; i <= 40; ++i)
+        g.AddItem(QStringLiteral("%1\tParty number %1 of the list\t%2").arg(i).arg(i * 1000));
+    g.setRow(1);
+    g.setCol(1);
+    g.AutoSize(0, 2);
+    g.setRedraw(QeFlexGrid::flexRDBuffered);
+    g.setBackColorAlternate(0xF5F5F5);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(count.paints, 1);
+    QVERIFY(g.ColWidth(1) > vb::PixelsToTwips(QFontMetrics(g.font()).horizontalAdvance(QStringLiteral("Party number 40 of the list"))));
+
+    // A change of looks alone after it is drawn once more.
+    g.setCell(QeFlexGrid::flexcpForeColor, 2, 1, 2, 1, 0x0000FF);
+    QVERIFY(deliverDeferred());
+    QCOMPARE(count.paints, 2);
+}
+
+void TestQeFlexGrid::textsTakenWithTheirPool()
+{
+    // Long texts kept in a pool read as they were given, wherever the rows and columns move
+    // them; when the next pool comes, the cells still holding the last one's texts keep them.
+    const auto longText = [](const char *what, int i) {
+        return QStringLiteral("%1 number %2, kept beside the others").arg(QLatin1String(what)).arg(i);
+    };
+    QeFlexGrid g;
+    shape(g, 4, 2);
+    auto takeRows = [&g](const char *what, int from, int to, const std::function<QString(const char *, int)> &text) {
+        auto pool = std::make_unique<qeflex::TextPool>();
+        std::vector<qeflex::CellText> cells(std::size_t(to - from + 1) * 2);
+        for (int r = from; r <= to; ++r) {
+            cells[std::size_t(r - from) * 2].assign(std::to_string(r), *pool);
+            cells[std::size_t(r - from) * 2 + 1].assign(text(what, r).toStdString(), *pool);
+        }
+        g.keepTextPool(std::move(pool));
+        for (int r = from; r <= to; ++r)
+            g.takeRowTexts(r, 0, &cells[std::size_t(r - from) * 2], 2);
+    };
+    takeRows("Heading", 0, 0, longText);
+    takeRows("Party", 1, 4, longText);
+    QCOMPARE(column(g, 1), (QStringList{longText("Party", 1), longText("Party", 2), longText("Party", 3), longText("Party", 4)}));
+
+    g.setColSort(0, QeFlexGrid::flexSortNumericDescending);
+    g.Select(1, 0, 1, 0);
+    g.setSort(QeFlexGrid::flexSortUseColSort);
+    g.RemoveItem(2);
+    g.AddItem(QStringLiteral("9\t") + longText("Added", 9), 1);
+    g.setCols(3);
+    g.setColPosition(1, 2);
+    const QStringList moved{longText("Added", 9), longText("Party", 4), longText("Party", 2), longText("Party", 1)};
+    QCOMPARE(column(g, 2), moved);
+
+    // The next pool: the heading and the rows it does not fill keep their texts.
+    takeRows("Refilled", 3, 3, [](const char *what, int i) { return QStringLiteral("%1 row %2, a text of its own").arg(QLatin1String(what)).arg(i); });
+    QCOMPARE(g.TextMatrix(0, 2), longText("Heading", 0));
+    QCOMPARE(g.TextMatrix(2, 2), longText("Party", 4));
+    QCOMPARE(g.TextMatrix(3, 1), QStringLiteral("Refilled row 3, a text of its own"));
+    QCOMPARE(column(g, 2), moved);
 }
 
 void TestQeFlexGrid::sortUsingColSort()

@@ -457,6 +457,17 @@ QeFlexGrid::~QeFlexGrid()
 
 void QeFlexGrid::touch(unsigned what)
 {
+    // A change of looks alone is drawn by the next paint, which gathers whatever was asked
+    // before it: the view is not brought up to date for it, which would ask for a paint of its
+    // own after one already on its way (a list filled, then shaded by its window).
+    if (what == DirtyPaint && m_redraw != flexRDNone && !m_syncing) {
+        if (!m_paintAsked) {
+            m_paintAsked = true;
+            viewport()->update();
+            m_header->viewport()->update();
+        }
+        return;
+    }
     m_dirty |= what;
     if (what & (DirtyGeometry | DirtyStructure | DirtyColumns))
         m_roomStale = true;
@@ -638,14 +649,27 @@ void QeFlexGrid::syncView()
         m_rowHeightsSet = false;
     }
     if (d & (DirtyStructure | DirtyGeometry | DirtyColumns)) {
-        for (int c = 0; c < Cols(); ++c) {
-            const ColInfo &ci = m_store.col(c);
-            const int w = vb::TwipsToPixels(ColWidth(c));
-            if (m_header->sectionSize(c) != w || ci.hidden)
-                m_header->resizeSection(c, w);
-            if (isColumnHidden(c) != ci.hidden)
-                setColumnHidden(c, ci.hidden);
+        // The view is told of the columns' new widths at once, below, and drawn again once: the
+        // table view, told of each width as it changes, would draw the columns again after the
+        // paint already asked.
+        bool resized = false;
+        {
+            const QSignalBlocker quiet(m_header);
+            for (int c = 0; c < Cols(); ++c) {
+                const ColInfo &ci = m_store.col(c);
+                const int w = vb::TwipsToPixels(ColWidth(c));
+                if (m_header->sectionSize(c) != w || ci.hidden) {
+                    resized = resized || m_header->sectionSize(c) != w;
+                    m_header->resizeSection(c, w);
+                }
+                if (isColumnHidden(c) != ci.hidden) {
+                    resized = true;
+                    setColumnHidden(c, ci.hidden);
+                }
+            }
         }
+        if (resized)
+            viewport()->update();
         const int fh = fixedAreaHeightPx();
         m_header->setFixedHeight(std::max(fh, 0));
         m_header->setVisible(fh > 0);
@@ -910,6 +934,7 @@ void QeFlexGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 void QeFlexGrid::paintEvent(QPaintEvent *event)
 {
+    m_paintAsked = false;
     QTableView::paintEvent(event);
     const int frozen = frozenPx();
     if (frozen <= 0 || m_header->offset() <= 0 || m_model->rowCount() == 0)

@@ -143,6 +143,12 @@ public:
     void setTextMatrix(int row, int col, const QString &text);
     // The same with the text in UTF-8, kept as it comes (a list filled from the database).
     void setTextMatrixUtf8(int row, int col, std::string_view utf8);
+    // Texts made ready beforehand put into `count` cells of a row from column `col` on, each
+    // taken over as it is (left empty): a long list's rows without copying their texts again.
+    // Texts kept in a pool come after their pool (keepTextPool).
+    void takeRowTexts(int row, int col, qeflex::CellText *texts, int count);
+    // The pool that texts taken next point into, kept while the grid may show them.
+    void keepTextPool(std::unique_ptr<qeflex::TextPool> pool);
     // The text of a cell read as a number; 0 when it is not one.
     double ValueMatrix(int row, int col) const;
     // The text as the cell shows it.
@@ -693,6 +699,7 @@ private:
     bool m_foldsStale = false;                   // the rows' folded marks want settling
     unsigned m_dirty = DirtyStructure;
     bool m_syncing = false;
+    bool m_paintAsked = false;    // the view was asked to paint what it shows, and has not yet
     bool m_openingEditor = false;
 
     int m_fixedRows = 1;

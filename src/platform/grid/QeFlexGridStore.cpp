@@ -20,6 +20,14 @@ void CellText::release()
     }
 }
 
+void CellText::pointAt(const char *p, std::size_t n, unsigned char mark)
+{
+    std::memcpy(m_b, &p, sizeof p);
+    const uint32_t size = static_cast<uint32_t>(n);
+    std::memcpy(m_b + 8, &size, 4);
+    m_b[15] = mark;
+}
+
 void CellText::assign(std::string_view utf8)
 {
     release();
@@ -33,10 +41,36 @@ void CellText::assign(std::string_view utf8)
     if (!p)
         throw std::bad_alloc();
     std::memcpy(p, utf8.data(), utf8.size());
-    std::memcpy(m_b, &p, sizeof p);
-    const uint32_t n = static_cast<uint32_t>(utf8.size());
-    std::memcpy(m_b + 8, &n, 4);
-    m_b[15] = HeapMark;
+    pointAt(p, utf8.size(), HeapMark);
+}
+
+void CellText::assign(std::string_view utf8, TextPool &pool)
+{
+    if (utf8.size() <= 15) {
+        assign(utf8);
+        return;
+    }
+    const std::string_view kept = pool.keep(utf8);
+    release();
+    std::memset(m_b, 0, sizeof m_b);
+    pointAt(kept.data(), kept.size(), PoolMark);
+}
+
+// ---- TextPool --------------------------------------------------------------------------------
+
+std::string_view TextPool::keep(std::string_view utf8)
+{
+    if (utf8.size() > m_room - m_used) {
+        // A text longer than a block has a block of its own.
+        const std::size_t room = std::max(BlockSize, utf8.size());
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+        m_used = 0;
+        m_room = room;
+    }
+    char *at = m_blocks.back().get() + m_used;
+    std::memcpy(at, utf8.data(), utf8.size());
+    m_used += utf8.size();
+    return {at, utf8.size()};
 }
 
 void CellText::set(const QString &text)
@@ -261,6 +295,18 @@ void Store::clearTexts(int r1, int c1, int r2, int c2)
     for (int r = r1; r <= r2; ++r)
         for (int c = c1; c <= c2; ++c)
             cell(r, c).clear();
+}
+
+void Store::keepPool(std::unique_ptr<TextPool> pool)
+{
+    if (!m_pools.empty()) {
+        for (CellText &ct : m_cells)
+            if (ct.isPooled())
+                ct.assign(ct.view());   // a copy of its own, made while the pool is still there
+        m_pools.clear();
+    }
+    if (pool && !pool->isEmpty())
+        m_pools.push_back(std::move(pool));
 }
 
 void Store::clearFormats(int r1, int c1, int r2, int c2)

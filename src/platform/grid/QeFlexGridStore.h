@@ -15,8 +15,25 @@
 
 namespace qeflex {
 
+// Long texts side by side in large blocks, for cells that point at them rather than own them: a
+// long list's texts cost one allocation a block rather than one a text. A text stays where it was
+// put while its pool lives; the pool lets its texts go all at once.
+class TextPool {
+public:
+    // A copy of the text kept in the pool.
+    std::string_view keep(std::string_view utf8);
+    bool isEmpty() const { return m_blocks.empty(); }
+
+private:
+    static constexpr std::size_t BlockSize = std::size_t(1) << 18;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_used = 0;      // bytes used in the last block
+    std::size_t m_room = 0;      // bytes in the last block
+};
+
 // One cell's text, held as UTF-8: up to 15 bytes inside the object itself, longer texts in one
-// heap block. 16 bytes per cell keeps a list of 100,000 rows small.
+// heap block of their own or in a text pool of the grid's. 16 bytes per cell keeps a list of
+// 100,000 rows small.
 class CellText {
 public:
     CellText() noexcept { std::memset(m_b, 0, sizeof m_b); }
@@ -41,23 +58,31 @@ public:
 
     void set(const QString &text);
     void assign(std::string_view utf8);
+    // The text kept in `pool` when it is too long for the cell itself: the cell points at it
+    // there, and is not to outlive the pool (a store keeps the pools of its cells).
+    void assign(std::string_view utf8, TextPool &pool);
+    // Whether the text is one kept in a pool.
+    bool isPooled() const { return m_b[15] == PoolMark; }
     void clear() { release(); std::memset(m_b, 0, sizeof m_b); }
     QString text() const;
     bool isEmpty() const { return size() == 0; }
     std::size_t size() const
     {
-        if (isHeap()) { uint32_t n; std::memcpy(&n, m_b + 8, 4); return n; }
+        if (isOut()) { uint32_t n; std::memcpy(&n, m_b + 8, 4); return n; }
         return m_b[15];
     }
     std::string_view view() const
     {
-        if (isHeap()) { const char *p; std::memcpy(&p, m_b, sizeof p); return {p, size()}; }
+        if (isOut()) { const char *p; std::memcpy(&p, m_b, sizeof p); return {p, size()}; }
         return {reinterpret_cast<const char *>(m_b), m_b[15]};
     }
 
 private:
     static constexpr unsigned char HeapMark = 0xFF;
+    static constexpr unsigned char PoolMark = 0xFE;
     bool isHeap() const { return m_b[15] == HeapMark; }
+    bool isOut() const { return m_b[15] >= PoolMark; }   // held outside the object
+    void pointAt(const char *p, std::size_t n, unsigned char mark);
     void release();
     alignas(8) unsigned char m_b[16];
 };
@@ -212,12 +237,18 @@ public:
     void clearTexts(int r1, int c1, int r2, int c2);
     void clearFormats(int r1, int c1, int r2, int c2);
 
+    // Keeps the pool of texts that cells are given next (CellText::assign with the pool), for as
+    // long as the store lives or until the next pool comes: the pools before it go then, their
+    // texts that cells still point at copied out to the cells first.
+    void keepPool(std::unique_ptr<TextPool> pool);
+
 private:
     int m_rows = 0;
     int m_cols = 0;
     std::vector<CellText> m_cells;
     std::vector<RowInfo> m_rowInfo;
     std::vector<ColInfo> m_colInfo;
+    std::vector<std::unique_ptr<TextPool>> m_pools;
 };
 
 } // namespace qeflex

@@ -265,6 +265,28 @@ void QeFlexGrid::setTextMatrixUtf8(int row, int col, std::string_view utf8)
         touch(DirtyPaint);
 }
 
+void QeFlexGrid::takeRowTexts(int row, int col, qeflex::CellText *texts, int count)
+{
+    if (!validCell(row, col) || count < 0 || count > Cols() - col) {
+        qWarning("QeFlexGrid: %d texts at (%d, %d) are outside the grid (%d x %d)", count, row, col, Rows(), Cols());
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int c = col + i;
+        const bool figures = m_store.col(c).figures;
+        if (figures && !m_store.cell(row, c).isEmpty())   // an empty cell is counted in no tally
+            countFigure(row, c, -1);
+        m_store.cell(row, c) = std::move(texts[i]);
+        if (figures)
+            countFigure(row, c, +1);
+    }
+    rowDrawsAnew(row);
+    if (!(m_dirty & DirtyPaint))
+        touch(DirtyPaint);
+}
+
+void QeFlexGrid::keepTextPool(std::unique_ptr<qeflex::TextPool> pool) { m_store.keepPool(std::move(pool)); }
+
 void QeFlexGrid::setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
 
 bool QeFlexGrid::isBooleanCol(int col) const

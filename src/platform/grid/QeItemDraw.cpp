@@ -19,6 +19,8 @@ bool DrawPlain(const QStyle *style, const QStyleOptionViewItem &option, QPainter
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(margin, 0, -margin, 0);
     QTextLayout layout(option.text, option.font);
+    // The glyphs shaped for the line are kept for its drawing rather than shaped again.
+    layout.setCacheEnabled(true);
     if (!option.text.isEmpty()) {
         QTextOption textOption;
         textOption.setWrapMode((option.features & Feature::WrapText) ? QTextOption::WordWrap : QTextOption::ManualWrap);
