@@ -22,6 +22,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <algorithm>
 #include <string_view>
 
 class QPaintDevice;
@@ -37,6 +38,24 @@ public:
     // been found to need one.
     int weigh64(QStringView text);
     int weigh64(std::string_view utf8);
+    // What the widest line of a text of lines weighs; -1 when a line cannot be weighed.
+    int weighLines64(QStringView text) { return widestLine(text, [this](QStringView line) { return weigh64(line); }); }
+    // The most `width` gives any line of a text (lines end at '\n'); -1 when it gives -1 for one.
+    template <typename Width> static int widestLine(QStringView text, Width &&width)
+    {
+        int most = 0;
+        for (qsizetype from = 0; from <= text.size();) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            if (end < 0)
+                end = text.size();
+            const int w = width(text.mid(from, end - from));
+            if (w < 0)
+                return -1;
+            most = std::max(most, w);
+            from = end + 1;
+        }
+        return most;
+    }
     // The most the text's width can be in whole pixels: as QFontMetrics::horizontalAdvance gives
     // it (rounded), or as a width from QFontMetricsF rounded up gives it; -1 as weigh64.
     template <typename Text> int atMostPx(const Text &text) { return roundedPx(weigh64(text)); }

@@ -422,35 +422,10 @@ struct ColumnFonts {
     }
 };
 
-// The weight of a text's widest line (QeCharWidths::weigh64); -1 when a line cannot be weighed.
-int weighLines(QeCharWidths &chars, QStringView text)
-{
-    int most = 0;
-    for (qsizetype from = 0; from <= text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        if (end < 0)
-            end = text.size();
-        const int w = chars.weigh64(text.mid(from, end - from));
-        if (w < 0)
-            return -1;
-        most = std::max(most, w);
-        from = end + 1;
-    }
-    return most;
-}
-
 // The width of a text's widest line, laid out.
 int widestLine(const QFontMetrics &fm, QStringView text)
 {
-    int most = 0;
-    for (qsizetype from = 0; from <= text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        if (end < 0)
-            end = text.size();
-        most = std::max(most, fm.horizontalAdvance(text.mid(from, end - from).toString()));
-        from = end + 1;
-    }
-    return most;
+    return QeCharWidths::widestLine(text, [&fm](QStringView line) { return fm.horizontalAdvance(line.toString()); });
 }
 
 // Whether a format shows every figure of one shape (sign, whole digits, decimals) as the same
@@ -538,7 +513,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
     auto weighShape = [&](Column &k, const Shape &s) {
         for (int r = m_fixedRows; r < Rows(); ++r)
             if (shapeKeyAt(k, r) == qint64(s.key))
-                k.search->add(r, weighLines(k.plain->chars, displayText(r, k.c)), &k.plain->chars);
+                k.search->add(r, k.plain->chars.weighLines64(displayText(r, k.c)), &k.plain->chars);
     };
     for (int i = 0; i < int(columns.size()); ++i) {
         Column &k = columns[std::size_t(i)];
@@ -621,7 +596,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
                 k.lastW64 = w64;
                 if (w64 >= 0)
                     k.search->add(r, w64, &k.plain->chars);
-                else if (const int lines = weighLines(k.plain->chars, ct.text()); lines >= 0)
+                else if (const int lines = k.plain->chars.weighLines64(ct.text()); lines >= 0)
                     k.search->add(r, lines, &k.plain->chars);
                 else
                     k.search->known(layOutRow(k, r));
@@ -654,7 +629,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
             }
             if (!listed && !formatted) {
                 ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
-                const int w64 = oneLine ? font.chars.weigh64(kept) : weighLines(font.chars, ct.text());
+                const int w64 = oneLine ? font.chars.weigh64(kept) : font.chars.weighLines64(ct.text());
                 if (w64 >= 0)
                     k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
                 else
@@ -663,7 +638,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
             }
             if (ownFont || checkBox) {
                 ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
-                const int w64 = weighLines(font.chars, displayText(r, c));
+                const int w64 = font.chars.weighLines64(displayText(r, c));
                 if (w64 >= 0)
                     k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
                 else
@@ -679,7 +654,7 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
                 key = QChar(2) + f->format + QChar(3) + key;
             auto it = k.shownWeights.constFind(key);
             if (it == k.shownWeights.cend()) {
-                const int w64 = weighLines(k.plain->chars, displayText(r, c));
+                const int w64 = k.plain->chars.weighLines64(displayText(r, c));
                 it = k.shownWeights.insert(key, w64 >= 0 ? w64 : -1 - layOutRow(k, r));
             }
             if (it.value() >= 0)

@@ -39,35 +39,15 @@ public:
     QeCharWidths chars;
 
     // The weight of the text's widest line; -1 when a line cannot be weighed.
-    int weigh(QStringView text)
-    {
-        int most = 0;
-        for (qsizetype from = 0; from <= text.size();) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-            if (end < 0)
-                end = text.size();
-            const int w = chars.weigh64(text.mid(from, end - from));
-            if (w < 0)
-                return -1;
-            most = std::max(most, w);
-            from = end + 1;
-        }
-        return most;
-    }
+    int weigh(QStringView text) { return chars.weighLines64(text); }
 
     // The widest line of a text, laid out.
     int widestLine(QStringView text)
     {
-        int w = 0;
-        for (qsizetype from = 0; from <= text.size();) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-            if (end < 0)
-                end = text.size();
-            const QString line = text.mid(from, end - from).toString();
-            w = std::max(w, m_onDevice ? int(std::ceil(m_exact.horizontalAdvance(line))) : m_whole.horizontalAdvance(line));
-            from = end + 1;
-        }
-        return w;
+        return QeCharWidths::widestLine(text, [this](QStringView view) {
+            const QString line = view.toString();
+            return m_onDevice ? int(std::ceil(m_exact.horizontalAdvance(line))) : m_whole.horizontalAdvance(line);
+        });
     }
 
 private:
