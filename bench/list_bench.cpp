@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -129,9 +130,10 @@ int main(int argc, char **argv)
     const QDateTime oneYear = vb::AddDays(vb::AddMonths(today, -12), 1);
     const QDateTime fiveYears = vb::AddDays(vb::AddMonths(today, -60), 1);
 
-    if (widthsMode) {
+    // Each list opened once, as a user opens it, over the books' last year and last five years
+    // (dates from the books, not from today), and handed to `look` with its name and range.
+    auto eachListOverTheBooks = [&](const std::function<void(const QString &, frmChild_Master &)> &look) {
         const QDateTime last = vb::DateOnly(cSQL->GetValue_Date(QStringLiteral("Select Max(VoucherDate) From Trans")));
-        int differ = 0;
         for (const Kind &k : Kinds) {
             for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
                 auto w = std::make_unique<frmChild_Master>();
@@ -143,44 +145,36 @@ int main(int argc, char **argv)
                     QeControls::SetDate(w->txtDT2, last);
                     w->cmdRefresh_Click();
                 }
-                QStringList apart;
-                for (int c = 0; c < w->fg->Cols(); ++c) {
-                    const int need = widestLaidOut(w->fg, c);
-                    if (w->fg->ColWidth(c) != need && w->fg->ColNaturalWidth(c) != need)
-                        apart << QStringLiteral("%1: %2 twips, its texts %3").arg(w->fg->ColKey(c)).arg(w->fg->ColWidth(c)).arg(need);
-                }
-                std::printf("widths\t%s %s\t%s\n", k.name, k.dated ? (span == 0 ? "1 year" : "5 years") : "-",
-                            apart.isEmpty() ? "as wide as their texts" : qPrintable(apart.join(QStringLiteral("; "))));
-                differ += apart.isEmpty() ? 0 : 1;
+                look(QStringLiteral("%1 %2").arg(QLatin1String(k.name), k.dated ? (span == 0 ? "1 year" : "5 years") : "-"), *w);
                 w.reset();
                 QCoreApplication::processEvents();
             }
         }
+    };
+
+    if (widthsMode) {
+        int differ = 0;
+        eachListOverTheBooks([&](const QString &name, frmChild_Master &w) {
+            QStringList apart;
+            for (int c = 0; c < w.fg->Cols(); ++c) {
+                const int need = widestLaidOut(w.fg, c);
+                if (w.fg->ColWidth(c) != need && w.fg->ColNaturalWidth(c) != need)
+                    apart << QStringLiteral("%1: %2 twips, its texts %3").arg(w.fg->ColKey(c)).arg(w.fg->ColWidth(c)).arg(need);
+            }
+            std::printf("widths\t%s\t%s\n", qPrintable(name),
+                        apart.isEmpty() ? "as wide as their texts" : qPrintable(apart.join(QStringLiteral("; "))));
+            differ += apart.isEmpty() ? 0 : 1;
+        });
         std::printf("lists whose widths differ from their texts: %d\n", differ);
         return differ == 0 ? 0 : 1;
     }
 
     if (digestMode) {
-        const QDateTime last = vb::DateOnly(cSQL->GetValue_Date(QStringLiteral("Select Max(VoucherDate) From Trans")));
-        for (const Kind &k : Kinds) {
-            for (int span = 0; span < (k.dated ? 2 : 1); ++span) {
-                auto w = std::make_unique<frmChild_Master>();
-                w->resize(1400, 900);
-                w->show();
-                w->Connect_Child(k.kind);
-                if (k.dated) {
-                    QeControls::SetDate(w->txtDT1, vb::AddDays(vb::AddMonths(last, span == 0 ? -12 : -60), 1));
-                    QeControls::SetDate(w->txtDT2, last);
-                    w->cmdRefresh_Click();
-                }
-                w->fg->Refresh();
-                QCoreApplication::processEvents();
-                digests.Report(QStringLiteral("%1 %2").arg(QLatin1String(k.name), k.dated ? (span == 0 ? "1 year" : "5 years") : "-"),
-                               w->fg->Rows() - 1, BenchRun::GridDigest(w->fg));
-                w.reset();
-                QCoreApplication::processEvents();
-            }
-        }
+        eachListOverTheBooks([&](const QString &name, frmChild_Master &w) {
+            w.fg->Refresh();
+            QCoreApplication::processEvents();
+            digests.Report(name, w.fg->Rows() - 1, BenchRun::GridDigest(w.fg));
+        });
         return digests.Finish() ? 0 : 1;
     }
 
