@@ -1,6 +1,7 @@
 #pragma once
 // Inside of QePrintEngine: the state the engine files share.
 
+#include "platform/QeCharWidths.h"
 #include "platform/print/QePrintEngine.h"
 
 #include <QFont>
@@ -93,12 +94,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     std::vector<Page> pages;
     std::vector<PrintFont> fonts;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
-    // Per font (index into fonts): whether its widths add up, and its letters' widths.
-    struct FontWidths {
-        int addsUp = -1;                // -1 not known yet
-        std::vector<double> letters;    // from U+0020; -1 not measured yet
-    };
-    mutable std::vector<FontWidths> widths;
+    // Per font (index into fonts): its characters' widths and what it adds between neighbours,
+    // from the program's one table of them (QeCharWidths), taken when a text in it is first weighed.
+    mutable std::vector<std::unique_ptr<QeCharWidths>> charWidths;
     mutable std::vector<double> lineHeights;    // -1: not known yet
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
@@ -150,19 +148,17 @@ struct QePrintEngine::Impl : QePrintSetUp {
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     // The width of a text in a font, however long the text: every width the layout compares
-    // or reports comes from here. A text of the letters the faces set one after the other
-    // (Latin) is as wide as its letters together, in a face that does not kern: each letter is
-    // measured once per font and kept, so no word is measured again, however often the line
-    // breaker, the word and figure rules and the columns' widths ask. Any other text is
-    // measured whole.
+    // or reports comes from here. A text the font's character widths weigh (QeCharWidths: its
+    // characters' advances and what the font adds between neighbours, each measured once per
+    // font) is as wide as they say, so no word is measured again, however often the line
+    // breaker, the word and figure rules and the columns' widths ask; any other text, and one
+    // longer than a piece (see measure), is measured by Qt.
     double advance(int index, QStringView text) const;
-    // The width of one letter the faces set one after the other, measured once per font.
-    double letterWidth(int index, char16_t letter) const;
     // The width of a text as Qt measures it, whole or (a very long one) in pieces.
     double measure(int index, QStringView text) const;
-    // Whether the font sets letters one after the other, without kerning: then a text's width
-    // is its letters' widths together.
-    bool addsUp(int index) const;
+    // The most characters measured or weighed in one go in a font: far below the width at
+    // which Qt's sums (and the character widths' own, in the same 64ths) would run out.
+    qsizetype pieceLength(int index) const;
     double lineHeight(int index) const;
     // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
     // cut at the edge), else its own lines as they are.
