@@ -1751,7 +1751,7 @@ void TestPrintEngine::printDialogCancelHonoured()
     e.Paragraph(QStringLiteral("Not printed"));
     e.EndDoc();
     int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
     QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prCancelled);
     QCOMPARE(asked, 1);
 }
@@ -1824,7 +1824,7 @@ void TestPrintEngine::printToFileThroughTheSafeWrite()
 
     // A plain name: a whole PDF of the pages the dialog chose, as often as it asked.
     const QString path = base.filePath(QStringLiteral("group/printed.pdf"));
-    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setFromTo(2, 2);
@@ -1940,7 +1940,7 @@ void TestPrintEngine::printDialogPaperLaysTheDocumentOutAgain()
     there.setOrientation(landscape ? 1 : 0);
     numberedRowsDocument(there);
 
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
@@ -1985,7 +1985,7 @@ void TestPrintEngine::printDialogPaperFitsADocumentWithoutBuilder()
     e.NewPage();
     e.TextBox(QStringLiteral("SecondCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
     e.EndDoc();
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::A5));

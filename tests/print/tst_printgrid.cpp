@@ -1041,7 +1041,7 @@ void TestPrintGrid::printButton()
     ScriptedBoxes boxes;
     // Cancel at the printer dialog prints nothing and says nothing.
     int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
     f.cmdPrint->click();
     QCOMPARE(asked, 1);
     QVERIFY(boxes.calls.isEmpty());
@@ -1078,7 +1078,7 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     QVERIFY(f.vp->PageCount() >= 3);
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
@@ -1134,7 +1134,7 @@ void TestPrintGrid::printDialogPageOrderAndCopies()
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     const int n = f.vp->PageCount();
     QVERIFY(n >= 3);
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);

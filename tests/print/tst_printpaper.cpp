@@ -1,12 +1,16 @@
-// Printing for the paper it is given: a text is as wide to the print engine as Qt lays it out in
-// the font it is painted in.
+// Printing for the paper it is given: the print dialog's page range reaches every page of the
+// paper chosen in it, and a text is as wide to the print engine as Qt lays it out in the font it
+// is painted in.
 #include "platform/print/QePrintEngine.h"
 
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -16,9 +20,89 @@ using namespace printtest;
 class TestPrintPaper : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+    void printDialogRangeReachesEveryPageOfThePaper();
     void textWidthsAreTheFontsOwn_data();
     void textWidthsAreTheFontsOwn();
 };
+
+namespace {
+
+// A document of 80 numbered rows in a table across the printable width, its three columns
+// sharing it.
+void numberedRowsDocument(QePrintEngine &e)
+{
+    e.setMarginLeft(700);
+    e.setMarginRight(700);
+    e.StartDoc();
+    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(81);
+    e.setTableHeaderRows(1);
+    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
+    e.setCellText(1, 1, QStringLiteral("Row"));
+    e.setCellText(1, 2, QStringLiteral("Narration"));
+    e.setCellText(1, 3, QStringLiteral("Last"));
+    for (int r = 2; r <= 81; ++r) {
+        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
+        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+    }
+    e.EndTable();
+    e.EndDoc();
+}
+
+} // namespace
+
+void TestPrintPaper::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
+
+// The pages the print dialog lets the person ask for reach every page of the paper chosen in it,
+// though the preview's paper holds fewer of them; a range that starts past the last page on that
+// paper prints nothing and says how many pages there are.
+void TestPrintPaper::printDialogRangeReachesEveryPageOfThePaper()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.pdf"));
+    QePrintEngine e;
+    e.BuildDoc(numberedRowsDocument);
+    const int previewPages = e.PageCount();
+    QePrintEngine there;
+    there.setPaperSize(QPageSize::A5);
+    numberedRowsDocument(there);
+    const int pagesThere = there.PageCount();
+    QVERIFY2(pagesThere > previewPages + 1, qPrintable(QStringLiteral("%1 and %2").arg(previewPages).arg(pagesThere)));
+    // A5 and pages `from` to `to`, typed into boxes that take no page past the last they reach.
+    auto ask = [&](int from, int to) {
+        QePrintEngine::SetPrintDialogDriver([&path, from, to](QPrinter &p, int lastPage) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(path);
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setFromTo(std::min(from, lastPage), std::min(to, lastPage));
+            return true;
+        });
+    };
+    QString why;
+    ask(previewPages + 1, pagesThere);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
+    const QStringList texts = pdfPages(path);
+    QCOMPARE(texts.size(), pagesThere - previewPages);
+    static const QRegularExpression rowCode(QStringLiteral("^[RL][0-9]{3}$"));
+    for (int k = 0; k < texts.size(); ++k) {
+        const int page = previewPages + 1 + k;
+        for (const QString &t : there.PageTexts(page))
+            if (rowCode.match(t).hasMatch())
+                QVERIFY2(texts[k].contains(t), qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(t)));
+    }
+
+    QVERIFY(QFile::remove(path));
+    ask(pagesThere + 1, pagesThere + 3);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prFailed);
+    QCOMPARE(why, QStringLiteral("On the chosen paper the document has %1 pages: there is no page %2.")
+                      .arg(pagesThere)
+                      .arg(pagesThere + 1));
+    QVERIFY(!QFile::exists(path));
+}
 
 // A text is as wide in the engine as Qt lays it out in the font the engine paints it in (its size
 // in twips as pixels, without hinting or shaping): kerned pairs, letters of other alphabets and

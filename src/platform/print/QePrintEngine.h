@@ -103,8 +103,9 @@ public:
     // in the orientation that engine has.
     using DocBuilder = std::function<void(QePrintEngine &engine)>;
     // Tests stand in for the person at the printer dialog: accept (true) after setting up the
-    // printer (a PDF output file, say), or cancel (false).
-    using PrintDialogDriver = std::function<bool(QPrinter &printer)>;
+    // printer (a PDF output file, say, or the pages to print, which the dialog's From and To boxes
+    // let go up to `lastPage`), or cancel (false).
+    using PrintDialogDriver = std::function<bool(QPrinter &printer, int lastPage)>;
 
     QePrintEngine();
     QePrintEngine(const QePrintEngine &) = delete;
@@ -319,6 +320,9 @@ public:
     // page goes on the paper, in the orientation, the dialog chose: a document built through
     // BuildDoc is laid out again for it where its pages are not on that paper (so every row and
     // column is on some page); any other page that does not fit it is printed smaller, whole.
+    // The dialog's page range reaches far past the preview's pages (up to LastPageOffered), since
+    // the paper chosen in it may take more; a range that starts past the document's last page on
+    // that paper prints nothing and is prFailed, saying how many pages there are.
     // The chosen pages come as often as the copies ask, collated or not and last page first as
     // the dialog says (copies a printer makes itself, it collates itself). A file the dialog
     // names (Print to File) is written here as a PDF through QeSafeWrite, never by the printer by
@@ -326,6 +330,8 @@ public:
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);
+    // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
+    static constexpr int LastPageOffered = 99999;
 
     // Font family used for a requested name (Calibri, Arial, Courier New and Times map to the
     // metric-compatible Carlito and Liberation faces when the original is not installed).
