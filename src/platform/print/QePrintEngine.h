@@ -280,17 +280,22 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page. A grid wider than the printable width keeps its size: its columns are fitted
-    // to the page by FitColumns. Texts wider than their column go on over lines at the grid's
-    // size (a word wider than its column takes the room the other columns' texts leave when they
-    // wrap, and is cut at the column's width only where they leave too little; figures and the
-    // fixed rows' captions printed smaller, whole).
+    // every page. Each column is as wide as what it holds; a grid wider than the printable width
+    // keeps its size: its columns are fitted to the page by FitColumns, each keeping the width
+    // its widest word, code, caption or figure takes whole, the others wrapping their texts. Only
+    // where the page cannot hold all of those do figures print smaller (down to a readable size)
+    // and then the widest words give way: such a word is given the room the other columns' texts
+    // leave, or cut at its column's width where they leave too little. Texts wider than their
+    // column go on over lines at the grid's size. Each row is as high as its texts at the printed
+    // widths.
     void RenderControl(const QeFlexGrid *grid);
     // The widths columns print at on a page `room` wide: as they are when together they fit;
-    // otherwise no column is wider than its share of the room, where a column narrower than an
-    // even share keeps its width and leaves what it does not use to the wider ones, which share
-    // it evenly.
-    static std::vector<double> FitColumns(const std::vector<double> &widths, double room);
+    // otherwise every column is as wide as one level within its floor (floors[i], 0 where not
+    // given) and its width, the level chosen so that they fill the room: a column narrower than
+    // the level keeps its width, one whose floor is above it keeps its floor, and the others
+    // share what is left evenly. Floors wider together than the room are not kept.
+    static std::vector<double> FitColumns(const std::vector<double> &widths, double room,
+                                          const std::vector<double> &floors = {});
 
     // ---- events ----------------------------------------------------------------------------
     // Handlers run for every new page, after CurrentX/CurrentY have moved to its top; they may

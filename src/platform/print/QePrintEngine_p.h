@@ -73,6 +73,10 @@ struct QePrintEngine::Impl : QePrintSetUp {
         // width in the cell's own size): every word in documents, figures only in the body of
         // grids. Header rows print every word whole, as captions.
         Shrink shrink = Shrink::Words;
+        // A grid's table (RenderControl): its columns are set as wide as their texts, and where
+        // they are wider together than the page they share its width by what their words and
+        // figures need whole (shareWidth), never by scaling.
+        bool grid = false;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -203,8 +207,18 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // of every cell at its width (breakCells) and the rows' heights (rowHeights).
     Measured measureTable(QePrintEngine *q, const Table &t);
     // The widths (index 0 unused) the columns are set to, a column without a width sharing what
-    // the others leave, scaled down to the printable width where they are wider together.
+    // the others leave, scaled down to the printable width where they are wider together (but a
+    // grid's, which shareWidth fits).
     std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
+    // Fits a grid's columns (widths w, index 0 unused) wider together than `room` to it with
+    // FitColumns: each column keeps at least the width its widest word or figure, in the body or
+    // the captions, takes whole (with the usual padding where the room holds that, else with the
+    // padding given way), the others narrowing to the level that fills the room. Where those
+    // floors are too wide together, the figures print smaller, evenly, down to the readable size;
+    // where even that is not enough, the columns of the widest words give up their floors, widest
+    // first, and those words are cut (keepWordsWhole and keepFiguresReadable then do what they can).
+    void shareWidth(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
+                    std::vector<double> &w);
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
     void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);
