@@ -17,7 +17,7 @@
 // tells whether all were the same. Dates come from the books themselves, so the digests do
 // not depend on the day they are taken. The pages of the five years' quick ledger's print are
 // digested too, in a "pages" line that no list holds: on the books of expected-digests.txt
-// they read 06542169386e511d8f2b1c7c8d13a0396866d9a85b19a955ba579dfdf8229733 (1114 pages).
+// they read d5ca5e8d0290bef6f8b6aef661ed91bb00ffc0c5e220e32235810fdcdcf73c23 (1045 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 

@@ -32,7 +32,7 @@ namespace printtest {
 // given) receives the copy count the dialog was opened with.
 inline void printInto(const QString &pdfPath, int *copies = nullptr)
 {
-    QePrintEngine::SetPrintDialogDriver([pdfPath, copies](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([pdfPath, copies](QPrinter &p, int) {
         if (copies) *copies = p.copyCount();
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdfPath);

@@ -1378,7 +1378,7 @@ void TestInvoicePrint::printDialog()
     f.Connect_PrintInvFormat(SaleInState, 7);
     ScriptedBoxes boxes;
     int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
     f.cmdPrint->click();
     QCOMPARE(asked, 1);
     QVERIFY(boxes.calls.isEmpty());

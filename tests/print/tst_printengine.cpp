@@ -1076,26 +1076,40 @@ void TestPrintEngine::tableScaledToPrintableWidth()
 void TestPrintEngine::gridColumnsFittedToThePage_data()
 {
     QTest::addColumn<QList<double>>("widths");
+    QTest::addColumn<QList<double>>("floors");
     QTest::addColumn<double>("room");
     QTest::addColumn<QList<double>>("fitted");
-    QTest::newRow("columns that fit keep their widths") << QList<double>{1000, 2000} << 5000.0 << QList<double>{1000, 2000};
-    QTest::newRow("exactly the room") << QList<double>{2000, 3000} << 5000.0 << QList<double>{2000, 3000};
+    const QList<double> none;
+    QTest::newRow("columns that fit keep their widths") << QList<double>{1000, 2000} << none << 5000.0 << QList<double>{1000, 2000};
+    QTest::newRow("exactly the room") << QList<double>{2000, 3000} << none << 5000.0 << QList<double>{2000, 3000};
     QTest::newRow("one long text: only its column narrows")
-        << QList<double>{500, 3000, 20000, 1600} << 10000.0 << QList<double>{500, 3000, 4900, 1600};
-    QTest::newRow("the widest first in the grid") << QList<double>{20000, 500} << 5000.0 << QList<double>{4500, 500};
+        << QList<double>{500, 3000, 20000, 1600} << none << 10000.0 << QList<double>{500, 3000, 4900, 1600};
+    QTest::newRow("the widest first in the grid") << QList<double>{20000, 500} << none << 5000.0 << QList<double>{4500, 500};
     QTest::newRow("two wide columns share what the narrow one leaves")
-        << QList<double>{1000, 8000, 12000} << 11000.0 << QList<double>{1000, 5000, 5000};
+        << QList<double>{1000, 8000, 12000} << none << 11000.0 << QList<double>{1000, 5000, 5000};
     QTest::newRow("narrow columns keep their widths, the wider share what is left")
-        << QList<double>{3000, 3000, 4200, 9000} << 14000.0 << QList<double>{3000, 3000, 4000, 4000};
-    QTest::newRow("all wide: even shares") << QList<double>{6000, 7000, 8000} << 9000.0 << QList<double>{3000, 3000, 3000};
+        << QList<double>{3000, 3000, 4200, 9000} << none << 14000.0 << QList<double>{3000, 3000, 4000, 4000};
+    QTest::newRow("all wide: even shares") << QList<double>{6000, 7000, 8000} << none << 9000.0 << QList<double>{3000, 3000, 3000};
+    // A floor is the width a column's widest word or figure takes whole.
+    QTest::newRow("a word wider than the even share keeps its floor, the other wide column takes the rest")
+        << QList<double>{1000, 3000, 9000} << QList<double>{1000, 2800, 0} << 6000.0 << QList<double>{1000, 2800, 2200};
+    QTest::newRow("the widest figures keep their width, the words narrow to theirs")
+        << QList<double>{600, 4000, 1300, 1600} << QList<double>{600, 1500, 1300, 1600} << 5000.0
+        << QList<double>{600, 1500, 1300, 1600};
+    QTest::newRow("a floor above its width is taken from the others")
+        << QList<double>{1000, 2000} << QList<double>{1500, 0} << 3000.0 << QList<double>{1500, 1500};
+    QTest::newRow("floors wider together than the room are not kept")
+        << QList<double>{6000, 7000, 8000} << QList<double>{4000, 4000, 4000} << 9000.0 << QList<double>{3000, 3000, 3000};
 }
 
 void TestPrintEngine::gridColumnsFittedToThePage()
 {
     QFETCH(QList<double>, widths);
+    QFETCH(QList<double>, floors);
     QFETCH(double, room);
     QFETCH(QList<double>, fitted);
-    const std::vector<double> out = QePrintEngine::FitColumns(std::vector<double>(widths.begin(), widths.end()), room);
+    const std::vector<double> out = QePrintEngine::FitColumns(std::vector<double>(widths.begin(), widths.end()), room,
+                                                              std::vector<double>(floors.begin(), floors.end()));
     QCOMPARE(QList<double>(out.begin(), out.end()), fitted);
 }
 
@@ -1751,7 +1765,7 @@ void TestPrintEngine::printDialogCancelHonoured()
     e.Paragraph(QStringLiteral("Not printed"));
     e.EndDoc();
     int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
     QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prCancelled);
     QCOMPARE(asked, 1);
 }
@@ -1824,7 +1838,7 @@ void TestPrintEngine::printToFileThroughTheSafeWrite()
 
     // A plain name: a whole PDF of the pages the dialog chose, as often as it asked.
     const QString path = base.filePath(QStringLiteral("group/printed.pdf"));
-    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setFromTo(2, 2);
@@ -1940,7 +1954,7 @@ void TestPrintEngine::printDialogPaperLaysTheDocumentOutAgain()
     there.setOrientation(landscape ? 1 : 0);
     numberedRowsDocument(there);
 
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
@@ -1985,7 +1999,7 @@ void TestPrintEngine::printDialogPaperFitsADocumentWithoutBuilder()
     e.NewPage();
     e.TextBox(QStringLiteral("SecondCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
     e.EndDoc();
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::A5));

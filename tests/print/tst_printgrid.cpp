@@ -1041,7 +1041,7 @@ void TestPrintGrid::printButton()
     ScriptedBoxes boxes;
     // Cancel at the printer dialog prints nothing and says nothing.
     int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &) { ++asked; return false; });
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
     f.cmdPrint->click();
     QCOMPARE(asked, 1);
     QVERIFY(boxes.calls.isEmpty());
@@ -1078,7 +1078,7 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     QVERIFY(f.vp->PageCount() >= 3);
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
@@ -1107,6 +1107,24 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
         QVERIFY2(words.contains(QStringLiteral("P") + n), qPrintable(QStringLiteral("row %1").arg(r)));
         QVERIFY2(words.contains(QStringLiteral("L") + n), qPrintable(QStringLiteral("last column of row %1").arg(r)));
     }
+    // Laid out again for that paper, not the preview's pages made smaller: its words as large as
+    // the preview's and between the margins the window sets.
+    const QString previewPath = dir.filePath(QStringLiteral("preview.pdf"));
+    QVERIFY(f.vp->ExportPDF(previewPath));
+    auto heightOf = [](const std::vector<PdfPage> &in, const QString &word) {
+        for (const PdfPage &page : in)
+            for (const PdfWord &w : page.words)
+                if (w.text == word) return w.box.height();
+        return -1.0;
+    };
+    const double previewHeight = heightOf(pdfWords(previewPath), QStringLiteral("P0001"));
+    QVERIFY(previewHeight > 0);
+    QVERIFY2(std::abs(heightOf(pages, QStringLiteral("P0001")) - previewHeight) < 0.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(heightOf(pages, QStringLiteral("P0001"))).arg(previewHeight)));
+    for (size_t p = 0; p < pages.size(); ++p)
+        for (const PdfWord &w : pages[p].words)
+            QVERIFY2(w.box.left() >= 200 - 2 && w.box.right() <= pages[p].size.width() - 400 + 2,
+                     qPrintable(QStringLiteral("page %1: %2 at %3..%4").arg(p + 1).arg(w.text).arg(w.box.left()).arg(w.box.right())));
     // The preview keeps its own paper.
     QCOMPARE(f.vp->Orientation(), int(QePrintEngine::orPortrait));
 }
@@ -1134,7 +1152,7 @@ void TestPrintGrid::printDialogPageOrderAndCopies()
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     const int n = f.vp->PageCount();
     QVERIFY(n >= 3);
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p) {
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
         p.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);

@@ -103,8 +103,9 @@ public:
     // in the orientation that engine has.
     using DocBuilder = std::function<void(QePrintEngine &engine)>;
     // Tests stand in for the person at the printer dialog: accept (true) after setting up the
-    // printer (a PDF output file, say), or cancel (false).
-    using PrintDialogDriver = std::function<bool(QPrinter &printer)>;
+    // printer (a PDF output file, say, or the pages to print, which the dialog's From and To boxes
+    // let go up to `lastPage`), or cancel (false).
+    using PrintDialogDriver = std::function<bool(QPrinter &printer, int lastPage)>;
 
     QePrintEngine();
     QePrintEngine(const QePrintEngine &) = delete;
@@ -279,17 +280,22 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page. A grid wider than the printable width keeps its size: its columns are fitted
-    // to the page by FitColumns. Texts wider than their column go on over lines at the grid's
-    // size (a word wider than its column takes the room the other columns' texts leave when they
-    // wrap, and is cut at the column's width only where they leave too little; figures and the
-    // fixed rows' captions printed smaller, whole).
+    // every page. Each column is as wide as what it holds; a grid wider than the printable width
+    // keeps its size: its columns are fitted to the page by FitColumns, each keeping the width
+    // its widest word, code, caption or figure takes whole, the others wrapping their texts. Only
+    // where the page cannot hold all of those do figures print smaller (down to a readable size)
+    // and then the widest words give way: such a word is given the room the other columns' texts
+    // leave, or cut at its column's width where they leave too little. Texts wider than their
+    // column go on over lines at the grid's size. Each row is as high as its texts at the printed
+    // widths.
     void RenderControl(const QeFlexGrid *grid);
     // The widths columns print at on a page `room` wide: as they are when together they fit;
-    // otherwise no column is wider than its share of the room, where a column narrower than an
-    // even share keeps its width and leaves what it does not use to the wider ones, which share
-    // it evenly.
-    static std::vector<double> FitColumns(const std::vector<double> &widths, double room);
+    // otherwise every column is as wide as one level within its floor (floors[i], 0 where not
+    // given) and its width, the level chosen so that they fill the room: a column narrower than
+    // the level keeps its width, one whose floor is above it keeps its floor, and the others
+    // share what is left evenly. Floors wider together than the room are not kept.
+    static std::vector<double> FitColumns(const std::vector<double> &widths, double room,
+                                          const std::vector<double> &floors = {});
 
     // ---- events ----------------------------------------------------------------------------
     // Handlers run for every new page, after CurrentX/CurrentY have moved to its top; they may
@@ -319,6 +325,9 @@ public:
     // page goes on the paper, in the orientation, the dialog chose: a document built through
     // BuildDoc is laid out again for it where its pages are not on that paper (so every row and
     // column is on some page); any other page that does not fit it is printed smaller, whole.
+    // The dialog's page range reaches far past the preview's pages (up to LastPageOffered), since
+    // the paper chosen in it may take more; a range that starts past the document's last page on
+    // that paper prints nothing and is prFailed, saying how many pages there are.
     // The chosen pages come as often as the copies ask, collated or not and last page first as
     // the dialog says (copies a printer makes itself, it collates itself). A file the dialog
     // names (Print to File) is written here as a PDF through QeSafeWrite, never by the printer by
@@ -326,6 +335,8 @@ public:
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);
+    // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
+    static constexpr int LastPageOffered = 99999;
 
     // Font family used for a requested name (Calibri, Arial, Courier New and Times map to the
     // metric-compatible Carlito and Liberation faces when the original is not installed).

@@ -39,27 +39,57 @@ int engineAlign(int flexAlign)
 
 } // namespace
 
-std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths, double room)
+std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths, double room,
+                                              const std::vector<double> &floors)
 {
-    double total = 0;
-    for (double w : widths) total += std::max(0.0, w);
-    if (total <= room || room <= 0) return widths;
-    // From the narrowest up: a column no wider than an even share of the room still left keeps
-    // its width; once one is wider, it and all wider ones share that room evenly.
-    std::vector<size_t> order(widths.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return widths[a] < widths[b]; });
-    std::vector<double> out = widths;
-    double left = room;
-    for (size_t k = 0; k < order.size(); ++k) {
-        const double share = left / double(order.size() - k);
-        if (std::max(0.0, widths[order[k]]) <= share) {
-            left -= std::max(0.0, widths[order[k]]);
+    const size_t n = widths.size();
+    if (room <= 0) return widths;
+    // Each column lies between its least width (its floor) and its most (its width, or its floor
+    // when that is more); floors that do not fit the room together are dropped.
+    std::vector<double> least(n, 0), most(n, 0);
+    double leastSum = 0, mostSum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        least[i] = i < floors.size() ? std::max(0.0, floors[i]) : 0.0;
+        leastSum += least[i];
+    }
+    if (leastSum > room) {
+        std::fill(least.begin(), least.end(), 0.0);
+        leastSum = 0;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        most[i] = std::max(least[i], std::max(0.0, widths[i]));
+        mostSum += most[i];
+    }
+    if (mostSum <= room) return leastSum > 0 ? most : widths;
+    // Every column is as wide as one level, within its least and most width: the level is the
+    // one at which they take the room together. Between two of the widths where a column stops
+    // or starts following the level, the columns' sum grows evenly with it.
+    auto sumAt = [&](double level) {
+        double sum = 0;
+        for (size_t i = 0; i < n; ++i) sum += std::clamp(level, least[i], most[i]);
+        return sum;
+    };
+    std::vector<double> steps;
+    for (size_t i = 0; i < n; ++i) {
+        steps.push_back(least[i]);
+        steps.push_back(most[i]);
+    }
+    std::sort(steps.begin(), steps.end());
+    double level = 0, below = 0;
+    for (const double step : steps) {
+        const double sum = sumAt(step);
+        if (sum < room) {
+            below = step;
             continue;
         }
-        for (size_t m = k; m < order.size(); ++m) out[order[m]] = share;
+        int following = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (least[i] <= below && most[i] >= step) ++following;
+        level = following > 0 && step > below ? below + (room - sumAt(below)) / following : step;
         break;
     }
+    std::vector<double> out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = std::clamp(level, least[i], most[i]);
     return out;
 }
 
@@ -75,11 +105,10 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     if (cols.empty() || rows.empty()) return;
 
     // The columns are as wide on paper as what the printed rows hold, whatever room the window
-    // gives them on screen. A grid wider than the page keeps its size: its widest columns are
-    // narrowed to their share of the printable width and their texts go on over lines.
-    std::vector<double> widths;
-    for (const int w : QeGridOut::ColumnWidths(*grid, rows, cols)) widths.push_back(w);
-    widths = FitColumns(widths, std::max(1.0, PageWidth() - d->ml - d->mr));
+    // gives them on screen. A grid wider than the page keeps its size: the table shares the
+    // printable width out among its columns (Impl::shareWidth), each keeping the room its words
+    // and figures need whole where the page has it, and their texts go on over lines.
+    const std::vector<int> widths = QeGridOut::ColumnWidths(*grid, rows, cols);
 
     const int savedBorder = d->tableBorder;
     const quint32 savedColor = d->tableBorderColor;
@@ -94,6 +123,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     // whole, smaller.
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
+    d->table->grid = true;
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {
         d->tableBorder = tbAll;
         d->tableBorderColor = vb::FromQColor(vb::ToQColor(grid->GridColor()));
@@ -109,7 +139,8 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
         const int tr = int(j) + 1;
         const bool fixedRow = int(j) < fixedShown;
         const bool alternate = !fixedRow && (bodyIndex++ % 2 == 1);
-        setRowHeightMin(tr, grid->RowHeight(r));
+        // A printed row is as high as its texts at the printed widths: the height the row has on
+        // screen, where its columns may be narrower, plays no part.
         for (size_t i = 0; i < cols.size(); ++i) {
             const int tc = int(i) + 1;
             const QeFlexGrid::CellLook lk = grid->look(r, cols[i], alternate);

@@ -19,18 +19,6 @@ constexpr double FixedPointReach = 33554432.0;
 // No character advances further than this many times the font's size (a tab, a wide ligature
 // and a dotted circle Qt adds before a stray mark included).
 constexpr double WidestUnitEms = 8.0;
-// Letters the faces set one after the other without shaping: printable Latin (Basic Latin,
-// Latin-1, Latin Extended-A and -B). In a face that does not kern, a text of these is exactly
-// as wide as its letters together.
-constexpr char16_t FirstSettable = 0x20;
-constexpr char16_t LastSettable = 0x24F;
-constexpr bool settable(char16_t u) { return u >= FirstSettable && u <= LastSettable && (u <= 0x7E || u >= 0xA0); }
-bool settable(QStringView text)
-{
-    for (const QChar ch : text)
-        if (!settable(ch.unicode())) return false;
-    return true;
-}
 
 QStringView rtrimBlanks(QStringView s)
 {
@@ -118,6 +106,11 @@ const QFontMetricsF &QePrintEngine::Impl::metrics(int index) const
     return *slot;
 }
 
+qsizetype QePrintEngine::Impl::pieceLength(int index) const
+{
+    return std::max<qsizetype>(2, qsizetype(FixedPointReach / 2 / (WidestUnitEms * twipSize(fonts[size_t(index)]))));
+}
+
 double QePrintEngine::Impl::measure(int index, QStringView text) const
 {
     // A text of up to a few thousand letters is measured whole. A longer one, which Qt could
@@ -127,8 +120,7 @@ double QePrintEngine::Impl::measure(int index, QStringView text) const
     // character longer than half a piece (a letter carrying thousands of marks) is cut inside,
     // never between the halves of a surrogate pair.
     const QFontMetricsF &fm = metrics(index);
-    const qsizetype piece = std::max<qsizetype>(
-        2, qsizetype(FixedPointReach / 2 / (WidestUnitEms * twipSize(fonts[size_t(index)]))));
+    const qsizetype piece = pieceLength(index);
     if (text.size() <= piece) return fm.horizontalAdvance(text.toString());
     // Qt measures up to the first U+009C (its mark between length variants of one text).
     QStringView rest(text);
@@ -158,53 +150,19 @@ QStringList QePrintEngine::Impl::paragraphs(const QString &text)
     return out;
 }
 
-bool QePrintEngine::Impl::addsUp(int index) const
-{
-    if (widths.size() < fonts.size()) widths.resize(fonts.size());
-    FontWidths &fw = widths[size_t(index)];
-    if (fw.addsUp < 0) {
-        // A face that kerns would set these pairs closer (or wider) than their letters apart.
-        static const char16_t *const pairs[] = {u"AV", u"AW", u"AY", u"Av", u"Aw", u"Ay", u"AT", u"LT", u"LV",
-                                                u"LY", u"Ly", u"P.", u"P,", u"T.", u"T,", u"Ta", u"Te", u"To",
-                                                u"Tr", u"Ty", u"V.", u"Va", u"Ve", u"Vo", u"W.", u"Wa", u"Yo",
-                                                u"Y.", u"Ya", u"r.", u"y.", u"ff", u"fi", u"fl", u"A ", u" A",
-                                                u"T ", u" T", u"11", u"1 "};
-        fw.addsUp = 1;
-        for (const char16_t *pair : pairs) {
-            const QStringView both(pair);
-            if (measure(index, both) != letterWidth(index, both[0].unicode()) + letterWidth(index, both[1].unicode())) {
-                fw.addsUp = 0;
-                break;
-            }
-        }
-    }
-    return fw.addsUp > 0;
-}
-
-double QePrintEngine::Impl::letterWidth(int index, char16_t letter) const
-{
-    if (widths.size() < fonts.size()) widths.resize(fonts.size());
-    std::vector<double> &letters = widths[size_t(index)].letters;
-    if (letters.empty()) letters.assign(size_t(LastSettable - FirstSettable + 1), -1);
-    double &w = letters[size_t(letter - FirstSettable)];
-    if (w < 0) w = measure(index, QStringView(&letter, 1));
-    return w;
-}
-
 double QePrintEngine::Impl::advance(int index, QStringView text) const
 {
     if (text.isEmpty()) return 0;
-    if (!addsUp(index)) return measure(index, text);
-    // Every letter measured once in this font, and kept.
-    const std::vector<double> &letters = widths[size_t(index)].letters;
-    double width = 0;
-    for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        if (!settable(u)) return measure(index, text);
-        const double w = letters[size_t(u - FirstSettable)];
-        width += w >= 0 ? w : letterWidth(index, u);
+    if (text.size() <= pieceLength(index)) {
+        if (charWidths.size() < fonts.size()) charWidths.resize(fonts.size());
+        std::unique_ptr<QeCharWidths> &widths = charWidths[size_t(index)];
+        // The font as it is measured and painted: its size in twips counts as pixels, so the
+        // weights come in 64ths of a twip.
+        if (!widths) widths = std::make_unique<QeCharWidths>(qfontOf(fonts[size_t(index)]));
+        const int w64 = widths->weigh64(text);
+        if (w64 >= 0) return w64 / 64.0;
     }
-    return width;
+    return measure(index, text);
 }
 
 double QePrintEngine::Impl::lineHeight(int index) const
@@ -301,14 +259,10 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
         // Lines break at blanks. A word wider than the width gets a line of its own in a size
         // that fits where the caller allows that, else (or when no size fits at all) it is cut
         // where it reaches the edge, never inside a character as a reader sees it.
-        // Where the text is as wide as its letters together, a line's width is added up as it
-        // grows; elsewhere it is measured whole.
-        const bool sums = settable(QStringView(para)) && addsUp(index);
         const size_t before = out.size();
         const QStringView p(para);
         // The line being filled is the stretch of the paragraph from `from` on (-1: none yet).
         qsizetype from = -1;
-        double lineW = 0;
         auto lineUpTo = [&](qsizetype end) { return from < 0 ? QStringView() : rtrimBlanks(p.mid(from, end - from)); };
         qsizetype i = 0;
         const qsizetype n = p.size();
@@ -319,24 +273,18 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
             const QStringView tok = p.mid(at, i - at);
             if (blank) {
                 if (from < 0) from = at;
-                if (sums) lineW += advance(index, tok);
                 continue;
             }
-            const double tokW = sums ? advance(index, tok) : -1;
             const qsizetype start = from < 0 ? at : from;
-            const double candW = sums ? lineW + tokW : advance(index, p.mid(start, i - start));
-            if (candW <= width) {
+            if (advance(index, p.mid(start, i - start)) <= width) {
                 from = start;
-                lineW = candW;
                 continue;
             }
             const QStringView done = lineUpTo(at);
             if (!done.trimmed().isEmpty()) push(done.toString(), index);
             from = -1;
-            lineW = 0;
-            if ((sums ? tokW : advance(index, tok)) <= width) {
+            if (advance(index, tok) <= width) {
                 from = at;
-                lineW = tokW;
                 continue;
             }
             const bool smaller = shrink == Shrink::Words || (shrink == Shrink::Figures && isFigure(tok));
@@ -376,7 +324,6 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
                 cutAt += cut;
             }
             from = at + cutAt;
-            lineW = sums ? advance(index, p.mid(from, i - from)) : 0;
         }
         const QStringView rest = lineUpTo(n);
         if (!rest.isEmpty() || out.size() == before) push(rest.toString(), index);

@@ -131,12 +131,16 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     printer.setDocName(docName.isEmpty() ? QStringLiteral("Ornivex") : docName);
     printer.setFromTo(0, 0);
 
+    // The paper is chosen in the dialog, and only then is the document laid out for it: its From
+    // and To boxes reach any page the document may take on any paper, and the range is checked
+    // against the pages on the paper chosen.
+    const int lastPage = std::max(LastPageOffered, PageCount());
     bool accepted = false;
     if (g_printDriver) {
-        accepted = g_printDriver(printer);
+        accepted = g_printDriver(printer, lastPage);
     } else if (!qEnvironmentVariableIsSet("ORNIVEX_TEST")) {
         QPrintDialog dlg(&printer, parent);
-        dlg.setMinMax(1, std::max(1, PageCount()));
+        dlg.setMinMax(1, lastPage);
         accepted = dlg.exec() == QDialog::Accepted;
     }
     if (!accepted) return prCancelled;
@@ -159,6 +163,10 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     int from = printer.fromPage();
     int to = printer.toPage();
     if (from <= 0) from = 1;
+    if (from > doc.PageCount()) {
+        const QString pages = doc.PageCount() == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(doc.PageCount());
+        return fail(QStringLiteral("On the chosen paper the document has %1: there is no page %2.").arg(pages).arg(from));
+    }
     if (to <= 0 || to > doc.PageCount()) to = doc.PageCount();
     if (from > to) return fail(QStringLiteral("The chosen pages are not in the document."));
     const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;

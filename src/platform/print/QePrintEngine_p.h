@@ -1,6 +1,7 @@
 #pragma once
 // Inside of QePrintEngine: the state the engine files share.
 
+#include "platform/QeCharWidths.h"
 #include "platform/print/QePrintEngine.h"
 
 #include <QFont>
@@ -72,6 +73,10 @@ struct QePrintEngine::Impl : QePrintSetUp {
         // width in the cell's own size): every word in documents, figures only in the body of
         // grids. Header rows print every word whole, as captions.
         Shrink shrink = Shrink::Words;
+        // A grid's table (RenderControl): its columns are set as wide as their texts, and where
+        // they are wider together than the page they share its width by what their words and
+        // figures need whole (shareWidth), never by scaling.
+        bool grid = false;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -93,12 +98,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     std::vector<Page> pages;
     std::vector<PrintFont> fonts;
     mutable std::vector<std::unique_ptr<QFontMetricsF>> metricCache;
-    // Per font (index into fonts): whether its widths add up, and its letters' widths.
-    struct FontWidths {
-        int addsUp = -1;                // -1 not known yet
-        std::vector<double> letters;    // from U+0020; -1 not measured yet
-    };
-    mutable std::vector<FontWidths> widths;
+    // Per font (index into fonts): its characters' widths and what it adds between neighbours,
+    // from the program's one table of them (QeCharWidths), taken when a text in it is first weighed.
+    mutable std::vector<std::unique_ptr<QeCharWidths>> charWidths;
     mutable std::vector<double> lineHeights;    // -1: not known yet
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
@@ -150,19 +152,17 @@ struct QePrintEngine::Impl : QePrintSetUp {
     int fontIndex(const PrintFont &font);
     const QFontMetricsF &metrics(int index) const;
     // The width of a text in a font, however long the text: every width the layout compares
-    // or reports comes from here. A text of the letters the faces set one after the other
-    // (Latin) is as wide as its letters together, in a face that does not kern: each letter is
-    // measured once per font and kept, so no word is measured again, however often the line
-    // breaker, the word and figure rules and the columns' widths ask. Any other text is
-    // measured whole.
+    // or reports comes from here. A text the font's character widths weigh (QeCharWidths: its
+    // characters' advances and what the font adds between neighbours, each measured once per
+    // font) is as wide as they say, so no word is measured again, however often the line
+    // breaker, the word and figure rules and the columns' widths ask; any other text, and one
+    // longer than a piece (see measure), is measured by Qt.
     double advance(int index, QStringView text) const;
-    // The width of one letter the faces set one after the other, measured once per font.
-    double letterWidth(int index, char16_t letter) const;
     // The width of a text as Qt measures it, whole or (a very long one) in pieces.
     double measure(int index, QStringView text) const;
-    // Whether the font sets letters one after the other, without kerning: then a text's width
-    // is its letters' widths together.
-    bool addsUp(int index) const;
+    // The most characters measured or weighed in one go in a font: far below the width at
+    // which Qt's sums (and the character widths' own, in the same 64ths) would run out.
+    qsizetype pieceLength(int index) const;
     double lineHeight(int index) const;
     // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
     // cut at the edge), else its own lines as they are.
@@ -207,8 +207,18 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // of every cell at its width (breakCells) and the rows' heights (rowHeights).
     Measured measureTable(QePrintEngine *q, const Table &t);
     // The widths (index 0 unused) the columns are set to, a column without a width sharing what
-    // the others leave, scaled down to the printable width where they are wider together.
+    // the others leave, scaled down to the printable width where they are wider together (but a
+    // grid's, which shareWidth fits).
     std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
+    // Fits a grid's columns (widths w, index 0 unused) wider together than `room` to it with
+    // FitColumns: each column keeps at least the width its widest word or figure, in the body or
+    // the captions, takes whole (with the usual padding where the room holds that, else with the
+    // padding given way), the others narrowing to the level that fills the room. Where those
+    // floors are too wide together, the figures print smaller, evenly, down to the readable size;
+    // where even that is not enough, the columns of the widest words give up their floors, widest
+    // first, and those words are cut (keepWordsWhole and keepFiguresReadable then do what they can).
+    void shareWidth(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
+                    std::vector<double> &w);
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
     void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);

@@ -398,6 +398,93 @@ void QePrintEngine::Impl::keepWordsWhole(const Table &t, const std::vector<Ancho
     }
 }
 
+void QePrintEngine::Impl::shareWidth(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                                     double room, std::vector<double> &w)
+{
+    const size_t n = w.size();
+    double total = 0;
+    for (size_t c = 1; c < n; ++c) total += w[c];
+    if (room <= 0 || total <= room + Eps) return;
+    // What each column needs to hold its texts without cutting a word: its widest word (captions
+    // among them), and its widest figure at its own size and at the readable size; each with the
+    // padding given way and a hair more, as keepWordsWhole counts it. A cell that spans columns
+    // sets nothing.
+    std::vector<double> words(n, 0), figures(n, 0), readable(n, 0);
+    // The same with the usual padding, for the words and figures at their size.
+    std::vector<double> roomy(n, 0);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        if (a.cs != 1 || texts[i].isEmpty()) continue;
+        const size_t c = size_t(a.c);
+        const double pads = tightPads(a) + Eps;
+        // No piece is wider than the cell's widest line, nor at the readable size than at its own.
+        if (a.widest + 2 * PadX + Eps <= std::min({words[c], readable[c], roomy[c]})) continue;
+        const Shrink shrink = shrinkOf(t, a);
+        const int full = twipSize(fonts[size_t(a.font)]);
+        const int least = std::min(full, int(std::lround(ReadableFigureSize * 20)));
+        int small = -1;
+        forEachPiece(t, texts[i], [&](const Piece &p) {
+            const double wide = advance(a.font, p.text) + pads;
+            roomy[c] = std::max(roomy[c], wide - pads + 2 * PadX + Eps);
+            if (!p.figure || shrink == Shrink::None) {
+                words[c] = std::max(words[c], wide);
+                return;
+            }
+            figures[c] = std::max(figures[c], wide);
+            if (wide <= readable[c]) return;
+            if (small < 0) {
+                PrintFont f = fonts[size_t(a.font)];
+                f.size = least / 20.0;
+                small = fontIndex(f);
+            }
+            readable[c] = std::max(readable[c], std::max(advance(small, p.text), (wide - pads) * least / full) + pads);
+        });
+    }
+    // The floors the columns keep: every word and figure whole at its size with the usual padding
+    // where the room holds them; else with the padding given way; else the words whole and the
+    // figures made smaller, evenly and no more than it takes, down to the readable size. Where not
+    // even that fits, the figures keep the readable size and the columns of the widest words give
+    // up their floors, widest first, until the rest fit: those columns share what the others leave,
+    // and their widest words are cut (keepWordsWhole and keepFiguresReadable then do what they can).
+    auto floorsAt = [&](double figureCap) {
+        std::vector<double> f(n - 1);
+        for (size_t c = 1; c < n; ++c) f[c - 1] = std::max(words[c], std::min(figures[c], std::max(readable[c], figureCap)));
+        return f;
+    };
+    auto sum = [](const std::vector<double> &v) {
+        double s = 0;
+        for (const double x : v) s += x;
+        return s;
+    };
+    const double widestFigure = *std::max_element(figures.begin() + 1, figures.end());
+    std::vector<double> floors(roomy.begin() + 1, roomy.end());
+    if (sum(floors) > room) floors = floorsAt(widestFigure);
+    if (sum(floors) > room) {
+        if (sum(floorsAt(0)) <= room) {
+            // The largest cap on the figures' widths that the room holds.
+            double fits = 0, over = widestFigure;
+            for (int k = 0; k < 50; ++k) {
+                const double cap = (fits + over) / 2;
+                (sum(floorsAt(cap)) <= room ? fits : over) = cap;
+            }
+            floors = floorsAt(fits);
+        } else {
+            floors = floorsAt(0);
+            std::vector<double> kept(words.begin() + 1, words.end());
+            while (sum(floors) > room) {
+                const auto widest = std::max_element(kept.begin(), kept.end());
+                if (*widest <= 0) break;
+                *widest = 0;
+                floors[size_t(widest - kept.begin())] = 0;
+            }
+            if (sum(floors) > room) floors.clear();
+        }
+    }
+    const std::vector<double> widths(w.begin() + 1, w.end());
+    const std::vector<double> fitted = FitColumns(widths, room, floors);
+    for (size_t c = 1; c < n; ++c) w[c] = fitted[c - 1];
+}
+
 std::vector<double> QePrintEngine::Impl::columnWidths(QePrintEngine *q, const Table &t) const
 {
     // Columns wider together than the printable width are scaled down to it, so that no table
@@ -418,7 +505,7 @@ std::vector<double> QePrintEngine::Impl::columnWidths(QePrintEngine *q, const Ta
         w[size_t(c)] = t.colW[size_t(c)] > 0 ? t.colW[size_t(c)] : dflt;
         total += w[size_t(c)];
     }
-    const double scale = (printable > 0 && total > printable + Eps) ? printable / total : 1.0;
+    const double scale = (!t.grid && printable > 0 && total > printable + Eps) ? printable / total : 1.0;
     for (int c = 1; c <= cols; ++c) w[size_t(c)] *= scale;
     return w;
 }
@@ -552,11 +639,13 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     Measured m;
     if (t.rows <= 0 || t.cols <= 0) return m;
     // Column edges: the widths set, scaled to the printable width where they are wider
-    // together; then a column too narrow for a word it may not cut, or for its figures at a
-    // readable size, takes the room from the others.
+    // together (a grid's shared out by what its words and figures need); then a column too
+    // narrow for a word it may not cut, or for its figures at a readable size, takes the room
+    // from the others.
     std::vector<double> w = columnWidths(q, t);
     std::vector<QString> texts;     // per anchor, as it is printed
     findAnchors(t, m, texts);
+    if (t.grid) shareWidth(t, m.anchors, texts, std::max(0.0, q->PageWidth() - ml - mr), w);
     keepWordsWhole(t, m.anchors, texts, w);
     keepFiguresReadable(t, m.anchors, texts, w);
     m.x.assign(size_t(t.cols) + 2, ml);

@@ -1,0 +1,335 @@
+// Printing for the paper it is given: the print dialog's page range reaches every page of the
+// paper chosen in it, a grid's columns share narrow paper so that its words and figures stay whole,
+// a printed row is as high as its texts at the printed widths, and a text is as wide to the engine
+// as Qt lays it out in the font it is painted in.
+#include "print/frmPrint_Grid.h"
+
+#include "core/QeGlobals.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/print/QePrintEngine.h"
+#include "platform/print/QeVSPrinter.h"
+#include "records/masters/Companies_class.h"
+
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace printtest;
+
+class TestPrintPaper : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void printDialogRangeReachesEveryPageOfThePaper();
+    void narrowPaperKeepsWordsWhole_data();
+    void narrowPaperKeepsWordsWhole();
+    void rowsAsHighAsTheirPrintedTexts();
+    void textWidthsAreTheFontsOwn_data();
+    void textWidthsAreTheFontsOwn();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+namespace {
+
+// A document of 80 numbered rows in a table across the printable width, its three columns
+// sharing it.
+void numberedRowsDocument(QePrintEngine &e)
+{
+    e.setMarginLeft(700);
+    e.setMarginRight(700);
+    e.StartDoc();
+    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(81);
+    e.setTableHeaderRows(1);
+    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
+    e.setCellText(1, 1, QStringLiteral("Row"));
+    e.setCellText(1, 2, QStringLiteral("Narration"));
+    e.setCellText(1, 3, QStringLiteral("Last"));
+    for (int r = 2; r <= 81; ++r) {
+        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
+        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+    }
+    e.EndTable();
+    e.EndDoc();
+}
+
+// A ledger as the quick ledger shows it (its columns, their widths on screen and kinds) in Arial
+// 8: serial number, voucher kind, date, voucher number, the other account, remarks, debit,
+// credit, range sum and overdue days, each row's remark one of `remarks` in turn, and a totals
+// row in bold. Every row is three lines high on screen, as the ledger's narrow columns wrap it there.
+std::unique_ptr<QeFlexGrid> makeLedger(int rows, const QStringList &remarks)
+{
+    auto g = std::make_unique<QeFlexGrid>();
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    g->setFont(font);
+    g->setCols(10);
+    g->setRows(rows + 2);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    g->setWordWrap(true);
+    const QStringList head = {QStringLiteral("SrNo"),     QStringLiteral("VType"),   QStringLiteral("VouDate"),
+                              QStringLiteral("VouNo"),    QStringLiteral("With Acc"), QStringLiteral("Remarks"),
+                              QStringLiteral("Debit"),    QStringLiteral("Credit"),  QStringLiteral("RngSum"),
+                              QStringLiteral("OD")};
+    const int widths[] = {600, 1500, 1200, 1500, 2000, 2000, 1300, 1300, 1300, 500};
+    for (int c = 0; c < 10; ++c) {
+        g->setTextMatrix(0, c, head[c]);
+        g->setColWidth(c, widths[c]);
+    }
+    for (int c : {6, 7, 8}) {
+        g->setColDataType(c, QeFlexGrid::flexDTCurrency);
+        g->setColAlignment(c, QeFlexGrid::flexAlignRightCenter);
+    }
+    const QStringList kinds = {QStringLiteral("Sales"), QStringLiteral("Receipt"), QStringLiteral("Payment")};
+    const QStringList numbers = {QStringLiteral("SL/%1"), QStringLiteral("RCPT-1%1"), QStringLiteral("PMT-00%1")};
+    const QStringList accounts = {QStringLiteral("Sales"), QStringLiteral("ICICI Bank - 0042"), QStringLiteral("Cash")};
+    qint64 balance = -12345670;    // paise
+    for (int r = 1; r <= rows; ++r) {
+        const int k = r % 3;
+        const qint64 amount = 1797630 + 123457 * r;
+        balance += k == 0 ? amount : -amount;
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, kinds[k]);
+        g->setTextMatrix(r, 2, QStringLiteral("4/1/2026"));
+        g->setTextMatrix(r, 3, numbers[k].arg(r, 4, 10, QLatin1Char('0')));
+        g->setTextMatrix(r, 4, accounts[k]);
+        g->setTextMatrix(r, 5, remarks[(r - 1) % remarks.size()]);
+        g->setTextMatrix(r, k == 0 ? 6 : 7, QStringLiteral("%1.%2").arg(amount / 100).arg(amount % 100, 2, 10, QLatin1Char('0')));
+        g->setTextMatrix(r, 8, QStringLiteral("%1%2.%3").arg(balance < 0 ? QStringLiteral("-") : QString())
+                                   .arg(std::abs(balance) / 100)
+                                   .arg(std::abs(balance) % 100, 2, 10, QLatin1Char('0')));
+        g->setTextMatrix(r, 9, k == 0 ? QStringLiteral("255") : QStringLiteral("CLR"));
+    }
+    g->setTextMatrix(rows + 1, 5, QStringLiteral("Total"));
+    g->setTextMatrix(rows + 1, 6, QStringLiteral("9876543.21"));
+    g->setTextMatrix(rows + 1, 7, QStringLiteral("8765432.10"));
+    g->setTextMatrix(rows + 1, 8, QStringLiteral("-1111111.11"));
+    g->setCell(QeFlexGrid::flexcpFontBold, rows + 1, 0, rows + 1, 9, true);
+    for (int r = 1; r <= rows + 1; ++r) g->setRowHeight(r, 3 * g->RowHeight(r));
+    return g;
+}
+
+} // namespace
+
+void TestPrintPaper::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    cCompany->setCompanyName(QStringLiteral("Shree Ganesh Traders"));
+}
+
+void TestPrintPaper::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
+
+// The pages the print dialog lets the person ask for reach every page of the paper chosen in it,
+// though the preview's paper holds fewer of them; a range that starts past the last page on that
+// paper prints nothing and says how many pages there are.
+void TestPrintPaper::printDialogRangeReachesEveryPageOfThePaper()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.pdf"));
+    QePrintEngine e;
+    e.BuildDoc(numberedRowsDocument);
+    const int previewPages = e.PageCount();
+    QePrintEngine there;
+    there.setPaperSize(QPageSize::A5);
+    numberedRowsDocument(there);
+    const int pagesThere = there.PageCount();
+    QVERIFY2(pagesThere > previewPages + 1, qPrintable(QStringLiteral("%1 and %2").arg(previewPages).arg(pagesThere)));
+    // A5 and pages `from` to `to`, typed into boxes that take no page past the last they reach.
+    auto ask = [&](int from, int to) {
+        QePrintEngine::SetPrintDialogDriver([&path, from, to](QPrinter &p, int lastPage) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(path);
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setFromTo(std::min(from, lastPage), std::min(to, lastPage));
+            return true;
+        });
+    };
+    QString why;
+    ask(previewPages + 1, pagesThere);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
+    const QStringList texts = pdfPages(path);
+    QCOMPARE(texts.size(), pagesThere - previewPages);
+    static const QRegularExpression rowCode(QStringLiteral("^[RL][0-9]{3}$"));
+    for (int k = 0; k < texts.size(); ++k) {
+        const int page = previewPages + 1 + k;
+        for (const QString &t : there.PageTexts(page))
+            if (rowCode.match(t).hasMatch())
+                QVERIFY2(texts[k].contains(t), qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(t)));
+    }
+
+    QVERIFY(QFile::remove(path));
+    ask(pagesThere + 1, pagesThere + 3);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prFailed);
+    QCOMPARE(why, QStringLiteral("On the chosen paper the document has %1 pages: there is no page %2.")
+                      .arg(pagesThere)
+                      .arg(pagesThere + 1));
+    QVERIFY(!QFile::exists(path));
+}
+
+// A ledger printed on paper narrower than its columns (through the print dialog, which lays it
+// out again): its columns share the page so that every voucher number, code and word of a remark
+// prints whole, on one line, while the figure columns give what they have to spare, and every
+// figure, the range sums and totals among them, prints at the ledger's size.
+void TestPrintPaper::narrowPaperKeepsWordsWhole_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::newRow("A5") << int(QPageSize::A5);
+    QTest::newRow("A4") << int(QPageSize::A4);
+}
+
+void TestPrintPaper::narrowPaperKeepsWordsWhole()
+{
+    QFETCH(int, paper);
+    const QStringList remarks = {
+        QStringLiteral("Being amount received from Shah Pharma against our bills up to 02/03/2026, deposited in ICICI Bank - 0042"),
+        QStringLiteral("Received by NEFT, UTR SBINR520260313441"),
+        QStringLiteral("Receipt RCPT-10404 cleared"),
+        QStringLiteral("Supply against order PO/7442, 6 item(s), freight paid by us"),
+    };
+    auto g = makeLedger(12, remarks);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        return true;
+    });
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY(boxes.calls.isEmpty());
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QVERIFY(!pages.empty());
+    QHash<QString, int> found;
+    QHash<QString, double> height;
+    for (const PdfPage &page : pages) {
+        for (const PdfWord &w : page.words) {
+            ++found[w.text];
+            height.insert(w.text, w.box.height());
+            const QString where = QStringLiteral("\"%1\" at %2..%3 of %4").arg(w.text).arg(w.box.left()).arg(w.box.right())
+                                      .arg(page.size.width());
+            QVERIFY2(w.box.left() >= 200 - 2 && w.box.right() <= page.size.width() - 400 + 2, qPrintable(where));
+        }
+    }
+    // Every word of every cell whole, as often as the ledger holds it; the body's at one size.
+    QHash<QString, int> held;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c)
+            for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts)) ++held[word];
+    QString words;
+    for (const PdfPage &page : pages)
+        for (const PdfWord &w : page.words) words += w.text + QLatin1Char(' ');
+    for (auto it = held.cbegin(); it != held.cend(); ++it)
+        QVERIFY2(found.value(it.key()) >= it.value(),
+                 qPrintable(QStringLiteral("\"%1\" %2 times of %3 in: %4").arg(it.key()).arg(found.value(it.key()))
+                                .arg(it.value()).arg(words)));
+    const double size = height.value(QStringLiteral("Receipt"));
+    QVERIFY(size > 0);
+    for (int r = 1; r < g->Rows(); ++r)
+        for (int c : {3, 5, 6, 7, 8})
+            for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                QVERIFY2(std::abs(height.value(word) - size) < 0.5,
+                         qPrintable(QStringLiteral("%1 is %2 high, the ledger's words %3").arg(word).arg(height.value(word)).arg(size)));
+}
+
+// A printed row is as high as its texts at the printed widths, whatever its height on screen: a
+// ledger whose remarks take one line across a landscape page (and wrap on a portrait one) takes
+// no more landscape pages than portrait ones, and its long remark goes on over lines, whole, in
+// both.
+void TestPrintPaper::rowsAsHighAsTheirPrintedTexts()
+{
+    const QStringList remarks = {QStringLiteral("Supply against order PO/7442, 6 item(s), freight paid by us"),
+                                 QStringLiteral("Being amount received from Shah Pharma against bills of March")};
+    auto g = makeLedger(150, remarks);
+    const QString longRemark = numberedWords(600);
+    g->setTextMatrix(40, 5, longRemark);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QTemporaryDir dir;
+    int pages[2] = {0, 0};
+    for (const int orientation : {0, 1}) {
+        if (orientation == 1) f.optPgOri[1]->click();
+        QCOMPARE(f.vp->Orientation(), orientation);
+        pages[orientation] = f.vp->PageCount();
+        const QString path = dir.filePath(QStringLiteral("ledger%1.pdf").arg(orientation));
+        QVERIFY(f.vp->ExportPDF(path));
+        QStringList words;
+        for (const PdfPage &page : pdfWords(path))
+            for (const PdfWord &w : page.words) words << w.text;
+        const QString missing = firstMissing(words.join(QLatin1Char(' ')), longRemark + QStringLiteral(" 41 Payment"));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 lacks %2").arg(orientation ? "landscape" : "portrait", missing)));
+    }
+    QVERIFY2(pages[1] <= pages[0], qPrintable(QStringLiteral("%1 landscape pages, %2 portrait").arg(pages[1]).arg(pages[0])));
+}
+
+// A text is as wide in the engine as Qt lays it out in the font the engine paints it in (its size
+// in twips as pixels, without hinting or shaping): kerned pairs, letters of other alphabets and
+// signs included, so that no line is laid out narrower than it prints.
+void TestPrintPaper::textWidthsAreTheFontsOwn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Arial, kerned pairs") << "Arial" << 8.0 << false << false << "AVAWAY To. Ty, Wa Yo LT P. r. 11";
+    QTest::newRow("Calibri, a ledger line") << "Calibri" << 10.0 << false << false
+                                           << "Kaveri Sarees, Nashik: RCPT-10404 12,34,567.00 Dr";
+    QTest::newRow("Calibri bold, ligature letters") << "Calibri" << 9.0 << true << false << "Tax Invoice office fluff ffi";
+    QTest::newRow("Times italic, accented letters") << "Times New Roman" << 10.0 << false << true
+                                                    << QString::fromUtf8("Café señor Œuvre Łódź ǅ");
+    QTest::newRow("Courier, blanks") << "Courier New" << 8.0 << false << false << "Bilty No   :  Transport  :";
+    QTest::newRow("Arial, Greek, Cyrillic and the rupee") << "Arial" << 10.0 << true << false
+                                                         << QString::fromUtf8("Ωμέγα Привет ₹ 500 € 20 ½");
+}
+
+void TestPrintPaper::textWidthsAreTheFontsOwn()
+{
+    QFETCH(QString, name);
+    QFETCH(double, size);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    QePrintEngine e;
+    e.setFont({name, size, bold, italic, false});
+    QFont painted(QePrintEngine::ResolveFamily(name));
+    painted.setPixelSize(int(std::lround(size * 20)));
+    painted.setBold(bold);
+    painted.setItalic(italic);
+    painted.setHintingPreference(QFont::PreferNoHinting);
+    painted.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    const QFontMetricsF laidOut(painted);
+    // The whole text and every stretch of it a line could end at.
+    QStringList stretches{text};
+    for (qsizetype i = 1; i < text.size(); ++i) stretches << text.left(i) << text.mid(i);
+    for (const QString &stretch : stretches)
+        QVERIFY2(e.TextWidth(stretch) == laidOut.horizontalAdvance(stretch),
+                 qPrintable(QStringLiteral("\"%1\": %2 against %3").arg(stretch).arg(e.TextWidth(stretch), 0, 'f', 4)
+                                .arg(laidOut.horizontalAdvance(stretch), 0, 'f', 4)));
+}
+
+
+QTEST_MAIN(TestPrintPaper)
+#include "tst_printpaper.moc"
