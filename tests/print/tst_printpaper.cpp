@@ -36,6 +36,7 @@ private slots:
     void printDialogRangeReachesEveryPageOfThePaper();
     void narrowPaperKeepsWordsWhole_data();
     void narrowPaperKeepsWordsWhole();
+    void narrowestPaperCutsOnlyTheWidestWords();
     void rowsAsHighAsTheirPrintedTexts();
     void textWidthsAreTheFontsOwn_data();
     void textWidthsAreTheFontsOwn();
@@ -252,6 +253,39 @@ void TestPrintPaper::narrowPaperKeepsWordsWhole()
             for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
                 QVERIFY2(std::abs(height.value(word) - size) < 0.5,
                          qPrintable(QStringLiteral("%1 is %2 high, the ledger's words %3").arg(word).arg(height.value(word)).arg(size)));
+}
+
+// A ledger on paper too narrow for all its words whole at once: only the widest give way. Every
+// word of a usual width prints whole; the one very long word alone is cut.
+void TestPrintPaper::narrowestPaperCutsOnlyTheWidestWords()
+{
+    const QString code = QStringLiteral("Interbranchreconciliationadjustment");
+    auto g = makeLedger(6, {QStringLiteral("NEFT %1 deposited").arg(code), QStringLiteral("Receipt cleared")});
+    for (int r = 1; r <= 6; ++r) g->setTextMatrix(r, 4, QStringLiteral("Consolidatedbranchesaccount Mumbai"));
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::A5));
+        return true;
+    });
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY(boxes.calls.isEmpty());
+    QHash<QString, int> found;
+    QString words;
+    for (const PdfPage &page : pdfWords(path))
+        for (const PdfWord &w : page.words) {
+            ++found[w.text];
+            words += w.text + QLatin1Char(' ');
+        }
+    QVERIFY2(!found.contains(code), qPrintable(words));
+    for (const QString word : {QStringLiteral("deposited"), QStringLiteral("Mumbai"), QStringLiteral("NEFT"), QStringLiteral("Receipt"),
+                               QStringLiteral("cleared"), QStringLiteral("RCPT-10004"), QStringLiteral("PMT-000005")})
+        QVERIFY2(found.value(word) > 0, qPrintable(QStringLiteral("\"%1\" not whole in: %2").arg(word, words)));
 }
 
 // A printed row is as high as its texts at the printed widths, whatever its height on screen: a

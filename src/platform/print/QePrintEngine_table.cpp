@@ -443,9 +443,9 @@ void QePrintEngine::Impl::shareWidth(const Table &t, const std::vector<Anchor> &
     // The floors the columns keep: every word and figure whole at its size with the usual padding
     // where the room holds them; else with the padding given way; else the words whole and the
     // figures made smaller, evenly and no more than it takes, down to the readable size. Where not
-    // even that fits, the figures keep the readable size and the columns of the widest words give
-    // up their floors, widest first, until the rest fit: those columns share what the others leave,
-    // and their widest words are cut (keepWordsWhole and keepFiguresReadable then do what they can).
+    // even that fits, the figures keep the readable size and the words keep one width, the widest
+    // the room holds: only words wider than that are cut (keepWordsWhole and keepFiguresReadable
+    // then do what they can).
     auto floorsAt = [&](double figureCap) {
         std::vector<double> f(n - 1);
         for (size_t c = 1; c < n; ++c) f[c - 1] = std::max(words[c], std::min(figures[c], std::max(readable[c], figureCap)));
@@ -469,14 +469,42 @@ void QePrintEngine::Impl::shareWidth(const Table &t, const std::vector<Anchor> &
             }
             floors = floorsAt(fits);
         } else {
-            floors = floorsAt(0);
-            std::vector<double> kept(words.begin() + 1, words.end());
-            while (sum(floors) > room) {
-                const auto widest = std::max_element(kept.begin(), kept.end());
-                if (*widest <= 0) break;
-                *widest = 0;
-                floors[size_t(widest - kept.begin())] = 0;
+            // The figures at the readable size, and every word no wider than one level whole: the
+            // widest level the room holds, so that only words wider than it are cut. A column
+            // then keeps the width of its widest word within the level (not the level itself),
+            // and what is over goes to the columns as FitColumns shares it.
+            std::vector<std::vector<double>> each(n);
+            for (size_t i = 0; i < anchors.size(); ++i) {
+                const Anchor &a = anchors[i];
+                if (a.cs != 1 || texts[i].isEmpty()) continue;
+                const size_t c = size_t(a.c);
+                const double pads = tightPads(a) + Eps;
+                const Shrink shrink = shrinkOf(t, a);
+                forEachPiece(t, texts[i], [&](const Piece &p) {
+                    if (!p.figure || shrink == Shrink::None) each[c].push_back(advance(a.font, p.text) + pads);
+                });
             }
+            std::vector<double> levels;
+            for (std::vector<double> &v : each) {
+                std::sort(v.begin(), v.end());
+                v.erase(std::unique(v.begin(), v.end()), v.end());
+                levels.insert(levels.end(), v.begin(), v.end());
+            }
+            std::sort(levels.begin(), levels.end());
+            levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+            auto cappedAt = [&](double level) {
+                std::vector<double> f(n - 1);
+                for (size_t c = 1; c < n; ++c) {
+                    const auto above = std::upper_bound(each[c].begin(), each[c].end(), level);
+                    const double word = above == each[c].begin() ? 0.0 : *(above - 1);
+                    f[c - 1] = std::max(word, std::min(figures[c], readable[c]));
+                }
+                return f;
+            };
+            // The sum grows with the level: the last level whose floors the room holds.
+            const auto first = std::partition_point(levels.begin(), levels.end(),
+                                                    [&](double level) { return sum(cappedAt(level)) <= room; });
+            floors = cappedAt(first == levels.begin() ? 0.0 : *(first - 1));
             if (sum(floors) > room) floors.clear();
         }
     }
