@@ -596,54 +596,117 @@ QString Format(const QDateTime &dtIn, const QString &pattern)
 
 namespace {
 
-struct NumberPattern {
-    QString prefix, suffix;
-    int minInt = 0;          // "0" placeholders before the point
-    int maxFrac = 0;         // placeholders after the point
-    int minFrac = 0;         // "0" placeholders after the point
+// One section of a number pattern, read into what it writes in order: digit places, the
+// point and literal text (bare, "quoted" or \escaped), with grouping and percent.
+struct NumberSection {
+    enum Kind : unsigned char { Digit, Point, Literal };
+    struct Token {
+        Kind kind;
+        QString text;        // a literal's text
+    };
+    std::vector<Token> tokens;
+    int intPlaces = 0;       // digit places before the point
+    int minInt = 0;          // "0" places before the point
+    int maxFrac = 0;         // places after the point
+    int minFrac = 0;         // places after the point up to the last "0"
     bool point = false;
     bool grouping = false;
     bool indian = false;
     bool percent = false;
+    bool blank = false;      // nothing written between its semicolons
+    bool hasPlaces() const { return intPlaces > 0 || point; }
 };
 
-NumberPattern parseNumberPattern(const QString &pattern)
+// A number pattern: "positive;negative;zero;null", each section optional after the first.
+struct NumberPattern {
+    std::vector<NumberSection> sections;
+    int maxFrac = 0;         // the most places after the point of any section
+};
+
+// The length of the character at i: two for a surrogate pair, so an escape keeps it whole.
+int charLength(const QString &s, int i)
 {
-    NumberPattern p;
-    int first = -1, last = -1;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        if (c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (first < 0) { first = i; }
-            last = i;
+    return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+NumberSection parseNumberSection(const QString &s)
+{
+    NumberSection p;
+    p.blank = s.isEmpty();
+    QString layout;          // the places and commas before the point, for the grouping kind
+    auto literal = [&p](const QString &text) {
+        if (text.isEmpty()) { return; }
+        if (!p.tokens.empty() && p.tokens.back().kind == NumberSection::Literal) {
+            p.tokens.back().text += text;
+        } else {
+            p.tokens.push_back({NumberSection::Literal, text});
+        }
+    };
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('"')) {
+            const int end = int(s.indexOf(QLatin1Char('"'), i + 1));
+            const int stop = end < 0 ? int(s.size()) : end;
+            literal(s.mid(i + 1, stop - i - 1));
+            i = stop;
+        } else if (c == QLatin1Char('\\') && i + 1 < s.size()) {
+            const int len = charLength(s, i + 1);
+            literal(s.mid(i + 1, len));
+            i += len;
+        } else if (c == QLatin1Char('#') || c == QLatin1Char('0')) {
+            p.tokens.push_back({NumberSection::Digit, QString()});
+            if (p.point) {
+                ++p.maxFrac;
+                if (c == QLatin1Char('0')) { p.minFrac = p.maxFrac; }
+            } else {
+                ++p.intPlaces;
+                if (c == QLatin1Char('0')) { ++p.minInt; }
+                layout += c;
+            }
+        } else if (c == QLatin1Char('.') && !p.point) {
+            p.tokens.push_back({NumberSection::Point, QString()});
+            p.point = true;
+        } else if (c == QLatin1Char(',') && !p.point && p.intPlaces > 0) {
+            p.grouping = true;
+            layout += c;
+        } else {
+            if (c == QLatin1Char('%')) { p.percent = true; }
+            const int len = charLength(s, i);
+            literal(s.mid(i, len));
+            i += len - 1;
         }
     }
-    if (first < 0) {
-        p.prefix = pattern;
-        return p;
-    }
-    p.prefix = pattern.left(first);
-    p.suffix = pattern.mid(last + 1);
-    p.percent = pattern.contains(QLatin1Char('%'));
-    const QString body = pattern.mid(first, last - first + 1);
-    const int dot = body.indexOf(QLatin1Char('.'));
-    const QString intPart = dot >= 0 ? body.left(dot) : body;
-    const QString fracPart = dot >= 0 ? body.mid(dot + 1) : QString();
-    p.point = dot >= 0;
-    p.minInt = int(intPart.count(QLatin1Char('0')));
-    for (QChar c : fracPart) {
-        if (c == QLatin1Char('0')) { ++p.maxFrac; p.minFrac = p.maxFrac; }
-        else if (c == QLatin1Char('#')) { ++p.maxFrac; }
-    }
-    if (intPart.contains(QLatin1Char(','))) {
-        p.grouping = true;
+    if (p.grouping) {
         // "##,##,###": groups of two before the last group of three.
-        const QStringList groups = intPart.split(QLatin1Char(','));
+        while (layout.endsWith(QLatin1Char(','))) { layout.chop(1); }
+        const QStringList groups = layout.split(QLatin1Char(','));
         if (groups.size() >= 3 && groups[groups.size() - 2].size() == 2 && groups.last().size() == 3) {
             p.indian = true;
         }
     }
     return p;
+}
+
+NumberPattern parseNumberPattern(const QString &pattern)
+{
+    // Sections part at semicolons outside quotes and escapes.
+    NumberPattern np;
+    int start = 0;
+    bool quoted = false;
+    for (int i = 0; i <= pattern.size(); ++i) {
+        if (i < pattern.size()) {
+            const QChar c = pattern[i];
+            if (c == QLatin1Char('"')) { quoted = !quoted; }
+            if (quoted || c != QLatin1Char(';')) {
+                if (!quoted && c == QLatin1Char('\\') && i + 1 < pattern.size()) { ++i; }
+                continue;
+            }
+        }
+        if (np.sections.size() < 4) { np.sections.push_back(parseNumberSection(pattern.mid(start, i - start))); }
+        start = i + 1;
+    }
+    for (const NumberSection &s : np.sections) { np.maxFrac = std::max(np.maxFrac, s.maxFrac); }
+    return np;
 }
 
 // The last few number patterns read, so that a column of amounts reads its pattern once.
@@ -663,12 +726,31 @@ const NumberPattern &cachedNumberPattern(const QString &pattern)
     return e.parsed;
 }
 
-// The text of a number in a pattern from its whole digits and fraction digits (ASCII, the
-// fraction already padded to the pattern's places): zeros to the pattern's whole places,
-// grouped from the right (the last three, then twos the Indian way or threes), trailing
-// fraction zeros dropped down to the pattern's least, and a minus unless every digit is 0.
-QString formatDigits(const std::string &whole, std::string frac, bool negative, const NumberPattern &p)
+// The section a value is written in, by its sign (-1, 0 or 1): the negative section for a
+// value below zero and the zero section for zero, when the pattern has them and they are not
+// blank; otherwise the first. `ownSign` tells whether the section chosen shows the value with
+// its own marks (the value is then written without its minus).
+const NumberSection &sectionFor(const NumberPattern &np, int sign, bool *ownSign)
 {
+    *ownSign = false;
+    const auto &s = np.sections;
+    if (sign < 0 && s.size() >= 2 && !s[1].blank) {
+        *ownSign = true;
+        return s[1];
+    }
+    if (sign == 0 && s.size() >= 3 && !s[2].blank) { return s[2]; }
+    return s[0];
+}
+
+// The text of a figure in a section from its whole digits and fraction digits (ASCII, the
+// fraction as many as the section's places, already rounded): zeros to the section's whole
+// places, grouped from the right (the last three, then twos the Indian way or threes), the
+// digits spread over the places with the literals between them where they stand, trailing
+// fraction zeros dropped down to the section's least, and a minus before it all when asked
+// unless every digit is 0.
+QString formatDigits(const std::string &whole, std::string frac, bool negative, const NumberSection &p)
+{
+    if (p.blank) { return QString(); }
     bool isZero = true;
     for (char c : whole) { isZero = isZero && c == '0'; }
     for (char c : frac) { isZero = isZero && c == '0'; }
@@ -676,44 +758,58 @@ QString formatDigits(const std::string &whole, std::string frac, bool negative, 
     const int wholeLen = whole == "0" ? 0 : int(whole.size());
     if (wholeLen < p.minInt) { digits.append(std::size_t(p.minInt - wholeLen), '0'); }
     if (wholeLen > 0) { digits += whole; }
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 2 + frac.size() + 2);
-    if (negative && !isZero) { out += '-'; }
+    while (int(frac.size()) > p.minFrac && frac.back() == '0') { frac.pop_back(); }
+
+    QString out;
+    out.reserve(qsizetype(digits.size() + digits.size() / 2 + frac.size() + 4));
+    if (negative && !isZero && p.hasPlaces()) { out += QLatin1Char('-'); }
     const int d = int(digits.size());
-    if (p.grouping && d > 3) {
-        const int g = p.indian ? 2 : 3;
-        const int head = (d - 3) % g == 0 ? g : (d - 3) % g;
-        int i = 0;
-        for (; i < head; ++i) { out += digits[std::size_t(i)]; }
-        while (i < d - 3) {
-            out += ',';
-            for (int k = 0; k < g; ++k) { out += digits[std::size_t(i++)]; }
+    // Whether a group separator follows the whole digit at j.
+    auto separatorAfter = [&](int j) {
+        const int right = d - 1 - j;
+        if (!p.grouping || right < 3) { return false; }
+        return right == 3 || (p.indian ? (right - 3) % 2 == 0 : right % 3 == 0);
+    };
+    auto wholeDigits = [&](int from, int to) {
+        for (int j = std::max(from, 0); j < to; ++j) {
+            out += QLatin1Char(digits[std::size_t(j)]);
+            if (separatorAfter(j)) { out += QLatin1Char(','); }
         }
-        out += ',';
-        out.append(digits, std::size_t(d - 3), 3);
-    } else {
-        out += digits;
+    };
+    int place = 0;           // whole places met so far
+    int fracPlace = 0;
+    bool afterPoint = false;
+    for (const NumberSection::Token &t : p.tokens) {
+        switch (t.kind) {
+        case NumberSection::Literal:
+            out += t.text;
+            break;
+        case NumberSection::Point:
+            if (p.intPlaces == 0) { wholeDigits(0, d); }
+            out += QLatin1Char('.');
+            afterPoint = true;
+            break;
+        case NumberSection::Digit:
+            if (afterPoint) {
+                if (fracPlace < int(frac.size())) { out += QLatin1Char(frac[std::size_t(fracPlace)]); }
+                ++fracPlace;
+            } else {
+                // The digits line up with the places from the right; the first place takes
+                // every digit beyond them.
+                const int j = d - p.intPlaces + place;
+                place == 0 ? wholeDigits(0, j + 1) : wholeDigits(j, j + 1);
+                ++place;
+            }
+            break;
+        }
     }
-    if (p.point) {
-        while (int(frac.size()) > p.minFrac && frac.back() == '0') { frac.pop_back(); }
-        out += '.';
-        out += frac;
-    }
-    QString text = QString::fromLatin1(out.data(), qsizetype(out.size()));
-    if (p.prefix.isEmpty() && p.suffix.isEmpty()) { return text; }
-    return p.prefix + text + p.suffix;
+    return out;
 }
 
-} // namespace
-
-namespace {
-
 // A number given in ten-thousandths, of any size (a currency value, or a whole number of a
-// wider type), in a number pattern: rounded half away from zero to the pattern's decimals.
-QString formatRaw(__int128 raw, const QString &pattern)
+// wider type), in one section: rounded half away from zero to the section's decimals.
+QString formatRaw(__int128 raw, const NumberSection &p)
 {
-    const NumberPattern &p = cachedNumberPattern(pattern);
-    if (p.prefix == pattern) { return pattern; }
     if (p.percent) { raw *= 100; }
     const int decimals = std::min(p.maxFrac, 4);
     __int128 unit = 1;
@@ -727,7 +823,7 @@ QString formatRaw(__int128 raw, const QString &pattern)
     unsigned __int128 fracUnit = 1;
     for (int k = 0; k < decimals; ++k) { fracUnit *= 10; }
     // The digits of the rounded number: its whole part, then `decimals` fraction digits padded
-    // with zeros to the pattern's places. Every figure the books keep fits 64 bits, whose
+    // with zeros to the section's places. Every figure the books keep fits 64 bits, whose
     // division is a single instruction; only a wider one takes the 128-bit road.
     std::string whole;
     std::string frac(std::size_t(std::max(decimals, p.maxFrac)), '0');
@@ -754,6 +850,30 @@ QString formatRaw(__int128 raw, const QString &pattern)
     return formatDigits(whole, frac, neg, p);
 }
 
+// Whether a number in ten-thousandths rounds to zero in the section.
+bool roundsToZero(__int128 raw, const NumberSection &p)
+{
+    if (raw < 0) { raw = -raw; }
+    if (p.percent) { raw *= 100; }
+    __int128 unit = 1;
+    for (int k = std::min(p.maxFrac, 4); k < 4; ++k) { unit *= 10; }
+    return raw * 2 < unit;
+}
+
+// The same in a whole pattern: the value's section, and the value without its minus in a
+// section of its own. A value its section shows as zero is zero.
+QString formatRaw(__int128 raw, const QString &pattern)
+{
+    const NumberPattern &np = cachedNumberPattern(pattern);
+    bool ownSign = false;
+    const NumberSection *s = &sectionFor(np, raw < 0 ? -1 : (raw > 0 ? 1 : 0), &ownSign);
+    if (raw != 0 && roundsToZero(raw, *s)) {
+        raw = 0;
+        s = &sectionFor(np, 0, &ownSign);
+    }
+    return formatRaw(ownSign ? -raw : raw, *s);
+}
+
 } // namespace
 
 QString Format(Currency value, const QString &pattern)
@@ -768,17 +888,32 @@ QString Format(double value, const QString &pattern)
         if (pattern.isEmpty() || cachedNumberPattern(pattern).maxFrac <= 4) { return Format(Currency::fromDouble(value), pattern); }
     }
     // Large values or many decimals: decimal text rounded by the standard library.
-    const NumberPattern p = parseNumberPattern(pattern);
-    const QString fixed = QString::number(std::fabs(value), 'f', p.maxFrac);
-    const int dot = int(fixed.indexOf(QLatin1Char('.')));
-    const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
-    const QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
-    return formatDigits(whole.toStdString(), frac.toStdString(), value < 0, p);
+    const NumberPattern np = parseNumberPattern(pattern);
+    bool ownSign = false;
+    int sign = value < 0 ? -1 : (value == 0 ? 0 : 1);   // not a number: the first section
+    for (;;) {
+        const NumberSection &p = sectionFor(np, sign, &ownSign);
+        const double shown = sign == 0 ? 0.0 : (p.percent ? std::fabs(value) * 100 : std::fabs(value));
+        const QString fixed = QString::number(shown, 'f', p.maxFrac);
+        // A value its section shows as zero is zero.
+        if (sign != 0 && std::isfinite(value) && !fixed.contains(QRegularExpression(QStringLiteral("[1-9]")))) {
+            sign = 0;
+            continue;
+        }
+        const int dot = int(fixed.indexOf(QLatin1Char('.')));
+        const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
+        const QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
+        return formatDigits(whole.toStdString(), frac.toStdString(), sign < 0 && !ownSign, p);
+    }
 }
 
 QString FormatVariant(const QVariant &value, const QString &pattern)
 {
-    if (!value.isValid() || value.isNull()) { return QString(); }
+    if (!value.isValid() || value.isNull()) {
+        // No value: the pattern's fourth section when it has one, else nothing.
+        const NumberPattern &np = cachedNumberPattern(pattern);
+        return np.sections.size() == 4 ? formatRaw(0, np.sections[3]) : QString();
+    }
     const int id = value.metaType().id();
     if (value.metaType() == QMetaType::fromType<Currency>()) {
         return Format(value.value<Currency>(), pattern);

@@ -110,11 +110,17 @@ private:
     bool m_twelveHour = false;
 };
 // Number patterns: "#" optional digit, "0" digit, "." decimal point, "," grouping ("##,##,###"
-// groups the Indian way, "#,##0" by threes), literal text copied; rounding half away from zero.
+// groups the Indian way, "#,##0" by threes), "%" a hundredfold figure, other characters, "quoted"
+// text and \escaped characters copied where they stand; rounding half away from zero. Up to four
+// sections "positive;negative;zero;null": a value below zero is written in the negative section
+// without its minus (the section carries its own marks, "(#,##0.00)"), zero in the zero section;
+// a section missing or blank leaves the value to the first, where a negative one gets a "-"
+// before all else. A value its section would show as zero ("0.00" for 0.001) counts as zero.
 QString Format(Currency value, const QString &pattern);
 QString Format(double value, const QString &pattern);
 // A value of any kind: dates go to the date form, numbers to the number form, text is tried as
-// a number, then as a date, else copied.
+// a number, then as a date, else copied; no value gives the null section of a number pattern
+// (its fourth), else nothing.
 QString FormatVariant(const QVariant &value, const QString &pattern);
 // The decimal text of a whole number, as QString::number writes it, appended to a byte string.
 void AppendWholeNumber(std::string &out, qint64 v);

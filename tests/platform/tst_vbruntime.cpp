@@ -41,6 +41,8 @@ private slots:
     void formatNumber();
     void formatAtLimits_data();
     void formatAtLimits();
+    void formatSections_data();
+    void formatSections();
     void formatDate_data();
     void formatDate();
     void dates();
@@ -470,6 +472,59 @@ void TestVBRuntime::formatAtLimits()
     QFETCH(QString, pattern);
     QFETCH(QString, text);
     QCOMPARE(vb::FormatVariant(value, pattern), text);
+}
+
+// A pattern of sections "positive;negative;zero;null": a figure below zero takes the negative
+// section, without its minus, and zero the zero section; a missing or blank one leaves the
+// figure to the first, with a "-" before all. Literals (bare, quoted, escaped) stand where they
+// are written. A text value is checked as a Currency, a double and a text alike.
+void TestVBRuntime::formatSections_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    const QString brackets = QStringLiteral("#,##0.00;(#,##0.00)");
+    QTest::newRow("negative in brackets") << QVariant("-1234.5") << brackets << "(1,234.50)";
+    QTest::newRow("positive beside brackets") << QVariant("1234.5") << brackets << "1,234.50";
+    QTest::newRow("zero, two sections") << QVariant("0") << brackets << "0.00";
+    QTest::newRow("big negative in brackets") << QVariant("-51236184498.26") << brackets << "(51,236,184,498.26)";
+    QTest::newRow("negative shown as zero") << QVariant("-0.001") << brackets << "0.00";
+    QTest::newRow("indian in brackets") << QVariant("-1234567.5") << "##,##,###.00;(##,##,###.00)" << "(12,34,567.50)";
+    QTest::newRow("zero section") << QVariant("0") << "0.00;(0.00);\"nil\"" << "nil";
+    QTest::newRow("zero section, a small figure") << QVariant("0.001") << "0.00;(0.00);\"nil\"" << "nil";
+    QTest::newRow("zero section, negative shown as zero") << QVariant("-0.004") << "0.00;(0.00);\"nil\"" << "nil";
+    QTest::newRow("zero section, negative shown whole") << QVariant("-0.005") << "0.00;(0.00);\"nil\"" << "(0.01)";
+    QTest::newRow("no negative section") << QVariant("-5") << "0.00;;\\z\\e\\r\\o" << "-5.00";
+    QTest::newRow("no negative section, zero") << QVariant("0") << "0.00;;\\z\\e\\r\\o" << "zero";
+    QTest::newRow("blank last section") << QVariant("-5") << "0.00;" << "-5.00";
+    QTest::newRow("minus before the literals") << QVariant("-7") << "\"Rs \"0.00" << "-Rs 7.00";
+    QTest::newRow("marks of a negative section") << QVariant("-7") << "\"Rs \"0.00;\"Rs \"0.00\" Cr\"" << "Rs 7.00 Cr";
+    QTest::newRow("semicolon quoted") << QVariant("3") << "0\";\";(0)" << "3;";
+    QTest::newRow("semicolon escaped, negative") << QVariant("-3") << "0\\;;(0)" << "(3)";
+    QTest::newRow("escaped places") << QVariant("5") << "\\#\\00" << "#05";
+    QTest::newRow("backslash last") << QVariant("5") << "0\\" << "5\\";
+    QTest::newRow("literal among the digits") << QVariant("5551234") << "000-0000" << "555-1234";
+    QTest::newRow("literal among the decimals") << QVariant("1.25") << "0.0 0" << "1.2 5";
+    QTest::newRow("percent, negative") << QVariant("-0.125") << "0.0%;(0.0%)" << "(12.5%)";
+    QTest::newRow("many decimals, negative") << QVariant("-1.5") << "0.000000;(0.000000)" << "(1.500000)";
+    QTest::newRow("double past the books") << QVariant(-1e15) << "#,##0;(#,##0)" << "(1,000,000,000,000,000)";
+    QTest::newRow("whole number") << QVariant(qlonglong(-42)) << "0;<0>" << "<42>";
+    QTest::newRow("no value, null section") << QVariant() << "0;-0;\"zero\";\"none\"" << "none";
+    QTest::newRow("no value, no null section") << QVariant() << brackets << "";
+}
+
+void TestVBRuntime::formatSections()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(vb::FormatVariant(value, pattern), text);
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString figure = value.toString();
+        QCOMPARE(vb::Format(Currency::fromText(figure), pattern), text);
+        QCOMPARE(vb::Format(figure.toDouble(), pattern), text);
+        QCOMPARE(vb::FormatVariant(figure.toDouble(), pattern), text);
+    }
 }
 
 void TestVBRuntime::formatDate_data()

@@ -7,6 +7,7 @@
 #include "lists/ThisApp.h"
 #include "lists/frmPopup_New.h"
 #include "platform/MsgBox.h"
+#include "platform/QeEntryHabits.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "vouchers/frmAddEdit_MultiV.h"
@@ -70,6 +71,8 @@ private slots:
     void beforeEditRules_data();
     void beforeEditRules();
     void afterEditMovesOn();
+    void sideTypedByLetter_data();
+    void sideTypedByLetter();
     void pickAccountWithEnter();
     void gridFocusColours();
     void removeRow();
@@ -324,6 +327,55 @@ void TestJournalForm::afterEditMovesOn()
     QVERIFY(fg->EditCellText(1, J::colRemarks, QStringLiteral("again")));
     QCOMPARE(fg->Rows(), 3);
     QCOMPARE(fg->Row(), 2);
+}
+
+// The side is typed as on a desktop, with no mouse: a letter on the DrCr cell picks the choice
+// whose text it begins (either case), Enter takes it and the cursor goes on to the account. A
+// letter no choice begins is refused with a beep and the side stays as it was.
+void TestJournalForm::sideTypedByLetter_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("c on a new row") << "" << "c" << "2";
+    QTest::newRow("d on a new row") << "" << "d" << "1";
+    QTest::newRow("C, shifted") << "" << "C" << "2";
+    QTest::newRow("c over Dr") << "1" << "c" << "2";
+    QTest::newRow("d over Cr") << "2" << "d" << "1";
+    QTest::newRow("x over Cr: refused") << "2" << "x" << "";
+    QTest::newRow("2, the id: refused") << "" << "2" << "";
+}
+
+void TestJournalForm::sideTypedByLetter()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, typed);
+    QFETCH(QString, side);
+    auto f = open();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QeFlexGrid *fg = f->fg;
+    fg->setTextMatrix(1, J::colDrCr, earlier);
+    fg->setFocus();
+    QTRY_VERIFY(fg->hasFocus());
+    fg->setRow(1);
+    fg->setCol(J::colDrCr);
+    const int beeps = QeEntryHabits::BeepCount();
+    desktopKeys(QApplication::focusWidget(), typed);
+    if (side.isEmpty()) {
+        QCOMPARE(QeEntryHabits::BeepCount(), beeps + 1);
+        QVERIFY(!fg->IsEditing());
+        QCOMPARE(fg->TextMatrix(1, J::colDrCr), earlier);
+        QCOMPARE(fg->Col(), int(J::colDrCr));
+    } else {
+        QVERIFY(fg->IsEditing());
+        desktopKey(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!fg->IsEditing());
+        QCOMPARE(fg->TextMatrix(1, J::colDrCr), side);
+        QCOMPARE(fg->Col(), int(J::colAccountName));
+        QCOMPARE(QeEntryHabits::BeepCount(), beeps);
+    }
+    f->reject();
 }
 
 void TestJournalForm::pickAccountWithEnter()

@@ -122,6 +122,8 @@ private slots:
     void numberTakenAtSave();
     void checks_data();
     void checks();
+    void refusalKeepsWhatWasTyped_data();
+    void refusalKeepsWhatWasTyped();
     void printQuestion();
     void failureInTransactionLeavesNothing();
 
@@ -910,6 +912,83 @@ void TestVoucherForm::checks()
     QCOMPARE(basDBCombo::GetBoundValue(f->cbo1), acc1);
     QVERIFY(f->cmdSave->isEnabled());
     QVERIFY(f->isVisible());
+    f->reject();
+}
+
+// Typed as on a desktop, with no second account: Alt+S is refused with "Select Account" and the
+// focus on the second account, and every box keeps what was typed, the remark too. The second
+// account's list, opened and closed by a click elsewhere, picks nothing and loses nothing; the
+// account then chosen by its letter lets the voucher be saved with the remark as typed.
+void TestVoucherForm::refusalKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("first");     // the letter that picks the first account
+    QTest::addColumn<int>("acc1");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("acc2");
+    QTest::newRow("receipt") << 3 << "r" << Party << "c" << Cash;
+    QTest::newRow("payment") << 2 << "s" << Supplier << "s" << Bank;
+    QTest::newRow("contra") << 10 << "s" << Bank << "c" << Cash;
+    QTest::newRow("debit note") << 11 << "r" << Party << "d" << Discount;
+    QTest::newRow("credit note") << 12 << "r" << Party << "i" << Interest;
+}
+
+void TestVoucherForm::refusalKeepsWhatWasTyped()
+{
+    QFETCH(int, type);
+    QFETCH(QString, first);
+    QFETCH(int, acc1);
+    QFETCH(QString, second);
+    QFETCH(int, acc2);
+    ScriptedBoxes boxes;
+    auto f = open(type);
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    // The window opens with the focus on the first account.
+    QTRY_COMPARE(QApplication::focusWidget(), f->cbo1);
+    desktopKeys(f->cbo1, first);
+    QCOMPARE(basDBCombo::GetBoundValue(f->cbo1), acc1);
+    desktopKey(f->cbo1, Qt::Key_Return);
+    QTRY_VERIFY(f->txtAmt1->hasFocus());
+    desktopKeys(f->txtAmt1, QStringLiteral("500"));
+    clickThroughWindow(f->txtRemark);
+    QTRY_VERIFY(f->txtRemark->hasFocus());
+    const QString remark = QStringLiteral("Advance for May");
+    desktopKeys(f->txtRemark, remark);
+
+    // Every entry of the window, as one text.
+    auto entries = [&] {
+        return QStringList{QString::number(basDBCombo::GetBoundValue(f->cbo1)),
+                           QString::number(basDBCombo::GetBoundValue(f->cbo2)), f->txtAmt1->text(),
+                           f->txtAmt2->text(), f->lbTotal->text(), f->txtRemark->text()}
+            .join(QLatin1Char('|'));
+    };
+    const QString typed = entries();
+    QCOMPARE(typed, QStringLiteral("%1|-1|500|500|500.00|").arg(acc1) + remark);
+    pressMnemonic(f->cmdSave);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Select Account")});
+    QTRY_COMPARE(QApplication::focusWidget(), f->cbo2);
+    QCOMPARE(entries(), typed);
+    QCOMPARE(countOf(QStringLiteral("Trans")), 0);
+
+    desktopKey(f->cbo2, Qt::Key_F4);
+    QTRY_VERIFY(f->cbo2->view()->isVisible());
+    clickThroughWindow(f->lbHelp);
+    QTRY_VERIFY(!f->cbo2->view()->isVisible());
+    QCOMPARE(entries(), typed);
+    // The window is active again, as the desktop makes it once the list has gone (the test
+    // platform leaves that to the window), with the focus still on the second account.
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), f->cbo2);
+    desktopKeys(f->cbo2, second);
+    QCOMPARE(basDBCombo::GetBoundValue(f->cbo2), acc2);
+    boxes.clear();
+    boxes.queueButton(vb::vbNo);   // no print
+    pressMnemonic(f->cmdSave);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Print Voucher")});
+    QCOMPARE(text(QStringLiteral("Select Narration From Trans")), remark);
+    QCOMPARE(linesOf(number(QStringLiteral("Select TransID From Trans"))).size(), 2);
     f->reject();
 }
 

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+
 using qeflex::ComboEntry;
 
 // ---- editing ---------------------------------------------------------------------------------
@@ -272,8 +274,22 @@ void QeFlexGrid::openEditor(int row, int col, const QString *typed, bool byMouse
         QeEntryHabits::Beep();
         return;
     }
-    if (typed)
+    if (typed && m_editListKind == 1) {
+        // A list that takes only its choices: the key picks the first choice whose text begins
+        // with it, in either case ("c" gives "Cr"); a key no choice begins with is refused, and
+        // the cell keeps its choice.
+        const auto pick = std::find_if(m_editCombo.begin(), m_editCombo.end(), [typed](const ComboEntry &e) {
+            return e.text.startsWith(*typed, Qt::CaseInsensitive);
+        });
+        if (pick == m_editCombo.end()) {
+            cancelEdit();
+            QeEntryHabits::Beep();
+            return;
+        }
+        m_editText = pick->id;
+    } else if (typed) {
         m_editText = *typed;
+    }
     m_editStartedByTyping = typed != nullptr;
     m_editStartedByMouse = byMouse;
     ensureSynced();
