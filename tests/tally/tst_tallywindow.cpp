@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -1006,7 +1007,7 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     boxes.clear();
     w.cmdSynch->click();
     QCOMPARE(boxes.prompts(), QStringList{message});
-    QCOMPARE(boxes.calls.first().textFormat, Qt::PlainText);
+    QCOMPARE(vb::MessageBoxFor(boxes.calls.first())->textFormat(), Qt::PlainText);
     QCOMPARE(sentMark(order[0]), -1);
     QCOMPARE(sentMark(order[1]), 0);
     QCOMPARE(sentMark(order[2]), status == 200 ? -1 : 0);
