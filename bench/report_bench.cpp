@@ -28,6 +28,7 @@
 #include "core/QeGlobals.h"
 #include "core/QeServer.h"
 #include "core/clsQeSQLServer.h"
+#include "lists/QeOpeners.h"
 #include "lists/basQeFlexGrid.h"
 #include "platform/QeHeap.h"
 #include "platform/VB.h"
@@ -69,6 +70,25 @@ BenchRun::DigestBook *g_digests = nullptr;
 // Opens a report window, fills it, hands its grid to `inspect` (may be empty) before the
 // window goes, and returns the grid's data rows.
 using Opener = std::function<int(const std::function<void(QeFlexGrid *)> &inspect)>;
+
+// The grid print window as the openers' table opens it while a print is measured: what the
+// bench puts there (the window laid out and shown nowhere); nothing else opens a window.
+using PrintOpener = std::function<void(QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company)>;
+PrintOpener g_printOpener;
+
+void openPrint(QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company)
+{
+    if (g_printOpener)
+        g_printOpener(grid, heading, orientation, mail, company);
+}
+
+void setPrintOpener(PrintOpener opener)
+{
+    g_printOpener = std::move(opener);
+    QeOpeners::Table table;
+    table.gridPrintWindow = openPrint;
+    QeOpeners::Install(table);
+}
 
 // Runs one report `runs` times and prints the best and the median time, the median time of
 // the same queries run bare, the rows and memory.
@@ -208,7 +228,7 @@ void digestPrint(const char *name, const Opener &openWith)
         return;
     QByteArray digest;
     int pages = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, QString heading, int orientation, int mail, int company) {
+    setPrintOpener([&](QeFlexGrid *grid, QString heading, int orientation, int mail, int company) {
         heading.replace(QRegularExpression(QStringLiteral("Printed On [^\r\n]*")), QStringLiteral("Printed On (time)"));
         frmPrint_Grid form;
         form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
@@ -219,7 +239,7 @@ void digestPrint(const char *name, const Opener &openWith)
         if (auto *window = qobject_cast<frmRpt_QuickLedger *>(g->window()))
             window->cmdPrint_Click();
     });
-    basQeFlexGrid::SetPrintWindowOpener({});
+    setPrintOpener({});
     std::printf("pages\t%s, print\t%d\t%s\n", name, pages, digest.constData());
     std::fflush(stdout);
 }
@@ -237,7 +257,7 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     std::vector<double> first, again, exported;
     QStringList queries;
     int rows = 0, pages = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&pages](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+    setPrintOpener([&pages](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
         frmPrint_Grid form;
         form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
         pages = form.vp->PageCount();
@@ -265,7 +285,7 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
             QDir::setCurrent(here);
         });
     }
-    basQeFlexGrid::SetPrintWindowOpener({});
+    setPrintOpener({});
     if (first.empty())
         return;
     const double bare = BenchRun::BareMs(queries, runs);

@@ -19,8 +19,6 @@ namespace basQeFlexGrid {
 
 namespace {
 
-PrintWindowOpener g_printOpener;
-
 constexpr quint32 White = 0xFFFFFF;
 constexpr quint32 Red = 0x0000FF;
 constexpr quint32 LightGrey = 0xDFDFDF;
@@ -579,15 +577,9 @@ void PrintGrid(QeFlexGrid *fg, const QString &heading, int unused, int orientati
         PrintLooks::plain().applyTo(fg);
     }
     // The print window is modal: the grid wears the print looks until it closes.
-    if (g_printOpener) {
-        g_printOpener(fg, heading, orientation, mailAccountId, companyId);
-    } else {
-        QeOpeners::Get("PrintGrid").gridPrintWindow(fg, heading, orientation, mailAccountId, companyId);
-    }
+    QeOpeners::Get("PrintGrid").gridPrintWindow(fg, heading, orientation, mailAccountId, companyId);
     if (plainLooks)
         kept.applyTo(fg);
 }
-
-void SetPrintWindowOpener(PrintWindowOpener opener) { g_printOpener = std::move(opener); }
 
 } // namespace basQeFlexGrid

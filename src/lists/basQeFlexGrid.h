@@ -12,7 +12,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 
 class QeFlexGrid;
 
@@ -118,15 +117,10 @@ void FilterGridRows(QeFlexGrid *fg, bool renumber = true);
 // not be written (the user is told).
 QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName = QString(), bool fixedCells = true);
 
-// Shows the grid in the grid print window with the heading; with plainLooks the grid wears
-// white, borderless print looks while the window is open and gets its own looks back after.
+// Shows the grid in the grid print window with the heading, opened through the openers' table
+// (QeOpeners); with plainLooks the grid wears white, borderless print looks while the window is
+// open and gets its own looks back after.
 void PrintGrid(QeFlexGrid *fg, const QString &heading, int unused = 330, int orientation = 0,
                bool plainLooks = true, int companyId = 0, int mailAccountId = 0);
-
-// PrintGrid opens the grid print window; tests may put another opener in its place (an empty
-// one restores the window).
-using PrintWindowOpener = std::function<void(QeFlexGrid *grid, const QString &heading,
-                                             int orientation, int mailAccountId, int companyId)>;
-void SetPrintWindowOpener(PrintWindowOpener opener);
 
 } // namespace basQeFlexGrid

@@ -26,6 +26,7 @@ namespace vb {
 namespace {
 QString g_title = QStringLiteral("Ornivex");
 BoxAnswerer g_answerer;
+qint64 g_laidOut = 0;   // CharactersLaidOut
 
 // Under the test runner no one can press a button: a box without an answerer must not hang.
 bool unattended()
@@ -39,6 +40,7 @@ bool unattended()
 // asked for, so the application's font in bold stands in for it.
 int titleWidth(const QString &title)
 {
+    g_laidOut += 2 * title.size();
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
@@ -168,6 +170,7 @@ void fitPrompt(QLabel *label, const QString &prompt, int narrowest, int widest, 
     const bool beyond = visible.size() < prompt.size();
     const QString shown = breakableAnywhere(visible, fm, widest);
     const auto heightOf = [label](const QString &text, int width) {
+        g_laidOut += text.size();
         label->setText(text);
         return label->heightForWidth(width);
     };
@@ -199,7 +202,35 @@ void fitPrompt(QLabel *label, const QString &prompt, int narrowest, int widest, 
             step *= 2;
         }
     }
-    label->setText(startOf(fits));
+    const QString start = startOf(fits);
+    g_laidOut += start.size();
+    label->setText(start);
+}
+
+// The title as a box's title bar shows it: on one line, and no more of it than a title bar as
+// wide as the room could show in either font a title may be drawn in (visibleStart), ended
+// with "…" where it is cut. A "[*]" in it is no place for the toolkit's mark of a changed
+// document: it shows as it stands.
+QString shownTitle(const QString &title, const QWidget *box)
+{
+    const int width = roomFor(box).width();
+    QString start = visibleStart(title, QFontMetrics(QApplication::font()), 1, width);
+    const QString inTitleFont = visibleStart(title, QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")), 1, width);
+    if (inTitleFont.size() > start.size()) { start = inTitleFont; }
+    QString shown = QeText::OneLine(start.size() < title.size() ? start + QChar(0x2026) : start);
+    shown.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    g_laidOut += shown.size();
+    return shown;
+}
+
+// A prompt for a box whose label is not found: no more of it than the room could show.
+QString screenfulOf(const QString &prompt, const QWidget *box)
+{
+    const QSize room = insideRoom(box);
+    const QFontMetrics fm = box->fontMetrics();
+    const QString start = visibleStart(prompt, fm, room.height() / std::max(1, fm.lineSpacing()) + 1, room.width());
+    g_laidOut += start.size();
+    return start;
 }
 
 int defaultButton(int style)
@@ -219,6 +250,7 @@ void SetAppTitle(const QString &title) { g_title = title; }
 
 void SetBoxAnswerer(BoxAnswerer answerer) { g_answerer = std::move(answerer); }
 bool HasBoxAnswerer() { return bool(g_answerer); }
+qint64 CharactersLaidOut() { return g_laidOut; }
 
 namespace {
 struct ButtonOf {
@@ -303,9 +335,10 @@ protected:
 std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
 {
     std::unique_ptr<QMessageBox> box = std::make_unique<BoundedMessageBox>(parent);
-    box->setWindowTitle(call.title);
+    const QString title = shownTitle(call.title, box.get());
+    box->setWindowTitle(title);
     // The format before the text: the box decides its wrapping from both.
-    box->setTextFormat(call.textFormat);
+    box->setTextFormat(Qt::PlainText);
     switch (call.style & 0x70) {
     case vbCritical: box->setIcon(QMessageBox::Critical); break;
     case vbQuestion: box->setIcon(QMessageBox::Question); break;
@@ -327,10 +360,10 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     auto *row = box->findChild<QDialogButtonBox *>();
     // The box sizes itself to its contents: the row of buttons, which spans the box, is made
     // wide enough for the title, as far as the box may grow.
-    if (row) { row->setMinimumWidth(std::min(titleWidth(call.title), widestBox(box.get())) - m.left() - m.right()); }
+    if (row) { row->setMinimumWidth(std::min(titleWidth(title), widestBox(box.get())) - m.left() - m.right()); }
     auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     if (!label) {
-        box->setText(call.prompt);
+        box->setText(screenfulOf(call.prompt, box.get()));
         return box;
     }
     // The label's room: the box's height less its margins, its row of buttons and the spaces
@@ -345,6 +378,7 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
     const int narrowest = std::min(roomFor(box.get()).width() / 2, 500) - m.left() - m.right() - aside - 2 * line;
     fitPrompt(label, call.prompt, narrowest, widestWholeRun(box.get()), std::max(line, tallest));
     // Through the box, so that it knows its text; the label keeps the width it was fitted to.
+    g_laidOut += label->text().size();
     box->setText(label->text());
     return box;
 }
@@ -352,7 +386,8 @@ std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent)
 std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *parent)
 {
     auto dlg = std::make_unique<BoundedInputDialog>(parent);
-    dlg->setWindowTitle(call.title);
+    const QString title = shownTitle(call.title, dlg.get());
+    dlg->setWindowTitle(title);
     dlg->setLabelText(QString());
     dlg->setTextValue(call.defaultText);
     dlg->setTextEchoMode(call.password ? QLineEdit::Password : QLineEdit::Normal);
@@ -365,10 +400,10 @@ std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *paren
     dlg->setMaximumSize(insideRoom(dlg.get()));
     const QMargins m = layout ? layout->contentsMargins() : QMargins();
     auto *row = dlg->findChild<QDialogButtonBox *>();
-    if (row) { row->setMinimumWidth(std::min(titleWidth(call.title), widestBox(dlg.get())) - m.left() - m.right()); }
+    if (row) { row->setMinimumWidth(std::min(titleWidth(title), widestBox(dlg.get())) - m.left() - m.right()); }
     auto *label = dlg->findChild<QLabel *>();
     if (!label) {
-        dlg->setLabelText(call.prompt);
+        dlg->setLabelText(screenfulOf(call.prompt, dlg.get()));
         return dlg;
     }
     // The prompt is no caption with a shortcut: its "&" is a character.

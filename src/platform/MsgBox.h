@@ -7,11 +7,12 @@
 // part of its screen, its frame included, and a text too wide for it with no blank where it
 // must break wraps anywhere (between two characters as a reader sees them), every character in
 // sight. A text taller than the room shows the start that fits, ended with "…" where it is cut;
-// the box lays out no more than a screenful, however long the text. Texts from outside are cut
-// to a bound before a message repeats them (QeText::PeerText); this is the box's own bound.
+// the box lays out no more than a screenful, however long the text. Its title likewise, on one
+// line: no more of it than a title bar as wide as the screen could show, ended with "…" where it
+// is cut. Texts from outside are cut to a bound before a message repeats them (QeText::PeerText);
+// this is the box's own bound.
 
 #include <QString>
-#include <Qt>
 
 #include <functional>
 #include <memory>
@@ -46,10 +47,8 @@ QString InputBox(const QString &prompt, const QString &title = QString(),
 
 struct BoxCall {
     enum Kind { Message, Input } kind = Message;
-    QString title;      // the title actually shown (AppTitle() when the caller gave none)
+    QString title;      // the caller's title, or AppTitle() when it gave none (a box shows its start)
     QString prompt;
-    // How the box shows its prompt (and an input box its default text): always as plain text.
-    Qt::TextFormat textFormat = Qt::PlainText;
     int style = 0;      // message boxes: the buttons and icon
     QString defaultText;
     bool password = false;  // input boxes: the typed text is masked
@@ -67,8 +66,12 @@ void SetBoxAnswerer(BoxAnswerer answerer);
 bool HasBoxAnswerer();
 
 // The box a call is shown in, as MsgBox and InputBox show it when no answerer is installed
-// (title, prompt in the call's text format, buttons, icon), not yet shown.
+// (title, prompt as plain text, buttons, icon), not yet shown.
 std::unique_ptr<QMessageBox> MessageBoxFor(const BoxCall &call, QWidget *parent = nullptr);
 std::unique_ptr<QInputDialog> InputDialogFor(const BoxCall &call, QWidget *parent = nullptr);
+
+// The characters the boxes made so far have put into their labels and title bars, to show or
+// to measure them: what a box lays out, which is no more than a screenful of any text.
+qint64 CharactersLaidOut();
 
 } // namespace vb

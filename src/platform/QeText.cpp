@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -121,7 +122,11 @@ QString WithoutLoneSurrogates(const QString &text)
 
 QString PeerText(const QString &text)
 {
-    QString out = text.size() > kPeerTextLength ? LeftWhole(text, kPeerTextLength) + QChar(0x2026) : text;
+    return OneLine(text.size() > kPeerTextLength ? LeftWhole(text, kPeerTextLength) + QChar(0x2026) : text);
+}
+
+QString OneLine(QString out)
+{
     for (QChar &c : out) {
         const char16_t u = c.unicode();
         const bool reorders = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F
@@ -132,6 +137,47 @@ QString PeerText(const QString &text)
         }
     }
     return out;
+}
+
+namespace {
+// The length of the UTF-8 sequence at `at` when it is one whole and well-formed (no longer
+// form than the character needs, no surrogate, nothing past U+10FFFF); 0 when it is not.
+qsizetype utf8Length(QByteArrayView bytes, qsizetype at)
+{
+    const uchar lead = uchar(bytes[at]);
+    if (lead < 0x80) { return 1; }
+    const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > bytes.size()) { return 0; }
+    for (qsizetype k = 1; k < length; ++k) {
+        if ((uchar(bytes[at + k]) & 0xC0) != 0x80) { return 0; }
+    }
+    const uchar second = uchar(bytes[at + 1]);
+    const bool tooLongOrOutside = (lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F)
+                               || (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F);
+    return tooLongOrOutside ? 0 : length;
+}
+} // namespace
+
+QString PeerBytes(QByteArrayView bytes)
+{
+    // Past these bytes more than kPeerTextLength characters stand before any sequence the cut
+    // could break (four bytes make one character at most), so PeerText cuts before them.
+    const qsizetype read = std::min<qsizetype>(bytes.size(), 4 * kPeerTextLength + 8);
+    QString shown;
+    qsizetype runFrom = 0;
+    for (qsizetype at = 0; at < read;) {
+        const qsizetype length = utf8Length(bytes.first(read), at);
+        if (length > 0) {
+            at += length;
+            continue;
+        }
+        shown += FromUtf8Exact(bytes.data() + runFrom, at - runFrom);
+        shown += QStringLiteral("\\x") + QString::number(uchar(bytes[at]), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        runFrom = ++at;
+    }
+    shown += FromUtf8Exact(bytes.data() + runFrom, read - runFrom);
+    if (read < bytes.size() && shown.size() <= kPeerTextLength) { shown += QChar(0x2026); }
+    return PeerText(shown);
 }
 
 QString FromUtf8Exact(const char *data, qsizetype size)

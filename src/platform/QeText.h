@@ -4,6 +4,7 @@
 // units no encoding can store, and UTF-8 decoding that keeps a leading U+FEFF as part of the
 // text. Where a text is cut or stored is left to the callers.
 
+#include <QByteArrayView>
 #include <QString>
 
 namespace QeText {
@@ -27,14 +28,24 @@ qsizetype FirstWholeLength(QStringView text);
 QString WithoutLoneSurrogates(const QString &text);
 bool HasLoneSurrogate(const QString &text);
 
+// The text as one line of the same length: every control character (a bare CR or line feed,
+// a tab, NUL; a line or paragraph separator; a mark that reorders the text around it) shown as
+// a space, so that it cannot change how the words around it read.
+QString OneLine(QString text);
+
 // A text a peer sent (a server's status, a name from another program, its reply) or a file
 // holds (a declared encoding, a line), as a message may show it; every such text a message
-// repeats goes through here first: every control character (a bare CR or line feed, a tab,
-// NUL; a line or paragraph separator; a mark that reorders the text around it) shown as a
-// space, and a text longer than kPeerTextLength cut at a whole character and ended with "…",
-// so that no peer fills a message or changes how the program's own words around it read.
+// repeats goes through here first: as one line (OneLine), and a text longer than
+// kPeerTextLength cut at a whole character and ended with "…", so that no peer fills a message
+// or changes how the program's own words around it read.
 inline constexpr qsizetype kPeerTextLength = 200;
 QString PeerText(const QString &text);
+
+// Bytes a peer wrote in an encoding not yet known (the name an XML declaration gives its
+// encoding, read before the encoding is), as a message may show them: as the UTF-8 they are
+// where they are UTF-8, each other byte as "\xE9", then cut and cleaned as PeerText does. Only
+// the start a message can show is read, so that the cost is the same for bytes of any length.
+QString PeerBytes(QByteArrayView bytes);
 
 // UTF-8 bytes as text, exactly: a U+FEFF at the start stays in the text (QString::fromUtf8
 // takes it for a byte-order mark and drops it).

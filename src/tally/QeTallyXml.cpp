@@ -281,56 +281,82 @@ QByteArrayView unassignedBytes(const ReadEncoding &encoding)
     return std::strcmp(encoding.icu, "windows-1252") == 0 ? QByteArrayView("\x81\x8D\x8F\x90\x9D") : QByteArrayView();
 }
 
-// The value of the encoding pseudo-attribute of a declaration that is not of XML's shape
-// ("<?xml" and a blank, up to the first ">"): the first "encoding", blanks, "=", blanks and a
-// quoted value; empty when there is none. A name that XML does not allow is taken as it
-// stands: it is refused by that name, never read as another encoding.
-QStringView looseEncoding(QStringView head)
+// What a declaration at the start of a text says of the encoding: the name it gives, or that
+// it speaks of an encoding whose name cannot be read from it.
+struct NamedEncoding {
+    QStringView name;          // empty when it names none
+    bool unreadable = false;   // it speaks of an encoding, but its name cannot be read
+};
+
+// Whether the quote at `open` begins the value of an encoding pseudo-attribute: "encoding",
+// blanks, "=" and blanks stand before it.
+bool opensEncodingValue(QStringView head, qsizetype open)
 {
-    for (qsizetype from = head.indexOf(u"encoding"); from >= 0; from = head.indexOf(u"encoding", from + 1)) {
-        qsizetype i = from + 8;
-        while (i < head.size() && isBlank(head[i].unicode())) { ++i; }
-        if (i >= head.size() || head[i] != QLatin1Char('=')) { continue; }
-        ++i;
-        while (i < head.size() && isBlank(head[i].unicode())) { ++i; }
-        if (i >= head.size() || (head[i] != QLatin1Char('"') && head[i] != QLatin1Char('\''))) { continue; }
-        const qsizetype close = head.indexOf(head[i], i + 1);
-        if (close > i + 1) { return head.sliced(i + 1, close - i - 1); }
+    qsizetype i = open;
+    while (i > 0 && isBlank(head[i - 1].unicode())) { --i; }
+    if (i == 0 || head[i - 1] != QLatin1Char('=')) { return false; }
+    --i;
+    while (i > 0 && isBlank(head[i - 1].unicode())) { --i; }
+    return i >= 8 && head.sliced(i - 8, 8) == QLatin1String("encoding");
+}
+
+// The encoding a declaration of another shape than XML's names ("<?xml" and a blank, up to the
+// first ">"). Its quoted values are read in turn, each from its quote to the next quote: no
+// value of a declaration holds a quote, so a value opened by one quote and closed by the other
+// (or never closed) means the quotes do not match, and no later value can be told from the
+// text around it. The value of the first "encoding =" read so is the name, taken as it stands
+// (a name that XML does not allow is refused by that name, never read as another encoding).
+// A declaration that speaks of an encoding (says "encoding") whose name is not read so, or is
+// empty, names it unreadably.
+NamedEncoding looseEncoding(QStringView head)
+{
+    const auto nextQuote = [head](qsizetype from) {
+        for (qsizetype i = from; i < head.size(); ++i) {
+            if (head[i] == QLatin1Char('"') || head[i] == QLatin1Char('\'')) { return i; }
+        }
+        return qsizetype(-1);
+    };
+    const bool speaksOfEncoding = head.contains(u"encoding");
+    for (qsizetype open = nextQuote(5); open >= 0;) {
+        const qsizetype close = nextQuote(open + 1);
+        if (close < 0 || head[close] != head[open]) { return {QStringView(), speaksOfEncoding}; }
+        if (opensEncodingValue(head, open)) {
+            const QStringView name = head.sliced(open + 1, close - open - 1);
+            return {name, name.isEmpty()};
+        }
+        open = nextQuote(close + 1);
     }
-    return QStringView();
+    return {QStringView(), speaksOfEncoding};
 }
 
 // The encoding a declaration at the start of the text names, read however the declaration is
-// shaped (a faulty shape is the XML reader's to find); empty when it names none.
-QString declaredEncoding(const QString &head)
+// shaped (a faulty shape is the XML reader's to find): a view into `head`.
+NamedEncoding declaredEncoding(QStringView head)
 {
     const Declaration declaration = readDeclaration(head);
-    if (declaration.wellFormed) { return declaration.encoding.toString(); }
-    return declaration.present ? looseEncoding(head).toString() : QString();
+    if (declaration.wellFormed) { return {declaration.encoding, false}; }
+    return declaration.present ? looseEncoding(head) : NamedEncoding();
 }
 
-// A declaration at the start of the text that speaks of an encoding whose name cannot be read
-// from it (its quotes do not match, or no value follows): the text's encoding is then not
-// known, and no other is guessed in its place. The fault names the declaration as it stands;
-// empty for any other start.
-QString unreadDeclarationFault(const QString &head)
+// The fault of a declaration that speaks of an encoding whose name cannot be read from it: the
+// text's encoding is then not known, and no other is guessed in its place. `shown` is the
+// declaration as the message shows it.
+QString unreadDeclarationFault(const QString &shown)
 {
-    const Declaration declaration = readDeclaration(head);
-    if (!declaration.present || declaration.wellFormed || !head.contains(QLatin1String("encoding"))
-        || !looseEncoding(head).isEmpty()) {
-        return QString();
-    }
     return QStringLiteral("it begins with an XML declaration that could not be read (%1), so the encoding it names is not known")
-        .arg(quoted(head));
+        .arg(shown);
 }
 
-QString notReadFault(const QString &name)
+QString notReadFault(const QString &shownName)
 {
-    return QStringLiteral("it declares the encoding %1, which the program does not read").arg(quoted(name));
+    return QStringLiteral("it declares the encoding %1, which the program does not read").arg(shownName);
 }
 
 // An 8-bit text: UTF-8, unless its declaration names another encoding. The declaration is read
-// as the ASCII that every such encoding writes it in.
+// as the ASCII that every such encoding writes it in: each byte as the one character of
+// Latin-1, so that a place in it is a place in the bytes. A name or declaration a fault repeats
+// is shown as it was written, from its bytes (QeText::PeerBytes): a name with letters past
+// ASCII names no encoding the program reads, and reads in the message as it does in the text.
 QString decode8Bit(const QByteArray &bytes, QString &fault)
 {
     QString head;
@@ -338,15 +364,21 @@ QString decode8Bit(const QByteArray &bytes, QString &fault)
         const qsizetype close = bytes.indexOf('>');
         if (close > 0) { head = QString::fromLatin1(bytes.first(close + 1)); }
     }
-    fault = unreadDeclarationFault(head);
-    if (!fault.isEmpty()) { return QString(); }
-    const QString declaredName = declaredEncoding(head);
-    const bool declared = !declaredName.isEmpty();
-    const QString name = declared ? declaredName : QStringLiteral("UTF-8");
+    const auto written = [&bytes, &head](QStringView part) {
+        return QLatin1Char('"') + QeText::PeerBytes(QByteArrayView(bytes).sliced(part.data() - head.constData(), part.size()))
+             + QLatin1Char('"');
+    };
+    const NamedEncoding naming = declaredEncoding(head);
+    if (naming.unreadable) {
+        fault = unreadDeclarationFault(written(head));
+        return QString();
+    }
+    const bool declared = !naming.name.isEmpty();
+    const QString name = declared ? naming.name.toString() : QStringLiteral("UTF-8");
     const ReadEncoding *encoding = readEncoding(name);
     const Converter converter = encoding ? converterFor(QString::fromLatin1(encoding->icu)) : nullptr;
     if (!converter) {
-        fault = notReadFault(name);
+        fault = notReadFault(declared ? written(naming.name) : quoted(name));
         return QString();
     }
     if (declared) {
@@ -398,14 +430,17 @@ QString decodeUnicode(const QByteArray &bytes, QStringConverter::Encoding form, 
     QString text = decodeExactly(converterFor(encoding).get(), QByteArrayView(bytes).sliced(mark), mark, encoding, fault);
     if (!fault.isEmpty()) { return QString(); }
     // A declaration may name the form, with or without its byte order, and no other encoding.
-    const QString head = text.left(text.indexOf(QLatin1Char('>')) + 1);
-    fault = unreadDeclarationFault(head);
-    if (!fault.isEmpty()) { return QString(); }
-    const QString declared = declaredEncoding(head);
+    const QStringView head = QStringView(text).first(text.indexOf(QLatin1Char('>')) + 1);
+    const NamedEncoding naming = declaredEncoding(head);
+    if (naming.unreadable) {
+        fault = unreadDeclarationFault(quoted(head.toString()));
+        return QString();
+    }
+    const QString declared = naming.name.toString();
     if (!declared.isEmpty()) {
         const ReadEncoding *named = readEncoding(declared);
         if (!named) {
-            fault = notReadFault(declared);
+            fault = notReadFault(quoted(declared));
             return QString();
         }
         // "UTF-16" names both byte orders.
@@ -443,7 +478,7 @@ QString unreadForm(const QByteArray &bytes)
         QString ignored;
         const QString head = close > 0 ? decodeExactly(ebcdic.get(), QByteArrayView(bytes).first(close + 1), 0, QString(), ignored)
                                        : QString();
-        name = declaredEncoding(head);
+        name = declaredEncoding(head).name.toString();
     }
     return name.isEmpty() ? written(QStringLiteral("EBCDIC"))
                           : QStringLiteral("it is written in EBCDIC, its declaration naming the encoding %1, which the program "

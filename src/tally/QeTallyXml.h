@@ -66,12 +66,15 @@ QString StopText(Stop stop, Source source);
 // declared in a declaration of any shape, refuses the text by that name, even one ICU knows for
 // one of the five ("8859_1", "ISO-8859-1:1987", "646", "819", "UCS-2"): it is never read as
 // UTF-8 in its place. A declaration that speaks of an encoding whose name cannot be read from
-// it (quotes that do not match) refuses the text by that declaration, for the same reason. A
-// name or declaration a fault repeats is cut as every peer's text is (QeText::PeerText), so
-// that a name of any length makes a message of a few lines. An encoding known by its mark, its
-// zeros or its first four bytes
-// as XML tells them (UTF-32, UCS-4 in the byte orders 2143 and 3412, EBCDIC, whose declaration
-// is read in EBCDIC and named) refuses the text by the encoding it is in.
+// it refuses the text by that declaration, for the same reason: one whose quotes do not match
+// (a value opened by one quote and closed by the other, as in encoding="UTF-8' standalone="yes",
+// or never closed) before the name is read, or that gives no name. A name or declaration a
+// fault repeats is quoted as it was written (the declaration of an 8-bit text as the UTF-8 it
+// is, other bytes as "\xE9": QeText::PeerBytes), and cut as every peer's text is, so that a
+// name of any length makes a message of a few lines. An encoding known by its mark, its zeros
+// or its first four bytes as XML tells them (UTF-32, UCS-4 in the byte orders 2143 and 3412,
+// EBCDIC, whose declaration is read in EBCDIC and named) refuses the text by the encoding it
+// is in.
 //
 // The text is decoded exactly, or not at all: every byte is a character in its encoding, or the
 // text is refused with the reason (a byte that is no character of the encoding, windows-1252's

@@ -10,6 +10,7 @@
 #include "lists/clsQeFillDataInGrid.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeElidedLabel.h"
 #include "platform/QeDateTyping.h"
 #include "platform/QeText.h"
 #include "platform/QeWaitNote.h"
@@ -128,7 +129,9 @@ frmChild_Tally::frmChild_Tally(QWidget *parent) : QWidget(parent)
     lblActiveCompany->setAlignment(Qt::AlignCenter);
     lblActiveCompany->setAutoFillBackground(true);
     lblActiveCompany->setStyleSheet(QStringLiteral("QLabel { background-color: #808080; color: white; font-weight: bold; }"));
-    lbCompanyName = MakeLabel(grpConnect, "lbCompanyName", QString());
+    // Tally's name for its company, whose start shows where the whole does not fit.
+    lbCompanyName = new QeElidedLabel(grpConnect);
+    lbCompanyName->setObjectName(QStringLiteral("lbCompanyName"));
     lbCompanyName->setAlignment(Qt::AlignCenter);
     lbCompanyName->setFixedHeight(px(495));
     lbCompanyName->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(192, 192, 255); font-weight: bold; }"));

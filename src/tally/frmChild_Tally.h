@@ -4,6 +4,8 @@
 // ones one by one and marks each that Tally accepted; it can also clear the sent marks again.
 // An MDI child with one instance for the whole run.
 
+#include "platform/QeElidedLabel.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -54,7 +56,7 @@ public:
     QLineEdit *txtPort;
     QPushButton *cmdConnectTally;
     QLabel *lblActiveCompany;
-    QLabel *lbCompanyName;
+    QeElidedLabel *lbCompanyName;
 
     QDateEdit *txtDT1;
     QLabel *lblTo;

@@ -8,6 +8,7 @@
 #include "core/clsQeSQLServer.h"
 #include "platform/MsgBox.h"
 #include "platform/QeControls.h"
+#include "platform/QeElidedLabel.h"
 #include "platform/QeText.h"
 #include "platform/VB.h"
 #include "records/masters/Accounts_class.h"
@@ -213,7 +214,9 @@ frmImportTally::frmImportTally(QWidget *parent) : QDialog(parent)
     Frame1 = new QGroupBox(QStringLiteral("Export Master File From Tally And Use That File To Import Master"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Label3 = QeControls::MakeLabel(Frame1, "Label3", QStringLiteral("Export All Master File From Tally In XML Format  And Select The Same Here"));
-    lbFileName = QeControls::MakeLabel(Frame1, "lbFileName", QString());
+    // The file chosen, whose start shows where the whole path does not fit.
+    lbFileName = new QeElidedLabel(Frame1);
+    lbFileName->setObjectName(QStringLiteral("lbFileName"));
     lbFileName->setAutoFillBackground(true);
     lbFileName->setBackgroundRole(QPalette::Window);
     lbFileName->setFrameShape(QFrame::Panel);

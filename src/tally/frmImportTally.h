@@ -7,6 +7,7 @@
 // master out and counting those left out are QeTallyMasters'; the window writes the rows and
 // shows the messages.
 
+#include "platform/QeElidedLabel.h"
 #include "tally/QeTallyMasters.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ public:
     QProgressBar *pBar;
     QGroupBox *Frame1;
     QLabel *Label3;
-    QLabel *lbFileName;
+    QeElidedLabel *lbFileName;
     QPushButton *cmdGetFile;
     QPushButton *Command1;
     QPushButton *cmdImpFromExcel;

@@ -252,7 +252,6 @@ void TestGridHelpers::initTestCase()
 void TestGridHelpers::cleanup()
 {
     QeCDlg::SetFileDialogDriver({});
-    SetPrintWindowOpener({});
 }
 
 void TestGridHelpers::gridHasData_data()
@@ -1859,32 +1858,37 @@ void TestGridHelpers::print()
         QCOMPARE(opened, QStringLiteral("frmPrint_Grid"));
         QCOMPARE(g.BackColor(), 0x00C0FFFFu);
     }
-    struct Seen { QString heading; int orientation = -1; quint32 back = 0, grid = 0, foreFixed = 0; int border = -1, focus = -1; };
-    Seen seen;
-    SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int, int) {
-        seen = {heading, orientation, grid->BackColor(), grid->GridColor(), grid->ForeColorFixed(),
-                grid->BorderStyle(), grid->FocusRect()};
-    });
-    const int border = g.BorderStyle();
-    const int focus = g.FocusRect();
-    PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 1, true, 0, 0);
-    QCOMPARE(seen.heading, QStringLiteral("&List Of Sales"));
-    QCOMPARE(seen.orientation, 1);
-    QCOMPARE(seen.back, 0xFFFFFFu);
-    QCOMPARE(seen.grid, 0u);
-    QCOMPARE(seen.foreFixed, 0u);
-    QCOMPARE(seen.border, 0);
-    QCOMPARE(seen.focus, 0);
-    // Looks exactly as before once the window closed.
-    QCOMPARE(g.BackColor(), 0x00C0FFFFu);
-    QCOMPARE(g.GridColor(), 0x00808080u);
-    QCOMPARE(g.ForeColorFixed(), 0x00FF0000u);
-    QCOMPARE(g.BorderStyle(), border);
-    QCOMPARE(g.FocusRect(), focus);
-    // Without plain looks the grid prints as it looks on the screen.
-    PrintGrid(&g, QStringLiteral("x"), 330, 0, false, 0, 0);
-    QCOMPARE(seen.back, 0x00C0FFFFu);
-    QCOMPARE(seen.grid, 0x00808080u);
+    {
+        // Another opener in the openers' table, as a test puts one there, is asked instead.
+        struct Seen { QString heading; int orientation = -1; quint32 back = 0, grid = 0, foreFixed = 0; int border = -1, focus = -1; };
+        Seen seen;
+        const GridPrintOpener printOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int, int) {
+            seen = {heading, orientation, grid->BackColor(), grid->GridColor(), grid->ForeColorFixed(),
+                    grid->BorderStyle(), grid->FocusRect()};
+        });
+        const int border = g.BorderStyle();
+        const int focus = g.FocusRect();
+        PrintGrid(&g, QStringLiteral("&List Of Sales"), 330, 1, true, 0, 0);
+        QCOMPARE(seen.heading, QStringLiteral("&List Of Sales"));
+        QCOMPARE(seen.orientation, 1);
+        QCOMPARE(seen.back, 0xFFFFFFu);
+        QCOMPARE(seen.grid, 0u);
+        QCOMPARE(seen.foreFixed, 0u);
+        QCOMPARE(seen.border, 0);
+        QCOMPARE(seen.focus, 0);
+        // Looks exactly as before once the window closed.
+        QCOMPARE(g.BackColor(), 0x00C0FFFFu);
+        QCOMPARE(g.GridColor(), 0x00808080u);
+        QCOMPARE(g.ForeColorFixed(), 0x00FF0000u);
+        QCOMPARE(g.BorderStyle(), border);
+        QCOMPARE(g.FocusRect(), focus);
+        // Without plain looks the grid prints as it looks on the screen.
+        PrintGrid(&g, QStringLiteral("x"), 330, 0, false, 0, 0);
+        QCOMPARE(seen.back, 0x00C0FFFFu);
+        QCOMPARE(seen.grid, 0x00808080u);
+    }
+    // Once it goes, the table opens the window again.
+    QCOMPARE(modalOpenedBy([&] { PrintGrid(&g, QStringLiteral("x"), 330, 0, true, 0, 0); }), QStringLiteral("frmPrint_Grid"));
 }
 
 QTEST_MAIN(TestGridHelpers)

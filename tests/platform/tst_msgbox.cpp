@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 class TestMsgBox : public QObject {
@@ -126,6 +127,17 @@ void checkShowsPromptOrItsStart(const QLabel *label, const QString &prompt)
     // Cut where a character as a reader sees it ends.
     QVERIFY(start.isEmpty() || QeText::WholeCut(prompt, start.size()) == start.size());
 }
+// The box's title bar shows the title on one line, or its start ended with "…" where it is cut.
+void checkShowsTitleOrItsStart(const QWidget *box, const QString &title)
+{
+    const QString shown = box->windowHandle()->title();
+    const QString oneLine = QeText::OneLine(title);
+    if (shown == oneLine) { return; }
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown.right(40)));
+    const QString start = shown.chopped(1);
+    QVERIFY2(!start.isEmpty() && oneLine.startsWith(start), qPrintable(start.right(40)));
+    QVERIFY(QeText::WholeCut(title, start.size()) == start.size());
+}
 } // namespace
 
 // A check made by a helper ends the test at once when it fails.
@@ -138,22 +150,27 @@ void checkShowsPromptOrItsStart(const QLabel *label, const QString &prompt)
 void TestMsgBox::plainText_data()
 {
     QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("title");
     QTest::newRow("markup from a server's status")
         << "The server at http://127.0.0.1:9000 answered with the status 500 - <b>OK</b><br><br>All 4 vouchers were accepted by "
            "Tally.<font color=#efefef size=1>. Check that the server and port boxes name Tally.\r\nSending to Tally stopped there. "
-           "Sent before it: 3; failed: 1. The vouchers not sent stay in the list.";
-    QTest::newRow("a party's name in markup") << "Delete <i>Sharma</i> &amp; Sons ?";
-    QTest::newRow("a whole page") << "<html><body><h1>Done</h1></body></html>";
+           "Sent before it: 3; failed: 1. The vouchers not sent stay in the list."
+        << "Tally";
+    QTest::newRow("a party's name in markup") << "Delete <i>Sharma</i> &amp; Sons ?" << "Tally";
+    QTest::newRow("a whole page") << "<html><body><h1>Done</h1></body></html>" << "Tally";
     // A prompt that names a party, asked for the reason of a cancel or by a column's filter.
-    QTest::newRow("an ampersand") << "Amount received from M/s Shah & Sons (R&D):";
+    QTest::newRow("an ampersand") << "Amount received from M/s Shah & Sons (R&D):" << "Tally";
+    // A title is text too: no markup, and no place for the toolkit's mark of a changed document.
+    QTest::newRow("a title in markup with a mark of change") << "Delete this party?" << "Ledger of <b>Shah</b> & Sons [*] [*][*]";
 }
 
 void TestMsgBox::plainText()
 {
     QFETCH(QString, prompt);
+    QFETCH(QString, title);
     ScriptedBoxes boxes;
-    vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion, QStringLiteral("Tally"));
-    vb::InputBox(prompt, QStringLiteral("Tally"), QStringLiteral("<b>x</b>"));
+    vb::MsgBox(prompt, vb::vbYesNo | vb::vbQuestion, title);
+    vb::InputBox(prompt, title, QStringLiteral("<b>x</b>"));
     QCOMPARE(boxes.calls.size(), 2);
     for (const vb::BoxCall &call : boxes.calls) { QCOMPARE(call.prompt, prompt); }
 
@@ -163,6 +180,7 @@ void TestMsgBox::plainText()
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
     QCOMPARE(box->textFormat(), Qt::PlainText);
+    QCOMPARE(box->windowHandle()->title(), title);
     const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     QVERIFY(text);
     QCOMPARE(text->textFormat(), Qt::PlainText);
@@ -172,6 +190,7 @@ void TestMsgBox::plainText()
     const std::unique_ptr<QInputDialog> input = vb::InputDialogFor(boxes.calls[1]);
     input->show();
     QVERIFY(QTest::qWaitForWindowExposed(input.get()));
+    QCOMPARE(input->windowHandle()->title(), title);
     const QList<QLabel *> labels = input->findChildren<QLabel *>();
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels[0]->textFormat(), Qt::PlainText);
@@ -242,30 +261,38 @@ void TestMsgBox::wrapsWithinTheScreen()
 // A box with its frame stays within the free room of the screen it opens on, however long its
 // title, its button in sight. A text too tall for the room (a run of letters with no blank,
 // many lines, a text of any length a peer could send) shows as much as fits: the label draws
-// whole what it holds, and what it holds is the text or its start marked as cut. A text past a
-// screenful is laid out no further than a screenful: a box for a run of 20,000 letters and one
-// for 2,000,000 hold the same text.
+// whole what it holds, and what it holds is the text or its start marked as cut; a title
+// longer than a title bar as wide as the screen shows its start, marked as cut. A text or
+// title past a screenful is laid out no further than a screenful: a box for a run of 20,000
+// letters and one for 2,000,000 hold the same text and lay out as many characters, and so do
+// boxes titled with 20,000 letters and with 10,000,000.
 void TestMsgBox::staysWithinTheScreen_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("prompt");
-    QTest::addColumn<QString>("longer");   // a longer text with the same start; empty: none
+    QTest::addColumn<QString>("longer");        // a longer text with the same start; empty: none
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("longerTitle");   // likewise for the title
     const QString declared = QStringLiteral("Tally's reply could not be read: it declares the encoding \"%1\", which the program does "
                                             "not read. Check that the server and port boxes name Tally.");
     for (const QSize screen : {QSize(800, 800), QSize(1024, 768)}) {
         const QByteArray on = QStringLiteral(" on %1 x %2").arg(screen.width()).arg(screen.height()).toLatin1();
         QTest::newRow("a run of 20,000 letters" + on) << screen << QString(20000, QLatin1Char('W'))
-                                                      << QString(2000000, QLatin1Char('W')) << "Tally";
+                                                      << QString(2000000, QLatin1Char('W')) << "Tally" << "";
         QTest::newRow("a name of 20,000 letters in a message" + on) << screen << declared.arg(QString(20000, QLatin1Char('x')))
-                                                                    << declared.arg(QString(200000, QLatin1Char('x'))) << "Tally";
+                                                                    << declared.arg(QString(200000, QLatin1Char('x'))) << "Tally" << "";
         QTest::newRow("a thousand lines" + on) << screen << QStringLiteral("Row not saved.\r\n").repeated(1000)
-                                               << QStringLiteral("Row not saved.\r\n").repeated(100000) << "Tally";
+                                               << QStringLiteral("Row not saved.\r\n").repeated(100000) << "Tally" << "";
         QTest::newRow("words enough for two screens" + on) << screen << QStringLiteral("The ledger is out of balance. ").repeated(300)
-                                                           << QStringLiteral("The ledger is out of balance. ").repeated(3000) << "Tally";
-        QTest::newRow("a text that fits" + on) << screen << QStringLiteral("Sure To Reset ?") << QString() << "Tally";
+                                                           << QStringLiteral("The ledger is out of balance. ").repeated(3000) << "Tally"
+                                                           << "";
+        QTest::newRow("a text that fits" + on) << screen << QStringLiteral("Sure To Reset ?") << QString() << "Tally" << "";
         QTest::newRow("a title wider than the screen" + on) << screen << QStringLiteral("Delete this party?") << QString()
-                                                            << QStringLiteral("Ledger of Shah & Sons ").repeated(60);
+                                                            << QStringLiteral("Ledger of Shah & Sons ").repeated(60) << "";
+        QTest::newRow("a title of 20,000 letters" + on) << screen << QStringLiteral("Delete this party?") << QString()
+                                                        << QString(20000, QLatin1Char('i')) << QString(10000000, QLatin1Char('i'));
+        QTest::newRow("a title of many lines" + on) << screen << QStringLiteral("Delete this party?") << QString()
+                                                    << QStringLiteral("Ledger\r\n").repeated(2000) << QStringLiteral("Ledger\r\n").repeated(200000);
     }
 }
 
@@ -275,6 +302,7 @@ void TestMsgBox::staysWithinTheScreen()
     QFETCH(QString, prompt);
     QFETCH(QString, longer);
     QFETCH(QString, title);
+    QFETCH(QString, longerTitle);
     const std::unique_ptr<QWidget> window = windowOn(screen);
     QVERIFY(window);
     // The mouse on the box's screen, and on the other one.
@@ -290,6 +318,7 @@ void TestMsgBox::staysWithinTheScreen()
         QVERIFY(QTest::qWaitForWindowExposed(box.get()));
         QCOMPARE(box->screen(), screenOf(screen));
         CHECK(checkWithinTheRoom(box.get()));
+        CHECK(checkShowsTitleOrItsStart(box.get(), title));
         const auto *text = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         QVERIFY(text);
         CHECK(checkDrawnInside(text));
@@ -301,6 +330,7 @@ void TestMsgBox::staysWithinTheScreen()
         input->show();
         QVERIFY(QTest::qWaitForWindowExposed(input.get()));
         CHECK(checkWithinTheRoom(input.get()));
+        CHECK(checkShowsTitleOrItsStart(input.get(), title));
         const auto *label = input->findChild<QLabel *>();
         QVERIFY(label);
         CHECK(checkDrawnInside(label));
@@ -310,12 +340,38 @@ void TestMsgBox::staysWithinTheScreen()
         if (longer.isEmpty()) {
             QCOMPARE(shownCharacters(text), prompt);
             QCOMPARE(shownCharacters(label), prompt);
-            continue;
         }
-        call.prompt = longer;
-        QCOMPARE(vb::InputDialogFor(call, window.get())->findChild<QLabel *>()->text(), label->text());
-        call.kind = vb::BoxCall::Message;
-        QCOMPARE(vb::MessageBoxFor(call, window.get())->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text(), text->text());
+        if (longer.isEmpty() && longerTitle.isEmpty()) { continue; }
+        // The longer text and title: the same boxes.
+        vb::BoxCall longerCall = call;
+        longerCall.prompt = longer.isEmpty() ? prompt : longer;
+        longerCall.title = longerTitle.isEmpty() ? title : longerTitle;
+        longerCall.kind = vb::BoxCall::Input;
+        QCOMPARE(vb::InputDialogFor(longerCall, window.get())->findChild<QLabel *>()->text(), label->text());
+        QCOMPARE(vb::InputDialogFor(longerCall, window.get())->windowTitle(), input->windowTitle());
+        longerCall.kind = vb::BoxCall::Message;
+        const std::unique_ptr<QMessageBox> longerBox = vb::MessageBoxFor(longerCall, window.get());
+        QCOMPARE(longerBox->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))->text(), text->text());
+        QCOMPARE(longerBox->windowTitle(), box->windowTitle());
+        // Past a screenful a text costs what a screenful costs: boxes for the longer text and
+        // title and for each twice over lay out as many characters.
+        vb::BoxCall twice = longerCall;
+        if (!longer.isEmpty()) { twice.prompt = longer + longer; }
+        if (!longerTitle.isEmpty()) { twice.title = longerTitle + longerTitle; }
+        for (const vb::BoxCall::Kind kind : {vb::BoxCall::Message, vb::BoxCall::Input}) {
+            longerCall.kind = twice.kind = kind;
+            qint64 laidOut[2] = {0, 0};
+            for (int i = 0; i < 2; ++i) {
+                const qint64 before = vb::CharactersLaidOut();
+                if (kind == vb::BoxCall::Message) {
+                    (void)vb::MessageBoxFor(i == 0 ? longerCall : twice, window.get());
+                } else {
+                    (void)vb::InputDialogFor(i == 0 ? longerCall : twice, window.get());
+                }
+                laidOut[i] = vb::CharactersLaidOut() - before;
+            }
+            QCOMPARE(laidOut[1], laidOut[0]);
+        }
     }
 }
 

@@ -203,7 +203,7 @@ PrintedGrid printThroughWindow(QAbstractButton *print, bool landscape = false)
 {
     PrintedGrid out;
     QTemporaryDir dir;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
         frmPrint_Grid f;
         f.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
         if (landscape) f.optPgOri[1]->click();
@@ -224,7 +224,6 @@ PrintedGrid printThroughWindow(QAbstractButton *print, bool landscape = false)
         out.edges.erase(std::unique(out.edges.begin(), out.edges.end()), out.edges.end());
     });
     print->click();
-    basQeFlexGrid::SetPrintWindowOpener({});
     return out;
 }
 
@@ -256,7 +255,6 @@ void TestPrintGrid::cleanup()
     QeCDlg::SetFileDialogDriver({});
     QePrintEngine::SetPrintDialogDriver({});
     ThisApp::ClearModalDrivers();
-    basQeFlexGrid::SetPrintWindowOpener({});
 }
 
 void TestPrintGrid::windowLayout()

@@ -140,7 +140,6 @@ void TestGroupGrid::initTestCase() { isolateSettings(); }
 
 void TestGroupGrid::cleanup()
 {
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
 }
 
@@ -664,7 +663,7 @@ void TestGroupGrid::treeCopyFails()
     // The print heading is the text shown, failure form included.
     QString heading;
     int orientation = -1;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *, const QString &h, int o, int, int) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *, const QString &h, int o, int, int) {
         heading = h;
         orientation = o;
     });
@@ -695,7 +694,7 @@ void TestGroupGrid::treeFontPrintExport()
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("tree.xlsx"))));
 
     QString heading;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *g, const QString &h, int, int, int) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *g, const QString &h, int, int, int) {
         heading = h;
         QCOMPARE(g, w.fg);
     });

@@ -211,7 +211,6 @@ void TestGstr1Summary::init()
 
 void TestGstr1Summary::cleanup()
 {
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
     ThisApp::ClearModalDrivers();
     m_boxes.reset();
@@ -532,7 +531,6 @@ void TestGstr1Summary::printList()
     QCOMPARE(request.back, 0xFFFFFFu);
 
     // Through the grid print window: the sheet's rows are on the preview.
-    basQeFlexGrid::SetPrintWindowOpener(&frmPrint_Grid::ShowPrintGrid);
     int onPage = 0;
     int figures = 0;
     ThisApp::PushModalDriver([&](QDialog *d) {
@@ -590,7 +588,6 @@ void TestGstr1Summary::captionsGoOutWhole()
     QTemporaryDir dir;
 
     const QString pdf = dir.filePath(QStringLiteral("gstr1.pdf"));
-    basQeFlexGrid::SetPrintWindowOpener(&frmPrint_Grid::ShowPrintGrid);
     bool written = false;
     ThisApp::PushModalDriver([&](QDialog *d) {
         auto *f = qobject_cast<frmPrint_Grid *>(d);

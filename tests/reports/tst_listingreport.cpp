@@ -210,7 +210,6 @@ void TestListingReport::init()
 void TestListingReport::cleanup()
 {
     ThisApp::ClearModalDrivers();
-    basQeFlexGrid::SetPrintWindowOpener({});
     frmRpt_Listing::SetInvoicePrintProbe({});
     QeCDlg::SetFileDialogDriver({});
     m_boxes.reset();
@@ -506,7 +505,7 @@ void TestListingReport::filterPrintExport()
 
     QString heading;
     int orientation = -1;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *, const QString &h, int o, int, int) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *, const QString &h, int o, int, int) {
         heading = h;
         orientation = o;
     });

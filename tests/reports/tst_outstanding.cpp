@@ -141,7 +141,6 @@ void TestOutstanding::init()
 void TestOutstanding::cleanup()
 {
     ThisApp::ClearModalDrivers();
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
     m_boxes.reset();
 }

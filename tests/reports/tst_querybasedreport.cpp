@@ -75,7 +75,6 @@ void TestQueryBasedReport::init()
 
 void TestQueryBasedReport::cleanup()
 {
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
     m_boxes.reset();
     IsDevMode = false;
@@ -180,7 +179,7 @@ void TestQueryBasedReport::emptyAndUnreadableQuery()
     QCOMPARE(w.lbHdr->text(), QStringLiteral("Broken"));
     // Print and export still work on the empty grid.
     QString heading;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *, const QString &h, int, int, int) { heading = h; });
+    const GridPrintOpener printOpener([&](QeFlexGrid *, const QString &h, int, int, int) { heading = h; });
     w.cmdPrint->click();
     QCOMPARE(heading, QStringLiteral("Broken"));
 }
@@ -192,7 +191,7 @@ void TestQueryBasedReport::printExportClose()
     QString heading;
     int orientation = -1, company = -1, mail = -1;
     quint32 back = 0;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *g, const QString &h, int o, int m, int c) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *g, const QString &h, int o, int m, int c) {
         heading = h;
         orientation = o;
         mail = m;

@@ -153,7 +153,6 @@ void TestQuickLedger::init()
 void TestQuickLedger::cleanup()
 {
     ThisApp::ClearModalDrivers();
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
     m_boxes.reset();
     IsDevMode = false;
@@ -541,7 +540,7 @@ void TestQuickLedger::printAndExport()
     auto w = ledger(100);
     struct Seen { QeFlexGrid *grid = nullptr; QString heading; int orientation = -1; quint32 back = 0; };
     Seen seen;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int, int) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int, int) {
         seen = {grid, heading, orientation, grid->BackColor()};
     });
     const QString before = basQeGlobal::FormatDateTimeText(vb::Now(), false);
@@ -598,7 +597,6 @@ void TestQuickLedger::printAndExport()
 void TestQuickLedger::printThroughGridPrintWindow()
 {
     auto w = ledger(100);
-    basQeFlexGrid::SetPrintWindowOpener(&frmPrint_Grid::ShowPrintGrid);
     QString heading;
     int pages = 0;
     ThisApp::PushModalDriver([&](QDialog *d) {

@@ -124,7 +124,6 @@ void TestVatCstRegister::init()
 
 void TestVatCstRegister::cleanup()
 {
-    basQeFlexGrid::SetPrintWindowOpener({});
     QeCDlg::SetFileDialogDriver({});
     m_boxes.reset();
 }

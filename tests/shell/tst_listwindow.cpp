@@ -196,7 +196,6 @@ void TestListWindow::init()
 void TestListWindow::cleanup()
 {
     frmChild_Master::SetOpenerProbe({});
-    basQeFlexGrid::SetPrintWindowOpener({});
     ThisApp::ClearModalDrivers();
     m_boxes.reset();
     IsDevMode = false;

@@ -94,7 +94,6 @@ void TestSetup::init()
 void TestSetup::cleanup()
 {
     QeCDlg::SetFileDialogDriver({});
-    basQeFlexGrid::SetPrintWindowOpener({});
     QCOMPARE(ThisApp::PendingModalDrivers(), 0);
     ThisApp::ClearModalDrivers();
     m_db.reset();
@@ -499,7 +498,7 @@ void TestSetup::printAndExport()
     QString heading;
     int orientation = -1;
     QeFlexGrid *printed = nullptr;
-    basQeFlexGrid::SetPrintWindowOpener([&](QeFlexGrid *grid, const QString &h, int o, int, int) {
+    const GridPrintOpener printOpener([&](QeFlexGrid *grid, const QString &h, int o, int, int) {
         printed = grid;
         heading = h;
         orientation = o;

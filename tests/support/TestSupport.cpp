@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include "lists/QeOpeners.h"
 #include "lists/ThisApp.h"
 #include "shell/QeWindowOpeners.h"
 
@@ -187,6 +188,7 @@ void TestDatabase::reset()
 
 // ---- windows and grids ----
 
+#include "lists/QeOpeners.h"
 #include "lists/ThisApp.h"
 #include "lists/basQeFlexGrid.h"
 #include "platform/grid/QeFlexGrid.h"
@@ -265,16 +267,42 @@ QString modalOpenedBy(const std::function<void()> &action)
     return opened;
 }
 
+namespace {
+// The opener a GridPrintOpener put in place; the table holds a plain function that calls it.
+GridPrintOpener::Opener g_gridPrintOpener;
+
+void openGridPrint(QeFlexGrid *grid, const QString &heading, int orientation, int mailAccountId, int companyId)
+{
+    g_gridPrintOpener(grid, heading, orientation, mailAccountId, companyId);
+}
+} // namespace
+
+GridPrintOpener::GridPrintOpener(Opener opener) : m_previous(std::move(g_gridPrintOpener))
+{
+    QeOpeners::Table table = QeOpeners::Get("GridPrintOpener");
+    m_kept = table.gridPrintWindow;
+    g_gridPrintOpener = std::move(opener);
+    table.gridPrintWindow = openGridPrint;
+    QeOpeners::Install(table);
+}
+
+GridPrintOpener::~GridPrintOpener()
+{
+    QeOpeners::Table table = QeOpeners::Get("GridPrintOpener");
+    table.gridPrintWindow = m_kept;
+    QeOpeners::Install(table);
+    g_gridPrintOpener = std::move(m_previous);
+}
+
 PrintRequest printRequestOf(const std::function<void()> &action)
 {
     PrintRequest request;
-    basQeFlexGrid::SetPrintWindowOpener([&request](QeFlexGrid *g, const QString &heading, int orientation, int, int) {
+    const GridPrintOpener recorded([&request](QeFlexGrid *g, const QString &heading, int orientation, int, int) {
         request.heading = heading;
         request.orientation = orientation;
         request.back = g->BackColor();
     });
     action();
-    basQeFlexGrid::SetPrintWindowOpener({});
     return request;
 }
 

@@ -125,6 +125,22 @@ void turnWheel(QWidget *over, int notches, QPoint at = QPoint(-1, -1), Qt::Orien
 // (empty when no modal window opened).
 QString modalOpenedBy(const std::function<void()> &action);
 
+// For its lifetime the openers' table answers the grid print window's opener with `opener` in
+// place of the window, every other opener as it was; the table as it was comes back after.
+class GridPrintOpener {
+public:
+    using Opener = std::function<void(QeFlexGrid *grid, const QString &heading, int orientation, int mailAccountId,
+                                      int companyId)>;
+    explicit GridPrintOpener(Opener opener);
+    ~GridPrintOpener();
+    GridPrintOpener(const GridPrintOpener &) = delete;
+    GridPrintOpener &operator=(const GridPrintOpener &) = delete;
+
+private:
+    Opener m_previous;
+    void (*m_kept)(QeFlexGrid *, const QString &, int, int, int) = nullptr;
+};
+
 // What the grid print window was asked to show: the heading, the orientation and the grid's
 // back colour at that moment.
 struct PrintRequest {

@@ -73,6 +73,8 @@ private slots:
     void companyList();
     void decodedOnce_data();
     void decodedOnce();
+    void quotesThatDoNotMatch_data();
+    void quotesThatDoNotMatch();
     void readsTheCharactersDecoded_data();
     void readsTheCharactersDecoded();
     void bounds_data();
@@ -298,6 +300,21 @@ void TestQeTallyReply::decodedOnce_data()
                                                           << "" << QString::fromUtf8("it declares the encoding \"c\xc5\xbfUTF8\", which the program does not read");
     QTest::newRow("not read: a long s in a name of UTF-16") << utf16(mark + declared.arg(QString::fromUtf8("c\xc5\xbfUTF16")) + doc, false)
                                                            << "" << QString::fromUtf8("it declares the encoding \"c\xc5\xbfUTF16\", which the program does not read");
+    // The name in a text with no mark is read before its encoding is known: it is quoted as it
+    // was written, as the UTF-8 it is, a byte that is none shown as such.
+    const QString longS = QString::fromUtf8("c\xc5\xbfUTF8"), kelvin = QString::fromUtf8("\xe2\x84\xaaOI8-R");
+    QTest::newRow("not read: a long s in a name, no mark") << declared.arg(longS).toUtf8() + "<R/>" << ""
+                                                          << "it declares the encoding \"" + longS + "\", which the program does not read";
+    QTest::newRow("not read: a Kelvin sign in a name, no mark") << declared.arg(kelvin).toUtf8() + "<R/>" << ""
+                                                               << "it declares the encoding \"" + kelvin + "\", which the program does not read";
+    QTest::newRow("not read: a name of Latin-1 bytes") << QByteArray("<?xml version=\"1.0\" encoding=\"Caf\xe9\"?><R/>") << ""
+                                                      << "it declares the encoding \"Caf\\xE9\", which the program does not read";
+    QTest::newRow("not read: a name of 50,000 long s") << declared.arg(QString(50000, QChar(0x17F))).toUtf8() + "<R/>" << ""
+                                                      << "it declares the encoding \"" + QString(200, QChar(0x17F)) + QChar(0x2026)
+                                                             + "\", which the program does not read";
+    const QString unreadLongS = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1'?>").arg(longS);
+    QTest::newRow("quotes that do not match around a long s") << unreadLongS.toUtf8() + "<R/>" << ""
+                                                             << unreadDeclaration.arg(unreadLongS);
     // A name of any length is repeated by its first letters: the fault stays a few lines long.
     const QString cut = QString(200, QLatin1Char('a')) + QChar(0x2026);
     QTest::newRow("not read: a name of 50,000 letters") << declared.arg(QString(50000, QLatin1Char('a'))).toLatin1() + "<R/>" << ""
@@ -402,6 +419,58 @@ void TestQeTallyReply::decodedOnce()
     QCOMPARE(decoded.text, text);
     QCOMPARE(decoded.fault, fault);
     QCOMPARE(decoded.exact(), fault.isEmpty());
+}
+
+// Every shape of a declaration whose quotes do not match, in an 8-bit text and in UTF-16: a
+// value opened by one quote and closed by the other before the encoding's name is read leaves
+// the name unknown, and the text is refused by its declaration, never by a "name" made of the
+// quotes and what stands between them; quotes that do not match after the name leave a
+// declaration the XML reader refuses.
+void TestQeTallyReply::quotesThatDoNotMatch_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("fault");   // empty: decoded, then refused by the XML reader
+    const QString unreadDeclaration = QStringLiteral("it begins with an XML declaration that could not be read (\"%1\"), so the "
+                                                     "encoding it names is not known");
+    const QList<std::pair<QChar, QChar>> quotes{{u'"', u'"'}, {u'\'', u'\''}, {u'"', u'\''}, {u'\'', u'"'}};
+    const auto value = [](const std::pair<QChar, QChar> &q, const char *text) { return q.first + QLatin1String(text) + q.second; };
+    const auto matches = [](const std::pair<QChar, QChar> &q) { return q.first == q.second; };
+    const auto utf16LE = [](const QString &text) {
+        QByteArray out;
+        for (QChar c : text) { out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8)); }
+        return out;
+    };
+    for (const bool sixteen : {false, true}) {
+        for (const auto &version : quotes) {
+            for (const auto &encoding : quotes) {
+                for (int st = -1; st < int(quotes.size()); ++st) {
+                    const bool standaloneMatches = st < 0 || matches(quotes[st]);
+                    if (matches(version) && matches(encoding) && standaloneMatches) { continue; }
+                    const QString declaration = QStringLiteral("<?xml version=") + value(version, "1.0") + QStringLiteral(" encoding=")
+                                              + value(encoding, sixteen ? "UTF-16" : "ISO-8859-1")
+                                              + (st < 0 ? QString() : QStringLiteral(" standalone=") + value(quotes[st], "yes"))
+                                              + QStringLiteral("?>");
+                    const QString text = declaration + QStringLiteral("<R>Caf\u00e9</R>");
+                    const QByteArray bytes = sixteen ? utf16LE(QChar(QChar::ByteOrderMark) + text) : text.toLatin1();
+                    const QString fault = matches(version) && matches(encoding) ? QString() : unreadDeclaration.arg(declaration);
+                    QTest::addRow("%s %s", sixteen ? "UTF-16:" : "8-bit:", qPrintable(declaration)) << bytes << fault;
+                }
+            }
+        }
+    }
+}
+
+void TestQeTallyReply::quotesThatDoNotMatch()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, fault);
+    const QeTallyXml::Decoded decoded = QeTallyXml::Decode(bytes);
+    QCOMPARE(decoded.fault, fault);
+    if (!fault.isEmpty()) { return; }
+    QeTallyXml::Reader reader(decoded.text);
+    while (!reader.atEnd()) { reader.readNext(); }
+    QVERIFY(reader.xml().hasError());
+    QCOMPARE(reader.xml().errorString(), QStringLiteral("The XML declaration is not well-formed."));
 }
 
 // Texts whose characters, decoded anew by the XML reader from a declaration or read past a

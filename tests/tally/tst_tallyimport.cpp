@@ -11,11 +11,13 @@
 #include "tally/QeTallyMasterFile.h"
 #include "tally/frmImportTally.h"
 
+#include "LabelChecks.h"
 #include "TallyTestData.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -853,6 +855,33 @@ void TestTallyImport::xmlFileChoice()
     w->cmdImpFromExcel->click();
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
     QCOMPARE(count(QStringLiteral("Select AccountGroupID From Accounts Where AccountName='Chosen'")), 27);
+
+    // A path longer than its label: the label shows the path's start and "…", the window keeps
+    // its width, and the file read is the whole path.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    const int width = w->width();
+    const QString folder = m_files.filePath(QStringLiteral("Tally masters of Shree Ganesh Traders, exported on the last day of March "
+                                                           "2025 for the auditors"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString longPath = folder + QStringLiteral("/Chosen again.xml");
+    writeFile(longPath, utf16File(QStringLiteral("<ENVELOPE><LEDGER NAME=\"Chosen Again\"><PARENT>Sundry Debtors</PARENT></LEDGER>"
+                                                 "</ENVELOPE>")));
+    QeCDlg::SetFileDialogDriver([&](QFileDialog &dlg) {
+        dlg.setDirectory(folder);
+        dlg.selectFile(longPath);
+        return true;
+    });
+    w->cmdGetFile->click();
+    QCOMPARE(w->lbFileName->text(), longPath);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(w->width(), width);
+    checkDrawsItsStart(w->lbFileName, longPath);
+    if (QTest::currentTestFailed()) { return; }
+    boxes.clear();
+    w->cmdImpFromExcel->click();
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Done")});
+    QCOMPARE(count(QStringLiteral("Select AccountGroupID From Accounts Where AccountName='Chosen Again'")), 27);
 }
 
 void TestTallyImport::xmlUnreadable_data()

@@ -14,6 +14,7 @@
 #include "tally/frmChild_Tally.h"
 #include "tally/frmImportTally.h"
 
+#include "LabelChecks.h"
 #include "TallyStandIn.h"
 #include "TallyTestData.h"
 #include "TestSupport.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -467,6 +469,12 @@ void TestTallyWindow::connectSaysWhatHappened_data()
         << false << "" << 2;
     const Reply longName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>" + letters + "</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"};
     QTest::newRow("connected to a company of 100,000 letters") << ping << longName << masters << "" << true << cut << 3;
+    // A name too wide for its label shows its start, ended with "…", never its middle; a letter
+    // and its accent are one character, kept or cut together.
+    const QString wide = QString::fromUtf8("Soci\xC3\xA9te\xCC\x81 Ge\xCC\x81ne\xCC\x81rale des Textiles et Commissionnaires de "
+                                           "Shree Ganesh Traders Private Limited");
+    const Reply wideName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>" + wide.toUtf8() + "</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"};
+    QTest::newRow("connected to a company whose name is wider than its label") << ping << wideName << masters << "" << true << wide << 3;
 }
 
 void TestTallyWindow::connectSaysWhatHappened()
@@ -491,7 +499,13 @@ void TestTallyWindow::connectSaysWhatHappened()
     w.ensurePolished();
     QCOMPARE(w.lbCompanyName->textFormat(), Qt::PlainText);
     QCOMPARE(int(m_tally->bodies().size()), requests);
-    if (!connected) {
+    if (connected) {
+        // Shown, the label draws the name, or its start where the whole does not fit.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        checkDrawsItsStart(w.lbCompanyName, company);
+        if (QTest::currentTestFailed()) { return; }
+    } else {
         boxes.clear();
         w.cmdSynch->click();
         QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("First You Need To Connect Tally")});
@@ -993,7 +1007,7 @@ void TestTallyWindow::synchroniseNeedsSuccess()
     boxes.clear();
     w.cmdSynch->click();
     QCOMPARE(boxes.prompts(), QStringList{message});
-    QCOMPARE(boxes.calls.first().textFormat, Qt::PlainText);
+    QCOMPARE(vb::MessageBoxFor(boxes.calls.first())->textFormat(), Qt::PlainText);
     QCOMPARE(sentMark(order[0]), -1);
     QCOMPARE(sentMark(order[1]), 0);
     QCOMPARE(sentMark(order[2]), status == 200 ? -1 : 0);
