@@ -3149,15 +3149,15 @@ struct RemarkList {
 
 // Anything that changes what a row draws makes the height kept for it unknown: after every row's
 // height was asked for (as a print asks), a change of a cell's text, font, bold, italic, size or
-// format, or of its column's format, data type or list, or of the fixed rows, gives the row the
-// height a twin list fitted afresh with the change gives it, whether the row is out of sight
-// (asked for) or in sight (drawn at once).
+// format, or of its column's format, data type or list, or of the fixed rows, or a check-box
+// column made fixed (where it shows its text), gives the row the height a twin list fitted afresh
+// with the change gives it, whether the row is out of sight (asked for) or in sight (drawn at once).
 void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("inSight");
     for (const char *change : {"text", "bold", "italic", "font name", "font size", "cell format", "column format",
-                               "column data type", "column list", "fixed rows"}) {
+                               "column data type", "column list", "fixed rows", "fixed columns"}) {
         if (QLatin1String(change) != QLatin1String("fixed rows"))
             QTest::addRow("%s, out of sight", change) << QString::fromLatin1(change) << false;
         QTest::addRow("%s, in sight", change) << QString::fromLatin1(change) << true;
@@ -3198,6 +3198,8 @@ void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
     auto setUp = [&](RemarkList &l) {
         if (change == QLatin1String("fixed rows"))
             l.g->setColComboList(RemarkList::Remarks, list);
+        else if (change == QLatin1String("fixed columns"))
+            l.g->setColDataType(RemarkList::Remarks, QeFlexGrid::flexDTBoolean);   // a check box, no text
     };
     auto makeChange = [&](RemarkList &l) {
         QeFlexGrid *g = l.g;
@@ -3220,8 +3222,10 @@ void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
             g->setColDataType(c, QeFlexGrid::flexDTBoolean);
         else if (change == QLatin1String("column list"))
             g->setColComboList(c, list);
-        else
+        else if (change == QLatin1String("fixed rows"))
             g->setFixedRows(2);
+        else
+            g->setFixedCols(c + 1);
     };
 
     RemarkList kept(row, text);
