@@ -1,20 +1,28 @@
 #include "platform/QeCharWidths.h"
 
+#include "platform/QeFontLookups.h"
+
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QRawFont>
 #include <QString>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,12 +68,31 @@ bool weighable(char32_t c)
 
 int to64(qreal px) { return int(std::lround(px * 64)); }
 
+// The characters a weighed text may hold, for the reading of a font's lookups.
+const QString &weighableChars()
+{
+    static const QString chars = [] {
+        QString all;
+        for (char32_t c = First; c <= Last; ++c)
+            all += QChar(char16_t(c));
+        for (char32_t c = 0xA0; c <= 0xFFFF; ++c)
+            if (weighable(c))
+                all += QChar(char16_t(c));
+        return all;
+    }();
+    return chars;
+}
+
+// Signs around which the text engine draws figures as a fraction.
+bool fractionSlash(char32_t c) { return c == 0x2044 || c == 0x2215; }
+
 } // namespace
 
 struct QeCharWidths::Table {
     Table(const QFont &f, const QPaintDevice *device)
-        : font(f), fm(device ? QFontMetricsF(f, device) : QFontMetricsF(f)),
-          whole(device ? QFontMetrics(f, device) : QFontMetrics(f)), own(QRawFont::fromFont(f))
+        : font(f), screen(!device), fm(device ? QFontMetricsF(f, device) : QFontMetricsF(f)),
+          whole(device ? QFontMetrics(f, device) : QFontMetrics(f)), own(QRawFont::fromFont(f)),
+          lookups(QeFontLookups::of(own, weighableChars()))
     {
         adv.fill(Unknown);
         pair.fill(UnknownPair);
@@ -77,47 +104,73 @@ struct QeCharWidths::Table {
         }
         over.fill(-1);
         inFont.fill(-1);
+        kinds.fill(-1);
+        glyphs.fill(-1);
+        joinPairs.fill(-1);
     }
 
     const QFont font;
+    const bool screen;                          // the screen's widths, not a device's
     const QFontMetricsF fm;
     const QFontMetrics whole;
     const QRawFont own;                         // the font itself, without the fonts standing in
-    bool margin = false;                        // a text was laid out wider than it weighed
+    const std::shared_ptr<const QeFontLookups> lookups;
+    bool untrusted = false;                     // a text was laid out wider than it weighed
     std::array<int32_t, Count> adv;
     std::array<int16_t, Count * Count> pair;
     // A character's advance with what the font adds between it and the one before, by their
     // codes: row 0 for a character with none before it, row p after character p. An entry of
-    // a code that is no printable ASCII is NotPlain (as is an entry that came out below zero,
-    // left to the general weighing). The weighing of plain text reads one entry per character.
+    // a code that is no printable ASCII, or of a character the font lacks or shapes by neighbours
+    // further off, is NotPlain (as is an entry that came out below zero, left to the general
+    // weighing); one after a character where a ligature of the two may start is Joins (their
+    // word is laid out whole).
+    // The weighing of plain text reads one entry per character.
     static constexpr std::size_t StepRow = 256;
     static constexpr int32_t NotPlain = -1;
+    static constexpr int32_t Joins = -2;
     std::vector<int32_t> step;
     std::array<int16_t, Count> over;
     std::array<int8_t, Count> inFont;
+    std::array<int8_t, Count> kinds;            // QeFontLookups::Kind, -1 not yet known
+    std::array<int32_t, Count> glyphs;          // the font's own glyph (0: none), -1 not yet known
+    std::array<int8_t, Count * Count> joinPairs;    // a ligature may start at the first: 1, -1 not yet known
     QHash<char32_t, int32_t> advOther;          // -1: not weighed
     QHash<quint64, int32_t> pairOther;
     QHash<char32_t, int32_t> overOther;
     QHash<char32_t, bool> inFontOther;
+    QHash<char32_t, quint8> kindsOther;
+    QHash<char32_t, quint32> glyphsOther;
+    QHash<quint64, bool> joinPairsOther;
+    // A word where a ligature may start, with the spaces beside it: its width.
+    struct WordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view w) const { return std::hash<std::u16string_view>()(w); }
+    };
+    std::unordered_map<std::u16string, int32_t, WordHash, std::equal_to<>> words;
+    struct Overhang {
+        int32_t least = -1, most = -1;          // -1: not known
+    };
+    QHash<QString, Overhang> wordOvers;         // such a word: how far its last glyph stands out
     std::optional<int32_t> widestDigit;
     std::optional<int32_t> mostOverhang;        // of printable ASCII
     std::vector<int> heights;                   // by lines; 0: not yet measured
 
     static QString textOf(char32_t a) { return QString(QChar(char16_t(a))); }
 
-    // A character's advance in 64ths of a pixel; -1 for one not weighed.
+    // A character's advance in 64ths of a pixel, as the text engine lays it out alone (with any
+    // form the font gives it wherever it stands); -1 for one not weighed.
     int32_t advance(char32_t c)
     {
         if (ascii(c)) {
             int32_t &a = adv[c - First];
             if (a == Unknown)
-                a = to64(fm.horizontalAdvance(QChar(char16_t(c))));
+                a = to64(fm.horizontalAdvance(textOf(c)));
             return a;
         }
         auto it = advOther.constFind(c);
         if (it != advOther.cend())
             return it.value();
-        const int32_t a = weighable(c) ? to64(fm.horizontalAdvance(QChar(char16_t(c)))) : -1;
+        const int32_t a = weighable(c) ? to64(fm.horizontalAdvance(textOf(c))) : -1;
         advOther.insert(c, a);
         return a;
     }
@@ -148,9 +201,16 @@ struct QeCharWidths::Table {
     // The entry of printable character `ch` after the row's character (none for row 0).
     int32_t fillStep(std::size_t row, char32_t ch)
     {
-        int32_t v = advance(ch);
-        if (row > 0)
-            v += adjustment(char32_t(row), ch);
+        int32_t v = NotPlain;
+        if (row > 0 && joins(char32_t(row), ch)) {
+            v = Joins;
+        } else if (has(ch) && kind(ch) != QeFontLookups::Shaped) {
+            v = advance(ch);
+            if (row > 0)
+                v += adjustment(char32_t(row), ch);
+            if (v < 0)
+                v = NotPlain;
+        }
         step[row * StepRow + ch] = v;
         return v;
     }
@@ -190,6 +250,150 @@ struct QeCharWidths::Table {
         return h;
     }
 
+    // The font's own glyph of the character, 0 for one it lacks (drawn by another font).
+    quint32 glyph(char32_t c)
+    {
+        auto of = [this](char32_t ch) -> quint32 {
+            const QList<quint32> g = own.glyphIndexesForString(textOf(ch));
+            return g.size() == 1 ? g.first() : 0;
+        };
+        if (ascii(c)) {
+            int32_t &g = glyphs[c - First];
+            if (g < 0)
+                g = int32_t(of(c));
+            return quint32(g);
+        }
+        auto it = glyphsOther.constFind(c);
+        if (it != glyphsOther.cend())
+            return it.value();
+        const quint32 g = of(c);
+        glyphsOther.insert(c, g);
+        return g;
+    }
+
+    // What the font's lookups may do to the character beside its advance and its kerning.
+    QeFontLookups::Kind kind(char32_t c)
+    {
+        auto of = [this](char32_t ch) {
+            if (fractionSlash(ch))
+                return QeFontLookups::Shaped;
+            // A character the font lacks is drawn by another font, alone (see weighLine).
+            const quint32 g = glyph(ch);
+            if (g == 0)
+                return QeFontLookups::Alone;
+            const QeFontLookups::Kind k = lookups->kindOfGlyph(g);
+            // A ligature that might take the space after its first letter reaches past its word.
+            if (k == QeFontLookups::Joins && lookups->joinsWith(g, glyph(' ')))
+                return QeFontLookups::Shaped;
+            return k;
+        };
+        if (ascii(c)) {
+            int8_t &k = kinds[c - First];
+            if (k < 0)
+                k = int8_t(of(c));
+            return QeFontLookups::Kind(k);
+        }
+        auto it = kindsOther.constFind(c);
+        if (it != kindsOther.cend())
+            return QeFontLookups::Kind(it.value());
+        const QeFontLookups::Kind k = of(c);
+        kindsOther.insert(c, quint8(k));
+        return k;
+    }
+
+    // Whether a ligature may start at `a` where `b` follows it: the word holding them is laid out.
+    bool joins(char32_t a, char32_t b)
+    {
+        auto of = [this](char32_t x, char32_t y) {
+            return kind(x) == QeFontLookups::Joins && glyph(y) != 0 && lookups->joinsWith(glyph(x), glyph(y));
+        };
+        if (ascii(a) && ascii(b)) {
+            int8_t &j = joinPairs[std::size_t(a - First) * Count + (b - First)];
+            if (j < 0)
+                j = of(a, b) ? 1 : 0;
+            return j != 0;
+        }
+        const quint64 key = (quint64(a) << 32) | b;
+        auto it = joinPairsOther.constFind(key);
+        if (it != joinPairsOther.cend())
+            return it.value();
+        const bool j = of(a, b);
+        joinPairsOther.insert(key, j);
+        return j;
+    }
+
+    // What a word where a ligature may start adds to its line laid out, with
+    // what the font adds between it and the spaces either side (which are not in it). The word's
+    // characters are printable ASCII or any other as QStringView holds them.
+    template <typename Unit> int32_t word(const Unit *b, const Unit *e, bool spaceBefore, bool spaceAfter)
+    {
+        // The word as the key it is kept by, spaces and all, without making a string for it.
+        constexpr qsizetype Short = 62;
+        char16_t buffer[Short + 2];
+        std::u16string longKey;
+        char16_t *key = buffer;
+        const qsizetype length = (e - b) + int(spaceBefore) + int(spaceAfter);
+        if (e - b > Short) {
+            longKey.resize(std::size_t(length));
+            key = longKey.data();
+        }
+        qsizetype at = 0;
+        if (spaceBefore)
+            key[at++] = u' ';
+        for (const Unit *q = b; q < e; ++q)
+            key[at++] = char16_t(static_cast<std::make_unsigned_t<Unit>>(*q));
+        if (spaceAfter)
+            key[at++] = u' ';
+        const std::u16string_view k(key, std::size_t(length));
+        auto it = words.find(k);
+        if (it != words.end())
+            return it->second;
+        const QString laidOut = QString::fromUtf16(key, length);
+        const int32_t v = to64(fm.horizontalAdvance(laidOut)) - (int(spaceBefore) + int(spaceAfter)) * advance(' ');
+        if (words.size() >= 32768)
+            words.clear();
+        words.emplace(std::u16string(k), v);
+        return v;
+    }
+    int32_t word(QStringView w, bool spaceBefore, bool spaceAfter)
+    {
+        return word(w.utf16(), w.utf16() + w.size(), spaceBefore, spaceAfter);
+    }
+
+    // How far the last glyph of such a word laid out stands out past its advance (64ths): the
+    // text engine counts that from the glyph's box and its advance rounded to a whole pixel by
+    // the font's hinting, which is the advance rounded down or up; both are given. Not known for
+    // a device's widths.
+    Overhang wordOverhang(QStringView w)
+    {
+        if (!screen || w.isEmpty())
+            return {};
+        const QString key = w.toString();
+        auto it = wordOvers.constFind(key);
+        if (it != wordOvers.cend())
+            return it.value();
+        Overhang o;
+        QTextLayout layout(key, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (!runs.isEmpty() && !runs.last().glyphIndexes().isEmpty()) {
+            const QRawFont raw = runs.last().rawFont();
+            const quint32 glyph = runs.last().glyphIndexes().last();
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+            const qreal right = raw.boundingRect(glyph).right();
+            if (!advances.isEmpty()) {
+                o.least = std::max(0, int(std::ceil((right - std::ceil(advances.first().x())) * 64)));
+                o.most = std::max(0, int(std::ceil((right - std::floor(advances.first().x())) * 64)));
+            }
+        }
+        if (wordOvers.size() >= 8192)
+            wordOvers.clear();
+        wordOvers.insert(key, o);
+        return o;
+    }
+
     int32_t asciiOverhang()
     {
         if (!mostOverhang) {
@@ -202,16 +406,7 @@ struct QeCharWidths::Table {
     }
 
     // A character's advance in a line, with what the font adds between it and the next.
-    int32_t inLine(char32_t c, char32_t next)
-    {
-        if (ascii(c) && ascii(next)) {
-            int32_t both = step[c * StepRow + next];
-            if (both == Unknown)
-                both = fillStep(c, next);
-            return advance(c) + both - advance(next);
-        }
-        return advance(c) + (next ? adjustment(c, next) : 0);
-    }
+    int32_t inLine(char32_t c, char32_t next) { return advance(c) + (next ? adjustment(c, next) : 0); }
 
     int32_t digitAdvance()
     {
@@ -224,13 +419,7 @@ struct QeCharWidths::Table {
         return *widestDigit;
     }
 
-    // The weight with the margin the font needs, once it was found to need one.
-    int withMargin(qint64 w64) const
-    {
-        if (margin)
-            w64 += w64 / 8 + 2 * 64;
-        return int(std::min<qint64>(w64, INT_MAX / 2));
-    }
+    static int capped(qint64 w64) { return int(std::min<qint64>(w64, INT_MAX / 2)); }
 
     int lineHeight(int lines)
     {
@@ -294,29 +483,72 @@ struct Utf8Chars {
     }
 };
 
-// The weight of a line in 64ths (without the font's margin) and the most any of its glyphs stands
-// out past its advance; false for a text that cannot be weighed.
-template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qint64 *w64, int *mostOver)
+// The weight of a line in 64ths and the most any of its glyphs stands out past its advance; false
+// for a text that cannot be weighed. A word where a ligature may start (a character that starts
+// one followed by one that may be its next) weighs what it is laid out at, with the spaces either
+// side; every other character weighs its advance, with what the font adds between it and its
+// neighbour. `plain`: the line holds no
+// glyph of another font, and how far its glyphs stand out is known.
+template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qint64 *w64, int *mostOver, bool *plain = nullptr)
 {
+    QVarLengthArray<char16_t, 128> line;
+    bool joins = false, otherFont = false;
+    for (char32_t c = chars.next(); c != 0; c = chars.next()) {
+        if (c == Bad || c < First || (c > Last && c < 0xA0) || t.advance(c) < 0)
+            return false;
+        if (t.kind(c) == QeFontLookups::Shaped)
+            return false;
+        joins = joins || (!line.isEmpty() && t.joins(line.back(), c));
+        // Glyphs of another font side by side are shaped by that font, which is not read here.
+        const bool inFont = t.has(c);
+        if (!inFont && !line.isEmpty() && !t.has(line.back()))
+            return false;
+        otherFont = otherFont || !inFont;
+        line.append(char16_t(c));
+    }
+    const qsizetype n = line.size();
+    // Which characters stand in a word laid out.
+    QVarLengthArray<bool, 128> laidOut(n, false);
     qint64 total = 0;
     int over = 0;
-    char32_t prev = 0;
-    for (char32_t c = chars.next(); c != 0; c = chars.next()) {
-        if (c == Bad || c < First || (c > Last && c < 0xA0))
-            return false;
-        const int32_t a = t.advance(c);
-        if (a < 0)
-            return false;
-        total += a;
-        if (prev)
-            total += t.adjustment(prev, c);
+    bool unknownOver = false;
+    if (joins) {
+        for (qsizetype i = 0; i < n;) {
+            if (line[i] == u' ') {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            bool starts = false;
+            for (; j < n && line[j] != u' '; ++j)
+                starts = starts || (j + 1 < n && t.joins(line[j], line[j + 1]));
+            if (starts) {
+                const QStringView word(line.constData() + i, j - i);
+                total += t.word(word, i > 0, j < n);
+                std::fill(laidOut.begin() + i, laidOut.begin() + j, true);
+                if (mostOver) {
+                    const int32_t o = t.wordOverhang(word).most;
+                    unknownOver = unknownOver || o < 0;
+                    over = std::max(over, int(o));
+                }
+            }
+            i = j;
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (laidOut[i])
+            continue;
+        total += t.advance(line[i]);
+        if (i + 1 < n && !laidOut[i + 1])
+            total += t.adjustment(line[i], line[i + 1]);
         if (mostOver)
-            over = std::max(over, t.overhang(c));
-        prev = c;
+            over = std::max(over, t.overhang(line[i]));
     }
     *w64 = total;
     if (mostOver)
         *mostOver = over;
+    if (plain)
+        *plain = !otherFont && !unknownOver;
     return true;
 }
 
@@ -327,28 +559,61 @@ Q_NEVER_INLINE int32_t firstStep(QeCharWidths::Table &t, std::size_t row, std::s
     return t.fillStep(row, char32_t(c));
 }
 
-// The weight of a text of printable ASCII alone (64ths, without the font's margin); false when
-// it holds any other character, for the general weighing.
-template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64)
+// The weight of a text of printable ASCII alone (64ths), each character of the font and weighed by
+// its advance but in a word where a ligature may start (`joined`: such a word was met); false when
+// it holds any other, for the general weighing.
+template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64, bool *joined = nullptr)
 {
-    constexpr std::size_t Row = QeCharWidths::Table::StepRow;
+    using Table = QeCharWidths::Table;
+    constexpr std::size_t Row = Table::StepRow;
     qint64 total = 0;
     const int32_t *const step = t.step.data();
     std::size_t after = 0;      // where the row of the character before starts
+    const Unit *const begin = p;
+    const Unit *wordStart = p;  // the word the character stands in, and the weight before it
+    qint64 beforeWord = 0;
     for (; p < end; ++p) {
         const std::size_t c = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*p));
         if (sizeof(Unit) > 1 && c >= Row)
             return false;
         int32_t v = step[after + c];
         if (v < 0) [[unlikely]] {
-            if (v != Unknown)
-                return false;
-            v = firstStep(t, after / Row, c);
+            if (v == Unknown)
+                v = firstStep(t, after / Row, c);
+            if (v == Table::Joins) {
+                // A ligature may start at the character before: the word weighs what it is laid
+                // out at, with what the font adds between it and the spaces either side.
+                const Unit *wordEnd = p;
+                while (wordEnd < end && *wordEnd != Unit(' '))
+                    ++wordEnd;
+                // This character and those yet to come are of the font and weighed here too (their
+                // entries with none before them tell).
+                for (const Unit *q = p; q < wordEnd; ++q) {
+                    const std::size_t d = std::size_t(static_cast<std::make_unsigned_t<Unit>>(*q));
+                    if (sizeof(Unit) > 1 && d >= Row)
+                        return false;
+                    int32_t alone = step[d];
+                    if (alone == Unknown)
+                        alone = firstStep(t, 0, d);
+                    if (alone == Table::NotPlain)
+                        return false;
+                }
+                total = beforeWord + t.word(wordStart, wordEnd, wordStart > begin, wordEnd < end);
+                if (joined)
+                    *joined = true;
+                p = wordEnd - 1;
+                after = 0;      // the space after takes its advance alone
+                continue;
+            }
             if (v < 0)
                 return false;
         }
         total += uint32_t(v);   // an entry taken is never below zero
         after = c * Row;
+        if (c == ' ') {
+            wordStart = p + 1;
+            beforeWord = total;
+        }
     }
     *w64 = total;
     return true;
@@ -386,24 +651,30 @@ const QFont &QeCharWidths::font() const { return m_t->font; }
 
 int QeCharWidths::weigh64(QStringView text)
 {
+    if (m_t->untrusted)
+        return -1;
     qint64 w = 0;
     const char16_t *p = text.utf16();
     if (weighPlain(*m_t, p, p + text.size(), &w) || weighLine(*m_t, ViewChars{text}, &w, nullptr))
-        return m_t->withMargin(w);
+        return Table::capped(w);
     return -1;
 }
 
 int QeCharWidths::weigh64(std::string_view utf8)
 {
+    if (m_t->untrusted)
+        return -1;
     qint64 w = 0;
     if (weighPlain(*m_t, utf8.data(), utf8.data() + utf8.size(), &w) || weighLine(*m_t, Utf8Chars{utf8}, &w, nullptr))
-        return m_t->withMargin(w);
+        return Table::capped(w);
     return -1;
 }
 
 int QeCharWidths::figureAtMost64(QStringView pattern)
 {
     Table &t = *m_t;
+    if (t.untrusted)
+        return -1;
     auto isDigit = [](char32_t c) { return c >= '0' && c <= '9'; };
     // The most a pair can adjust where a digit stands for any digit.
     auto mostAdjustment = [&t, &isDigit](char32_t a, char32_t b) {
@@ -413,12 +684,21 @@ int QeCharWidths::figureAtMost64(QStringView pattern)
                 most = std::max(most, t.adjustment(x, y));
         return most;
     };
+    // Each character alone in the font, a digit standing for every digit.
+    auto alone = [&t](char32_t c) { return t.has(c) && t.kind(c) == QeFontLookups::Alone; };
     qint64 total = 0;
     char32_t prev = 0;
     ViewChars chars{pattern};
     for (char32_t c = chars.next(); c != 0; c = chars.next()) {
         if (c == Bad || c < First || (c > Last && c < 0xA0))
             return -1;
+        if (isDigit(c)) {
+            for (char32_t d = '0'; d <= '9'; ++d)
+                if (!alone(d))
+                    return -1;
+        } else if (!alone(c)) {
+            return -1;
+        }
         const int32_t a = isDigit(c) ? t.digitAdvance() : t.advance(c);
         if (a < 0)
             return -1;
@@ -427,66 +707,103 @@ int QeCharWidths::figureAtMost64(QStringView pattern)
             total += mostAdjustment(prev, c);
         prev = c;
     }
-    return t.withMargin(total);
+    return Table::capped(total);
 }
 
 bool QeCharWidths::noteLaidOut(int w64, int laidOutPx, bool ceiled)
 {
-    if (m_t->margin || w64 < 0 || laidOutPx <= (ceiled ? ceiledPx(w64) : roundedPx(w64)))
+    if (m_t->untrusted || w64 < 0 || laidOutPx <= (ceiled ? ceiledPx(w64) : roundedPx(w64)))
         return false;
-    m_t->margin = true;
+    m_t->untrusted = true;
     return true;
 }
 
 bool QeCharWidths::plainlyFits(QStringView text, int room)
 {
+    if (m_t->untrusted)
+        return false;
     qint64 w = 0;
     int over = 0;
+    bool plain = false, joined = false;
     const char16_t *p = text.utf16();
-    if (weighPlain(*m_t, p, p + text.size(), &w))
+    // (A word laid out whole may end in a ligature's glyph: the general weighing tells how far.)
+    if (weighPlain(*m_t, p, p + text.size(), &w, &joined) && !joined)
         over = m_t->asciiOverhang();
-    else if (!weighLine(*m_t, ViewChars{text}, &w, &over))
+    else if (!weighLine(*m_t, ViewChars{text}, &w, &over, &plain) || !plain)
         return false;
-    return m_t->withMargin(w) + over + Hair <= qint64(room) * 64;
+    return w + over + Hair <= qint64(room) * 64;
 }
 
 bool QeCharWidths::plainlyFits(std::string_view utf8, int room)
 {
+    if (m_t->untrusted)
+        return false;
     qint64 w = 0;
     int over = 0;
-    if (weighPlain(*m_t, utf8.data(), utf8.data() + utf8.size(), &w))
+    bool plain = false, joined = false;
+    if (weighPlain(*m_t, utf8.data(), utf8.data() + utf8.size(), &w, &joined) && !joined)
         over = m_t->asciiOverhang();
-    else if (!weighLine(*m_t, Utf8Chars{utf8}, &w, &over))
+    else if (!weighLine(*m_t, Utf8Chars{utf8}, &w, &over, &plain) || !plain)
         return false;
-    return m_t->withMargin(w) + over + Hair <= qint64(room) * 64;
+    return w + over + Hair <= qint64(room) * 64;
 }
 
 int QeCharWidths::wrappedHeight(QStringView text, int room)
 {
     Table &t = *m_t;
     const qsizetype n = text.size();
-    if (t.margin || n == 0 || room < 1)
+    if (t.untrusted || n == 0 || room < 1)
         return -1;
-    // Each character's advance in the line, with what the font adds between it and the next.
+    // Each character's advance in the line, with what the font adds between it and the next; a
+    // word where a ligature may start is laid out whole (its width stands at its
+    // first character, with what the font adds between it and the spaces either side).
     std::vector<int32_t> a(std::size_t(n), 0);
+    // At the start of such a word, where it ends; within it, InWord; elsewhere -1.
+    constexpr qsizetype InWord = -2;
+    std::vector<qsizetype> wordEnd(std::size_t(n), -1);
     // Whether only spaces may break the line: a text of letters, figures and signs that join
     // what stands either side (but a separator before a figure, which may break after letters).
     bool plainBreaks = true;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (u < First || (u > Last && u < 0xA0) || (u >= 0xD800 && u <= 0xDFFF) || !t.has(u)
-            || (u != ' ' && QChar::isSpace(u)))   // other spaces break by rules of their own
+            || (u != ' ' && QChar::isSpace(u))   // other spaces break by rules of their own
+            || t.advance(u) < 0 || t.kind(u) == QeFontLookups::Shaped)
             return -1;
-        const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
-        const int32_t adv = t.inLine(u, next);
-        if (t.advance(u) < 0 || (next && t.advance(next) < 0))
-            return -1;
-        a[std::size_t(i)] = adv;
         const bool letterOrFigure = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
         const bool separator = u == '.' || u == ',' || u == ':' || u == ';';
         const bool joining = u == ' ' || u == '&' || u == '@' || u == '#' || u == '*' || u == '=' || u == '_';
+        const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
         if (!letterOrFigure && !joining && !(separator && !(next >= '0' && next <= '9')))
             plainBreaks = false;
+    }
+    for (qsizetype i = 0; i < n;) {
+        if (text[i].unicode() == ' ') {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        bool joins = false;
+        for (; j < n && text[j].unicode() != ' '; ++j)
+            joins = joins || (j + 1 < n && t.joins(text[j].unicode(), text[j + 1].unicode()));
+        if (joins) {
+            wordEnd[std::size_t(i)] = j;
+            std::fill(wordEnd.begin() + i + 1, wordEnd.begin() + j, InWord);
+        }
+        i = j;
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype end = wordEnd[std::size_t(k)];
+        if (end >= 0) {
+            // What the font adds between the space before and the word goes with the space, which
+            // ends the line before where the word starts one.
+            const QStringView word = text.mid(k, end - k);
+            a[std::size_t(k)] = t.word(word, false, end < n);
+            if (k > 0)
+                a[std::size_t(k - 1)] = t.advance(' ') + t.word(word, true, end < n) - a[std::size_t(k)];
+        } else if (end == -1 && !(k + 1 < n && wordEnd[std::size_t(k + 1)] >= 0)) {
+            a[std::size_t(k)] = t.inLine(text[k].unicode(), k + 1 < n ? text[k + 1].unicode() : 0);
+        }
     }
     // Where the text may break besides after its spaces (after a hyphen, a slash ...), as the
     // text engine finds it.
@@ -520,13 +837,29 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         qint64 wordW = 0;
         for (qsizetype k = i; k < j; ++k)
             wordW += a[std::size_t(k)];
-        const int32_t lastOver = t.overhang(text[j - 1].unicode());
+        // How far the word's last glyph stands out: a word laid out whole may end in a ligature's
+        // glyph, which stands out by one of two (a text the engine may break within such a word
+        // is laid out).
+        Table::Overhang lastOver;
+        if (wordEnd[std::size_t(i)] >= 0) {
+            if (wordEnd[std::size_t(i)] != j)
+                return -1;
+            lastOver = t.wordOverhang(text.mid(i, j - i));
+            if (lastOver.least < 0)
+                return -1;
+        } else {
+            if (wordEnd[std::size_t(i)] == InWord)
+                return -1;
+            lastOver.least = lastOver.most = t.overhang(text[j - 1].unicode());
+        }
         // A word wider than the room alone is broken where the engine finds room: laid out.
-        if (wordW + lastOver + Hair >= edge)
+        if (wordW + lastOver.most + Hair >= edge)
             return -1;
         if (content) {
-            const qint64 over = lineW + spaceW + wordW + lastOver - edge;
-            if (std::abs(over) <= Hair)
+            // Past the edge or not, whichever the glyph stands out by.
+            const qint64 least = lineW + spaceW + wordW + lastOver.least - edge;
+            const qint64 over = lineW + spaceW + wordW + lastOver.most - edge;
+            if (std::abs(least) <= Hair || std::abs(over) <= Hair || (least > 0) != (over > 0))
                 return -1;
             if (over > 0) {
                 ++lines;

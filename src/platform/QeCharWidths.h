@@ -1,22 +1,28 @@
 #pragma once
 // A font's widths, measured once per font (and paint device) for the whole program and kept while
-// it runs: each character's advance, the adjustment the font makes between two neighbours (its
-// kerning, or a ligature of the two), each measured the first time a text needs it, and how far
-// a character's glyph may stand out past its advance. From them a line of text weighs what it
-// takes laid out, without laying it out: the sum of its characters' advances and of its pairs'
-// adjustments, in 64ths of a pixel as the text engine counts them. That is the width the text is
-// laid out at, or more where a ligature of three letters narrows it further; the first text
-// found laid out wider than it weighed makes the font's weights keep a margin from then on (an
-// eighth and two pixels), so that a weight stays a true upper bound whatever the font does.
+// it runs: each character's advance as the text engine lays it out alone, the adjustment the font
+// makes between two neighbours (its kerning), each measured the first time a text needs it, and
+// how far a character's glyph may stand out past its advance. From them a line of text weighs
+// what it takes laid out, without laying it out: the sum of its characters' advances and of its
+// pairs' adjustments, in 64ths of a pixel as the text engine counts them.
+//
+// That sum is the laid-out width only where the font does nothing beyond pairs, which its own
+// tables tell up front (QeFontLookups): a word where a ligature may start ("ffi": a letter that
+// starts one followed by one that may be its next) weighs what it is laid out at, measured once
+// per word; a text holding a character the font shapes by neighbours further off, or two glyphs
+// of another font side by side, cannot be weighed. So a weight is the width the text is laid out
+// at, whichever texts were weighed or laid out before.
 //
 // A text it cannot weigh (a character outside the Latin, Greek and Cyrillic alphabets, figures
-// and common signs, a mark that joins the one before, a control character) weighs -1: such a
-// text is the caller's to lay out. The widths are those of the screen, or of a paint device given
-// (a page or a sheet of a resolution of its own).
+// and common signs, a mark that joins the one before, a control character, or one shaped as
+// above) weighs -1: such a text is the caller's to lay out. The widths are those of the screen, or
+// of a paint device given (a page or a sheet of a resolution of its own).
 //
 // The same widths tell the lines a text takes wrapped at word boundaries in a room, and so its
 // height, by the rules the text engine breaks lines by; a text whose break could go either way
-// by a hair, or that holds what those rules do not cover here, is laid out instead.
+// by a hair (or by how far a ligature's glyph ending a word stands out), or that holds what those
+// rules do not cover here (a glyph of another font, whose line may be taller), is laid out
+// instead.
 
 #include <QFont>
 #include <QStringView>
@@ -34,8 +40,7 @@ public:
     const QFont &font() const;
 
     // What one line of text weighs laid out, in 64ths of a pixel (a QStringView, or UTF-8 as a
-    // grid keeps it); -1 for a text it cannot weigh. The font's margin is in it once the font has
-    // been found to need one.
+    // grid keeps it); -1 for a text it cannot weigh.
     int weigh64(QStringView text);
     int weigh64(std::string_view utf8);
     // What the widest line of a text of lines weighs; -1 when a line cannot be weighed.
@@ -67,13 +72,14 @@ public:
     // every digit of the pattern taken as the widest any digit can be there. -1 as weigh64.
     int figureAtMost64(QStringView pattern);
 
-    // A text laid out wider than it weighed (`laidOutPx` whole pixels against its weight `w64`):
-    // the font does more than its pairs tell, and its weights keep a margin from now on. True
-    // when that was so and the font had no margin yet (weights given before are too light).
+    // A text laid out at `laidOutPx` whole pixels against its weight `w64`. Laid out wider, the
+    // font did what its tables did not tell: it weighs no text from then on (every text of it is
+    // laid out), and true is given the first time (weights given before may be too light).
     bool noteLaidOut(int w64, int laidOutPx, bool ceiled = false);
 
-    // Whether a text plainly takes one line in `room` pixels, wrapped or not: false for one that
-    // may not, or that cannot be weighed (such a text is laid out to know).
+    // Whether a text plainly takes one line of the font's height in `room` pixels, wrapped or not:
+    // false for one that may not, that cannot be weighed, or that holds a glyph of another font,
+    // whose line may be taller (such a text is laid out to know).
     bool plainlyFits(QStringView text, int room);
     bool plainlyFits(std::string_view utf8, int room);
 

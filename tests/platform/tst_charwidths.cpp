@@ -1,7 +1,9 @@
-// A font's widths: what a text weighs is never less than the width it is laid out at, and is that
-// width for a text without ligatures; the lines a text takes wrapped in a room, where the widths
-// tell them, are the lines the text engine lays it out in; a text said to plainly fit a room
-// takes one line there; and a font found to lay a text out wider than it weighed keeps a margin.
+// A font's widths: what a text weighs is the width it is laid out at, ligatures of the font and
+// glyphs of another font among its letters included, whatever was weighed or laid out before; the
+// lines a text takes wrapped in a room, where the widths tell them, are the lines the text engine
+// lays it out in, a break within a hair of the room's edge included; a text said to plainly fit a
+// room takes one line there of the font's own height; and a font found to lay a text out wider
+// than it weighed weighs none from then on.
 #include "platform/QeCharWidths.h"
 
 #include <QFontInfo>
@@ -11,8 +13,10 @@
 
 namespace {
 
-// Texts such as a ledger holds: names, narrations with numbers, dates, codes and signs, a word
-// or two of other Latin letters and a rupee sign, runs of spaces, words longer than a line.
+// Texts such as a ledger holds: names, narrations with numbers, dates, codes and signs, words the
+// fonts draw with ligatures ("ffi", "ft", "tt"), a word or two of other Latin letters and a rupee
+// sign (which the Liberation fonts take from another font), runs of spaces, words longer than a
+// line, and words ending in a glyph that stands out past its advance.
 QStringList ledgerTexts(int count, quint32 seed)
 {
     static const char *const words[] = {
@@ -21,7 +25,8 @@ QStringList ledgerTexts(int count, quint32 seed)
         "(j)", "f)", "7/1", "1,23,456.00", "well-known", "and/or", "Rs.", "UTR", "SBIN00123456789", "dated",
         "05-Dec-24.", "Pvt.", "Ltd.", "\"quoted\"", "50%", "x", "WWWWWWWWWWWWWWWWWWWW", "iiiiiiiii", "Caf\u00e9",
         "\u20b9", "M\u00fcller", "&", "#12", "e-mail:", "a@b.in", "Kumar", "&", "Sons", "NEFT", "TDS", "No.123",
-        "Rs.500", "Qty:5,Rate:40", "A&B", "x*y=z", "a_b",
+        "Rs.500", "Qty:5,Rate:40", "A&B", "x*y=z", "a_b", "efficientf)", "staff", "difficult", "Traffic",
+        "Swift", "fifty", "offline", "Mutton", "ff", "AW", "W", "Ship-To", "Fly",
     };
     QRandomGenerator rng(seed);
     QStringList out;
@@ -42,24 +47,48 @@ QStringList ledgerTexts(int count, quint32 seed)
     return out;
 }
 
-QFont fontOf(const QString &family, double points, bool bold)
+QFont fontOf(const QString &family, double points, bool bold, bool italic = false)
 {
     QFont f(family);
     f.setPointSizeF(points);
     f.setBold(bold);
+    f.setItalic(italic);
     return f;
 }
 
-void addFonts()
+// The fonts the program finds for its own (Carlito for Calibri), and others with ligatures of
+// their own (DejaVu's "ffi" narrower than its pairs tell), or without a rupee sign (the
+// Liberation fonts, whose lines holding one are as high as another font's line).
+struct FontRow {
+    const char *name;
+    const char *family;
+    double points;
+    bool bold;
+};
+const FontRow fontRows[] = {
+    {"Carlito 11.25", "Carlito", 11.25, false},
+    {"Carlito 11.25 bold", "Carlito", 11.25, true},
+    {"Liberation Sans 8.25", "Liberation Sans", 8.25, false},
+    {"Liberation Sans 9.75", "Liberation Sans", 9.75, false},
+    {"Liberation Serif 10.5", "Liberation Serif", 10.5, false},
+    {"DejaVu Sans 9", "DejaVu Sans", 9.0, false},
+    {"DejaVu Serif 8 bold", "DejaVu Serif", 8.0, true},
+    {"DejaVu Sans Mono 9", "DejaVu Sans Mono", 9.0, false},
+};
+
+void addFontColumns()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("Carlito 11.25") << QStringLiteral("Carlito") << 11.25 << false;
-    QTest::newRow("Carlito 11.25 bold") << QStringLiteral("Carlito") << 11.25 << true;
-    QTest::newRow("Liberation Sans 8.25") << QStringLiteral("Liberation Sans") << 8.25 << false;
-    QTest::newRow("DejaVu Sans 9") << QStringLiteral("DejaVu Sans") << 9.0 << false;
-    QTest::newRow("DejaVu Sans Mono 9") << QStringLiteral("DejaVu Sans Mono") << 9.0 << false;
+    QTest::addColumn<bool>("italic");
+}
+
+void addFonts()
+{
+    addFontColumns();
+    for (const FontRow &f : fontRows)
+        QTest::newRow(f.name) << QString::fromLatin1(f.family) << f.points << f.bold << false;
 }
 
 } // namespace
@@ -67,23 +96,24 @@ void addFonts()
 class TestCharWidths : public QObject {
     Q_OBJECT
 private slots:
-    void weightBoundsTheLaidOutWidth_data() { addFonts(); }
-    void weightBoundsTheLaidOutWidth();
-    void wrappedLinesAreTheLaidOutLines_data() { addFonts(); }
+    void weightIsTheLaidOutWidth_data() { addFonts(); }
+    void weightIsTheLaidOutWidth();
+    void wrappedLinesAreTheLaidOutLines_data();
     void wrappedLinesAreTheLaidOutLines();
-    void aFontLaidOutWiderKeepsAMargin();
+    void aFontLaidOutWiderWeighsNoMore();
 };
 
-void TestCharWidths::weightBoundsTheLaidOutWidth()
+void TestCharWidths::weightIsTheLaidOutWidth()
 {
     QFETCH(QString, family);
     QFETCH(double, points);
     QFETCH(bool, bold);
-    const QFont font = fontOf(family, points, bold);
+    QFETCH(bool, italic);
+    const QFont font = fontOf(family, points, bold, italic);
     QCOMPARE(QFontInfo(font).family(), family);
     QeCharWidths chars(font);
     const QFontMetrics fm(font);
-    int exact = 0, weighed = 0;
+    int weighed = 0;
     const QStringList texts = ledgerTexts(3000, 7);
     for (const QString &text : texts) {
         const int most = chars.atMostPx(QStringView(text));
@@ -92,32 +122,51 @@ void TestCharWidths::weightBoundsTheLaidOutWidth()
             continue;
         ++weighed;
         const int laidOut = fm.horizontalAdvance(text);
-        QVERIFY2(laidOut <= most, qPrintable(QStringLiteral("\"%1\" weighs %2 px, laid out %3").arg(text).arg(most).arg(laidOut)));
-        // Only a ligature of three letters narrows a text past its pairs.
-        if (!text.contains(QLatin1Char('f'))) {
-            QVERIFY2(laidOut == most, qPrintable(QStringLiteral("\"%1\" weighs %2 px, laid out %3").arg(text).arg(most).arg(laidOut)));
-            ++exact;
-        }
+        QVERIFY2(laidOut == most, qPrintable(QStringLiteral("\"%1\" weighs %2 px, laid out %3").arg(text).arg(most).arg(laidOut)));
     }
     QVERIFY2(weighed == texts.size(), qPrintable(QStringLiteral("%1 of %2 weighed").arg(weighed).arg(texts.size())));
-    QVERIFY(exact > texts.size() / 4);
     // A sign of another script cannot be weighed.
     QCOMPARE(chars.weigh64(QStringView(u"\u0915\u093e")), -1);
 }
 
-// Wrapped at word boundaries in rooms of several widths, a text takes the lines (and so the
-// height) the text engine lays it out in, wherever the widths tell them; they tell most.
+// The fonts above in rooms of a few widths, and in rooms of every width two whose glyphs stand
+// out past their advances: DejaVu Sans Mono italic further than the text engine counts on
+// before it measures a glyph's own ("W" by 2 px, the engine's least by 1.7), so that a word
+// ending in such a glyph near the room's edge breaks by the engine's rule, which the widths
+// cannot follow within a hair of the edge; and Carlito bold italic, whose "ff" ends a word in a
+// glyph that stands out further than any letter's.
+void TestCharWidths::wrappedLinesAreTheLaidOutLines_data()
+{
+    addFontColumns();
+    QTest::addColumn<bool>("everyRoom");
+    for (const FontRow &f : fontRows)
+        QTest::newRow(f.name) << QString::fromLatin1(f.family) << f.points << f.bold << false << false;
+    QTest::newRow("DejaVu Sans Mono 9 italic") << QStringLiteral("DejaVu Sans Mono") << 9.0 << false << true << true;
+    QTest::newRow("Carlito 9 bold italic") << QStringLiteral("Carlito") << 9.0 << true << true << true;
+}
+
+// Wrapped at word boundaries in rooms of many widths, a text takes the lines (and so the height)
+// the text engine lays it out in, wherever the widths tell them; they tell most.
 void TestCharWidths::wrappedLinesAreTheLaidOutLines()
 {
     QFETCH(QString, family);
     QFETCH(double, points);
     QFETCH(bool, bold);
-    const QFont font = fontOf(family, points, bold);
+    QFETCH(bool, italic);
+    QFETCH(bool, everyRoom);
+    const QFont font = fontOf(family, points, bold, italic);
     QeCharWidths chars(font);
     const QFontMetrics fm(font);
-    const QStringList texts = ledgerTexts(600, 11);
+    const QStringList texts = ledgerTexts(everyRoom ? 100 : 600, 11);
+    QList<int> rooms{57, 77, 113, 201, 347};
+    if (everyRoom) {
+        rooms.clear();
+        for (int room = 60; room <= 180; ++room)
+            rooms << room;
+    }
+    const int oneLine = fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::TextWordWrap, QStringLiteral("x")).height();
     int told = 0, asked = 0;
-    for (const int room : {57, 113, 201, 347}) {
+    for (const int room : rooms) {
         for (const QString &text : texts) {
             const QRect laidOut = fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text);
             ++asked;
@@ -129,16 +178,19 @@ void TestCharWidths::wrappedLinesAreTheLaidOutLines()
             }
             // A text that plainly fits takes one line.
             if (chars.plainlyFits(QStringView(text), room))
-                QCOMPARE(laidOut.height(), fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, QStringLiteral("x")).height());
+                QVERIFY2(laidOut.height() == oneLine,
+                         qPrintable(QStringLiteral("\"%1\" plainly fits %2 px, laid out %3 px high").arg(text).arg(room).arg(laidOut.height())));
         }
     }
     QVERIFY2(told * 10 >= asked * 7, qPrintable(QStringLiteral("%1 of %2 told").arg(told).arg(asked)));
 }
 
-// A text laid out wider than it weighed makes the font's weights keep a margin from then on.
-void TestCharWidths::aFontLaidOutWiderKeepsAMargin()
+// A text laid out at its weight changes nothing; one laid out wider (the font did what its tables
+// did not tell) makes the font weigh no text from then on, for every user of its widths: its texts
+// are laid out.
+void TestCharWidths::aFontLaidOutWiderWeighsNoMore()
 {
-    // A font no other test weighs: the margin stays with it for the program's life.
+    // A font no other test weighs: what it was found to do stays with it for the program's life.
     const QFont font = fontOf(QStringLiteral("Liberation Serif"), 17.25, false);
     QeCharWidths chars(font);
     const QString text = QStringLiteral("Shree Ganesh Traders");
@@ -146,12 +198,16 @@ void TestCharWidths::aFontLaidOutWiderKeepsAMargin()
     QVERIFY(before > 0);
     QVERIFY(!chars.noteLaidOut(before, QeCharWidths::roundedPx(before)));
     QCOMPARE(chars.weigh64(QStringView(text)), before);
+    QVERIFY(chars.plainlyFits(QStringView(text), 1000));
     QVERIFY(chars.noteLaidOut(before, QeCharWidths::roundedPx(before) + 1));
-    QCOMPARE(chars.weigh64(QStringView(text)), before + before / 8 + 2 * 64);
-    // Another object of the same font weighs with the margin too; its lines are laid out.
+    QVERIFY(!chars.noteLaidOut(before, QeCharWidths::roundedPx(before) + 1));   // told once
     QeCharWidths again(font);
-    QCOMPARE(again.weigh64(QStringView(text)), before + before / 8 + 2 * 64);
-    QCOMPARE(again.wrappedHeight(text, 40), -1);
+    for (QeCharWidths *c : {&chars, &again}) {
+        QCOMPARE(c->weigh64(QStringView(text)), -1);
+        QCOMPARE(c->figureAtMost64(u"9,99,999.99"), -1);
+        QVERIFY(!c->plainlyFits(QStringView(text), 1000));
+        QCOMPARE(c->wrappedHeight(text, 40), -1);
+    }
 }
 
 QTEST_MAIN(TestCharWidths)

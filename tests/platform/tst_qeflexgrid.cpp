@@ -307,6 +307,8 @@ private slots:
     void rowsFittedAsTheyComeIntoSight();
     void plainTextFitsWithItsMargin_data();
     void plainTextFitsWithItsMargin();
+    void aGlyphOfAnotherFontFitsItsLine_data();
+    void aGlyphOfAnotherFontFitsItsLine();
     void rowHeightKeptForItsFit_data();
     void rowHeightKeptForItsFit();
     void endOfAFittedListStartsWithAWholeRow_data();
@@ -2776,6 +2778,44 @@ void TestQeFlexGrid::plainTextFitsWithItsMargin()
     QVERIFY(g.RowHeight(1) > g.RowHeight(2));
 }
 
+// A text holding a sign the grid's font lacks (the rupee sign in the Liberation fonts) is drawn
+// with that sign from another font, whose line is taller: on one line with room to spare, its row
+// is as much taller than a row of the font's own letters as its line is laid out taller.
+void TestQeFlexGrid::aGlyphOfAnotherFontFitsItsLine_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Liberation Sans") << QStringLiteral("Liberation Sans");
+    QTest::newRow("Liberation Serif") << QStringLiteral("Liberation Serif");
+}
+
+void TestQeFlexGrid::aGlyphOfAnotherFontFitsItsLine()
+{
+    QFETCH(QString, family);
+    QeFlexGrid g;
+    g.resize(400, 300);
+    shape(g, 2, 2);
+    QFont font(family);
+    font.setPointSizeF(9.75);
+    QCOMPARE(QFontInfo(font).family(), family);
+    g.setFont(font);
+    g.setWordWrap(true);
+    const QString rupee = QChar(0x20B9) + QStringLiteral(" 500 paid");
+    const QString plain = QStringLiteral("Rs 500 paid");
+    g.setTextMatrix(1, 1, rupee);
+    g.setTextMatrix(2, 1, plain);
+    g.setColWidth(1, 3000);
+    const QFontMetrics fm(font);
+    auto lineOf = [&fm](const QString &text) {
+        return fm.boundingRect(QRect(0, 0, 1000, 1000000), Qt::TextWordWrap, text).height();
+    };
+    QVERIFY2(lineOf(rupee) > lineOf(plain), "the sign is drawn from a font of a taller line");
+    g.setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g.AutoSize(0, 1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(g.RowHeight(1) - g.RowHeight(2), vb::PixelsToTwips(lineOf(rupee) - lineOf(plain)));
+}
+
 namespace {
 
 // A window of 600 x 400 holding a list of `rows` rows, each with a narration of its own that
@@ -3109,15 +3149,15 @@ struct RemarkList {
 
 // Anything that changes what a row draws makes the height kept for it unknown: after every row's
 // height was asked for (as a print asks), a change of a cell's text, font, bold, italic, size or
-// format, or of its column's format, data type or list, or of the fixed rows, gives the row the
-// height a twin list fitted afresh with the change gives it, whether the row is out of sight
-// (asked for) or in sight (drawn at once).
+// format, or of its column's format, data type or list, or of the fixed rows, or a check-box
+// column made fixed (where it shows its text), gives the row the height a twin list fitted afresh
+// with the change gives it, whether the row is out of sight (asked for) or in sight (drawn at once).
 void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("inSight");
     for (const char *change : {"text", "bold", "italic", "font name", "font size", "cell format", "column format",
-                               "column data type", "column list", "fixed rows"}) {
+                               "column data type", "column list", "fixed rows", "fixed columns"}) {
         if (QLatin1String(change) != QLatin1String("fixed rows"))
             QTest::addRow("%s, out of sight", change) << QString::fromLatin1(change) << false;
         QTest::addRow("%s, in sight", change) << QString::fromLatin1(change) << true;
@@ -3158,6 +3198,8 @@ void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
     auto setUp = [&](RemarkList &l) {
         if (change == QLatin1String("fixed rows"))
             l.g->setColComboList(RemarkList::Remarks, list);
+        else if (change == QLatin1String("fixed columns"))
+            l.g->setColDataType(RemarkList::Remarks, QeFlexGrid::flexDTBoolean);   // a check box, no text
     };
     auto makeChange = [&](RemarkList &l) {
         QeFlexGrid *g = l.g;
@@ -3180,8 +3222,10 @@ void TestQeFlexGrid::heightKeptGoesWithWhatTheRowDraws()
             g->setColDataType(c, QeFlexGrid::flexDTBoolean);
         else if (change == QLatin1String("column list"))
             g->setColComboList(c, list);
-        else
+        else if (change == QLatin1String("fixed rows"))
             g->setFixedRows(2);
+        else
+            g->setFixedCols(c + 1);
     };
 
     RemarkList kept(row, text);
@@ -3281,8 +3325,10 @@ void TestQeFlexGrid::autoSizeOfManyCodesAlike()
 // thousands of texts of that kind are longer: a text of other characters than plain ASCII, a bold
 // cell in the bold font's widths, a cell shown through a format of its own, a column shown
 // through a format or a list, a code of figures among narrower codes of letters that weigh more,
-// and a figure among thousands of its shape that the font draws narrower (Liberation Sans kerns
-// "11"). The widest is found by laying out a handful of texts.
+// a figure among thousands of its shape that the font draws narrower (Liberation Sans kerns
+// "11"), and a word the font draws with a ligature wider than its pairs tell (DejaVu Serif's
+// "ffi") among texts a pixel narrower, whether it comes last or first. The widest is found by
+// laying out a handful of texts.
 void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
 {
     QTest::addColumn<QString>("kind");
@@ -3293,6 +3339,8 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind_data()
     QTest::newRow("a column's list") << QStringLiteral("list");
     QTest::newRow("figures among letters") << QStringLiteral("figures");
     QTest::newRow("figures of one shape, kerned") << QStringLiteral("kerned");
+    QTest::newRow("a ligature, last") << QStringLiteral("ligature last");
+    QTest::newRow("a ligature, first") << QStringLiteral("ligature first");
 }
 
 void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
@@ -3300,8 +3348,13 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     QFETCH(QString, kind);
     constexpr int Rows = 4000;
     QeFlexGrid g;
-    QFont font(kind == QLatin1String("kerned") ? QStringLiteral("Liberation Sans") : QStringLiteral("Carlito"));
-    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : 11.25);
+    const bool ligature = kind.startsWith(QLatin1String("ligature"));
+    QFont font(kind == QLatin1String("kerned") ? QStringLiteral("Liberation Sans")
+               : ligature                      ? QStringLiteral("DejaVu Serif")
+                                               : QStringLiteral("Carlito"));
+    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : ligature ? 8 : 11.25);
+    font.setBold(ligature);
+    QCOMPARE(QFontInfo(font).family(), font.family());
     g.setFont(font);
     g.setCols(2);
     g.setRows(Rows + 1);
@@ -3329,6 +3382,19 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
         many = QStringLiteral("11111");
         wide = QStringLiteral("98765");
         QVERIFY(QFontMetrics(font).horizontalAdvance(many) < QFontMetrics(font).horizontalAdvance(wide));
+    } else if (ligature) {
+        // A text of letters without ligatures a pixel narrower than the word drawn.
+        wide = QStringLiteral("efficientf) st");
+        const QFontMetrics fm(font);
+        const int target = fm.horizontalAdvance(wide) - 1;
+        for (int m = 0; m < 8 && many.isEmpty(); ++m)
+            for (int e = 0; e < 12 && many.isEmpty(); ++e)
+                for (int i = 0; i < 20 && many.isEmpty(); ++i) {
+                    const QString t = QString(m, QLatin1Char('m')) + QString(e, QLatin1Char('e')) + QString(i, QLatin1Char('i'));
+                    if (fm.horizontalAdvance(t) == target)
+                        many = t;
+                }
+        QVERIFY2(!many.isEmpty(), "a text a pixel narrower");
     } else {
         // Codes of letters that weigh more by their letters' margin, a code of figures wider.
         wide = QStringLiteral("1234567890123");
@@ -3341,8 +3407,10 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     const QString dates = QStringLiteral("dddd d mmmm yyyy");
     for (int r = 1; r <= Rows; ++r) {
         // The wide texts stand first: a choice by length alone takes the later rows on a tie.
-        const bool isWide = kind == QLatin1String("kerned") ? r == Rows
-                            : kind == QLatin1String("figures") ? r == 1 : (r == 1 || r == 2 || r == 3);
+        const bool isWide = kind == QLatin1String("kerned") || kind == QLatin1String("ligature last") ? r == Rows
+                            : kind == QLatin1String("figures") || kind == QLatin1String("ligature first")
+                                ? r == 1
+                                : (r == 1 || r == 2 || r == 3);
         g.setTextMatrix(r, 1, isWide ? wide : many);
         if (kind == QLatin1String("bold") && (isWide || r % 40 == 0))
             g.setCell(QeFlexGrid::flexcpFontBold, r, 1, true);
@@ -3356,7 +3424,7 @@ void TestQeFlexGrid::autoSizeHoldsTheWidestOfEveryKind()
     for (int r = 0; r <= Rows; ++r)
         widest = std::max(widest, QFontMetrics(g.Cell(QeFlexGrid::flexcpFont, r, 1).value<QFont>()).horizontalAdvance(g.TextDisplay(r, 1)));
     QVERIFY(g.TextDisplay(1, 1) != g.TextMatrix(1, 1) || kind == QLatin1String("rupee") || kind == QLatin1String("bold")
-            || kind == QLatin1String("figures") || kind == QLatin1String("kerned"));
+            || kind == QLatin1String("figures") || kind == QLatin1String("kerned") || ligature);
     const qint64 before = g.AutoSizeTextsMeasured();
     g.AutoSize(1);
     QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(widest + 10),

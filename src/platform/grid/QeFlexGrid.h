@@ -652,6 +652,9 @@ private:
     // (a column's format, data type or list, the fixed rows).
     void rowDrawsAnew(int row);
     void rowsDrawAnew();
+    // Columns col1 .. col2 - 1 became fixed or stopped being so: the rows whose cells of them
+    // show otherwise now draw anew.
+    void fixedColsDrawAnew(int col1, int col2);
     int fitViewRow(int viewRow, bool *sized);
     void fitRowsInSight();
     void fitRowsAbove(int viewRow);

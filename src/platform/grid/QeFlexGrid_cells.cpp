@@ -170,10 +170,41 @@ void QeFlexGrid::setFixedCols(int cols)
     cols = std::max(0, cols);
     if (cols > Cols())
         setCols(cols);
+    if (cols != m_fixedCols)
+        fixedColsDrawAnew(std::min(cols, m_fixedCols), std::max(cols, m_fixedCols));
     m_fixedCols = cols;
     if (m_col >= 0 && m_col < m_fixedCols)
         m_col = m_colSel = Cols() > m_fixedCols ? m_fixedCols : -1;
     touch(DirtyStructure);
+}
+
+void QeFlexGrid::fixedColsDrawAnew(int col1, int col2)
+{
+    // A body cell shows its text through its column's format or list, or as a check box; a cell
+    // of a fixed column shows the text as kept. The rows that draw such cells of the columns
+    // made fixed, or made body columns again, are measured as they draw now.
+    if (!m_rowFit)
+        return;
+    col2 = std::min(col2, Cols());
+    for (int c = col1; c < col2; ++c) {
+        const ColInfo &ci = m_store.col(c);
+        if (!ci.format.isEmpty() || ci.comboHasIds || ci.dataType == flexDTBoolean) {
+            rowsDrawAnew();
+            return;
+        }
+    }
+    // Otherwise only a cell with a format of its own shows otherwise.
+    for (int r = m_fixedRows; r < Rows(); ++r) {
+        if (!m_store.row(r).formats)
+            continue;
+        for (int c = col1; c < col2; ++c) {
+            const CellFormat *f = m_store.format(r, c);
+            if (f && (f->has & CellFormat::HasFormat)) {
+                rowDrawsAnew(r);
+                break;
+            }
+        }
+    }
 }
 
 void QeFlexGrid::setFormatString(const QString &format)

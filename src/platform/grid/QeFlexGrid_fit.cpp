@@ -674,8 +674,8 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
         }
         widths.push_back(k.search->widest());
     }
-    // A font found to need a margin weighed its texts too light: their columns are searched again
-    // with the margin in the weights.
+    // A font found to lay a text out wider than it weighed (what its tables did not tell) weighed
+    // its texts too light: their columns are searched again, that font's texts laid out.
     for (Column &k : columns)
         if (k.search->needsAgain())
             widths[std::size_t(k.c - col1)] = widestTexts(k.c, k.c).front();

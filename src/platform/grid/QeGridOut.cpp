@@ -102,8 +102,8 @@ std::vector<int> widestTexts(const QeFlexGrid &grid, const std::vector<int> &row
         const bool tally = !reader.font && grid.ColHoldsFigures(col);
         // The text of a row as it goes out.
         auto textOf = [&](int row) { return reader.font ? grid.TextDisplay(row, col) : grid.look(row, col).text; };
-        // A font found to need a margin weighed its texts too light: the column is searched again
-        // with the margin in the weights.
+        // A font found to lay a text out wider than it weighed (what its tables did not tell)
+        // weighed its texts too light: the column is searched again, that font's texts laid out.
         int px = 0;
         for (bool again = true; again;) {
             texts.clear();

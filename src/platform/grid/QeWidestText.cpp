@@ -51,8 +51,8 @@ void QeWidestText::layOut(const Text &t)
     const int px = m_layOut(t.id);
     ++m_laidOut;
     known(px);
-    // Laid out wider than it weighed: the font does more than its pairs tell. Its texts let go
-    // may have been wider than they weighed too.
+    // Laid out wider than it weighed: the font does what its tables did not tell. Its texts let
+    // go may have been wider than they weighed too.
     if (t.chars && t.chars->noteLaidOut(t.w64, px - t.extra, m_ceiled))
         m_again = true;
 }

@@ -7,8 +7,10 @@
 // go as they come, so the search keeps a few hundred of them at most. A text that cannot be
 // weighed is laid out by the caller and given as known.
 //
-// A text laid out wider than it weighed makes its font's weights keep a margin: the texts let go
-// were weighed too light, and the search asks to be made again (with the margin in the weights).
+// A weight is the width the text is laid out at (QeCharWidths reads up front what each font does
+// beyond its characters' widths), so which of texts of equal weight is laid out first changes
+// nothing. Should a text still be laid out wider than it weighed, its font weighs no text from
+// then on: the texts let go may have been weighed too light, and the search asks to be made again.
 //
 // The one home of this choice: a grid's column sized to its texts (QeFlexGrid::AutoSize) and the
 // widths a grid's columns take out of its window (QeGridOut) both find their widest text here.
@@ -37,8 +39,8 @@ public:
     void add(int id, int w64, QeCharWidths *chars, int extraPx = 0);
     // The widest text's width in pixels (0 when there is none).
     int widest();
-    // Whether a font was found to need a margin during the search: its answer may be short, and
-    // the texts are to be given again to a new search.
+    // Whether a font laid a text out wider than it weighed during the search: its answer may be
+    // short, and the texts are to be given again to a new search.
     bool needsAgain() const { return m_again; }
     // The texts laid out by the search.
     qint64 laidOut() const { return m_laidOut; }
