@@ -194,8 +194,9 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters_data()
 // A text handed to another program lies in a folder only the user may enter (the user's own, no
 // permission of its group's or every user's), in a folder where no one else may move or replace
 // it: in a temporary folder others may rename things in, it is made in the user's runtime folder
-// instead. What another user put at the folder's fixed name, or a folder of the user's others may
-// enter, or a link, is not used and stays as it is.
+// instead, and nothing is left in the temporary folder. What another user put at the folder's
+// fixed name, or a folder of the user's others may enter, or a link, is not used and stays as it
+// is.
 void TestBasQeFSO::textInFolderOnlyTheUserEnters()
 {
     QFETCH(int, tempMode);
@@ -241,6 +242,10 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
     QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(int(st.st_mode & 0777), 0600);
+    // Nothing is made where it would not stay the user's: a temporary folder others may rename
+    // things in is left as it was.
+    if (!inTemp)
+        QCOMPARE(entriesIn(temp), QStringList());
     // What was planted stays as it was, and holds nothing new.
     if (!planted.isEmpty()) {
         QVERIFY(folder != fixed);
