@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
@@ -67,8 +68,8 @@ QString settingsFile(const QString &appName)
 }
 
 // Says a text once for the whole run: one message for each cause. In a program with windows it
-// is said once the event that asked has been handled (a window closing saves its settings),
-// elsewhere at once.
+// is said once the event that asked has been handled (a window closing saves its settings, and
+// a file dialog is about to open), elsewhere at once.
 void tellOnce(const QString &text)
 {
     static QMutex mutex;
@@ -93,17 +94,23 @@ void tellOpenFolder(const QString &folder)
                  .arg(folder));
 }
 
-void tellRefused(const QString &path, const QString &why)
+// Whose settings a file holds, for what is said of it.
+enum class Holder { Program, Dialogs };
+
+void tellRefused(Holder holder, const QString &path, const QString &why)
 {
-    tellOnce(QStringLiteral("The settings file %1 %2; settings are not read from it, and changes to them are not kept.")
-                 .arg(path, why));
+    tellOnce(QStringLiteral("The settings file %1 %2; %3.")
+                 .arg(path, why,
+                      holder == Holder::Program
+                          ? QStringLiteral("settings are not read from it, and changes to them are not kept")
+                          : QStringLiteral("the file and colour dialogs neither read it nor keep their state in it")));
 }
 
 // Whether the walk to the file `path` ended in a folder whose way no one else may change and in
 // which no one else may write; where it did not, that is said. A folder not there yet is no
 // fault (nothing is stored there), nor, where `quietWhereDenied`, one the user may not enter:
 // nothing there is the user's to read.
-bool wayIsUsersAlone(const Landing &way, const QString &path, bool quietWhereDenied)
+bool wayIsUsersAlone(const Landing &way, Holder holder, const QString &path, bool quietWhereDenied)
 {
     if (!way.openTo().isEmpty()) {
         tellOpenFolder(QFile::decodeName(way.openTo()));
@@ -111,7 +118,7 @@ bool wayIsUsersAlone(const Landing &way, const QString &path, bool quietWhereDen
     }
     if (way.errorNumber == ENOENT || (quietWhereDenied && way.errorNumber == EACCES)) { return false; }
     if (!way.error.isEmpty()) {
-        tellRefused(path, QStringLiteral("cannot be reached (%1)").arg(way.error));
+        tellRefused(holder, path, QStringLiteral("cannot be reached (%1)").arg(way.error));
         return false;
     }
     return true;
@@ -217,7 +224,7 @@ Store openStore(const QString &appName, bool writing)
     QeSafeWay::WalkOptions options;
     options.makeFolders = writing;
     store.way = QeSafeWay::Walk(store.path, options);
-    if (!wayIsUsersAlone(store.way, store.path, !writing)) { return store; }
+    if (!wayIsUsersAlone(store.way, Holder::Program, store.path, !writing)) { return store; }
     Handle file;
     QString why;
     switch (openJudged(store.way, file, why)) {
@@ -225,17 +232,17 @@ Store openStore(const QString &appName, bool writing)
         store.usable = true;
         return store;
     case FileIs::Denied:
-        if (writing) { tellRefused(store.path, why); }
+        if (writing) { tellRefused(Holder::Program, store.path, why); }
         return store;
     case FileIs::Refused:
-        tellRefused(store.path, why);
+        tellRefused(Holder::Program, store.path, why);
         return store;
     case FileIs::Usable:
         break;
     }
     const std::optional<QByteArray> bytes = readBounded(file.get());
     if (!bytes) {
-        tellRefused(store.path, QStringLiteral("cannot be read whole"));
+        tellRefused(Holder::Program, store.path, QStringLiteral("cannot be read whole"));
         return store;
     }
     store.bytes = *bytes;
@@ -248,7 +255,7 @@ Store openStore(const QString &appName, bool writing)
 void writeStore(Store &store, const QByteArray &text)
 {
     if (text.size() > SettingsFileLimit) {
-        tellRefused(store.path, QStringLiteral("would grow larger than a settings file can be"));
+        tellRefused(Holder::Program, store.path, QStringLiteral("would grow larger than a settings file can be"));
         return;
     }
     QeSafeWrite::Options options;
@@ -300,6 +307,51 @@ void DeleteSetting(const QString &appName, const QString &section, const QString
     // Nothing stored there: nothing to write (and no file to make).
     if (!document.remove(key.isEmpty() ? safePart(section) : keyOf(section, key))) { return; }
     writeStore(store, document.text());
+}
+
+void GuardDialogSettings()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    bool usersAlone = false;
+    if (!folder.isEmpty()) {
+        const QString path = folder + QStringLiteral("/QtProject.conf");
+        QeSafeWay::WalkOptions options;
+        options.makeFolders = true;
+        const Landing way = QeSafeWay::Walk(path, options);
+        // The dialogs' state where the user may not reach it is kept nowhere, without a word.
+        if (wayIsUsersAlone(way, Holder::Dialogs, path, true)) {
+            // A file another run of the program made in between is judged as it is found.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                Handle file;
+                QString why;
+                const FileIs found = openJudged(way, file, why);
+                if (found == FileIs::Usable) {
+                    usersAlone = true;
+                    break;
+                }
+                if (found == FileIs::Refused) {
+                    tellRefused(Holder::Dialogs, path, why);
+                    break;
+                }
+                if (found == FileIs::Denied) { break; }
+                // Made now, for the user alone: the toolkit keeps the permissions of the file it
+                // replaces, and would make a new one as the umask says.
+                file.reset(::openat(way.folder.get(), way.name.constData(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                if (file.valid() && ::fchmod(file.get(), 0600) == 0) {
+                    usersAlone = true;
+                    break;
+                }
+                if (errno != EEXIST) {
+                    tellRefused(Holder::Dialogs, path,
+                                QStringLiteral("cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                    break;
+                }
+            }
+        }
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       usersAlone ? folder : QLatin1Char('/') + unreachableName());
 }
 
 } // namespace vb

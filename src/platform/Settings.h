@@ -1,6 +1,7 @@
 #pragma once
 // The per-user settings store, addressed as the program always has: application, section,
-// key; values are texts.
+// key; values are texts. And the file the toolkit's own file and colour dialogs keep their state
+// in for the user, which goes the same way.
 //
 // The store is the INI file QSettings names for the application (in the folder QSettings keeps a
 // user's INI settings in: "Ornivex/<application>.ini"), judged afresh at every call before
@@ -31,5 +32,12 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
                  const QString &value);
 // Deletes one key, or the whole section when key is empty.
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+
+// Judges, as the store's file is judged, the file the toolkit's dialogs keep their state in for
+// the user ("QtProject.conf" in the user's XDG config folder), making the folders on the way for
+// the user alone and the file, where it is missing, for the user alone too; then points the
+// toolkit's user settings at that folder where the file is the user's alone, and elsewhere at a
+// name no file can have, so that nothing is read or kept. Called before any such dialog is made.
+void GuardDialogSettings();
 
 } // namespace vb
