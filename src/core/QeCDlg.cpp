@@ -1,6 +1,7 @@
 #include "core/QeCDlg.h"
 
 #include "platform/MsgBox.h"
+#include "platform/Settings.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -109,6 +110,9 @@ bool QeCDlg::runFileRequest(const FileRequest &req, int myDlgTypeEnum, QString &
     if (fileName.size() > MaxPath || fileTitle.size() > MaxPath) {
         throw std::invalid_argument("Invalid procedure call or argument");
     }
+    // The dialog reads its state from the toolkit's settings as it is made, and keeps it there
+    // as it goes.
+    vb::GuardDialogSettings();
     QFileDialog dlg(owner, dlgTitle, initDir.isEmpty() ? defaultFolder() : initDir);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     if (req.save) {
@@ -195,6 +199,8 @@ QString QeCDlg::VBGetFileTitle(const QString &file) const
 bool QeCDlg::VBChooseColor(QColor &color, bool anyColor, bool fullOpen, bool disableFullOpen,
                            QWidget *owner)
 {
+    // The custom colours come from the toolkit's settings, and go back there as the dialog goes.
+    vb::GuardDialogSettings();
     if (!m_customFilled) {
         for (int i = 0; i < 16; ++i) { m_custom[i] = QColorDialog::customColor(i); }
         m_customFilled = true;
@@ -216,6 +222,7 @@ bool QeCDlg::VBChooseColor(QColor &color, bool anyColor, bool fullOpen, bool dis
 QColor QeCDlg::CustomColor(int i) const
 {
     if (i < 0 || i > 15) { return QColor(); }
+    if (!m_customFilled) { vb::GuardDialogSettings(); }
     return m_customFilled ? m_custom[i] : QColorDialog::customColor(i);
 }
 
@@ -223,6 +230,7 @@ void QeCDlg::SetCustomColor(int i, const QColor &value)
 {
     if (i < 0 || i > 15) { return; }
     if (!m_customFilled) {
+        vb::GuardDialogSettings();
         for (int k = 0; k < 16; ++k) { m_custom[k] = QColorDialog::customColor(k); }
         m_customFilled = true;
     }
@@ -249,6 +257,8 @@ bool QeCDlg::VBPrintDlg(QPrinter &printer, int &printRange, bool disablePageNumb
                         int &fromPage, int &toPage, bool disableSelection, int &copies,
                         QWidget *owner)
 {
+    // Its Print to File button opens a file dialog.
+    vb::GuardDialogSettings();
     QPrintDialog dlg(&printer, owner);
     QAbstractPrintDialog::PrintDialogOptions opts = dlg.options();
     opts.setFlag(QAbstractPrintDialog::PrintPageRange, !disablePageNumbers);
@@ -293,6 +303,7 @@ bool QeCDlg::VBPageSetupDlg2(QPrinter &printer, double &leftMargin, double &topM
 QString QeCDlg::VBShowBrowseDlg(QWidget *owner, const QString &)
 {
     // It starts where the open and save dialogs do, and the folder chosen is the last one used.
+    vb::GuardDialogSettings();
     QFileDialog dlg(owner, QStringLiteral("Browse for Folder"), defaultFolder());
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setFileMode(QFileDialog::Directory);

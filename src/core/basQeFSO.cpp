@@ -137,44 +137,58 @@ bool onlyUsersFolder(int folder)
 // Opens, making it where it is missing, the folder `name` in `base` for the user alone; -1 where
 // what is at the name is not the user's own folder that only the user may enter (a link, another
 // user's folder, one others may enter), which then stays as it is, and where others may rename it
-// in `base` (a base of another user's, sticky or not).
-int openOwnFolder(int base, const QByteArray &name)
+// in `base` (a base of another user's, sticky or not). `made`: whether this call made the folder
+// (one it made and could not use is removed again).
+int openOwnFolder(int base, const QByteArray &name, bool &made)
 {
-    const bool made = ::mkdirat(base, name.constData(), 0700) == 0;
+    made = ::mkdirat(base, name.constData(), 0700) == 0;
     if (!made && errno != EEXIST) { return -1; }
     const int folder = ::openat(base, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) { return -1; }
     // One just made keeps no more than 0700 of its mode, whatever the umask took from the user.
-    if (made) { (void)::fchmod(folder, 0700); }
+    if (folder >= 0 && made) { (void)::fchmod(folder, 0700); }
     struct stat baseStat, own;
-    if (!onlyUsersFolder(folder) || ::fstat(base, &baseStat) != 0 || ::fstat(folder, &own) != 0
-        || !QeSafeWay::KeepsEntry(baseStat, own)) {
-        ::close(folder);
-        return -1;
+    if (folder >= 0 && onlyUsersFolder(folder) && ::fstat(base, &baseStat) == 0 && ::fstat(folder, &own) == 0
+        && QeSafeWay::KeepsEntry(baseStat, own)) {
+        return folder;
     }
-    return folder;
+    if (folder >= 0) { ::close(folder); }
+    if (made) { (void)::unlinkat(base, name.constData(), AT_REMOVEDIR); }
+    made = false;
+    return -1;
+}
+
+// Whether a folder of the user's made in `base` would stay where it was put: no one else may
+// rename what is in `base` (or it is a sticky folder of the user's or root's, which keeps the
+// user's entries). Elsewhere nothing is made.
+bool keepsUsersFolders(int base)
+{
+    struct stat baseStat, users {};
+    users.st_uid = ::geteuid();
+    return ::fstat(base, &baseStat) == 0 && QeSafeWay::KeepsEntry(baseStat, users);
 }
 
 // Makes a new text file for another program in a folder only the user may enter, so that no one
 // else can put a text or a link at the name that program is given: "Ornivex-texts-<uid>" in the
-// temporary folder (or, where others could move things about on the way there, in the user's
-// runtime folder, or /tmp), made 0700 and checked each time; where something else is at that
-// name, a folder of a fresh name beside it. The file is made by the folder's handle, new, not
-// following a link, 0600. Gives the open file and its path, or -1 with no path.
+// temporary folder (or, where others could move things about on the way there or in it, in the
+// user's runtime folder, or /tmp), made 0700 and checked each time; where something else is at
+// that name, a folder of a fresh name beside it. The file is made by the folder's handle, new, not
+// following a link, 0600. Gives the open file and its path, or -1 with no path. A folder it made
+// and put no file in is removed again.
 int makeTextFile(QString &path)
 {
     const QStringList bases{QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")};
     for (const QString &basePath : bases) {
         const QeSafeWay::Landing base = openSafeBase(basePath);
-        if (!base.folder.valid()) { continue; }
+        if (!base.folder.valid() || !keepsUsersFolders(base.folder.get())) { continue; }
         // The way walked, free of links; the root's names follow its "/" at once.
         const QString real = base.folderPath == "/" ? QString() : QFile::decodeName(base.folderPath);
         const QByteArray fixed = "Ornivex-texts-" + QByteArray::number(::geteuid());
         QByteArray folderName = fixed;
-        int folder = openOwnFolder(base.folder.get(), fixed);
+        bool made = false;
+        int folder = openOwnFolder(base.folder.get(), fixed, made);
         for (int attempt = 0; folder < 0 && attempt < 20; ++attempt) {
             folderName = fixed + '-' + QByteArray::number(QRandomGenerator::system()->generate(), 36);
-            folder = openOwnFolder(base.folder.get(), folderName);
+            folder = openOwnFolder(base.folder.get(), folderName, made);
         }
         if (folder < 0) { continue; }
         const Fd inside(folder);
@@ -189,6 +203,7 @@ int makeTextFile(QString &path)
                  + QLatin1Char('/') + QFile::decodeName(name);
             return file;
         }
+        if (made) { (void)::unlinkat(base.folder.get(), folderName.constData(), AT_REMOVEDIR); }
     }
     path.clear();
     return -1;

@@ -81,7 +81,8 @@ Landing Walk(const QString &path, const WalkOptions &options)
     };
     const auto folderPath = [&atPath] { return atPath.isEmpty() ? QByteArray("/") : atPath; };
     // Stops the walk in `at` with the error: what is known of the way there stays with it.
-    const auto stop = [&](const QString &error) {
+    const auto stop = [&](const QString &error, int number = 0) {
+        l.errorNumber = number;
         l.folder.reset();
         l.folderPath = folderPath();
         l.name.clear();
@@ -90,6 +91,8 @@ Landing Walk(const QString &path, const WalkOptions &options)
         l.error = error;
         return std::move(l);
     };
+    // Stops the walk with what the system says of the error number.
+    const auto stopFor = [&](int number) { return stop(systemError(number), number); };
     // Ends the walk in `at`, with the name `name` in it.
     const auto land = [&](const QByteArray &name) {
         l.folderPath = folderPath();
@@ -100,7 +103,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
         return std::move(l);
     };
     if (!toRoot())
-        return stop(systemError(errno));
+        return stopFor(errno);
 
     // The parts still to walk, the next one last; empty parts ("//") are no steps.
     std::vector<QByteArray> ahead;
@@ -119,21 +122,21 @@ Landing Walk(const QString &path, const WalkOptions &options)
     for (;;) {
         if (ahead.empty()) {
             if (inFile)
-                return stop(systemError(EISDIR));
+                return stopFor(EISDIR);
             return land(QByteArray());
         }
         const QByteArray part = ahead.back();
         ahead.pop_back();
         const bool last = ahead.empty();
         if (inFile && last && endsInSlash)
-            return stop(systemError(EISDIR));
+            return stopFor(EISDIR);
         if (part == "." || part == "..") {
             if (inFile && last)
-                return stop(systemError(EISDIR));
+                return stopFor(EISDIR);
             if (part == "..") {
                 at.reset(::openat(at.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
                 if (!at.valid() || ::fstat(at.get(), &atStat) != 0)
-                    return stop(systemError(errno));
+                    return stopFor(errno);
                 atPath.truncate(std::max<qsizetype>(0, atPath.lastIndexOf('/')));
                 if (ways.size() > 1)
                     ways.pop_back();
@@ -144,25 +147,25 @@ Landing Walk(const QString &path, const WalkOptions &options)
         struct stat st {};
         if (!next.valid()) {
             if (errno != ENOENT)
-                return stop(systemError(errno));
+                return stopFor(errno);
             // A file not there yet is made by the caller.
             if (inFile && last)
                 return land(part);
             // A folder not there is an error, or made where no one else could have a hand in it.
             if (!options.makeFolders || !ways.back().isEmpty() || !ClosedToOthers(atStat))
-                return stop(systemError(ENOENT));
+                return stopFor(ENOENT);
             const bool made = ::mkdirat(at.get(), part.constData(), 0700) == 0;
             if (!made && errno != EEXIST)
-                return stop(systemError(errno));
+                return stopFor(errno);
             next.reset(::openat(at.get(), part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!next.valid())
-                return stop(systemError(errno));
+                return stopFor(errno);
             // One just made keeps no more than 0700, whatever the umask took from the user.
             if (made)
                 (void)::fchmod(next.get(), 0700);
         }
         if (::fstat(next.get(), &st) != 0)
-            return stop(systemError(errno));
+            return stopFor(errno);
         if (S_ISLNK(st.st_mode)) {
             const QString link = QFile::decodeName(atPath + '/' + part);
             if (!ClosedToOthers(atStat)) {
@@ -176,21 +179,21 @@ Landing Walk(const QString &path, const WalkOptions &options)
                                 .arg(link, QFile::decodeName(ways.back())));
             }
             if (++linksRead > 40)
-                return stop(systemError(ELOOP));
+                return stopFor(ELOOP);
             // The link read is the link checked: read by its own handle, not by its name.
             QByteArray target(PATH_MAX, Qt::Uninitialized);
             const ssize_t length = ::readlinkat(next.get(), "", target.data(), size_t(target.size()));
             if (length < 0)
-                return stop(systemError(errno));
+                return stopFor(errno);
             if (length == target.size())
-                return stop(systemError(ENAMETOOLONG));
+                return stopFor(ENAMETOOLONG);
             target.truncate(length);
             if (target.isEmpty())
-                return stop(systemError(ENOENT));
+                return stopFor(ENOENT);
             if (last)
                 endsInSlash = target.endsWith('/');
             if (target.startsWith('/') && !toRoot())
-                return stop(systemError(errno));
+                return stopFor(errno);
             walkNext(target);
             continue;
         }
@@ -200,7 +203,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
             return land(part);
         }
         if (!S_ISDIR(st.st_mode))
-            return stop(systemError(ENOTDIR));
+            return stopFor(ENOTDIR);
         QByteArray way = ways.back();
         if (way.isEmpty() && !KeepsEntry(atStat, st))
             way = folderPath();

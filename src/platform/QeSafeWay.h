@@ -73,6 +73,9 @@ struct Landing {
     // or what the system says of the name. A folder of the way that does not exist stops it with
     // the system's words too.
     QString error;
+    // The system's error number, where what the system said is why the walk stopped (ENOENT: a
+    // folder of the way is not there, nor was made; EACCES: the user may not enter one); else 0.
+    int errorNumber = 0;
 
     // Whether no one but the user and root can change the way to the folder or put anything in
     // it: the walk ended, the way is kept and the folder closed.

@@ -85,10 +85,10 @@ struct Landing : QeSafeWay::Landing {
     Handle readable;
 };
 
-Landing land(const QString &path)
+Landing land(QeSafeWay::Landing &&walked)
 {
     Landing l;
-    static_cast<QeSafeWay::Landing &>(l) = QeSafeWay::Walk(path);
+    static_cast<QeSafeWay::Landing &>(l) = std::move(walked);
     if (!l.error.isEmpty())
         return l;
     l.readable.reset(::openat(l.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -96,6 +96,8 @@ Landing land(const QString &path)
         l.error = systemError(errno);
     return l;
 }
+
+Landing land(const QString &path) { return land(QeSafeWay::Walk(path)); }
 
 // The longest name a folder entry may have.
 constexpr qsizetype NameMax = NAME_MAX;
@@ -518,10 +520,10 @@ Outcome putInPlace(const Landing &to, int fd, const OwnFolder &part, const Optio
     return {};
 }
 
-// Walks to the target, removes what stopped writes of it left and makes this write's part folder.
-Outcome prepare(const QString &path, Landing &to, OwnFolder &part)
+// At the target `to` has landed at, removes what stopped writes of it left and makes this
+// write's part folder.
+Outcome prepare(Landing &to, OwnFolder &part)
 {
-    to = land(path);
     if (!to.error.isEmpty())
         return failed(Outcome::Open, to.error, QFileDevice::OpenError);
     const QByteArray prefix = partPrefix(to.name);
@@ -560,11 +562,11 @@ QString PartFileName(const QString &targetFileName, quint32 tag)
     return QFile::decodeName(partName(QFile::encodeName(targetFileName), tag));
 }
 
-Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
+namespace {
+Outcome writeDeviceTo(Landing &to, const std::function<QString(QIODevice &)> &fill, const Options &options)
 {
-    Landing to;
     OwnFolder part;
-    if (const Outcome prepared = prepare(path, to, part); !prepared.ok())
+    if (const Outcome prepared = prepare(to, part); !prepared.ok())
         return prepared;
     // Only the user may reach the new file in the part folder: it is made with the permissions a
     // new file gets, and takes its own just before it goes into place.
@@ -582,6 +584,13 @@ Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &
     out.close();
     return putInPlace(to, file.get(), part, options);
 }
+} // namespace
+
+Outcome WriteDevice(const QString &path, const std::function<QString(QIODevice &)> &fill, const Options &options)
+{
+    Landing to = land(path);
+    return writeDeviceTo(to, fill, options);
+}
 
 Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &options)
 {
@@ -591,12 +600,21 @@ Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &
         options);
 }
 
+Outcome WriteBytesAt(QeSafeWay::Landing &&walked, const QByteArray &bytes, const Options &options)
+{
+    Landing to = land(std::move(walked));
+    if (to.error.isEmpty() && (!to.folder.valid() || to.name.isEmpty()))
+        to.error = QStringLiteral("no file was named");
+    return writeDeviceTo(
+        to, [&bytes](QIODevice &out) { return writeAll(out, bytes.constData(), bytes.size()); }, options);
+}
+
 Outcome WriteThroughFile(const QString &path, const std::function<QString(const QString &partPath)> &writer,
                          const Options &options)
 {
-    Landing to;
+    Landing to = land(path);
     OwnFolder part;
-    if (const Outcome prepared = prepare(path, to, part); !prepared.ok())
+    if (const Outcome prepared = prepare(to, part); !prepared.ok())
         return prepared;
     // The writer opens its file by name, following links and replacing what is there: the name
     // is one in the part folder, which only the user may enter, and it leads there through this

@@ -36,6 +36,8 @@
 // name once the walk is past it is replaced by the new file where the folder lets the user
 // replace it, and else the write is refused; either way the file it leads to never changes.
 
+#include "platform/QeSafeWay.h"
+
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
@@ -70,6 +72,11 @@ struct Options {
 
 // Writes `bytes` as the file at `path`.
 Outcome WriteBytes(const QString &path, const QByteArray &bytes, const Options &options = {});
+
+// Writes `bytes` as the file `walked` names: the name it landed on, in the folder it holds open,
+// for a caller that walked the way itself (QeSafeWay::Walk) and judged what is there; nothing is
+// looked up by a path again. A walk that stopped writes nothing and says why.
+Outcome WriteBytesAt(QeSafeWay::Landing &&walked, const QByteArray &bytes, const Options &options = {});
 
 // Writes the file at `path` with what `fill` writes into the device it is given; `fill` returns
 // an empty text, or what went wrong (then nothing is written).

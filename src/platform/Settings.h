@@ -1,17 +1,26 @@
 #pragma once
 // The per-user settings store, addressed as the program always has: application, section,
-// key; values are texts.
+// key; values are texts. And the file the toolkit's own file and colour dialogs keep their state
+// in for the user, which goes the same way.
 //
-// The store is QSettings' file for the application (fileName(), with its lock and temporary file
-// beside it), judged afresh at every call: it is read and written only where the way from "/" to
-// its folder is one no one else may change and no one else may write in the folder (QeSafeWay),
-// a link on the way followed only where that rule allows. Anywhere else a read gives the default,
-// a save or delete writes nothing, and the program says once which folder others may write in.
-// A settings file the program makes, and a folder it makes on the way, are the user's alone.
+// The store is the INI file QSettings names for the application (in the folder QSettings keeps a
+// user's INI settings in: "Ornivex/<application>.ini"), judged afresh at every call before
+// anything opens it: the way from "/" to its folder must be one no one else may change, no one
+// else may write in the folder (QeSafeWay), and the file, opened by that folder's handle without
+// following a link or waiting on a pipe, must be a plain file of the user's that no one else may
+// write (its mode and its access list) and no larger than SettingsFileLimit. It is read through
+// that handle, and written whole through the safe write into that folder, for the user alone
+// (0600); a folder made on the way is the user's alone (0700). Anywhere else a read gives the
+// default, a save or delete writes nothing, nothing waits, and the program says why, once for
+// each cause. A folder or file the system lets the user not reach holds nothing the user can
+// have stored there: a read gives the default without a word, a save says it is not kept.
 
 #include <QString>
 
 namespace vb {
+
+// The largest settings file read or written: far more than the program's settings ever take.
+inline constexpr qint64 SettingsFileLimit = 1024 * 1024;
 
 // The application name the program's own settings live under: the executable's base name.
 QString AppName();
@@ -23,5 +32,12 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
                  const QString &value);
 // Deletes one key, or the whole section when key is empty.
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = QString());
+
+// Judges, as the store's file is judged, the file the toolkit's dialogs keep their state in for
+// the user ("QtProject.conf" in the user's XDG config folder), making the folders on the way for
+// the user alone and the file, where it is missing, for the user alone too; then points the
+// toolkit's user settings at that folder where the file is the user's alone, and elsewhere at a
+// name no file can have, so that nothing is read or kept. Called before any such dialog is made.
+void GuardDialogSettings();
 
 } // namespace vb

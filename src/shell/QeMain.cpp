@@ -8,6 +8,7 @@
 #include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeSafeWrite.h"
+#include "platform/Settings.h"
 #include "records/masters/Companies_class.h"
 #include "shell/QeMainMDI.h"
 #include "shell/QeWindowOpeners.h"
@@ -45,6 +46,8 @@ bool PrepareEnvironment(const QString &exePath)
     }
     // The working folders (PDFs for the mail window) that a killed run left go first.
     QeSafeWrite::RemoveStoppedWorkFolders();
+    // Before any dialog of the toolkit's own can read or keep its state.
+    vb::GuardDialogSettings();
     QeServer::SetServerCredentials();
     if (!basQeGlobal::SetSystemShortDateFormat(QStringLiteral("M/d/yyyy"))) {
         vb::MsgBox(QStringLiteral("Err While Updating Date Time Locale Setting"));

@@ -1,4 +1,5 @@
-// File helpers and the open, save and folder dialogs.
+// File helpers and the open, save and folder dialogs, and where the toolkit's own dialogs keep
+// their state.
 #include "core/QeCDlg.h"
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
@@ -6,7 +7,9 @@
 #include "TestSupport.h"
 
 #include <QFileDialog>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QTextStream>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -26,6 +29,51 @@ void swapInLink(const QString &path)
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(moved).constData()) != 0
         || ::symlink(QFile::encodeName(g_aimedAt).constData(), QFile::encodeName(path).constData()) != 0)
         qFatal("could not swap a link in");
+}
+// Run as a program of its own (ORNIVEX_DIALOG_RUN names the dialog), this test program does no
+// more than the program does with that dialog, as a run of its own would (the toolkit looks for
+// its settings folder once in a run), and writes the boxes it showed, one a line.
+int runDialogAlone()
+{
+    ScriptedBoxes boxes;
+    const QByteArray dialog = qgetenv("ORNIVEX_DIALOG_RUN");
+    if (dialog == "save") {
+        // Customers > Export Excel's dialog, left with Escape.
+        QeCDlg::SetFileDialogDriver([](QFileDialog &) { return false; });
+        basQeGlobal::ShowSaveDialog(19);
+    } else if (dialog == "colour") {
+        QeCDlg c;
+        c.SetCustomColor(0, QColor(0x12, 0x34, 0x56));
+        QColor colour(Qt::red);
+        c.VBChooseColor(colour, true, false, false, nullptr);
+    } else {
+        return 2;
+    }
+    QCoreApplication::processEvents();
+    QTextStream out(stdout);
+    for (const QString &prompt : boxes.prompts())
+        out << prompt << '\n';
+    return 0;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+// Every name in a folder with what it is: its mode and owner, a link's target.
+QStringList describedIn(const QString &folder)
+{
+    QStringList all;
+    for (const QString &name : entriesIn(folder)) {
+        const QString path = folder + QLatin1Char('/') + name;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        all << QStringLiteral("%1 %2 %3 %4").arg(name).arg(st.st_mode, 0, 8).arg(st.st_uid).arg(QFileInfo(path).symLinkTarget());
+    }
+    return all;
 }
 } // namespace
 
@@ -48,6 +96,8 @@ private slots:
     void openDialogRefusesMissingFile();
     void cancelGivesEmpty();
     void dialogsStartInDocumentsOrLastFolder();
+    void dialogStateOnlyWhereTheUsersAlone_data();
+    void dialogStateOnlyWhereTheUsersAlone();
 };
 
 void TestBasQeFSO::fileExists()
@@ -194,8 +244,9 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters_data()
 // A text handed to another program lies in a folder only the user may enter (the user's own, no
 // permission of its group's or every user's), in a folder where no one else may move or replace
 // it: in a temporary folder others may rename things in, it is made in the user's runtime folder
-// instead. What another user put at the folder's fixed name, or a folder of the user's others may
-// enter, or a link, is not used and stays as it is.
+// instead, and nothing is left in the temporary folder. What another user put at the folder's
+// fixed name, or a folder of the user's others may enter, or a link, is not used and stays as it
+// is.
 void TestBasQeFSO::textInFolderOnlyTheUserEnters()
 {
     QFETCH(int, tempMode);
@@ -241,6 +292,10 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
     QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
     QVERIFY(S_ISREG(st.st_mode));
     QCOMPARE(int(st.st_mode & 0777), 0600);
+    // Nothing is made where it would not stay the user's: a temporary folder others may rename
+    // things in is left as it was.
+    if (!inTemp)
+        QCOMPARE(entriesIn(temp), QStringList());
     // What was planted stays as it was, and holds nothing new.
     if (!planted.isEmpty()) {
         QVERIFY(folder != fixed);
@@ -411,5 +466,112 @@ void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
     QCOMPARE(seen, picked.path());
 }
 
-QTEST_MAIN(TestBasQeFSO)
+void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("dialog");  // "save" or "colour"
+    QTest::addColumn<int>("configMode");  // of ~/.config; -1: none yet (a fresh account)
+    QTest::addColumn<QString>("planted"); // at ~/.config/QtProject.conf: "link" (another member's, to
+                                          // the user's private file), "pipe", "open file" (the
+                                          // user's, 0666)
+    QTest::addColumn<QString>("why");     // what is said of the file; "folder": of the folder
+    for (const char *dialog : {"save", "colour"}) {
+        const QString d = QString::fromLatin1(dialog);
+        QTest::addRow("%s: a fresh account", dialog) << d << -1 << "" << "";
+        QTest::addRow("%s: the user's own config folder", dialog) << d << 0755 << "" << "";
+        QTest::addRow("%s: another member's link in a config folder the group may write in", dialog)
+            << d << 02775 << "link" << "folder";
+        QTest::addRow("%s: a pipe in the user's own config folder", dialog) << d << 0700 << "pipe"
+                                                                             << "is not a plain file";
+        QTest::addRow("%s: the user's file every user may write", dialog) << d << 0700 << "open file"
+                                                                           << "may be written by others";
+    }
+}
+
+// The file and colour dialogs keep their state in the toolkit's settings file for the user: where
+// that file and the way to it are the user's alone, there (the config folder made for the user
+// alone, the file too, whatever the umask); elsewhere nowhere, without waiting on a pipe: what is
+// at the file's name (a link another member put there, the user's own file others may write)
+// stays as it is, nothing leads into the user's private file, and the program says once why. Each
+// run is a program of its own, as the toolkit finds its settings folder once in a run.
+void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
+{
+    QFETCH(QString, dialog);
+    QFETCH(int, configMode);
+    QFETCH(QString, planted);
+    QFETCH(QString, why);
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("home")) && dir.mkdir(QStringLiteral("home/vfiles")));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString config = home + QStringLiteral("/.config");
+    const QString precious = home + QStringLiteral("/vfiles/precious.txt");
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("PRECIOUS") == 8);
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(precious).constData(), 0600) == 0);
+    QVERIFY(::chmod(QFile::encodeName(home + QStringLiteral("/vfiles")).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(home).constData(), 0700) == 0);
+    if (configMode >= 0)
+        QVERIFY(dir.mkdir(QStringLiteral("home/.config")));
+    const QString statePath = config + QStringLiteral("/QtProject.conf");
+    const QByteArray state = QFile::encodeName(statePath);
+    if (planted == QLatin1String("link")) {
+        QVERIFY(::symlink(QFile::encodeName(precious).constData(), state.constData()) == 0);
+        if (::geteuid() == 0)
+            QVERIFY(::lchown(state.constData(), 65534, 65534) == 0);
+    } else if (planted == QLatin1String("pipe")) {
+        QVERIFY(::mkfifo(state.constData(), 0600) == 0);
+    } else if (planted == QLatin1String("open file")) {
+        QFile open(statePath);
+        QVERIFY(open.open(QIODevice::WriteOnly) && open.write("[FileDialog]\nhistory=planted\n") > 0);
+        open.close();
+        QVERIFY(::chmod(state.constData(), 0666) == 0);
+    }
+    if (configMode >= 0)
+        QVERIFY(::chmod(QFile::encodeName(config).constData(), mode_t(configMode)) == 0);
+    const QStringList before = describedIn(config);
+    const QByteArray plantedBytes = planted == QLatin1String("open file") ? readAll(statePath) : QByteArray();
+
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.insert(QStringLiteral("ORNIVEX_DIALOG_RUN"), dialog);
+    run.setProcessEnvironment(env);
+    withUmask(022, [&] { run.start(QCoreApplication::applicationFilePath(), QStringList()); });
+    // A guard against a hang only: the run waits on nothing.
+    const bool finished = run.waitForFinished(180000);
+    if (!finished) {
+        run.kill();
+        run.waitForFinished();
+    }
+    QVERIFY2(finished, "the dialog's run did not end");
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    const QStringList said = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    QCOMPARE(readAll(precious), QByteArray("PRECIOUS"));
+    if (!planted.isEmpty()) {
+        QCOMPARE(describedIn(config), before);
+        if (!plantedBytes.isEmpty())
+            QCOMPARE(readAll(statePath), plantedBytes);
+        const QString told = why == QLatin1String("folder")
+                               ? QStringLiteral("Others may write in the folder %1, on the way to this program's "
+                                                "settings; settings are not read from there, and changes to them are "
+                                                "not kept.")
+                                     .arg(config)
+                               : QStringLiteral("The settings file %1 %2; the file and colour dialogs neither read it "
+                                                "nor keep their state in it.")
+                                     .arg(statePath, why);
+        QCOMPARE(said, QStringList{told});
+        return;
+    }
+    QCOMPARE(said, QStringList());
+    QCOMPARE(fileMode(config), configMode >= 0 ? configMode : 0700);
+    QCOMPARE(fileMode(statePath), 0600);
+    const QByteArray kept = readAll(statePath);
+    QVERIFY2(kept.contains(dialog == QLatin1String("save") ? "[FileDialog]" : "customColors"), kept.constData());
+}
+
+QTEST_MAIN_WRAPPER(TestBasQeFSO, QTEST_MAIN_SETUP() if (qEnvironmentVariableIsSet("ORNIVEX_DIALOG_RUN")) return runDialogAlone();)
 #include "tst_basqefso.moc"

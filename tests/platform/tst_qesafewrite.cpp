@@ -403,6 +403,7 @@ private slots:
     void raceWithPlantedLinks();
     void appendsOnlyToOwnFileInOwnFolder_data();
     void appendsOnlyToOwnFileInOwnFolder();
+    void writesIntoTheFolderItWalked();
 };
 
 void TestQeSafeWrite::permissions_data()
@@ -2100,6 +2101,33 @@ void TestQeSafeWrite::appendsOnlyToOwnFileInOwnFolder()
                            .arg(log, QString(refusal).replace(QStringLiteral("{base}"), root)));
     }
     QCOMPARE(everythingIn(root), expected);
+}
+
+// A write into a walk's landing goes into the very folder the walk held open: a folder put at
+// its name in between gets nothing.
+void TestQeSafeWrite::writesIntoTheFolderItWalked()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("walked")));
+    QeSafeWay::Landing way = QeSafeWay::Walk(dir.filePath(QStringLiteral("walked/settings.ini")));
+    QCOMPARE(way.error, QString());
+    QVERIFY(dir.rename(QStringLiteral("walked"), QStringLiteral("moved")) && dir.mkdir(QStringLiteral("walked")));
+
+    QeSafeWrite::Options options;
+    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QeSafeWrite::Outcome o = QeSafeWrite::WriteBytesAt(std::move(way), "new", options);
+    QVERIFY2(o.ok(), qPrintable(o.error));
+    QCOMPARE(contents(dir.filePath(QStringLiteral("moved/settings.ini"))), QByteArray("new"));
+    QCOMPARE(fileMode(dir.filePath(QStringLiteral("moved/settings.ini"))), 0600);
+    QCOMPARE(entriesIn(dir.filePath(QStringLiteral("walked"))), QStringList());
+
+    // A walk that stopped writes nothing, and says why.
+    QeSafeWay::Landing stopped = QeSafeWay::Walk(dir.filePath(QStringLiteral("none/settings.ini")));
+    QCOMPARE(stopped.errorNumber, ENOENT);
+    const QeSafeWrite::Outcome refused = QeSafeWrite::WriteBytesAt(std::move(stopped), "new");
+    QCOMPARE(refused.step, QeSafeWrite::Outcome::Open);
+    QCOMPARE(refused.error, QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWrite)

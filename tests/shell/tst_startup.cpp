@@ -22,10 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QtTest>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +42,7 @@ private slots:
     void developerNames_data();
     void developerNames();
     void folderCheck();
+    void pipeAtTheSettingsFile();
     void killedRunsWorkFolderGoes_data();
     void killedRunsWorkFolderGoes();
     void pictureNames();
@@ -143,6 +148,58 @@ void TestStartup::folderCheck()
     QVERIFY(QFile::rename(blocker.fileName(), AppFolder + QStringLiteral("qe_pics")));
     QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
     QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("Err While Locating Image Path")});
+}
+
+// Another member of the group puts a pipe at the program's settings file, in a settings folder
+// the group may write in. Start-up reads its settings (the web service's address, the database
+// key, the administrator's first password) at once, with their defaults, and says once which
+// folder others may write in. The reads run on a thread of their own only so that a read that
+// waited on the pipe could be let go (by opening the pipe for writing) and the test end.
+void TestStartup::pipeAtTheSettingsFile()
+{
+    const QString ornivex = QString::fromLatin1(QeConfig::SettingsApp);
+    const QString isolated = QFileInfo(QSettings(QSettings::IniFormat, QSettings::UserScope, ornivex, ornivex).fileName())
+                                 .dir()
+                                 .absolutePath();
+    const auto isolatedBack = qScopeGuard([&isolated] {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QFileInfo(isolated).path());
+    });
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    const QString folder = dir.filePath(QStringLiteral("config/Ornivex"));
+    const QString pipe = folder + QStringLiteral("/Ornivex.ini");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
+    if (::geteuid() == 0) { QVERIFY(::chown(QFile::encodeName(pipe).constData(), 65534, 65534) == 0); }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+    ScriptedBoxes boxes;
+
+    QStringList read;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        read << QeConfig::WebApiBase() << QeConfig::DatabaseKey() << QeConfig::DefaultAdminPassword();
+        done = true;
+    });
+    // A guard against a hang only: the reads wait on nothing.
+    const bool returned = QTest::qWaitFor([&] { return done.load(); }, 180000);
+    if (!returned) {
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) { ::close(writer); }
+    }
+    QTest::qWaitFor([&] { return done.load(); }, 180000) ? reader.join() : reader.detach();
+    QVERIFY2(returned, "a settings read waited on the pipe");
+    QCOMPARE(read, (QStringList{QStringLiteral("http://www.ornivex.in/api/"), QStringLiteral("Brimlo_Vextarq"),
+                                QStringLiteral("80716")}));
+
+    IsDevMode = true;
+    QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCOMPARE(WebAPIBase, QStringLiteral("http://www.ornivex.in/api/"));
+    QTRY_COMPARE(boxes.prompts(),
+                 QStringList{QStringLiteral("Others may write in the folder %1, on the way to this program's settings; "
+                                            "settings are not read from there, and changes to them are not kept.")
+                                 .arg(folder)});
+    QVERIFY(QFileInfo(pipe).exists() && !QFileInfo(pipe).isFile());
 }
 
 void TestStartup::killedRunsWorkFolderGoes_data()
