@@ -3,6 +3,7 @@
 #include "core/QeCDlg.h"
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
+#include "platform/print/QePrintEngine.h"
 
 #include "TestSupport.h"
 
@@ -46,6 +47,21 @@ int runDialogAlone()
         c.SetCustomColor(0, QColor(0x12, 0x34, 0x56));
         QColor colour(Qt::red);
         c.VBChooseColor(colour, true, false, false, nullptr);
+    } else if (dialog == "print") {
+        // The print dialog, whose Print to File chooser is a file dialog of the toolkit's: one is
+        // made and closed (it keeps its state as it goes).
+        QePrintEngine e;
+        e.BuildDoc([](QePrintEngine &doc) {
+            doc.StartDoc();
+            doc.Paragraph(QStringLiteral("Ledger"));
+            doc.EndDoc();
+        });
+        QePrintEngine::SetPrintDialogDriver([](QPrinter &, int) {
+            QFileDialog chooser;
+            chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+            return false;
+        });
+        e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"));
     } else {
         return 2;
     }
@@ -468,13 +484,13 @@ void TestBasQeFSO::dialogsStartInDocumentsOrLastFolder()
 
 void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone_data()
 {
-    QTest::addColumn<QString>("dialog");  // "save" or "colour"
+    QTest::addColumn<QString>("dialog");  // "save", "colour" or "print"
     QTest::addColumn<int>("configMode");  // of ~/.config; -1: none yet (a fresh account)
     QTest::addColumn<QString>("planted"); // at ~/.config/QtProject.conf: "link" (another member's, to
                                           // the user's private file), "pipe", "open file" (the
                                           // user's, 0666)
     QTest::addColumn<QString>("why");     // what is said of the file; "folder": of the folder
-    for (const char *dialog : {"save", "colour"}) {
+    for (const char *dialog : {"save", "colour", "print"}) {
         const QString d = QString::fromLatin1(dialog);
         QTest::addRow("%s: a fresh account", dialog) << d << -1 << "" << "";
         QTest::addRow("%s: the user's own config folder", dialog) << d << 0755 << "" << "";
@@ -570,7 +586,7 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
     QCOMPARE(fileMode(config), configMode >= 0 ? configMode : 0700);
     QCOMPARE(fileMode(statePath), 0600);
     const QByteArray kept = readAll(statePath);
-    QVERIFY2(kept.contains(dialog == QLatin1String("save") ? "[FileDialog]" : "customColors"), kept.constData());
+    QVERIFY2(kept.contains(dialog == QLatin1String("colour") ? "customColors" : "[FileDialog]"), kept.constData());
 }
 
 QTEST_MAIN_WRAPPER(TestBasQeFSO, QTEST_MAIN_SETUP() if (qEnvironmentVariableIsSet("ORNIVEX_DIALOG_RUN")) return runDialogAlone();)

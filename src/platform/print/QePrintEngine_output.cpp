@@ -1,6 +1,7 @@
 // Output of the print engine: PDF files and printers.
 
 #include "platform/QeSafeWrite.h"
+#include "platform/Settings.h"
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
 
@@ -136,6 +137,8 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     // against the pages on the paper chosen.
     const int lastPage = std::max(LastPageOffered, PageCount());
     bool accepted = false;
+    // The dialog's Print to File chooser keeps its state where the file dialogs keep theirs.
+    vb::GuardDialogSettings();
     if (g_printDriver) {
         accepted = g_printDriver(printer, lastPage);
     } else if (!qEnvironmentVariableIsSet("ORNIVEX_TEST")) {
