@@ -1,156 +1,26 @@
-// The invoice and voucher print window: its controls and remembered settings, the invoice
-// document (letter block, title, party block, item table, totals, tax summary, amount in words,
-// statutory block, signature and created-by line), the voucher document, copies, other types,
-// letter-head pictures, printing with the printer dialog's Cancel, PDF export read back with
-// pdftotext, Mail It with its private temporary file, and the opener.
+// The invoice document the print window lays out: its cells, rows per page, the description
+// column, long invoices and remarks over pages, the paper it fits, figures kept whole and
+// readable, missing invoices, the PDF read back, letter-head pictures and the hidden header.
 #include "print/frmPrint_InvFormat.h"
-#include "print/frmMailIt.h"
 
-#include "core/QeCDlg.h"
-#include "core/QeGlobals.h"
-#include "core/QeServer.h"
-#include "core/clsQeSQLServer.h"
-#include "lists/ThisApp.h"
-#include "platform/Settings.h"
 #include "platform/print/QeVSPrinter.h"
-#include "records/masters/Companies_class.h"
 
+#include "InvoicePrintFixture.h"
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QScopeGuard>
 #include <QtTest>
 
-#include <memory>
-
-#include <sys/stat.h>
-
-using namespace printtest;
+using namespace invoiceprinttest;
 
 namespace {
-
-// Ids of the documents the fixture stores.
-enum : int {
-    SaleInState = 1001,     // on account, three lines (goods, service, goods), challan, transport
-    SaleOutOfState = 1002,  // IGST
-    CashSale = 1003,
-    PurchaseWithBill = 1004,
-    PurchaseChallanOnly = 1005,
-    ReturnWithoutLines = 1006,
-    LongSale = 1007,        // sixty lines
-    CashPurchase = 1008,
-    TwoUnits = 1009,        // one product in two units
-    FortyOneLines = 1010,   // one line more than the default rows per page
-    BigFigures = 1011,      // one line whose every figure the figure tests set
-    Payment = 2001,
-    Journal = 2002,
-};
-
-// Tables of the invoice document, numbered per document; with the letter block left out
-// every number is one less.
-enum : int { tBlock = 1, tTitle = 2, tParty = 3, tItems = 4, tSign = 5, tCreated = 6 };
-// Tables of the voucher document.
-enum : int { vTitle = 2, vLines = 4, vWords = 5, vSign = 7, vCreated = 8 };
-
-bool exec(const QString &sql)
-{
-    const int n = cSQL->ExecuteQuery(sql);
-    if (n <= 0) qWarning("failed: %s", qPrintable(sql));
-    return n > 0;
-}
-
-struct Line {
-    int product;
-    int unit;
-    bool service;
-    QString qty, mrp, discRate, disc, taxable, sgstRate, sgst, cgstRate, cgst, igstRate, igst, cessRate, cess, amount;
-    QString hsn;
-};
-
-bool addLine(int voucherId, const Line &l)
-{
-    return exec(QStringLiteral(
-                    "INSERT INTO VoucherDetails (VoucherID, ProductID, SelectedUnitID, IsService, HSNCode, Qty_Selected,"
-                    " MRP_Selected, ProdDiscRate, ProdDiscount, TaxableAmount, SGSTRate, SGST, CGSTRate, CGST, IGSTRate,"
-                    " IGST, CessRate, Cess, Amount) VALUES (%1, %2, %3, %4, '%5', %6, %7, %8, %9, %10, %11, %12, %13, %14,"
-                    " %15, %16, %17, %18, %19)")
-                    .arg(voucherId).arg(l.product).arg(l.unit).arg(l.service ? -1 : 0).arg(l.hsn)
-                    .arg(l.qty, l.mrp, l.discRate, l.disc, l.taxable, l.sgstRate, l.sgst, l.cgstRate, l.cgst)
-                    .arg(l.igstRate, l.igst, l.cessRate, l.cess, l.amount));
-}
-
-struct Invoice {
-    int id;
-    int type;
-    int payMode = 2;
-    int account = 901;
-    int interstate = 0;
-    QString number;
-    QString extra;          // further "Column = value" pairs: ", Col1, Col2" / ", v1, v2"
-    QString extraValues;
-    QString total = QStringLiteral("0"), discount = QStringLiteral("0"), roundup = QStringLiteral("0"),
-            net = QStringLiteral("0");
-};
-
-bool addInvoice(const Invoice &v)
-{
-    return exec(QStringLiteral(
-                    "INSERT INTO Vouchers (VoucherID, VoucherTypeID, PayModeID, AccountID, InvAccID, IsInterstate,"
-                    " VoucherNoString, VoucherDate, CreatedByID, CreatedOn, TotalAmount, Discount, Roundup, NetAmount%1)"
-                    " VALUES (%2, %3, %4, %5, 2, %6, '%7', '2024-07-15 00:00:00', 1, '2024-07-15 10:35:00', %8, %9, %10, %11%12)")
-                    .arg(v.extra)
-                    .arg(v.id).arg(v.type).arg(v.payMode).arg(v.account).arg(v.interstate)
-                    .arg(v.number, v.total, v.discount, v.roundup, v.net, v.extraValues));
-}
-
-// The text of one table cell of the document, its drawn lines joined by "\n", over all pages.
-QString cell(const QePrintEngine &e, int table, int row, int col)
-{
-    QStringList lines;
-    for (int p = 1; p <= e.PageCount(); ++p)
-        for (const Op *op : cellTexts(e, p, table, row, col))
-            if (!op->repeated) lines << op->text;
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The row of the first cell of a table whose text starts with the given text; 0 when none.
-int rowOf(const QePrintEngine &e, int table, const QString &text)
-{
-    for (int p = 1; p <= e.PageCount(); ++p)
-        for (const Op *op : ops(e, p, Op::Text))
-            if (op->table == table && op->text.startsWith(text)) return op->row;
-    return 0;
-}
-
-int tableCount(const QePrintEngine &e)
-{
-    int most = 0;
-    for (int p = 1; p <= e.PageCount(); ++p)
-        for (const Op &op : e.Pages()[size_t(p - 1)].ops) most = std::max(most, op.table);
-    return most;
-}
-
-int textCount(const QePrintEngine &e)
-{
-    int n = 0;
-    for (int p = 1; p <= e.PageCount(); ++p) n += int(ops(e, p, Op::Text).size());
-    return n;
-}
-
-QString collapse(QString s)
-{
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    return s.replace(blanks, QStringLiteral(" "));
-}
 
 // Sets every figure of the big-figures invoice to one amount: its line, its taxes, its totals.
 bool setFigures(const QString &amount, bool interstate)
@@ -199,30 +69,11 @@ const QStringList ItemHeadings = {QStringLiteral("SN"),      QStringLiteral("Des
                                   QStringLiteral("Taxable"), QStringLiteral("SGST"),        QStringLiteral("CGST"),
                                   QStringLiteral("IGST"),    QStringLiteral("Cess"),        QStringLiteral("Amount")};
 
-void storeSetting(const char *control, int value)
-{
-    vb::SaveSetting(vb::AppName(), QString::fromLatin1(control), QStringLiteral("frmPrint_InvFormat"),
-                    QString::number(value));
-}
-
-void clearSettings()
-{
-    for (const char *c : {"udLM", "udTM", "udPW", "hsICount"})
-        vb::DeleteSetting(vb::AppName(), QString::fromLatin1(c), QStringLiteral("frmPrint_InvFormat"));
-}
-
 } // namespace
 
-class TestInvoicePrint : public QObject {
+class TestInvoicePrintDocument : public InvoicePrintFixture {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
-    void windowLayout();
-    void rememberedSettings();
-    void optionsWaitForRefresh();
     void invoiceCells_data();
     void invoiceCells();
     void rowsPerPage_data();
@@ -244,305 +95,12 @@ private slots:
     void invoiceNotFound();
     void invoicePdf_data();
     void invoicePdf();
-    void voucherCells_data();
-    void voucherCells();
-    void voucherNotFound();
-    void typesWithoutDocument();
-    void copiesStartNewPages();
     void letterHeadPictures_data();
     void letterHeadPictures();
     void hideHeaderText();
-    void printDialog();
-    void exportPdfDialog();
-    void mailIt_data();
-    void mailIt();
-    void mailPdfStaysInItsFolder_data();
-    void mailPdfStaysInItsFolder();
-    void mailItWithoutInvoiceDoesNothing();
-    void openerShowsModalWindow();
-    void devModeCaption();
-    void offeredOperations();
-
-private:
-    std::unique_ptr<TestDatabase> m_db;
 };
 
-void TestInvoicePrint::initTestCase()
-{
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
-
-    QVERIFY(exec(QStringLiteral(
-        "UPDATE Companies SET CompanyName='Shree Ganesh Traders', AddressLine1='12 Market Road', AddressLine2='',"
-        " City='Pune', PinCode='411002', StateID=27, Phone1='02024401234', Phone2='', Email='sales@ganesh.in',"
-        " GSTNo='27AABCS1234F1Z5', PANNo='AABCS1234F', BankName='Bank of Baroda', BankBranch='Camp',"
-        " BankAccNo='30012345678', IFSC='SBIN0000454' WHERE CompanyID=1")));
-    QVERIFY(cCompany->GetRec(QStringLiteral("CompanyID=1")));
-
-    QVERIFY(exec(QStringLiteral(
-        "INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID, AddressLine1, MobileNo,"
-        " EmailID, GSTNo, StateID) VALUES"
-        " (901, 27, 'Kaveri Sarees', 27, 1, '45 Gangapur Road Nashik', '9876543210', 'kaveri@textiles.in', '27AAACK1234F1Z5', 27),"
-        " (902, 27, 'Bharat Silk House', 27, 1, 'MG Road Bengaluru', '9900011111', 'bharat@silk.in', '29AAACB1111C1Z2', 29),"
-        " (903, 26, 'Surat Fabrics', 26, 1, 'Ring Road Surat', '9824000000', '', '24AAACS2222D1Z3', 24),"
-        " (904, 29, 'Speed Roadways', 29, 1, '', '', '', '', 27),"
-        " (905, 16, 'HDFC Bank', 16, 1, '', '', '', '', 27)")));
-    QVERIFY(exec(QStringLiteral(
-        "INSERT INTO Products (ProductID, ProductCode, ProductName, PrintName, HSNCode, IsService, ProdUnitID, AltUnitID,"
-        " CreatedByID) VALUES"
-        " (901, 'CS01', 'Banarasi Saree', '', '5208', 0, 2, 2, 1),"
-        " (902, '', 'Silk Odhni', 'Silk Odhni Royal', '5007', 0, 2, 2, 1),"
-        " (903, 'SV1', 'Packing Charges', '', '998821', -1, 0, 0, 1)")));
-
-    // A sale within the state: goods, a service and goods again.
-    Invoice sale{SaleInState, 7};
-    sale.number = QStringLiteral("SL/1001");
-    sale.extra = QStringLiteral(", ChallanNo, ChallanDate, WayBillRefNo, WayBillRefDate, TransporterID, BiltyNo,"
-                                " BiltyDate, Vehicleno, Pkg, Remarks");
-    sale.extraValues = QStringLiteral(", 'CH-77', '2024-07-14 00:00:00', 'WB-5', '2024-07-15 00:00:00', 904, 'BL-9',"
-                                      " '2024-07-16 00:00:00', 'MH15AB1234', 3, 'Deliver before Diwali'");
-    sale.total = QStringLiteral("1498");
-    sale.roundup = QStringLiteral("0.5");
-    sale.net = QStringLiteral("1498.5");
-    QVERIFY(addInvoice(sale));
-    QVERIFY(addLine(SaleInState, {901, 2, false, "2", "500", "10", "100", "900", "9", "81", "9", "81", "18", "162", "0",
-                                  "0", "1062", "5208"}));
-    QVERIFY(addLine(SaleInState, {903, 0, true, "1", "100", "0", "0", "100", "9", "9", "9", "9", "18", "18", "0", "0",
-                                  "118", "998821"}));
-    QVERIFY(addLine(SaleInState, {902, 2, false, "1.5", "200", "0", "0", "300", "2.5", "7.5", "2.5", "7.5", "5", "15",
-                                  "1", "3", "318", "5007"}));
-
-    Invoice out{SaleOutOfState, 7};
-    out.account = 902;
-    out.interstate = -1;
-    out.number = QStringLiteral("SL/1002");
-    out.total = out.net = QStringLiteral("106200");
-    QVERIFY(addInvoice(out));
-    QVERIFY(addLine(SaleOutOfState, {901, 2, false, "180", "500", "0", "0", "90000", "0", "0", "0", "0", "18", "16200",
-                                     "0", "0", "106200", "5208"}));
-
-    Invoice cash{CashSale, 7};
-    cash.payMode = 1;
-    cash.account = 1;
-    cash.number = QStringLiteral("SL/1003");
-    cash.extra = QStringLiteral(", CashPartyName, CashPartyAdd, CashPartyMobile, CashPartyEmail");
-    cash.extraValues = QStringLiteral(", 'Ramesh Pawar', 'Kothrud Pune', '9822000001', 'ramesh@mail.in'");
-    cash.total = cash.net = QStringLiteral("500");
-    QVERIFY(addInvoice(cash));
-    QVERIFY(addLine(CashSale, {901, 2, false, "1", "500", "0", "0", "500", "0", "0", "0", "0", "0", "0", "0", "0", "500",
-                               "5208"}));
-
-    Invoice pur{PurchaseWithBill, 6};
-    pur.account = 903;
-    pur.number = QStringLiteral("PU/1004");
-    pur.extra = QStringLiteral(", PInvNo, PInvDate, ChallanNo, ChallanDate");
-    pur.extraValues = QStringLiteral(", 'SF/889', '2024-07-10 00:00:00', 'CH-1', '2024-07-09 00:00:00'");
-    pur.total = pur.net = QStringLiteral("100");
-    QVERIFY(addInvoice(pur));
-    QVERIFY(addLine(PurchaseWithBill, {901, 2, false, "1", "100", "0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "0",
-                                       "100", "5208"}));
-
-    Invoice pur2{PurchaseChallanOnly, 6};
-    pur2.account = 903;
-    pur2.number = QStringLiteral("PU/1005");
-    pur2.extra = QStringLiteral(", ChallanNo, ChallanDate");
-    pur2.extraValues = QStringLiteral(", 'CH-2', '2024-07-09 00:00:00'");
-    QVERIFY(addInvoice(pur2));
-    QVERIFY(addLine(PurchaseChallanOnly, {901, 2, false, "1", "100", "0", "0", "100", "0", "0", "0", "0", "0", "0", "0",
-                                          "0", "100", "5208"}));
-
-    Invoice ret{ReturnWithoutLines, 9};
-    ret.number = QStringLiteral("SR/1006");
-    QVERIFY(addInvoice(ret));
-
-    Invoice longSale{LongSale, 7};
-    longSale.number = QStringLiteral("SL/1007");
-    longSale.total = longSale.net = QStringLiteral("6000");
-    QVERIFY(addInvoice(longSale));
-    for (int i = 1; i <= 60; ++i)
-        QVERIFY(addLine(LongSale, {901, 2, false, QString::number(i), "100", "0", "0", "100", "0", "0", "0", "0", "0", "0",
-                                   "0", "0", "100", QStringLiteral("H%1").arg(i, 3, 10, QLatin1Char('0'))}));
-
-    Invoice cashPur{CashPurchase, 6};
-    cashPur.payMode = 1;
-    cashPur.account = 1;
-    cashPur.number = QStringLiteral("PU/1008");
-    QVERIFY(addInvoice(cashPur));
-
-    Invoice units{TwoUnits, 7};
-    units.number = QStringLiteral("SL/1009");
-    QVERIFY(addInvoice(units));
-    QVERIFY(addLine(TwoUnits, {901, 2, false, "2", "500", "0", "0", "1000", "0", "0", "0", "0", "0", "0", "0", "0", "1000",
-                               "5208"}));
-    QVERIFY(addLine(TwoUnits, {901, 10, false, "1.5", "5000", "0", "0", "7500", "0", "0", "0", "0", "0", "0", "0", "0",
-                               "7500", "5208"}));
-
-    Invoice fortyOne{FortyOneLines, 7};
-    fortyOne.number = QStringLiteral("SL/1010");
-    fortyOne.total = fortyOne.net = QStringLiteral("4100");
-    QVERIFY(addInvoice(fortyOne));
-    for (int i = 1; i <= 41; ++i)
-        QVERIFY(addLine(FortyOneLines, {901, 2, false, "1", "100", "0", "0", "100", "0", "0", "0", "0", "0", "0", "0", "0",
-                                        "100", QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0'))}));
-
-    Invoice big{BigFigures, 7};
-    big.number = QStringLiteral("SL/1011");
-    big.extra = QStringLiteral(", Remarks");
-    big.extraValues = QStringLiteral(", 'Deliver before Diwali'");
-    QVERIFY(addInvoice(big));
-    QVERIFY(addLine(BigFigures, {901, 2, false, "1", "1", "10", "1", "1", "9", "1", "9", "1", "18", "1", "1", "1", "1",
-                                 "5208"}));
-
-    // A payment: freight paid to the transporter from the bank, and a journal.
-    QVERIFY(exec(QStringLiteral(
-        "INSERT INTO Trans (TransID, VoucherTypeID, VoucherID, VoucherNo, VoucherNoString, FinYear, VoucherDate,"
-        " Narration, Amount, CreatedByID, CreatedOn) VALUES"
-        " (2001, 2, 7, 7, 'PY/7', '24-25', '2024-08-03 00:00:00', 'Freight for July', 2500000.5, 1, '2024-08-03 16:05:00'),"
-        " (2002, 1, 3, 3, 'JV/3', '24-25', '2024-08-04 00:00:00', 'Rate difference', 0.5, 1, '2024-08-04 09:00:00')")));
-    QVERIFY(exec(QStringLiteral(
-        "INSERT INTO TransDetails (TransID, VoucherTypeID, DrCrID, AccountID, DebitAmount, CreditAmount) VALUES"
-        " (2001, 2, 1, 904, 2500000.5, 0), (2001, 2, 2, 905, 0, 2500000.5),"
-        " (2002, 1, 2, 901, 0, 0.5), (2002, 1, 1, 2, 0.5, 0), (2002, 1, 1, 903, 0, 0)")));
-}
-
-void TestInvoicePrint::init()
-{
-    clearSettings();
-    // A left margin that leaves the description column room for whole names, and a page's
-    // worth of rows for the documents below.
-    storeSetting("udLM", 400);
-    storeSetting("hsICount", 10);
-}
-
-void TestInvoicePrint::cleanup()
-{
-    QeCDlg::SetFileDialogDriver({});
-    QePrintEngine::SetPrintDialogDriver({});
-    ThisApp::ClearModalDrivers();
-    IsDevMode = false;
-    QFile::remove(QeServer::GetPictureFileName(202, 1, 0));
-    QFile::remove(QeServer::GetPictureFileName(202, 1, 1));
-}
-
-void TestInvoicePrint::windowLayout()
-{
-    frmPrint_InvFormat f;
-    QCOMPARE(f.objectName(), QStringLiteral("frmPrint_InvFormat"));
-    QCOMPARE(f.windowTitle(), QStringLiteral("Print"));
-    QCOMPARE(f.vp->objectName(), QStringLiteral("vp"));
-    struct Range { QSpinBox *box; int min, max, step; const char *caption; QLabel *cap; };
-    const QList<Range> ranges{{f.udLM, 200, 5000, 100, "Left Margin", f.lbLMCaption},
-                              {f.udTM, 100, 5000, 50, "Top Margin", f.lbTMCaption},
-                              {f.udPW, 5000, 15000, 100, "Page Width", f.lbPWCaption},
-                              {f.udCopies, 1, 10, 1, "No Of Copies", f.lbCopiesCaption}};
-    for (const Range &r : ranges) {
-        QCOMPARE(r.box->minimum(), r.min);
-        QCOMPARE(r.box->maximum(), r.max);
-        QCOMPARE(r.box->singleStep(), r.step);
-        QCOMPARE(r.cap->text(), QString::fromLatin1(r.caption));
-    }
-    QCOMPARE(f.udCopies->value(), 1);
-    QCOMPARE(f.lbCopies->text(), QStringLiteral("1"));
-    QCOMPARE(f.lbICountCaption->text(), QStringLiteral("Rows/Pg"));
-    QCOMPARE(f.hsICount->minimum(), 10);
-    QCOMPARE(f.hsICount->maximum(), 45);
-    QCOMPARE(f.hsICount->pageStep(), 4);
-    QCOMPARE(f.chkLetterHead->text(), QStringLiteral("Use Pre Printed Letter Head"));
-    QCOMPARE(f.chkHideHEader->text(), QStringLiteral("Hide Header Text"));
-    QVERIFY(!f.chkLetterHead->isChecked());
-    QVERIFY(!f.chkHideHEader->isChecked());
-    QCOMPARE(f.cmdRefresh->text(), QStringLiteral("&Refresh"));
-    QCOMPARE(f.cmdPrint->text(), QStringLiteral("&Print"));
-    QCOMPARE(f.cmdMailIt->text(), QStringLiteral("Mail It"));
-    QCOMPARE(f.cmdExportPDF->text(), QStringLiteral("Export PDF"));
-    QCOMPARE(f.cmdClose->text(), QStringLiteral("&Close"));
-    for (QPushButton *b : {f.cmdRefresh, f.cmdPrint, f.cmdMailIt, f.cmdExportPDF, f.cmdClose})
-        QCOMPARE(b->size(), QSize(185, 25));
-    // The value labels follow their controls.
-    f.udTM->setValue(750);
-    QCOMPARE(f.lbTM->text(), QStringLiteral("750"));
-    f.udCopies->setValue(3);
-    QCOMPARE(f.lbCopies->text(), QStringLiteral("3"));
-    f.hsICount->setValue(22);
-    QCOMPARE(f.lbICount->text(), QStringLiteral("22"));
-}
-
-void TestInvoicePrint::rememberedSettings()
-{
-    clearSettings();
-    {
-        // Nothing stored: the preview's own margins and page, and forty rows.
-        frmPrint_InvFormat f;
-        f.Connect_PrintInvFormat(SaleInState, 7);
-        QCOMPARE(f.udLM->value(), 1440);
-        QCOMPARE(f.udTM->value(), 1440);
-        QCOMPARE(f.udPW->value(), 11906);
-        QCOMPARE(f.hsICount->value(), 40);
-        QCOMPARE(f.lbLM->text(), QStringLiteral("1440"));
-        QCOMPARE(f.lbICount->text(), QStringLiteral("40"));
-        f.udLM->setValue(600);
-        f.udTM->setValue(900);
-        f.udPW->setValue(12000);
-        f.hsICount->setValue(25);
-        f.udCopies->setValue(4);
-        f.chkHideHEader->setChecked(true);
-        // Stored when the window closes, even with no print made.
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
-        f.cmdClose->click();
-        QVERIFY(!f.isVisible());
-    }
-    frmPrint_InvFormat g;
-    g.Connect_PrintInvFormat(SaleInState, 7);
-    QCOMPARE(g.udLM->value(), 600);
-    QCOMPARE(g.udTM->value(), 900);
-    QCOMPARE(g.udPW->value(), 12000);
-    QCOMPARE(g.hsICount->value(), 25);
-    // Copies and the two boxes start afresh.
-    QCOMPARE(g.udCopies->value(), 1);
-    QVERIFY(!g.chkHideHEader->isChecked());
-    // The remembered values shape the document: left margin and page width.
-    QCOMPARE(g.vp->MarginLeft(), 600.0);
-    QCOMPARE(g.vp->MarginTop(), 900.0);
-    QCOMPARE(g.vp->MarginBottom(), 900.0);
-    QCOMPARE(g.vp->MarginRight(), 400.0);
-    QCOMPARE(g.vp->PageWidth(), 12000.0);
-    QCOMPARE(g.PrintWidth, 12000 - 600 - 400);
-    QCOMPARE(rowOf(*g.vp, tItems, QStringLiteral("Net Amount")), 25 + 5);
-    // A stored value outside a control's range is brought into it.
-    clearSettings();
-    storeSetting("udLM", 99999);
-    storeSetting("hsICount", 3);
-    frmPrint_InvFormat h;
-    h.Connect_PrintInvFormat(SaleInState, 7);
-    QCOMPARE(h.udLM->value(), 5000);
-    QCOMPARE(h.hsICount->value(), 10);
-}
-
-void TestInvoicePrint::optionsWaitForRefresh()
-{
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(SaleInState, 7);
-    QCOMPARE(f.vp->MarginLeft(), 400.0);
-    f.udLM->setValue(1000);
-    f.hsICount->setValue(12);
-    f.udCopies->setValue(2);
-    QCOMPARE(f.vp->MarginLeft(), 400.0);
-    QCOMPARE(f.vp->PageCount(), 1);
-    QCOMPARE(rowOf(*f.vp, tItems, QStringLiteral("Net Amount")), 15);
-    f.cmdRefresh->click();
-    QCOMPARE(f.vp->MarginLeft(), 1000.0);
-    QCOMPARE(f.vp->PageCount(), 2);
-    QCOMPARE(rowOf(*f.vp, tItems, QStringLiteral("Net Amount")), 17);
-    // The two boxes rebuild at once.
-    f.chkLetterHead->setChecked(true);
-    QCOMPARE(f.vp->MarginTop(), 2800.0);
-    QCOMPARE(f.vp->MarginBottom(), 1000.0);
-    f.chkLetterHead->setChecked(false);
-    QCOMPARE(f.vp->MarginTop(), 1440.0);
-}
-
-void TestInvoicePrint::invoiceCells_data()
+void TestInvoicePrintDocument::invoiceCells_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("table");
@@ -653,7 +211,7 @@ void TestInvoicePrint::invoiceCells_data()
     QTest::newRow("issued at: time only") << int(SaleInState) << int(tCreated) << 1 << 2 << "Issued At : 10:35";
 }
 
-void TestInvoicePrint::invoiceCells()
+void TestInvoicePrintDocument::invoiceCells()
 {
     QFETCH(int, id);
     QFETCH(int, table);
@@ -671,7 +229,7 @@ void TestInvoicePrint::invoiceCells()
              collapse(text));
 }
 
-void TestInvoicePrint::rowsPerPage_data()
+void TestInvoicePrintDocument::rowsPerPage_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("rowsPerPage");
@@ -682,7 +240,7 @@ void TestInvoicePrint::rowsPerPage_data()
     QTest::newRow("60 lines, 45 rows: 65 rows") << int(LongSale) << 45 << 65;
 }
 
-void TestInvoicePrint::rowsPerPage()
+void TestInvoicePrintDocument::rowsPerPage()
 {
     QFETCH(int, id);
     QFETCH(int, rowsPerPage);
@@ -699,7 +257,7 @@ void TestInvoicePrint::rowsPerPage()
     QVERIFY(!cell(*f.vp, tItems, lines + 1, 2).isEmpty());
 }
 
-void TestInvoicePrint::descriptionColumnWidth()
+void TestInvoicePrintDocument::descriptionColumnWidth()
 {
     // Column widths of the item table from its column lines; left to right, as a ratio of the
     // widths the table was given when it is scaled to the page.
@@ -747,7 +305,7 @@ void TestInvoicePrint::descriptionColumnWidth()
     QCOMPARE(rowOf(*f.vp, tItems, QStringLiteral("Net Amount")), 15);
 }
 
-void TestInvoicePrint::manyLinesRunOverPages()
+void TestInvoicePrintDocument::manyLinesRunOverPages()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
@@ -776,7 +334,7 @@ void TestInvoicePrint::manyLinesRunOverPages()
     }
 }
 
-void TestInvoicePrint::longRemarksRunOverPages_data()
+void TestInvoicePrintDocument::longRemarksRunOverPages_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("type");
@@ -791,7 +349,7 @@ void TestInvoicePrint::longRemarksRunOverPages_data()
         << QStringLiteral("UPDATE Trans SET Narration = 'Freight for July' WHERE TransID = 2001") << 200000;
 }
 
-void TestInvoicePrint::longRemarksRunOverPages()
+void TestInvoicePrintDocument::longRemarksRunOverPages()
 {
     // A remark or narration longer than a page goes on over the next pages: every word of it is
     // on paper, in order, nothing below the bottom margin, and the document ends as it always does.
@@ -822,7 +380,7 @@ void TestInvoicePrint::longRemarksRunOverPages()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
-void TestInvoicePrint::pageHoldsRowsPerPage_data()
+void TestInvoicePrintDocument::pageHoldsRowsPerPage_data()
 {
     QTest::addColumn<int>("rowsPerPage");      // 0: nothing stored, the default of 40
     QTest::addColumn<int>("copies");
@@ -835,7 +393,7 @@ void TestInvoicePrint::pageHoldsRowsPerPage_data()
     QTest::newRow("two copies, a page each") << 40 << 2 << false << false;
 }
 
-void TestInvoicePrint::pageHoldsRowsPerPage()
+void TestInvoicePrintDocument::pageHoldsRowsPerPage()
 {
     // An invoice of no more lines than Rows/Pg is one page: its empty rows fill the page, and
     // the totals, amount in words and signature stand below them on it.
@@ -879,7 +437,7 @@ void TestInvoicePrint::pageHoldsRowsPerPage()
             QVERIFY2(page.contains(QString::fromLatin1(t)), t);
 }
 
-void TestInvoicePrint::moreLinesThanRowsRunOn()
+void TestInvoicePrintDocument::moreLinesThanRowsRunOn()
 {
     // One line more than Rows/Pg: no empty rows, and the table runs on to a second page.
     clearSettings();
@@ -907,7 +465,7 @@ void TestInvoicePrint::moreLinesThanRowsRunOn()
     }
 }
 
-void TestInvoicePrint::documentsFitThePaper_data()
+void TestInvoicePrintDocument::documentsFitThePaper_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("type");
@@ -931,7 +489,7 @@ void TestInvoicePrint::documentsFitThePaper_data()
     QTest::newRow("payment on narrow paper") << int(Payment) << 2 << 5000 << 5000 << payment;
 }
 
-void TestInvoicePrint::documentsFitThePaper()
+void TestInvoicePrintDocument::documentsFitThePaper()
 {
     QFETCH(int, id);
     QFETCH(int, type);
@@ -974,7 +532,7 @@ void TestInvoicePrint::documentsFitThePaper()
     for (const QString &w : whole) QVERIFY2(standsWhole(text, w), qPrintable(w + QStringLiteral("\n") + text));
 }
 
-void TestInvoicePrint::figuresWhole_data()
+void TestInvoicePrintDocument::figuresWhole_data()
 {
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("twice");
@@ -990,7 +548,7 @@ void TestInvoicePrint::figuresWhole_data()
     }
 }
 
-void TestInvoicePrint::figuresWhole()
+void TestInvoicePrintDocument::figuresWhole()
 {
     // At the widths the document gives its columns (left margin 1440 on A4), every amount stands
     // whole on one line of its cell, in a smaller size where its column is too narrow for it.
@@ -1041,7 +599,7 @@ void TestInvoicePrint::figuresWhole()
     QVERIFY(pages.first().count(figure) >= 10);
 }
 
-void TestInvoicePrint::figuresReadableOnPaper_data()
+void TestInvoicePrintDocument::figuresReadableOnPaper_data()
 {
     QTest::addColumn<int>("leftMargin");
     QTest::addColumn<bool>("interstate");
@@ -1053,7 +611,7 @@ void TestInvoicePrint::figuresReadableOnPaper_data()
     }
 }
 
-void TestInvoicePrint::figuresReadableOnPaper()
+void TestInvoicePrintDocument::figuresReadableOnPaper()
 {
     // Twelve-digit figures in every figure column of the invoice: on paper every one of them is
     // printed at 7 points or more. The other columns give up the room; the description wraps,
@@ -1118,7 +676,7 @@ void TestInvoicePrint::figuresReadableOnPaper()
     QVERIFY(descriptionLines > 1);
 }
 
-void TestInvoicePrint::invoiceWithoutLines()
+void TestInvoicePrintDocument::invoiceWithoutLines()
 {
     ScriptedBoxes boxes;
     frmPrint_InvFormat f;
@@ -1132,7 +690,7 @@ void TestInvoicePrint::invoiceWithoutLines()
     QVERIFY(cell(*f.vp, tItems + 1, 1, 1).startsWith(QStringLiteral("Created By :")));
 }
 
-void TestInvoicePrint::invoiceNotFound()
+void TestInvoicePrintDocument::invoiceNotFound()
 {
     ScriptedBoxes boxes;
     frmPrint_InvFormat f;
@@ -1144,7 +702,7 @@ void TestInvoicePrint::invoiceNotFound()
     QVERIFY(cell(*f.vp, tItems, 1, 2).startsWith(QStringLiteral("For,")));
 }
 
-void TestInvoicePrint::invoicePdf_data()
+void TestInvoicePrintDocument::invoicePdf_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("present");
@@ -1178,7 +736,7 @@ void TestInvoicePrint::invoicePdf_data()
         << QStringList{"Kaveri Sarees"};
 }
 
-void TestInvoicePrint::invoicePdf()
+void TestInvoicePrintDocument::invoicePdf()
 {
     QFETCH(int, id);
     QFETCH(QStringList, present);
@@ -1205,100 +763,7 @@ void TestInvoicePrint::invoicePdf()
     if (id == CashSale) QCOMPARE(text.count(QStringLiteral("Mobile :9822000001")), 1);
 }
 
-void TestInvoicePrint::voucherCells_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<int>("table");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("letter block") << int(Payment) << int(tBlock) << 1 << 1 << "Shree Ganesh Traders";
-    QTest::newRow("type") << int(Payment) << int(vTitle) << 1 << 1 << "Payment";
-    QTest::newRow("number") << int(Payment) << int(vTitle) << 2 << 1 << "No : PY/7";
-    QTest::newRow("date") << int(Payment) << int(vTitle) << 2 << 2 << "Dated : 03/08/2024";
-    QTest::newRow("heading account") << int(Payment) << int(vLines) << 1 << 1 << "Account";
-    QTest::newRow("heading debit") << int(Payment) << int(vLines) << 1 << 2 << "Debit";
-    QTest::newRow("heading credit") << int(Payment) << int(vLines) << 1 << 3 << "Credit";
-    QTest::newRow("debit line account") << int(Payment) << int(vLines) << 2 << 1 << "Speed Roadways";
-    QTest::newRow("debit line amount") << int(Payment) << int(vLines) << 2 << 2 << "2500000.50";
-    QTest::newRow("debit line no credit") << int(Payment) << int(vLines) << 2 << 3 << "";
-    QTest::newRow("credit line account") << int(Payment) << int(vLines) << 3 << 1 << "HDFC Bank";
-    QTest::newRow("credit line no debit") << int(Payment) << int(vLines) << 3 << 2 << "";
-    QTest::newRow("credit line amount") << int(Payment) << int(vLines) << 3 << 3 << "2500000.50";
-    QTest::newRow("words, international") << int(Payment) << int(vWords) << 1 << 1
-                                          << "Amount In Words : Two Million Five Hundred Thousand and Fifty Only";
-    QTest::newRow("narration") << int(Payment) << int(vWords) << 4 << 1 << "Remarks : Freight for July";
-    QTest::newRow("signature company") << int(Payment) << int(vSign) << 1 << 2 << "For,Shree Ganesh Traders";
-    QTest::newRow("signatory") << int(Payment) << int(vSign) << 2 << 2 << "Authorised Signatory";
-    QTest::newRow("created by") << int(Payment) << int(vCreated) << 1 << 1 << "Created By :Admin";
-    QTest::newRow("issued at") << int(Payment) << int(vCreated) << 1 << 2 << "Issued At : 16:05";
-    QTest::newRow("journal type") << int(Journal) << int(vTitle) << 1 << 1 << "Journal";
-    QTest::newRow("journal lines in entered order") << int(Journal) << int(vLines) << 2 << 1 << "Kaveri Sarees";
-    QTest::newRow("half a rupee") << int(Journal) << int(vLines) << 2 << 3 << ".50";
-    QTest::newRow("second line") << int(Journal) << int(vLines) << 3 << 1 << "Sales";
-    QTest::newRow("zero amount empty") << int(Journal) << int(vLines) << 4 << 2 << "";
-    QTest::newRow("small words") << int(Journal) << int(vWords) << 1 << 1 << "Amount In Words : and Fifty Only";
-}
-
-void TestInvoicePrint::voucherCells()
-{
-    QFETCH(int, id);
-    QFETCH(int, table);
-    QFETCH(int, row);
-    QFETCH(int, col);
-    QFETCH(QString, text);
-    const int type = cSQL->GetValue_Long(QStringLiteral("Select VoucherTypeID From Trans Where TransID=") +
-                                         QString::number(id));
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(id, type);
-    QCOMPARE(collapse(cell(*f.vp, table, row, col)).trimmed(), text);
-    // Mail It has nothing to send for a voucher.
-    QVERIFY(f.MailFile.isEmpty());
-}
-
-void TestInvoicePrint::voucherNotFound()
-{
-    ScriptedBoxes boxes;
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(99999, 3);
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("No Such Transaction Found")});
-    QCOMPARE(boxes.calls.first().style & 0x7, int(vb::vbOKOnly));
-    QCOMPARE(f.vp->PageCount(), 1);
-    QCOMPARE(textCount(*f.vp), 0);
-}
-
-void TestInvoicePrint::typesWithoutDocument()
-{
-    for (int type : {0, 4, 5, 13, 51, 52}) {
-        ScriptedBoxes boxes;
-        frmPrint_InvFormat f;
-        f.udCopies->setValue(3);
-        f.Connect_PrintInvFormat(SaleInState, type);
-        QCOMPARE(f.vp->PageCount(), 3);
-        QCOMPARE(textCount(*f.vp), 0);
-        QVERIFY(boxes.calls.isEmpty());
-    }
-}
-
-void TestInvoicePrint::copiesStartNewPages()
-{
-    for (int id : {int(SaleInState), int(Payment)}) {
-        frmPrint_InvFormat f;
-        f.udCopies->setValue(3);
-        const int type = id == Payment ? 2 : 7;
-        f.Connect_PrintInvFormat(id, type);
-        QCOMPARE(f.vp->PageCount(), 3);
-        const QString mark = id == Payment ? QStringLiteral("No : PY/7") : QStringLiteral("Inv No :SL/1001");
-        for (int p = 1; p <= 3; ++p) {
-            const QStringList texts = f.vp->PageTexts(p);
-            QCOMPARE(texts.count(mark), 1);
-            QCOMPARE(texts.first(), QStringLiteral("Shree Ganesh Traders"));
-            QVERIFY(texts.contains(QStringLiteral("Authorised Signatory")));
-        }
-    }
-}
-
-void TestInvoicePrint::letterHeadPictures_data()
+void TestInvoicePrintDocument::letterHeadPictures_data()
 {
     QTest::addColumn<bool>("header");
     QTest::addColumn<bool>("footer");
@@ -1307,7 +772,7 @@ void TestInvoicePrint::letterHeadPictures_data()
     QTest::newRow("none stored") << false << false;
 }
 
-void TestInvoicePrint::letterHeadPictures()
+void TestInvoicePrintDocument::letterHeadPictures()
 {
     QFETCH(bool, header);
     QFETCH(bool, footer);
@@ -1353,7 +818,7 @@ void TestInvoicePrint::letterHeadPictures()
     QVERIFY(!pdfPages(path).first().contains(QStringLiteral("Shree Ganesh Traders")));
 }
 
-void TestInvoicePrint::hideHeaderText()
+void TestInvoicePrintDocument::hideHeaderText()
 {
     frmPrint_InvFormat f;
     f.Connect_PrintInvFormat(SaleInState, 7);
@@ -1370,237 +835,6 @@ void TestInvoicePrint::hideHeaderText()
     QVERIFY(cellTexts(*f.vp, 1, tParty - 1, 1, 2).front()->rect.top() < hiddenTop);
 }
 
-void TestInvoicePrint::printDialog()
-{
-    QTemporaryDir dir;
-    frmPrint_InvFormat f;
-    f.udCopies->setValue(2);
-    f.Connect_PrintInvFormat(SaleInState, 7);
-    ScriptedBoxes boxes;
-    int asked = 0;
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
-    f.cmdPrint->click();
-    QCOMPARE(asked, 1);
-    QVERIFY(boxes.calls.isEmpty());
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-
-    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
-    int copies = 0;
-    printInto(path, &copies);
-    f.cmdPrint->click();
-    QVERIFY(boxes.calls.isEmpty());
-    // The copies are in the document already; the printer makes one of it.
-    QCOMPARE(copies, 1);
-    const QStringList pages = pdfPages(path);
-    QCOMPARE(pages.size(), 2);
-    for (const QString &p : pages) QVERIFY(p.contains(QStringLiteral("Kaveri Sarees")));
-}
-
-void TestInvoicePrint::exportPdfDialog()
-{
-    QTemporaryDir dir;
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(Payment, 2);
-    ScriptedBoxes boxes;
-    // Cancelled: nothing.
-    QString title;
-    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
-        title = d.windowTitle();
-        return false;
-    });
-    f.cmdExportPDF->click();
-    QCOMPARE(title, QStringLiteral("Select PDF File"));
-    QVERIFY(boxes.calls.isEmpty());
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    // Written.
-    const QString path = dir.filePath(QStringLiteral("payment.pdf"));
-    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
-        d.selectFile(path);
-        return true;
-    });
-    f.cmdExportPDF->click();
-    QVERIFY(boxes.calls.isEmpty());
-    const QString text = collapse(pdfPages(path).join(QStringLiteral("\n")));
-    for (const char *s : {"Payment", "No : PY/7", "Dated : 03/08/2024", "Speed Roadways", "HDFC Bank", "2500000.50",
-                          "Amount In Words : Two Million Five Hundred Thousand and Fifty Only",
-                          "Remarks : Freight for July", "Created By :Admin"})
-        QVERIFY2(text.contains(QString::fromUtf8(s)), s);
-    // A file that cannot be written is reported, not passed over.
-    const QString bad = dir.filePath(QStringLiteral("no-such-folder/payment.pdf"));
-    QeCDlg::SetFileDialogDriver([&](QFileDialog &d) {
-        d.selectFile(bad);
-        return true;
-    });
-    f.cmdExportPDF->click();
-    QCOMPARE(boxes.calls.size(), 1);
-    QVERIFY(boxes.prompts().first().startsWith(QStringLiteral("The PDF file could not be written.")));
-    QVERIFY(!QFileInfo::exists(bad));
-}
-
-void TestInvoicePrint::mailIt_data()
-{
-    QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("to");
-    QTest::newRow("party's address") << int(SaleInState) << "kaveri@textiles.in";
-    QTest::newRow("cash party's address") << int(CashSale) << "ramesh@mail.in";
-    QTest::newRow("party without address") << int(PurchaseWithBill) << "";
-}
-
-void TestInvoicePrint::mailIt()
-{
-    QFETCH(int, id);
-    QFETCH(QString, to);
-    const int type = cSQL->GetValue_Long(QStringLiteral("Select VoucherTypeID From Vouchers Where VoucherID=") +
-                                         QString::number(id));
-    auto window = std::make_unique<frmPrint_InvFormat>();
-    frmPrint_InvFormat &f = *window;
-    f.Connect_PrintInvFormat(id, type);
-    QVERIFY(!f.MailFile.isEmpty());
-    QString attachment, sendTo, subject, body, firstPage, folder;
-    bool privateFolder = false;
-    ThisApp::PushModalDriver([&](QDialog *d) {
-        auto *m = qobject_cast<frmMailIt *>(d);
-        QVERIFY(m);
-        attachment = m->AttachmentFile();
-        sendTo = m->txtsendTo->text();
-        subject = m->txtSubject->text();
-        body = m->txtBody->toPlainText();
-        const QStringList pages = pdfPagesReadHere(attachment);
-        firstPage = pages.value(0);
-        const QFileInfo named(QFileInfo(attachment).absolutePath());
-        folder = named.canonicalFilePath();
-        privateFolder = named.permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                                QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
-        m->close();
-    });
-    f.cmdMailIt->click();
-    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
-    QCOMPARE(QFileInfo(attachment).fileName(), QStringLiteral("ov_invoice.pdf"));
-    // Never a fixed name in a shared folder: a folder of its own, only for this user.
-    QVERIFY(QFileInfo(attachment).absolutePath() + QLatin1Char('/') != AppFolder);
-    QVERIFY(privateFolder);
-    QVERIFY(firstPage.contains(QStringLiteral("Our Statutory Information.")));
-    QCOMPARE(sendTo, to);
-    QCOMPARE(subject, QStringLiteral("From Shree Ganesh Traders"));
-    QCOMPARE(body, QStringLiteral("Dear Sir \nPlease find the attached \n\n\nRegards\n Team ,Shree Ganesh Traders"));
-    // Deleted when the mail window closes, though nothing was sent.
-    QVERIFY(!QFileInfo::exists(attachment));
-    // The program's own working folder (one a killed run left is removed by the next), gone
-    // with the print window.
-    QVERIFY2(QFileInfo(folder).fileName().startsWith(QStringLiteral("Ornivex-")), qPrintable(folder));
-    QVERIFY(QFileInfo::exists(folder));
-    window.reset();
-    QVERIFY(!QFileInfo::exists(folder));
-}
-
-void TestInvoicePrint::mailPdfStaysInItsFolder_data()
-{
-    QTest::addColumn<bool>("whileMailing");  // else before the PDF is written
-    QTest::newRow("moved before the PDF is written") << false;
-    QTest::newRow("moved while the mail window is open") << true;
-}
-
-// The temporary folder is a group's (setgid, no sticky bit), and another member renames the
-// window's working folder and puts a link to a folder of the user's in its place. The PDF is
-// written, mailed and removed in the working folder all the same, and the user's own file of
-// that name stays as it was.
-void TestInvoicePrint::mailPdfStaysInItsFolder()
-{
-    QFETCH(bool, whileMailing);
-    const GroupTempFolder folders(QStringLiteral("ov_invoice.pdf"));
-    QVERIFY(folders.ready());
-
-    auto window = std::make_unique<frmPrint_InvFormat>();
-    window->Connect_PrintInvFormat(SaleInState, 7);
-    if (!whileMailing) QVERIFY(folders.moveWorkFolderToHome());
-    QString firstPage;
-    bool inWorkFolder = false;
-    ThisApp::PushModalDriver([&](QDialog *d) {
-        auto *m = qobject_cast<frmMailIt *>(d);
-        QVERIFY(m);
-        if (whileMailing) QVERIFY(folders.moveWorkFolderToHome());
-        firstPage = pdfPagesReadHere(m->AttachmentFile()).value(0);
-        inWorkFolder = folders.pdfInMovedFolder();
-        m->close();
-    });
-    ScriptedBoxes boxes;
-    window->cmdMailIt->click();
-    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
-    QVERIFY(boxes.calls.isEmpty());
-    // The user's own file is as it was; the PDF was written, read and removed in the working folder.
-    QCOMPARE(folders.homeChanged(), QString());
-    QVERIFY(firstPage.contains(QStringLiteral("Our Statutory Information.")));
-    QVERIFY(inWorkFolder);
-    QVERIFY(!folders.pdfInMovedFolder());
-}
-
-void TestInvoicePrint::mailItWithoutInvoiceDoesNothing()
-{
-    for (int type : {2, 51}) {
-        frmPrint_InvFormat f;
-        f.Connect_PrintInvFormat(Payment, type);
-        bool opened = false;
-        ThisApp::PushModalDriver([&](QDialog *d) {
-            opened = true;
-            d->close();
-        });
-        ScriptedBoxes boxes;
-        f.cmdMailIt->click();
-        QVERIFY(!opened);
-        QVERIFY(boxes.calls.isEmpty());
-        ThisApp::ClearModalDrivers();
-    }
-}
-
-void TestInvoicePrint::openerShowsModalWindow()
-{
-    QString title;
-    bool modal = false;
-    QString party;
-    ThisApp::PushModalDriver([&](QDialog *d) {
-        auto *f = qobject_cast<frmPrint_InvFormat *>(d);
-        QVERIFY(f);
-        modal = f->isModal();
-        title = f->windowTitle();
-        party = cell(*f->vp, tParty, 1, 1);
-        f->udTM->setValue(650);
-        f->close();
-    });
-    ThisApp::OpenInvoicePrint(SaleInState, 7);
-    QCOMPARE(ThisApp::PendingModalDrivers(), 0);
-    QVERIFY(modal);
-    QCOMPARE(title, QStringLiteral("Print"));
-    QCOMPARE(party, QStringLiteral("Party :\nKaveri Sarees"));
-    QCOMPARE(vb::GetSetting(vb::AppName(), QStringLiteral("udTM"), QStringLiteral("frmPrint_InvFormat")),
-             QStringLiteral("650"));
-}
-
-void TestInvoicePrint::devModeCaption()
-{
-    IsDevMode = true;
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(SaleInState, 7);
-    QCOMPARE(f.windowTitle(), QStringLiteral("1001"));
-}
-
-void TestInvoicePrint::offeredOperations()
-{
-    frmPrint_InvFormat f;
-    f.Connect_PrintInvFormat(SaleInState, 7);
-    QCOMPARE(f.GetItemQtyByUnit(TwoUnits, 901), QStringLiteral("1.5 Box + 2 Pcs"));
-    QCOMPARE(f.GetItemQtyByUnit(SaleInState, 901), QString());
-    f.vp->StartDoc();
-    f.PrintBankDetails(1);
-    f.PrintThreeTexts(QStringLiteral("left"), QStringLiteral("middle"), QStringLiteral("right"));
-    f.vp->EndDoc();
-    QCOMPARE(cell(*f.vp, 1, 1, 1), QStringLiteral("Bank of Baroda, Acc No :30012345678, IFSC : SBIN0000454"));
-    QCOMPARE(cell(*f.vp, 2, 1, 1), QStringLiteral("left"));
-    QCOMPARE(cell(*f.vp, 2, 1, 3), QStringLiteral("right"));
-    const auto three = ops(*f.vp, 1, Op::Text);
-    // Left, right and right: the horizontal part of codes 3, 8 and 5.
-    for (const Op *op : three)
-        if (op->table == 2) QCOMPARE(int(op->align), op->col == 1 ? 0 : 2);
-}
-
-QTEST_MAIN(TestInvoicePrint)
-#include "tst_invoiceprint.moc"
+QTEST_MAIN(TestInvoicePrintDocument)
+#include "tst_invoiceprintdocument.moc"
+#include "moc_InvoicePrintFixture.cpp"

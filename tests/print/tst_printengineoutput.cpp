@@ -1,0 +1,453 @@
+// The print engine's outputs read back with pdftotext: the PDF with its texts, page size, file mode
+// and failures, the print dialog's Cancel, printing to a PDF printer or a file through the safe
+// write, a document laid out again on the paper the dialog chose, and the preview control.
+#include "platform/QeSafeWrite.h"
+#include "platform/print/QeVSPrinter.h"
+#include "platform/print/QePrintEngine.h"
+
+#include "PrintEngineFixture.h"
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace printtest;
+
+class TestPrintEngineOutput : public PrintEngineFixture {
+    Q_OBJECT
+private slots:
+    void pdfHasTextsOnTheirPages();
+    void pdfPageSizeFollowsOrientation();
+    void pdfKeepsUserFileMode_data();
+    void pdfKeepsUserFileMode();
+    void pdfFailuresReported_data();
+    void pdfFailuresReported();
+    void printDialogCancelHonoured();
+    void printToPdfPrinter();
+    void printToFileThroughTheSafeWrite();
+    void printDialogPaperLaysTheDocumentOutAgain_data();
+    void printDialogPaperLaysTheDocumentOutAgain();
+    void printDialogPaperFitsADocumentWithoutBuilder();
+    void previewControl();
+};
+
+void TestPrintEngineOutput::pdfHasTextsOnTheirPages()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Calibri"));
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("First page text"));
+    e.Paragraph(QStringLiteral("Station Fifty official office"));   // words Calibri would join into ligatures
+    e.NewPage();
+    fixedTable(e, 60, 400, 1);
+    e.NewPage();
+    e.setFontName(QStringLiteral("Courier New"));
+    e.Paragraph(QStringLiteral("Closing page"));
+    e.setFooter(QStringLiteral("|Page %d of %t|"));
+    e.EndDoc();
+    QString why;
+    QVERIFY2(e.ExportPDF(path, &why), qPrintable(why));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), e.PageCount());
+    QVERIFY(pages[0].contains(QStringLiteral("First page text")));
+    QVERIFY2(pages[0].contains(QStringLiteral("Station Fifty official office")), qPrintable(pages[0]));
+    QVERIFY(pages[1].contains(QStringLiteral("Head1")));
+    QVERIFY(pages[1].contains(QStringLiteral("r2c1")));
+    QVERIFY(pages[2].contains(QStringLiteral("Head1")));      // the header again
+    QVERIFY(pages.last().contains(QStringLiteral("Closing page")));
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY(pages[p].contains(QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages.size())));
+    // Cells of one row stand on one line of the page.
+    bool sameLine = false;
+    for (const QString &line : pages[1].split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral("r5c1")) && line.contains(QStringLiteral("r5c2"))) sameLine = true;
+    QVERIFY(sameLine);
+}
+
+void TestPrintEngineOutput::pdfPageSizeFollowsOrientation()
+{
+    QTemporaryDir dir;
+    QePrintEngine e;
+    e.setOrientation(1);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Landscape"));
+    e.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("wide.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const QSizeF s = pdfPageSize(path);
+    QVERIFY2(std::abs(s.width() - 841.9) < 1.0 && std::abs(s.height() - 595.3) < 1.0,
+             qPrintable(QStringLiteral("%1 x %2").arg(s.width()).arg(s.height())));
+}
+
+void TestPrintEngineOutput::pdfKeepsUserFileMode_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("umask 022") << 0022 << 0644;
+    QTest::newRow("umask 077") << 0077 << 0600;
+    QTest::newRow("umask 000") << 0000 << 0666;
+}
+
+// A PDF the user saves is the user's document: it gets the mode the user's umask gives.
+void TestPrintEngineOutput::pdfKeepsUserFileMode()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    QTemporaryDir dir;
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Mode"));
+    e.EndDoc();
+    const QString path = dir.filePath(QStringLiteral("mode.pdf"));
+    bool ok = false;
+    withUmask(umask, [&] { ok = e.ExportPDF(path); });
+    QVERIFY(ok);
+    QCOMPARE(fileMode(path), mode);
+    QVERIFY(pdfPages(path).value(0).contains(QStringLiteral("Mode")));
+}
+
+void TestPrintEngineOutput::pdfFailuresReported_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a file where a folder should be") << "file-as-folder";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("empty name") << "empty";
+}
+
+void TestPrintEngineOutput::pdfFailuresReported()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("plain.txt")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("x");
+    blocker.close();
+    QString path;
+    if (kind == QStringLiteral("missing")) path = dir.filePath(QStringLiteral("no/such/folder/out.pdf"));
+    else if (kind == QStringLiteral("file-as-folder")) path = dir.filePath(QStringLiteral("plain.txt/out.pdf"));
+    else if (kind == QStringLiteral("folder")) { QDir(dir.path()).mkdir(QStringLiteral("out.pdf")); path = dir.filePath(QStringLiteral("out.pdf")); }
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Nothing reaches the disk"));
+    e.EndDoc();
+    QString why;
+    QVERIFY(!e.ExportPDF(path, &why));
+    QVERIFY(!why.isEmpty());
+    // Nothing half-written is left behind.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QCOMPARE(left, QStringList{QStringLiteral("plain.txt")});
+}
+
+void TestPrintEngineOutput::printDialogCancelHonoured()
+{
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Not printed"));
+    e.EndDoc();
+    int asked = 0;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &, int) { ++asked; return false; });
+    QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prCancelled);
+    QCOMPARE(asked, 1);
+}
+
+void TestPrintEngineOutput::printToPdfPrinter()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Printed page one"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page two"));
+    e.EndDoc();
+    int copiesSeen = 0;
+    printInto(path, &copiesSeen);
+    QCOMPARE(e.PrintDoc(nullptr, 2, QStringLiteral("Test")), QePrintEngine::prPrinted);
+    QCOMPARE(copiesSeen, 2);
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 4);
+    QVERIFY(pages[0].contains(QStringLiteral("Printed page one")));
+    QVERIFY(pages[1].contains(QStringLiteral("Printed page two")));
+    QVERIFY(pages[2].contains(QStringLiteral("Printed page one")));
+
+    // A printer that cannot start is a failure, not a success.
+    printInto(dir.filePath(QStringLiteral("no/such/folder/x.pdf")));
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QString(), &why), QePrintEngine::prFailed);
+    QVERIFY(!why.isEmpty());
+}
+
+// A file the print dialog names is made by the program and lands as every file it writes: a
+// link at the name in a folder others may write in (the user's own link, moved there by another
+// member) is refused with the link named, and the file it leads to stays as it was; a plain name
+// gets a whole PDF of the chosen pages, and an older file there stays as it was when the new one
+// cannot be put in its place.
+void TestPrintEngineOutput::printToFileThroughTheSafeWrite()
+{
+    QTemporaryDir dir;
+    QDir base(dir.path());
+    QVERIFY(base.mkdir(QStringLiteral("group")) && base.mkdir(QStringLiteral("private")));
+    const QString secret = base.filePath(QStringLiteral("private/secret.txt"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("PRIVATE") == 7);
+    }
+    QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
+    const QString link = base.filePath(QStringLiteral("group/list.pdf"));
+    QVERIFY(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()) == 0);
+    QVERIFY(::chmod(QFile::encodeName(base.filePath(QStringLiteral("group"))).constData(), 02775) == 0);
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Printed page one"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page two"));
+    e.EndDoc();
+
+    printInto(link);
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prFailed);
+    QCOMPARE(why, link + QStringLiteral(" is a link in a folder where others may put or move links; such a link is "
+                                        "not followed"));
+    QFile kept(secret);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("PRIVATE"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                    | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("list.pdf")});
+
+    // A plain name: a whole PDF of the pages the dialog chose, as often as it asked.
+    const QString path = base.filePath(QStringLiteral("group/printed.pdf"));
+    QePrintEngine::SetPrintDialogDriver([&path](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setFromTo(2, 2);
+        p.setCopyCount(2);
+        return true;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prPrinted);
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 2);
+    for (const QString &page : pages) {
+        QVERIFY(page.contains(QStringLiteral("Printed page two")));
+        QVERIFY(!page.contains(QStringLiteral("Printed page one")));
+    }
+
+    // The new file cannot be synced: the older one stays whole, and no part of the new is left.
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    const QByteArray before = older.readAll();
+    older.close();
+    QeSafeWrite::SetSyncCall([](QeSafeWrite::Sync, int) {
+        errno = EIO;
+        return -1;
+    });
+    const auto unhook = qScopeGuard([] { QeSafeWrite::SetSyncCall({}); });
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("List"), &why), QePrintEngine::prFailed);
+    // The reason names the file it could not write.
+    QCOMPARE(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EIO)));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), before);
+    QCOMPARE(QDir(base.filePath(QStringLiteral("group"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                    | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("list.pdf"), QStringLiteral("printed.pdf")}));
+}
+
+namespace {
+
+// A document of 80 numbered rows in a table across the printable width, its three columns
+// sharing it, with "Sheet <page>" at the top of every page from the page event.
+void numberedRowsDocument(QePrintEngine &e)
+{
+    e.setMarginLeft(700);
+    e.setMarginRight(700);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Rows of the month"));
+    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(81);
+    e.setTableHeaderRows(1);
+    e.setTableBorder(QePrintEngine::tbAll);
+    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
+    e.setCellText(1, 1, QStringLiteral("Row"));
+    e.setCellText(1, 2, QStringLiteral("Narration"));
+    e.setCellText(1, 3, QStringLiteral("Last"));
+    for (int r = 2; r <= 81; ++r) {
+        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
+        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+    }
+    e.EndTable();
+    e.EndDoc();
+}
+
+// The first page of a PDF that is not of the paper's size (points, as oriented) or shows a word
+// off that paper, described; empty when every page is that paper with all its words on it.
+QString offPaper(const std::vector<PdfPage> &pages, const QSizeF &paperPoints)
+{
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const QSizeF size = pages[p].size / 20.0;
+        if (std::abs(size.width() - paperPoints.width()) > 1 || std::abs(size.height() - paperPoints.height()) > 1)
+            return QStringLiteral("page %1 is %2 x %3 pt").arg(p + 1).arg(size.width()).arg(size.height());
+        for (const PdfWord &w : pages[p].words)
+            if (w.box.left() < 0 || w.box.top() < 0 || w.box.right() > pages[p].size.width()
+                || w.box.bottom() > pages[p].size.height())
+                return QStringLiteral("page %1: \"%2\" off the paper").arg(p + 1).arg(w.text);
+    }
+    return QString();
+}
+
+} // namespace
+
+// A document built through BuildDoc, printed on the paper or in the orientation the print
+// dialog chooses, is laid out again for it as a document built there: every page on that
+// paper, every row and its last column on some page, and the page event on every page. The
+// preview keeps its own pages.
+void TestPrintEngineOutput::printDialogPaperLaysTheDocumentOutAgain_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("A4 landscape") << int(QPageSize::A4) << true;
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+}
+
+void TestPrintEngineOutput::printDialogPaperLaysTheDocumentOutAgain()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    auto sheetNumbers = [](QePrintEngine &e, int page) {
+        e.TextBox(QStringLiteral("Sheet %1").arg(page), e.MarginLeft(), 200, 3000, 300);
+    };
+    QePrintEngine e;
+    e.addPageHandler(sheetNumbers);
+    e.BuildDoc(numberedRowsDocument);
+    const int previewPages = e.PageCount();
+    const QSizeF previewPaper(e.PageWidth(), e.PageHeight());
+
+    // The same document as it is built on that paper.
+    QePrintEngine there;
+    there.addPageHandler(sheetNumbers);
+    there.setPaperSize(QPageSize::PageSizeId(paper));
+    there.setOrientation(landscape ? 1 : 0);
+    numberedRowsDocument(there);
+
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return true;
+    });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
+    const std::vector<PdfPage> pages = pdfWords(path);
+    const QSizeF points = QPageSize(QPageSize::PageSizeId(paper)).size(QPageSize::Point);
+    QCOMPARE(int(pages.size()), there.PageCount());
+    const QString off = offPaper(pages, landscape ? points.transposed() : points);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    const QStringList texts = pdfPages(path);
+    for (int p = 0; p < int(pages.size()); ++p) {
+        QVERIFY2(texts[p].contains(QStringLiteral("Sheet %1").arg(p + 1)), qPrintable(texts[p]));
+        static const QRegularExpression rowCode(QStringLiteral("^[RL][0-9]{3}$"));
+        for (const QString &t : there.PageTexts(p + 1))
+            if (rowCode.match(t).hasMatch())
+                QVERIFY2(texts[p].contains(t), qPrintable(QStringLiteral("page %1 lacks %2").arg(p + 1).arg(t)));
+    }
+    const QString all = texts.join(QLatin1Char('\n'));
+    for (int r = 1; r <= 80; ++r) {
+        QVERIFY2(all.contains(QStringLiteral("R%1").arg(r, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(r)));
+        QVERIFY2(all.contains(QStringLiteral("L%1").arg(r, 3, 10, QLatin1Char('0'))), qPrintable(QString::number(r)));
+    }
+    // The preview is as it was.
+    QCOMPARE(e.PageCount(), previewPages);
+    QCOMPARE(QSizeF(e.Pages().back().width, e.Pages().back().height), previewPaper);
+}
+
+// A document the engine cannot lay out again (built without BuildDoc) goes on the chosen paper
+// too, each page printed smaller to fit it: nothing is cut off.
+void TestPrintEngineOutput::printDialogPaperFitsADocumentWithoutBuilder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fitted.pdf"));
+    QePrintEngine e;
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("TopLeft"));
+    e.TextBox(QStringLiteral("FarCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
+    e.NewPage();
+    e.TextBox(QStringLiteral("SecondCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
+    e.EndDoc();
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QPageSize::A5));
+        return true;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prPrinted);
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), 2);
+    const QString off = offPaper(pages, QPageSize(QPageSize::A5).size(QPageSize::Point));
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    const QStringList texts = pdfPages(path);
+    QVERIFY(texts[0].contains(QStringLiteral("TopLeft")));
+    QVERIFY(texts[0].contains(QStringLiteral("FarCorner")));
+    QVERIFY(texts[1].contains(QStringLiteral("SecondCorner")));
+}
+
+void TestPrintEngineOutput::previewControl()
+{
+    QeVSPrinter vp;
+    vp.resize(900, 700);
+    QSignalSpy pagesSeen(&vp, &QeVSPrinter::NewPageEvent);
+    vp.StartDoc();
+    vp.setFontSize(20);
+    vp.Paragraph(QStringLiteral("Preview of page one"));
+    vp.NewPage();
+    vp.EndDoc();
+    QCOMPARE(pagesSeen.count(), 2);
+    QCOMPARE(pagesSeen[0][0].toInt(), 1);
+    QCOMPARE(pagesSeen[1][0].toInt(), 2);
+    // Zoom 100 shows the paper at its real size on the screen.
+    vp.setZoom(100);
+    const double dpi = vp.logicalDpiX();
+    QCOMPARE(vp.pageRectInViewport(1).width(), int(std::ceil(vp.PageWidth() / 1440.0 * dpi)));
+    vp.setZoom(50);
+    QVERIFY(std::abs(vp.pageRectInViewport(1).width() - vp.PageWidth() / 1440.0 * dpi / 2) <= 1);
+    QVERIFY(vp.pageRectInViewport(2).top() > vp.pageRectInViewport(1).bottom());
+    vp.setZoom(1000);
+    QCOMPARE(vp.Zoom(), 400);
+    vp.setZoom(1);
+    QCOMPARE(vp.Zoom(), 10);
+    // The page is painted: white paper with dark text on it.
+    vp.setZoom(100);
+    const QImage shot = vp.viewport()->grab().toImage();
+    const QRect page = vp.pageRectInViewport(1).intersected(shot.rect());
+    QVERIFY(!page.isEmpty());
+    QCOMPARE(QColor(shot.pixel(page.left() + 2, page.bottom() - 2)), QColor(Qt::white));
+    int dark = 0;
+    for (int y = page.top(); y < page.bottom(); y += 1)
+        for (int x = page.left(); x < page.right(); x += 2)
+            if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    QVERIFY(dark > 20);
+    vp.setPreviewPage(2);
+    QCOMPARE(vp.PreviewPage(), 2);
+}
+
+QTEST_MAIN(TestPrintEngineOutput)
+#include "tst_printengineoutput.moc"
+#include "moc_PrintEngineFixture.cpp"
