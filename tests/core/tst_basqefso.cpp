@@ -72,12 +72,6 @@ int runDialogAlone()
     return 0;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
 // Every name in a folder with what it is: its mode and owner, a link's target.
 QStringList describedIn(const QString &folder)
 {
@@ -546,7 +540,7 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
     if (configMode >= 0)
         QVERIFY(::chmod(QFile::encodeName(config).constData(), mode_t(configMode)) == 0);
     const QStringList before = describedIn(config);
-    const QByteArray plantedBytes = planted == QLatin1String("open file") ? readAll(statePath) : QByteArray();
+    const QByteArray plantedBytes = planted == QLatin1String("open file") ? fileBytes(statePath) : QByteArray();
 
     QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -566,11 +560,11 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
     QCOMPARE(run.exitCode(), 0);
     const QStringList said = QString::fromUtf8(run.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 
-    QCOMPARE(readAll(precious), QByteArray("PRECIOUS"));
+    QCOMPARE(fileBytes(precious), QByteArray("PRECIOUS"));
     if (!planted.isEmpty()) {
         QCOMPARE(describedIn(config), before);
         if (!plantedBytes.isEmpty())
-            QCOMPARE(readAll(statePath), plantedBytes);
+            QCOMPARE(fileBytes(statePath), plantedBytes);
         const QString told = why == QLatin1String("folder")
                                ? QStringLiteral("Others may write in the folder %1, on the way to this program's "
                                                 "settings; settings are not read from there, and changes to them are "
@@ -585,7 +579,7 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
     QCOMPARE(said, QStringList());
     QCOMPARE(fileMode(config), configMode >= 0 ? configMode : 0700);
     QCOMPARE(fileMode(statePath), 0600);
-    const QByteArray kept = readAll(statePath);
+    const QByteArray kept = fileBytes(statePath);
     QVERIFY2(kept.contains(dialog == QLatin1String("colour") ? "customColors" : "[FileDialog]"), kept.constData());
 }
 

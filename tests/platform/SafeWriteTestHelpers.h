@@ -1,9 +1,11 @@
 #pragma once
 // Helpers the safe-write tests share: the ways a file is written (bytes, a device, a part file a
-// writer fills by name), reading and putting files, everything under a folder as one map, and
+// writer fills by name), putting files, everything under a folder as one map, and
 // throw-away users a write runs as, in a child process, with files and folders given to them.
 
 #include "platform/QeSafeWrite.h"
+
+#include "TestSupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -38,12 +40,6 @@ enum class Way { Bytes, Device, ThroughFile };
 inline const char *wayName(Way way)
 {
     return way == Way::Bytes ? "bytes" : way == Way::Device ? "device" : "through a part file";
-}
-
-inline QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
 inline void putFile(const QString &path, const QByteArray &bytes)
@@ -106,7 +102,7 @@ inline QMap<QString, QString> everythingIn(const QString &folder)
         if (S_ISLNK(st.st_mode))
             what = QStringLiteral("link of %1 to %2").arg(st.st_uid).arg(QFileInfo(path).symLinkTarget());
         else if (S_ISREG(st.st_mode))
-            what += QStringLiteral(" file ") + QString::fromLatin1(contents(path));
+            what += QStringLiteral(" file ") + QString::fromLatin1(fileBytes(path));
         all[path.mid(folder.size() + 1)] = what;
     }
     return all;

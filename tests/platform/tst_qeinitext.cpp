@@ -4,6 +4,8 @@
 // it did not change, values of other kinds than text included, as QSettings reads them.
 #include "platform/QeIniText.h"
 
+#include "TestSupport.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QRect>
@@ -11,22 +13,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 class TestQeIniText : public QObject {
     Q_OBJECT
@@ -92,14 +78,14 @@ void TestQeIniText::textsBothWays()
         QSettings s(byQt, QSettings::IniFormat);
         s.setValue(key, value);
     }
-    const QByteArray written = readAll(byQt);
+    const QByteArray written = fileBytes(byQt);
     QCOMPARE(QeIniText::Document(written).value(key), std::optional<QString>(value));
 
     QeIniText::Document document;
     document.setValue(key, value);
     QCOMPARE(document.text(), written);
     const QString byUs = dir.filePath(QStringLiteral("us.ini"));
-    QVERIFY(put(byUs, document.text()));
+    QVERIFY(putBytes(byUs, document.text()));
     const QSettings s(byUs, QSettings::IniFormat);
     QCOMPARE(s.allKeys(), QStringList{key});
     QCOMPARE(s.value(key).toString(), value);
@@ -140,7 +126,7 @@ void TestQeIniText::readsAsQSettingsReads()
     QFETCH(QByteArray, text);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("hand.ini"));
-    QVERIFY(put(path, text));
+    QVERIFY(putBytes(path, text));
     const QSettings s(path, QSettings::IniFormat);
     const QStringList keys = s.allKeys();
     const QeIniText::Document document(text);
@@ -161,7 +147,7 @@ void TestQeIniText::readsAsQSettingsReads()
     for (const QString &key : std::as_const(added))
         changed.setValue(key, QStringLiteral("new, value"));
     const QString again = dir.filePath(QStringLiteral("again.ini"));
-    QVERIFY(put(again, changed.text()));
+    QVERIFY(putBytes(again, changed.text()));
     const QSettings t(again, QSettings::IniFormat);
     for (const QString &key : keys)
         QVERIFY2(t.value(key) == s.value(key), qPrintable(key));
@@ -192,7 +178,7 @@ void TestQeIniText::rewriteKeepsWhatItDidNotChange()
         s.setValue(QStringLiteral("Database/Old"), QStringLiteral("gone"));
         s.setValue(QStringLiteral("Login/LastUser"), QStringLiteral("gone"));
     }
-    QeIniText::Document document(readAll(path));
+    QeIniText::Document document(fileBytes(path));
     document.setValue(QStringLiteral("Database/Key"), QStringLiteral("new key"));
     QVERIFY(document.remove(QStringLiteral("Database/Old")));
     QVERIFY(document.remove(QStringLiteral("Login")));
@@ -200,7 +186,7 @@ void TestQeIniText::rewriteKeepsWhatItDidNotChange()
     QVERIFY(!document.contains(QStringLiteral("Login")));
     QVERIFY(document.contains(QStringLiteral("Kinds")));
     const QString again = dir.filePath(QStringLiteral("again.ini"));
-    QVERIFY(put(again, document.text()));
+    QVERIFY(putBytes(again, document.text()));
 
     const QSettings s(again, QSettings::IniFormat);
     QMap<QString, QVariant> expected = kept;

@@ -107,7 +107,7 @@ void TestSafeWriteLeftovers::partFileOfAnyName()
 
     const QeSafeWrite::Outcome outcome = write(Way::Bytes, path, "next");
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-    QCOMPARE(contents(path), QByteArray("next"));
+    QCOMPARE(fileBytes(path), QByteArray("next"));
     QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     left.sort();
     QStringList expected{name, another};
@@ -325,7 +325,7 @@ void TestSafeWriteLeftovers::removesOnlyItsOwnLeftovers()
 
     const QeSafeWrite::Outcome outcome = write(way, target, "new");
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(fileBytes(target), QByteArray("new"));
     expected[QStringLiteral("books/") + name] = everythingIn(root).value(QStringLiteral("books/") + name);
     if (removed) {
         for (auto it = expected.begin(); it != expected.end();)
@@ -490,8 +490,8 @@ void TestSafeWriteLeftovers::workFolderFilesByHandle()
 
     const QeSafeWrite::Outcome second = work.write(QStringLiteral("a.pdf"), bytes("second"));
     QVERIFY2(second.ok(), qPrintable(second.error));
-    QCOMPARE(contents(work.filePath(QStringLiteral("a.pdf"))), QByteArray("second"));
-    QCOMPARE(contents(moved + QStringLiteral("/a.pdf")), QByteArray("second"));
+    QCOMPARE(fileBytes(work.filePath(QStringLiteral("a.pdf"))), QByteArray("second"));
+    QCOMPARE(fileBytes(moved + QStringLiteral("/a.pdf")), QByteArray("second"));
     QCOMPARE(fileMode(moved + QStringLiteral("/a.pdf")), 0600);
 
     const QeSafeWrite::Outcome refused = work.write(QStringLiteral("b.pdf"), [](QIODevice &out) {
@@ -511,7 +511,7 @@ void TestSafeWriteLeftovers::workFolderFilesByHandle()
     QVERIFY(work.remove(QStringLiteral("a.pdf")));
     QVERIFY(work.remove(QStringLiteral("a.pdf")));
     QCOMPARE(entriesIn(moved), QStringList{QStringLiteral("mark")});
-    QCOMPARE(contents(dir.filePath(QStringLiteral("home/a.pdf"))), QByteArray("the user's own"));
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("home/a.pdf"))), QByteArray("the user's own"));
     QCOMPARE(entriesIn(dir.filePath(QStringLiteral("home"))), QStringList{QStringLiteral("a.pdf")});
 }
 

@@ -15,7 +15,6 @@
 
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/xattr.h>
 
 using namespace safewritetest;
 
@@ -30,30 +29,12 @@ int allowToWrite(const QString &path, uid_t uid)
     const QByteArray native = QFile::encodeName(path);
     if (::stat(native.constData(), &st) != 0)
         return errno;
-    // The layout of "system.posix_acl_access": a version, then entries of a tag, permissions and
-    // an id, in the order of their tags.
-    struct Entry {
-        quint16 tag, perm;
-        quint32 id;
-    };
-    constexpr quint16 userObj = 0x01, user = 0x02, groupObj = 0x04, mask = 0x10, other = 0x20;
-    constexpr quint32 noId = 0xffffffff;
-    const Entry entries[] = {
-        {userObj, quint16((st.st_mode >> 6) & 7), noId}, {user, 7, quint32(uid)},
-        {groupObj, quint16((st.st_mode >> 3) & 7), noId}, {mask, 7, noId},
-        {other, quint16(st.st_mode & 7), noId},
-    };
-    QByteArray list;
-    const quint32 version = 2;
-    list.append(reinterpret_cast<const char *>(&version), sizeof version);
-    for (const Entry &e : entries) {
-        list.append(reinterpret_cast<const char *>(&e.tag), 2);
-        list.append(reinterpret_cast<const char *>(&e.perm), 2);
-        list.append(reinterpret_cast<const char *>(&e.id), 4);
-    }
-    return ::setxattr(native.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0
-             ? 0
-             : errno;
+    using E = AccessEntry;
+    return setAccessList(path, {{E::UserObj, quint16((st.st_mode >> 6) & 7), E::NoId},
+                                {E::User, 7, quint32(uid)},
+                                {E::GroupObj, quint16((st.st_mode >> 3) & 7), E::NoId},
+                                {E::Mask, 7, E::NoId},
+                                {E::Other, quint16(st.st_mode & 7), E::NoId}});
 }
 
 // A link at `link` to `target`, owned by `owner`.

@@ -67,7 +67,7 @@ void TestSafeWriteOwners::permissions()
     QeSafeWrite::Outcome outcome;
     withUmask(umask, [&] { outcome = write(way, path, "new", options); });
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(fileBytes(path), QByteArray("new"));
     QCOMPARE(fileMode(path), mode);
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
@@ -123,7 +123,7 @@ void TestSafeWriteOwners::replacedFileKeepsGroup()
     QCOMPARE(WEXITSTATUS(status), 0);
     struct stat st;
     QVERIFY(::stat(native.constData(), &st) == 0);
-    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(fileBytes(path), QByteArray("new"));
     QCOMPARE(int(st.st_mode & 07777), 0640);
     QCOMPARE(st.st_gid, kept ? shared : own);
     QCOMPARE(entriesIn(folder), QStringList{QStringLiteral("book.xlsx")});
@@ -242,14 +242,14 @@ void TestSafeWriteOwners::takesNothingOfAnotherUsersFile()
     QCOMPARE(said, QStringLiteral("done"));
     struct stat st;
     QVERIFY(::lstat(QFile::encodeName(target).constData(), &st) == 0);
-    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(fileBytes(target), QByteArray("new"));
     QCOMPARE(st.st_uid, user);
     QCOMPARE(int(st.st_mode & 07777), mode);
     QCOMPARE(st.st_gid, sharedGroup ? shared : user);
     QCOMPARE(entriesIn(root + QStringLiteral("/books")), QStringList{QStringLiteral("Sales.xlsx")});
     // The second name is the old file as it was.
     if (before.contains(QStringLiteral("linked"))) {
-        QCOMPARE(contents(secondName), QByteArray("theirs"));
+        QCOMPARE(fileBytes(secondName), QByteArray("theirs"));
         QCOMPARE(fileMode(secondName), before.split(QLatin1Char(' '))[1].toInt(nullptr, 8));
     }
 }

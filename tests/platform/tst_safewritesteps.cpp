@@ -194,13 +194,13 @@ void TestSafeWriteSteps::stoppedAtEachStep()
     QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the write did not reach the step");
 
     if (newInPlace)
-        QCOMPARE(contents(path), fresh);
+        QCOMPARE(fileBytes(path), fresh);
     else
-        QCOMPARE(contents(path), hadOld ? old : QByteArray("<none>"));
+        QCOMPARE(fileBytes(path), hadOld ? old : QByteArray("<none>"));
 
     const QeSafeWrite::Outcome next = write(Way::ThroughFile, path, "next");
     QVERIFY2(next.ok(), qPrintable(next.error));
-    QCOMPARE(contents(path), QByteArray("next"));
+    QCOMPARE(fileBytes(path), QByteArray("next"));
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
@@ -232,7 +232,7 @@ void TestSafeWriteSteps::twoWritersAtOnce()
     second.join();
     QCOMPARE(errors[0], QStringList());
     QCOMPARE(errors[1], QStringList());
-    const QByteArray now = contents(path);
+    const QByteArray now = fileBytes(path);
     QVERIFY(now == a || now == b);
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
@@ -263,7 +263,7 @@ void TestSafeWriteSteps::partFileTakenByAnotherWrite()
     QVERIFY2(outcome.ok(), qPrintable(outcome.error));
     QCOMPARE(others, QStringList());
     QCOMPARE(partsMade, 2);
-    QCOMPARE(contents(path), QByteArray("this write"));
+    QCOMPARE(fileBytes(path), QByteArray("this write"));
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
 
@@ -315,7 +315,7 @@ void TestSafeWriteSteps::failedWrite()
     QVERIFY(!outcome.error.isEmpty());
     if (refuse)
         QCOMPARE(outcome.error, QStringLiteral("refused"));
-    QCOMPARE(contents(earlier), QByteArray("the earlier file"));
+    QCOMPARE(fileBytes(earlier), QByteArray("the earlier file"));
     QCOMPARE(entriesIn(dir.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("folder")}));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
 }
@@ -352,14 +352,14 @@ void TestSafeWriteSteps::fullDisk()
     const QeSafeWrite::Outcome outcome = write(way, path, bytes);
     if (fits) {
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        QCOMPARE(contents(path), bytes);
+        QCOMPARE(fileBytes(path), bytes);
         QCOMPARE(entriesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
         return;
     }
     QVERIFY(!outcome.ok());
     QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Write));
     QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    QCOMPARE(contents(path), QByteArray("the earlier file"));
+    QCOMPARE(fileBytes(path), QByteArray("the earlier file"));
     QCOMPARE(entriesIn(disk.path()), (QStringList{QStringLiteral("book.xlsx"), QStringLiteral("filler")}));
 }
 
@@ -417,7 +417,7 @@ void TestSafeWriteSteps::pathsAsTheSystemReadsThem()
         QCOMPARE(outcome.error, QString::fromLocal8Bit(std::strerror(error)));
     } else {
         QVERIFY2(outcome.ok(), qPrintable(outcome.error));
-        QCOMPARE(contents(root + QLatin1Char('/') + written), QByteArray("new"));
+        QCOMPARE(fileBytes(root + QLatin1Char('/') + written), QByteArray("new"));
         expected[written] = everythingIn(root).value(written);
     }
     QCOMPARE(everythingIn(root), expected);
@@ -474,7 +474,7 @@ void TestSafeWriteSteps::syncsTheFolderWrittenTo()
     QVERIFY(held.count(landing));
     QVERIFY(!held.count(links));
     QVERIFY(!QFileInfo::exists(links));
-    QCOMPARE(contents(landing + QStringLiteral(".moved/book.xlsx")), QByteArray("new"));
+    QCOMPARE(fileBytes(landing + QStringLiteral(".moved/book.xlsx")), QByteArray("new"));
     QCOMPARE(entriesIn(landing + QStringLiteral(".moved")), QStringList{QStringLiteral("book.xlsx")});
 }
 
@@ -535,7 +535,7 @@ void TestSafeWriteSteps::syncsTheFileAndTheFolder()
         QCOMPARE(int(outcome.step), int(QeSafeWrite::Outcome::Finish));
         QCOMPARE(outcome.error, said);
     }
-    QCOMPARE(contents(path), newInPlace ? fresh : QByteArray("old"));
+    QCOMPARE(fileBytes(path), newInPlace ? fresh : QByteArray("old"));
     QCOMPARE(fileMode(path), 0640);
     QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("book.xlsx")});
 }
@@ -585,7 +585,7 @@ void TestSafeWriteSteps::folderTheUserMayNotRead()
         return QStringLiteral("done");
     });
     QCOMPARE(said, QStringLiteral("done"));
-    QCOMPARE(contents(target), QByteArray("new"));
+    QCOMPARE(fileBytes(target), QByteArray("new"));
     QCOMPARE(fileMode(target), mode);
     QCOMPARE(entriesIn(folder), QStringList{QStringLiteral("book.xlsx")});
 }
@@ -605,7 +605,7 @@ void TestSafeWriteSteps::writesIntoTheFolderItWalked()
     options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QeSafeWrite::Outcome o = QeSafeWrite::WriteBytesAt(std::move(way), "new", options);
     QVERIFY2(o.ok(), qPrintable(o.error));
-    QCOMPARE(contents(dir.filePath(QStringLiteral("moved/settings.ini"))), QByteArray("new"));
+    QCOMPARE(fileBytes(dir.filePath(QStringLiteral("moved/settings.ini"))), QByteArray("new"));
     QCOMPARE(fileMode(dir.filePath(QStringLiteral("moved/settings.ini"))), 0600);
     QCOMPARE(entriesIn(dir.filePath(QStringLiteral("walked"))), QStringList());
 

@@ -21,24 +21,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr uid_t nobody = 65534;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
-
-bool put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // Everything in a folder, by name: what it is, its mode and owner, and a file's bytes.
 QMap<QString, QString> everythingIn(const QString &folder)
@@ -50,7 +37,7 @@ QMap<QString, QString> everythingIn(const QString &folder)
             continue;
         QString what = QStringLiteral("%1 %2 %3").arg(st.st_mode, 0, 8).arg(st.st_uid).arg(st.st_size);
         if (S_ISREG(st.st_mode))
-            what += QLatin1Char(' ') + QString::fromLatin1(readAll(folder + QLatin1Char('/') + name).left(64));
+            what += QLatin1Char(' ') + QString::fromLatin1(fileBytes(folder + QLatin1Char('/') + name).left(64));
         all[name] = what;
     }
     return all;
@@ -96,25 +83,9 @@ bool returns(const std::function<void()> &call, const QString &pipe)
 // lets nothing through beyond the owner: its mode stays 0600. Gives 0 or errno.
 int allowToWriteMasked(const QString &path, uid_t uid)
 {
-    struct Entry {
-        quint16 tag, perm;
-        quint32 id;
-    };
-    constexpr quint16 userObj = 0x01, user = 0x02, groupObj = 0x04, mask = 0x10, other = 0x20;
-    constexpr quint32 noId = 0xffffffff;
-    const Entry entries[] = {{userObj, 6, noId}, {user, 6, quint32(uid)}, {groupObj, 0, noId}, {mask, 0, noId}, {other, 0, noId}};
-    QByteArray list;
-    const quint32 version = 2;
-    list.append(reinterpret_cast<const char *>(&version), sizeof version);
-    for (const Entry &e : entries) {
-        list.append(reinterpret_cast<const char *>(&e.tag), 2);
-        list.append(reinterpret_cast<const char *>(&e.perm), 2);
-        list.append(reinterpret_cast<const char *>(&e.id), 4);
-    }
-    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", list.constData(),
-                      size_t(list.size()), 0) == 0
-             ? 0
-             : errno;
+    using E = AccessEntry;
+    return setAccessList(path, {{E::UserObj, 6, E::NoId}, {E::User, 6, quint32(uid)}, {E::GroupObj, 0, E::NoId},
+                                {E::Mask, 0, E::NoId}, {E::Other, 0, E::NoId}});
 }
 
 } // namespace
@@ -173,9 +144,9 @@ void TestSettings::fileJudgedBeforeItIsOpened()
     if (planted == QLatin1String("pipe")) {
         QVERIFY(::mkfifo(native.constData(), mode_t(mode)) == 0);
     } else if (planted == QLatin1String("large")) {
-        QVERIFY(put(file, planting + ';' + QByteArray(vb::SettingsFileLimit, 'x') + '\n'));
+        QVERIFY(putBytes(file, planting + ';' + QByteArray(vb::SettingsFileLimit, 'x') + '\n'));
     } else {
-        QVERIFY(put(file, planting));
+        QVERIFY(putBytes(file, planting));
     }
     QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
     if (planted == QLatin1String("access list")) {
@@ -263,7 +234,7 @@ void TestSettings::olderRunsFileReadAndKept()
     QCOMPARE(fileMode(file), 0600);
     // Read by QSettings from a copy: its cache knows the older file by its name.
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
-    QVERIFY(put(copy, readAll(file)));
+    QVERIFY(putBytes(copy, fileBytes(file)));
     QMap<QString, QVariant> expected = older;
     expected.remove(QStringLiteral("Database/Key"));
     expected[QStringLiteral("General/LastUser")] = QStringLiteral("Clerk");
@@ -289,7 +260,7 @@ void TestSettings::folderTheUserMayNotEnter()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
     const QString folder = dir.filePath(QStringLiteral("config/Ornivex"));
     const QString file = folder + QStringLiteral("/Shut.ini");
-    QVERIFY(put(file, "[Database]\nKey=root's\n"));
+    QVERIFY(putBytes(file, "[Database]\nKey=root's\n"));
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), 0755) == 0);
@@ -306,7 +277,7 @@ void TestSettings::folderTheUserMayNotEnter()
         vb::SaveSetting(QStringLiteral("Shut"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("mine"));
         vb::SaveSetting(QStringLiteral("Shut"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("mine"));
     }
-    QCOMPARE(readAll(file), QByteArray("[Database]\nKey=root's\n"));
+    QCOMPARE(fileBytes(file), QByteArray("[Database]\nKey=root's\n"));
     QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 cannot be reached (%2); settings are "
                                                              "not read from it, and changes to them are not kept.")
                                                   .arg(file, QString::fromLocal8Bit(std::strerror(EACCES)))});

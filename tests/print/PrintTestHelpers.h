@@ -40,6 +40,46 @@ inline void printInto(const QString &pdfPath, int *copies = nullptr)
     });
 }
 
+// A document of 80 numbered rows in a table across the printable width, its three columns
+// sharing it, under a heading.
+inline void numberedRowsDocument(QePrintEngine &e)
+{
+    e.setMarginLeft(700);
+    e.setMarginRight(700);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Rows of the month"));
+    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
+    e.StartTable();
+    e.setTableCols(3);
+    e.setTableRows(81);
+    e.setTableHeaderRows(1);
+    e.setTableBorder(QePrintEngine::tbAll);
+    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
+    e.setCellText(1, 1, QStringLiteral("Row"));
+    e.setCellText(1, 2, QStringLiteral("Narration"));
+    e.setCellText(1, 3, QStringLiteral("Last"));
+    for (int r = 2; r <= 81; ++r) {
+        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
+        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
+    }
+    e.EndTable();
+    e.EndDoc();
+}
+
+// From now on the print dialog is answered by printing into the PDF file pdfPath on the paper
+// given, as chosen in the dialog.
+inline void printOnPaper(const QString &pdfPath, QPageSize::PageSizeId paper, bool landscape = false)
+{
+    QePrintEngine::SetPrintDialogDriver([pdfPath, paper, landscape](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdfPath);
+        p.setPageSize(QPageSize(paper));
+        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return true;
+    });
+}
+
 // The text of each page of a PDF file, read with pdftotext -layout; empty on failure.
 inline QStringList pdfPages(const QString &path)
 {

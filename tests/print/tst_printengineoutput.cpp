@@ -268,33 +268,6 @@ void TestPrintEngineOutput::printToFileThroughTheSafeWrite()
 
 namespace {
 
-// A document of 80 numbered rows in a table across the printable width, its three columns
-// sharing it, with "Sheet <page>" at the top of every page from the page event.
-void numberedRowsDocument(QePrintEngine &e)
-{
-    e.setMarginLeft(700);
-    e.setMarginRight(700);
-    e.StartDoc();
-    e.Paragraph(QStringLiteral("Rows of the month"));
-    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
-    e.StartTable();
-    e.setTableCols(3);
-    e.setTableRows(81);
-    e.setTableHeaderRows(1);
-    e.setTableBorder(QePrintEngine::tbAll);
-    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
-    e.setCellText(1, 1, QStringLiteral("Row"));
-    e.setCellText(1, 2, QStringLiteral("Narration"));
-    e.setCellText(1, 3, QStringLiteral("Last"));
-    for (int r = 2; r <= 81; ++r) {
-        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
-        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
-        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
-    }
-    e.EndTable();
-    e.EndDoc();
-}
-
 // The first page of a PDF that is not of the paper's size (points, as oriented) or shows a word
 // off that paper, described; empty when every page is that paper with all its words on it.
 QString offPaper(const std::vector<PdfPage> &pages, const QSizeF &paperPoints)
@@ -347,13 +320,7 @@ void TestPrintEngineOutput::printDialogPaperLaysTheDocumentOutAgain()
     there.setOrientation(landscape ? 1 : 0);
     numberedRowsDocument(there);
 
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
-        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        return true;
-    });
+    printOnPaper(path, QPageSize::PageSizeId(paper), landscape);
     QString why;
     QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
     const std::vector<PdfPage> pages = pdfWords(path);
@@ -392,12 +359,7 @@ void TestPrintEngineOutput::printDialogPaperFitsADocumentWithoutBuilder()
     e.NewPage();
     e.TextBox(QStringLiteral("SecondCorner"), e.PageWidth() - 3000, e.PageHeight() - 1800, 2500, 400, QePrintEngine::alRightTop);
     e.EndDoc();
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QPageSize::A5));
-        return true;
-    });
+    printOnPaper(path, QPageSize::A5);
     QCOMPARE(e.PrintDoc(nullptr, 1), QePrintEngine::prPrinted);
     const std::vector<PdfPage> pages = pdfWords(path);
     QCOMPARE(int(pages.size()), 2);

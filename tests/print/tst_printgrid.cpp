@@ -1076,13 +1076,7 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     QVERIFY(f.vp->PageCount() >= 3);
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
-        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        return true;
-    });
+    printOnPaper(path, QPageSize::PageSizeId(paper), landscape);
     ScriptedBoxes boxes;
     f.cmdPrint->click();
     QVERIFY(boxes.calls.isEmpty());

@@ -47,31 +47,6 @@ private:
 
 namespace {
 
-// A document of 80 numbered rows in a table across the printable width, its three columns
-// sharing it.
-void numberedRowsDocument(QePrintEngine &e)
-{
-    e.setMarginLeft(700);
-    e.setMarginRight(700);
-    e.StartDoc();
-    const double width = e.PageWidth() - e.MarginLeft() - e.MarginRight();
-    e.StartTable();
-    e.setTableCols(3);
-    e.setTableRows(81);
-    e.setTableHeaderRows(1);
-    for (int c = 1; c <= 3; ++c) e.setColWidth(c, width / 3);
-    e.setCellText(1, 1, QStringLiteral("Row"));
-    e.setCellText(1, 2, QStringLiteral("Narration"));
-    e.setCellText(1, 3, QStringLiteral("Last"));
-    for (int r = 2; r <= 81; ++r) {
-        e.setCellText(r, 1, QStringLiteral("R%1").arg(r - 1, 3, 10, QLatin1Char('0')));
-        e.setCellText(r, 2, QStringLiteral("paid against the bill of the month in full"));
-        e.setCellText(r, 3, QStringLiteral("L%1").arg(r - 1, 3, 10, QLatin1Char('0')));
-    }
-    e.EndTable();
-    e.EndDoc();
-}
-
 // A ledger as the quick ledger shows it (its columns, their widths on screen and kinds) in Arial
 // 8: serial number, voucher kind, date, voucher number, the other account, remarks, debit,
 // credit, range sum and overdue days, each row's remark one of `remarks` in turn, and a totals
@@ -212,12 +187,7 @@ void TestPrintPaper::narrowPaperKeepsWordsWhole()
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
-        return true;
-    });
+    printOnPaper(path, QPageSize::PageSizeId(paper));
     ScriptedBoxes boxes;
     f.cmdPrint->click();
     QVERIFY(boxes.calls.isEmpty());
@@ -266,12 +236,7 @@ void TestPrintPaper::narrowestPaperCutsOnlyTheWidestWords()
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
-    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QPageSize::A5));
-        return true;
-    });
+    printOnPaper(path, QPageSize::A5);
     ScriptedBoxes boxes;
     f.cmdPrint->click();
     QVERIFY(boxes.calls.isEmpty());

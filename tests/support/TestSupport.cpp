@@ -361,11 +361,43 @@ QStringList storedInvoice(int voucherID)
     return out;
 }
 
+#include <cerrno>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+bool putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+int setAccessList(const QString &path, const QList<AccessEntry> &entries)
+{
+    // The layout of "system.posix_acl_access": a version, then each entry's tag, permissions and id.
+    QByteArray list;
+    const quint32 version = 2;
+    list.append(reinterpret_cast<const char *>(&version), sizeof version);
+    for (const AccessEntry &e : entries) {
+        list.append(reinterpret_cast<const char *>(&e.tag), 2);
+        list.append(reinterpret_cast<const char *>(&e.perm), 2);
+        list.append(reinterpret_cast<const char *>(&e.id), 4);
+    }
+    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", list.constData(),
+                      size_t(list.size()), 0) == 0
+             ? 0
+             : errno;
+}
 
 int fileMode(const QString &path)
 {

@@ -164,6 +164,21 @@ QStringList gridRows(const QeFlexGrid *g, int cols);
 // stamp it sets. A query that cannot be read gives one line saying so.
 QStringList storedInvoice(int voucherID);
 
+// The whole of a file, or "<none>" when it cannot be read.
+QByteArray fileBytes(const QString &path);
+// Writes bytes as the whole of a file; false when they could not all be written.
+bool putBytes(const QString &path, const QByteArray &bytes);
+// One entry of a POSIX access list: its tag, permissions (rwx as 4, 2, 1) and the user or group
+// it names (AccessEntry::NoId for the owner, owning group, mask and others).
+struct AccessEntry {
+    static constexpr quint16 UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+    static constexpr quint32 NoId = 0xffffffff;
+    quint16 tag, perm;
+    quint32 id;
+};
+// Gives the file or folder at path the access list `entries` (in the order of their tags),
+// written as the system keeps it, so no tool is needed; gives 0 or errno.
+int setAccessList(const QString &path, const QList<AccessEntry> &entries);
 // The permission bits of a file (st_mode & 07777), or -1 when it cannot be read.
 int fileMode(const QString &path);
 // Runs the action with the process's umask set to mask, then puts the old mask back.
