@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -888,7 +889,7 @@ QString Format(double value, const QString &pattern)
         if (pattern.isEmpty() || cachedNumberPattern(pattern).maxFrac <= 4) { return Format(Currency::fromDouble(value), pattern); }
     }
     // Large values or many decimals: decimal text rounded by the standard library.
-    const NumberPattern np = parseNumberPattern(pattern);
+    const NumberPattern &np = cachedNumberPattern(pattern);
     bool ownSign = false;
     int sign = value < 0 ? -1 : (value == 0 ? 0 : 1);   // not a number: the first section
     for (;;) {
@@ -896,7 +897,9 @@ QString Format(double value, const QString &pattern)
         const double shown = sign == 0 ? 0.0 : (p.percent ? std::fabs(value) * 100 : std::fabs(value));
         const QString fixed = QString::number(shown, 'f', p.maxFrac);
         // A value its section shows as zero is zero.
-        if (sign != 0 && std::isfinite(value) && !fixed.contains(QRegularExpression(QStringLiteral("[1-9]")))) {
+        const bool allZero = std::none_of(fixed.cbegin(), fixed.cend(),
+                                          [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+        if (sign != 0 && std::isfinite(value) && allZero) {
             sign = 0;
             continue;
         }
