@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +29,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QeFlexGrid;
+class Trans_class;
+class Vouchers_class;
 
 class frmAddEdit_Invoice : public QDialog {
     Q_OBJECT
@@ -203,6 +206,24 @@ private:
     // What a goods or service row's cells give the line arithmetic.
     InvoiceCompute::GoodsLineIn GoodsLineAt(int row) const;
     InvoiceCompute::ServiceLineIn ServiceLineAt(int row) const;
+
+    // The save's steps (_save): the checks and what the window shows, read in their order, then
+    // the statements of the posting.
+    struct SaveValues;
+    bool CheckLinesToSave();
+    bool ReadSaveHeader(SaveValues &s);
+    void ReadSaveAmounts(SaveValues &s) const;
+    bool ReadSaveParty(SaveValues &s);
+    bool CheckSaveTotals(const SaveValues &s) const;
+    bool OpenVoucherToSave(SaveValues &s, Vouchers_class &v);
+    void SetVoucherParty(Vouchers_class &v, const SaveValues &s) const;
+    void SetVoucherPapers(Vouchers_class &v, const SaveValues &s) const;
+    void SetVoucherFigures(Vouchers_class &v, const SaveValues &s) const;
+    void AddGoodsLines(const SaveValues &s, QStringList &queries) const;
+    void AddServiceLines(const SaveValues &s, QStringList &queries) const;
+    bool AddBooksRow(const SaveValues &s, QStringList &queries);
+    void SetBooksRow(Trans_class &t, const SaveValues &s, int transID) const;
+    void AddBooksLines(const SaveValues &s, int transID, QStringList &queries) const;
 
     bool m_dateStored = false;
     // Edit mode only: the invoice was loaded whole and is not cancelled, so it may be saved.

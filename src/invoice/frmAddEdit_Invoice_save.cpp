@@ -63,18 +63,121 @@ int frmAddEdit_Invoice::ServiceRowWithoutHead() const
     return 0;
 }
 
+// What the save reads from the window and works out before it posts: the invoice's number and
+// date, its party and pay mode, its amounts and tax totals as the window shows them, what it
+// keeps of its party, and the parts of the posting.
+struct frmAddEdit_Invoice::SaveValues {
+    bool adding = false;
+    int isInterstate = 0;
+    int payMode = 2;                  // 1 cash, 2 credit
+    int voucherNo = 0;
+    QString voucherNoString;
+    QDateTime voucherDate;
+    QString finYear;
+    bool financed = false;
+    int partyAccount = -1;
+    Currency totalAmount, discount, roundup, netAmount;
+    Currency sumCGST, sumSGST, totalTaxable, totalCess, totalTax;
+    QString partyGSTNo;
+    int partyRegType = 0, partyState = 0, partyECom = 0;
+    int invCat = 0;
+    Currency totalCGST, totalSGST, totalIGST;
+    // The posting.
+    int voucherID = -1;
+    QDateTime now;
+    PostingSides sides;
+    QString remark;
+    bool cash() const { return payMode == 1; }
+};
+
+namespace {
+
+// The columns of a line's GST in its grid.
+struct TaxCols {
+    int sgstPct, cgstPct, sgst, cgst, cessPct, cess;
+};
+
+// A line's GST from its grid row (`at` reads a column's figure): the SGST and CGST rates and
+// amounts, IGST as their sums, and the cess.
+template <class Cell>
+void setLineTaxes(VoucherDetails_class &d, const Cell &at, const TaxCols &c)
+{
+    const Currency sgstRate = at(c.sgstPct);
+    const Currency cgstRate = at(c.cgstPct);
+    d.setSGSTRate(sgstRate);
+    d.setCGSTRate(cgstRate);
+    d.setIGSTRate(sgstRate + cgstRate);
+    const Currency sgst = at(c.sgst);
+    const Currency cgst = at(c.cgst);
+    d.setSGST(sgst);
+    d.setCGST(cgst);
+    d.setIGST(sgst + cgst);
+    d.setCessRate(at(c.cessPct));
+    d.setCess(at(c.cess));
+}
+
+} // namespace
+
 bool frmAddEdit_Invoice::SaveInvoice()
 {
-    const bool adding = ThisDataMode == 1 || ThisDataMode == 5;
+    SaveValues s;
+    s.adding = ThisDataMode == 1 || ThisDataMode == 5;
     // Only a new invoice, or one opened for editing that loaded whole and is live, is written:
     // a view, or an edit whose load was refused, never is, whatever buttons show.
-    if (!adding && !(ThisDataMode == 2 && m_loadedForEdit)) { return false; }
+    if (!s.adding && !(ThisDataMode == 2 && m_loadedForEdit)) { return false; }
 
     // What is stored is what the window shows: a cell still being typed was finished before
     // Save acted (the grid does that for every button and key of its window), and the invoice
     // is worked out again from its cells before the save reads any of them.
     CalculateInvoice();
+    if (!CheckLinesToSave()) { return false; }
 
+    // A new invoice takes the number that is free now, not the one shown when it opened.
+    SetNextInvoiceNo();
+    if (!ReadSaveHeader(s)) { return false; }
+    ReadSaveAmounts(s);
+    if (!ReadSaveParty(s)) { return false; }
+    // Developer mode shows the category worked out.
+    if (IsDevMode) { vb::MsgBox(n(s.invCat)); }
+    if (!CheckSaveTotals(s)) { return false; }
+
+    // ---- posting: the header, its lines, the books row and its two lines, in one transaction ----
+    QStringList queries;
+    Vouchers_class v;
+    if (!OpenVoucherToSave(s, v)) { return false; }
+    s.now = vb::Now();
+    s.sides = GetPostingSides(ThisVTypeID, s.partyAccount);
+    s.remark = clean(txtRemark->text());
+    SetVoucherParty(v, s);
+    SetVoucherPapers(v, s);
+    SetVoucherFigures(v, s);
+    if (s.adding) {
+        queries << v.GetInsertQry();
+    } else {
+        queries << v.GetUpdateQry(QStringLiteral("VoucherID=") + n(s.voucherID));
+        queries << QStringLiteral("Delete From VoucherDetails Where VoucherID=") + n(s.voucherID);
+    }
+    AddGoodsLines(s, queries);
+    AddServiceLines(s, queries);
+    // Sides of the posting.
+    if (!s.sides.Valid) { return false; }
+    if (!AddBooksRow(s, queries)) { return false; }
+
+    if (!cSQL->Execute_TransactionQueries(queries)) {
+        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data")));
+        return false;
+    }
+
+    QCoreApplication::processEvents();
+    if (vb::MsgBox(QStringLiteral("Would you like to Print this Voucher ?"), vb::vbYesNo | vb::vbQuestion,
+                   QStringLiteral("QE")) == vb::vbYes) {
+        ThisApp::OpenInvoicePrint(s.voucherID, ThisVTypeID);
+    }
+    return true;
+}
+
+bool frmAddEdit_Invoice::CheckLinesToSave()
+{
     // A service row counts in the totals by its taxable value, but is stored only with its
     // service head: such a row would post an amount that no stored line carries.
     if (const int row = ServiceRowWithoutHead()) {
@@ -97,120 +200,126 @@ bool frmAddEdit_Invoice::SaveInvoice()
             return false;
         }
     }
+    return true;
+}
 
-    // A new invoice takes the number that is free now, not the one shown when it opened.
-    SetNextInvoiceNo();
-
-    // The header values the checks below need.
-    int isInterstate = basQeGlobal::GetComboItemData(cboInterstate) == 0 ? 0 : -1;
-    const int payMode = optPayMode[0]->isChecked() ? 1 : 2;
-    const int voucherNo = wholeNumber(txtVNo->property("Tag").toString());
+bool frmAddEdit_Invoice::ReadSaveHeader(SaveValues &s)
+{
+    s.isInterstate = basQeGlobal::GetComboItemData(cboInterstate) == 0 ? 0 : -1;
+    s.payMode = optPayMode[0]->isChecked() ? 1 : 2;
+    s.voucherNo = wholeNumber(txtVNo->property("Tag").toString());
     // A new invoice needs a number: none is left past the largest 32-bit one.
-    if (adding && voucherNo <= 0) {
+    if (s.adding && s.voucherNo <= 0) {
         vb::MsgBox(QStringLiteral("Invalid / Missing Voucher No"));
         return false;
     }
-    const QString voucherNoString = clean(txtVNo->text());
-    const QDateTime voucherDate = PickerDate(txtVDate);
-    const QString finYear = basQeGlobal::GetFinYearLabel(voucherDate, true);
+    s.voucherNoString = clean(txtVNo->text());
+    s.voucherDate = PickerDate(txtVDate);
+    s.finYear = basQeGlobal::GetFinYearLabel(s.voucherDate, true);
 
     // A financed sale names its finance company.
-    const bool financed = ThisVTypeID == 7 && chkIsFinance->isChecked();
-    if (financed && basQeGlobal::GetComboItemData(cboFinComp) < 1) {
+    s.financed = ThisVTypeID == 7 && chkIsFinance->isChecked();
+    if (s.financed && basQeGlobal::GetComboItemData(cboFinComp) < 1) {
         vb::MsgBox(QStringLiteral("Select Finance Through"));
         return false;
     }
 
     // The party's account: the cash ledger of a cash sale (with the cash party's name), else
     // the party chosen.
-    int partyAccount = -1;
-    if (payMode == 1) {
+    if (s.cash()) {
         if (clean(txtWCName->text()).isEmpty()) {
             vb::MsgBox(QStringLiteral("Enter Cash Party Name"));
             return false;
         }
-        partyAccount = basQeGlobal::GetComboItemData(cboCashLgr);
-        if (partyAccount < 1) {
+        s.partyAccount = basQeGlobal::GetComboItemData(cboCashLgr);
+        if (s.partyAccount < 1) {
             vb::MsgBox(QStringLiteral("Select Cash Account"));
             return false;
         }
     } else {
-        partyAccount = basQeGlobal::GetComboItemData(cboPartyName);
+        s.partyAccount = basQeGlobal::GetComboItemData(cboPartyName);
     }
+    return true;
+}
 
-    // Amounts and tax totals as the window shows them.
-    const Currency totalAmount = ReadAmount(lbTotalAmt->text());
-    const Currency discount = ReadAmount(txtDiscount->text());
-    const Currency roundup = ReadAmount(lbRoundup->text());
-    const Currency netAmount = ReadAmount(lbNetAmt->text());
-    const Currency sumCGSTValue = cellCur(fs, sumCGST, 1);
-    const Currency sumSGSTValue = cellCur(fs, sumSGST, 1);
-    const Currency totalTaxable = cellCur(fs, sumTaxable, 1);
-    const Currency totalCess = cellCur(fs, sumCess, 1);
-    const Currency totalTax = sumCGSTValue + sumSGSTValue + totalCess;
+// Amounts and tax totals as the window shows them.
+void frmAddEdit_Invoice::ReadSaveAmounts(SaveValues &s) const
+{
+    s.totalAmount = ReadAmount(lbTotalAmt->text());
+    s.discount = ReadAmount(txtDiscount->text());
+    s.roundup = ReadAmount(lbRoundup->text());
+    s.netAmount = ReadAmount(lbNetAmt->text());
+    s.sumCGST = cellCur(fs, sumCGST, 1);
+    s.sumSGST = cellCur(fs, sumSGST, 1);
+    s.totalTaxable = cellCur(fs, sumTaxable, 1);
+    s.totalCess = cellCur(fs, sumCess, 1);
+    s.totalTax = s.sumCGST + s.sumSGST + s.totalCess;
+}
 
+bool frmAddEdit_Invoice::ReadSaveParty(SaveValues &s)
+{
     // What the invoice keeps of its party (GSTIN, registration, state) and what decides its
     // category; a registered party's state settles whether the invoice is inter-state.
     CategoryIn cat;
     cat.VoucherTypeID = ThisVTypeID;
-    cat.PayModeID = payMode;
-    cat.NetAmount = netAmount;
-    cat.TotalTax = totalTax;
-    QString partyGSTNo;
-    int partyRegType = 0, partyState = 0, partyECom = 0;
-    if (payMode == 2) {
+    cat.PayModeID = s.payMode;
+    cat.NetAmount = s.netAmount;
+    cat.TotalTax = s.totalTax;
+    if (s.payMode == 2) {
         Accounts_class acc;
-        if (!acc.GetRec(QStringLiteral("AccountID=") + n(partyAccount))) {
+        if (!acc.GetRec(QStringLiteral("AccountID=") + n(s.partyAccount))) {
             vb::MsgBox(QStringLiteral("Unable To Fetch Acc Info."));
             return false;
         }
         const QString gstNo = acc.GSTNo().trimmed();
         if (!gstNo.isEmpty()) {
             // A stored value copied into new SQL is escaped like any other text.
-            partyGSTNo = clean(gstNo);
-            partyRegType = acc.RegTypeID();
-            partyState = acc.StateID();
-            partyECom = acc.IsECom();
+            s.partyGSTNo = clean(gstNo);
+            s.partyRegType = acc.RegTypeID();
+            s.partyState = acc.StateID();
+            s.partyECom = acc.IsECom();
             const int companyState = cCompany ? cCompany->StateID() : 0;
-            isInterstate = SavedInterstateFlag(true, partyState, companyState, isInterstate);
+            s.isInterstate = SavedInterstateFlag(true, s.partyState, companyState, s.isInterstate);
             cat.PartyHasGSTIN = true;
-            cat.PartyIsECom = partyECom != 0;
-            cat.PartyRegTypeID = partyRegType;
+            cat.PartyIsECom = s.partyECom != 0;
+            cat.PartyRegTypeID = s.partyRegType;
         }
     }
     // The invoice's category (sales returns and invoices without tax included).
-    const int invCat = InvoiceCategory(cat);
+    s.invCat = InvoiceCategory(cat);
 
     // The tax as CGST and SGST within the state, or as IGST between states.
-    Currency totalCGST, totalSGST, totalIGST;
-    if (isInterstate == 0) {
-        totalCGST = sumCGSTValue;
-        totalSGST = sumSGSTValue;
+    if (s.isInterstate == 0) {
+        s.totalCGST = s.sumCGST;
+        s.totalSGST = s.sumSGST;
     } else {
-        totalIGST = sumCGSTValue + sumSGSTValue;
+        s.totalIGST = s.sumCGST + s.sumSGST;
     }
+    return true;
+}
 
-    // Developer mode shows the category worked out.
-    if (IsDevMode) { vb::MsgBox(n(invCat)); }
-
-    // Nothing is saved without a total and a net amount above zero, nor without a party account.
-    if (totalAmount <= Currency() || netAmount <= Currency()) {
+// Nothing is saved without a total and a net amount above zero, nor without a party account.
+bool frmAddEdit_Invoice::CheckSaveTotals(const SaveValues &s) const
+{
+    if (s.totalAmount <= Currency() || s.netAmount <= Currency()) {
         vb::MsgBox(QStringLiteral("Invalid Amount"));
         return false;
     }
-    if (partyAccount <= 0) {
+    if (s.partyAccount <= 0) {
         vb::MsgBox(QStringLiteral("Invalid Party Account"));
         return false;
     }
+    return true;
+}
 
-    // ---- posting ----
-    QStringList queries;
-    Vouchers_class v;
-    int voucherID = ThisVID;
+// The header row to write: a new one's id, or the stored one, which must still be live.
+bool frmAddEdit_Invoice::OpenVoucherToSave(SaveValues &s, Vouchers_class &v)
+{
+    s.voucherID = ThisVID;
     try {
-        if (adding) {
-            voucherID = v.NextAvailableID();
-        } else if (!v.GetRec(QStringLiteral("VoucherID=") + n(voucherID))) {
+        if (s.adding) {
+            s.voucherID = v.NextAvailableID();
+        } else if (!v.GetRec(QStringLiteral("VoucherID=") + n(s.voucherID))) {
             vb::MsgBox(QStringLiteral("Can Not Extract Voucher Data"));
             return false;
         } else if (v.CancelStatus() != 0) {
@@ -222,110 +331,98 @@ bool frmAddEdit_Invoice::SaveInvoice()
         vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data"), e));
         return false;
     }
-    const QDateTime now = vb::Now();
-    const PostingSides sides = GetPostingSides(ThisVTypeID, partyAccount);
-    const QString remark = clean(txtRemark->text());
+    return true;
+}
 
-    if (adding) {
-        v.setVoucherID(voucherID);
+// The header's identity, dates of making and altering, party and its snapshot, and category.
+void frmAddEdit_Invoice::SetVoucherParty(Vouchers_class &v, const SaveValues &s) const
+{
+    if (s.adding) {
+        v.setVoucherID(s.voucherID);
         v.setCancelStatus(0);
         v.setCreatedByID(CurUserID);
-        v.setCreatedOn(now);
+        v.setCreatedOn(s.now);
         v.setExportStatusID(0);
         v.setFinalisedStatusID(0);
     }
-    v.setAccountID(partyAccount);
-    v.setBiltyDate(PickerDate(txtBiltyDate));
-    v.setBiltyNo(clean(txtBiltyNo->text()));
-    const bool cash = payMode == 1;
+    v.setLastAlteredByID(s.adding ? -1 : CurUserID);
+    v.setLastAlteredOn(s.adding ? vb::NoDate() : s.now);
+    v.setCompanyID(1);
+    v.setVoucherTypeID(ThisVTypeID);
+    v.setVoucherDate(s.voucherDate);
+    v.setVoucherNo(s.voucherNo);
+    v.setVoucherNoString(s.voucherNoString);
+    v.setFinYear(s.finYear);
+    v.setAccountID(s.partyAccount);
+    v.setPayModeID(s.payMode);
+    const bool cash = s.cash();
     v.setCashPartyAdd(cash ? clean(txtWCAdd->text()) : QString());
     v.setCashPartyEmail(cash ? clean(txtWCEmail->text()) : QString());
     v.setCashPartyMobile(cash ? clean(txtWCMobile->text()) : QString());
     v.setCashPartyName(cash ? clean(txtWCName->text()) : QString());
-    v.setChallanDate(PickerDate(txtChalanDt));
-    v.setChallanNo(clean(txtChalanNo->text()));
-    v.setCompanyID(1);
     const int consignee = basQeGlobal::GetComboItemData(cboConsignee);
     v.setConsigneeID(!cash && consignee > 0 ? consignee : 0);
-    v.setCreditDays(wholeNumber(txtCreditDays->text()));
-    v.setDiscount(discount);
-    v.setFinThrAccID(financed ? basQeGlobal::GetComboItemData(cboFinComp) : -1);
-    v.setFinYear(finYear);
-    v.setGodownID(0);
-    v.setInvAccID(sides.InvAccID);
-    v.setInvCalTypeID(0);
-    v.setInvCatID(invCat);
-    v.setIsECommerce(partyECom);
-    v.setisFinance(financed ? -1 : 0);
-    v.setIsInterstate(isInterstate);
-    v.setLastAlteredByID(adding ? -1 : CurUserID);
-    v.setLastAlteredOn(adding ? vb::NoDate() : now);
-    v.setNetAmount(netAmount);
-    v.setNPRemarks(clean(txtNPRemarks->text()));
-    v.setParty_GSTNo(partyGSTNo);
-    v.setParty_RegTypeID(partyRegType);
-    v.setParty_StateID(partyState);
-    v.setPayModeID(payMode);
+    v.setFinThrAccID(s.financed ? basQeGlobal::GetComboItemData(cboFinComp) : -1);
+    v.setisFinance(s.financed ? -1 : 0);
+    v.setParty_GSTNo(s.partyGSTNo);
+    v.setParty_RegTypeID(s.partyRegType);
+    v.setParty_StateID(s.partyState);
+    v.setIsECommerce(s.partyECom);
+    v.setIsInterstate(s.isInterstate);
+    v.setInvAccID(s.sides.InvAccID);
+    v.setInvCatID(s.invCat);
+}
+
+// The header's papers: challan, supplier's invoice, transport, way bill, remarks, packages.
+void frmAddEdit_Invoice::SetVoucherPapers(Vouchers_class &v, const SaveValues &s) const
+{
+    v.setChallanDate(PickerDate(txtChalanDt));
+    v.setChallanNo(clean(txtChalanNo->text()));
     v.setPInvDate(ThisVTypeID == 6 ? PickerDate(txtPInvDate) : vb::NoDate());
     v.setPInvNo(ThisVTypeID == 6 ? clean(txtPInvNo->text()) : QString());
-    v.setPkg(wholeNumber(txtPkgs->text()));
-    v.setRemarks(remark);
-    v.setReviewCalculation(0);
-    v.setRoundup(roundup);
-    v.setTotal_Cess(totalCess);
-    v.setTotal_CGST(totalCGST);
-    v.setTotal_IGST(totalIGST);
-    v.setTotal_SGST(totalSGST);
-    v.setTotal_Tax(totalTax);
-    v.setTotal_Taxable(totalTaxable);
-    v.setTotalAmount(totalAmount);
-    v.setTransID_FinRcpt(0);
     const int transporter = basQeGlobal::GetComboItemData(cboTransporter);
     v.setTransporterID(transporter > 0 ? transporter : -1);
     v.setVehicleno(clean(txtVehNo->text()));
-    v.setVoucherDate(voucherDate);
-    v.setVoucherNo(voucherNo);
-    v.setVoucherNoString(voucherNoString);
-    v.setVoucherTypeID(ThisVTypeID);
+    v.setBiltyDate(PickerDate(txtBiltyDate));
+    v.setBiltyNo(clean(txtBiltyNo->text()));
     v.setWayBillRefDate(PickerDate(txtWBillRefDt));
     v.setWayBillRefNo(clean(txtWBillRefNo->text()));
-    if (adding) {
-        queries << v.GetInsertQry();
-    } else {
-        queries << v.GetUpdateQry(QStringLiteral("VoucherID=") + n(voucherID));
-        queries << QStringLiteral("Delete From VoucherDetails Where VoucherID=") + n(voucherID);
-    }
+    v.setGodownID(0);
+    v.setRemarks(s.remark);
+    v.setNPRemarks(clean(txtNPRemarks->text()));
+    v.setPkg(wholeNumber(txtPkgs->text()));
+    v.setCreditDays(wholeNumber(txtCreditDays->text()));
+}
 
-    // A line's GST from its grid row: the SGST and CGST rates and amounts, IGST as their sums,
-    // and the cess.
-    struct TaxCols {
-        int sgstPct, cgstPct, sgst, cgst, cessPct, cess;
-    };
-    auto setTaxes = [](VoucherDetails_class &d, const QeFlexGrid *g, int r, const TaxCols &c) {
-        const Currency sgstRate = cellCur(g, r, c.sgstPct);
-        const Currency cgstRate = cellCur(g, r, c.cgstPct);
-        d.setSGSTRate(sgstRate);
-        d.setCGSTRate(cgstRate);
-        d.setIGSTRate(sgstRate + cgstRate);
-        const Currency sgst = cellCur(g, r, c.sgst);
-        const Currency cgst = cellCur(g, r, c.cgst);
-        d.setSGST(sgst);
-        d.setCGST(cgst);
-        d.setIGST(sgst + cgst);
-        d.setCessRate(cellCur(g, r, c.cessPct));
-        d.setCess(cellCur(g, r, c.cess));
-    };
+// The header's figures as the window shows them, and the tax split.
+void frmAddEdit_Invoice::SetVoucherFigures(Vouchers_class &v, const SaveValues &s) const
+{
+    v.setTotalAmount(s.totalAmount);
+    v.setDiscount(s.discount);
+    v.setRoundup(s.roundup);
+    v.setNetAmount(s.netAmount);
+    v.setTotal_Taxable(s.totalTaxable);
+    v.setTotal_CGST(s.totalCGST);
+    v.setTotal_SGST(s.totalSGST);
+    v.setTotal_IGST(s.totalIGST);
+    v.setTotal_Cess(s.totalCess);
+    v.setTotal_Tax(s.totalTax);
+    v.setInvCalTypeID(0);
+    v.setReviewCalculation(0);
+    v.setTransID_FinRcpt(0);
+}
 
-    // Goods lines: every row with a product and a quantity, whatever its amount. A line given
-    // free (a discount of 100 %) still takes its goods out of the godown and is stored with them.
+// Goods lines: every row with a product and a quantity, whatever its amount. A line given
+// free (a discount of 100 %) still takes its goods out of the godown and is stored with them.
+void frmAddEdit_Invoice::AddGoodsLines(const SaveValues &s, QStringList &queries) const
+{
     for (int r = 1; r < fp->Rows(); ++r) {
         if (fp->RowHidden(r)) { continue; }
         const Currency qty = cellCur(fp, r, gQty);
         const int prodID = cellInt(fp, r, gProdID);
-        const Currency amount = cellCur(fp, r, gAmount);
         if (qty.isZero() || prodID <= 0) { continue; }
         VoucherDetails_class d;
-        d.setVoucherID(voucherID);
+        d.setVoucherID(s.voucherID);
         d.setProductID(prodID);
         d.setDescription(clean(fp->TextMatrix(r, gDescription), 100));
         d.setHSNCode(clean(fp->TextMatrix(r, gHSNCode), 20));
@@ -342,17 +439,20 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setProdDiscRate(cellCur(fp, r, gDisPct));
         d.setProdDiscount(cellCur(fp, r, gDiscount));
         d.setTaxableAmount(cellCur(fp, r, gTaxableAmt));
-        setTaxes(d, fp, r, {gSGSTPct, gCGSTPct, gSGST, gCGST, gCessPct, gCess});
+        setLineTaxes(d, [&](int c) { return cellCur(fp, r, c); }, {gSGSTPct, gCGSTPct, gSGST, gCGST, gCessPct, gCess});
         d.setNetRate_Selected(cellCur(fp, r, gNetRate));
         d.setNetRate_MasterUnit(Currency());
         d.setNetRate_AltUnit(Currency());
-        d.setAmount(amount);
+        d.setAmount(cellCur(fp, r, gAmount));
         d.setIsService(0);
         d.setIsInterstate(0);
         queries << d.GetInsertQry_NoPKey();
     }
+}
 
-    // Service lines.
+// Service lines: every row with an amount and a service head, stored as one unit of it.
+void frmAddEdit_Invoice::AddServiceLines(const SaveValues &s, QStringList &queries) const
+{
     for (int r = 1; r < fg->Rows(); ++r) {
         if (fg->RowHidden(r)) { continue; }
         const Currency amount = cellCur(fg, r, sAmount);
@@ -360,7 +460,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
         if (amount.isZero() || prodID == 0) { continue; }
         const Currency taxable = cellCur(fg, r, sTaxableService);
         VoucherDetails_class d;
-        d.setVoucherID(voucherID);
+        d.setVoucherID(s.voucherID);
         d.setProductID(prodID);
         d.setDescription(clean(fg->TextMatrix(r, sDescription), 100));
         d.setHSNCode(clean(fg->TextMatrix(r, sHSNCode), 20));
@@ -377,7 +477,7 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setProdDiscRate(Currency());
         d.setProdDiscount(Currency());
         d.setTaxableAmount(taxable);
-        setTaxes(d, fg, r, {sSGSTPct, sCGSTPct, sSGST, sCGST, sCessPct, sCess});
+        setLineTaxes(d, [&](int c) { return cellCur(fg, r, c); }, {sSGSTPct, sCGSTPct, sSGST, sCGST, sCessPct, sCess});
         d.setNetRate_Selected(amount);
         d.setNetRate_MasterUnit(amount);
         d.setNetRate_AltUnit(amount);
@@ -386,16 +486,17 @@ bool frmAddEdit_Invoice::SaveInvoice()
         d.setIsInterstate(0);
         queries << d.GetInsertQry_NoPKey();
     }
+}
 
-    // Sides of the posting.
-    if (!sides.Valid) { return false; }
-
-    // The books row.
+// The books row: a new one, or the stored one of this invoice, which must still be live;
+// then its debit and credit lines.
+bool frmAddEdit_Invoice::AddBooksRow(const SaveValues &s, QStringList &queries)
+{
     Trans_class t;
-    const QString transCriteria = QStringLiteral(" VoucherTypeID = ") + n(ThisVTypeID) + QStringLiteral(" and VoucherID = ") + n(voucherID);
+    const QString transCriteria = QStringLiteral(" VoucherTypeID = ") + n(ThisVTypeID) + QStringLiteral(" and VoucherID = ") + n(s.voucherID);
     int transID = 0;
     try {
-        if (adding) {
+        if (s.adding) {
             transID = t.NextAvailableID();
         } else {
             if (!t.GetRec(transCriteria)) {
@@ -412,56 +513,66 @@ bool frmAddEdit_Invoice::SaveInvoice()
         vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data"), e));
         return false;
     }
-    if (adding) {
+    SetBooksRow(t, s, transID);
+    if (s.adding) {
+        queries << t.GetInsertQry();
+    } else {
+        queries << t.GetUpdateQry(transCriteria);
+        queries << QStringLiteral("Delete From TransDetails Where TransID=") + n(transID);
+    }
+    AddBooksLines(s, transID, queries);
+    return true;
+}
+
+void frmAddEdit_Invoice::SetBooksRow(Trans_class &t, const SaveValues &s, int transID) const
+{
+    if (s.adding) {
         t.setTransID(transID);
         t.setCancelStatus(0);
         t.setCreatedByID(CurUserID);
-        t.setCreatedOn(now);
+        t.setCreatedOn(s.now);
         t.setIsHold(0);
         t.setIsLocked(0);
         t.setRef1ID(0);
         t.setRef2ID(0);
         t.setRef3ID(0);
     }
-    t.setAmount(netAmount);
+    t.setAmount(s.netAmount);
     t.setCompanyID(1);
-    t.setEffectiveDate(voucherDate);
-    t.setFinYear(finYear);
-    t.setFirstTrans_AccountID(cash ? 0 : partyAccount);
+    t.setEffectiveDate(s.voucherDate);
+    t.setFinYear(s.finYear);
+    t.setFirstTrans_AccountID(s.cash() ? 0 : s.partyAccount);
     t.setInvCalTypeID(0);
     t.setIsMulti(0);
-    t.setLastAlteredByID(adding ? -1 : CurUserID);
-    t.setLastAlteredOn(adding ? vb::NoDate() : now);
-    t.setNarration(remark);
+    t.setLastAlteredByID(s.adding ? -1 : CurUserID);
+    t.setLastAlteredOn(s.adding ? vb::NoDate() : s.now);
+    t.setNarration(s.remark);
     t.setTallyStatusID1(0);
     t.setTallyStatusID2(0);
-    t.setVoucherDate(voucherDate);
-    t.setVoucherID(voucherID);
-    t.setVoucherNo(voucherNo);
-    t.setVoucherNoString(voucherNoString);
+    t.setVoucherDate(s.voucherDate);
+    t.setVoucherID(s.voucherID);
+    t.setVoucherNo(s.voucherNo);
+    t.setVoucherNoString(s.voucherNoString);
     t.setVoucherTypeID(ThisVTypeID);
-    if (adding) {
-        queries << t.GetInsertQry();
-    } else {
-        queries << t.GetUpdateQry(transCriteria);
-        queries << QStringLiteral("Delete From TransDetails Where TransID=") + n(transID);
-    }
+}
 
-    // Its debit and credit lines.
+// The books row's debit line (side 1) and credit line (side 2), each of the net amount.
+void frmAddEdit_Invoice::AddBooksLines(const SaveValues &s, int transID, QStringList &queries) const
+{
     for (int side = 1; side <= 2; ++side) {
         TransDetails_class td;
         td.setTransDetailID(-1);
         td.setTransID(transID);
         td.setCompanyID(1);
-        td.setVoucherID(voucherID);
+        td.setVoucherID(s.voucherID);
         td.setVoucherTypeID(ThisVTypeID);
         td.setDrCrID(side);
-        td.setAccountID(side == 1 ? sides.DebitAccID : sides.CreditAccID);
-        td.setRevAccID(side == 1 ? sides.CreditAccID : sides.DebitAccID);
-        td.setDebitAmount(side == 1 ? netAmount : Currency());
-        td.setCreditAmount(side == 2 ? netAmount : Currency());
+        td.setAccountID(side == 1 ? s.sides.DebitAccID : s.sides.CreditAccID);
+        td.setRevAccID(side == 1 ? s.sides.CreditAccID : s.sides.DebitAccID);
+        td.setDebitAmount(side == 1 ? s.netAmount : Currency());
+        td.setCreditAmount(side == 2 ? s.netAmount : Currency());
         td.setTDSPerc(Currency());
-        td.setRemarks(remark);
+        td.setRemarks(s.remark);
         td.setAmtAdjusted(Currency());
         td.setChqNo(QString());
         td.setChqDate(vb::NoDate());
@@ -471,18 +582,6 @@ bool frmAddEdit_Invoice::SaveInvoice()
         td.setHideTransaction(0);
         queries << td.GetInsertQry_NoPKey();
     }
-
-    if (!cSQL->Execute_TransactionQueries(queries)) {
-        vb::MsgBox(basQeGlobal::SaveFailureText(QStringLiteral("Error While Saving Data")));
-        return false;
-    }
-
-    QCoreApplication::processEvents();
-    if (vb::MsgBox(QStringLiteral("Would you like to Print this Voucher ?"), vb::vbYesNo | vb::vbQuestion,
-                   QStringLiteral("QE")) == vb::vbYes) {
-        ThisApp::OpenInvoicePrint(voucherID, ThisVTypeID);
-    }
-    return true;
 }
 
 bool frmAddEdit_Invoice::CheckGodownStock()

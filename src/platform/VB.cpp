@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -600,7 +601,7 @@ namespace {
 // One section of a number pattern, read into what it writes in order: digit places, the
 // point and literal text (bare, "quoted" or \escaped), with grouping and percent.
 struct NumberSection {
-    enum Kind : unsigned char { Digit, Point, Literal };
+    enum Kind : unsigned char { Digit, Point, Literal, Comma };
     struct Token {
         Kind kind;
         QString text;        // a literal's text
@@ -614,6 +615,7 @@ struct NumberSection {
     bool grouping = false;
     bool indian = false;
     bool percent = false;
+    int scale = 0;           // thousands the figure is divided by (commas that end it)
     bool blank = false;      // nothing written between its semicolons
     bool hasPlaces() const { return intPlaces > 0 || point; }
 };
@@ -621,7 +623,6 @@ struct NumberSection {
 // A number pattern: "positive;negative;zero;null", each section optional after the first.
 struct NumberPattern {
     std::vector<NumberSection> sections;
-    int maxFrac = 0;         // the most places after the point of any section
 };
 
 // The length of the character at i: two for a surrogate pair, so an escape keeps it whole.
@@ -630,11 +631,12 @@ int charLength(const QString &s, int i)
     return s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
 }
 
+void settleCommas(NumberSection &p);
+
 NumberSection parseNumberSection(const QString &s)
 {
     NumberSection p;
     p.blank = s.isEmpty();
-    QString layout;          // the places and commas before the point, for the grouping kind
     auto literal = [&p](const QString &text) {
         if (text.isEmpty()) { return; }
         if (!p.tokens.empty() && p.tokens.back().kind == NumberSection::Literal) {
@@ -662,14 +664,13 @@ NumberSection parseNumberSection(const QString &s)
             } else {
                 ++p.intPlaces;
                 if (c == QLatin1Char('0')) { ++p.minInt; }
-                layout += c;
             }
         } else if (c == QLatin1Char('.') && !p.point) {
             p.tokens.push_back({NumberSection::Point, QString()});
             p.point = true;
-        } else if (c == QLatin1Char(',') && !p.point && p.intPlaces > 0) {
-            p.grouping = true;
-            layout += c;
+        } else if (c == QLatin1Char(',') && (p.point || p.intPlaces > 0)) {
+            // What a comma does depends on what follows it: settled below.
+            p.tokens.push_back({NumberSection::Comma, QString()});
         } else {
             if (c == QLatin1Char('%')) { p.percent = true; }
             const int len = charLength(s, i);
@@ -677,15 +678,53 @@ NumberSection parseNumberSection(const QString &s)
             i += len - 1;
         }
     }
+    settleCommas(p);
+    return p;
+}
+
+// The commas of a section: a run of them that ends the figure (no digit place or point after
+// it) or stands right before the point divides the figure by a thousand for each comma ("0.00,,"
+// shows millions); other commas before the point group the whole digits, and after the point
+// they are text.
+void settleCommas(NumberSection &p)
+{
+    std::size_t lastPlace = 0;     // one past the last digit place or point
+    for (std::size_t i = 0; i < p.tokens.size(); ++i) {
+        if (p.tokens[i].kind == NumberSection::Digit || p.tokens[i].kind == NumberSection::Point) { lastPlace = i + 1; }
+    }
+    std::vector<NumberSection::Token> kept;
+    kept.reserve(p.tokens.size());
+    QString layout;          // the places and grouping commas before the point, for the grouping kind
+    bool afterPoint = false;
+    for (std::size_t i = 0; i < p.tokens.size(); ++i) {
+        NumberSection::Token &t = p.tokens[i];
+        if (t.kind != NumberSection::Comma) {
+            if (t.kind == NumberSection::Point) { afterPoint = true; }
+            if (t.kind == NumberSection::Digit && !afterPoint) { layout += QLatin1Char('0'); }
+            kept.push_back(std::move(t));
+            continue;
+        }
+        std::size_t end = i;
+        while (end < p.tokens.size() && p.tokens[end].kind == NumberSection::Comma) { ++end; }
+        const int run = int(end - i);
+        if (end >= lastPlace || p.tokens[end].kind == NumberSection::Point) {
+            p.scale += run;
+        } else if (!afterPoint) {
+            p.grouping = true;
+            layout += QString(run, QLatin1Char(','));
+        } else {
+            kept.push_back({NumberSection::Literal, QString(run, QLatin1Char(','))});
+        }
+        i = end - 1;
+    }
+    p.tokens = std::move(kept);
     if (p.grouping) {
         // "##,##,###": groups of two before the last group of three.
-        while (layout.endsWith(QLatin1Char(','))) { layout.chop(1); }
         const QStringList groups = layout.split(QLatin1Char(','));
         if (groups.size() >= 3 && groups[groups.size() - 2].size() == 2 && groups.last().size() == 3) {
             p.indian = true;
         }
     }
-    return p;
 }
 
 NumberPattern parseNumberPattern(const QString &pattern)
@@ -706,7 +745,6 @@ NumberPattern parseNumberPattern(const QString &pattern)
         if (np.sections.size() < 4) { np.sections.push_back(parseNumberSection(pattern.mid(start, i - start))); }
         start = i + 1;
     }
-    for (const NumberSection &s : np.sections) { np.maxFrac = std::max(np.maxFrac, s.maxFrac); }
     return np;
 }
 
@@ -802,13 +840,16 @@ QString formatDigits(const std::string &whole, std::string frac, bool negative, 
                 ++place;
             }
             break;
+        case NumberSection::Comma:
+            break;           // settled into grouping, scale or text when the section was read
         }
     }
     return out;
 }
 
 // A number given in ten-thousandths, of any size (a currency value, or a whole number of a
-// wider type), in one section: rounded half away from zero to the section's decimals.
+// wider type), in one section that divides it by no thousands: rounded half away from zero to
+// the section's decimals. Such a number has four places, so it is rounded here once.
 QString formatRaw(__int128 raw, const NumberSection &p)
 {
     if (p.percent) { raw *= 100; }
@@ -861,14 +902,197 @@ bool roundsToZero(__int128 raw, const NumberSection &p)
     return raw * 2 < unit;
 }
 
-// The same in a whole pattern: the value's section, and the value without its minus in a
-// section of its own. A value its section shows as zero is zero.
+// A figure's size as decimal digits and a power of ten: digits x 10^exp, the digits without
+// leading or trailing zeros (none at all for zero).
+struct Decimal {
+    std::string digits;
+    int exp = 0;
+};
+
+// Drops the digits' leading zeros, and their trailing ones into the power of ten.
+void trimDecimal(Decimal &d)
+{
+    std::size_t lead = 0;
+    while (lead < d.digits.size() && d.digits[lead] == '0') { ++lead; }
+    d.digits.erase(0, lead);
+    while (!d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+        ++d.exp;
+    }
+    if (d.digits.empty()) { d.exp = 0; }
+}
+
+Decimal decimalOfRaw(__int128 raw)
+{
+    unsigned __int128 a = raw < 0 ? (unsigned __int128)0 - (unsigned __int128)raw : (unsigned __int128)raw;
+    char rev[48];
+    int len = 0;
+    for (; a != 0; a /= 10) { rev[len++] = char('0' + int(a % 10)); }
+    Decimal d;
+    while (len > 0) { d.digits += rev[--len]; }
+    d.exp = -4;
+    trimDecimal(d);
+    return d;
+}
+
+// The decimal a double stands for. Below 10^11 that is its fifteen significant digits: all a
+// double keeps of any decimal, and more than any figure of the books has there (four places),
+// so that 1.005 (held as 1.00499999999999989...) is 1.005 and a sum that picked up binary noise
+// is the decimal the books summed, as the user wrote them and as spreadsheets show them. Up to
+// 10^15 the fifteen digits when they read back as the same double, else the fewest digits that
+// do (a figure of sixteen or seventeen); from 10^15 on, where a double holds whole numbers and
+// eighths at most, its exact value.
+Decimal decimalOfDouble(double v)
+{
+    Decimal d;
+    const double a = std::fabs(v);
+    if (a == 0) { return d; }
+    char buf[400];
+    std::to_chars_result r;
+    if (a >= 1.0e15) {
+        r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, 3);
+    } else {
+        r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, 14);
+        double back = 0;
+        if (a >= 1.0e11 && (std::from_chars(buf, r.ptr, back).ec != std::errc() || back != a)) {
+            r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+        }
+    }
+    // "1234.000" or "d.dddde-05": the digits, then the exponent of the first one.
+    const char *end = std::find(buf, r.ptr, 'e');
+    int fracDigits = 0;
+    bool point = false;
+    for (const char *c = buf; c < end; ++c) {
+        if (*c == '.') {
+            point = true;
+        } else {
+            d.digits += *c;
+            fracDigits += point ? 1 : 0;
+        }
+    }
+    int e = 0;
+    if (end < r.ptr) {
+        const char *x = end + 1;
+        if (x < r.ptr && *x == '+') { ++x; }
+        std::from_chars(x, r.ptr, e);
+    }
+    d.exp = e - fracDigits;
+    trimDecimal(d);
+    return d;
+}
+
+// A text in IsNumeric's decimal form (blanks around, a sign, digits with at most one point, an
+// exponent after e or d) as the decimal it writes, with its sign; false for any other text.
+bool decimalOfText(const QString &text, Decimal *d, bool *negative)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && blank(text[i])) { ++i; }
+    *negative = i < n && text[i] == QLatin1Char('-');
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) { ++i; }
+    while (i < n && blank(text[i])) { ++i; }
+    d->digits.clear();
+    int places = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (digit(text[i])) {
+            d->digits += char(text[i].unicode());
+            places += point ? 1 : 0;
+        } else if (text[i] == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (d->digits.empty()) { return false; }
+    qint64 exp = 0;
+    if (i < n && QStringLiteral("eEdD").contains(text[i])) {
+        ++i;
+        const bool down = i < n && text[i] == QLatin1Char('-');
+        if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) { ++i; }
+        if (i >= n || !digit(text[i])) { return false; }
+        // Past a few thousand places every figure the books keep shows as 0 or as Overflow.
+        for (; i < n && digit(text[i]); ++i) { exp = std::min<qint64>(exp * 10 + (text[i].unicode() - '0'), 100000); }
+        if (down) { exp = -exp; }
+    }
+    while (i < n && blank(text[i])) { ++i; }
+    if (i != n) { return false; }
+    d->exp = int(exp) - places;
+    trimDecimal(*d);
+    return true;
+}
+
+// The digits a section shows of a figure's size: the whole digits ("0" for none) and exactly
+// the section's places after the point, rounded once from the figure, halves away from zero,
+// after a percent's hundredfold and the thousandths of the commas that end the figure.
+struct Shown {
+    std::string whole;
+    std::string frac;
+    bool zero = true;
+};
+
+Shown shownDigits(const Decimal &d, const NumberSection &p)
+{
+    const int places = p.maxFrac;
+    // The figure times 10^places, rounded to a whole number: no leading zeros, empty for 0.
+    std::string m = d.digits;
+    const qint64 shift = qint64(d.exp) + (p.percent ? 2 : 0) - 3 * qint64(p.scale) + places;
+    if (!m.empty()) {
+        if (shift >= 0) {
+            m.append(std::size_t(shift), '0');
+        } else if (qint64(m.size()) < -shift) {
+            m.clear();
+        } else {
+            const std::size_t keep = m.size() - std::size_t(-shift);
+            const bool up = m[keep] >= '5';
+            m.resize(keep);
+            if (up) {
+                std::size_t k = m.size();
+                while (k > 0 && m[k - 1] == '9') { m[--k] = '0'; }
+                if (k == 0) { m.insert(m.begin(), '1'); } else { ++m[k - 1]; }
+            }
+        }
+    }
+    Shown s;
+    s.zero = m.empty();
+    if (qint64(m.size()) <= places) {
+        s.whole.push_back('0');
+        s.frac = m;
+        s.frac.insert(std::size_t(0), std::size_t(places) - m.size(), '0');
+    } else {
+        s.whole = m.substr(0, m.size() - std::size_t(places));
+        s.frac = m.substr(m.size() - std::size_t(places));
+    }
+    return s;
+}
+
+// A figure given by its size and sign, in a whole pattern: the value's section, the value
+// without its minus in a section of its own, and a value its section shows as zero (digits
+// shown, all of them 0) is zero.
+QString formatDecimal(const Decimal &d, bool negative, const NumberPattern &np)
+{
+    int sign = d.digits.empty() ? 0 : (negative ? -1 : 1);
+    bool ownSign = false;
+    const NumberSection *s = &sectionFor(np, sign, &ownSign);
+    Shown shown = shownDigits(d, *s);
+    if (shown.zero && sign != 0 && s->hasPlaces()) {
+        sign = 0;
+        s = &sectionFor(np, 0, &ownSign);
+        shown = shownDigits(Decimal(), *s);
+    }
+    return formatDigits(shown.whole, std::move(shown.frac), sign < 0 && !ownSign, *s);
+}
+
+// A number in ten-thousandths in a whole pattern, as formatDecimal writes it.
 QString formatRaw(__int128 raw, const QString &pattern)
 {
     const NumberPattern &np = cachedNumberPattern(pattern);
     bool ownSign = false;
     const NumberSection *s = &sectionFor(np, raw < 0 ? -1 : (raw > 0 ? 1 : 0), &ownSign);
-    if (raw != 0 && roundsToZero(raw, *s)) {
+    if (s->scale > 0) { return formatDecimal(decimalOfRaw(raw), raw < 0, np); }
+    if (raw != 0 && s->hasPlaces() && roundsToZero(raw, *s)) {
         raw = 0;
         s = &sectionFor(np, 0, &ownSign);
     }
@@ -885,29 +1109,18 @@ QString Format(Currency value, const QString &pattern)
 
 QString Format(double value, const QString &pattern)
 {
-    if (std::isfinite(value) && std::fabs(value) < 9.0e14) {
-        if (pattern.isEmpty() || cachedNumberPattern(pattern).maxFrac <= 4) { return Format(Currency::fromDouble(value), pattern); }
+    if (pattern.isEmpty()) {
+        // No pattern: the plain text of the figure the books keep; nothing past their range.
+        return std::isfinite(value) && std::fabs(value) < 9.0e14 ? Currency::fromDouble(value).toPlainText() : QString();
     }
-    // Large values or many decimals: decimal text rounded by the standard library.
     const NumberPattern &np = cachedNumberPattern(pattern);
-    bool ownSign = false;
-    int sign = value < 0 ? -1 : (value == 0 ? 0 : 1);   // not a number: the first section
-    for (;;) {
-        const NumberSection &p = sectionFor(np, sign, &ownSign);
-        const double shown = sign == 0 ? 0.0 : (p.percent ? std::fabs(value) * 100 : std::fabs(value));
-        const QString fixed = QString::number(shown, 'f', p.maxFrac);
-        // A value its section shows as zero is zero.
-        const bool allZero = std::none_of(fixed.cbegin(), fixed.cend(),
-                                          [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
-        if (sign != 0 && std::isfinite(value) && allZero) {
-            sign = 0;
-            continue;
-        }
-        const int dot = int(fixed.indexOf(QLatin1Char('.')));
-        const QString whole = dot >= 0 ? fixed.left(dot) : fixed;
-        const QString frac = dot >= 0 ? fixed.mid(dot + 1) : QString();
-        return formatDigits(whole.toStdString(), frac.toStdString(), sign < 0 && !ownSign, p);
+    if (!std::isfinite(value)) {
+        // An infinity or no number: its name where the digits stand.
+        bool ownSign = false;
+        const NumberSection &p = sectionFor(np, value < 0 ? -1 : 1, &ownSign);
+        return formatDigits(std::isnan(value) ? "nan" : "inf", std::string(), value < 0 && !ownSign, p);
     }
+    return formatDecimal(decimalOfDouble(value), value < 0, np);
 }
 
 QString FormatVariant(const QVariant &value, const QString &pattern)
@@ -938,7 +1151,16 @@ QString FormatVariant(const QVariant &value, const QString &pattern)
     const QString s = value.toString();
     QDateTime stored;
     if (parseCanonicalDate(s, &stored)) { return stored.isValid() ? Format(stored, pattern) : s; }
-    if (IsNumeric(s)) { return Format(ValCur(s), pattern); }
+    if (IsNumeric(s)) {
+        // A figure written with more places than the books keep is rounded from its own digits
+        // (one within the books' range: a larger one shows as the books show it).
+        Decimal d;
+        bool negative = false;
+        if (!pattern.isEmpty() && decimalOfText(s, &d, &negative) && d.exp < -4) {
+            if (const Currency c = ValCur(s); !c.isOverflow()) { return formatDecimal(d, negative, cachedNumberPattern(pattern)); }
+        }
+        return Format(ValCur(s), pattern);
+    }
     if (const QDateTime d = CDate(s); d.isValid()) { return Format(d, pattern); }
     return s;
 }

@@ -111,16 +111,21 @@ private:
 };
 // Number patterns: "#" optional digit, "0" digit, "." decimal point, "," grouping ("##,##,###"
 // groups the Indian way, "#,##0" by threes), "%" a hundredfold figure, other characters, "quoted"
-// text and \escaped characters copied where they stand; rounding half away from zero. Up to four
-// sections "positive;negative;zero;null": a value below zero is written in the negative section
-// without its minus (the section carries its own marks, "(#,##0.00)"), zero in the zero section;
-// a section missing or blank leaves the value to the first, where a negative one gets a "-"
-// before all else. A value its section would show as zero ("0.00" for 0.001) counts as zero.
+// text and \escaped characters copied where they stand. Commas right before the point, or
+// ending the figure (no digit place after them: "#,##0.00,,"), divide it by a thousand each.
+// The figure is rounded once, from the value given, to the places its section shows, halves
+// away from zero: a double stands for the decimal of its fifteen significant digits (1.005 is
+// 1.005, as written), a currency value for its four places. Up to four sections
+// "positive;negative;zero;null": a value below zero is written in the negative section without
+// its minus (the section carries its own marks, "(#,##0.00)"), zero in the zero section; a
+// section missing or blank leaves the value to the first, where a negative one gets a "-" before
+// all else. A value its section shows as zero ("0.00" for 0.001) counts as zero; a section that
+// shows no digits ("-") keeps its value.
 QString Format(Currency value, const QString &pattern);
 QString Format(double value, const QString &pattern);
 // A value of any kind: dates go to the date form, numbers to the number form, text is tried as
-// a number, then as a date, else copied; no value gives the null section of a number pattern
-// (its fourth), else nothing.
+// a number (rounded from the digits it writes), then as a date, else copied; no value gives the
+// null section of a number pattern (its fourth), else nothing.
 QString FormatVariant(const QVariant &value, const QString &pattern);
 // The decimal text of a whole number, as QString::number writes it, appended to a byte string.
 void AppendWholeNumber(std::string &out, qint64 v);

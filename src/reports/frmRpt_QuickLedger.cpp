@@ -293,6 +293,257 @@ void frmRpt_QuickLedger::setupGrid()
         QeSheetCells::NoteColumn(fl, c, {Kind::Figure, QStringLiteral("#.00")});
 }
 
+// ---- the ledger's steps: its dates, its query, its lines read ahead, its rows ----
+
+namespace {
+
+// The dates a ledger is shown for: with a from-date (on), the lines before it make the opening
+// balance and those up to the to-date follow; overdue days count to the to-date, or to today
+// when the whole ledger is shown.
+struct LedgerRange {
+    bool on = false;
+    QDateTime from, to, end;
+};
+
+// The texts a line keeps, and the overdue days of a line that has none or is cleared.
+enum LineText { TextVType, TextVouDate, TextVouNo, TextRemarks, LineTexts };
+enum { NoOD = std::numeric_limits<int>::min(), Clear = NoOD + 1 };
+
+struct LedgerLine {
+    Currency debit, credit;
+    int cross;
+    int od;                       // overdue days; NoOD or Clear
+    quint32 block;                // the text block that holds its texts,
+    quint32 text;                 // where they start there,
+    quint32 length[LineTexts];    // and their lengths, in LineText order
+};
+
+// The lines are read ahead, compactly: with a from-date, those before it make the opening
+// balance (a negative sum is an opening credit); the others are kept, their texts in blocks
+// of about 64 KB. The grid is then made in one step, as long as the ledger, and filled: no
+// store grows by copying what it holds, and no copy of the query's rows is kept.
+struct LedgerLines {
+    std::deque<LedgerLine> lines;
+    std::deque<std::string> textBlocks;
+    Currency opening;
+};
+
+// The fields of the ledger's query, in the order selected.
+enum { fVType, fDated, fVouNo, fCross, fRemarks, fDebit, fCredit, fAdjusted, fVTypeID, fChkDate };
+
+// Whether a line's voucher type is a bill whose overdue days the ledger shows: a sale (7) or a
+// purchase (6).
+bool isBill(int vTypeID) { return vTypeID == 7 || vTypeID == 6; }
+
+// The overdue days of a bill's line: Clear when its amount (the debit of a sale, the credit of
+// a purchase) is wholly adjusted, else the days from its date to the end date.
+int overdueDays(bool sale, Currency debit, Currency credit, Currency adjusted, const QDateTime &dated, const QDateTime &end)
+{
+    const Currency open = (sale ? debit : credit) - adjusted;
+    return open.isZero() ? Clear : int(vb::DaysBetween(dated, end));
+}
+
+// An opening balance as its debit and its credit: a negative balance is an opening credit.
+std::pair<Currency, Currency> openingSides(Currency opening)
+{
+    if (opening < Currency())
+        return {Currency(), opening.abs()};
+    return {opening, Currency()};
+}
+
+// One pass over the account's lines: with a from-date, the lines before it make the opening
+// balance (the query's opening-balance rows among them) and the lines of the range follow;
+// both come from the same query, so the account's rows are read only once. Only the columns
+// the ledger shows or reckons with are read: the ledger index holds them all.
+QString ledgerSql(int accountId, const LedgerRange &range)
+{
+    const QString account = QStringLiteral(" where (AccountId=") + QString::number(accountId) + QStringLiteral(")");
+    QString sql = QStringLiteral("select VType,Dated,VoucherNo,CrossAccID,Remarks,Debit,Credit,AmtAdjusted,"
+                                 "VoucherTypeID,ChkDate")
+                  + QStringLiteral(" from qry_QLedger") + account;
+    if (range.on) {
+        sql += QStringLiteral(" and ((ChkDate < ") + vb::SqlDate(range.from) + QStringLiteral(") or ((ChkDate between ")
+               + vb::SqlDate(range.from) + QStringLiteral(" and ") + vb::SqlDate(range.to)
+               + QStringLiteral(") and (VType <> 'OBal')))");
+    }
+    sql += QStringLiteral(" Order By ChkDate Asc");
+    return sql;
+}
+
+// Appends the texts a line keeps to the block and notes their lengths in the line: the type,
+// the date (none for an opening line), the number and the remarks (none for an opening line).
+void keepLineTexts(const QeRowReader &row, std::string &texts, LedgerLine &line)
+{
+    std::size_t at = texts.size();
+    auto kept = [&](LineText t) {
+        line.length[t] = quint32(texts.size() - at);
+        at = texts.size();
+    };
+    row.appendText(fVType, texts);
+    const bool openingLine = std::string_view(texts).substr(at) == "OBal";
+    kept(TextVType);
+    if (!openingLine)
+        texts += vb::GeneralDateText(row.value(fDated).toDateTime()).toStdString();
+    kept(TextVouDate);
+    row.appendText(fVouNo, texts);
+    kept(TextVouNo);
+    if (!openingLine)
+        row.appendText(fRemarks, texts);
+    kept(TextRemarks);
+}
+
+// Reads the ledger's lines ahead into `out`; false when the query could not be read.
+bool readLedgerLines(const QString &sql, const LedgerRange &range, LedgerLines &out)
+{
+    return cSQL->ReadRows(sql, [&](const QeRowReader &row) {
+        const Currency debit = Currency::fromVariant(row.value(fDebit));
+        const Currency credit = Currency::fromVariant(row.value(fCredit));
+        if (range.on && out.lines.empty() && row.value(fChkDate).toDateTime() < range.from) {
+            out.opening += debit - credit;
+            return;
+        }
+        auto &blocks = out.textBlocks;
+        if (blocks.empty() || blocks.back().size() + 4096 > blocks.back().capacity())
+            blocks.emplace_back().reserve(64000);
+        std::string &texts = blocks.back();
+        LedgerLine line{debit, credit, wholeNumber(row.value(fCross)), NoOD, quint32(blocks.size() - 1), quint32(texts.size()), {}};
+        keepLineTexts(row, texts, line);
+        if (const int vTypeID = wholeNumber(row.value(fVTypeID)); isBill(vTypeID)) {
+            line.od = overdueDays(vTypeID == 7, debit, credit, Currency::fromVariant(row.value(fAdjusted)),
+                                  row.value(fChkDate).toDateTime(), range.end);
+        }
+        out.lines.push_back(line);
+    });
+}
+
+// Writes the ledger's rows into a grid made as long as they are: the opening row, one row per
+// line with its running balance, the totals and the clear balance. The opening and closing
+// rows carry the row data of rows added one by one (AddGridRow's -1); the totals add what the
+// cells show.
+class LedgerRows {
+public:
+    explicit LedgerRows(QeFlexGrid *grid) : fl(grid) {}
+    void opening(int r, Currency balance);
+    void lines(int first, const LedgerLines &read);
+    void closing(int t);
+
+private:
+    void money(int row, int col, Currency amount, Currency *sum);
+    void text(int row, int col, std::string_view text);
+    void number(int row, int col, int number);
+
+    QeFlexGrid *fl;
+    Currency running, totalDr, totalCr;
+};
+
+void LedgerRows::money(int row, int col, Currency amount, Currency *sum)
+{
+    const QString text = basQeGlobal::FormatMoney(amount, true, false);
+    if (text.isEmpty())
+        return;
+    fl->setTextMatrix(row, col, text);
+    if (sum)
+        *sum += shownFigure(text);
+}
+
+void LedgerRows::text(int row, int col, std::string_view text)
+{
+    if (text.empty())
+        return;
+    fl->setTextMatrixUtf8(row, col, text);
+}
+
+void LedgerRows::number(int row, int col, int number)
+{
+    char digits[16];
+    text(row, col, std::string_view(digits, std::size_t(std::to_chars(digits, digits + sizeof digits, number).ptr - digits)));
+}
+
+void LedgerRows::opening(int r, Currency balance)
+{
+    const auto [openDr, openCr] = openingSides(balance);
+    fl->setRowData(r, AddedRowData);
+    number(r, frmRpt_QuickLedger::ColSrNo, r);
+    text(r, frmRpt_QuickLedger::ColVType, "OBal");
+    money(r, frmRpt_QuickLedger::ColDebit, openDr, &totalDr);
+    money(r, frmRpt_QuickLedger::ColCredit, openCr, &totalCr);
+    running = openDr - openCr;
+    money(r, frmRpt_QuickLedger::ColRngSum, running, nullptr);
+}
+
+// Each line fills its own numbered row.
+void LedgerRows::lines(int first, const LedgerLines &read)
+{
+    using Q = frmRpt_QuickLedger;
+    static constexpr int column[LineTexts] = {Q::ColVType, Q::ColVouDate, Q::ColVouNo, Q::ColRemarks};
+    QHash<int, QString> crossNames;
+    int r = first;
+    for (const LedgerLine &line : read.lines) {
+        number(r, Q::ColSrNo, r);
+        std::size_t at = line.text;
+        for (LineText t : {TextVType, TextVouDate, TextVouNo, TextRemarks}) {
+            text(r, column[t], std::string_view(read.textBlocks[line.block]).substr(at, line.length[t]));
+            at += line.length[t];
+        }
+        if (line.cross > 0) {
+            auto it = crossNames.find(line.cross);
+            if (it == crossNames.end())
+                it = crossNames.insert(line.cross, ThisApp::GetAccountName(line.cross));
+            if (!it.value().isEmpty())
+                fl->setTextMatrix(r, Q::ColWithAcc, it.value());
+        }
+        running += line.debit - line.credit;
+        money(r, Q::ColDebit, line.debit, &totalDr);
+        money(r, Q::ColCredit, line.credit, &totalCr);
+        money(r, Q::ColRngSum, running, nullptr);
+        if (line.od == Clear) {
+            text(r, Q::ColOD, "CLR");
+        } else if (line.od != NoOD) {
+            number(r, Q::ColOD, line.od);
+            fl->setCell(QeFlexGrid::flexcpForeColor, r, Q::ColOD, Red);
+        }
+        ++r;
+    }
+}
+
+// The totals row at t and the clear balance below it, on the side it falls.
+void LedgerRows::closing(int t)
+{
+    using Q = frmRpt_QuickLedger;
+    const int lastCol = fl->Cols() - 1;
+    fl->setRowData(t, AddedRowData);
+    fl->setTextMatrix(t, Q::ColRemarks, QStringLiteral("Total"));
+    money(t, Q::ColDebit, totalDr, nullptr);
+    money(t, Q::ColCredit, totalCr, nullptr);
+    money(t, Q::ColRngSum, running, nullptr);
+    fl->setCell(QeFlexGrid::flexcpFontBold, t, 1, t, lastCol, true);
+    fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, lastCol, Blue);
+
+    const Currency clear = totalDr - totalCr;
+    fl->setRowData(t + 1, AddedRowData);
+    fl->setTextMatrix(t + 1, Q::ColRemarks, QStringLiteral("Clear Balance"));
+    if (clear < Currency())
+        money(t + 1, Q::ColCredit, clear.abs(), nullptr);
+    else
+        money(t + 1, Q::ColDebit, clear, nullptr);
+    fl->setCell(QeFlexGrid::flexcpFontBold, t + 1, 1, t + 1, lastCol, true);
+    fl->setCell(QeFlexGrid::flexcpForeColor, t + 1, 1, t + 1, lastCol, Red);
+}
+
+// Every row fitted to its texts over all columns, with 30 twips to spare; rows of one line
+// share the grid's least height. The grid keeps them fitted as the columns' widths settle
+// (the figure columns as wide as their figures, the words giving them room on the screen).
+void fitLedgerRows(QeFlexGrid *fl)
+{
+    fl->setRowHeightMin(vb::PixelsToTwips(QFontMetrics(fl->font()).height() + 4) + 30);
+    const int sizing = fl->AutoSizeMode();
+    fl->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    fl->AutoSize(0, fl->Cols() - 1, false, 30);
+    fl->setAutoSizeMode(sizing);
+}
+
+} // namespace
+
 void frmRpt_QuickLedger::ShowLedger(int accountId)
 {
     // The account stays chosen: Show Ledger can be pressed again for another date range.
@@ -302,193 +553,36 @@ void frmRpt_QuickLedger::ShowLedger(int accountId)
     if (IsDevMode)
         setWindowTitle(QString::number(accountId));
 
+    LedgerRange range;
     const QDate to = txtDT2->date();
-    const QDateTime toDate = vb::MakeDateTime(to.year(), to.month(), to.day(), 23, 59, 59);
-    const bool rangeOn = txtDT1->HasValue();
-    const QDateTime fromDate = rangeOn ? txtDT1->DateValue() : QDateTime();
-    // Overdue days count to the to-date, or to today when the whole ledger is shown.
-    const QDateTime endDate = rangeOn ? toDate : vb::Today();
+    range.to = vb::MakeDateTime(to.year(), to.month(), to.day(), 23, 59, 59);
+    range.on = txtDT1->HasValue();
+    range.from = range.on ? txtDT1->DateValue() : QDateTime();
+    range.end = range.on ? range.to : vb::Today();
 
     lbAccName->setText(ThisApp::GetAccountName(accountId));
-
-    // One pass over the account's lines: with a from-date, the lines before it make the
-    // opening balance (the query's opening-balance rows among them) and the lines of the range
-    // follow; both come from the same query, so the account's rows are read only once. Only
-    // the columns the ledger shows or reckons with are read: the ledger index holds them all.
-    const QString account = QStringLiteral(" where (AccountId=") + QString::number(accountId) + QStringLiteral(")");
-    QString sql = QStringLiteral("select VType,Dated,VoucherNo,CrossAccID,Remarks,Debit,Credit,AmtAdjusted,"
-                                 "VoucherTypeID,ChkDate")
-                  + QStringLiteral(" from qry_QLedger") + account;
-    if (rangeOn) {
-        sql += QStringLiteral(" and ((ChkDate < ") + vb::SqlDate(fromDate) + QStringLiteral(") or ((ChkDate between ")
-               + vb::SqlDate(fromDate) + QStringLiteral(" and ") + vb::SqlDate(toDate)
-               + QStringLiteral(") and (VType <> 'OBal')))");
-    }
-    sql += QStringLiteral(" Order By ChkDate Asc");
-    // The fields in the order selected.
-    enum { fVType, fDated, fVouNo, fCross, fRemarks, fDebit, fCredit, fAdjusted, fVTypeID, fChkDate };
-    // The texts a line keeps, and the overdue days of a line that has none or is cleared.
-    enum LineText { TextVType, TextVouDate, TextVouNo, TextRemarks, LineTexts };
-    enum { NoOD = std::numeric_limits<int>::min(), Clear = NoOD + 1 };
-
-    // The lines are read ahead, compactly: with a from-date, those before it make the opening
-    // balance (a negative sum is an opening credit); the others are kept, their texts in blocks
-    // of about 64 KB. The grid is then made in one step, as long as the ledger, and filled: no
-    // store grows by copying what it holds, and no copy of the query's rows is kept.
-    struct Line {
-        Currency debit, credit;
-        int cross;
-        int od;                       // overdue days; NoOD or Clear
-        quint32 block;                // the text block that holds its texts,
-        quint32 text;                 // where they start there,
-        quint32 length[LineTexts];    // and their lengths, in LineText order
-    };
+    const QString sql = ledgerSql(accountId, range);
     const QeRedrawOff redrawOff(fl);
     setupGrid();
-    std::deque<Line> lines;
-    std::deque<std::string> textBlocks;
-    Currency opening;
-    const bool read = cSQL->ReadRows(sql, [&](const QeRowReader &row) {
-        const Currency debit = Currency::fromVariant(row.value(fDebit));
-        const Currency credit = Currency::fromVariant(row.value(fCredit));
-        if (rangeOn && lines.empty() && row.value(fChkDate).toDateTime() < fromDate) {
-            opening += debit - credit;
-            return;
-        }
-        if (textBlocks.empty() || textBlocks.back().size() + 4096 > textBlocks.back().capacity())
-            textBlocks.emplace_back().reserve(64000);
-        std::string &texts = textBlocks.back();
-        Line line{debit, credit, wholeNumber(row.value(fCross)), NoOD, quint32(textBlocks.size() - 1), quint32(texts.size()), {}};
-        std::size_t at = texts.size();
-        auto kept = [&](LineText t) {
-            line.length[t] = quint32(texts.size() - at);
-            at = texts.size();
-        };
-        row.appendText(fVType, texts);
-        const bool openingLine = std::string_view(texts).substr(at) == "OBal";
-        kept(TextVType);
-        if (!openingLine)
-            texts += vb::GeneralDateText(row.value(fDated).toDateTime()).toStdString();
-        kept(TextVouDate);
-        row.appendText(fVouNo, texts);
-        kept(TextVouNo);
-        if (!openingLine)
-            row.appendText(fRemarks, texts);
-        kept(TextRemarks);
-        const int vTypeID = wholeNumber(row.value(fVTypeID));
-        if (vTypeID == 7 || vTypeID == 6) {
-            const Currency open = (vTypeID == 7 ? debit : credit) - Currency::fromVariant(row.value(fAdjusted));
-            line.od = open.isZero() ? Clear : int(vb::DaysBetween(row.value(fChkDate).toDateTime(), endDate));
-        }
-        lines.push_back(line);
-    });
-    if (!read) {
+    LedgerLines read;
+    if (!readLedgerLines(sql, range, read)) {
         // Nothing to show: the grid keeps its header row.
         return;
     }
 
-    Currency running;
-    Currency totalDr, totalCr;
-    auto putMoney = [this](int row, int col, Currency amount, Currency *sum) {
-        const QString text = basQeGlobal::FormatMoney(amount, true, false);
-        if (text.isEmpty())
-            return;
-        fl->setTextMatrix(row, col, text);
-        // The totals add what the cells show.
-        if (sum)
-            *sum += shownFigure(text);
-    };
-    auto putText = [this](int row, int col, std::string_view text) {
-        if (text.empty())
-            return;
-        fl->setTextMatrixUtf8(row, col, text);
-    };
-    auto putNumber = [&putText](int row, int col, int number) {
-        char text[16];
-        putText(row, col, std::string_view(text, std::size_t(std::to_chars(text, text + sizeof text, number).ptr - text)));
-    };
-
     // The rows in one step: the opening row, one row per line, the totals and the clear balance.
-    // The opening and closing rows carry the row data of rows added one by one (AddGridRow's -1).
-    const int first = fl->Rows() + (rangeOn ? 1 : 0);
-    const int last = first + int(lines.size());
+    const int first = fl->Rows() + (range.on ? 1 : 0);
+    const int last = first + int(read.lines.size());
     const bool closing = last > 1;
     fl->setRows(last + (closing ? 2 : 0));
-    if (rangeOn) {
-        const Currency openDr = opening < Currency() ? Currency() : opening;
-        const Currency openCr = opening < Currency() ? opening.abs() : Currency();
-        const int r = first - 1;
-        fl->setRowData(r, AddedRowData);
-        putNumber(r, ColSrNo, r);
-        putText(r, ColVType, "OBal");
-        putMoney(r, ColDebit, openDr, &totalDr);
-        putMoney(r, ColCredit, openCr, &totalCr);
-        running = openDr - openCr;
-        putMoney(r, ColRngSum, running, nullptr);
-    }
-
-    // Each line fills its own numbered row.
-    QHash<int, QString> crossNames;
-    int r = first;
-    for (const Line &line : lines) {
-        putNumber(r, ColSrNo, r);
-        std::size_t at = line.text;
-        for (LineText t : {TextVType, TextVouDate, TextVouNo, TextRemarks}) {
-            static constexpr int column[LineTexts] = {ColVType, ColVouDate, ColVouNo, ColRemarks};
-            putText(r, column[t], std::string_view(textBlocks[line.block]).substr(at, line.length[t]));
-            at += line.length[t];
-        }
-        if (line.cross > 0) {
-            auto it = crossNames.find(line.cross);
-            if (it == crossNames.end())
-                it = crossNames.insert(line.cross, ThisApp::GetAccountName(line.cross));
-            if (!it.value().isEmpty())
-                fl->setTextMatrix(r, ColWithAcc, it.value());
-        }
-        running += line.debit - line.credit;
-        putMoney(r, ColDebit, line.debit, &totalDr);
-        putMoney(r, ColCredit, line.credit, &totalCr);
-        putMoney(r, ColRngSum, running, nullptr);
-        if (line.od == Clear) {
-            putText(r, ColOD, "CLR");
-        } else if (line.od != NoOD) {
-            putNumber(r, ColOD, line.od);
-            fl->setCell(QeFlexGrid::flexcpForeColor, r, ColOD, Red);
-        }
-        ++r;
-    }
-    lines.clear();
-    textBlocks.clear();
-
-    if (closing) {
-        const int lastCol = fl->Cols() - 1;
-        const int t = last;
-        fl->setRowData(t, AddedRowData);
-        fl->setTextMatrix(t, ColRemarks, QStringLiteral("Total"));
-        putMoney(t, ColDebit, totalDr, nullptr);
-        putMoney(t, ColCredit, totalCr, nullptr);
-        putMoney(t, ColRngSum, running, nullptr);
-        fl->setCell(QeFlexGrid::flexcpFontBold, t, 1, t, lastCol, true);
-        fl->setCell(QeFlexGrid::flexcpForeColor, t, 1, t, lastCol, Blue);
-
-        const Currency clear = totalDr - totalCr;
-        fl->setRowData(t + 1, AddedRowData);
-        fl->setTextMatrix(t + 1, ColRemarks, QStringLiteral("Clear Balance"));
-        if (clear < Currency())
-            putMoney(t + 1, ColCredit, clear.abs(), nullptr);
-        else
-            putMoney(t + 1, ColDebit, clear, nullptr);
-        fl->setCell(QeFlexGrid::flexcpFontBold, t + 1, 1, t + 1, lastCol, true);
-        fl->setCell(QeFlexGrid::flexcpForeColor, t + 1, 1, t + 1, lastCol, Red);
-    }
-    // Every row fitted to its texts over all columns, with 30 twips to spare; rows of one line
-    // share the grid's least height. The grid keeps them fitted as the columns' widths settle
-    // (the figure columns as wide as their figures, the words giving them room on the screen).
-    fl->setRowHeightMin(vb::PixelsToTwips(QFontMetrics(fl->font()).height() + 4) + 30);
-    const int sizing = fl->AutoSizeMode();
-    fl->setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
-    fl->AutoSize(0, fl->Cols() - 1, false, 30);
-    fl->setAutoSizeMode(sizing);
+    LedgerRows rows(fl);
+    if (range.on)
+        rows.opening(first - 1, read.opening);
+    rows.lines(first, read);
+    read = LedgerLines();
+    if (closing)
+        rows.closing(last);
+    fitLedgerRows(fl);
 }
 
 void frmRpt_QuickLedger::cmdPrint_Click()

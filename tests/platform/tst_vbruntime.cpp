@@ -43,6 +43,8 @@ private slots:
     void formatAtLimits();
     void formatSections_data();
     void formatSections();
+    void formatRoundsOnce_data();
+    void formatRoundsOnce();
     void formatDate_data();
     void formatDate();
     void dates();
@@ -511,6 +513,17 @@ void TestVBRuntime::formatSections_data()
     QTest::newRow("whole number") << QVariant(qlonglong(-42)) << "0;<0>" << "<42>";
     QTest::newRow("no value, null section") << QVariant() << "0;-0;\"zero\";\"none\"" << "none";
     QTest::newRow("no value, no null section") << QVariant() << brackets << "";
+    QTest::newRow("no value, three sections") << QVariant() << "0;-0;\"zero\"" << "";
+    QTest::newRow("negative section without a figure") << QVariant("-0.005") << "0.;-" << "-";
+    // Commas that end the figure, or stand right before the point, divide it by a thousand
+    // each; commas between the whole digits still group them.
+    QTest::newRow("millions after the decimals") << QVariant("1234567") << "#,##0.00,," << "1.23";
+    QTest::newRow("thousands before the point") << QVariant("1234567") << "#,##0,.00" << "1,234.57";
+    QTest::newRow("thousands, whole") << QVariant("1234567") << "0," << "1235";
+    QTest::newRow("millions before a literal") << QVariant("1234567") << "0.0,,\" M\"" << "1.2 M";
+    QTest::newRow("thousands the Indian way") << QVariant("123456789") << "##,##,###.00," << "1,23,456.79";
+    QTest::newRow("thousands, negative") << QVariant("-1234567") << "0.0,,;(0.0,,)" << "(1.2)";
+    QTest::newRow("thousands shown as zero") << QVariant("400") << "0,;(0,);\"nil\"" << "nil";
 }
 
 void TestVBRuntime::formatSections()
@@ -525,6 +538,36 @@ void TestVBRuntime::formatSections()
         QCOMPARE(vb::Format(figure.toDouble(), pattern), text);
         QCOMPARE(vb::FormatVariant(figure.toDouble(), pattern), text);
     }
+}
+
+// A figure given with more places than its section shows is rounded once, from the figure as
+// given (a double as the decimal it holds, a text as written), halves away from zero; a percent
+// is a hundredfold of that figure.
+void TestVBRuntime::formatRoundsOnce_data()
+{
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a fourth place that would round up") << "0.414491" << "0.000" << "0.414";
+    QTest::newRow("a third place that would round up") << "1.004951" << "0.00" << "1.00";
+    QTest::newRow("a half at the fifth place") << "0.12345" << "0.0000" << "0.1235";
+    QTest::newRow("a half at the fifth place, negative") << "-0.12345" << "0.0000" << "-0.1235";
+    QTest::newRow("1.005 as written") << "1.005" << "0.00" << "1.01";
+    QTest::newRow("2.675 as written") << "2.675" << "0.00" << "2.68";
+    QTest::newRow("percent of five places") << "0.0012345" << "0.000%" << "0.123%";
+    QTest::newRow("percent of the fifth place") << "0.039464" << "0.0%" << "3.9%";
+    QTest::newRow("thousands of many places") << "1234.56789" << "0.000," << "1.235";
+    QTest::newRow("shown as zero in its section") << "-0.0049999" << "0.00;(0.00);\"nil\"" << "nil";
+}
+
+void TestVBRuntime::formatRoundsOnce()
+{
+    QFETCH(QString, figure);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(vb::Format(figure.toDouble(), pattern), text);
+    QCOMPARE(vb::FormatVariant(figure.toDouble(), pattern), text);
+    QCOMPARE(vb::FormatVariant(figure, pattern), text);
 }
 
 void TestVBRuntime::formatDate_data()
