@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QHash>
 #include <QPaintDevice>
 #include <QRawFont>
@@ -86,6 +85,77 @@ const QString &weighableChars()
 // Signs around which the text engine draws figures as a fraction.
 bool fractionSlash(char32_t c) { return c == 0x2044 || c == 0x2215; }
 
+// The text engine shapes a line in runs, each apart from the others: nothing is kerned, and no
+// ligature formed, across the start of a run. A run starts at a letter of another script than the
+// letter before it (a character of no script of its own, such as a space, a figure, a sign or a
+// mark, goes with the letters before it, or at the line's start with the first letter after it),
+// and after every MaxRun characters of one run. So whether two characters are kerned depends on
+// the letters before them: a sign before a Greek letter is kerned with it after a Greek letter or
+// at the line's start, and not after a Latin one.
+constexpr qsizetype MaxRun = 4096;
+
+// A character's script as the runs go: 0 for one that goes with its neighbours. (Of the
+// characters weighed: a mark, which goes with the letter before it whatever its script, is not.)
+inline int runScript(char16_t c)
+{
+    if (c < 0x80)
+        return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? int(QChar::Script_Latin) : 0;
+    if (c >= 0x100 && c < 0x250)        // Latin Extended-A and -B
+        return QChar::Script_Latin;
+    const QChar::Script s = QChar::script(char32_t(c));
+    return s <= QChar::Script_Common ? 0 : int(s);
+}
+
+// Whether a character is a letter of another script than Latin: a line without one is one run
+// (Latin letters and the signs beside them) unless it is longer than MaxRun.
+inline bool otherScript(char32_t c) { return c >= 0x370 && runScript(char16_t(c)) != 0; }
+
+// Where the text engine's runs start within a line: at a letter of another script than the
+// letter before it (NewScript), or after MaxRun characters of one run (LongRun). Found only for a
+// line where one may start, so that a line of one run costs nothing more.
+enum RunStart : quint8 { SameRun, NewScript, LongRun };
+
+struct Runs {
+    QVarLengthArray<RunStart, 64> starts;       // empty: the line is one run
+    void find(const char16_t *line, qsizetype n)
+    {
+        starts.resize(n + 1);
+        int last = 0;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const int own = runScript(line[i]);
+            starts[i] = SameRun;
+            if (own != 0 && last != 0 && own != last) {
+                starts[i] = NewScript;
+                from = i;
+            } else if (i - from == MaxRun) {
+                starts[i] = LongRun;
+                from = i;
+            }
+            if (own != 0)
+                last = own;
+        }
+        starts[n] = SameRun;
+    }
+    RunStart at(qsizetype i) const { return starts.isEmpty() ? SameRun : starts[i]; }
+
+    // Whether the characters of the line from `from` up to `to` (a word laid out alone, with the
+    // space after it) take the runs they take alone: a run starts within them only where a letter
+    // of another script follows one of theirs. (Where a run starts at `from` is the caller's.)
+    bool asAlone(const char16_t *line, qsizetype from, qsizetype to) const
+    {
+        if (starts.isEmpty())
+            return true;
+        bool letter = false;
+        for (qsizetype k = from; k < to; ++k) {
+            if (k > from && starts[k] != SameRun && !(starts[k] == NewScript && letter))
+                return false;
+            letter = letter || runScript(line[k]) != 0;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 struct QeCharWidths::Table {
@@ -147,12 +217,10 @@ struct QeCharWidths::Table {
         std::size_t operator()(std::u16string_view w) const { return std::hash<std::u16string_view>()(w); }
     };
     std::unordered_map<std::u16string, int32_t, WordHash, std::equal_to<>> words;
-    struct Overhang {
-        int32_t least = -1, most = -1;          // -1: not known
-    };
-    QHash<QString, Overhang> wordOvers;         // such a word: how far its last glyph stands out
+    QHash<QString, int32_t> wordOvers;          // such a word: how far its last glyph stands out
     std::optional<int32_t> widestDigit;
     std::optional<int32_t> mostOverhang;        // of printable ASCII
+    std::optional<int32_t> countedOverhang;     // the most the text engine counts on
     std::vector<int> heights;                   // by lines; 0: not yet measured
 
     static QString textOf(char32_t a) { return QString(QChar(char16_t(a))); }
@@ -360,34 +428,22 @@ struct QeCharWidths::Table {
         return word(w.utf16(), w.utf16() + w.size(), spaceBefore, spaceAfter);
     }
 
-    // How far the last glyph of such a word laid out stands out past its advance (64ths): the
-    // text engine counts that from the glyph's box and its advance rounded to a whole pixel by
-    // the font's hinting, which is the advance rounded down or up; both are given. Not known for
-    // a device's widths.
-    Overhang wordOverhang(QStringView w)
+    // How far the last glyph of such a word laid out stands out past its advance (64ths), as the
+    // text engine counts it for the line's width (from the glyph as the engine draws it, a face
+    // drawn bolder or slanted than its own included); -1 where not known (a device's widths).
+    int32_t wordOverhang(QStringView w)
     {
         if (!screen || w.isEmpty())
-            return {};
+            return -1;
         const QString key = w.toString();
         auto it = wordOvers.constFind(key);
         if (it != wordOvers.cend())
             return it.value();
-        Overhang o;
         QTextLayout layout(key, font);
         layout.beginLayout();
-        layout.createLine();
+        const QTextLine line = layout.createLine();
         layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        if (!runs.isEmpty() && !runs.last().glyphIndexes().isEmpty()) {
-            const QRawFont raw = runs.last().rawFont();
-            const quint32 glyph = runs.last().glyphIndexes().last();
-            const QList<QPointF> advances = raw.advancesForGlyphIndexes(QList<quint32>{glyph});
-            const qreal right = raw.boundingRect(glyph).right();
-            if (!advances.isEmpty()) {
-                o.least = std::max(0, int(std::ceil((right - std::ceil(advances.first().x())) * 64)));
-                o.most = std::max(0, int(std::ceil((right - std::floor(advances.first().x())) * 64)));
-            }
-        }
+        const int32_t o = std::max(0, int(std::ceil((line.naturalTextWidth() - line.horizontalAdvance()) * 64)));
         if (wordOvers.size() >= 8192)
             wordOvers.clear();
         wordOvers.insert(key, o);
@@ -421,7 +477,11 @@ struct QeCharWidths::Table {
 
     static int capped(qint64 w64) { return int(std::min<qint64>(w64, INT_MAX / 2)); }
 
-    int lineHeight(int lines)
+    // The height of `lines` lines of a character of the font's own, as QFontMetrics::boundingRect
+    // lays them out. Every character the font has gives a line the same height, the font's, but
+    // one it lacks is drawn from another font, whose line may be higher or lower (a symbol font
+    // without letters).
+    int lineHeight(int lines, char16_t own)
     {
         if (lines < 1)
             return -1;
@@ -429,12 +489,21 @@ struct QeCharWidths::Table {
             heights.resize(std::size_t(lines) + 1, 0);
         int &h = heights[std::size_t(lines)];
         if (h == 0) {
-            QString text = QStringLiteral("x");
+            QString text{QChar(own)};
             for (int i = 1; i < lines; ++i)
-                text += QStringLiteral("\nx");
+                text += QLatin1Char('\n') + QChar(own);
             h = whole.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::TextWordWrap, text).height();
         }
         return h;
+    }
+
+    // How far past its advance the text engine counts a glyph ending a line as standing out before
+    // it looks at the glyph's own: the least right bearing the font tells (64ths).
+    int32_t engineOverhang()
+    {
+        if (!countedOverhang)
+            countedOverhang = std::max(0, to64(-fm.minRightBearing()));
+        return *countedOverhang;
     }
 };
 
@@ -483,16 +552,41 @@ struct Utf8Chars {
     }
 };
 
+// Whether each sign of another font in a line stands in a run of Latin letters, or in a line of no
+// letters. A sign of another font is drawn from the fonts standing in for the script of its run,
+// which for a run of Greek or Cyrillic letters may be others than those of its advance (measured
+// alone, in a run of no script): such a line is laid out. (Signs at the line's start go with the
+// first letter after them.)
+bool signsOfOtherFontsInLatinRuns(QeCharWidths::Table &t, const char16_t *line, qsizetype n)
+{
+    int script = 0;
+    bool leadingOther = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (const int own = runScript(line[i]); own != 0) {
+            if (own != QChar::Script_Latin && leadingOther)
+                return false;
+            script = own;
+            leadingOther = false;
+        } else if (!t.has(line[i])) {
+            if (script != 0 && script != QChar::Script_Latin)
+                return false;
+            leadingOther = leadingOther || script == 0;
+        }
+    }
+    return true;
+}
+
 // The weight of a line in 64ths and the most any of its glyphs stands out past its advance; false
 // for a text that cannot be weighed. A word where a ligature may start (a character that starts
 // one followed by one that may be its next) weighs what it is laid out at, with the spaces either
 // side; every other character weighs its advance, with what the font adds between it and its
-// neighbour. `plain`: the line holds no
+// neighbour where the two stand in one run of the text engine's. `plain`: the line holds no
 // glyph of another font, and how far its glyphs stand out is known.
 template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qint64 *w64, int *mostOver, bool *plain = nullptr)
 {
     QVarLengthArray<char16_t, 128> line;
     bool joins = false, otherFont = false;
+    bool otherScripts = false;
     for (char32_t c = chars.next(); c != 0; c = chars.next()) {
         if (c == Bad || c < First || (c > Last && c < 0xA0) || t.advance(c) < 0)
             return false;
@@ -504,9 +598,15 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
         if (!inFont && !line.isEmpty() && !t.has(line.back()))
             return false;
         otherFont = otherFont || !inFont;
+        otherScripts = otherScripts || otherScript(c);
         line.append(char16_t(c));
     }
     const qsizetype n = line.size();
+    Runs runs;
+    if (otherScripts || n > MaxRun)
+        runs.find(line.constData(), n);
+    if (otherScripts && otherFont && !signsOfOtherFontsInLatinRuns(t, line.constData(), n))
+        return false;
     // Which characters stand in a word laid out.
     QVarLengthArray<bool, 128> laidOut(n, false);
     qint64 total = 0;
@@ -519,15 +619,19 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
                 continue;
             }
             qsizetype j = i;
-            bool starts = false;
+            bool ligature = false;
             for (; j < n && line[j] != u' '; ++j)
-                starts = starts || (j + 1 < n && t.joins(line[j], line[j + 1]));
-            if (starts) {
+                ligature = ligature || (j + 1 < n && t.joins(line[j], line[j + 1]));
+            if (ligature) {
+                // Laid out alone, the word (and the space after it) must take the runs it takes
+                // here; a run starting at the word keeps it from the space before.
+                if (!runs.asAlone(line.constData(), i, std::min(j + 1, n)))
+                    return false;
                 const QStringView word(line.constData() + i, j - i);
-                total += t.word(word, i > 0, j < n);
+                total += t.word(word, i > 0 && runs.at(i) == SameRun, j < n);
                 std::fill(laidOut.begin() + i, laidOut.begin() + j, true);
                 if (mostOver) {
-                    const int32_t o = t.wordOverhang(word).most;
+                    const int32_t o = t.wordOverhang(word);
                     unknownOver = unknownOver || o < 0;
                     over = std::max(over, int(o));
                 }
@@ -539,7 +643,7 @@ template <typename Chars> bool weighLine(QeCharWidths::Table &t, Chars chars, qi
         if (laidOut[i])
             continue;
         total += t.advance(line[i]);
-        if (i + 1 < n && !laidOut[i + 1])
+        if (i + 1 < n && !laidOut[i + 1] && runs.at(i + 1) == SameRun)
             total += t.adjustment(line[i], line[i + 1]);
         if (mostOver)
             over = std::max(over, t.overhang(line[i]));
@@ -561,11 +665,14 @@ Q_NEVER_INLINE int32_t firstStep(QeCharWidths::Table &t, std::size_t row, std::s
 
 // The weight of a text of printable ASCII alone (64ths), each character of the font and weighed by
 // its advance but in a word where a ligature may start (`joined`: such a word was met); false when
-// it holds any other, for the general weighing.
+// it holds any other, or is longer than one run of the text engine's, for the general weighing.
+// (Its letters are all Latin: the run goes on from its first character to its last.)
 template <typename Unit> bool weighPlain(QeCharWidths::Table &t, const Unit *p, const Unit *end, qint64 *w64, bool *joined = nullptr)
 {
     using Table = QeCharWidths::Table;
     constexpr std::size_t Row = Table::StepRow;
+    if (end - p > MaxRun)
+        return false;
     qint64 total = 0;
     const int32_t *const step = t.step.data();
     std::size_t after = 0;      // where the row of the character before starts
@@ -686,6 +793,10 @@ int QeCharWidths::figureAtMost64(QStringView pattern)
     };
     // Each character alone in the font, a digit standing for every digit.
     auto alone = [&t](char32_t c) { return t.has(c) && t.kind(c) == QeFontLookups::Alone; };
+    // Where the text engine's runs start, apart from the digits (which go with their neighbours).
+    Runs runs;
+    if (std::any_of(pattern.begin(), pattern.end(), [](QChar ch) { return otherScript(ch.unicode()); }) || pattern.size() > MaxRun)
+        runs.find(pattern.utf16(), pattern.size());
     qint64 total = 0;
     char32_t prev = 0;
     ViewChars chars{pattern};
@@ -703,7 +814,7 @@ int QeCharWidths::figureAtMost64(QStringView pattern)
         if (a < 0)
             return -1;
         total += a;
-        if (prev)
+        if (prev && runs.at(chars.at - 1) == SameRun)
             total += mostAdjustment(prev, c);
         prev = c;
     }
@@ -764,12 +875,14 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
     // Whether only spaces may break the line: a text of letters, figures and signs that join
     // what stands either side (but a separator before a figure, which may break after letters).
     bool plainBreaks = true;
+    bool otherScripts = false;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text[i].unicode();
         if (u < First || (u > Last && u < 0xA0) || (u >= 0xD800 && u <= 0xDFFF) || !t.has(u)
             || (u != ' ' && QChar::isSpace(u))   // other spaces break by rules of their own
             || t.advance(u) < 0 || t.kind(u) == QeFontLookups::Shaped)
             return -1;
+        otherScripts = otherScripts || otherScript(u);
         const bool letterOrFigure = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
         const bool separator = u == '.' || u == ',' || u == ':' || u == ';';
         const bool joining = u == ' ' || u == '&' || u == '@' || u == '#' || u == '*' || u == '=' || u == '_';
@@ -777,6 +890,10 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         if (!letterOrFigure && !joining && !(separator && !(next >= '0' && next <= '9')))
             plainBreaks = false;
     }
+    // Where the text engine's runs start: nothing is kerned or joined across.
+    Runs runs;
+    if (otherScripts || n > MaxRun)
+        runs.find(text.utf16(), n);
     for (qsizetype i = 0; i < n;) {
         if (text[i].unicode() == ' ') {
             ++i;
@@ -787,6 +904,8 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         for (; j < n && text[j].unicode() != ' '; ++j)
             joins = joins || (j + 1 < n && t.joins(text[j].unicode(), text[j + 1].unicode()));
         if (joins) {
+            if (!runs.asAlone(text.utf16(), i, std::min(j + 1, n)))
+                return -1;
             wordEnd[std::size_t(i)] = j;
             std::fill(wordEnd.begin() + i + 1, wordEnd.begin() + j, InWord);
         }
@@ -800,9 +919,12 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
             const QStringView word = text.mid(k, end - k);
             a[std::size_t(k)] = t.word(word, false, end < n);
             if (k > 0)
-                a[std::size_t(k - 1)] = t.advance(' ') + t.word(word, true, end < n) - a[std::size_t(k)];
+                a[std::size_t(k - 1)] = runs.at(k) != SameRun
+                                            ? t.advance(' ')
+                                            : t.advance(' ') + t.word(word, true, end < n) - a[std::size_t(k)];
         } else if (end == -1 && !(k + 1 < n && wordEnd[std::size_t(k + 1)] >= 0)) {
-            a[std::size_t(k)] = t.inLine(text[k].unicode(), k + 1 < n ? text[k + 1].unicode() : 0);
+            const bool kerned = k + 1 < n && runs.at(k + 1) == SameRun;
+            a[std::size_t(k)] = t.inLine(text[k].unicode(), kerned ? text[k + 1].unicode() : 0);
         }
     }
     // Where the text may break besides after its spaces (after a hyphen, a slash ...), as the
@@ -837,29 +959,31 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         qint64 wordW = 0;
         for (qsizetype k = i; k < j; ++k)
             wordW += a[std::size_t(k)];
-        // How far the word's last glyph stands out: a word laid out whole may end in a ligature's
-        // glyph, which stands out by one of two (a text the engine may break within such a word
-        // is laid out).
-        Table::Overhang lastOver;
+        // How far the word's last glyph stands out (a word laid out whole may end in a ligature's
+        // glyph; a text the engine may break within such a word is laid out).
+        int32_t lastOver = 0;
         if (wordEnd[std::size_t(i)] >= 0) {
             if (wordEnd[std::size_t(i)] != j)
                 return -1;
             lastOver = t.wordOverhang(text.mid(i, j - i));
-            if (lastOver.least < 0)
+            if (lastOver < 0)
                 return -1;
         } else {
             if (wordEnd[std::size_t(i)] == InWord)
                 return -1;
-            lastOver.least = lastOver.most = t.overhang(text[j - 1].unicode());
+            lastOver = t.overhang(text[j - 1].unicode());
         }
         // A word wider than the room alone is broken where the engine finds room: laid out.
-        if (wordW + lastOver.most + Hair >= edge)
+        if (wordW + lastOver + Hair >= edge)
             return -1;
         if (content) {
-            // Past the edge or not, whichever the glyph stands out by.
-            const qint64 least = lineW + spaceW + wordW + lastOver.least - edge;
-            const qint64 over = lineW + spaceW + wordW + lastOver.most - edge;
-            if (std::abs(least) <= Hair || std::abs(over) <= Hair || (least > 0) != (over > 0))
+            // Past the edge or not, with the glyph standing out as far as the engine counts it:
+            // the engine looks at the glyph only where the line would pass the edge with it
+            // standing out as far as the font says any glyph may, and so counts no further than
+            // that (a face drawn slanted, or a glyph further out than its font says, stands out
+            // further than counted).
+            const qint64 over = lineW + spaceW + wordW + std::min(lastOver, t.engineOverhang()) - edge;
+            if (std::abs(over) <= Hair)
                 return -1;
             if (over > 0) {
                 ++lines;
@@ -874,5 +998,10 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         content = true;
         i = j;
     }
-    return t.lineHeight(lines);
+    // The height of as many lines of the font's own glyphs (any of them: a line is as high as
+    // the fonts of its glyphs make it).
+    qsizetype sample = 0;
+    while (sample + 1 < n && text[sample].unicode() == ' ')
+        ++sample;
+    return t.lineHeight(lines, text[sample].unicode());
 }

@@ -10,8 +10,12 @@
 // tables tell up front (QeFontLookups): a word where a ligature may start ("ffi": a letter that
 // starts one followed by one that may be its next) weighs what it is laid out at, measured once
 // per word; a text holding a character the font shapes by neighbours further off, or two glyphs
-// of another font side by side, cannot be weighed. So a weight is the width the text is laid out
-// at, whichever texts were weighed or laid out before.
+// of another font side by side, cannot be weighed. A pair counts what the font adds between its
+// two only where they stand in one run of the text engine's, which shapes the letters of each
+// script apart (a Greek word after a Latin one and a space: nothing is kerned across the place
+// where the script changes, and that place is told by the letters before, whatever signs stand
+// between). So a weight is the width the text is laid out at, whichever texts were weighed or
+// laid out before.
 //
 // A text it cannot weigh (a character outside the Latin, Greek and Cyrillic alphabets, figures
 // and common signs, a mark that joins the one before, a control character, or one shaped as
@@ -19,10 +23,11 @@
 // of a paint device given (a page or a sheet of a resolution of its own).
 //
 // The same widths tell the lines a text takes wrapped at word boundaries in a room, and so its
-// height, by the rules the text engine breaks lines by; a text whose break could go either way
-// by a hair (or by how far a ligature's glyph ending a word stands out), or that holds what those
-// rules do not cover here (a glyph of another font, whose line may be taller), is laid out
-// instead.
+// height (that of as many lines of the font's own glyphs, laid out), by the rules the text engine
+// breaks lines by, a glyph ending a line standing out as far as the engine counts it (a face the
+// engine draws bolder or slanted included); a text whose break could go either way by a hair, or
+// that holds what those rules do not cover here (a glyph of another font, whose line may be
+// taller), is laid out instead.
 
 #include <QFont>
 #include <QStringView>

@@ -399,74 +399,73 @@ template <typename Start> void substitutes(Table &t, const Subtable &s, Reading 
     }
 }
 
-} // namespace
-
-void QeFontLookups::read(const QRawFont &font, const QString &chars)
+// Whether the font is shaped by tables of other kinds than those read here.
+bool shapedByOtherTables(const QRawFont &font)
 {
-    if (!font.isValid()) {
-        m_unreadable = true;
-        return;
-    }
-    // Fonts shaped by tables of other kinds than these.
-    for (const char *other : {"morx", "mort", "kerx", "Silf"}) {
-        if (!font.fontTable(other).isEmpty()) {
-            m_unreadable = true;
-            return;
-        }
-    }
-    // An old kerning table kerns pair by pair, but for the kinds that follow a state machine or
-    // kern across the line.
-    {
-        Table kern{font.fontTable("kern")};
-        if (!kern.d.isEmpty()) {
-            if (kern.u16(0) != 0) {
-                m_unreadable = true;
-                return;
-            }
-            const quint32 n = kern.u16(2);
-            qint64 at = 4;
-            for (quint32 i = 0; i < n && kern.ok; ++i) {
-                const quint32 length = kern.u16(at + 2), coverage = kern.u16(at + 4);
-                const quint32 format = coverage >> 8;
-                // (The length of the last, often too long to be told in 16 bits, is not needed.)
-                if ((format != 0 && format != 2) || (coverage & 0x4) || (i + 1 < n && length < 6)) {
-                    m_unreadable = true;
-                    return;
-                }
-                at += length;
-            }
-            if (!kern.ok) {
-                m_unreadable = true;
-                return;
-            }
-        }
-    }
+    for (const char *other : {"morx", "mort", "kerx", "Silf"})
+        if (!font.fontTable(other).isEmpty())
+            return true;
+    return false;
+}
 
-    Reading r;
-    {
-        std::vector<quint32> glyphs(std::size_t(chars.size()) + 1, 0);
-        int n = int(glyphs.size());
-        if (!font.glyphIndexesForChars(chars.constData(), int(chars.size()), glyphs.data(), &n)) {
-            m_unreadable = true;
-            return;
-        }
-        for (int i = 0; i < n; ++i)
-            if (glyphs[std::size_t(i)] && glyphs[std::size_t(i)] < GlyphIds)
-                r.fromChars[glyphs[std::size_t(i)]] = r.reach[glyphs[std::size_t(i)]] = true;
-        const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
-        r.space = space.isEmpty() ? 0 : space.first();
+// Whether an old kerning table (if any) kerns pair by pair: not for the kinds that follow a state
+// machine or kern across the line.
+bool kernsByPairs(const QRawFont &font)
+{
+    Table kern{font.fontTable("kern")};
+    if (kern.d.isEmpty())
+        return true;
+    if (kern.u16(0) != 0)
+        return false;
+    const quint32 n = kern.u16(2);
+    qint64 at = 4;
+    for (quint32 i = 0; i < n && kern.ok; ++i) {
+        const quint32 length = kern.u16(at + 2), coverage = kern.u16(at + 4);
+        const quint32 format = coverage >> 8;
+        // (The length of the last, often too long to be told in 16 bits, is not needed.)
+        if ((format != 0 && format != 2) || (coverage & 0x4) || (i + 1 < n && length < 6))
+            return false;
+        at += length;
     }
+    return kern.ok;
+}
 
-    Layout sub{Table{font.fontTable("GSUB")}, false, {}, {}};
-    Layout pos{Table{font.fontTable("GPOS")}, true, {}, {}};
-    if (!sub.read() || !pos.read()) {
-        m_unreadable = true;
-        return;
-    }
+// The characters' own glyphs, and the space's.
+bool readCharacters(const QRawFont &font, const QString &chars, Reading &r)
+{
+    std::vector<quint32> glyphs(std::size_t(chars.size()) + 1, 0);
+    int n = int(glyphs.size());
+    if (!font.glyphIndexesForChars(chars.constData(), int(chars.size()), glyphs.data(), &n))
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (glyphs[std::size_t(i)] && glyphs[std::size_t(i)] < GlyphIds)
+            r.fromChars[glyphs[std::size_t(i)]] = r.reach[glyphs[std::size_t(i)]] = true;
+    const QList<quint32> space = font.glyphIndexesForString(QStringLiteral(" "));
+    r.space = space.isEmpty() ? 0 : space.first();
+    return true;
+}
 
-    // The glyphs a text can come to hold: the characters' own, and what the lookups applied to
-    // them put in their place, over and over until nothing more is reached (a lookup a
-    // contextual rule applies counts as applied wherever its rule can be).
+// The glyphs a reverse chaining substitution puts in place of those a text can hold.
+void reverseSubstitutes(Table &t, const Subtable &s, Reading &r)
+{
+    const qint64 st = s.at;
+    qint64 at = st + 4;
+    const quint32 back = t.u16(at);
+    at += 2 + 2 * qint64(back);
+    const quint32 ahead = t.u16(at);
+    at += 2 + 2 * qint64(ahead);
+    const quint32 n = t.u16(at);
+    eachCovered(t, st + t.u16(st + 2), [&](quint32 g, quint32 index) {
+        if (r.reach[g] && index < n)
+            r.reached(t.u16(at + 2 + 2 * qint64(index)));
+    });
+}
+
+// The glyphs a text can come to hold: the characters' own, and what the lookups applied to them
+// put in their place, over and over until nothing more is reached (a lookup a contextual rule
+// applies counts as applied wherever its rule can be). False where that does not settle.
+bool reachAll(Layout &sub, Reading &r)
+{
     std::vector<bool> applied = sub.direct;
     bool settled = false;
     for (int pass = 0; pass < 64 && !settled; ++pass) {
@@ -484,18 +483,7 @@ void QeFontLookups::read(const QRawFont &font, const QString &chars)
                         }
                     });
                 } else if (s.type == 8) {
-                    // A reverse chaining substitution: its substitutes, wherever it can apply.
-                    const qint64 st = s.at;
-                    qint64 at = st + 4;
-                    const quint32 back = sub.t.u16(at);
-                    at += 2 + 2 * qint64(back);
-                    const quint32 ahead = sub.t.u16(at);
-                    at += 2 + 2 * qint64(ahead);
-                    const quint32 n = sub.t.u16(at);
-                    eachCovered(sub.t, st + sub.t.u16(st + 2), [&](quint32 g, quint32 index) {
-                        if (r.reach[g] && index < n)
-                            r.reached(sub.t.u16(at + 2 + 2 * qint64(index)));
-                    });
+                    reverseSubstitutes(sub.t, s, r);
                 } else {
                     substitutes(sub.t, s, r, [](quint32, bool, qint64) {});
                 }
@@ -503,58 +491,73 @@ void QeFontLookups::read(const QRawFont &font, const QString &chars)
         }
         settled = !r.grew && !more;
     }
-    if (!settled || !sub.t.ok) {
-        m_unreadable = true;
-        return;
-    }
+    return settled && sub.t.ok;
+}
 
-    // What starts where: a ligature within its word, or a change by context.
+// Where a reverse chaining substitution can apply, its glyphs change by context.
+void reverseContext(Table &t, const Subtable &s, Reading &r)
+{
+    qint64 at = s.at + 4;
+    bool held = true;
+    for (int side = 0; side < 2 && t.ok; ++side) {
+        const quint32 n = t.u16(at);
+        for (quint32 i = 0; i < n && t.ok; ++i)
+            held = anyIn(t, s.at + t.u16(at + 2 + 2 * qint64(i)), r.reach) && held;
+        at += 2 + 2 * qint64(n);
+    }
+    if (held)
+        eachCovered(t, s.at + t.u16(s.at + 2), [&](quint32 g, quint32) {
+            if (r.reach[g])
+                r.context(g);
+        });
+}
+
+// What a substitution the text engine applies unasked starts where: a ligature within its word
+// (a ligature's glyphs that follow its first may be skipped over glyphs of kinds its lookup
+// ignores), one glyph in place of another, or a change by context.
+void startsOf(Table &t, const Subtable &s, bool skipping, Reading &r)
+{
+    substitutes(t, s, r, [&](quint32 g, bool byContext, qint64 follower) {
+        if (r.fromChars[g])
+            r.substituted[g] = true;
+        if (byContext) {
+            r.context(g);
+        } else if (follower < 0) {
+            if (r.fromChars[g])
+                r.replaced[g] = true;
+        } else if (r.fromChars[g]) {
+            r.joins[g] = true;
+            r.next[g].insert(quint32(follower));
+            if (skipping)
+                r.skips.insert(g);
+        } else {
+            r.produced = true;
+        }
+    });
+}
+
+// What starts where, over every substitution the text engine applies unasked.
+bool findStarts(Layout &sub, Reading &r)
+{
     for (std::size_t l = 0; l < sub.lookups.size() && sub.t.ok; ++l) {
         if (!sub.direct[l])
             continue;
         for (const Subtable &s : sub.lookups[l]) {
-            if (s.type == 5 || s.type == 6) {
+            if (s.type == 5 || s.type == 6)
                 contextual(sub.t, s, s.type == 6, r.reach, [&](quint32 g) { r.context(g); }, [](quint32) {});
-            } else if (s.type == 8) {
-                qint64 at = s.at + 4;
-                bool held = true;
-                for (int side = 0; side < 2 && sub.t.ok; ++side) {
-                    const quint32 n = sub.t.u16(at);
-                    for (quint32 i = 0; i < n && sub.t.ok; ++i)
-                        held = anyIn(sub.t, s.at + sub.t.u16(at + 2 + 2 * qint64(i)), r.reach) && held;
-                    at += 2 + 2 * qint64(n);
-                }
-                if (held)
-                    eachCovered(sub.t, s.at + sub.t.u16(s.at + 2), [&](quint32 g, quint32) {
-                        if (r.reach[g])
-                            r.context(g);
-                    });
-            } else {
-                // A ligature's glyphs that follow its first may be skipped over glyphs of kinds
-                // its lookup ignores.
-                const bool skipping = (sub.flags[l] & 0x6) != 0;
-                substitutes(sub.t, s, r, [&](quint32 g, bool byContext, qint64 follower) {
-                    if (r.fromChars[g])
-                        r.substituted[g] = true;
-                    if (byContext) {
-                        r.context(g);
-                    } else if (follower < 0) {
-                        if (r.fromChars[g])
-                            r.replaced[g] = true;
-                    } else if (r.fromChars[g]) {
-                        r.joins[g] = true;
-                        r.next[g].insert(quint32(follower));
-                        if (skipping)
-                            r.skips.insert(g);
-                    } else {
-                        r.produced = true;
-                    }
-                });
-            }
+            else if (s.type == 8)
+                reverseContext(sub.t, s, r);
+            else
+                startsOf(sub.t, s, (sub.flags[l] & 0x6) != 0, r);
         }
     }
-    // Positioning beyond a pair: along a cursive joint, by context, or a pair that moves its second
-    // glyph and so keeps that glyph from kerning with the next.
+    return sub.t.ok;
+}
+
+// Positioning beyond a pair: along a cursive joint, by context, or a pair that moves its second
+// glyph and so keeps that glyph from kerning with the next.
+bool findPositioned(Layout &pos, Reading &r)
+{
     for (std::size_t l = 0; l < pos.lookups.size() && pos.t.ok; ++l) {
         if (!pos.direct[l])
             continue;
@@ -569,7 +572,31 @@ void QeFontLookups::read(const QRawFont &font, const QString &chars)
             }
         }
     }
-    if (!sub.t.ok || !pos.t.ok) {
+    return pos.t.ok;
+}
+
+// A character whose glyph is a mark is skipped by the kerning of the glyphs either side.
+bool readMarks(const QRawFont &font, Reading &r)
+{
+    Table gdef{font.fontTable("GDEF")};
+    if (gdef.d.isEmpty() || gdef.u16(4) == 0)
+        return true;
+    eachClassed(gdef, gdef.u16(4), [&](quint32 g, quint32 cls) {
+        if (cls == 3 && r.fromChars[g])
+            r.shaped[g] = true;
+    });
+    return gdef.ok;
+}
+
+} // namespace
+
+void QeFontLookups::read(const QRawFont &font, const QString &chars)
+{
+    Reading r;
+    Layout sub{Table{font.fontTable("GSUB")}, false, {}, {}, {}};
+    Layout pos{Table{font.fontTable("GPOS")}, true, {}, {}, {}};
+    if (!font.isValid() || shapedByOtherTables(font) || !kernsByPairs(font) || !readCharacters(font, chars, r)
+        || !sub.read() || !pos.read() || !reachAll(sub, r) || !findStarts(sub, r) || !findPositioned(pos, r)) {
         m_unreadable = true;
         return;
     }
@@ -579,19 +606,9 @@ void QeFontLookups::read(const QRawFont &font, const QString &chars)
         for (std::size_t g = 0; g < GlyphIds; ++g)
             if (r.substituted[g])
                 r.shaped[g] = true;
-    // A character whose glyph is a mark is skipped by the kerning of the glyphs either side.
-    {
-        Table gdef{font.fontTable("GDEF")};
-        if (!gdef.d.isEmpty() && gdef.u16(4) != 0) {
-            eachClassed(gdef, gdef.u16(4), [&](quint32 g, quint32 cls) {
-                if (cls == 3 && r.fromChars[g])
-                    r.shaped[g] = true;
-            });
-            if (!gdef.ok) {
-                m_unreadable = true;
-                return;
-            }
-        }
+    if (!readMarks(font, r)) {
+        m_unreadable = true;
+        return;
     }
     for (std::size_t g = 0; g < GlyphIds; ++g) {
         if (r.shaped[g])

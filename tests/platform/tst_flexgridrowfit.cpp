@@ -51,6 +51,19 @@ QString rowsShortOfTheirTexts(QeFlexGrid &g, bool inSightOnly = false)
     return short_.join(QStringLiteral("; "));
 }
 
+// A grid of two rows in the font, wrapping its texts, whose column 1 leaves its text `room`
+// pixels (the cell less its grid line and the style's margin either side); `text` in row 1.
+void wrapInRoom(QeFlexGrid &g, const QFont &font, const QString &text, int room)
+{
+    g.resize(400, 300);
+    shape(g, 2, 2);
+    g.setFont(font);
+    g.setWordWrap(true);
+    g.setTextMatrix(1, 1, text);
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    g.setColWidth(1, vb::PixelsToTwips(room + 1 + 2 * margin));
+}
+
 } // namespace
 
 class TestFlexGridRowFit : public QObject {
@@ -64,6 +77,8 @@ private slots:
     void plainTextFitsWithItsMargin();
     void aGlyphOfAnotherFontFitsItsLine_data();
     void aGlyphOfAnotherFontFitsItsLine();
+    void rowAsHighAsItsLinesLaidOut_data();
+    void rowAsHighAsItsLinesLaidOut();
     void rowHeightKeptForItsFit_data();
     void rowHeightKeptForItsFit();
     void endOfAFittedListStartsWithAWholeRow_data();
@@ -347,24 +362,18 @@ void TestFlexGridRowFit::plainTextFitsWithItsMargin()
     QFETCH(QString, family);
     QFETCH(double, points);
     QFETCH(QString, text);
-    QeFlexGrid g;
-    g.resize(400, 300);
-    shape(g, 2, 2);
     QFont font(family);
     font.setPointSizeF(points);
     QCOMPARE(QFontInfo(font).family(), family);
-    g.setFont(font);
-    g.setWordWrap(true);
-    g.setTextMatrix(1, 1, text);
-    g.setTextMatrix(2, 1, QStringLiteral("x"));
     // The column leaves the text the room its characters' widths add up to, rounded up.
     qreal sum = 0;
     const QFontMetricsF widths(font);
     for (const QChar ch : text)
         sum += widths.horizontalAdvance(ch);
-    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
     const int room = int(std::ceil(sum));
-    g.setColWidth(1, vb::PixelsToTwips(room + 1 + 2 * margin));
+    QeFlexGrid g;
+    wrapInRoom(g, font, text, room);
+    g.setTextMatrix(2, 1, QStringLiteral("x"));
     const QFontMetrics fm(font);
     const int need = fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text).height();
     QVERIFY2(need > fm.boundingRect(QRect(0, 0, 1000000, 1000000), 0, text).height(),
@@ -413,6 +422,55 @@ void TestFlexGridRowFit::aGlyphOfAnotherFontFitsItsLine()
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QCOMPARE(g.RowHeight(1) - g.RowHeight(2), vb::PixelsToTwips(lineOf(rupee) - lineOf(plain)));
+}
+
+// A text the grid's font wraps in its column is fitted in as many lines as it is laid out in, each
+// as high as laid out: Greek letters beside Latin ones, which the text engine kerns apart, in a
+// room their letters' pairs would say holds them on one line; figures in a font without Latin
+// letters, whose own line is lower than another font's; and a face the engine draws slanted,
+// whose glyphs stand out further than the font says.
+void TestFlexGridRowFit::rowAsHighAsItsLinesLaidOut_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");
+    QTest::newRow("Greek beside Latin") << QStringLiteral("Liberation Sans") << 9.75 << QString() << false
+                                        << QStringLiteral("P. \u0394 P. \u0394 P. \u0394 P. \u0394") << 98;
+    QTest::newRow("figures of a font without Latin letters") << QStringLiteral("Lohit Gujarati") << 9.75 << QString() << false
+                                                             << QStringLiteral("#12 & 7/1 50%") << 40;
+    QTest::newRow("a face drawn slanted") << QStringLiteral("DejaVu Sans Mono") << 9.0 << QStringLiteral("Book") << true
+                                          << QStringLiteral("paid lot Ganesh us, 50%") << 60;
+}
+
+void TestFlexGridRowFit::rowAsHighAsItsLinesLaidOut()
+{
+    QFETCH(QString, family);
+    QFETCH(double, points);
+    QFETCH(QString, face);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFont font(family);
+    if (!face.isEmpty())
+        font.setStyleName(face);
+    font.setPointSizeF(points);
+    font.setItalic(italic);
+    QCOMPARE(QFontInfo(font).family(), family);
+    QeFlexGrid g;
+    wrapInRoom(g, font, text, room);
+    const QFontMetrics fm(font);
+    const int laidOut = fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, text).height();
+    QVERIFY2(laidOut > fm.boundingRect(QRect(0, 0, 1000000, 1000000), Qt::TextWordWrap, text).height(),
+             "the text takes more than one line in the room");
+    g.setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g.AutoSize(0, 1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(rowsShortOfTheirTexts(g), QString());
+    QCOMPARE(g.RowHeight(1), vb::PixelsToTwips(laidOut + 4));
 }
 
 namespace {

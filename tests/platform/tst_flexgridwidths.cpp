@@ -530,9 +530,10 @@ void TestFlexGridWidths::autoSizeOfManyCodesAlike()
 // cell in the bold font's widths, a cell shown through a format of its own, a column shown
 // through a format or a list, a code of figures among narrower codes of letters that weigh more,
 // a figure among thousands of its shape that the font draws narrower (Liberation Sans kerns
-// "11"), and a word the font draws with a ligature wider than its pairs tell (DejaVu Serif's
-// "ffi") among texts a pixel narrower, whether it comes last or first. The widest is found by
-// laying out a handful of texts.
+// "11"), a word the font draws with a ligature wider than its pairs tell (DejaVu Serif's
+// "ffi") among texts a pixel narrower, whether it comes last or first, and Greek letters beside
+// Latin ones (the text engine kerns nothing across the change of script) among Latin texts a
+// pixel narrower. The widest is found by laying out a handful of texts.
 void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind_data()
 {
     QTest::addColumn<QString>("kind");
@@ -545,6 +546,7 @@ void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind_data()
     QTest::newRow("figures of one shape, kerned") << QStringLiteral("kerned");
     QTest::newRow("a ligature, last") << QStringLiteral("ligature last");
     QTest::newRow("a ligature, first") << QStringLiteral("ligature first");
+    QTest::newRow("Greek beside Latin") << QStringLiteral("scripts");
 }
 
 void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind()
@@ -553,10 +555,11 @@ void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind()
     constexpr int Rows = 4000;
     QeFlexGrid g;
     const bool ligature = kind.startsWith(QLatin1String("ligature"));
-    QFont font(kind == QLatin1String("kerned") ? QStringLiteral("Liberation Sans")
-               : ligature                      ? QStringLiteral("DejaVu Serif")
-                                               : QStringLiteral("Carlito"));
-    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : ligature ? 8 : 11.25);
+    const bool scripts = kind == QLatin1String("scripts");
+    QFont font(kind == QLatin1String("kerned") || scripts ? QStringLiteral("Liberation Sans")
+               : ligature                                 ? QStringLiteral("DejaVu Serif")
+                                                          : QStringLiteral("Carlito"));
+    font.setPointSizeF(kind == QLatin1String("kerned") ? 8.25 : ligature ? 8 : scripts ? 9.75 : 11.25);
     font.setBold(ligature);
     QCOMPARE(QFontInfo(font).family(), font.family());
     g.setFont(font);
@@ -586,9 +589,9 @@ void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind()
         many = QStringLiteral("11111");
         wide = QStringLiteral("98765");
         QVERIFY(QFontMetrics(font).horizontalAdvance(many) < QFontMetrics(font).horizontalAdvance(wide));
-    } else if (ligature) {
-        // A text of letters without ligatures a pixel narrower than the word drawn.
-        wide = QStringLiteral("efficientf) st");
+    } else if (ligature || scripts) {
+        // A text of letters without ligatures a pixel narrower than the text drawn.
+        wide = scripts ? QStringLiteral("P. \u0394 P. \u0394 P. \u0394 P. \u0394") : QStringLiteral("efficientf) st");
         const QFontMetrics fm(font);
         const int target = fm.horizontalAdvance(wide) - 1;
         for (int m = 0; m < 8 && many.isEmpty(); ++m)
@@ -611,7 +614,7 @@ void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind()
     const QString dates = QStringLiteral("dddd d mmmm yyyy");
     for (int r = 1; r <= Rows; ++r) {
         // The wide texts stand first: a choice by length alone takes the later rows on a tie.
-        const bool isWide = kind == QLatin1String("kerned") || kind == QLatin1String("ligature last") ? r == Rows
+        const bool isWide = kind == QLatin1String("kerned") || kind == QLatin1String("ligature last") || scripts ? r == Rows
                             : kind == QLatin1String("figures") || kind == QLatin1String("ligature first")
                                 ? r == 1
                                 : (r == 1 || r == 2 || r == 3);
@@ -628,7 +631,7 @@ void TestFlexGridWidths::autoSizeHoldsTheWidestOfEveryKind()
     for (int r = 0; r <= Rows; ++r)
         widest = std::max(widest, QFontMetrics(g.Cell(QeFlexGrid::flexcpFont, r, 1).value<QFont>()).horizontalAdvance(g.TextDisplay(r, 1)));
     QVERIFY(g.TextDisplay(1, 1) != g.TextMatrix(1, 1) || kind == QLatin1String("rupee") || kind == QLatin1String("bold")
-            || kind == QLatin1String("figures") || kind == QLatin1String("kerned") || ligature);
+            || kind == QLatin1String("figures") || kind == QLatin1String("kerned") || ligature || scripts);
     const qint64 before = g.AutoSizeTextsMeasured();
     g.AutoSize(1);
     QVERIFY2(g.ColWidth(1) >= vb::PixelsToTwips(widest + 10),

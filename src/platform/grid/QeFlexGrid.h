@@ -639,8 +639,10 @@ private:
     // to it (its height in pixels; `sized` set when the section moved); the rows in sight
     // fitted, with the last page of rows (which sets the vertical scroll bar's range); the rows
     // a scroll to a view row may bring into sight fitted first.
-    // The width in pixels of the widest text each column of col1..col2 draws (AutoSize).
+    // The width in pixels of the widest text each column of col1..col2 draws (AutoSize), and
+    // the search that finds it over the rows.
     std::vector<int> widestTexts(int col1, int col2) const;
+    class TextWidths;
     struct RowFitState;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;

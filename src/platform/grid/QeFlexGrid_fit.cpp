@@ -437,17 +437,25 @@ bool formatKeepsShapes(const QString &format)
 
 } // namespace
 
-std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
-{
-    // A column is as wide as the widest text it draws, each text in the font it is drawn in, a
-    // check box beside it: every row counts, however many. Texts are weighed (QeCharWidths)
-    // and the heaviest laid out while one could be wider (QeWidestText). A text the column shows
-    // as it keeps it is weighed as kept; a list's text or a formatted text once per text kept; a
-    // figure (as kept, or as a number format shows it) once per shape of figure, by the widest its
-    // digits can be there. The rows are walked once for all the columns, as they are stored.
-    constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
-    constexpr int CheckBoxPx = 20;
-    const QFont gridFont = font();
+// The search of widestTexts over the columns col1..col2: a column is as wide as the widest text
+// it draws, each text in the font it is drawn in, a check box beside it: every row counts, however
+// many. Texts are weighed (QeCharWidths) and the heaviest laid out while one could be wider
+// (QeWidestText). A text the column shows as it keeps it is weighed as kept; a list's text or a
+// formatted text once per text kept; a figure (as kept, or as a number format shows it) once per
+// shape of figure, by the widest its digits can be there. The rows are walked once for all the
+// columns, as they are stored.
+class QeFlexGrid::TextWidths {
+public:
+    TextWidths(const QeFlexGrid &grid, int col1, int col2);
+    void walkRows();
+    // Each column's widest text in pixels, and whether a font was found to lay a text out wider
+    // than it weighed while its column was searched (its texts are to be searched again).
+    std::vector<int> widths();
+    bool searchAgain(int i) const { return columns[std::size_t(i)].search->needsAgain(); }
+
+private:
+    static constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
+    static constexpr int CheckBoxPx = 20;
     // Figures of one shape in a column, all as wide as the shape's widest or narrower.
     struct Shape {
         uint32_t key = 0;
@@ -475,210 +483,269 @@ std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
         QHash<QString, int> shownWeights;       // texts kept that show as another, weighed once
         std::unique_ptr<QeWidestText> search;
     };
-    std::vector<Column> columns(std::size_t(col2 - col1 + 1));
 
-    // A row's text laid out in its font: its widest line, and a check box beside it. A header that
-    // wraps in the grid's font takes no room of its own but for its lines.
-    auto layOutRow = [&](Column &k, int r) {
-        ++m_autoSizeMeasured;
-        const int c = k.c;
-        const QString t = displayText(r, c);
-        const CellFormat *f = m_store.format(r, c);
-        const bool ownFont = f && (f->has & OwnFont);
-        int px = 0;
-        if (ownFont || !(r < m_fixedRows && m_wordWrap) || t.contains(QLatin1Char('\n')))
-            px = widestLine(ownFont ? k.fonts.of(look(r, c).font).metrics : k.plain->metrics, t);
-        return px + (CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0);
-    };
-    // The shape a row's text is counted in, when it is a figure counted by its shape: a data row's
-    // plain figure, with no font, format or check box of its own, not in a sum row, shown as kept
-    // or through a number format of the column's; -1 for any other.
-    auto shapeKeyAt = [&](const Column &k, int r) -> qint64 {
-        const int c = k.c;
-        const RowInfo &ri = m_store.row(r);
-        const ColInfo &ci = m_store.col(c);
-        if (r < m_fixedRows || c < m_fixedCols || ri.subtotal || ci.comboHasIds || ci.dataType == flexDTBoolean)
-            return -1;
-        const CellFormat *f = ri.formats ? m_store.format(r, c) : nullptr;
-        if (f && ((f->has & (OwnFont | CellFormat::HasFormat)) || ((f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)))
-            return -1;
-        const bool formatted = !ci.format.isEmpty();
-        const std::string_view kept = m_store.cell(r, c).view();
-        if ((formatted && !k.byShape) || kept.empty() || !(kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')))
-            return -1;
-        const FigureShape shape = shapeOf(kept);
-        return shape.plain ? qint64(shapeKey(shape) | (formatted ? 1u << 24 : 0u)) : -1;
-    };
-    // The figures of a shape, each weighed as it shows (a font whose figures differ).
-    auto weighShape = [&](Column &k, const Shape &s) {
-        for (int r = m_fixedRows; r < Rows(); ++r)
-            if (shapeKeyAt(k, r) == qint64(s.key))
-                k.search->add(r, k.plain->chars.weighLines64(displayText(r, k.c)), &k.plain->chars);
-    };
+    int layOutRow(Column &k, int r) const;
+    int layOutShape(Column &k, const Shape &s);
+    qint64 shapeKeyAt(const Column &k, int r) const;
+    void weighShape(Column &k, const Shape &s);
+    Shape &shapeFor(Column &k, const FigureShape &shape, bool formatted);
+    // (Called for every cell of a column: kept within the walk over the rows.)
+    Q_ALWAYS_INLINE void addKept(Column &k, int r, const qeflex::CellText &ct);
+    Q_ALWAYS_INLINE void addCell(Column &k, int r, const RowInfo &ri, const qeflex::CellText &ct);
+    void addShown(Column &k, int r, const RowInfo &ri, const CellFormat *f, const qeflex::CellText &ct);
+
+    const QeFlexGrid &g;
+    const QFont gridFont;
+    std::vector<Column> columns;
+};
+
+QeFlexGrid::TextWidths::TextWidths(const QeFlexGrid &grid, int col1, int col2)
+    : g(grid), gridFont(grid.font()), columns(std::size_t(col2 - col1 + 1))
+{
     for (int i = 0; i < int(columns.size()); ++i) {
         Column &k = columns[std::size_t(i)];
         k.c = col1 + i;
-        const ColInfo &ci = m_store.col(k.c);
-        k.byShape = ci.figures && k.c >= m_fixedCols && formatKeepsShapes(ci.format);
-        k.asKept = k.c < m_fixedCols || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean);
+        const ColInfo &ci = g.m_store.col(k.c);
+        k.byShape = ci.figures && k.c >= g.m_fixedCols && formatKeepsShapes(ci.format);
+        k.asKept = k.c < g.m_fixedCols || (ci.format.isEmpty() && !ci.comboHasIds && ci.dataType != flexDTBoolean);
         k.plain = &k.fonts.of(gridFont);
-        k.search = std::make_unique<QeWidestText>([&, i](int id) {
+        k.search = std::make_unique<QeWidestText>([this, i](int id) {
             Column &col = columns[std::size_t(i)];
-            if (id >= 0)
-                return layOutRow(col, id);
-            // A shape of figures: its figures laid out until one is as wide as the shape can be;
-            // past a few, the rest are weighed one by one as they show.
-            const Shape &s = col.shapes[std::size_t(-id - 1)];
-            const int most = QeCharWidths::roundedPx(s.w64);
-            int px = 0;
-            for (int n = 0; n < std::min(s.count, int(s.first.size())) && px < most; ++n)
-                px = std::max(px, layOutRow(col, s.first[std::size_t(n)]));
-            if (px < most)
-                weighShape(col, s);
-            return px;
+            return id >= 0 ? layOutRow(col, id) : layOutShape(col, col.shapes[std::size_t(-id - 1)]);
         });
     }
-    // The shape a figure is counted in (made the first time one is met).
-    auto shapeFor = [&](Column &k, const FigureShape &shape, bool formatted) -> Shape & {
-        const uint32_t key = shapeKey(shape) | (formatted ? 1u << 24 : 0u);
-        for (Shape &s : k.shapes)
-            if (s.key == key)
-                return s;
-        // The widest figure of the shape: nines (a format that rounds shows its carry).
-        QString nines = shape.negative ? QStringLiteral("-") : QString();
-        nines += QString(std::max(shape.whole, 1), QLatin1Char('9'));
-        if (shape.decimals > 0)
-            nines += QLatin1Char('.') + QString(shape.decimals, QLatin1Char('9'));
-        Shape s;
-        s.key = key;
-        s.formatted = formatted;
-        const QString &format = m_store.col(k.c).format;
-        if (!formatted) {
-            s.w64 = k.plain->chars.figureAtMost64(nines);
-        } else {
-            s.w64 = k.plain->chars.figureAtMost64(vb::FormatVariant(nines, format));
-            if (shape.negative)
-                s.w64 = std::max(s.w64, k.plain->chars.figureAtMost64(vb::FormatVariant(nines.mid(1), format)));
-        }
-        k.shapes.push_back(std::move(s));
-        return k.shapes.back();
-    };
+}
 
-    for (int r = 0; r < Rows(); ++r) {
-        const RowInfo &ri = m_store.row(r);
-        const bool fixedRow = r < m_fixedRows;
-        const bool anyFormat = ri.formats != nullptr;
-        // A data row of no looks of its own: its texts as kept, in the grid's font.
-        const bool plainRow = !fixedRow && !anyFormat && !ri.subtotal;
-        for (Column &k : columns) {
-            const int c = k.c;
-            const qeflex::CellText &ct = m_store.cell(r, c);
-            if (plainRow && k.asKept) {
-                if (ct.isEmpty())
-                    continue;
-                const std::string_view kept = ct.view();
-                if (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')) {
-                    const FigureShape shape = shapeOf(kept);
-                    if (shape.plain) {
-                        // Rows in order mostly hold figures of the shape of the row before.
-                        const uint32_t key = shapeKey(shape);
-                        if (k.lastShape < 0 || k.shapes[std::size_t(k.lastShape)].key != key) {
-                            Shape &s = shapeFor(k, shape, false);
-                            k.lastShape = int(&s - k.shapes.data());
-                        }
-                        k.shapes[std::size_t(k.lastShape)].add(r);
-                        continue;
-                    }
-                }
-                // A list in order often repeats the text of the row before (a day, a party).
-                const int w64 = kept == k.lastKept ? k.lastW64 : k.plain->chars.weigh64(kept);
-                k.lastKept = kept;
-                k.lastW64 = w64;
-                if (w64 >= 0)
-                    k.search->add(r, w64, &k.plain->chars);
-                else if (const int lines = k.plain->chars.weighLines64(ct.text()); lines >= 0)
-                    k.search->add(r, lines, &k.plain->chars);
-                else
-                    k.search->known(layOutRow(k, r));
-                continue;
+// A row's text laid out in its font: its widest line, and a check box beside it. A header that
+// wraps in the grid's font takes no room of its own but for its lines.
+int QeFlexGrid::TextWidths::layOutRow(Column &k, int r) const
+{
+    ++g.m_autoSizeMeasured;
+    const int c = k.c;
+    const QString t = g.displayText(r, c);
+    const CellFormat *f = g.m_store.format(r, c);
+    const bool ownFont = f && (f->has & OwnFont);
+    int px = 0;
+    if (ownFont || !(r < g.m_fixedRows && g.m_wordWrap) || t.contains(QLatin1Char('\n')))
+        px = widestLine(ownFont ? k.fonts.of(g.look(r, c).font).metrics : k.plain->metrics, t);
+    return px + (g.CellCheckedAt(r, c) != flexNoCheckbox ? CheckBoxPx : 0);
+}
+
+// A shape of figures: its figures laid out until one is as wide as the shape can be; past a few,
+// the rest are weighed one by one as they show.
+int QeFlexGrid::TextWidths::layOutShape(Column &k, const Shape &s)
+{
+    const int most = QeCharWidths::roundedPx(s.w64);
+    int px = 0;
+    for (int n = 0; n < std::min(s.count, int(s.first.size())) && px < most; ++n)
+        px = std::max(px, layOutRow(k, s.first[std::size_t(n)]));
+    if (px < most)
+        weighShape(k, s);
+    return px;
+}
+
+// The shape a row's text is counted in, when it is a figure counted by its shape: a data row's
+// plain figure, with no font, format or check box of its own, not in a sum row, shown as kept or
+// through a number format of the column's; -1 for any other.
+qint64 QeFlexGrid::TextWidths::shapeKeyAt(const Column &k, int r) const
+{
+    const int c = k.c;
+    const RowInfo &ri = g.m_store.row(r);
+    const ColInfo &ci = g.m_store.col(c);
+    if (r < g.m_fixedRows || c < g.m_fixedCols || ri.subtotal || ci.comboHasIds || ci.dataType == flexDTBoolean)
+        return -1;
+    const CellFormat *f = ri.formats ? g.m_store.format(r, c) : nullptr;
+    if (f && ((f->has & (OwnFont | CellFormat::HasFormat)) || ((f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)))
+        return -1;
+    const bool formatted = !ci.format.isEmpty();
+    const std::string_view kept = g.m_store.cell(r, c).view();
+    if ((formatted && !k.byShape) || kept.empty() || !(kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')))
+        return -1;
+    const FigureShape shape = shapeOf(kept);
+    return shape.plain ? qint64(shapeKey(shape) | (formatted ? 1u << 24 : 0u)) : -1;
+}
+
+// The figures of a shape, each weighed as it shows (a font whose figures differ).
+void QeFlexGrid::TextWidths::weighShape(Column &k, const Shape &s)
+{
+    for (int r = g.m_fixedRows; r < g.Rows(); ++r)
+        if (shapeKeyAt(k, r) == qint64(s.key))
+            k.search->add(r, k.plain->chars.weighLines64(g.displayText(r, k.c)), &k.plain->chars);
+}
+
+// The shape a figure is counted in (made the first time one is met), with the widest figure of
+// the shape: nines (a format that rounds shows its carry).
+QeFlexGrid::TextWidths::Shape &QeFlexGrid::TextWidths::shapeFor(Column &k, const FigureShape &shape, bool formatted)
+{
+    const uint32_t key = shapeKey(shape) | (formatted ? 1u << 24 : 0u);
+    for (Shape &s : k.shapes)
+        if (s.key == key)
+            return s;
+    QString nines = shape.negative ? QStringLiteral("-") : QString();
+    nines += QString(std::max(shape.whole, 1), QLatin1Char('9'));
+    if (shape.decimals > 0)
+        nines += QLatin1Char('.') + QString(shape.decimals, QLatin1Char('9'));
+    Shape s;
+    s.key = key;
+    s.formatted = formatted;
+    const QString &format = g.m_store.col(k.c).format;
+    if (!formatted) {
+        s.w64 = k.plain->chars.figureAtMost64(nines);
+    } else {
+        s.w64 = k.plain->chars.figureAtMost64(vb::FormatVariant(nines, format));
+        if (shape.negative)
+            s.w64 = std::max(s.w64, k.plain->chars.figureAtMost64(vb::FormatVariant(nines.mid(1), format)));
+    }
+    k.shapes.push_back(std::move(s));
+    return k.shapes.back();
+}
+
+// A data row of no looks of its own, whose column shows its texts as kept, in the grid's font: a
+// figure counted in its shape, any other text weighed.
+void QeFlexGrid::TextWidths::addKept(Column &k, int r, const qeflex::CellText &ct)
+{
+    const std::string_view kept = ct.view();
+    if (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9')) {
+        const FigureShape shape = shapeOf(kept);
+        if (shape.plain) {
+            // Rows in order mostly hold figures of the shape of the row before.
+            const uint32_t key = shapeKey(shape);
+            if (k.lastShape < 0 || k.shapes[std::size_t(k.lastShape)].key != key) {
+                Shape &s = shapeFor(k, shape, false);
+                k.lastShape = int(&s - k.shapes.data());
             }
-            const CellFormat *f = anyFormat ? m_store.format(r, c) : nullptr;
-            const ColInfo &ci = m_store.col(c);
-            const bool fixedCol = c < m_fixedCols;
-            const bool checkBox = (f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)
-                                  || (!fixedRow && !fixedCol && !ri.subtotal && ci.dataType == flexDTBoolean);
-            if (ct.isEmpty() && !checkBox)
-                continue;
-            const bool ownFont = f && (f->has & OwnFont);
-            const std::string_view kept = ct.view();
-            const bool oneLine = kept.find('\n') == std::string_view::npos;
-            // How the row shows its text: as kept, or through a list, a format or a check box.
-            const bool bodyCell = !fixedRow && !fixedCol;
-            const bool listed = bodyCell && !ri.subtotal && (ci.comboHasIds || ci.dataType == flexDTBoolean);
-            const bool formatted = bodyCell && ((f && (f->has & CellFormat::HasFormat)) || !ci.format.isEmpty());
-            if (fixedRow && m_wordWrap && !ownFont && !checkBox && oneLine)
-                continue;   // a header that wraps
-            // A figure: counted in its shape.
-            if (bodyCell && !listed && !checkBox && !ownFont && !ri.subtotal && !(f && (f->has & CellFormat::HasFormat))
-                && (!formatted || k.byShape) && !kept.empty() && (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9'))) {
-                const FigureShape shape = shapeOf(kept);
-                if (shape.plain) {
-                    shapeFor(k, shape, formatted).add(r);
-                    continue;
-                }
-            }
-            if (!listed && !formatted) {
-                ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
-                const int w64 = oneLine ? font.chars.weigh64(kept) : font.chars.weighLines64(ct.text());
-                if (w64 >= 0)
-                    k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
-                else
-                    k.search->known(layOutRow(k, r));
-                continue;
-            }
-            if (ownFont || checkBox) {
-                ColumnFonts::Font &font = ownFont ? k.fonts.of(look(r, c).font) : *k.plain;
-                const int w64 = font.chars.weighLines64(displayText(r, c));
-                if (w64 >= 0)
-                    k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
-                else
-                    k.search->known(layOutRow(k, r));
-                continue;
-            }
-            // A kept text shows the same wherever it stands in the column, but in a sum row (no
-            // list) or through a format of its cell's own.
-            QString key = ct.text();
-            if (ri.subtotal)
-                key.prepend(QChar(1));
-            if (f && (f->has & CellFormat::HasFormat))
-                key = QChar(2) + f->format + QChar(3) + key;
-            auto it = k.shownWeights.constFind(key);
-            if (it == k.shownWeights.cend()) {
-                const int w64 = k.plain->chars.weighLines64(displayText(r, c));
-                it = k.shownWeights.insert(key, w64 >= 0 ? w64 : -1 - layOutRow(k, r));
-            }
-            if (it.value() >= 0)
-                k.search->add(r, it.value(), &k.plain->chars);
-            else
-                k.search->known(-1 - it.value());
+            k.shapes[std::size_t(k.lastShape)].add(r);
+            return;
         }
     }
+    // A list in order often repeats the text of the row before (a day, a party).
+    const int w64 = kept == k.lastKept ? k.lastW64 : k.plain->chars.weigh64(kept);
+    k.lastKept = kept;
+    k.lastW64 = w64;
+    if (w64 >= 0)
+        k.search->add(r, w64, &k.plain->chars);
+    else if (const int lines = k.plain->chars.weighLines64(ct.text()); lines >= 0)
+        k.search->add(r, lines, &k.plain->chars);
+    else
+        k.search->known(layOutRow(k, r));
+}
+
+// Any other cell: how the row shows its text decides how it is weighed (as kept, or through a
+// list, a format or a check box).
+void QeFlexGrid::TextWidths::addCell(Column &k, int r, const RowInfo &ri, const qeflex::CellText &ct)
+{
+    const int c = k.c;
+    const CellFormat *f = ri.formats ? g.m_store.format(r, c) : nullptr;
+    const ColInfo &ci = g.m_store.col(c);
+    const bool fixedRow = r < g.m_fixedRows;
+    const bool fixedCol = c < g.m_fixedCols;
+    const bool checkBox = (f && (f->has & CellFormat::HasChecked) && f->checked != flexNoCheckbox)
+                          || (!fixedRow && !fixedCol && !ri.subtotal && ci.dataType == flexDTBoolean);
+    if (ct.isEmpty() && !checkBox)
+        return;
+    const bool ownFont = f && (f->has & OwnFont);
+    const std::string_view kept = ct.view();
+    const bool oneLine = kept.find('\n') == std::string_view::npos;
+    const bool bodyCell = !fixedRow && !fixedCol;
+    const bool listed = bodyCell && !ri.subtotal && (ci.comboHasIds || ci.dataType == flexDTBoolean);
+    const bool formatted = bodyCell && ((f && (f->has & CellFormat::HasFormat)) || !ci.format.isEmpty());
+    if (fixedRow && g.m_wordWrap && !ownFont && !checkBox && oneLine)
+        return;     // a header that wraps
+    // A figure: counted in its shape.
+    if (bodyCell && !listed && !checkBox && !ownFont && !ri.subtotal && !(f && (f->has & CellFormat::HasFormat))
+        && (!formatted || k.byShape) && !kept.empty() && (kept[0] == '-' || (kept[0] >= '0' && kept[0] <= '9'))) {
+        const FigureShape shape = shapeOf(kept);
+        if (shape.plain) {
+            shapeFor(k, shape, formatted).add(r);
+            return;
+        }
+    }
+    if (!listed && !formatted) {
+        ColumnFonts::Font &font = ownFont ? k.fonts.of(g.look(r, c).font) : *k.plain;
+        const int w64 = oneLine ? font.chars.weigh64(kept) : font.chars.weighLines64(ct.text());
+        if (w64 >= 0)
+            k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+        else
+            k.search->known(layOutRow(k, r));
+        return;
+    }
+    if (ownFont || checkBox) {
+        ColumnFonts::Font &font = ownFont ? k.fonts.of(g.look(r, c).font) : *k.plain;
+        const int w64 = font.chars.weighLines64(g.displayText(r, c));
+        if (w64 >= 0)
+            k.search->add(r, w64, &font.chars, checkBox ? CheckBoxPx : 0);
+        else
+            k.search->known(layOutRow(k, r));
+        return;
+    }
+    addShown(k, r, ri, f, ct);
+}
+
+// A kept text that shows as another (through a list or a format) shows the same wherever it
+// stands in the column, but in a sum row (no list) or through a format of its cell's own: it is
+// weighed once.
+void QeFlexGrid::TextWidths::addShown(Column &k, int r, const RowInfo &ri, const CellFormat *f, const qeflex::CellText &ct)
+{
+    QString key = ct.text();
+    if (ri.subtotal)
+        key.prepend(QChar(1));
+    if (f && (f->has & CellFormat::HasFormat))
+        key = QChar(2) + f->format + QChar(3) + key;
+    auto it = k.shownWeights.constFind(key);
+    if (it == k.shownWeights.cend()) {
+        const int w64 = k.plain->chars.weighLines64(g.displayText(r, k.c));
+        it = k.shownWeights.insert(key, w64 >= 0 ? w64 : -1 - layOutRow(k, r));
+    }
+    if (it.value() >= 0)
+        k.search->add(r, it.value(), &k.plain->chars);
+    else
+        k.search->known(-1 - it.value());
+}
+
+void QeFlexGrid::TextWidths::walkRows()
+{
+    for (int r = 0; r < g.Rows(); ++r) {
+        const RowInfo &ri = g.m_store.row(r);
+        // A data row of no looks of its own: its texts as kept, in the grid's font.
+        const bool plainRow = r >= g.m_fixedRows && !ri.formats && !ri.subtotal;
+        for (Column &k : columns) {
+            const qeflex::CellText &ct = g.m_store.cell(r, k.c);
+            if (plainRow && k.asKept) {
+                if (!ct.isEmpty())
+                    addKept(k, r, ct);
+            } else {
+                addCell(k, r, ri, ct);
+            }
+        }
+    }
+}
+
+std::vector<int> QeFlexGrid::TextWidths::widths()
+{
     std::vector<int> widths;
     widths.reserve(columns.size());
     for (Column &k : columns) {
-        for (int g = 0; g < int(k.shapes.size()); ++g) {
-            if (k.shapes[std::size_t(g)].w64 >= 0)
-                k.search->add(-g - 1, k.shapes[std::size_t(g)].w64, &k.plain->chars);
+        for (int s = 0; s < int(k.shapes.size()); ++s) {
+            if (k.shapes[std::size_t(s)].w64 >= 0)
+                k.search->add(-s - 1, k.shapes[std::size_t(s)].w64, &k.plain->chars);
             else
-                weighShape(k, k.shapes[std::size_t(g)]);
+                weighShape(k, k.shapes[std::size_t(s)]);
         }
         widths.push_back(k.search->widest());
     }
+    return widths;
+}
+
+std::vector<int> QeFlexGrid::widestTexts(int col1, int col2) const
+{
+    TextWidths search(*this, col1, col2);
+    search.walkRows();
+    std::vector<int> widths = search.widths();
     // A font found to lay a text out wider than it weighed (what its tables did not tell) weighed
     // its texts too light: their columns are searched again, that font's texts laid out.
-    for (Column &k : columns)
-        if (k.search->needsAgain())
-            widths[std::size_t(k.c - col1)] = widestTexts(k.c, k.c).front();
+    for (int c = col1; c <= col2; ++c)
+        if (search.searchAgain(c - col1))
+            widths[std::size_t(c - col1)] = widestTexts(c, c).front();
     return widths;
 }
 
