@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -69,20 +68,30 @@ bool DeleteFileIfExists(const QString &path)
 namespace {
 MadeHook g_madeHook = nullptr;
 
-// Makes a new, empty, uniquely named file in the temporary folder, exclusively (nothing at its
-// name is taken over, a link included), readable by its owner only and kept after `file` goes;
-// gives its full path, or the empty text where none was made. The caller writes through `file`,
-// the handle that made it, never through the name again.
-QString makeTempFile(const QString &prefix, QTemporaryFile &file)
+// Makes a new, empty, uniquely named file in the temporary folder as the environment names it
+// (a link on the way to it followed only where no one else can have put it there), by the
+// folder's handle: exclusively (nothing at its name is taken over, a link included) and
+// readable by its owner only, and kept. Gives its full path, free of links, or the empty text
+// where none was made.
+QString makeTempFile(const QString &prefix)
 {
-    const QString tempDir = QDir::tempPath();
-    if (tempDir.isEmpty() || !QFileInfo(tempDir).isDir()) { return QString(); }
-    file.setFileTemplate(tempDir + QLatin1Char('/') + prefix.left(3) + QStringLiteral("XXXXXX.tmp"));
-    file.setAutoRemove(false);
-    if (!file.open()) { return QString(); }
-    const QString name = QFileInfo(file.fileName()).absoluteFilePath();
-    if (g_madeHook) { g_madeHook(name); }
-    return name;
+    const QeSafeWay::Landing temp = QeSafeWay::WalkTempFolder();
+    if (!temp.error.isEmpty() || !temp.folder.valid()) { return QString(); }
+    const QByteArray start = QFile::encodeName(prefix.left(3));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = start + QByteArray::number(QRandomGenerator::system()->generate(), 36) + ".tmp";
+        const int file = ::openat(temp.folder.get(), name.constData(),
+                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file < 0) {
+            if (errno == EEXIST) { continue; }
+            return QString();
+        }
+        ::close(file);
+        const QString path = temp.pathOf(name);
+        if (g_madeHook) { g_madeHook(path); }
+        return path;
+    }
+    return QString();
 }
 } // namespace
 
@@ -94,8 +103,7 @@ QString GetTempFileNameWithPrefix(const QString &prefix)
         vb::MsgBox(QStringLiteral("Define File Prefix"));
         return QString();
     }
-    QTemporaryFile f;
-    return makeTempFile(prefix, f);
+    return makeTempFile(prefix);
 }
 
 namespace {
@@ -148,7 +156,7 @@ int openOwnFolder(int base, const QByteArray &name, bool &made)
     if (folder >= 0 && made) { (void)::fchmod(folder, 0700); }
     struct stat baseStat, own;
     if (folder >= 0 && onlyUsersFolder(folder) && ::fstat(base, &baseStat) == 0 && ::fstat(folder, &own) == 0
-        && QeSafeWay::KeepsEntry(baseStat, own)) {
+        && QeSafeWay::KeepsEntry(base, baseStat, own)) {
         return folder;
     }
     if (folder >= 0) { ::close(folder); }
@@ -164,19 +172,19 @@ bool keepsUsersFolders(int base)
 {
     struct stat baseStat, users {};
     users.st_uid = ::geteuid();
-    return ::fstat(base, &baseStat) == 0 && QeSafeWay::KeepsEntry(baseStat, users);
+    return ::fstat(base, &baseStat) == 0 && QeSafeWay::KeepsEntry(base, baseStat, users);
 }
 
 // Makes a new text file for another program in a folder only the user may enter, so that no one
 // else can put a text or a link at the name that program is given: "Ornivex-texts-<uid>" in the
-// temporary folder (or, where others could move things about on the way there or in it, in the
+// temporary folder as the environment names it (or, where others could move things about on the way there or in it, in the
 // user's runtime folder, or /tmp), made 0700 and checked each time; where something else is at
 // that name, a folder of a fresh name beside it. The file is made by the folder's handle, new, not
 // following a link, 0600. Gives the open file and its path, or -1 with no path. A folder it made
 // and put no file in is removed again.
 int makeTextFile(QString &path)
 {
-    const QStringList bases{QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")};
+    const QStringList bases{QeSafeWay::TempFolderPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")};
     for (const QString &basePath : bases) {
         const QeSafeWay::Landing base = openSafeBase(basePath);
         if (!base.folder.valid() || !keepsUsersFolders(base.folder.get())) { continue; }

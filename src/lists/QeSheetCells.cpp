@@ -8,7 +8,6 @@
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeGridOut.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -774,7 +773,7 @@ QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells
         // removed after (and by a later export, where this one is stopped).
         const QeSafeWrite::WorkFolder work;
         if (!work.isValid())
-            return QStringLiteral("no working folder could be made in %1: %2").arg(QDir::tempPath(), work.errorString());
+            return QStringLiteral("no working folder could be made in %1: %2").arg(QeSafeWay::TempFolderPath(), work.errorString());
         QStorageInfo workDisk(work.location());
         const qint64 inUseBefore = bytesInUse(workDisk);
         QByteArray nativeWork = QFile::encodeName(work.path());

@@ -72,7 +72,7 @@ QString WorkbookText(const QString &text);
 // fixedCells is set) through the safe write (platform/QeSafeWrite.h), so that a failed or
 // refused export leaves no file behind and an earlier file as it was. Any cell refused refuses
 // the whole workbook. The writer's working files go in a temporary folder of the export's own
-// (QeSafeWrite::WorkFolder, under QDir::tempPath(); one that a stopped export left is removed by
+// (QeSafeWrite::WorkFolder, in the temporary folder; one that a stopped export left is removed by
 // the next), and the finished workbook is read back (shell/QeSheetCheck.h): one
 // that does not hold all that was written is refused too. Returns an empty text, or what went
 // wrong in words the user reads.

@@ -2,16 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace QeSafeWay {
@@ -30,20 +36,245 @@ namespace {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+} // namespace
+
+bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName)
+{
+    if (!group.found || userName.isEmpty())
+        return false;
+    bool member = false;
+    for (const QByteArray &name : group.listed) {
+        if (name != userName)
+            return false;
+        member = true;
+    }
+    for (const uid_t account : group.primaryOf) {
+        if (account != user)
+            return false;
+        member = true;
+    }
+    return member;
+}
+
+namespace {
+
+// Calls `lookup` (a getgrgid_r or getpwuid_r) with a buffer that grows until it is large enough;
+// gives whether it found the entry.
+template <typename Entry, typename Lookup>
+bool lookUp(Entry &entry, std::vector<char> &buffer, Lookup lookup)
+{
+    buffer.resize(1024);
+    for (;;) {
+        Entry *found = nullptr;
+        const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        return error == 0 && found;
+    }
+}
+
+QByteArray userName(uid_t user)
+{
+    struct passwd account {};
+    std::vector<char> buffer;
+    if (!lookUp(account, buffer, [user](passwd *e, char *b, std::size_t n, passwd **r) {
+            return ::getpwuid_r(user, e, b, n, r);
+        }))
+        return QByteArray();
+    return QByteArray(account.pw_name);
+}
+
+} // namespace
+
+GroupMembers MembersOf(gid_t group)
+{
+    GroupMembers members;
+    struct group entry {};
+    std::vector<char> buffer;
+    if (!lookUp(entry, buffer, [group](struct group *e, char *b, std::size_t n, struct group **r) {
+            return ::getgrgid_r(group, e, b, n, r);
+        }))
+        return members;
+    members.found = true;
+    for (char **name = entry.gr_mem; name && *name; ++name)
+        members.listed << QByteArray(*name);
+    // The password book is walked by one walker at a time: the walk's place is the process's.
+    static QMutex walking;
+    const QMutexLocker lock(&walking);
+    ::setpwent();
+    std::vector<char> accountBuffer(4096);
+    for (;;) {
+        struct passwd account {};
+        struct passwd *found = nullptr;
+        const int error = ::getpwent_r(&account, accountBuffer.data(), accountBuffer.size(), &found);
+        if (error == ERANGE && accountBuffer.size() < (std::size_t(1) << 24)) {
+            accountBuffer.resize(accountBuffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !found)
+            break;
+        if (account.pw_gid == group)
+            members.primaryOf << account.pw_uid;
+    }
+    ::endpwent();
+    return members;
+}
+
+namespace {
+
+// What a file of the account books is as the system last wrote it: a change to it (a new file
+// renamed into place, or one written over) changes one of these.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {}, changed {};
+    bool operator==(const Stamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+            && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+Stamp stampOf(const char *path)
+{
+    Stamp stamp;
+    struct stat st;
+    if (::stat(path, &st) == 0) {
+        stamp.device = st.st_dev;
+        stamp.inode = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.modified = st.st_mtim;
+        stamp.changed = st.st_ctim;
+    }
+    return stamp;
+}
+
+} // namespace
+
+// Asking the books walks every account of the password book (a fifth of a millisecond and more,
+// where a directory service answers too), and a way is judged at every settings read: what was
+// found for a user and a group is kept while /etc/passwd and /etc/group stay as they were, and
+// all of it goes as soon as either changes.
+bool UsersOwnGroup(gid_t group)
+{
+    static QMutex keeping;
+    static Stamp passwdKept, groupKept;
+    static QHash<quint64, bool> kept;
+    const uid_t user = ::geteuid();
+    // Stamped before the books are read: a change while they are read shows at the next call.
+    const Stamp passwd = stampOf("/etc/passwd"), groups = stampOf("/etc/group");
+    const QMutexLocker lock(&keeping);
+    if (!(passwd == passwdKept) || !(groups == groupKept)) {
+        kept.clear();
+        passwdKept = passwd;
+        groupKept = groups;
+    }
+    const quint64 key = (quint64(user) << 32) | quint64(group);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    const bool alone = GroupIsUsersAlone(MembersOf(group), user, userName(user));
+    kept.insert(key, alone);
+    return alone;
+}
+
+namespace {
+
+// The access list of the open file or folder, as the system keeps it; empty where it has none,
+// nothing where it cannot be read. A handle opened only to name the file (O_PATH) is read
+// through its name in /proc.
+std::optional<QByteArray> accessList(int fd)
+{
+    static const char name[] = "system.posix_acl_access";
+    const QByteArray byHandle = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        bool byName = false;
+        ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0 && errno == EBADF) {
+            byName = true;
+            size = ::getxattr(byHandle.constData(), name, nullptr, 0);
+        }
+        if (size < 0)
+            return errno == ENODATA || errno == ENOTSUP ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        QByteArray list(size, Qt::Uninitialized);
+        const ssize_t read = byName ? ::getxattr(byHandle.constData(), name, list.data(), size_t(list.size()))
+                                    : ::fgetxattr(fd, name, list.data(), size_t(list.size()));
+        // A list that grew between the two calls is read again.
+        if (read < 0 && errno == ERANGE)
+            continue;
+        if (read < 0)
+            return errno == ENODATA ? std::optional<QByteArray>(QByteArray()) : std::nullopt;
+        list.truncate(read);
+        return list;
+    }
+    return std::nullopt;
+}
+
 bool usersOrRoots(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 } // namespace
 
-// With an access list the group bits are the list's mask, which bounds every entry of the list
-// but the owner's, so they say it for the list too.
-bool ClosedToOthers(const struct stat &folder)
+Writers WritersOf(int fd, const struct stat &st)
 {
-    return usersOrRoots(folder.st_uid) && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (st.st_mode & S_IWOTH)
+        return Writers::Others;
+    // No group write: no group, and with an access list a mask that lets no entry write.
+    if ((st.st_mode & S_IWGRP) == 0)
+        return Writers::OwnerAlone;
+    const std::optional<QByteArray> list = accessList(fd);
+    if (!list)
+        return Writers::Unknown;
+    if (list->isEmpty())
+        return UsersOwnGroup(st.st_gid) ? Writers::OwnerAlone : Writers::Others;
+    // The list: a version (2), then entries of a tag, permissions and an id (2, 2 and 4 bytes).
+    constexpr qsizetype header = 4, entrySize = 8;
+    const qsizetype size = list->size();
+    quint32 version = 0;
+    if (size < header || (size - header) % entrySize != 0)
+        return Writers::Unknown;
+    std::memcpy(&version, list->constData(), 4);
+    if (version != 2)
+        return Writers::Unknown;
+    constexpr quint16 namedUser = 0x02, owningGroup = 0x04, namedGroup = 0x08, maskTag = 0x10, other = 0x20,
+                      write = 0x2;
+    struct Entry {
+        quint16 tag, permissions;
+        quint32 id;
+    };
+    std::vector<Entry> entries;
+    quint16 mask = 0x7;
+    for (qsizetype at = header; at < size; at += entrySize) {
+        Entry e {};
+        std::memcpy(&e.tag, list->constData() + at, 2);
+        std::memcpy(&e.permissions, list->constData() + at + 2, 2);
+        std::memcpy(&e.id, list->constData() + at + 4, 4);
+        if (e.tag == maskTag)
+            mask = e.permissions;
+        entries.push_back(e);
+    }
+    const uid_t user = ::geteuid();
+    for (const Entry &e : entries) {
+        const bool writes = (e.permissions & write) != 0;
+        const bool throughMask = writes && (mask & write) != 0;
+        if ((e.tag == namedUser && throughMask && e.id != user && e.id != 0) || (e.tag == other && writes)
+            || (e.tag == owningGroup && throughMask && !UsersOwnGroup(st.st_gid))
+            || (e.tag == namedGroup && throughMask && !UsersOwnGroup(gid_t(e.id))))
+            return Writers::Others;
+    }
+    return Writers::OwnerAlone;
 }
 
-bool KeepsEntry(const struct stat &folder, const struct stat &entry)
+bool ClosedToOthers(int fd, const struct stat &folder)
 {
-    if (ClosedToOthers(folder))
+    return usersOrRoots(folder.st_uid) && WritersOf(fd, folder) == Writers::OwnerAlone;
+}
+
+bool KeepsEntry(int fd, const struct stat &folder, const struct stat &entry)
+{
+    if (ClosedToOthers(fd, folder))
         return true;
     return usersOrRoots(folder.st_uid) && (folder.st_mode & S_ISVTX) != 0 && usersOrRoots(entry.st_uid);
 }
@@ -87,7 +318,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
         l.folderPath = folderPath();
         l.name.clear();
         l.openWay = ways.empty() ? QByteArray() : ways.back();
-        l.closed = at.valid() && ClosedToOthers(atStat);
+        l.closed = at.valid() && ClosedToOthers(at.get(), atStat);
         l.error = error;
         return std::move(l);
     };
@@ -98,7 +329,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
         l.folderPath = folderPath();
         l.name = name;
         l.openWay = ways.back();
-        l.closed = ClosedToOthers(atStat);
+        l.closed = ClosedToOthers(at.get(), atStat);
         l.folder = std::move(at);
         return std::move(l);
     };
@@ -152,7 +383,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
             if (inFile && last)
                 return land(part);
             // A folder not there is an error, or made where no one else could have a hand in it.
-            if (!options.makeFolders || !ways.back().isEmpty() || !ClosedToOthers(atStat))
+            if (!options.makeFolders || !ways.back().isEmpty() || !ClosedToOthers(at.get(), atStat))
                 return stopFor(ENOENT);
             const bool made = ::mkdirat(at.get(), part.constData(), 0700) == 0;
             if (!made && errno != EEXIST)
@@ -168,7 +399,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
             return stopFor(errno);
         if (S_ISLNK(st.st_mode)) {
             const QString link = QFile::decodeName(atPath + '/' + part);
-            if (!ClosedToOthers(atStat)) {
+            if (!ClosedToOthers(at.get(), atStat)) {
                 return stop(QStringLiteral("%1 is a link in a folder where others may put or move links; such a link "
                                            "is not followed")
                                 .arg(link));
@@ -205,13 +436,26 @@ Landing Walk(const QString &path, const WalkOptions &options)
         if (!S_ISDIR(st.st_mode))
             return stopFor(ENOTDIR);
         QByteArray way = ways.back();
-        if (way.isEmpty() && !KeepsEntry(atStat, st))
+        if (way.isEmpty() && !KeepsEntry(at.get(), atStat, st))
             way = folderPath();
         ways.push_back(way);
         at = std::move(next);
         atStat = st;
         atPath += '/' + part;
     }
+}
+
+QString TempFolderPath()
+{
+    const QString given = qEnvironmentVariable("TMPDIR");
+    return given.isEmpty() ? QStringLiteral("/tmp") : given;
+}
+
+Landing WalkTempFolder()
+{
+    WalkOptions options;
+    options.ends = Ends::InFolder;
+    return Walk(TempFolderPath(), options);
 }
 
 } // namespace QeSafeWay

@@ -3,9 +3,14 @@
 // safe write, the editor's text folder and the settings store.
 //
 // A way from "/" is kept when every folder on it is one whose entries no one but the user and
-// root can rename: a folder of the user's or root's that no one else may write in (neither its
-// group nor every user; with an access list, its mask stands for the group), or a sticky folder
-// of the user's or root's whose next entry on the way is the user's or root's. Anyone who may
+// root can rename: a folder of the user's or root's that no one else may write in, or a sticky
+// folder of the user's or root's whose next entry on the way is the user's or root's.
+//
+// No one else may write in or to a file or folder when every user may not, and its group may not
+// or is the user's own group, one whose only member is the user (a user private group: no other
+// name in its member list, and no other account with it as its primary group); with an access
+// list, when no entry but the owner's lets anyone else write through the list's mask (a named
+// user's, the owning group's or a named group's entry counts only as far as the mask lets it). Anyone who may
 // write in a folder may rename what is in it, or move a folder of his own in under a name on the
 // way, and so lead everything below it elsewhere; the sticky bit keeps others from renaming what
 // is the user's, not from moving their own entries in.
@@ -16,9 +21,12 @@
 // the link.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <utility>
+
+#include <sys/types.h>
 
 struct stat;
 
@@ -49,14 +57,48 @@ private:
     int m_fd = -1;
 };
 
-// Whether no one but the user and root may put, move or rename anything in the folder: it is the
-// user's own or root's, and neither its group nor every user may write in it.
-bool ClosedToOthers(const struct stat &folder);
+// What the system's account books say of a group: the names its member list holds, and the
+// accounts (by user id) whose primary group it is; `found` is false where no book knows it.
+struct GroupMembers {
+    bool found = false;
+    QList<QByteArray> listed;
+    QList<uid_t> primaryOf;
+};
 
-// Whether no one but the user and root may rename or move away the entry `entry` of `folder`:
-// the folder is ClosedToOthers, or it is a sticky folder of the user's or root's and the entry
-// is the user's or root's.
-bool KeepsEntry(const struct stat &folder, const struct stat &entry);
+// Whether the group is the user's alone: the user (`user`, named `userName` in the books) is in
+// it, by its member list or as the user's primary group, and no one else is. A group no book
+// knows, or a user no book names, is no one's alone.
+bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName);
+
+// What the books say of the group now (getgrgid, and every account of the password book).
+GroupMembers MembersOf(gid_t group);
+
+// Whether the group is the user's alone (GroupIsUsersAlone), by what the books say of it and of
+// the user (the effective user). The answer is kept while /etc/passwd and /etc/group stay as
+// they were; a change to either drops every answer kept.
+bool UsersOwnGroup(gid_t group);
+
+// Who may write in or to a file or folder besides its owner and root.
+enum class Writers {
+    OwnerAlone,
+    Others,
+    Unknown, // its access list cannot be read
+};
+
+// Who may write in or to the open file or folder `fd` (opened for anything, O_PATH too), whose
+// status is `st`: by every user's permission, its group's where that group is not the user's
+// own, and its access list through the list's mask. The list is read only where the group bits
+// let writing through (with a list they are its mask, which bounds every entry but the owner's).
+Writers WritersOf(int fd, const struct stat &st);
+
+// Whether no one but the user and root may put, move or rename anything in the open folder `fd`
+// (its status `folder`): it is the user's own or root's, and no one else may write in it.
+bool ClosedToOthers(int fd, const struct stat &folder);
+
+// Whether no one but the user and root may rename or move away the entry `entry` of the open
+// folder `fd` (its status `folder`): the folder is ClosedToOthers, or it is a sticky folder of
+// the user's or root's and the entry is the user's or root's.
+bool KeepsEntry(int fd, const struct stat &folder, const struct stat &entry);
 
 // Where a walk ends: the folder a path's last name is in (or, for a path that names a folder, that
 // folder), held open by a handle that needs no right to read it, with what may change the way.
@@ -99,11 +141,21 @@ struct WalkOptions {
     bool makeFolders = false;
 };
 
+// The system's temporary folder as the environment names it: TMPDIR as it is given (a relative
+// name, links and all), else "/tmp". Nothing resolves its links here: a walk judges them, as it
+// judges any other.
+QString TempFolderPath();
+
 // Walks `path` as the kernel would, every step opened by the handle of the folder before it and
 // never through a link, so that what is judged is what is used: a link on the way is read by its
 // own handle, each only where the rule above allows, its target walked on in its place (a link in
 // the middle of the name too, a link at the last name, and a link to a link). A relative path is
 // walked from "/" through the current folder's path.
 Landing Walk(const QString &path, const WalkOptions &options = {});
+
+// Walks to the temporary folder as TempFolderPath names it (Ends::InFolder, nothing made): every
+// working and temporary folder and file the program makes goes into the folder this lands in,
+// by its handle, never by the name again.
+Landing WalkTempFolder();
 
 } // namespace QeSafeWay

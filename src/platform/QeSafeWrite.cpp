@@ -2,7 +2,6 @@
 
 #include "platform/QeSafeWay.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -699,15 +698,6 @@ Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options 
 
 namespace {
 
-// The system's temporary folder `temp`, open by a handle that needs no right to read it.
-Handle openTemp(const QString &temp, QString *error)
-{
-    Handle opened(::open(QFile::encodeName(temp).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!opened.valid() && error)
-        *error = systemError(errno);
-    return opened;
-}
-
 // Removes what stopped runs left in the temporary folder open as `temp`; nothing is found to
 // remove where the user may not read it.
 void removeStoppedIn(int temp)
@@ -727,16 +717,20 @@ bool isWorkFileName(const QByteArray &name)
 
 void RemoveStoppedWorkFolders()
 {
-    if (const Handle temp = openTemp(QDir::tempPath(), nullptr); temp.valid())
-        removeStoppedIn(temp.get());
+    if (const QeSafeWay::Landing temp = QeSafeWay::WalkTempFolder(); temp.error.isEmpty() && temp.folder.valid())
+        removeStoppedIn(temp.folder.get());
 }
 
 WorkFolder::WorkFolder()
 {
-    const QString temp = QDir::tempPath();
-    Handle parent = openTemp(temp, &m_error);
-    if (!parent.valid())
+    // The temporary folder as the environment names it, walked before anything resolves a link
+    // on the way: one no one else can have put there is followed, any other refuses the folder.
+    QeSafeWay::Landing temp = QeSafeWay::WalkTempFolder();
+    if (!temp.error.isEmpty()) {
+        m_error = temp.error;
         return;
+    }
+    Handle parent = std::move(temp.folder);
     removeStoppedIn(parent.get());
     OwnFolder made;
     if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
@@ -746,7 +740,7 @@ WorkFolder::WorkFolder()
         return;
     }
     m_name = made.name;
-    m_location = QDir(temp).filePath(QFile::decodeName(m_name));
+    m_location = temp.pathOf(m_name);
     m_folder = made.handle.get();
     m_parent = parent.get();
     // From here the object holds both handles and removes the folder.

@@ -140,7 +140,8 @@ enum class Sync { File, Folder, Disk };
 // as fsync does. An empty one: the system's own (fsync; syncfs for the disk).
 void SetSyncCall(std::function<int(Sync, int fd)> call);
 
-// A folder of the program's own in the system's temporary folder (QDir::tempPath()) for a writer
+// A folder of the program's own in the system's temporary folder (as the environment names it,
+// QeSafeWay::WalkTempFolder: a link on the way that others may have put there refuses it) for a writer
 // that keeps working files there by name (libxlsxwriter) and for a file handed on by name (the
 // print windows' PDF for the mail window): "Ornivex-" and six letters or digits, only the user
 // may enter it (made 0700; setgid too in a setgid folder), locked and then marked inside for its

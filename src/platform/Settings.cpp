@@ -1,9 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/MsgBox.h"
-#include "platform/QeIniText.h"
 #include "platform/QeSafeWay.h"
-#include "platform/QeSafeWrite.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,11 +15,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <optional>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace vb {
@@ -124,40 +121,14 @@ bool wayIsUsersAlone(const Landing &way, Holder holder, const QString &path, boo
     return true;
 }
 
-// Whether the file's access list lets anyone but its owner write in it: an entry of a named user
-// or group, or the mask, that allows writing. A file without a list: no; a list that cannot be
-// read: nothing is known.
-std::optional<bool> othersMayWriteByList(int fd)
-{
-    static const char name[] = "system.posix_acl_access";
-    const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
-    if (size < 0) {
-        if (errno == ENODATA || errno == ENOTSUP) { return false; }
-        return std::nullopt;
-    }
-    QByteArray list(size, Qt::Uninitialized);
-    const ssize_t read = ::fgetxattr(fd, name, list.data(), size_t(list.size()));
-    // The list: a version (2), then entries of a tag, permissions and an id (2, 2 and 4 bytes).
-    constexpr qsizetype header = 4, entry = 8;
-    if (read != size || size < header || (size - header) % entry != 0) { return std::nullopt; }
-    constexpr quint16 namedUser = 0x02, namedGroup = 0x08, mask = 0x10, write = 0x2;
-    for (qsizetype at = header; at < size; at += entry) {
-        quint16 tag = 0, permissions = 0;
-        std::memcpy(&tag, list.constData() + at, 2);
-        std::memcpy(&permissions, list.constData() + at + 2, 2);
-        if ((tag == namedUser || tag == namedGroup || tag == mask) && (permissions & write)) { return true; }
-    }
-    return false;
-}
-
 enum class FileIs { Absent, Usable, Refused, Denied };
 
 // Opens the file the walk landed on, by its folder's handle, without following a link, without
 // waiting on a pipe and without becoming the program's terminal, and judges it through the
-// handle: a plain file of the user's, that no one else may write by its mode or its access list,
-// no larger than the limit. `why` says what it is otherwise (Denied: the system lets the user not
-// open it).
-FileIs openJudged(const Landing &way, Handle &file, QString &why)
+// handle: a plain file of the user's, that no one else may write (QeSafeWay::WritersOf: its mode,
+// its group, its access list), no larger than the limit. `why` says what it is otherwise (Denied:
+// the system lets the user not open it); `st` is what the handle says of it.
+FileIs openJudged(const Landing &way, Handle &file, struct stat &st, QString &why)
 {
     file.reset(::openat(way.folder.get(), way.name.constData(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -167,17 +138,16 @@ FileIs openJudged(const Landing &way, Handle &file, QString &why)
                              : QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return errno == EACCES ? FileIs::Denied : FileIs::Refused;
     }
-    struct stat st;
+    QeSafeWay::Writers writers = QeSafeWay::Writers::Others;
     if (::fstat(file.get(), &st) != 0) {
         why = QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
     } else if (!S_ISREG(st.st_mode)) {
         why = QStringLiteral("is not a plain file");
     } else if (st.st_uid != ::geteuid()) {
         why = QStringLiteral("is another user's");
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        why = QStringLiteral("may be written by others");
-    } else if (const std::optional<bool> byList = othersMayWriteByList(file.get()); !byList || *byList) {
-        why = byList ? QStringLiteral("may be written by others") : QStringLiteral("has an access list that cannot be read");
+    } else if (writers = QeSafeWay::WritersOf(file.get(), st); writers != QeSafeWay::Writers::OwnerAlone) {
+        why = writers == QeSafeWay::Writers::Others ? QStringLiteral("may be written by others")
+                                                     : QStringLiteral("has an access list that cannot be read");
     } else if (st.st_size > SettingsFileLimit) {
         why = QStringLiteral("is larger than a settings file can be (%1 bytes)").arg(st.st_size);
     } else {
@@ -187,35 +157,42 @@ FileIs openJudged(const Landing &way, Handle &file, QString &why)
     return FileIs::Refused;
 }
 
-// Reads the open file to its end, no more than the limit and a byte; what was read, or nothing
-// where it could not be read or holds more.
-std::optional<QByteArray> readBounded(int fd)
+// Judges the file as openJudged does; where there is none, makes it, empty, for the user alone
+// (0600, whatever the umask or the folder's default access list would give: its mask then lets
+// no entry through), by the folder's handle and never over anything at its name, and judges
+// what was made. A file another run made in between is judged as it is found.
+FileIs openOrMake(const Landing &way, Handle &file, struct stat &st, QString &why)
 {
-    QByteArray bytes;
-    char block[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n == 0) { return bytes; }
-        if (n < 0) {
-            if (errno == EINTR) { continue; }
-            return std::nullopt;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const FileIs found = openJudged(way, file, st, why);
+        if (found != FileIs::Absent) { return found; }
+        const Handle made(::openat(way.folder.get(), way.name.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!made.valid() ? errno != EEXIST : ::fchmod(made.get(), 0600) != 0) {
+            why = QStringLiteral("cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return FileIs::Refused;
         }
-        bytes.append(block, n);
-        if (bytes.size() > SettingsFileLimit) { return std::nullopt; }
     }
+    return openJudged(way, file, st, why);
 }
 
-// The store's file, judged: where it may be used, where it is and what it holds.
+// The store's file, judged: whether it may be used, where it is, and the file itself where there
+// is one, open.
 struct Store {
     bool usable = false;
-    QString path;
+    QString path; // as QSettings names it, for what is said
     Landing way;
-    QByteArray bytes; // empty where there is no file yet
+    Handle file;
+    struct stat st {};
+    // The file's path as the walk found it, with no link in it: once the way and the file are
+    // judged, no one else can change what it names, and Qt's own settings read and write it.
+    QString judgedPath() const { return way.pathOf(way.name); }
 };
 
 // Walks to the store's file and judges the way, the folder and the file, saying why where they
-// may not be used. `writing`: missing folders on the way are made, for the user alone, and a file
-// or folder the system lets the user not reach is said too; a read finds nothing there.
+// may not be used. `writing`: missing folders on the way are made, for the user alone, and so
+// is a missing file; a file or folder the system lets the user not reach is said too. A read
+// finds nothing there.
 Store openStore(const QString &appName, bool writing)
 {
     Store store;
@@ -225,11 +202,9 @@ Store openStore(const QString &appName, bool writing)
     options.makeFolders = writing;
     store.way = QeSafeWay::Walk(store.path, options);
     if (!wayIsUsersAlone(store.way, Holder::Program, store.path, !writing)) { return store; }
-    Handle file;
     QString why;
-    switch (openJudged(store.way, file, why)) {
+    switch (writing ? openOrMake(store.way, store.file, store.st, why) : openJudged(store.way, store.file, store.st, why)) {
     case FileIs::Absent:
-        store.usable = true;
         return store;
     case FileIs::Denied:
         if (writing) { tellRefused(Holder::Program, store.path, why); }
@@ -238,31 +213,39 @@ Store openStore(const QString &appName, bool writing)
         tellRefused(Holder::Program, store.path, why);
         return store;
     case FileIs::Usable:
-        break;
-    }
-    const std::optional<QByteArray> bytes = readBounded(file.get());
-    if (!bytes) {
-        tellRefused(Holder::Program, store.path, QStringLiteral("cannot be read whole"));
+        store.usable = true;
         return store;
     }
-    store.bytes = *bytes;
-    store.usable = true;
     return store;
 }
 
-// Writes the new text of the store's file, whole, into the folder the walk judged, for the user
-// alone; says why where it cannot.
-void writeStore(Store &store, const QByteArray &text)
+// QSettings bounds nothing it reads or writes: the file read is judged by its size through the
+// handle first, and a change is refused where what it adds could take the file past the bound.
+// The most a key and its text add to the file as QSettings writes them: no character of the
+// section, the key or the text takes more than six bytes there (an escape such as "%U20AC" or
+// "\x1f", a hex digit after an escape escaped too), and the line and its section's heading a
+// few more. A file Qt wrote takes no more written again.
+qint64 mostAdded(const QString &section, const QString &key, const QString &value)
 {
-    if (text.size() > SettingsFileLimit) {
-        tellRefused(Holder::Program, store.path, QStringLiteral("would grow larger than a settings file can be"));
+    return 6 * (qint64(section.size()) + key.size() + value.size()) + 16;
+}
+
+// Hands the judged file to Qt's own settings for a change (`change`) and has them write it, the
+// file for the user alone first; says why where it cannot be kept.
+void changeStore(Store &store, const std::function<void(QSettings &)> &change)
+{
+    if ((store.st.st_mode & 07777) != 0600 && ::fchmod(store.file.get(), 0600) != 0) {
+        tellOnce(QStringLiteral("Changes to this program's settings are not kept: %1 cannot be kept for you alone (%2).")
+                     .arg(store.path, QString::fromLocal8Bit(std::strerror(errno))));
         return;
     }
-    QeSafeWrite::Options options;
-    options.permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const QeSafeWrite::Outcome written = QeSafeWrite::WriteBytesAt(std::move(store.way), text, options);
-    if (!written.ok()) {
-        tellOnce(QStringLiteral("Changes to this program's settings are not kept: %1").arg(written.reason(store.path)));
+    QSettings settings(store.judgedPath(), QSettings::IniFormat);
+    change(settings);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        tellOnce(QStringLiteral("Changes to this program's settings are not kept: the settings file %1 could not be "
+                                "written.")
+                     .arg(store.path));
     }
 }
 
@@ -284,7 +267,7 @@ QString GetSetting(const QString &appName, const QString &section, const QString
 {
     const Store store = openStore(appName, false);
     if (!store.usable) { return defaultValue; }
-    return QeIniText::Document(store.bytes).value(keyOf(section, key)).value_or(defaultValue);
+    return QSettings(store.judgedPath(), QSettings::IniFormat).value(keyOf(section, key), defaultValue).toString();
 }
 
 void SaveSetting(const QString &appName, const QString &section, const QString &key,
@@ -292,21 +275,33 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
 {
     Store store = openStore(appName, true);
     if (!store.usable) { return; }
-    QeIniText::Document document(store.bytes);
-    // Stored already: nothing to write.
-    if (document.value(keyOf(section, key)) == value) { return; }
-    document.setValue(keyOf(section, key), value);
-    writeStore(store, document.text());
+    const QString at = keyOf(section, key);
+    {
+        const QSettings stored(store.judgedPath(), QSettings::IniFormat);
+        // Stored already: nothing to write.
+        if (stored.contains(at) && stored.value(at).toString() == value) { return; }
+    }
+    if (store.st.st_size + mostAdded(section, key, value) > SettingsFileLimit) {
+        tellRefused(Holder::Program, store.path, QStringLiteral("would grow larger than a settings file can be"));
+        return;
+    }
+    changeStore(store, [&](QSettings &settings) { settings.setValue(at, value); });
 }
 
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)
 {
     Store store = openStore(appName, false);
     if (!store.usable) { return; }
-    QeIniText::Document document(store.bytes);
-    // Nothing stored there: nothing to write (and no file to make).
-    if (!document.remove(key.isEmpty() ? safePart(section) : keyOf(section, key))) { return; }
-    writeStore(store, document.text());
+    const QString at = key.isEmpty() ? safePart(section) : keyOf(section, key);
+    {
+        QSettings stored(store.judgedPath(), QSettings::IniFormat);
+        stored.beginGroup(at);
+        const bool below = !stored.allKeys().isEmpty();
+        stored.endGroup();
+        // Nothing stored there: nothing to write.
+        if (!below && !stored.contains(at)) { return; }
+    }
+    changeStore(store, [&](QSettings &settings) { settings.remove(at); });
 }
 
 void GuardDialogSettings()
@@ -320,33 +315,21 @@ void GuardDialogSettings()
         const Landing way = QeSafeWay::Walk(path, options);
         // The dialogs' state where the user may not reach it is kept nowhere, without a word.
         if (wayIsUsersAlone(way, Holder::Dialogs, path, true)) {
-            // A file another run of the program made in between is judged as it is found.
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                Handle file;
-                QString why;
-                const FileIs found = openJudged(way, file, why);
-                if (found == FileIs::Usable) {
-                    usersAlone = true;
-                    break;
-                }
-                if (found == FileIs::Refused) {
-                    tellRefused(Holder::Dialogs, path, why);
-                    break;
-                }
-                if (found == FileIs::Denied) { break; }
-                // Made now, for the user alone: the toolkit keeps the permissions of the file it
-                // replaces, and would make a new one as the umask says.
-                file.reset(::openat(way.folder.get(), way.name.constData(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-                if (file.valid() && ::fchmod(file.get(), 0600) == 0) {
-                    usersAlone = true;
-                    break;
-                }
-                if (errno != EEXIST) {
-                    tellRefused(Holder::Dialogs, path,
-                                QStringLiteral("cannot be made (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
-                    break;
-                }
+            Handle file;
+            struct stat st;
+            QString why;
+            // Made now, for the user alone, where it is missing: the toolkit keeps the
+            // permissions of the file it replaces, and would make a new one as the umask says.
+            switch (openOrMake(way, file, st, why)) {
+            case FileIs::Usable:
+                usersAlone = true;
+                break;
+            case FileIs::Refused:
+                tellRefused(Holder::Dialogs, path, why);
+                break;
+            case FileIs::Absent:
+            case FileIs::Denied:
+                break;
             }
         }
     }

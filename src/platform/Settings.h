@@ -6,14 +6,19 @@
 // The store is the INI file QSettings names for the application (in the folder QSettings keeps a
 // user's INI settings in: "Ornivex/<application>.ini"), judged afresh at every call before
 // anything opens it: the way from "/" to its folder must be one no one else may change, no one
-// else may write in the folder (QeSafeWay), and the file, opened by that folder's handle without
-// following a link or waiting on a pipe, must be a plain file of the user's that no one else may
-// write (its mode and its access list) and no larger than SettingsFileLimit. It is read through
-// that handle, and written whole through the safe write into that folder, for the user alone
-// (0600); a folder made on the way is the user's alone (0700). Anywhere else a read gives the
-// default, a save or delete writes nothing, nothing waits, and the program says why, once for
-// each cause. A folder or file the system lets the user not reach holds nothing the user can
-// have stored there: a read gives the default without a word, a save says it is not kept.
+// else may write in the folder (QeSafeWay: by its mode, a group that is not the user's alone, or
+// an access list's entry its mask lets through), and the file, opened by that folder's handle
+// without following a link or waiting on a pipe, must be a plain file of the user's that no one
+// else may write (the same rule) and no larger than SettingsFileLimit. Once the way and the file
+// are judged no one else can change them, and Qt's own settings read and write the file by its
+// path as the walk found it, free of links: a value reads as QSettings reads it, whatever kind
+// QSettings wrote it as. A file the store makes is made empty first, for the user alone (0600,
+// whatever the umask or a default access list of the folder), and a file it changes is the
+// user's alone before Qt writes it (Qt's writer keeps the permissions of the file it replaces);
+// a folder made on the way is the user's alone (0700). Anywhere else a read gives the default, a
+// save or delete writes nothing, nothing waits, and the program says why, once for each cause.
+// A folder or file the system lets the user not reach holds nothing the user can have stored
+// there: a read gives the default without a word, a save says it is not kept.
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 #include "core/QeCDlg.h"
 #include "core/basQeFSO.h"
 #include "core/basQeGlobal.h"
+#include "platform/QeSafeWrite.h"
 #include "platform/print/QePrintEngine.h"
 
 #include "TestSupport.h"
@@ -12,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTextStream>
 #include <QtTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +102,8 @@ private slots:
     void textThroughTheHandleThatMadeIt();
     void textInFolderOnlyTheUserEnters_data();
     void textInFolderOnlyTheUserEnters();
+    void temporaryFolderAsGiven_data();
+    void temporaryFolderAsGiven();
     void presets_data();
     void presets();
     void filterParsing();
@@ -244,8 +249,8 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters_data()
                                           // user's runtime folder
     QTest::newRow("a sticky temporary folder every user may write in") << 01777 << "" << true;
     QTest::newRow("the user's private temporary folder") << 0700 << "" << true;
-    QTest::newRow("a setgid temporary folder of the group") << 02770 << "" << false;
-    QTest::newRow("a temporary folder its group may write in") << 0770 << "" << false;
+    QTest::newRow("a setgid temporary folder of a shared group") << 02770 << "" << false;
+    QTest::newRow("a temporary folder a shared group may write in") << 0770 << "" << false;
     QTest::newRow("another user's folder at the fixed name") << 01777 << "folder" << true;
     QTest::newRow("a folder of the user's others may enter at the fixed name") << 01777 << "open" << true;
     QTest::newRow("a link at the fixed name") << 01777 << "link" << true;
@@ -262,8 +267,8 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
     QFETCH(int, tempMode);
     QFETCH(QString, planted);
     QFETCH(bool, inTemp);
-    if (planted == QLatin1String("folder") && ::geteuid() != 0)
-        QSKIP("giving a folder to another user needs root");
+    if ((planted == QLatin1String("folder") || (tempMode & 020)) && ::geteuid() != 0)
+        QSKIP("giving a folder to another user or group needs root");
     QTemporaryDir base, runtime;
     QDir dir(base.path());
     QVERIFY(dir.mkdir(QStringLiteral("tmp")) && dir.mkdir(QStringLiteral("mine")));
@@ -282,6 +287,8 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
         QVERIFY(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("mine"))).constData(),
                           QFile::encodeName(fixed).constData()) == 0);
     }
+    if (tempMode & 020)
+        QVERIFY(::chown(QFile::encodeName(temp).constData(), uid_t(-1), SharedGroup) == 0);
     QVERIFY(::chmod(QFile::encodeName(temp).constData(), mode_t(tempMode)) == 0);
     const TempPathAt tempAt(temp);
     g_opened.clear();
@@ -313,6 +320,75 @@ void TestBasQeFSO::textInFolderOnlyTheUserEnters()
         if (planted != QLatin1String("link"))
             QVERIFY(QDir(fixed).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
+}
+
+void TestBasQeFSO::temporaryFolderAsGiven_data()
+{
+    QTest::addColumn<QString>("maker"); // "text" for the editor, "file" (a temporary file), "work" (a working folder)
+    QTest::addColumn<bool>("others");   // TMPDIR names a link another user put in a folder of root's every
+                                        // user may write in; else the user's own link in a folder of the user's
+    for (const char *maker : {"text", "file", "work"}) {
+        QTest::addRow("%s: another user's link in root's folder every user may write in", maker)
+            << QString::fromLatin1(maker) << true;
+        QTest::addRow("%s: the user's own link in the user's own folder", maker) << QString::fromLatin1(maker) << false;
+    }
+}
+
+// The temporary folder is the one TMPDIR names, walked as it is given before anything resolves
+// its links: a link there that another user put in a folder every user may write in, aimed at a
+// folder of the user's own (as ~/.ssh), leads nothing into that folder: the text for the editor
+// goes to the user's runtime folder, and no temporary file or working folder is made, the
+// working folder saying why. The user's own link in a folder only the user may write in is
+// followed.
+void TestBasQeFSO::temporaryFolderAsGiven()
+{
+    QFETCH(QString, maker);
+    QFETCH(bool, others);
+    if (others && ::geteuid() != 0)
+        QSKIP("planting another user's link in a folder of root's needs root");
+    QTemporaryDir base, runtime;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("mine")) && dir.mkdir(QStringLiteral("open")));
+    const QString mine = dir.filePath(QStringLiteral("mine"));
+    QVERIFY(::chmod(QFile::encodeName(mine).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
+    const QString link = dir.filePath(others ? QStringLiteral("open/L") : QStringLiteral("L"));
+    QVERIFY(::symlink(QFile::encodeName(mine).constData(), QFile::encodeName(link).constData()) == 0);
+    if (others)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto restore = qScopeGuard([&oldRuntime] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+    const TempPathAt tempAt(link);
+
+    // The folder the thing was made in; empty where none was made.
+    QString madeIn;
+    std::unique_ptr<QeSafeWrite::WorkFolder> work;
+    if (maker == QLatin1String("text")) {
+        bool show = false;
+        const QString path = basQeFSO::ShowTextInNotepad(QStringLiteral("TEXT"), show);
+        QCOMPARE(fileBytes(path), QByteArray("TEXT"));
+        // The text lies in a folder of its own in the temporary folder.
+        madeIn = QFileInfo(QFileInfo(path).path()).path();
+    } else if (maker == QLatin1String("file")) {
+        const QString path = basQeFSO::GetTempFileNameWithPrefix(QStringLiteral("qe_"));
+        if (!path.isEmpty())
+            madeIn = QFileInfo(path).path();
+    } else {
+        work = std::make_unique<QeSafeWrite::WorkFolder>();
+        if (work->isValid())
+            madeIn = QFileInfo(work->location()).path();
+        else
+            QCOMPARE(work->errorString(), QStringLiteral("%1 is a link in a folder where others may put or move links; "
+                                                         "such a link is not followed")
+                                              .arg(link));
+    }
+    if (!others) {
+        QCOMPARE(madeIn, mine);
+        return;
+    }
+    QCOMPARE(entriesIn(mine), QStringList());
+    QCOMPARE(madeIn, maker == QLatin1String("text") ? runtime.path() : QString());
 }
 
 void TestBasQeFSO::presets_data()
@@ -488,7 +564,7 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone_data()
         const QString d = QString::fromLatin1(dialog);
         QTest::addRow("%s: a fresh account", dialog) << d << -1 << "" << "";
         QTest::addRow("%s: the user's own config folder", dialog) << d << 0755 << "" << "";
-        QTest::addRow("%s: another member's link in a config folder the group may write in", dialog)
+        QTest::addRow("%s: another member's link in a config folder a shared group may write in", dialog)
             << d << 02775 << "link" << "folder";
         QTest::addRow("%s: a pipe in the user's own config folder", dialog) << d << 0700 << "pipe"
                                                                              << "is not a plain file";
@@ -536,6 +612,11 @@ void TestBasQeFSO::dialogStateOnlyWhereTheUsersAlone()
         QVERIFY(open.open(QIODevice::WriteOnly) && open.write("[FileDialog]\nhistory=planted\n") > 0);
         open.close();
         QVERIFY(::chmod(state.constData(), 0666) == 0);
+    }
+    if (configMode >= 0 && (configMode & 020)) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to a group shared with another account needs root");
+        QVERIFY(::chown(QFile::encodeName(config).constData(), uid_t(-1), SharedGroup) == 0);
     }
     if (configMode >= 0)
         QVERIFY(::chmod(QFile::encodeName(config).constData(), mode_t(configMode)) == 0);

@@ -778,6 +778,7 @@ void TestClsQeSQLServer::scriptNotThroughAnotherUsersLink()
     QVERIFY(QFile::link(secret, program + QStringLiteral("/ins.sql")));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                | QFile::WriteGroup | QFile::ExeGroup));
+    QVERIFY(shareByGroup(program));
     AppFolder = program + QLatin1Char('/');
     QString said;
     try {

@@ -896,6 +896,7 @@ void TestDbSchema::builderRefuses()
         QVERIFY(QFile::setPermissions(tmp.filePath(QStringLiteral("group")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                           | QFile::WriteGroup | QFile::ExeGroup));
+        QVERIFY(shareByGroup(tmp.filePath(QStringLiteral("group"))));
         out = tmp.filePath(QStringLiteral("group/books/qedb.db"));
     } else if (situation.startsWith(QLatin1String("existing"))) {
         QFile f(out);

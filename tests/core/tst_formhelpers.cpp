@@ -250,12 +250,12 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile_data()
                                           // the file the link leads to
     const QString link = QStringLiteral(" is a link in a folder where others may put or move links; such a link is not "
                                         "followed");
-    QTest::newRow("a link, in a program folder its group may write in") << 0775 << false << false << link;
+    QTest::newRow("a link, in a program folder a shared group may write in") << 0775 << false << false << link;
     QTest::newRow("a link, in a program folder every user may write in") << 0777 << false << false << link;
     QTest::newRow("a second name of the user's file")
         << 0755 << true << false
         << QStringLiteral(" is not a plain file of the user's own with no other name; nothing is appended to it");
-    QTest::newRow("the user's own file moved into a program folder its group may write in")
+    QTest::newRow("the user's own file moved into a program folder a shared group may write in")
         << 0775 << false << true
         << QStringLiteral(" is in a folder others may write in or move files into; nothing is appended to it");
     QTest::newRow("a link, in the user's own program folder") << 0755 << false << false << QString();
@@ -289,6 +289,11 @@ void TestFormHelpers::sqlLogOnlyIntoItsOwnFile()
         QVERIFY(::link(QFile::encodeName(secret).constData(), log.constData()) == 0);
     else
         QVERIFY(::symlink(QFile::encodeName(secret).constData(), log.constData()) == 0);
+    if (folderMode & 020) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to a group shared with another account needs root");
+        QVERIFY(::chown(QFile::encodeName(program).constData(), uid_t(-1), SharedGroup) == 0);
+    }
     QVERIFY(::chmod(QFile::encodeName(program).constData(), mode_t(folderMode)) == 0);
     const QString appFolder = AppFolder;
     AppFolder = program;

@@ -4,6 +4,8 @@
 #include "masters/clsQeJPEG.h"
 #include "platform/QeSafeWrite.h"
 
+#include "TestSupport.h"
+
 #include <QtTest>
 
 #include <algorithm>
@@ -1149,6 +1151,7 @@ void TestJpegEncoder::saveFileErrors()
     QVERIFY(QFile::link(own, shared + QStringLiteral("/d")));
     QVERIFY(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                               | QFile::WriteGroup | QFile::ExeGroup));
+    QVERIFY(shareByGroup(shared));
     QVERIFY(raises([&] { jpeg.SaveFile(shared + QStringLiteral("/d/x.jpg")); }, 75));
     QCOMPARE(QDir(own).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 

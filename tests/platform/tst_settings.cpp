@@ -1,16 +1,22 @@
 // The settings store: its file judged before anything opens it (a pipe, a file others may write
 // by its mode or its access list, another user's file, an oversized one, a folder others may
-// write in), each refused at once with the default, nothing written, and said once; a file an
-// older run wrote through QSettings read and kept as it was, for the user alone; and a folder
-// the user may not enter, read quietly and a save refused aloud.
+// write in), each refused at once with the default, nothing written, and said once, while a
+// group that is the user's alone and an access list's entry the mask holds back are no others;
+// a file an older run wrote through QSettings read and kept as it was, for the user alone; what
+// QSettings writes read as QSettings reads it, and what the store writes read there the same; a
+// file saved where the folder's default access list names others read back; and a folder the
+// user may not enter, read quietly and a save refused aloud.
+#include "platform/QeSafeWay.h"
 #include "platform/Settings.h"
 
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,13 +85,39 @@ bool returns(const std::function<void()> &call, const QString &pipe)
     return returned;
 }
 
-// Gives the file an access list that lets the user `uid` read and write it, with a mask that
-// lets nothing through beyond the owner: its mode stays 0600. Gives 0 or errno.
-int allowToWriteMasked(const QString &path, uid_t uid)
+// Points QSettings' folder of a user's INI files at "config" in `base` and makes the store's
+// folder, "config/Ornivex", in it; gives that folder.
+QString storeFolderIn(const QTemporaryDir &base)
 {
-    using E = AccessEntry;
-    return setAccessList(path, {{E::UserObj, 6, E::NoId}, {E::User, 6, quint32(uid)}, {E::GroupObj, 0, E::NoId},
-                                {E::Mask, 0, E::NoId}, {E::Other, 0, E::NoId}});
+    QDir dir(base.path());
+    if (!dir.mkpath(QStringLiteral("config/Ornivex")))
+        return QString();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    return dir.filePath(QStringLiteral("config/Ornivex"));
+}
+
+// The keys QSettings reads in the file and the store can name: a section and a key in it.
+QStringList keysOfASection(const QSettings &s)
+{
+    QStringList keys;
+    for (const QString &key : s.allKeys()) {
+        if (key.count(QLatin1Char('/')) == 1)
+            keys << key;
+    }
+    return keys;
+}
+
+// The bytes QSettings writes for the values.
+QByteArray writtenByQt(const QMap<QString, QVariant> &values)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("qt.ini"));
+    {
+        QSettings s(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            s.setValue(it.key(), it.value());
+    }
+    return fileBytes(path);
 }
 
 } // namespace
@@ -96,27 +128,48 @@ private slots:
     void fileJudgedBeforeItIsOpened_data();
     void fileJudgedBeforeItIsOpened();
     void olderRunsFileReadAndKept();
+    void readsAsQSettingsReads_data();
+    void readsAsQSettingsReads();
+    void textsBothWays_data();
+    void textsBothWays();
+    void savedWhereTheFolderHasADefaultList();
     void folderTheUserMayNotEnter();
 };
 
 void TestSettings::fileJudgedBeforeItIsOpened_data()
 {
     QTest::addColumn<int>("folderMode");  // of "config/Ornivex", the settings folder
-    QTest::addColumn<QString>("planted"); // at the file's name: "pipe", "file", "access list", "large"
-    QTest::addColumn<int>("mode");       // of the file
+    QTest::addColumn<QString>("planted"); // at the file's name: "pipe", "file", "large"
+    QTest::addColumn<int>("mode");        // of the file
+    QTest::addColumn<QString>("list");    // the file's access list, where it has one
+    QTest::addColumn<QString>("shared");  // "folder", "file": given a group shared with another account
+                                          // (else its group is the user's alone: root's)
     QTest::addColumn<bool>("others");     // the file is another user's
     QTest::addColumn<QString>("why");     // what is said of the file; "folder": of the folder; empty: read
-    QTest::newRow("a pipe in the user's own folder") << 0700 << "pipe" << 0600 << false << "is not a plain file";
-    QTest::newRow("another member's pipe in a folder its group may write in") << 02775 << "pipe" << 0644 << true << "folder";
-    QTest::newRow("the user's file every user may write") << 0700 << "file" << 0666 << false << "may be written by others";
-    QTest::newRow("the user's file its group may write") << 0755 << "file" << 0620 << false << "may be written by others";
-    QTest::newRow("the user's file 0600 with an access list entry letting another user write")
-        << 0700 << "access list" << 0600 << false << "may be written by others";
-    QTest::newRow("another user's file") << 0755 << "file" << 0644 << true << "is another user's";
+    QTest::newRow("a pipe in the user's own folder") << 0700 << "pipe" << 0600 << "" << "" << false
+                                                     << "is not a plain file";
+    QTest::newRow("another member's pipe in a folder its group may write in")
+        << 02775 << "pipe" << 0644 << "" << "folder" << true << "folder";
+    QTest::newRow("the user's file every user may write") << 0700 << "file" << 0666 << "" << "" << false
+                                                          << "may be written by others";
+    QTest::newRow("the user's file a shared group may write") << 0755 << "file" << 0620 << "" << "file" << false
+                                                              << "may be written by others";
+    QTest::newRow("the user's file with an access list entry letting another user write through the mask")
+        << 0700 << "file" << 0600 << "u::rw,u:65534:rw,g::,m::rw,o::" << "" << false << "may be written by others";
+    QTest::newRow("the user's file with an access list entry letting a shared group write")
+        << 0700 << "file" << 0600 << "u::rw,g::r,g:65534:rw,m::rw,o::" << "" << false << "may be written by others";
+    QTest::newRow("another user's file") << 0755 << "file" << 0644 << "" << "" << true << "is another user's";
     QTest::newRow("a file larger than a settings file can be")
-        << 0700 << "large" << 0600 << false
+        << 0700 << "large" << 0600 << "" << "" << false
         << QStringLiteral("is larger than a settings file can be (%1 bytes)").arg(vb::SettingsFileLimit + 25);
-    QTest::newRow("the user's own file others may read") << 0755 << "file" << 0644 << false << "";
+    QTest::newRow("the user's own file others may read") << 0755 << "file" << 0644 << "" << "" << false << "";
+    // A group whose only member is the user (a user private group) is no one else.
+    QTest::newRow("the user's file its own group may write") << 0755 << "file" << 0660 << "" << "" << false << "";
+    QTest::newRow("a folder its own group may write in") << 0775 << "file" << 0600 << "" << "" << false << "";
+    QTest::newRow("a setgid folder its own group may write in") << 02775 << "file" << 0600 << "" << "" << false << "";
+    // An entry's write counts only through the mask.
+    QTest::newRow("the user's file with another user's entry the mask holds back")
+        << 0700 << "file" << 0600 << "u::rw,u:65534:rw,g::r,m::r,o::" << "" << false << "";
 }
 
 // The store's file is judged before it is opened, and opened only by its folder's handle without
@@ -129,10 +182,17 @@ void TestSettings::fileJudgedBeforeItIsOpened()
     QFETCH(int, folderMode);
     QFETCH(QString, planted);
     QFETCH(int, mode);
+    QFETCH(QString, list);
+    QFETCH(QString, shared);
     QFETCH(bool, others);
     QFETCH(QString, why);
-    if (others && ::geteuid() != 0)
-        QSKIP("giving a file to another user needs root");
+    if ((others || !shared.isEmpty()) && ::geteuid() != 0)
+        QSKIP("giving a file to another user or group needs root");
+    // The file's and the folder's group is the user's primary group: root's has no other member
+    // (another user's may have).
+    if (why.isEmpty() && ((mode | folderMode) & 020)
+        && (::geteuid() != 0 || !QeSafeWay::GroupIsUsersAlone(QeSafeWay::MembersOf(0), 0, "root")))
+        QSKIP("a group whose only member is the user is root's here, and only where the test runs as root");
     QTemporaryDir base;
     QDir dir(base.path());
     QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")));
@@ -149,13 +209,16 @@ void TestSettings::fileJudgedBeforeItIsOpened()
         QVERIFY(putBytes(file, planting));
     }
     QVERIFY(::chmod(native.constData(), mode_t(mode)) == 0);
-    if (planted == QLatin1String("access list")) {
-        if (const int error = allowToWriteMasked(file, nobody); error != 0)
+    if (!list.isEmpty()) {
+        if (const int error = setAccessList(file, accessEntries(list)); error != 0)
             QSKIP(qPrintable(QStringLiteral("no access lists here: %1").arg(QString::fromLocal8Bit(std::strerror(error)))));
-        QCOMPARE(fileMode(file), 0600);
     }
     if (others)
         QVERIFY(::chown(native.constData(), nobody, nobody) == 0);
+    if (shared == QLatin1String("file"))
+        QVERIFY(::chown(native.constData(), uid_t(-1), SharedGroup) == 0);
+    if (shared == QLatin1String("folder"))
+        QVERIFY(::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup) == 0);
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
     const QMap<QString, QString> before = everythingIn(folder);
     ScriptedBoxes boxes;
@@ -210,13 +273,18 @@ void TestSettings::olderRunsFileReadAndKept()
         {QStringLiteral("Database/Key"), QStringLiteral("Brimlo_Vextarq")},
         {QStringLiteral("txtNarration/frmAddEdit_Voucher_Text"), QStringLiteral("Paid ₹ 1,00,000.00; \"cash\"  ")},
         {QStringLiteral("General/LastUser"), QStringLiteral("@admin")},
-        {QStringLiteral("Other/List"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
+        {QStringLiteral("Other/List"), QStringList{QStringLiteral("a"), QStringLiteral("b, c")}},
         {QStringLiteral("Other/Number"), 7},
+        {QStringLiteral("Other/Bytes"), QByteArray("\x00\x01\xFF", 3)},
+        {QStringLiteral("Other/Rect"), QRect(1, 2, 3, 4)},
+        {QStringLiteral("Other/When"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC)},
     };
     {
         QSettings s(file, QSettings::IniFormat);
         for (auto it = older.cbegin(); it != older.cend(); ++it)
             s.setValue(it.key(), it.value());
+        s.setValue(QStringLiteral("Login/LastUser"), QStringLiteral("gone"));
+        s.setValue(QStringLiteral("Login/Recent"), QStringLiteral("gone"));
     }
     QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
     ScriptedBoxes boxes;
@@ -231,8 +299,9 @@ void TestSettings::olderRunsFileReadAndKept()
 
     vb::SaveSetting(app, QStringLiteral("General"), QStringLiteral("LastUser"), QStringLiteral("Clerk"));
     vb::DeleteSetting(app, QStringLiteral("Database"), QStringLiteral("Key"));
+    vb::DeleteSetting(app, QStringLiteral("Login"));
     QCOMPARE(fileMode(file), 0600);
-    // Read by QSettings from a copy: its cache knows the older file by its name.
+    // Read by QSettings from a copy, as another run would read the file.
     const QString copy = dir.filePath(QStringLiteral("copy.ini"));
     QVERIFY(putBytes(copy, fileBytes(file)));
     QMap<QString, QVariant> expected = older;
@@ -243,6 +312,184 @@ void TestSettings::olderRunsFileReadAndKept()
     for (const QString &key : s.allKeys())
         read[key] = s.value(key);
     QCOMPARE(read, expected);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), QStringList());
+}
+
+void TestSettings::readsAsQSettingsReads_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Values of other kinds than text, as QSettings writes them: it reads each as that kind, and
+    // the store gives the text QSettings gives for it.
+    QTest::newRow("a date and time") << writtenByQt({{QStringLiteral("a/k"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))}});
+    QTest::newRow("a date and time in UTC")
+        << writtenByQt({{QStringLiteral("a/k"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9), Qt::UTC)}});
+    QTest::newRow("a date") << writtenByQt({{QStringLiteral("a/k"), QDate(2024, 3, 5)}});
+    QTest::newRow("a time") << writtenByQt({{QStringLiteral("a/k"), QTime(23, 59, 58)}});
+    QTest::newRow("a character") << writtenByQt({{QStringLiteral("a/k"), QChar(0x20B9)}});
+    QTest::newRow("a rectangle, a number and a list")
+        << writtenByQt({{QStringLiteral("a/rect"), QRect(1, 2, 3, 4)},
+                        {QStringLiteral("a/number"), 42},
+                        {QStringLiteral("a/list"), QStringList{QStringLiteral("x"), QStringLiteral("y")}}});
+    QTest::newRow("a rectangle cut short") << QByteArray("[a]\nk=@Rect(1 2)\n");
+    QTest::newRow("a size, a point and a date and time cut short")
+        << QByteArray("[a]\nsize=@Size(4)\npoint=@Point(1 2 3)\nwhen=@DateTime(\\0\\0)\n");
+    // Texts written by hand, or by another program.
+    QTest::newRow("comments and blank lines")
+        << QByteArray("; settings\n\n[Database]\n; the key\nKey = planted ; not part of it\n\n");
+    QTest::newRow("a value continued on the next line") << QByteArray("[a]\nk=one \\\n two\nnext=1\n");
+    QTest::newRow("quotes across a line break") << QByteArray("[a]\nk=\"one\ntwo; three\"  \nnext=1\n");
+    QTest::newRow("the General section, named and escaped") << QByteArray("top=1\n[General]\ng=2\n[%General]\nx=3\n");
+    QTest::newRow("a section and a key given twice") << QByteArray("[a]\nk=1\n[b]\nj=2\n[a]\nk=3\nl=4\n");
+    QTest::newRow("a key of a section given before it, escaped") << QByteArray("a\\k=1\n[a]\nk=2\n");
+    QTest::newRow("a byte order mark and CR LF") << QByteArray("\xEF\xBB\xBF" "k0=0\r\n[a]\r\nk=1\r\n\r\nj=\"2\"\r\n");
+    QTest::newRow("byte order marks before a key") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "k=1\n[a]\nj=2\n");
+    QTest::newRow("lists and other kinds")
+        << QByteArray("[a]\nlist=x, y\nrect=@Rect(1 2 3 4)\nbytes=@ByteArray(abc)\nnone=@Invalid()\nat=@@x\n"
+                      "str=@String(s)\nodd=@Unknown(z)\n");
+    QTest::newRow("escaped keys") << QByteArray("[My%20Section]\nkey%U20B9=1\nsub\\key=2\n%zz=3\n%U12=4\n");
+    QTest::newRow("hex and octal codes, and unknown escapes") << QByteArray("[a]\nk=\\x41\\101\\x\\q\\0z\nj=\\x1F6\n");
+    QTest::newRow("blanks kept by quotes and escapes")
+        << QByteArray("[a]\nq=\" x \"  \nt=x \\t \ne=x  \\\nn=\"a\" b  \n");
+    QTest::newRow("a line with no equals sign") << QByteArray("[a]\nnonsense\nk=1\n");
+    QTest::newRow("a header with no closing bracket") << QByteArray("[a\nk=1\n");
+    QTest::newRow("a text the file ends in the middle of a quote") << QByteArray("[a]\nk=\"open\nj=1");
+    QTest::newRow("a text the file ends with a backslash") << QByteArray("[a]\nk=abc  \\");
+    QTest::newRow("a text the file ends with an escaped carriage return") << QByteArray("[a]\nk=abc \\\r");
+    QTest::newRow("bytes that are no UTF-8") << QByteArray("[a]\nk=caf\xC3\nj=\xFF\xFE x\n");
+}
+
+// Every value of the store's file that a section and a key name reads as QSettings reads it: a
+// value QSettings wrote with its kind, a value cut short, and a text written by hand alike.
+void TestSettings::readsAsQSettingsReads()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/Typed.ini");
+    QVERIFY(putBytes(file, text));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    ScriptedBoxes boxes;
+    // Read by QSettings from a copy, as another program would read the file.
+    const QString copy = base.filePath(QStringLiteral("copy.ini"));
+    QVERIFY(putBytes(copy, text));
+    const QSettings s(copy, QSettings::IniFormat);
+    const QStringList keys = keysOfASection(s);
+    QVERIFY(!keys.isEmpty());
+    for (const QString &key : keys) {
+        QCOMPARE(vb::GetSetting(QStringLiteral("Typed"), key.section(QLatin1Char('/'), 0, 0),
+                                key.section(QLatin1Char('/'), 1), QStringLiteral("<none>")),
+                 s.value(key, QStringLiteral("<none>")).toString());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), QStringList());
+}
+
+void TestSettings::textsBothWays_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const struct {
+        const char *row;
+        QString value;
+    } values[] = {
+        {"a plain text", QStringLiteral("http://www.ornivex.in/api/")},
+        {"empty", QString()},
+        {"blanks around", QStringLiteral("  12.50 ")},
+        {"a comma", QStringLiteral("1,00,000.00")},
+        {"a semicolon and an equals sign", QStringLiteral("a;b=c")},
+        {"quotes and backslashes", QStringLiteral("say \"\\\\server\\share\"")},
+        {"line breaks and a tab", QStringLiteral("one\ntwo\r\nthree\tfour")},
+        {"control characters, one before a hex digit", QStringLiteral("\x01" "A\x1f" "9\x7f")},
+        {"rupees and Hindi", QStringLiteral("₹ १,२३४ रुपये")},
+        {"a character outside the first plane", QStringLiteral("ok \U0001F600")},
+        {"an at sign first", QStringLiteral("@home")},
+        {"what reads as no value", QStringLiteral("@Invalid()")},
+        {"what reads as bytes", QStringLiteral("@ByteArray(abc)")},
+        {"what reads as a date and time", QStringLiteral("@DateTime(abc)")},
+        {"a NUL inside", QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {"a section header and a comment", QStringLiteral("[General]\n; not a comment")},
+        {"escape-like text", QStringLiteral("%41 %U20B9 \\x41")},
+    };
+    for (const auto &v : values)
+        QTest::newRow(v.row) << QStringLiteral("txtRate") << QStringLiteral("frmAddEdit_Invoice_Text") << v.value;
+    const struct {
+        const char *row;
+        QString section, key;
+    } keys[] = {
+        {"a key with blanks and signs", QStringLiteral("cbo Party"), QStringLiteral("frm Ledger (1) 100%_Text")},
+        {"a key in Hindi", QStringLiteral("खाता"), QStringLiteral("नाम")},
+        {"a section named General", QStringLiteral("General"), QStringLiteral("Key")},
+    };
+    for (const auto &k : keys)
+        QTest::newRow(k.row) << k.section << k.key << QStringLiteral("value, with \"quotes\"");
+}
+
+// A text the store saves reads back the same, and in QSettings the same; a text QSettings
+// writes reads in the store the same.
+void TestSettings::textsBothWays()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    ScriptedBoxes boxes;
+    const QString app = QStringLiteral("Texts");
+    vb::SaveSetting(app, section, key, value);
+    QCOMPARE(vb::GetSetting(app, section, key, QStringLiteral("<none>")), value);
+    const QString copy = base.filePath(QStringLiteral("copy.ini"));
+    QVERIFY(putBytes(copy, fileBytes(folder + QStringLiteral("/Texts.ini"))));
+    {
+        const QSettings s(copy, QSettings::IniFormat);
+        QCOMPARE(s.allKeys(), QStringList{section + QLatin1Char('/') + key});
+        QCOMPARE(s.value(section + QLatin1Char('/') + key).toString(), value);
+    }
+
+    const QString byQt = folder + QStringLiteral("/ByQt.ini");
+    {
+        QSettings s(byQt, QSettings::IniFormat);
+        s.setValue(section + QLatin1Char('/') + key, value);
+    }
+    QVERIFY(::chmod(QFile::encodeName(byQt).constData(), 0600) == 0);
+    QCOMPARE(vb::GetSetting(QStringLiteral("ByQt"), section, key, QStringLiteral("<none>")), value);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), QStringList());
+}
+
+// Where the settings folder's folder has a default access list that lets another user write,
+// what the store makes there starts from it: the folder it makes and the file it saves are made
+// for the user alone all the same (the list's mask lets no entry through), so every value saved
+// reads back, the second save's too, without a word.
+void TestSettings::savedWhereTheFolderHasADefaultList()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("config")));
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QVERIFY(::chmod(QFile::encodeName(config).constData(), 0700) == 0);
+    if (const int error = setAccessList(config, accessEntries(QStringLiteral("u::rwx,u:65534:rwx,g::rwx,m::rwx,o::")), true);
+        error != 0)
+        QSKIP(qPrintable(QStringLiteral("no access lists here: %1").arg(QString::fromLocal8Bit(std::strerror(error)))));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    const QString file = config + QStringLiteral("/Ornivex/Listed.ini");
+    ScriptedBoxes boxes;
+
+    withUmask(0, [] {
+        vb::SaveSetting(QStringLiteral("Listed"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("first"));
+    });
+    QCOMPARE(vb::GetSetting(QStringLiteral("Listed"), QStringLiteral("Database"), QStringLiteral("Key")),
+             QStringLiteral("first"));
+    withUmask(0, [] {
+        vb::SaveSetting(QStringLiteral("Listed"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("second"));
+    });
+    QCOMPARE(vb::GetSetting(QStringLiteral("Listed"), QStringLiteral("Database"), QStringLiteral("Key")),
+             QStringLiteral("second"));
+    QCOMPARE(fileMode(config + QStringLiteral("/Ornivex")), 0700);
+    QCOMPARE(fileMode(file), 0600);
     QCoreApplication::processEvents();
     QCOMPARE(boxes.prompts(), QStringList());
 }

@@ -642,7 +642,7 @@ void TestVBRuntime::settingsOnlyWhereNoOneElseMayWrite_data()
     QTest::addColumn<int>("configMode"); // of "config", the folder settings are kept under
     QTest::addColumn<int>("folderMode"); // of "config/Ornivex", the settings folder in it
     QTest::addColumn<QString>("told");   // the folder named as one others may write in; empty: kept
-    QTest::newRow("a settings folder its group may write in") << 0755 << 02775 << "config/Ornivex";
+    QTest::newRow("a settings folder a shared group may write in") << 0755 << 02775 << "config/Ornivex";
     QTest::newRow("a settings folder others may write in") << 0755 << 0757 << "config/Ornivex";
     QTest::newRow("a folder above it others may write in") << 0777 << 0755 << "config";
     QTest::newRow("the user's own folders") << 0755 << 0700 << "";
@@ -674,6 +674,12 @@ void TestVBRuntime::settingsOnlyWhereNoOneElseMayWrite()
     };
     QVERIFY(put(file, "[Database]\nKey=planted\n"));
     QVERIFY(put(secret, "PRECIOUS"));
+    if (folderMode & 020) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to a group shared with another account needs root");
+        QVERIFY(::chown(QFile::encodeName(dir.filePath(QStringLiteral("config/Ornivex"))).constData(), uid_t(-1),
+                        SharedGroup) == 0);
+    }
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config/Ornivex"))).constData(), mode_t(folderMode)) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), mode_t(configMode)) == 0);
     ScriptedBoxes boxes;

@@ -208,7 +208,11 @@ void TestPrintEngineOutput::printToFileThroughTheSafeWrite()
     QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
     const QString link = base.filePath(QStringLiteral("group/list.pdf"));
     QVERIFY(::symlink(QFile::encodeName(secret).constData(), QFile::encodeName(link).constData()) == 0);
-    QVERIFY(::chmod(QFile::encodeName(base.filePath(QStringLiteral("group"))).constData(), 02775) == 0);
+    // A folder of a group another account shares, whose members may put links there (only root
+    // may give it that group; another user's test gives every user that right instead).
+    const QByteArray group = QFile::encodeName(base.filePath(QStringLiteral("group")));
+    const bool shared = ::geteuid() == 0 && ::chown(group.constData(), uid_t(-1), SharedGroup) == 0;
+    QVERIFY(::chmod(group.constData(), shared ? 02775 : 02777) == 0);
     QePrintEngine e;
     e.StartDoc();
     e.Paragraph(QStringLiteral("Printed page one"));

@@ -171,8 +171,11 @@ void TestStartup::pipeAtTheSettingsFile()
     const QString folder = dir.filePath(QStringLiteral("config/Ornivex"));
     const QString pipe = folder + QStringLiteral("/Ornivex.ini");
     QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0);
-    if (::geteuid() == 0) { QVERIFY(::chown(QFile::encodeName(pipe).constData(), 65534, 65534) == 0); }
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+    // A folder of a group the pipe's owner is in too (only root may give it that group; another
+    // user's test gives every user the right to write there instead).
+    const bool shared = ::geteuid() == 0 && ::chown(QFile::encodeName(pipe).constData(), 65534, 65534) == 0
+                     && ::chown(QFile::encodeName(folder).constData(), uid_t(-1), SharedGroup) == 0;
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), shared ? 02775 : 02777) == 0);
     ScriptedBoxes boxes;
 
     QStringList read;

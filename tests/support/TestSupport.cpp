@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "lists/QeOpeners.h"
 #include "lists/ThisApp.h"
 #include "shell/QeWindowOpeners.h"
@@ -382,7 +384,7 @@ bool putBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-int setAccessList(const QString &path, const QList<AccessEntry> &entries)
+int setAccessList(const QString &path, const QList<AccessEntry> &entries, bool asDefault)
 {
     // The layout of "system.posix_acl_access": a version, then each entry's tag, permissions and id.
     QByteArray list;
@@ -393,10 +395,43 @@ int setAccessList(const QString &path, const QList<AccessEntry> &entries)
         list.append(reinterpret_cast<const char *>(&e.perm), 2);
         list.append(reinterpret_cast<const char *>(&e.id), 4);
     }
-    return ::setxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", list.constData(),
+    return ::setxattr(QFile::encodeName(path).constData(),
+                      asDefault ? "system.posix_acl_default" : "system.posix_acl_access", list.constData(),
                       size_t(list.size()), 0) == 0
              ? 0
              : errno;
+}
+
+QList<AccessEntry> accessEntries(const QString &spec)
+{
+    QList<AccessEntry> entries;
+    for (const QString &text : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = text.split(QLatin1Char(':'));
+        if (parts.size() != 3) { qFatal("an access list entry is tag:id:permissions"); }
+        const bool named = !parts[1].isEmpty();
+        const QChar tag = parts[0].at(0);
+        AccessEntry e{};
+        e.tag = tag == QLatin1Char('u')   ? (named ? AccessEntry::User : AccessEntry::UserObj)
+              : tag == QLatin1Char('g') ? (named ? AccessEntry::Group : AccessEntry::GroupObj)
+              : tag == QLatin1Char('m') ? AccessEntry::Mask
+                                        : AccessEntry::Other;
+        e.id = named ? parts[1].toUInt() : AccessEntry::NoId;
+        e.perm = quint16((parts[2].contains(QLatin1Char('r')) ? 4 : 0) | (parts[2].contains(QLatin1Char('w')) ? 2 : 0)
+                         | (parts[2].contains(QLatin1Char('x')) ? 1 : 0));
+        entries << e;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const AccessEntry &a, const AccessEntry &b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    return entries;
+}
+
+bool shareByGroup(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::geteuid() == 0) { return ::chown(name.constData(), uid_t(-1), SharedGroup) == 0; }
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && ::chmod(name.constData(), (st.st_mode & 07777) | ((st.st_mode & 070) >> 3)) == 0;
 }
 
 int fileMode(const QString &path)

@@ -171,14 +171,27 @@ bool putBytes(const QString &path, const QByteArray &bytes);
 // One entry of a POSIX access list: its tag, permissions (rwx as 4, 2, 1) and the user or group
 // it names (AccessEntry::NoId for the owner, owning group, mask and others).
 struct AccessEntry {
-    static constexpr quint16 UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20;
+    static constexpr quint16 UserObj = 0x01, User = 0x02, GroupObj = 0x04, Group = 0x08, Mask = 0x10, Other = 0x20;
     static constexpr quint32 NoId = 0xffffffff;
     quint16 tag, perm;
     quint32 id;
 };
 // Gives the file or folder at path the access list `entries` (in the order of their tags),
-// written as the system keeps it, so no tool is needed; gives 0 or errno.
-int setAccessList(const QString &path, const QList<AccessEntry> &entries);
+// written as the system keeps it, so no tool is needed; gives 0 or errno. `asDefault`: the
+// folder's default list, the one what is made in it starts from.
+int setAccessList(const QString &path, const QList<AccessEntry> &entries, bool asDefault = false);
+// The entries of an access list written as getfacl writes them, joined by ","
+// ("u::rw,u:65534:rw,g::r,m::r,o::"): its tag (u, g, m, o), the user or group id (empty for the
+// owner, owning group, mask and others) and the permissions; the entries come out in the order
+// of their tags, as the system keeps them.
+QList<AccessEntry> accessEntries(const QString &spec);
+// A group the user shares with another account (the primary group of "nobody"): what its group
+// may write, others may write. Giving a file to it needs root.
+inline constexpr unsigned SharedGroup = 65534;
+// Makes what the group of the file or folder at `path` may do what others may do: gives it
+// SharedGroup where the test runs as root, and elsewhere (the user's own group may have no other
+// member) gives every user what its group has. False where that could not be done.
+bool shareByGroup(const QString &path);
 // The permission bits of a file (st_mode & 07777), or -1 when it cannot be read.
 int fileMode(const QString &path);
 // Runs the action with the process's umask set to mask, then puts the old mask back.
