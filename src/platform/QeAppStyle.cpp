@@ -1,6 +1,7 @@
 #include "platform/QeAppStyle.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -61,6 +62,24 @@ public:
     }
 };
 
+// Faces the windows name that a Linux machine lacks, the toolkit's default "Sans Serif" among
+// them, are drawn in DejaVu Sans, which the install step brings and in which the windows are
+// laid out. Left to the machine, a missing face becomes whichever face its language prefers:
+// with the fonts for the Indian scripts installed, a Hindi or Telugu desktop drew every window
+// in its Lohit face, whose lines are up to twice as tall, and cut captions and boxes. A face the
+// machine has is drawn as it is, and letters DejaVu Sans lacks still come from the faces that
+// have them.
+void useShippedFaces()
+{
+    for (const char *missing : {"Sans Serif", "MS Sans Serif", "Verdana", "Tahoma", "Trebuchet MS"}) {
+        QFont::insertSubstitution(QString::fromLatin1(missing), QStringLiteral("DejaVu Sans"));
+    }
+    // The application's font may have been matched already: matched again, as it is described.
+    QFont font;
+    font.fromString(QApplication::font().toString());
+    QApplication::setFont(font);
+}
+
 } // namespace
 
 QStyle *Create() { return new AppStyle; }
@@ -70,6 +89,7 @@ void Install()
     // Once per application: a style set again would be a new object for every window to re-polish.
     static QPointer<QStyle> installed;
     if (installed && QApplication::style() == installed) { return; }
+    useShippedFaces();
     QStyle *style = Create();
     QApplication::setStyle(style);
     installed = style;

@@ -7,12 +7,15 @@
 // Labels show their texts as plain text (a label that is to show markup is set to Qt::RichText
 // where it is made): a text from outside, such as a name a peer sent, a file's name or a party's
 // name, is never read as markup, in every window, the toolkit's own dialogs included.
+// Faces a window names that the machine lacks, and the toolkit's default face, are drawn in
+// DejaVu Sans, the face the windows are laid out in, whatever face the machine's language prefers.
 
 class QStyle;
 
 namespace QeAppStyle {
 
-// The style every window of the program uses; Install() sets it for the whole application.
+// The style every window of the program uses; Install() sets it, and the faces above, for the
+// whole application.
 QStyle *Create();
 void Install();
 

@@ -1,8 +1,14 @@
 // The program's look: every label of every window, the toolkit's own dialogs included, shows
 // its text as plain text, so a name, a file's name or a peer's status that looks like markup
-// is shown as the characters it is; a label made to show markup keeps it.
+// is shown as the characters it is; a label made to show markup keeps it. The faces windows name
+// that the machine lacks are drawn in the face the windows are laid out in, whatever the desktop's
+// language, and names in the Indian scripts show as letters.
 #include "platform/QeAppStyle.h"
 
+#include "TestSupport.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QVBoxLayout>
@@ -16,6 +22,10 @@ private slots:
     void initTestCase();
     void labelsShowPlainText_data();
     void labelsShowPlainText();
+    void facesTheWindowsName_data();
+    void facesTheWindowsName();
+    void indianScriptsShowAsLetters_data();
+    void indianScriptsShowAsLetters();
 };
 
 void TestAppStyle::initTestCase() { QeAppStyle::Install(); }
@@ -57,6 +67,39 @@ void TestAppStyle::labelsShowPlainText()
     QVERIFY(label);
     QCOMPARE(label->textFormat(), format);
     QCOMPARE(label->text(), name);
+}
+
+void TestAppStyle::facesTheWindowsName_data()
+{
+    QTest::addColumn<QString>("face");   // empty: the window's own, the toolkit's default
+    for (const char *face : {"", "MS Sans Serif", "Verdana", "Tahoma", "Trebuchet MS"}) QTest::newRow(*face ? face : "default") << face;
+}
+
+// Run again under a Telugu desktop, whose language makes its Lohit face the machine's choice for
+// any face it lacks.
+void TestAppStyle::facesTheWindowsName()
+{
+    QFETCH(QString, face);
+    QLabel label(QStringLiteral("Payment Voucher"));
+    if (!face.isEmpty()) { label.setFont(QFont(face, 9)); }
+    const QString drawnIn = QFontInfo(label.font()).family();
+    QVERIFY2(drawnIn == QStringLiteral("DejaVu Sans") || (!face.isEmpty() && QFontDatabase::hasFamily(face) && drawnIn == face),
+             qPrintable(drawnIn));
+}
+
+void TestAppStyle::indianScriptsShowAsLetters_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[script, name] : indianScriptNames()) QTest::newRow(qPrintable(script)) << name;
+}
+
+// A party's name in an Indian script, in a window's face: an installed font has every letter.
+void TestAppStyle::indianScriptsShowAsLetters()
+{
+    QFETCH(QString, name);
+    QLabel label(name);
+    const DrawnFaces faces = drawnFaces(label.font(), name);
+    QVERIFY2(faces.missing == 0, qPrintable(QStringLiteral("%1 letters drawn as boxes").arg(faces.missing)));
 }
 
 QTEST_MAIN(TestAppStyle)

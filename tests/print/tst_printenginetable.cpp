@@ -422,12 +422,14 @@ void TestPrintEngineTable::ordinaryTextsKeepTheirLineBreaks_data()
     QTest::newRow("address") << "Shop No. 12, Gandhi Market,\r\nNear Bus Stand, Shivaji Nagar, Pune - 411005"
                              << "Arial" << 9.0 << 2200.0 << false
         << QStringList{"Shop No. 12, Gandhi", "Market,", "Near Bus Stand, Shivaji", "Nagar, Pune - 411005"};
-    QTest::newRow("Hindi") << "श्री गणेश ट्रेडर्स, मुख्य बाज़ार, वाराणसी, उत्तर प्रदेश" << "Calibri" << 10.0 << 1500.0
-                           << false
-        << QStringList{"श्री", "गणेश", "ट्रेड", "र्स,", "मुख्य", "बाज़ार,", "वाराणसी", ", उत्तर", "प्रदेश"};
+    // Indian scripts are laid out in a font that draws them; a word wider than the line is cut
+    // between letters as a reader sees them.
+    QTest::newRow("Hindi") << "श्री गणेश ट्रेडर्स, मुख्य बाज़ार, वाराणसी, उत्तर प्रदेश" << "Lohit Devanagari" << 10.0
+                           << 600.0 << false
+        << QStringList{"श्री", "गणेश", "ट्रेडर्स,", "मुख्य", "बाज़ार,", "वाराण", "सी,", "उत्तर", "प्रदेश"};
     // A Tamil consonant with its pulli is a letter of its own: a cut may fall after it.
-    QTest::newRow("Tamil") << "தமிழ்நாடு வணிகர் சங்கம், சென்னை" << "Calibri" << 10.0 << 1200.0 << false
-                           << QStringList{"தமிழ்", "நாடு", "வணிகர்", "சங்கம்", ",", "சென்னை"};
+    QTest::newRow("Tamil") << "தமிழ்நாடு வணிகர் சங்கம், சென்னை" << "Lohit Tamil" << 10.0 << 700.0 << false
+                           << QStringList{"தமிழ்", "நாடு", "வணிக", "ர்", "சங்கம்,", "சென்", "னை"};
     QTest::newRow("blanks kept inside, dropped at line ends") << "   Net  amount    payable   in   words   "
                                                               << "Courier New" << 9.0 << 1400.0 << false
                                                              
@@ -442,19 +444,15 @@ void TestPrintEngineTable::ordinaryTextsKeepTheirLineBreaks_data()
                                             << "Times New Roman" << 12.0 << 900.0 << false
         << QStringList{"ABCDE", "FGHIJK", "LMNOP", "QRSTU", "VWXYZ", "0123456", "789abcd", "efghijkl",
                        "mnopqrs", "tuvwxyz"};
-    QTest::newRow("Devanagari word cut") << "प्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचना" << "Calibri"
-                                         << 10.0 << 700.0 << false
-        << QStringList{"प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र", "ति", "ष्ठा", "नकी", "सूच", "ना", "प्र",
-                       "ति", "ष्ठा", "नकी", "सूच", "ना"};
-    QTest::newRow("emoji among words") << "Thanks 🙏 for your order 👍🏽 visit again 🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳🇮🇳" << "Calibri" << 10.0
-                                       << 900.0 << false
-        << QStringList{"Thanks 🙏", "for your", "order 👍🏽", "visit again", "🇮🇳🇮🇳🇮🇳🇮🇳", "🇮🇳🇮🇳🇮🇳🇮🇳"};
+    QTest::newRow("Devanagari word cut") << "प्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचनाप्रतिष्ठानकीसूचना" << "Lohit Devanagari"
+                                         << 10.0 << 500.0 << false
+        << QStringList{"प्रतिष्ठा", "नकीसू", "चनाप्र", "तिष्ठान", "कीसूच", "नाप्रति", "ष्ठानकी", "सूचना"};
     QTest::newRow("cell: words") << "Remarks/Narration : goods sent by road through the usual transporter"
                                  << "Calibri" << 8.0 << 1500.0 << true
         << QStringList{"Remarks/Narration :", "goods sent by road", "through the usual", "transporter"};
-    QTest::newRow("cell: Hindi words") << "माल सड़क मार्ग से भेजा गया, भुगतान तीस दिन में" << "Calibri" << 8.0 << 1500.0
-                                       << true
-        << QStringList{"माल सड़क", "मार्ग से", "भेजा गया,", "भुगतान", "तीस दिन", "में"};
+    QTest::newRow("cell: Hindi words") << "माल सड़क मार्ग से भेजा गया, भुगतान तीस दिन में" << "Lohit Devanagari" << 8.0
+                                       << 700.0 << true
+        << QStringList{"माल सड़क", "मार्ग से", "भेजा गया,", "भुगतान", "तीस दिन में"};
     QTest::newRow("cell: long word printed smaller") << "Description: INTERSTATESUPPLYOFGOODS" << "Calibri" << 8.0
                                                      << 900.0 << true
         << QStringList{"Description:", "INTERSTATESUPPLYOFGOODS@3.55"};
@@ -468,6 +466,13 @@ void TestPrintEngineTable::ordinaryTextsKeepTheirLineBreaks()
     QFETCH(double, width);
     QFETCH(bool, cell);
     QFETCH(QStringList, lines);
+    // The font named draws every letter itself, so the lines hang on no other font the machine has.
+    const QString family = QePrintEngine::ResolveFamily(font);
+    const DrawnFaces faces = drawnFaces(QFont(family), text);
+    QVERIFY2(faces.families == QStringList{family} && faces.missing == 0,
+             qPrintable(QStringLiteral("%1 draws it in %2 with %3 letters missing")
+                            .arg(font, faces.families.join(QStringLiteral(", ")))
+                            .arg(faces.missing)));
     QePrintEngine e;
     layOutOne(e, text, cell, font, size, width);
     QStringList got;
@@ -494,6 +499,7 @@ void TestPrintEngineTable::overlongWordsCutWhole_data()
     QTest::newRow("letters with marks between emoji") << (QStringLiteral("e\u0301") + QString::fromUcs4(U"\U0001F44D\U0001F3FD")
                                                           + QStringLiteral("ते")).repeated(2000)
                                                       << false;
+    QTest::newRow("flags") << QString::fromUcs4(U"\U0001F1EE\U0001F1F3").repeated(2000) << false;
     QTest::newRow("letter with 16,000 combining marks") << QStringLiteral("W") + QString(16000, QChar(0x0301)) << false;
     QTest::newRow("letter with 16,000 vowel signs") << QStringLiteral("क") + QString(16000, QChar(0x093F)) << false;
 }

@@ -7,6 +7,8 @@
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QtTest>
 
 #include <algorithm>
@@ -25,6 +27,8 @@ private slots:
     void textAtCurrentPosition();
     void fontsWithAssumedMetrics_data();
     void fontsWithAssumedMetrics();
+    void indianScriptsPrintWhole_data();
+    void indianScriptsPrintWhole();
     void pageEventsAndPageNumbers();
     void pictures();
 };
@@ -269,6 +273,60 @@ void TestPrintEngineText::pictures()
     QCOMPARE(p[0]->rect, QRectF(1000, 2250, 1000, 500));
     QCOMPARE(p[1]->rect, QRectF(0, 0, 3000, 500));
     QCOMPARE(e.Pictures().size(), size_t(2));
+}
+
+void TestPrintEngineText::indianScriptsPrintWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[script, name] : indianScriptNames()) QTest::newRow(qPrintable(script)) << name;
+}
+
+void TestPrintEngineText::indianScriptsPrintWhole()
+{
+    // A name in an Indian script, printed in a Latin face as a grid's cell prints it: an installed
+    // font draws every letter, and the page shows all of their ink, though that font's line is
+    // taller than the one the Latin face lays out.
+    QFETCH(QString, name);
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Arial"));
+    e.setFontSize(10);
+    e.StartDoc();
+    e.Paragraph(name);
+    e.EndDoc();
+    const std::vector<const Op *> texts = ops(e, 1, Op::Text);
+    QCOMPARE(texts.size(), size_t(1));
+    // The face as the engine prints it: its size in twips counts as pixels.
+    QFont font(QePrintEngine::ResolveFamily(QStringLiteral("Arial")));
+    font.setPixelSize(200);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    const DrawnFaces faces = drawnFaces(font, name);
+    QVERIFY2(faces.missing == 0, qPrintable(QStringLiteral("%1 letters drawn as boxes").arg(faces.missing)));
+    // The ink of the page against that of the name drawn freely, far from any edge, at 144 dpi.
+    const double scale = 0.1;
+    const QSize size(int(e.PageWidth() * scale), int(e.PageHeight() * scale));
+    auto ink = [&](const std::function<void(QPainter &)> &draw) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(scale, scale);
+        draw(painter);
+        painter.end();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) sum += 255 - qGray(line[x]);
+        }
+        return double(sum);
+    };
+    const double printed = ink([&](QPainter &p) { e.RenderPage(p, 1); });
+    const double whole = ink([&](QPainter &p) {
+        p.setFont(font);
+        p.drawText(QPointF(texts.front()->rect.left(), texts.front()->rect.top() + 2000), name);
+    });
+    QVERIFY2(whole > 0 && std::abs(printed - whole) <= 0.02 * whole,
+             qPrintable(QStringLiteral("%1 % of its ink printed").arg(100 * printed / whole, 0, 'f', 1)));
 }
 
 QTEST_MAIN(TestPrintEngineText)

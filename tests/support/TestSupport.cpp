@@ -188,6 +188,51 @@ void TestDatabase::reset()
     cCompany->GetRec(QStringLiteral("CompanyID=1"));
 }
 
+// ---- fonts ----
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+
+DrawnFaces drawnFaces(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setNumColumns(int(text.size()));
+    layout.endLayout();
+    DrawnFaces out;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        // A run of no font file at all is Qt's own boxes, drawn where no installed font has the
+        // letters (its face has no tables, and no family to ask for).
+        const QRawFont face = run.rawFont();
+        if (!face.isValid() || face.fontTable("cmap").isEmpty()) {
+            out.missing += int(glyphs.size());
+            continue;
+        }
+        if (!out.families.contains(face.familyName())) out.families << face.familyName();
+        out.missing += int(std::count(glyphs.begin(), glyphs.end(), 0u));
+    }
+    return out;
+}
+
+QList<std::pair<QString, QString>> indianScriptNames()
+{
+    return {
+        {QStringLiteral("Devanagari"), QStringLiteral("श्री गणेश ट्रेडर्स")},
+        {QStringLiteral("Gujarati"), QStringLiteral("શ્રી ગણેશ ટ્રેડર્સ")},
+        {QStringLiteral("Gurmukhi"), QStringLiteral("ਸ਼੍ਰੀ ਗਣੇਸ਼ ਟ੍ਰੇਡਰਜ਼")},
+        {QStringLiteral("Bengali"), QStringLiteral("শ্রী গণেশ ট্রেডার্স")},
+        {QStringLiteral("Odia"), QStringLiteral("ଶ୍ରୀ ଗଣେଶ ଟ୍ରେଡର୍ସ")},
+        {QStringLiteral("Tamil"), QStringLiteral("ஸ்ரீ கணேஷ் டிரேடர்ஸ்")},
+        {QStringLiteral("Telugu"), QStringLiteral("శ్రీ గణేష్ ట్రేడర్స్")},
+        {QStringLiteral("Kannada"), QStringLiteral("ಶ್ರೀ ಗಣೇಶ್ ಟ್ರೇಡರ್ಸ್")},
+        {QStringLiteral("Malayalam"), QStringLiteral("ശ്രീ ഗണേഷ് ട്രേഡേഴ്സ്")},
+    };
+}
+
 // ---- windows and grids ----
 
 #include "lists/QeOpeners.h"

@@ -14,8 +14,10 @@
 #include <Qt>
 
 #include <functional>
+#include <utility>
 
 class QAbstractButton;
+class QFont;
 class QWidget;
 class QeFlexGrid;
 struct sqlite3_stmt;
@@ -98,6 +100,21 @@ private:
     QString m_path;
     QString m_error;
 };
+
+// ---- fonts ----
+
+// How a text is drawn in a font as Qt lays it out: the families its glyphs come from, in the
+// order they first come (another family where the font lacks a letter and Qt falls back), and
+// how many glyphs are missing, drawn as boxes because no installed font has the letter.
+struct DrawnFaces {
+    QStringList families;
+    int missing = 0;
+};
+DrawnFaces drawnFaces(const QFont &font, const QString &text);
+
+// A trader's name in each Indian script the install step brings a font for, by script:
+// Devanagari, Gujarati, Gurmukhi, Bengali, Odia, Tamil, Telugu, Kannada, Malayalam.
+QList<std::pair<QString, QString>> indianScriptNames();
 
 // ---- windows and grids ----
 

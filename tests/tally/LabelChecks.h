@@ -5,6 +5,8 @@
 
 #include "platform/QeText.h"
 
+#include "TestSupport.h"
+
 #include <QImage>
 #include <QLabel>
 #include <QtTest>
@@ -36,6 +38,9 @@ inline void checkDrawsItsStart(QLabel *label, const QString &text)
                                                                        : label->indent();
     if (indent > 0 && (label->alignment() & (Qt::AlignLeft | Qt::AlignRight))) { width -= indent; }
     const QString expected = startThatFits(text, label->fontMetrics(), width);
+    // Drawn as letters: some installed font has every letter of what is shown.
+    const DrawnFaces faces = drawnFaces(label->font(), expected);
+    QVERIFY2(faces.missing == 0, qPrintable(QStringLiteral("%1 letters of \"%2\" drawn as boxes").arg(faces.missing).arg(expected)));
     // The same looks: the label's font and its style sheet, if any, which takes a font only as a
     // rule of its own.
     QLabel plain;

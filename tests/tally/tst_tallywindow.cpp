@@ -475,6 +475,12 @@ void TestTallyWindow::connectSaysWhatHappened_data()
                                            "Shree Ganesh Traders Private Limited");
     const Reply wideName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>" + wide.toUtf8() + "</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"};
     QTest::newRow("connected to a company whose name is wider than its label") << ping << wideName << masters << "" << true << wide << 3;
+    // A name in Hindi of 302 letters: its first 200 letters, of which the label shows as many as
+    // fit, as letters, ended with "…".
+    const QString hindi = QStringLiteral("श्री गणेश ट्रेडर्स एवं कमीशन एजेंट्स, ").repeated(8).chopped(2);
+    const Reply hindiName{200, "<ENVELOPE><COMPANYNAME.LIST><COMPANYNAME>" + hindi.toUtf8() + "</COMPANYNAME></COMPANYNAME.LIST></ENVELOPE>"};
+    QTest::newRow("connected to a company named in 302 Devanagari letters") << ping << hindiName << masters << "" << true
+                                                                            << hindi.left(200) + QChar(0x2026) << 3;
 }
 
 void TestTallyWindow::connectSaysWhatHappened()

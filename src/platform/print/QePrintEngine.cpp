@@ -448,13 +448,16 @@ void QePrintEngine::RenderPage(QPainter &painter, int page) const
                 currentFont = op.font;
             }
             painter.setPen(QColor::fromRgba(op.color));
-            Qt::Alignment a = Qt::AlignTop;
+            // A text's box is one line of its font. Letters its font lacks come from another
+            // (an Indian script beside a Latin face) whose line may be taller: that line is
+            // centred on the box and drawn whole, never cut at the box's top and bottom.
+            Qt::Alignment a = Qt::AlignVCenter;
             switch (op.align % 3) {
             case 1: a |= Qt::AlignHCenter; break;
             case 2: a |= Qt::AlignRight; break;
             default: a |= Qt::AlignLeft; break;
             }
-            painter.drawText(op.rect, int(a), op.text);
+            painter.drawText(op.rect, int(a) | Qt::TextDontClip, op.text);
             break;
         }
         }
