@@ -12,16 +12,17 @@
 //   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]] [--paper A5] [--landscape]
 //
 // With a name, only the reports whose name contains it run. The prints are laid out on the
-// paper --paper names (A3, A4, A5, Letter or Legal; A4 when not given), in landscape with
-// --landscape, as the print dialog lays them out when that paper is chosen there; the print's
-// line tells the paper, its pages, and how many of the ledger's voucher numbers its pages do
-// not show whole (a number broken over lines or cut), read from the engine's own page texts. With --digest each report opens
-// once and a digest of what its grid shows is printed instead of times; with a file of
-// expected digests (lines saved from such a run) each is compared with it, and the exit status
-// tells whether all were the same. Dates come from the books themselves, so the digests do
-// not depend on the day they are taken. The pages of the five years' quick ledger's print are
-// digested too, in a "pages" line that no list holds: on the books of expected-digests.txt
-// they read d5ca5e8d0290bef6f8b6aef661ed91bb00ffc0c5e220e32235810fdcdcf73c23 (1045 pages).
+// paper --paper names (A3, A4, A5, Letter or Legal), as the print dialog hands it over when it is
+// chosen there, in landscape with --landscape; without --paper on the preview's own paper (A4).
+// The print's line tells the paper, its pages, and how many of the ledger's voucher numbers its
+// pages do not show whole (a number broken over lines or cut), read from the engine's own page
+// texts. With --digest each report opens once and a digest of what its grid shows is printed
+// instead of times; with a file of expected digests (lines saved from such a run) each is
+// compared with it, and the exit status tells whether all were the same. Dates come from the
+// books themselves, so the digests do not depend on the day they are taken. The pages of the
+// five years' quick ledger's print are digested too, in a "pages" line that no list holds: on
+// the books of expected-digests.txt, on the preview's paper, they read
+// 08483521f7a3ddb2a6fb21b72695a95c1b94445744a3f62be21f4f6a89e367dd (1108 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
