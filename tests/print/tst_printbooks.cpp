@@ -81,7 +81,8 @@ void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen_data()
 // The window opened and filled as a user does, its Print button pressed, and the grid print
 // window's Print answered in the print dialog with the paper and orientation (Print to File). The
 // PDF has the pages the engine lays the document out in for that paper; on them every text read
-// as one (voucher number, type, date, figure) is drawn whole, at one size not below 7 points.
+// as one (voucher number, type, date, figure) is drawn whole, at one size not below 7 points,
+// every cell keeps its padding, and where a word is cut no other column keeps room unused.
 void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen()
 {
     QFETCH(bool, ledger);
