@@ -18,7 +18,9 @@ target_link_libraries(ornivex-gendata PRIVATE ornivexbenchdata)
 if(TARGET tst_gendata)
   target_link_libraries(tst_gendata PRIVATE ornivexbenchdata)
 endif()
-# The text-fit test fills its database with the same made-up books.
-if(TARGET tst_textfit)
-  target_link_libraries(tst_textfit PRIVATE ornivexbenchdata)
-endif()
+# The text-fit test and the print test of the books fill their databases with the same made-up books.
+foreach(test tst_textfit tst_printbooks)
+  if(TARGET ${test})
+    target_link_libraries(${test} PRIVATE ornivexbenchdata)
+  endif()
+endforeach()

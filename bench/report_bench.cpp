@@ -9,15 +9,20 @@
 // program's Sum, Total and Avg over every ledger line beside the engine's own on a second
 // connection where nothing replaces them. Asserts nothing.
 //
-//   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]]
+//   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]] [--paper A5] [--landscape]
 //
-// With a name, only the reports whose name contains it run. With --digest each report opens
-// once and a digest of what its grid shows is printed instead of times; with a file of
-// expected digests (lines saved from such a run) each is compared with it, and the exit status
-// tells whether all were the same. Dates come from the books themselves, so the digests do
-// not depend on the day they are taken. The pages of the five years' quick ledger's print are
-// digested too, in a "pages" line that no list holds: on the books of expected-digests.txt
-// they read d5ca5e8d0290bef6f8b6aef661ed91bb00ffc0c5e220e32235810fdcdcf73c23 (1045 pages).
+// With a name, only the reports whose name contains it run. The prints are laid out on the
+// paper --paper names (A3, A4, A5, Letter or Legal), as the print dialog hands it over when it is
+// chosen there, in landscape with --landscape; without --paper on the preview's own paper (A4).
+// The print's line tells the paper, its pages, and how many of the ledger's voucher numbers its
+// pages do not show whole (a number broken over lines or cut), read from the engine's own page
+// texts. With --digest each report opens once and a digest of what its grid shows is printed
+// instead of times; with a file of expected digests (lines saved from such a run) each is
+// compared with it, and the exit status tells whether all were the same. Dates come from the
+// books themselves, so the digests do not depend on the day they are taken. The pages of the
+// five years' quick ledger's print are digested too, in a "pages" line that no list holds: on
+// the books of expected-digests.txt, on the preview's paper, they read
+// 08483521f7a3ddb2a6fb21b72695a95c1b94445744a3f62be21f4f6a89e367dd (1108 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
@@ -33,6 +38,7 @@
 #include "platform/QeHeap.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
+#include "platform/grid/QeGridOut.h"
 #include "platform/print/QeVSPrinter.h"
 #include "print/frmPrint_Grid.h"
 #include "reports/QeCheckDateEdit.h"
@@ -49,20 +55,105 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 QString g_only;
+
+// The paper and orientation the prints are laid out on (--paper, --landscape): the preview's
+// own paper (A4) until a paper is named.
+std::optional<QPageSize::PageSizeId> g_paper;
+bool g_landscape = false;
+
+// The paper's name and the orientation.
+QString paperName()
+{
+    return QPageSize::name(g_paper.value_or(QPageSize::A4)) + (g_landscape ? QStringLiteral(" landscape") : QStringLiteral(" portrait"));
+}
+
+// Takes "--paper NAME" and "--landscape" out of the arguments; false (with the reason printed)
+// for a paper it does not know.
+bool takePaperOptions(QStringList &args)
+{
+    g_landscape = args.removeAll(QStringLiteral("--landscape")) > 0;
+    const qsizetype at = args.indexOf(QStringLiteral("--paper"));
+    if (at < 0)
+        return true;
+    const QString name = at + 1 < args.size() ? args.at(at + 1) : QString();
+    args.remove(at, std::min<qsizetype>(2, args.size() - at));
+    static const QHash<QString, QPageSize::PageSizeId> papers = {
+        {QStringLiteral("a3"), QPageSize::A3},         {QStringLiteral("a4"), QPageSize::A4},
+        {QStringLiteral("a5"), QPageSize::A5},         {QStringLiteral("letter"), QPageSize::Letter},
+        {QStringLiteral("legal"), QPageSize::Legal},
+    };
+    if (!papers.contains(name.toLower())) {
+        std::fprintf(stderr, "unknown paper \"%s\": A3, A4, A5, Letter or Legal\n", qPrintable(name));
+        return false;
+    }
+    g_paper = papers.value(name.toLower());
+    return true;
+}
+
+// The grid print window laid out for a grid as the Print button asks, on the paper and in the
+// orientation the options give (the window's own orientation when not landscape).
+std::unique_ptr<frmPrint_Grid> layOutPrint(QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company)
+{
+    auto form = std::make_unique<frmPrint_Grid>();
+    if (g_paper) {
+        // The paper in whole twips, as the print dialog hands it over.
+        const QRectF inches = QPageLayout(QPageSize(*g_paper), QPageLayout::Portrait, QMarginsF()).fullRect(QPageLayout::Inch);
+        form->vp->setPaperSize(std::round(inches.width() * 1440), std::round(inches.height() * 1440));
+    }
+    form->Connect_Print_Grid(1, grid, heading, g_landscape ? 1 : orientation, mail, company);
+    return form;
+}
+
+// The voucher numbers of the quick ledger's grid that its print does not show whole: each body
+// row's number against the texts the engine drew in that row's voucher-number cell, which hold
+// it whole when they are that one text. `numbers` receives how many there are.
+int notWholeVoucherNumbers(const QeFlexGrid &grid, const QePrintEngine &e, int *numbers)
+{
+    // The grid's table is the last the document holds; its column of the voucher numbers counts
+    // the columns that go out before it.
+    int table = 0, col = 1;
+    for (const QePrintEngine::Page &page : e.Pages())
+        for (const QePrintEngine::PageOp &op : page.ops)
+            table = std::max(table, op.table);
+    for (int c = 0; c < frmRpt_QuickLedger::ColVouNo; ++c)
+        if (QeGridOut::ColumnGoesOut(grid, c))
+            ++col;
+    std::vector<QStringList> drawn(size_t(grid.Rows()) + 1);
+    for (const QePrintEngine::Page &page : e.Pages())
+        for (const QePrintEngine::PageOp &op : page.ops)
+            if (op.kind == QePrintEngine::PageOp::Text && op.table == table && op.col == col && !op.repeated
+                && op.row >= 1 && op.row <= grid.Rows())
+                drawn[size_t(op.row)] << op.text;
+    int count = 0, broken = 0;
+    for (int r = grid.FixedRows(); r < grid.Rows(); ++r) {
+        const QString number = grid.TextMatrix(r, frmRpt_QuickLedger::ColVouNo);
+        if (number.isEmpty())
+            continue;
+        ++count;
+        if (drawn[size_t(r) + 1] != QStringList{number})
+            ++broken;
+    }
+    *numbers = count;
+    return broken;
+}
 
 // Set in digest mode: every report opens once and its grid is digested.
 BenchRun::DigestBook *g_digests = nullptr;
@@ -230,17 +321,16 @@ void digestPrint(const char *name, const Opener &openWith)
     int pages = 0;
     setPrintOpener([&](QeFlexGrid *grid, QString heading, int orientation, int mail, int company) {
         heading.replace(QRegularExpression(QStringLiteral("Printed On [^\r\n]*")), QStringLiteral("Printed On (time)"));
-        frmPrint_Grid form;
-        form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
-        pages = form.vp->PageCount();
-        digest = PageDigest(*form.vp);
+        const auto form = layOutPrint(grid, heading, orientation, mail, company);
+        pages = form->vp->PageCount();
+        digest = PageDigest(*form->vp);
     });
     openWith([&](QeFlexGrid *g) {
         if (auto *window = qobject_cast<frmRpt_QuickLedger *>(g->window()))
             window->cmdPrint_Click();
     });
     setPrintOpener({});
-    std::printf("pages\t%s, print\t%d\t%s\n", name, pages, digest.constData());
+    std::printf("pages\t%s, print %s\t%d\t%s\n", name, qPrintable(paperName()), pages, digest.constData());
     std::fflush(stdout);
 }
 
@@ -248,7 +338,7 @@ void digestPrint(const char *name, const Opener &openWith)
 // through its Print button (the print window lays the grid out on the engine's pages, shown
 // nowhere), prints it again the same way, and exports it as the Export button does to a
 // workbook in a temporary folder. Prints the medians beside the window's own queries run bare,
-// and the pages of a print.
+// the paper and pages of a print, and how many voucher numbers a print shows not whole.
 void measurePrintExport(const char *name, int runs, const Opener &openWith)
 {
     if (g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
@@ -256,11 +346,15 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     QTemporaryDir folder;
     std::vector<double> first, again, exported;
     QStringList queries;
-    int rows = 0, pages = 0;
-    setPrintOpener([&pages](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
-        frmPrint_Grid form;
-        form.Connect_Print_Grid(1, grid, heading, orientation, mail, company);
-        pages = form.vp->PageCount();
+    int rows = 0, pages = 0, numbers = 0, notWhole = -1;
+    QSizeF paper;
+    bool count = false;     // the voucher numbers are counted on a print of their own, not timed
+    setPrintOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+        const auto form = layOutPrint(grid, heading, orientation, mail, company);
+        pages = form->vp->PageCount();
+        paper = QSizeF(form->vp->PageWidth(), form->vp->PageHeight());
+        if (count)
+            notWhole = notWholeVoucherNumbers(*grid, *form->vp, &numbers);
     });
     for (int i = 0; i < runs; ++i) {
         BenchRun::SqlCapture capture;
@@ -283,6 +377,11 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
             basQeFlexGrid::ExportGridToCSV(g, QStringLiteral("ledger%1.xlsx").arg(i), true);
             exported.push_back(t.ms());
             QDir::setCurrent(here);
+            if (i == runs - 1) {
+                count = true;
+                window->cmdPrint_Click();
+                count = false;
+            }
         });
     }
     setPrintOpener({});
@@ -290,7 +389,7 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
         return;
     const double bare = BenchRun::BareMs(queries, runs);
     const QString base = QString::fromLatin1(name);
-    const QString printName = base + QStringLiteral(", print (%1 pages)").arg(pages);
+    const QString printName = base + QStringLiteral(", print %1 (%2 pages)").arg(paperName()).arg(pages);
     const QString againName = base + QStringLiteral(", print again");
     const QString exportName = base + QStringLiteral(", export Excel");
     for (const auto &[label, times] : {std::pair{printName, &first}, std::pair{againName, &again}, std::pair{exportName, &exported}}) {
@@ -298,6 +397,8 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
         std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
                     median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
     }
+    std::printf("%-34s %d of %d voucher numbers not whole on its pages of %g x %g twips\n", qPrintable(printName), notWhole,
+                numbers, paper.width(), paper.height());
     std::fflush(stdout);
 }
 
@@ -362,8 +463,10 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     BenchRun::DigestBook digests;
     if (digests.TakeOption(args)) g_digests = &digests;
+    if (!takePaperOptions(args))
+        return 2;
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <db> [runs] [name] [--digest [expected-file]] [--paper A5] [--landscape]\n", argv[0]);
         return 2;
     }
     const QString path = args.at(0);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QRectF>
@@ -19,6 +20,9 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +82,15 @@ inline void printOnPaper(const QString &pdfPath, QPageSize::PageSizeId paper, bo
         p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         return true;
     });
+}
+
+// The paper as the print dialog hands it to the engine when it is chosen there: its size in
+// whole twips, as oriented (what a document is laid out again for).
+inline QSizeF paperAsChosen(QPageSize::PageSizeId paper, bool landscape)
+{
+    const QPageLayout layout(QPageSize(paper), landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    const QRectF inches = layout.fullRect(QPageLayout::Inch);
+    return QSizeF(std::round(inches.width() * 1440), std::round(inches.height() * 1440));
 }
 
 // The text of each page of a PDF file, read with pdftotext -layout; empty on failure.
@@ -329,5 +342,122 @@ inline QString outsideMargins(const QePrintEngine &e)
 }
 
 inline bool isHorizontal(const Op *op) { return qFuzzyCompare(op->rect.top() + 1, op->rect.bottom() + 1); }
+
+// A table as the engine drew it over its pages: its column edges (from the column rules of its
+// first page: a table with borders), and each cell's lines in drawing order (a header row
+// printed again on a later page left out). The last table of the document when none is named.
+struct DrawnTable {
+    int table = 0;
+    std::vector<double> edges;                          // edges[c - 1] .. edges[c]: column c
+    std::map<std::pair<int, int>, std::vector<const Op *>> cells;
+
+    std::vector<const Op *> lines(int row, int col) const
+    {
+        const auto it = cells.find({row, col});
+        return it == cells.end() ? std::vector<const Op *>{} : it->second;
+    }
+    QStringList texts(int row, int col) const
+    {
+        QStringList out;
+        for (const Op *op : lines(row, col)) out << op->text;
+        return out;
+    }
+};
+
+inline DrawnTable drawnTable(const QePrintEngine &e, int table = 0)
+{
+    DrawnTable out;
+    for (int p = 1; p <= e.PageCount(); ++p)
+        for (const Op *op : ops(e, p, Op::Text)) out.table = table > 0 ? table : std::max(out.table, op->table);
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
+            if (op.table != out.table) continue;
+            if (op.kind == Op::Text && !op.repeated) out.cells[{op.row, op.col}].push_back(&op);
+            if (p == 1 && op.kind == Op::Line && op.rect.left() == op.rect.right()) out.edges.push_back(op.rect.left());
+        }
+    }
+    std::sort(out.edges.begin(), out.edges.end());
+    out.edges.erase(std::unique(out.edges.begin(), out.edges.end(), [](double a, double b) { return std::abs(a - b) < 0.01; }),
+                    out.edges.end());
+    return out;
+}
+
+// The first line of a drawn table that does not keep a cell's padding, PadX on either side
+// (described); empty when every one does and stands inside its room.
+inline QString paddingLost(const QePrintEngine &e, const DrawnTable &t)
+{
+    QePrintEngine measure;
+    for (const auto &[cell, lines] : t.cells) {
+        const int col = cell.second;
+        if (col < 1 || col >= int(t.edges.size())) return QStringLiteral("column %1 has no edges").arg(col);
+        for (const Op *op : lines) {
+            measure.setFont(e.Fonts()[size_t(op->font)]);
+            if (op->rect.left() < t.edges[size_t(col - 1)] + PadX - 0.5 || op->rect.right() > t.edges[size_t(col)] - PadX + 0.5
+                || measure.TextWidth(op->text) > op->rect.width() + 0.5)
+                return QStringLiteral("row %1 col %2 \"%3\": %4..%5 in %6..%7")
+                    .arg(cell.first).arg(col).arg(op->text).arg(op->rect.left()).arg(op->rect.right())
+                    .arg(t.edges[size_t(col - 1)]).arg(t.edges[size_t(col)]);
+        }
+    }
+    return QString();
+}
+
+// The words of a drawn table's body cells (`text` gives each cell's text, by table row and
+// column; rows up to headerRows are captions) that are not drawn whole in their cell: per column,
+// the first of them (described). A caption drawn smaller than the largest caption was not given
+// its room either.
+inline std::map<int, QString> cutWords(const QePrintEngine &e, const DrawnTable &t, int headerRows,
+                                       const std::function<QString(int row, int col)> &text)
+{
+    std::map<int, QString> out;
+    double caption = 0;
+    for (const auto &[cell, lines] : t.cells)
+        for (const Op *op : lines)
+            if (cell.first <= headerRows) caption = std::max(caption, e.Fonts()[size_t(op->font)].size);
+    for (const auto &[cell, lines] : t.cells) {
+        const auto [row, col] = cell;
+        if (out.count(col)) continue;
+        if (row <= headerRows) {
+            for (const Op *op : lines)
+                if (e.Fonts()[size_t(op->font)].size < caption)
+                    out[col] = QStringLiteral("caption \"%1\" smaller in col %2").arg(op->text).arg(col);
+            continue;
+        }
+        const QStringList drawn = t.texts(row, col).join(QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (const QString &word : text(row, col).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (drawn.contains(word)) continue;
+            out[col] = QStringLiteral("\"%1\" cut in row %2 col %3").arg(word).arg(row).arg(col);
+            break;
+        }
+    }
+    return out;
+}
+
+// Against the rule that no column keeps room it does not use while a word of another column is
+// cut: where some word is cut (cutWords), the first column without a cut word whose widest line
+// leaves room in it (described). Empty when no word is cut, or every column uses its room.
+inline QString roomLeftWhileCut(const QePrintEngine &e, const DrawnTable &t, int headerRows,
+                                const std::function<QString(int row, int col)> &text)
+{
+    const std::map<int, QString> cut = cutWords(e, t, headerRows, text);
+    if (cut.empty()) return QString();
+    const int cols = int(t.edges.size()) - 1;
+    std::vector<double> widest(size_t(std::max(cols, 0)) + 1, 0);
+    QePrintEngine measure;
+    for (const auto &[cell, lines] : t.cells) {
+        if (cell.second < 1 || cell.second > cols) continue;
+        for (const Op *op : lines) {
+            measure.setFont(e.Fonts()[size_t(op->font)]);
+            widest[size_t(cell.second)] = std::max(widest[size_t(cell.second)], measure.TextWidth(op->text));
+        }
+    }
+    for (int c = 1; c <= cols; ++c) {
+        const double room = t.edges[size_t(c)] - t.edges[size_t(c - 1)] - 2 * PadX;
+        if (!cut.count(c) && room - widest[size_t(c)] > 0.5)
+            return QStringLiteral("%1 while column %2 leaves %3 of %4 twips unused").arg(cut.begin()->second).arg(c)
+                .arg(room - widest[size_t(c)]).arg(room);
+    }
+    return QString();
+}
 
 } // namespace printtest

@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 using namespace printtest;
 
@@ -37,6 +38,8 @@ private slots:
     void narrowPaperKeepsWordsWhole_data();
     void narrowPaperKeepsWordsWhole();
     void narrowestPaperCutsOnlyTheWidestWords();
+    void bodyAtTheLargestSizeThatHoldsItsCodes_data();
+    void bodyAtTheLargestSizeThatHoldsItsCodes();
     void rowsAsHighAsTheirPrintedTexts();
     void textWidthsAreTheFontsOwn_data();
     void textWidthsAreTheFontsOwn();
@@ -163,19 +166,23 @@ void TestPrintPaper::printDialogRangeReachesEveryPageOfThePaper()
 }
 
 // A ledger printed on paper narrower than its columns (through the print dialog, which lays it
-// out again): its columns share the page so that every voucher number, code and word of a remark
-// prints whole, on one line, while the figure columns give what they have to spare, and every
-// figure, the range sums and totals among them, prints at the ledger's size.
+// out again): its columns share the page so that every voucher number, code, date and figure
+// prints whole, on one line, the range sums and totals among them, at the ledger's size, while
+// the figure columns give what they have to spare to the words of the remarks. On A4 every word
+// of a remark prints whole too; on A5, where every cell keeps its padding, a word gives way only
+// where no column keeps room it does not use.
 void TestPrintPaper::narrowPaperKeepsWordsWhole_data()
 {
     QTest::addColumn<int>("paper");
-    QTest::newRow("A5") << int(QPageSize::A5);
-    QTest::newRow("A4") << int(QPageSize::A4);
+    QTest::addColumn<bool>("everyWord");
+    QTest::newRow("A5") << int(QPageSize::A5) << false;
+    QTest::newRow("A4") << int(QPageSize::A4) << true;
 }
 
 void TestPrintPaper::narrowPaperKeepsWordsWhole()
 {
     QFETCH(int, paper);
+    QFETCH(bool, everyWord);
     const QStringList remarks = {
         QStringLiteral("Being amount received from Shah Pharma against our bills up to 02/03/2026, deposited in ICICI Bank - 0042"),
         QStringLiteral("Received by NEFT, UTR SBINR520260313441"),
@@ -204,25 +211,42 @@ void TestPrintPaper::narrowPaperKeepsWordsWhole()
             QVERIFY2(w.box.left() >= 200 - 2 && w.box.right() <= page.size.width() - 400 + 2, qPrintable(where));
         }
     }
-    // Every word of every cell whole, as often as the ledger holds it; the body's at one size.
-    QHash<QString, int> held;
+    // Every word of every cell whole, as often as the ledger holds it (but a word of the accounts
+    // and remarks that gives way); the body's at one size.
+    QHash<QString, int> held, ofWords;
     for (int r = 0; r < g->Rows(); ++r)
         for (int c = 0; c < g->Cols(); ++c)
-            for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts)) ++held[word];
+            for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                ++held[word];
+                if (r > 0 && (c == 4 || c == 5)) ++ofWords[word];
+            }
     QString words;
     for (const PdfPage &page : pages)
         for (const PdfWord &w : page.words) words += w.text + QLatin1Char(' ');
-    for (auto it = held.cbegin(); it != held.cend(); ++it)
-        QVERIFY2(found.value(it.key()) >= it.value(),
+    int gaveWay = 0;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (found.value(it.key()) >= it.value()) continue;
+        QVERIFY2(!everyWord && ofWords.value(it.key()) == it.value(),
                  qPrintable(QStringLiteral("\"%1\" %2 times of %3 in: %4").arg(it.key()).arg(found.value(it.key()))
                                 .arg(it.value()).arg(words)));
+        ++gaveWay;
+    }
     const double size = height.value(QStringLiteral("Receipt"));
     QVERIFY(size > 0);
     for (int r = 1; r < g->Rows(); ++r)
         for (int c : {3, 5, 6, 7, 8})
             for (const QString &word : g->TextMatrix(r, c).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                QVERIFY2(std::abs(height.value(word) - size) < 0.5,
+                QVERIFY2(std::abs(height.value(word) - size) < 0.5 || (c == 5 && !found.contains(word)),
                          qPrintable(QStringLiteral("%1 is %2 high, the ledger's words %3").arg(word).arg(height.value(word)).arg(size)));
+    if (gaveWay == 0) return;
+    // Laid out on that paper as the dialog lays it: no column keeps room it does not use.
+    frmPrint_Grid onPaper;
+    const QSizeF chosen = paperAsChosen(QPageSize::PageSizeId(paper), false);
+    onPaper.vp->setPaperSize(chosen.width(), chosen.height());
+    onPaper.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    const QString unused = roomLeftWhileCut(*onPaper.vp, drawnTable(*onPaper.vp), 1,
+                                            [&](int row, int col) { return g->TextMatrix(row - 1, col - 1); });
+    QVERIFY2(unused.isEmpty(), qPrintable(unused));
 }
 
 // A ledger on paper too narrow for all its words whole at once: only the widest give way. Every
@@ -251,6 +275,89 @@ void TestPrintPaper::narrowestPaperCutsOnlyTheWidestWords()
     for (const QString word : {QStringLiteral("deposited"), QStringLiteral("Mumbai"), QStringLiteral("NEFT"), QStringLiteral("Receipt"),
                                QStringLiteral("cleared"), QStringLiteral("RCPT-10004"), QStringLiteral("PMT-000005")})
         QVERIFY2(found.value(word) > 0, qPrintable(QStringLiteral("\"%1\" not whole in: %2").arg(word, words)));
+    // The word cut, no column keeps room it does not use: laid out on A5 as the dialog lays it.
+    frmPrint_Grid onA5;
+    const QSizeF chosen = paperAsChosen(QPageSize::A5, false);
+    onA5.vp->setPaperSize(chosen.width(), chosen.height());
+    onA5.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    const DrawnTable t = drawnTable(*onA5.vp);
+    const auto text = [&](int row, int col) { return g->TextMatrix(row - 1, col - 1); };
+    QVERIFY(!cutWords(*onA5.vp, t, 1, text).empty());
+    const QString unused = roomLeftWhileCut(*onA5.vp, t, 1, text);
+    QVERIFY2(unused.isEmpty(), qPrintable(unused));
+}
+
+// A grid on paper too narrow for its voucher numbers at the grid's size: its body prints at one
+// smaller size, the largest at which every number stands whole beside the words and caption of
+// its column of remarks (each with its cell's padding), and not below 7 points. A grid that holds
+// them at its size prints at its size.
+void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes_data()
+{
+    QTest::addColumn<int>("codes");          // columns of voucher numbers beside one of remarks
+    QTest::addColumn<QString>("size");       // "own", "smaller" or "readable" (7 points)
+    QTest::newRow("four columns: at the grid's size") << 4 << "own";
+    QTest::newRow("five columns: a little smaller") << 5 << "smaller";
+    QTest::newRow("six columns: much smaller") << 6 << "smaller";
+    QTest::newRow("eight columns: not below 7 points") << 8 << "readable";
+}
+
+void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
+{
+    QFETCH(int, codes);
+    QFETCH(QString, size);
+    const double own = 10;
+    QeFlexGrid g;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(own);
+    g.setFont(font);
+    g.setCols(codes + 1);
+    g.setRows(6);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    for (int c = 0; c < codes; ++c) {
+        g.setTextMatrix(0, c, QStringLiteral("V%1").arg(c + 1));
+        for (int r = 1; r < 6; ++r) g.setTextMatrix(r, c, QStringLiteral("RCPT-%1").arg(1000 * c + 7 * r, 7, 10, QLatin1Char('0')));
+    }
+    g.setTextMatrix(0, codes, QStringLiteral("Remarks"));
+    for (int r = 1; r < 6; ++r) g.setTextMatrix(r, codes, QStringLiteral("Received against the bills of March in full"));
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::A5);
+    e.setMarginLeft(200);
+    e.setMarginRight(400);
+    e.StartDoc();
+    e.RenderControl(&g);
+    e.EndDoc();
+    const DrawnTable t = drawnTable(e);
+    QCOMPARE(int(t.edges.size()), codes + 2);
+    std::set<double> sizes;
+    for (int row = 2; row <= 6; ++row)
+        for (int col = 1; col <= codes; ++col) sizes.insert(e.Fonts()[size_t(t.lines(row, col).front()->font)].size);
+    QCOMPARE(int(sizes.size()), 1);
+    const double printed = *sizes.begin();
+    if (size == QLatin1String("own")) QCOMPARE(printed, own);
+    if (size == QLatin1String("readable")) QCOMPARE(printed, 7.0);
+    if (size != QLatin1String("smaller")) return;
+    QVERIFY2(printed < own && printed > 7, qPrintable(QString::number(printed)));
+    for (int row = 2; row <= 6; ++row)
+        for (int col = 1; col <= codes; ++col) QCOMPARE(t.texts(row, col), QStringList{g.TextMatrix(row - 1, col - 1)});
+    const QString padding = paddingLost(e, t);
+    QVERIFY2(padding.isEmpty(), qPrintable(padding));
+    // The largest such size: one twip larger, the numbers and the widest word of the remarks (or
+    // their caption) with their padding no longer fit the page.
+    QePrintEngine measure;
+    measure.setFont({QStringLiteral("Arial"), printed + 0.05, false, false, false});
+    double need = 0;
+    for (int c = 0; c < codes; ++c) {
+        double widest = 0;
+        for (int r = 1; r < 6; ++r) widest = std::max(widest, measure.TextWidth(g.TextMatrix(r, c)));
+        need += widest + 2 * PadX;
+    }
+    double remarks = 0;
+    for (const QString &word : g.TextMatrix(1, codes).split(QLatin1Char(' '))) remarks = std::max(remarks, measure.TextWidth(word));
+    measure.setFont(e.Fonts()[size_t(t.lines(1, codes + 1).front()->font)]);
+    need += std::max(remarks, measure.TextWidth(QStringLiteral("Remarks"))) + 2 * PadX;
+    QVERIFY2(need > e.PageWidth() - 600, qPrintable(QStringLiteral("%1 points printed, %2 twips would hold %3 points")
+                                                        .arg(printed).arg(need).arg(printed + 0.05)));
 }
 
 // A printed row is as high as its texts at the printed widths, whatever its height on screen: a

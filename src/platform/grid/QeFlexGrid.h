@@ -248,6 +248,12 @@ public:
     // it has the width set. A width the user drags it to stands.
     bool ColGivesRoom(int col) const;
     void setColGivesRoom(int col, bool on);
+    // A column each of whose texts a reader reads as one (a voucher number, a code, a date, a
+    // type of voucher, though it has a blank): on paper each stands whole on one line, as a
+    // figure does, before any word of a column that wraps is given room (QePrintEngine's
+    // RenderControl). The window that fills the column says so; nothing on screen changes.
+    bool ColReadAsOne(int col) const;
+    void setColReadAsOne(int col, bool on);
     // The width the column has where there is room: ColWidth before a column that gives room
     // gives any, whatever the size of the view.
     int ColNaturalWidth(int col) const;

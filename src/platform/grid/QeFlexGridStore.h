@@ -198,6 +198,7 @@ struct ColInfo {
     bool userWidth = false;       // the user dragged the width: the column gives no room
     bool userNarrowed = false;    // ...to less than it showed: it keeps that width, figures or not
     bool givesRoom = false;       // a column of words that narrows for the others (ColGivesRoom)
+    bool readAsOne = false;       // each text is read as one: printed whole (ColReadAsOne)
     mutable FigureTally tally;    // a cache of the rows: counted again when broken
     mutable bool figStale = true; // figTwips needs working out again
     mutable int figTwips = 0;     // the width the figures held need, in twips (0: none)

@@ -835,6 +835,14 @@ void QeFlexGrid::setColGivesRoom(int col, bool on)
     touch(DirtyColumns);
 }
 
+bool QeFlexGrid::ColReadAsOne(int col) const { return col >= 0 && col < Cols() && m_store.col(col).readAsOne; }
+
+void QeFlexGrid::setColReadAsOne(int col, bool on)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).readAsOne = on;
+}
+
 int QeFlexGrid::ColNaturalWidth(int col) const { return col >= 0 && col < Cols() ? ownWidth(col) : 0; }
 
 int QeFlexGrid::ColFigureWidth(int col) const { return col >= 0 && col < Cols() ? figureTwips(col) : 0; }

@@ -280,14 +280,15 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page. Each column is as wide as what it holds; a grid wider than the printable width
-    // keeps its size: its columns are fitted to the page by FitColumns, each keeping the width
-    // its widest word, code, caption or figure takes whole, the others wrapping their texts. Only
-    // where the page cannot hold all of those do figures print smaller (down to a readable size)
-    // and then the widest words give way: such a word is given the room the other columns' texts
-    // leave, or cut at its column's width where they leave too little. Texts wider than their
-    // column go on over lines at the grid's size. Each row is as high as its texts at the printed
-    // widths.
+    // every page. Each column is as wide as what it holds. On paper narrower than that, a text a
+    // reader reads as one (a figure, a date, a voucher number or code, a type: a column of
+    // figures or dates, one its maker marks so (QeFlexGrid::ColReadAsOne), or one whose every
+    // body text is one short word) prints whole on one line before any word of a column that
+    // wraps is given room; what is left goes to the columns of words by what their words need,
+    // so that only the widest words are cut and no column keeps room it does not use while a word
+    // of another is cut. Where even the texts read as one cannot fit, the whole body prints at
+    // one smaller size, the largest that holds them, not below 7 points. Every cell keeps its
+    // padding. Each row is as high as its texts at the printed widths.
     void RenderControl(const QeFlexGrid *grid);
     // The widths columns print at on a page `room` wide: as they are when together they fit;
     // otherwise every column is as wide as one level within its floor (floors[i], 0 where not

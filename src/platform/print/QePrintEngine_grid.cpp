@@ -105,9 +105,10 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     if (cols.empty() || rows.empty()) return;
 
     // The columns are as wide on paper as what the printed rows hold, whatever room the window
-    // gives them on screen. A grid wider than the page keeps its size: the table shares the
-    // printable width out among its columns (Impl::shareWidth), each keeping the room its words
-    // and figures need whole where the page has it, and their texts go on over lines.
+    // gives them on screen. A grid wider than the page shares the printable width out among its
+    // columns (Impl::shareWidth): first its texts read as one (figures, dates, voucher numbers,
+    // codes) whole, then the words of the columns that wrap; where even the first cannot fit, its
+    // body prints at one smaller size.
     const std::vector<int> widths = QeGridOut::ColumnWidths(*grid, rows, cols);
 
     const int savedBorder = d->tableBorder;
@@ -116,11 +117,10 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableCols(int(cols.size()));
     setTableRows(int(rows.size()));
     setTableHeaderRows(fixedShown);
-    // On paper a text wider than its column goes on over lines at the grid's size, whether or
-    // not the grid wraps on screen: a text cut at the column's edge would lose what it says. A
-    // word wider than its column takes the room the other columns' texts leave when they wrap,
-    // else is cut at the column's width; only a figure or a caption of the fixed rows stands
-    // whole, smaller.
+    // On paper a text of words wider than its column goes on over lines, whether or not the grid
+    // wraps on screen: a text cut at the column's edge would lose what it says. Only a word the
+    // page cannot give its width is cut at the column's edge; a figure or a caption of the fixed
+    // rows stands whole there, smaller.
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     d->table->grid = true;
@@ -130,7 +130,19 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     } else {
         d->tableBorder = tbNone;
     }
-    for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, widths[i]);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        setColWidth(int(i) + 1, widths[i]);
+        // A column's texts are read as one each where the grid knows them as figures, dates or
+        // texts its maker said are (voucher numbers, types); its words wrap where it gives room.
+        const int c = cols[i];
+        using Kind = Impl::Table::ColKind;
+        Kind &kind = d->table->colKind[i + 1];
+        if (grid->ColHoldsFigures(c) || grid->ColReadAsOne(c) || grid->ColDataType(c) == QeFlexGrid::flexDTDate
+            || grid->ColDataType(c) == QeFlexGrid::flexDTBoolean)
+            kind = Kind::Whole;
+        else if (grid->ColGivesRoom(c))
+            kind = Kind::Words;
+    }
 
     const QRgb white = QColor(Qt::white).rgba();
     int bodyIndex = 0;

@@ -74,9 +74,14 @@ struct QePrintEngine::Impl : QePrintSetUp {
         // grids. Header rows print every word whole, as captions.
         Shrink shrink = Shrink::Words;
         // A grid's table (RenderControl): its columns are set as wide as their texts, and where
-        // they are wider together than the page they share its width by what their words and
-        // figures need whole (shareWidth), never by scaling.
+        // they are wider together than the page they share its width by what their texts need
+        // whole (shareWidth), never by scaling.
         bool grid = false;
+        // How the body texts of a grid's column print (index 0 unused): each whole on one line
+        // (Whole: figures, dates, voucher numbers, codes, types, each read as one), wrapped at
+        // blanks (Words), or as the texts show (Undecided: see shareWidth).
+        enum class ColKind : quint8 { Undecided, Whole, Words };
+        std::vector<ColKind> colKind;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -109,18 +114,21 @@ struct QePrintEngine::Impl : QePrintSetUp {
     int nextHandlerId = 0;
     bool inPageEvent = false;
 
-    // Room between a cell's edge and its text. The side a text is not aligned to (both sides of
-    // centred text) gives way down to MinPadX when the text needs the room.
+    // Room between a cell's edge and its text. In a document's table the side a text is not
+    // aligned to (both sides of centred text) gives way down to MinPadX when the text needs the
+    // room; a grid's cell keeps its padding, so that no figure touches the rules.
     static constexpr double PadX = 30;
     static constexpr double MinPadX = 4;
     static constexpr double PadY = 15;
     // A word or figure too wide for a document's cell is printed in a smaller size that fits,
-    // never split; a grid's body cell does that for figures only.
+    // never split; a grid's body cell does that for figures only (where its column could not be
+    // given their width).
     // A line of a cell that does not wrap is printed smaller down to this share of its size.
     static constexpr double SmallestLineShrink = 0.5;
     // The least size (points) a figure is printed in where it was asked larger: one point below
     // the 8 points the documents' lines ask for. A column too narrow for its figures at this
-    // size takes the room from columns that can give it (see keepFiguresReadable).
+    // size takes the room from columns that can give it (see keepFiguresReadable). A grid's body
+    // printed smaller to keep its texts whole is not printed below it either (see shareWidth).
     static constexpr double ReadableFigureSize = 7;
 
     // One printed line of a cell: its text and font (a smaller size of the cell's font when the
@@ -195,6 +203,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
         std::vector<CellLine> lines;
         double textH;
         double widest = 0;              // its widest line as written, at its own size
+        bool whole = false;             // a grid's body text read as one: each line whole, unwrapped
     };
     struct Measured {
         std::vector<double> x;          // column edges, x[1] .. x[cols + 1]
@@ -210,15 +219,64 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // the others leave, scaled down to the printable width where they are wider together (but a
     // grid's, which shareWidth fits).
     std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
-    // Fits a grid's columns (widths w, index 0 unused) wider together than `room` to it with
-    // FitColumns: each column keeps at least the width its widest word or figure, in the body or
-    // the captions, takes whole (with the usual padding where the room holds that, else with the
-    // padding given way), the others narrowing to the level that fills the room. Where those
-    // floors are too wide together, the figures print smaller, evenly, down to the readable size;
-    // where even that is not enough, the columns of the widest words give up their floors, widest
-    // first, and those words are cut (keepWordsWhole and keepFiguresReadable then do what they can).
-    void shareWidth(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
+    // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page `room`
+    // wide, with FitColumns. A text read as one (a figure, a date, a voucher number, a code, a
+    // type: the body texts of a column of the Whole kind, or of the Undecided kind when each is
+    // one word of at most LongestCode characters; and a figure among words) prints whole on one
+    // line; the other texts wrap at blanks. Every cell keeps its padding. The first of these that
+    // the room holds:
+    // - every text on one line: each column as wide as its texts;
+    // - every text read as one, every word and caption whole: those are the floors, and the room
+    //   over them goes by a level to the columns whose lines want more;
+    // - every text read as one whole, a column of words at least as wide as its caption's widest
+    //   word (printed smaller, down to ReadableFigureSize, where need be): the words share what is
+    //   left by a level (FitColumns), so that only the widest are cut and no column keeps room it
+    //   does not use while a word of another is cut;
+    // - the same with the whole body at one smaller size, the largest at which the texts read as
+    //   one fit, not below ReadableFigureSize;
+    // - where not even that fits, every column gets what it needs up to one level (the texts read
+    //   as one kept whole where they fit alone), and texts wider than that are cut or (figures)
+    //   printed smaller.
+    // A word wider than all the room the other columns leave it is cut wherever it stands and
+    // asks for no room. Sets every body anchor's `whole`, and the fonts and widest lines of those
+    // made smaller.
+    void shareWidth(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
                     std::vector<double> &w);
+    static constexpr qsizetype LongestCode = 24;
+    // A grid's cell keeps its padding on both sides, and a hair more for the rounding of edges.
+    static constexpr double GridPads = 2 * PadX + 0.01;
+    // Which columns of a grid's table (index 0 unused) hold texts read as one; marks their body
+    // anchors `whole`.
+    std::vector<char> markWhole(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts) const;
+    // The width each column's caption (its header rows) takes with its widest word whole, printed
+    // at most `twips` large.
+    std::vector<double> captionWords(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                                     int twips);
+    // What a grid's body columns need (index 0 unused) at the sizes their cells print in now,
+    // padding included: every text on one line (lines), each text read as one whole (ones), every
+    // other word whole (words: but a word wider than its column's limit, where limits are given),
+    // with the texts read as one that come within a hair of each column's widest (samples): those
+    // decide what it needs at a smaller size too.
+    struct ColumnNeeds {
+        std::vector<double> lines, ones, words;
+        struct Sample {
+            size_t col;
+            int font;
+            QStringView text;       // within the cell's text
+            double wide;
+        };
+        std::vector<Sample> samples;
+    };
+    ColumnNeeds columnNeeds(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                            const std::vector<double> &limits);
+    // The largest body size (whole twips) from `readable` up to below `largest` at which every
+    // column's samples, or what it keeps (kept), fit the room together, by halving; `readable`
+    // when none does.
+    int largestBodySize(const ColumnNeeds &need, const std::vector<double> &kept, int largest, int readable, double room);
+    // A font (index into fonts) at most `twips` large: itself, or its face at that size.
+    int atMost(int index, int twips);
+    // Prints every body cell of a grid's table at most `twips` large: its font and widest line.
+    void capBodySize(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips);
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
     void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);
@@ -249,13 +307,6 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // cannot give enough, the figures share what they can.
     void keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                              std::vector<double> &w);
-    // Widens the columns (widths w, index 0 unused) where a word that may not be printed smaller
-    // is wider than its cell, and would be cut, to the width their widest such word needs, out
-    // of the room the other columns' texts leave at their own size (those wrap into more lines;
-    // none of their words is cut or made smaller). Only where the others can give all of it: a
-    // word wider than that room is cut as before, and the columns keep their widths.
-    void keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
-                        std::vector<double> &w);
     // Lays a table out at the current position across as many pages as it takes
     // (QePrintEngine_layout.cpp), step by step in a TablePages of its own.
     struct TablePages;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,6 +32,7 @@ void QePrintEngine::Impl::Table::resize(int newRows, int newCols)
     colW.resize(size_t(newCols) + 1, 0);
     colAlign.resize(size_t(newCols) + 1, -1);
     colFormat.resize(size_t(newCols) + 1);
+    colKind.resize(size_t(newCols) + 1, ColKind::Undecided);
     rowH.resize(size_t(newRows) + 1, 0);
     rowMin.resize(size_t(newRows) + 1, 0);
     rule.resize(size_t(newRows) + 1, 0);
@@ -331,186 +333,218 @@ void QePrintEngine::Impl::keepFiguresReadable(const Table &t, const std::vector<
         if (want[c] > w[c] + Eps) w[c] += (want[c] - w[c]) * got / lack;
 }
 
-void QePrintEngine::Impl::keepWordsWhole(const Table &t, const std::vector<Anchor> &anchors,
-                                         const std::vector<QString> &texts, std::vector<double> &w)
-{
-    // Every word of a document's cell may be printed smaller: none is cut.
-    if (t.shrink == Shrink::Words) return;
-    const size_t n = w.size();
-    // Each word and figure of a cell with its width, and whether it would be cut: only a line of
-    // one word is (a line of words that does not wrap is printed smaller).
-    auto sizesOf = [&](size_t i, auto &&each) {
-        const Anchor &a = anchors[i];
-        const Shrink shrink = shrinkOf(t, a);
-        forEachPiece(t, texts[i], [&](const Piece &p) {
-            each(advance(a.font, p.text), !p.word.contains(QLatin1Char(' '))
-                                              && (shrink == Shrink::None || (shrink == Shrink::Figures && !p.figure)));
-        });
-    };
+namespace {
 
-    // The width each column's widest word to be cut wants, with the padding given way, from the
-    // cells too wide for their column alone: the word as it is drawn, and a hair more, so that
-    // the room its line is laid out in, the column's edges less its padding, is never short of
-    // it by the rounding of those edges (a word given its width exactly lost its last letter to
-    // the next line as often as not).
-    std::vector<double> want(n, 0);
-    auto wants = [&](const Anchor &a, double wide) { return wide + tightPads(a) + Eps; };
+// A text of one word (no blank, no line break) short enough to be read as one: a voucher number,
+// a code, an account or GST number, a date.
+bool readAsOneWord(QStringView text, qsizetype longest)
+{
+    if (text.size() > longest) return false;
+    for (const QChar ch : text)
+        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('\t'))
+            return false;
+    return true;
+}
+
+double total(const std::vector<double> &v)
+{
+    double s = 0;
+    for (size_t i = 1; i < v.size(); ++i) s += v[i];
+    return s;
+}
+
+// FitColumns over the columns 1.. of w (index 0 unused).
+void fitColumns(std::vector<double> &w, const std::vector<double> &widths, double room, const std::vector<double> &floors)
+{
+    const std::vector<double> fitted = QePrintEngine::FitColumns(std::vector<double>(widths.begin() + 1, widths.end()),
+                                                                 room, std::vector<double>(floors.begin() + 1, floors.end()));
+    for (size_t c = 1; c < w.size(); ++c) w[c] = fitted[c - 1];
+}
+
+// Widths follow the size closely: at a smaller size the widest text of a column is one of those
+// within a hair of its widest at the full size.
+constexpr double NearlyWidest = 0.95;
+
+} // namespace
+
+std::vector<char> QePrintEngine::Impl::markWhole(const Table &t, std::vector<Anchor> &anchors,
+                                                const std::vector<QString> &texts) const
+{
+    const size_t n = size_t(t.cols) + 1;
+    std::vector<char> whole(n, 0);
+    for (size_t c = 1; c < n; ++c) whole[c] = t.colKind[c] != Table::ColKind::Words;
     for (size_t i = 0; i < anchors.size(); ++i) {
         const Anchor &a = anchors[i];
         const size_t c = size_t(a.c);
-        if (a.cs != 1 || texts[i].isEmpty() || wants(a, a.widest) <= w[c]) continue;
-        sizesOf(i, [&](double wide, bool cut) {
-            if (cut && wants(a, wide) > w[c]) want[c] = std::max(want[c], wants(a, wide));
-        });
+        if (a.r > t.headerRows && whole[c] && t.colKind[c] == Table::ColKind::Undecided
+            && (a.cs != 1 || !readAsOneWord(texts[i], LongestCode)))
+            whole[c] = 0;
     }
-    double lack = 0;
-    for (size_t c = 1; c < n; ++c)
-        if (want[c] > w[c]) lack += want[c] - w[c];
-    if (lack <= 0) return;
+    for (Anchor &a : anchors) a.whole = a.r > t.headerRows && a.cs == 1 && whole[size_t(a.c)];
+    return whole;
+}
 
-    // What the other columns can give: down to their widest word or figure with the usual
-    // padding. A column a cell spans with others gives nothing.
-    std::vector<double> own(n, 2 * PadX);
-    std::vector<char> spanned(n, 0);
+std::vector<double> QePrintEngine::Impl::captionWords(const Table &t, const std::vector<Anchor> &anchors,
+                                                      const std::vector<QString> &texts, int twips)
+{
+    std::vector<double> captions(size_t(t.cols) + 1, 0);
     for (size_t i = 0; i < anchors.size(); ++i) {
         const Anchor &a = anchors[i];
-        if (texts[i].isEmpty()) continue;
-        if (a.cs != 1) {
-            for (int c = a.c; c < a.c + a.cs; ++c) spanned[size_t(c)] = 1;
+        double &need = captions[size_t(a.c)];
+        if (a.r > t.headerRows || a.cs != 1 || a.widest + GridPads <= need) continue;
+        const int font = atMost(a.font, twips);
+        forEachPiece(t, texts[i], [&](const Piece &p) { need = std::max(need, advance(font, p.text) + GridPads); });
+    }
+    return captions;
+}
+
+QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t, const std::vector<Anchor> &anchors,
+                                                                  const std::vector<QString> &texts,
+                                                                  const std::vector<double> &limits)
+{
+    const size_t n = size_t(t.cols) + 1;
+    ColumnNeeds need{std::vector<double>(n, 0), std::vector<double>(n, 0), std::vector<double>(n, 0), {}};
+    // The texts read as one within a hair of each column's widest so far, one of each font and width.
+    auto sample = [&](const Anchor &a, QStringView text, double wide) {
+        if (wide + GridPads < need.ones[size_t(a.c)] * NearlyWidest) return;
+        for (const ColumnNeeds::Sample &s : need.samples)
+            if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide) return;
+        need.samples.push_back({size_t(a.c), a.font, text, wide});
+    };
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        const Anchor &a = anchors[i];
+        const size_t c = size_t(a.c);
+        if (a.cs != 1 || a.widest <= 0) continue;
+        need.lines[c] = std::max(need.lines[c], a.widest + GridPads);
+        if (a.whole) {
+            sample(a, texts[i], a.widest);
+            need.ones[c] = std::max(need.ones[c], a.widest + GridPads);
             continue;
         }
-        const size_t c = size_t(a.c);
-        // No piece is wider than the cell's widest line.
-        if (want[c] > w[c] || a.widest + 2 * PadX <= own[c]) continue;
-        sizesOf(i, [&](double wide, bool) { own[c] = std::max(own[c], wide + 2 * PadX); });
+        // A figure among words is read as one too. No piece is wider than the cell's widest line:
+        // only those that may need more than their column's widest so far are weighed.
+        const bool wordsMayGrow = a.widest + GridPads > need.words[c];
+        const bool onesMayGrow = a.widest + GridPads > need.ones[c];
+        if (a.r <= t.headerRows || (!wordsMayGrow && !onesMayGrow)) continue;
+        forEachPiece(t, texts[i], [&](const Piece &p) {
+            if (!(p.figure ? onesMayGrow : wordsMayGrow)) return;
+            const double wide = advance(a.font, p.text);
+            if (p.figure) {
+                sample(a, p.text, wide);
+                need.ones[c] = std::max(need.ones[c], wide + GridPads);
+            } else if (limits.empty() || wide + GridPads <= limits[c]) {
+                need.words[c] = std::max(need.words[c], wide + GridPads);
+            }
+        });
     }
-    std::vector<double> spare(n, 0);
-    double room = 0;
-    for (size_t c = 1; c < n; ++c) {
-        if (want[c] > w[c] || spanned[c]) continue;
-        spare[c] = std::max(0.0, w[c] - own[c]);
-        room += spare[c];
-    }
-    if (room < lack) return;
-    for (size_t c = 1; c < n; ++c) {
-        if (want[c] > w[c]) w[c] = want[c];
-        else w[c] -= spare[c] * lack / room;
+    // Only those within a hair of the column's widest in the end.
+    std::erase_if(need.samples, [&](const ColumnNeeds::Sample &s) { return s.wide + GridPads < need.ones[s.col] * NearlyWidest; });
+    return need;
+}
+
+int QePrintEngine::Impl::atMost(int index, int twips)
+{
+    if (twipSize(fonts[size_t(index)]) <= twips) return index;
+    PrintFont f = fonts[size_t(index)];
+    f.size = twips / 20.0;
+    return fontIndex(f);
+}
+
+void QePrintEngine::Impl::capBodySize(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                                      int twips)
+{
+    std::vector<int> smaller(fonts.size(), -1);
+    for (size_t i = 0; i < anchors.size(); ++i) {
+        Anchor &a = anchors[i];
+        if (a.r <= t.headerRows || twipSize(fonts[size_t(a.font)]) <= twips) continue;
+        int &to = smaller[size_t(a.font)];
+        if (to < 0) to = atMost(a.font, twips);
+        a.font = to;
+        a.widest = 0;
+        forEachParagraph(texts[i], [&](QStringView para) { a.widest = std::max(a.widest, advance(a.font, para)); });
     }
 }
 
-void QePrintEngine::Impl::shareWidth(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+int QePrintEngine::Impl::largestBodySize(const ColumnNeeds &need, const std::vector<double> &kept, int largest,
+                                         int readable, double room)
+{
+    // What the columns need at a size: the texts read as one that decide it, at that size.
+    auto fits = [&](int twips) {
+        std::vector<double> widths = kept;
+        for (const ColumnNeeds::Sample &s : need.samples) {
+            const int font = atMost(s.font, twips);
+            forEachParagraph(s.text, [&](QStringView para) { widths[s.col] = std::max(widths[s.col], advance(font, para) + GridPads); });
+        }
+        return total(widths) <= room;
+    };
+    // The sizes that fit come below those that do not: the largest that fits, by halving.
+    if (largest <= readable || !fits(readable)) return readable;
+    int fitting = readable, over = largest;
+    while (over - fitting > 1) {
+        const int mid = fitting + (over - fitting) / 2;
+        (fits(mid) ? fitting : over) = mid;
+    }
+    return fitting;
+}
+
+void QePrintEngine::Impl::shareWidth(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                                      double room, std::vector<double> &w)
 {
+    if (room <= 0) return;
     const size_t n = w.size();
-    double total = 0;
-    for (size_t c = 1; c < n; ++c) total += w[c];
-    if (room <= 0 || total <= room + Eps) return;
-    // What each column needs to hold its texts without cutting a word: its widest word (captions
-    // among them), and its widest figure at its own size and at the readable size; each with the
-    // padding given way and a hair more, as keepWordsWhole counts it. A cell that spans columns
-    // sets nothing.
-    std::vector<double> words(n, 0), figures(n, 0), readable(n, 0);
-    // The same with the usual padding, for the words and figures at their size.
-    std::vector<double> roomy(n, 0);
-    for (size_t i = 0; i < anchors.size(); ++i) {
-        const Anchor &a = anchors[i];
-        if (a.cs != 1 || texts[i].isEmpty()) continue;
-        const size_t c = size_t(a.c);
-        const double pads = tightPads(a) + Eps;
-        // No piece is wider than the cell's widest line, nor at the readable size than at its own.
-        if (a.widest + 2 * PadX + Eps <= std::min({words[c], readable[c], roomy[c]})) continue;
-        const Shrink shrink = shrinkOf(t, a);
-        const int full = twipSize(fonts[size_t(a.font)]);
-        const int least = std::min(full, int(std::lround(ReadableFigureSize * 20)));
-        int small = -1;
-        forEachPiece(t, texts[i], [&](const Piece &p) {
-            const double wide = advance(a.font, p.text) + pads;
-            roomy[c] = std::max(roomy[c], wide - pads + 2 * PadX + Eps);
-            if (!p.figure || shrink == Shrink::None) {
-                words[c] = std::max(words[c], wide);
-                return;
-            }
-            figures[c] = std::max(figures[c], wide);
-            if (wide <= readable[c]) return;
-            if (small < 0) {
-                PrintFont f = fonts[size_t(a.font)];
-                f.size = least / 20.0;
-                small = fontIndex(f);
-            }
-            readable[c] = std::max(readable[c], std::max(advance(small, p.text), (wide - pads) * least / full) + pads);
-        });
+    const std::vector<char> whole = markWhole(t, anchors, texts);
+    // Every text on one line where the page holds them all so.
+    std::vector<double> top = w;
+    for (const Anchor &a : anchors)
+        if (a.cs == 1 && a.widest > 0) top[size_t(a.c)] = std::max(top[size_t(a.c)], a.widest + GridPads);
+    if (total(top) <= room) {
+        w = top;
+        return;
     }
-    // The floors the columns keep: every word and figure whole at its size with the usual padding
-    // where the room holds them; else with the padding given way; else the words whole and the
-    // figures made smaller, evenly and no more than it takes, down to the readable size. Where not
-    // even that fits, the figures keep the readable size and the words keep one width, the widest
-    // the room holds: only words wider than that are cut (keepWordsWhole and keepFiguresReadable
-    // then do what they can).
-    auto floorsAt = [&](double figureCap) {
-        std::vector<double> f(n - 1);
-        for (size_t c = 1; c < n; ++c) f[c - 1] = std::max(words[c], std::min(figures[c], std::max(readable[c], figureCap)));
-        return f;
+    const int readableSize = int(std::lround(ReadableFigureSize * 20));
+    const std::vector<double> captions = captionWords(t, anchors, texts, std::numeric_limits<int>::max());
+    // What each column keeps before any word is given room: its texts read as one, and a column
+    // of words its caption's widest word (smaller, down to the readable size, where need be).
+    std::vector<double> kept = captionWords(t, anchors, texts, readableSize), least(n, 0);
+    for (size_t c = 1; c < n; ++c)
+        if (whole[c]) kept[c] = 0;
+    ColumnNeeds need = columnNeeds(t, anchors, texts, {});
+    auto leastWidths = [&] {
+        for (size_t c = 1; c < n; ++c) least[c] = std::max(kept[c], need.ones[c]);
     };
-    auto sum = [](const std::vector<double> &v) {
-        double s = 0;
-        for (const double x : v) s += x;
-        return s;
-    };
-    const double widestFigure = *std::max_element(figures.begin() + 1, figures.end());
-    std::vector<double> floors(roomy.begin() + 1, roomy.end());
-    if (sum(floors) > room) floors = floorsAt(widestFigure);
-    if (sum(floors) > room) {
-        if (sum(floorsAt(0)) <= room) {
-            // The largest cap on the figures' widths that the room holds.
-            double fits = 0, over = widestFigure;
-            for (int k = 0; k < 50; ++k) {
-                const double cap = (fits + over) / 2;
-                (sum(floorsAt(cap)) <= room ? fits : over) = cap;
-            }
-            floors = floorsAt(fits);
-        } else {
-            // The figures at the readable size, and every word no wider than one level whole: the
-            // widest level the room holds, so that only words wider than it are cut. A column
-            // then keeps the width of its widest word within the level (not the level itself),
-            // and what is over goes to the columns as FitColumns shares it.
-            std::vector<std::vector<double>> each(n);
-            for (size_t i = 0; i < anchors.size(); ++i) {
-                const Anchor &a = anchors[i];
-                if (a.cs != 1 || texts[i].isEmpty()) continue;
-                const size_t c = size_t(a.c);
-                const double pads = tightPads(a) + Eps;
-                const Shrink shrink = shrinkOf(t, a);
-                forEachPiece(t, texts[i], [&](const Piece &p) {
-                    if (!p.figure || shrink == Shrink::None) each[c].push_back(advance(a.font, p.text) + pads);
-                });
-            }
-            std::vector<double> levels;
-            for (std::vector<double> &v : each) {
-                std::sort(v.begin(), v.end());
-                v.erase(std::unique(v.begin(), v.end()), v.end());
-                levels.insert(levels.end(), v.begin(), v.end());
-            }
-            std::sort(levels.begin(), levels.end());
-            levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
-            auto cappedAt = [&](double level) {
-                std::vector<double> f(n - 1);
-                for (size_t c = 1; c < n; ++c) {
-                    const auto above = std::upper_bound(each[c].begin(), each[c].end(), level);
-                    const double word = above == each[c].begin() ? 0.0 : *(above - 1);
-                    f[c - 1] = std::max(word, std::min(figures[c], readable[c]));
-                }
-                return f;
-            };
-            // The sum grows with the level: the last level whose floors the room holds.
-            const auto first = std::partition_point(levels.begin(), levels.end(),
-                                                    [&](double level) { return sum(cappedAt(level)) <= room; });
-            floors = cappedAt(first == levels.begin() ? 0.0 : *(first - 1));
-            if (sum(floors) > room) floors.clear();
+    leastWidths();
+    const bool shrunk = total(least) > room;
+    if (shrunk) {
+        // The whole body one size smaller: the largest at which they fit, not below the readable
+        // size (one that weighs a hair more than it did in the search goes a size further).
+        int largest = 0;
+        for (const Anchor &a : anchors)
+            if (a.r > t.headerRows && a.widest > 0) largest = std::max(largest, twipSize(fonts[size_t(a.font)]));
+        const int readable = std::min(largest, readableSize);
+        for (int size = largestBodySize(need, kept, largest, readable, room);; --size) {
+            capBodySize(t, anchors, texts, size);
+            need = columnNeeds(t, anchors, texts, {});
+            leastWidths();
+            if (total(least) <= room || size <= readable) break;
         }
     }
-    const std::vector<double> widths(w.begin() + 1, w.end());
-    const std::vector<double> fitted = FitColumns(widths, room, floors);
-    for (size_t c = 1; c < n; ++c) w[c] = fitted[c - 1];
+    // A word wider than all the room the others leave it is cut whatever its column is given: it
+    // asks for nothing.
+    std::vector<double> limits(n, 0);
+    bool hopeless = false;
+    for (size_t c = 1; c < n; ++c) {
+        limits[c] = room - (total(least) - least[c]);
+        hopeless = hopeless || need.words[c] > limits[c];
+    }
+    if (hopeless) need.words = columnNeeds(t, anchors, texts, limits).words;
+    // The room over the floors goes to the columns whose lines want more: as wide as the grid
+    // has them where no word is cut, else no wider than their texts as the page prints them.
+    for (size_t c = 1; c < n; ++c) top[c] = hopeless || shrunk ? need.lines[c] : std::max(w[c], need.lines[c]);
+    std::vector<double> floors(n, 0);
+    for (size_t c = 1; c < n; ++c) floors[c] = std::max({need.ones[c], need.words[c], captions[c]});
+    if (total(floors) <= room) fitColumns(w, top, room, floors);
+    else if (total(least) <= room) fitColumns(w, floors, room, least);
+    else fitColumns(w, floors, room, total(need.ones) <= room ? need.ones : std::vector<double>(n, 0));
 }
 
 std::vector<double> QePrintEngine::Impl::columnWidths(QePrintEngine *q, const Table &t) const
@@ -605,12 +639,13 @@ void QePrintEngine::Impl::breakCells(const Table &t, Measured &m, const std::vec
         const double cellW = x[size_t(a.c + a.cs)] - x[size_t(a.c)];
         if (!text.isEmpty()) {
             // A text that needs more room than the padding leaves takes the padding on the
-            // side it is not aligned to, so a column's aligned edge stays in line.
+            // side it is not aligned to, so a column's aligned edge stays in line; a grid's cell
+            // keeps its padding. A grid's text read as one keeps its lines.
             if (a.widest > cellW - 2 * PadX) {
                 const int h = a.align % 3;
-                if (h != 0) a.padLeft = MinPadX;
-                if (h != 2) a.padRight = MinPadX;
-                a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap, shrinkOf(t, a));
+                if (h != 0 && !t.grid) a.padLeft = MinPadX;
+                if (h != 2 && !t.grid) a.padRight = MinPadX;
+                a.lines = cellLines(text, a.font, cellW - a.padLeft - a.padRight, t.wrap && !a.whole, shrinkOf(t, a));
             } else {
                 for (const QString &para : paragraphs(text)) a.lines.push_back({para, a.font});
             }
@@ -667,15 +702,13 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     Measured m;
     if (t.rows <= 0 || t.cols <= 0) return m;
     // Column edges: the widths set, scaled to the printable width where they are wider
-    // together (a grid's shared out by what its words and figures need); then a column too
-    // narrow for a word it may not cut, or for its figures at a readable size, takes the room
-    // from the others.
+    // together, a column too narrow for its figures at a readable size taking the room from the
+    // others; a grid's shared out by what its texts need whole.
     std::vector<double> w = columnWidths(q, t);
     std::vector<QString> texts;     // per anchor, as it is printed
     findAnchors(t, m, texts);
     if (t.grid) shareWidth(t, m.anchors, texts, std::max(0.0, q->PageWidth() - ml - mr), w);
-    keepWordsWhole(t, m.anchors, texts, w);
-    keepFiguresReadable(t, m.anchors, texts, w);
+    else keepFiguresReadable(t, m.anchors, texts, w);
     m.x.assign(size_t(t.cols) + 2, ml);
     for (int c = 1; c <= t.cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)];
     breakCells(t, m, texts);
