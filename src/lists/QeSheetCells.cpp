@@ -747,8 +747,10 @@ private:
     QString writeCell(int r, int c);
     QString closeWorkbook(QString failure);
     QString checkWritten(const QString &partPath, const WorkDisk &work, int cellsError) const;
-    // A step of the rows' walks (0: texts judged, 1: rows written); false when told to stop.
-    bool goOn(int stage, int r) const;
+    // A step of the export, `done` of `total` in its stage: 0 the texts judged, 1 the rows
+    // written, 2 the workbook read back. False when told to stop.
+    static constexpr int Stages = 3;
+    bool goOn(int stage, qint64 done, qint64 total) const;
 
     const QeFlexGrid *fg;
     const int firstRow;
@@ -771,10 +773,11 @@ WorkbookExport::WorkbookExport(const QeFlexGrid *fg, bool fixedCells, const Prog
         kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
 }
 
-bool WorkbookExport::goOn(int stage, int r) const
+bool WorkbookExport::goOn(int stage, qint64 done, qint64 total) const
 {
-    const qint64 rows = std::max(1, fg->Rows() - firstRow);
-    return !progress || progress(stage * rows + (r - firstRow), 2 * rows);
+    // Each stage counts as many steps as the rows.
+    const qint64 span = std::max(1, fg->Rows() - firstRow);
+    return !progress || progress(stage * span + (total > 0 ? done * span / total : 0), Stages * span);
 }
 
 QString WorkbookExport::cellPattern(int r, int c) const
@@ -814,7 +817,7 @@ QString WorkbookExport::tooLong(int r, int c, const QString &text, const QString
 QString WorkbookExport::refuseLongTexts() const
 {
     for (int r = firstRow; r < fg->Rows(); ++r) {
-        if (!goOn(0, r))
+        if (!goOn(0, r - firstRow, fg->Rows() - firstRow))
             return StoppedText;
         for (int c = firstCol; c < fg->Cols(); ++c) {
             const QString text = fg->TextMatrix(r, c);
@@ -913,7 +916,7 @@ QString WorkbookExport::writeCell(int r, int c)
 QString WorkbookExport::writeRows()
 {
     for (int r = firstRow; r < fg->Rows(); ++r) {
-        if (!goOn(1, r))
+        if (!goOn(1, r - firstRow, fg->Rows() - firstRow))
             return StoppedText;
         const bool outOfSight = fg->RowHidden(r) || fg->RowFolded(r);
         if (outOfSight) {
@@ -955,10 +958,17 @@ QString WorkbookExport::closeWorkbook(QString failure)
 QString WorkbookExport::checkWritten(const QString &partPath, const WorkDisk &work, int cellsError) const
 {
     QFile part(partPath);
+    bool stopped = false;
+    const auto readBack = [&](qint64 done, qint64 total) {
+        stopped = !goOn(2, done, total);
+        return !stopped;
+    };
     const QString fault =
-        part.open(QIODevice::ReadOnly) ? QeSheetCheck::CheckWorkbook(part, {written}) : part.errorString();
+        part.open(QIODevice::ReadOnly) ? QeSheetCheck::CheckWorkbook(part, {written}, readBack) : part.errorString();
     if (fault.isEmpty())
         return QString();
+    if (stopped)
+        return StoppedText;
     // The system's words, where a write told them. Else the working folder's disk is taken to
     // have filled up where it had too little room left for closing: closing copies the cells'
     // working file into one of the sheet's part, beside the smaller parts, so it needs twice the

@@ -77,9 +77,9 @@ QString WorkbookText(const QString &text);
 // (QeSafeWrite::WorkFolder, under QDir::tempPath(); one that a stopped export left is removed by
 // the next), and the finished workbook is read back (shell/QeSheetCheck.h): one
 // that does not hold all that was written is refused too. Returns an empty text, or what went
-// wrong in words the user reads. The rows' walks tell `progress` how far they are (`done` of
-// `total` steps) and ask it whether to go on: told to stop, the export writes nothing (an earlier
-// file stays as it was) and says so.
+// wrong in words the user reads. The export tells `progress` how far it is (`done` of `total`
+// steps: the rows judged, the rows written, the workbook read back) and asks it whether to go on:
+// told to stop, it writes nothing (an earlier file stays as it was) and says so.
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells, const Progress &progress = {});
 
