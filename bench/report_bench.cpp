@@ -3,7 +3,8 @@
 // outstanding report of the customers and of every current asset, the stock listing and a
 // year's sales register; on the opened quick ledger, a column's width change, a step of a
 // header's drag, its print (the Print button's road, laid out on the print engine's pages
-// without a printer), the same print again and its Excel export (written to a temporary file).
+// without a printer, then written as a PDF: the two timed apart too), the same print again (laid
+// out only) and its Excel export (written to a temporary file).
 // Prints the time, the time of the report's own queries run bare on the
 // same connection and the ratio of the two, the grid rows and the process memory; then the
 // program's Sum, Total and Avg over every ledger line beside the engine's own on a second
@@ -336,7 +337,8 @@ void digestPrint(const char *name, const Opener &openWith)
 
 // The opened window's print and Excel export: each run opens the window afresh, prints it
 // through its Print button (the print window lays the grid out on the engine's pages, shown
-// nowhere), prints it again the same way, and exports it as the Export button does to a
+// nowhere, and they are written as a PDF: the print's time, and its two parts apart), prints it
+// again the same way (laid out only), and exports it as the Export button does to a
 // workbook in a temporary folder. Prints the medians beside the window's own queries run bare,
 // the paper and pages of a print, and how many voucher numbers a print shows not whole.
 void measurePrintExport(const char *name, int runs, const Opener &openWith)
@@ -344,17 +346,27 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     if (g_digests || (!g_only.isEmpty() && !QString::fromLatin1(name).contains(g_only, Qt::CaseInsensitive)))
         return;
     QTemporaryDir folder;
-    std::vector<double> first, again, exported;
+    std::vector<double> first, again, exported, laidOut, written;
     QStringList queries;
     int rows = 0, pages = 0, numbers = 0, notWhole = -1;
     QSizeF paper;
+    bool write = false;     // the first print of a run also writes its pages as a PDF
     bool count = false;     // the voucher numbers are counted on a print of their own, not timed
+    // The print window lays the pages out; the first print of a run also writes them as a PDF
+    // (as Export As PDF does), each timed apart.
     setPrintOpener([&](QeFlexGrid *grid, const QString &heading, int orientation, int mail, int company) {
+        BenchRun::Stopwatch t;
         const auto form = layOutPrint(grid, heading, orientation, mail, company);
         pages = form->vp->PageCount();
         paper = QSizeF(form->vp->PageWidth(), form->vp->PageHeight());
         if (count)
             notWhole = notWholeVoucherNumbers(*grid, *form->vp, &numbers);
+        if (!write)
+            return;
+        laidOut.push_back(t.ms());
+        t.restart();
+        form->vp->ExportPDF(folder.filePath(QStringLiteral("ledger.pdf")));
+        written.push_back(t.ms());
     });
     for (int i = 0; i < runs; ++i) {
         BenchRun::SqlCapture capture;
@@ -364,7 +376,9 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
             if (!window)
                 return;
             BenchRun::Stopwatch t;
+            write = true;
             window->cmdPrint_Click();
+            write = false;
             first.push_back(t.ms());
             t.restart();
             window->cmdPrint_Click();
@@ -390,9 +404,12 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     const double bare = BenchRun::BareMs(queries, runs);
     const QString base = QString::fromLatin1(name);
     const QString printName = base + QStringLiteral(", print %1 (%2 pages)").arg(paperName()).arg(pages);
+    const QString layoutName = base + QStringLiteral(", print: lay out");
+    const QString writeName = base + QStringLiteral(", print: write PDF");
     const QString againName = base + QStringLiteral(", print again");
     const QString exportName = base + QStringLiteral(", export Excel");
-    for (const auto &[label, times] : {std::pair{printName, &first}, std::pair{againName, &again}, std::pair{exportName, &exported}}) {
+    for (const auto &[label, times] : {std::pair{printName, &first}, std::pair{layoutName, &laidOut}, std::pair{writeName, &written},
+                                       std::pair{againName, &again}, std::pair{exportName, &exported}}) {
         const double median = BenchRun::Median(*times);
         std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
                     median, qPrintable(BenchRun::BareColumns(median, bare)), "-");

@@ -708,220 +708,322 @@ constexpr double MaxColumnChars = 255;
 // parts and the file buffers not yet written out.
 constexpr qint64 ClosingRoom = 64 * 1024;
 
+// What an export stopped by its progress says: nothing is written then.
+const QString StoppedText = QStringLiteral("the export was stopped: nothing was written");
+
 // The bytes in use on the file system a folder is on; -1 where it cannot be told.
 qint64 bytesInUse(const QStorageInfo &disk)
 {
     return disk.isValid() ? disk.bytesTotal() - disk.bytesFree() : -1;
 }
 
-} // namespace
+// One grid written as a workbook, step by step: the texts too long for a cell refused first;
+// then, in the library's working folder, the columns' widths, the rows, the workbook closed, and
+// what it holds read back. Each step tells what went wrong in words the user reads, or nothing.
+class WorkbookExport {
+public:
+    WorkbookExport(const QeFlexGrid *fg, bool fixedCells, const Progress &progress);
+    // A text longer than a cell takes is refused before anything is written.
+    QString refuseLongTexts() const;
+    // The whole workbook, written at the file name `partPath` the safe write hands out.
+    QString writeTo(const QString &partPath);
 
-QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells)
+private:
+    // The disk of the working files: what was in use before they were made, and once the rows
+    // are in them, the room they took and the room left for closing.
+    struct WorkDisk {
+        QStorageInfo disk;
+        qint64 inUseBefore = -1;
+        qint64 taken = 0;
+        qint64 left = -1;
+    };
+    QString tooLong(int r, int c, const QString &text, const QString &written) const;
+    QString cellPattern(int r, int c) const;
+    bool boldAt(int r, int c) const;
+    lxw_format *formatFor(const QString &numFormat, bool bold);
+    void setColumns();
+    QString writeRows();
+    QString writeCell(int r, int c);
+    QString closeWorkbook(QString failure);
+    QString checkWritten(const QString &partPath, const WorkDisk &work, int cellsError) const;
+    // A step of the export, `done` of `total` in its stage: 0 the texts judged, 1 the rows
+    // written, 2 the workbook read back. False when told to stop.
+    static constexpr int Stages = 3;
+    bool goOn(int stage, qint64 done, qint64 total) const;
+
+    const QeFlexGrid *fg;
+    const int firstRow;
+    const int firstCol;
+    const Progress &progress;
+    std::vector<ColumnKind> kinds;
+    lxw_workbook *wb = nullptr;
+    lxw_worksheet *ws = nullptr;
+    // One format for each number or date format, plain and bold.
+    std::map<std::pair<QString, bool>, lxw_format *> formats;
+    // What goes into the sheet, to be found there again once the workbook is written.
+    QeSheetCheck::SheetTally written;
+    int systemError = 0;     // what the system said when the workbook closed
+};
+
+WorkbookExport::WorkbookExport(const QeFlexGrid *fg, bool fixedCells, const Progress &progress)
+    : fg(fg), firstRow(fixedCells ? 0 : fg->FixedRows()), firstCol(fixedCells ? 0 : fg->FixedCols()), progress(progress)
 {
-    if (!fg)
-        return QStringLiteral("there is no list");
-    const int firstRow = fixedCells ? 0 : fg->FixedRows();
-    const int firstCol = fixedCells ? 0 : fg->FixedCols();
-    auto cellPattern = [fg](int r, int c) {
-        const QString own = fg->Cell(QeFlexGrid::flexcpCustomFormat, r, c).toString();
-        return own.isEmpty() ? fg->ColFormat(c) : own;
-    };
+    for (int c = 0; c < fg->Cols(); ++c)
+        kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
+}
 
-    // A text longer than a cell takes, as it is or as the workbook writes it, is refused with
-    // the cell named; an empty text when it fits.
-    auto tooLong = [&](int r, int c, const QString &text, const QString &written) {
-        const QLocale english(QLocale::English);
-        const QString cell = columnLetters(c - firstCol) + QString::number(r - firstRow + 1);
-        if (text.size() > MaxCellChars) {
-            return QStringLiteral("the cell %1 holds %2 characters, and a spreadsheet cell holds at most %3")
-                .arg(cell, english.toString(qlonglong(text.size())), english.toString(MaxCellChars));
-        }
-        if (written.size() > MaxCellChars) {
-            return QStringLiteral("the cell %1 holds %2 characters, which a workbook writes as %3, and a spreadsheet "
-                                  "cell holds at most %4")
-                .arg(cell, english.toString(qlonglong(text.size())), english.toString(qlonglong(written.size())),
-                     english.toString(MaxCellChars));
-        }
-        return QString();
-    };
-    // A text longer than a cell takes is refused before anything is written. What a cell shows
-    // can be longer than what it holds (a drop-down list shows its item's text), so the texts
-    // written are measured again below, and a refusal there refuses the whole workbook.
+bool WorkbookExport::goOn(int stage, qint64 done, qint64 total) const
+{
+    // Each stage counts as many steps as the rows.
+    const qint64 span = std::max(1, fg->Rows() - firstRow);
+    return !progress || progress(stage * span + (total > 0 ? done * span / total : 0), Stages * span);
+}
+
+QString WorkbookExport::cellPattern(int r, int c) const
+{
+    const QString own = fg->Cell(QeFlexGrid::flexcpCustomFormat, r, c).toString();
+    return own.isEmpty() ? fg->ColFormat(c) : own;
+}
+
+// A sheet writes its header rows, sums and the grid's bold cells bold.
+bool WorkbookExport::boldAt(int r, int c) const
+{
+    return r < fg->FixedRows() || fg->IsSubtotal(r) || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
+}
+
+// A text longer than a cell takes, as it is or as the workbook writes it, is refused with the
+// cell named; an empty text when it fits.
+QString WorkbookExport::tooLong(int r, int c, const QString &text, const QString &written) const
+{
+    const QLocale english(QLocale::English);
+    const QString cell = columnLetters(c - firstCol) + QString::number(r - firstRow + 1);
+    if (text.size() > MaxCellChars) {
+        return QStringLiteral("the cell %1 holds %2 characters, and a spreadsheet cell holds at most %3")
+            .arg(cell, english.toString(qlonglong(text.size())), english.toString(MaxCellChars));
+    }
+    if (written.size() > MaxCellChars) {
+        return QStringLiteral("the cell %1 holds %2 characters, which a workbook writes as %3, and a spreadsheet "
+                              "cell holds at most %4")
+            .arg(cell, english.toString(qlonglong(text.size())), english.toString(qlonglong(written.size())),
+                 english.toString(MaxCellChars));
+    }
+    return QString();
+}
+
+// What a cell shows can be longer than what it holds (a drop-down list shows its item's text),
+// so the texts written are measured again as they are written, and a refusal there refuses the
+// whole workbook.
+QString WorkbookExport::refuseLongTexts() const
+{
     for (int r = firstRow; r < fg->Rows(); ++r) {
+        if (!goOn(0, r - firstRow, fg->Rows() - firstRow))
+            return StoppedText;
         for (int c = firstCol; c < fg->Cols(); ++c) {
             const QString text = fg->TextMatrix(r, c);
             if (const QString refused = tooLong(r, c, text, WorkbookText(text)); !refused.isEmpty())
                 return refused;
         }
     }
+    return QString();
+}
 
-    // A sheet writes its header rows, sums and the grid's bold cells bold.
-    const auto boldAt = [fg](int r, int c) {
-        return r < fg->FixedRows() || fg->IsSubtotal(r) || fg->Cell(QeFlexGrid::flexcpFontBold, r, c).toBool();
+lxw_format *WorkbookExport::formatFor(const QString &numFormat, bool bold)
+{
+    if (numFormat.isEmpty() && !bold)
+        return nullptr;
+    lxw_format *&f = formats[{numFormat, bold}];
+    if (!f) {
+        f = workbook_add_format(wb);
+        if (bold)
+            format_set_bold(f);
+        if (!numFormat.isEmpty())
+            format_set_num_format(f, numFormat.toUtf8().constData());
+    }
+    return f;
+}
+
+// Column widths (characters) and hidden columns first: each column as wide as what its rows
+// hold, as a reader draws it in the sheet's font, whatever room or font the window gives it on
+// screen, within the widths a sheet's column takes. The rows the sheet holds hidden count too: a
+// reader who shows them again meets their figures whole.
+void WorkbookExport::setColumns()
+{
+    std::vector<int> rows, cols;
+    for (int r = firstRow; r < fg->Rows(); ++r)
+        rows.push_back(r);
+    for (int c = firstCol; c < fg->Cols(); ++c)
+        cols.push_back(c);
+    const std::vector<int> px =
+        QeGridOut::SheetTextWidths(*fg, rows, cols, [this](int r, int c) { return boldAt(r, c); });
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const int c = cols[i];
+        // A sheet's column is so many of its widest digit (7 pixels) wide, and 5 pixels more of
+        // room around the text, which the library adds to the width it is given.
+        const double chars = std::clamp(px[i] / SheetDigitPx, MinColumnChars, MaxColumnChars);
+        lxw_row_col_options colOpt = {};
+        colOpt.hidden = QeGridOut::ColumnGoesOut(*fg, c) ? LXW_FALSE : LXW_TRUE;
+        worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
+    }
+}
+
+// One cell into the sheet (or none, for a cell that holds nothing); what refused it, if anything.
+QString WorkbookExport::writeCell(int r, int c)
+{
+    const SheetCell cell = r < fg->FixedRows()
+        ? textCell(fg->TextMatrix(r, c))
+        : CellOf(kinds[size_t(c)], fg->TextMatrix(r, c), fg->TextDisplay(r, c), cellPattern(r, c));
+    if (cell.kind == SheetCell::Skip)
+        return QString();
+    const lxw_row_t sr = lxw_row_t(r - firstRow);
+    const lxw_col_t sc = lxw_col_t(c - firstCol);
+    lxw_format *fmt = formatFor(cell.format, boldAt(r, c));
+    lxw_error err = LXW_NO_ERROR;
+    switch (cell.kind) {
+    case SheetCell::Skip:
+        break;
+    case SheetCell::Number:
+        err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
+        break;
+    case SheetCell::Date: {
+        const QDate d = cell.date.date();
+        const QTime t = cell.date.time();
+        lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+        err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
+        break;
+    }
+    case SheetCell::Text: {
+        const QString text = WorkbookText(cell.text);
+        if (const QString refused = tooLong(r, c, cell.text, text); !refused.isEmpty())
+            return refused;
+        const QByteArray utf8 = text.toUtf8();
+        err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
+        if (err == LXW_NO_ERROR)
+            written.textUnits += text.size();
+        break;
+    }
+    }
+    if (err != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(err));
+    ++written.cells;
+    return QString();
+}
+
+// Every row, in order. A row is written when it has a cell or looks of its own. A row the grid
+// keeps out of sight (hidden, or folded under a collapsed outline node) is a hidden row of the
+// sheet, its texts counted in the columns' widths. A refused cell refuses the whole workbook:
+// nothing more is written.
+QString WorkbookExport::writeRows()
+{
+    for (int r = firstRow; r < fg->Rows(); ++r) {
+        if (!goOn(1, r - firstRow, fg->Rows() - firstRow))
+            return StoppedText;
+        const bool outOfSight = fg->RowHidden(r) || fg->RowFolded(r);
+        if (outOfSight) {
+            lxw_row_col_options rowOpt = {};
+            rowOpt.hidden = LXW_TRUE;
+            worksheet_set_row_opt(ws, lxw_row_t(r - firstRow), LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
+        }
+        bool rowWritten = outOfSight;
+        for (int c = firstCol; c < fg->Cols(); ++c) {
+            const int cells = written.cells;
+            if (const QString refused = writeCell(r, c); !refused.isEmpty())
+                return refused;
+            rowWritten = rowWritten || written.cells > cells;
+        }
+        if (rowWritten)
+            ++written.rows;
+    }
+    return QString();
+}
+
+// The workbook is put together and written when it is closed. A file the library could not make,
+// write or read is told in the system's words ("No space left on device"), which the library's
+// own text ("Zip generic error ZIP_ERRNO ...") leaves out. An earlier failure stands.
+QString WorkbookExport::closeWorkbook(QString failure)
+{
+    errno = 0;
+    const lxw_error closed = workbook_close(wb);
+    wb = nullptr;
+    systemError = errno;
+    if (closed != LXW_NO_ERROR && failure.isEmpty()) {
+        failure = isFileError(closed) && systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
+                                                          : QString::fromUtf8(lxw_strerror(closed));
+    }
+    return failure;
+}
+
+// A working file cut short closes without an error, and its part may still parse: the workbook
+// is read back, and must hold every row, cell and text written, before it goes into place.
+QString WorkbookExport::checkWritten(const QString &partPath, const WorkDisk &work, int cellsError) const
+{
+    QFile part(partPath);
+    bool stopped = false;
+    const auto readBack = [&](qint64 done, qint64 total) {
+        stopped = !goOn(2, done, total);
+        return !stopped;
     };
+    const QString fault =
+        part.open(QIODevice::ReadOnly) ? QeSheetCheck::CheckWorkbook(part, {written}, readBack) : part.errorString();
+    if (fault.isEmpty())
+        return QString();
+    if (stopped)
+        return StoppedText;
+    // The system's words, where a write told them. Else the working folder's disk is taken to
+    // have filled up where it had too little room left for closing: closing copies the cells'
+    // working file into one of the sheet's part, beside the smaller parts, so it needs twice the
+    // room the cells took and a little more.
+    QString said;
+    for (const int error : {cellsError, systemError}) {
+        if (said.isEmpty() && isWriteError(error))
+            said = QString::fromLocal8Bit(std::strerror(error));
+    }
+    if (said.isEmpty() && work.left >= 0 && work.left < 2 * std::max<qint64>(work.taken, 0) + ClosingRoom)
+        said = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    return QStringLiteral("the workbook could not be written whole: ") + (said.isEmpty() ? fault : said);
+}
 
-    std::vector<ColumnKind> kinds;
-    for (int c = 0; c < fg->Cols(); ++c)
-        kinds.push_back(c < fg->FixedCols() ? ColumnKind{} : ColumnOf(fg, c));
+QString WorkbookExport::writeTo(const QString &partPath)
+{
+    // The library keeps its working files (the cells, then each part as it is packed) in a
+    // temporary folder and does not check its writes there: a folder of this write's own,
+    // removed after (and by a later export, where this one is stopped).
+    const QeSafeWrite::WorkFolder folder;
+    if (!folder.isValid())
+        return QStringLiteral("no working folder could be made in %1: %2").arg(QeSafeWay::TempFolderPath(), folder.errorString());
+    WorkDisk work{QStorageInfo(folder.location())};
+    work.inUseBefore = bytesInUse(work.disk);
+    QByteArray nativeWork = QFile::encodeName(folder.path());
+    const QByteArray nativePart = QFile::encodeName(partPath);
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = nativeWork.data();
+    wb = workbook_new_opt(nativePart.constData(), &options);
+    if (!wb)
+        return QStringLiteral("the workbook could not be made");
+    ws = workbook_add_worksheet(wb, nullptr);
+    errno = 0;
+    setColumns();
+    QString failure = writeRows();
+    const int cellsError = errno;
+    work.disk.refresh();
+    work.taken = bytesInUse(work.disk) - work.inUseBefore;
+    work.left = work.disk.isValid() ? work.disk.bytesAvailable() : -1;
+    failure = closeWorkbook(failure);
+    if (!failure.isEmpty())
+        return failure;
+    return checkWritten(partPath, work, cellsError);
+}
 
-    // libxlsxwriter writes to a file name of its own: the safe write hands it one in a folder of
-    // that write's own beside the target and puts the workbook in the target's place once it is
-    // whole.
-    const auto writeTo = [&](const QString &partPath) -> QString {
-        // The library keeps its working files (the cells, then each part as it is packed) in a
-        // temporary folder and does not check its writes there: a folder of this write's own,
-        // removed after (and by a later export, where this one is stopped).
-        const QeSafeWrite::WorkFolder work;
-        if (!work.isValid())
-            return QStringLiteral("no working folder could be made in %1: %2").arg(QeSafeWay::TempFolderPath(), work.errorString());
-        QStorageInfo workDisk(work.location());
-        const qint64 inUseBefore = bytesInUse(workDisk);
-        QByteArray nativeWork = QFile::encodeName(work.path());
-        const QByteArray nativePart = QFile::encodeName(partPath);
-        lxw_workbook_options options = {};
-        options.constant_memory = LXW_TRUE;
-        options.tmpdir = nativeWork.data();
-        lxw_workbook *wb = workbook_new_opt(nativePart.constData(), &options);
-        if (!wb)
-            return QStringLiteral("the workbook could not be made");
-        QString failure;
-        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-        // What goes into the sheet, to be found there again once the workbook is written.
-        QeSheetCheck::SheetTally written;
-        errno = 0;
-        // One format for each number or date format, plain and bold.
-        std::map<std::pair<QString, bool>, lxw_format *> formats;
-        auto formatFor = [&](const QString &numFormat, bool bold) -> lxw_format * {
-            if (numFormat.isEmpty() && !bold)
-                return nullptr;
-            lxw_format *&f = formats[{numFormat, bold}];
-            if (!f) {
-                f = workbook_add_format(wb);
-                if (bold)
-                    format_set_bold(f);
-                if (!numFormat.isEmpty())
-                    format_set_num_format(f, numFormat.toUtf8().constData());
-            }
-            return f;
-        };
+} // namespace
 
-        // Column widths (characters) and hidden columns first: each column as wide as what its
-        // rows hold, as a reader draws it in the sheet's font, whatever room or font the window
-        // gives it on screen, within the widths a sheet's column takes. The rows the sheet holds
-        // hidden count too: a reader who shows them again meets their figures whole.
-        {
-            std::vector<int> rows, cols;
-            for (int r = firstRow; r < fg->Rows(); ++r)
-                rows.push_back(r);
-            for (int c = firstCol; c < fg->Cols(); ++c)
-                cols.push_back(c);
-            const std::vector<int> px = QeGridOut::SheetTextWidths(*fg, rows, cols, boldAt);
-            for (size_t i = 0; i < cols.size(); ++i) {
-                const int c = cols[i];
-                // A sheet's column is so many of its widest digit (7 pixels) wide, and 5 pixels
-                // more of room around the text, which the library adds to the width it is given.
-                const double chars = std::clamp(px[i] / SheetDigitPx, MinColumnChars, MaxColumnChars);
-                lxw_row_col_options colOpt = {};
-                colOpt.hidden = QeGridOut::ColumnGoesOut(*fg, c) ? LXW_FALSE : LXW_TRUE;
-                worksheet_set_column_opt(ws, lxw_col_t(c - firstCol), lxw_col_t(c - firstCol), chars, nullptr, &colOpt);
-            }
-        }
-        for (int r = firstRow; r < fg->Rows() && failure.isEmpty(); ++r) {
-            const lxw_row_t sr = lxw_row_t(r - firstRow);
-            // A row is written when it has a cell or looks of its own. A row the grid keeps out
-            // of sight (hidden, or folded under a collapsed outline node) is a hidden row of the
-            // sheet, its texts counted in the columns' widths.
-            const bool outOfSight = fg->RowHidden(r) || fg->RowFolded(r);
-            bool rowWritten = outOfSight;
-            if (outOfSight) {
-                lxw_row_col_options rowOpt = {};
-                rowOpt.hidden = LXW_TRUE;
-                worksheet_set_row_opt(ws, sr, LXW_DEF_ROW_HEIGHT, nullptr, &rowOpt);
-            }
-            for (int c = firstCol; c < fg->Cols(); ++c) {
-                const SheetCell cell = r < fg->FixedRows()
-                    ? textCell(fg->TextMatrix(r, c))
-                    : CellOf(kinds[size_t(c)], fg->TextMatrix(r, c), fg->TextDisplay(r, c), cellPattern(r, c));
-                if (cell.kind == SheetCell::Skip)
-                    continue;
-                const lxw_col_t sc = lxw_col_t(c - firstCol);
-                lxw_format *fmt = formatFor(cell.format, boldAt(r, c));
-                lxw_error err = LXW_NO_ERROR;
-                switch (cell.kind) {
-                case SheetCell::Skip:
-                    break;
-                case SheetCell::Number:
-                    err = worksheet_write_number(ws, sr, sc, cell.number, fmt);
-                    break;
-                case SheetCell::Date: {
-                    const QDate d = cell.date.date();
-                    const QTime t = cell.date.time();
-                    lxw_datetime when = {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
-                    err = worksheet_write_datetime(ws, sr, sc, &when, fmt);
-                    break;
-                }
-                case SheetCell::Text: {
-                    const QString text = WorkbookText(cell.text);
-                    failure = tooLong(r, c, cell.text, text);
-                    if (!failure.isEmpty())
-                        break;
-                    const QByteArray utf8 = text.toUtf8();
-                    err = worksheet_write_string(ws, sr, sc, utf8.constData(), fmt);
-                    if (err == LXW_NO_ERROR)
-                        written.textUnits += text.size();
-                    break;
-                }
-                }
-                if (err != LXW_NO_ERROR && failure.isEmpty())
-                    failure = QString::fromUtf8(lxw_strerror(err));
-                // A refused cell refuses the whole workbook: nothing more is written.
-                if (!failure.isEmpty())
-                    break;
-                ++written.cells;
-                rowWritten = true;
-            }
-            if (rowWritten)
-                ++written.rows;
-        }
-        const int cellsError = errno;
-        workDisk.refresh();
-        const qint64 workData = bytesInUse(workDisk) - inUseBefore;
-        const qint64 roomLeft = workDisk.isValid() ? workDisk.bytesAvailable() : -1;
-        // The workbook is put together and written when it is closed. A file the library could
-        // not make, write or read is told in the system's words ("No space left on device"),
-        // which the library's own text ("Zip generic error ZIP_ERRNO ...") leaves out.
-        errno = 0;
-        const lxw_error closed = workbook_close(wb);
-        const int systemError = errno;
-        if (closed != LXW_NO_ERROR && failure.isEmpty()) {
-            failure = isFileError(closed) && systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError))
-                                                              : QString::fromUtf8(lxw_strerror(closed));
-        }
-        if (!failure.isEmpty())
-            return failure;
-
-        // A working file cut short closes without an error, and its part may still parse: the
-        // workbook is read back, and must hold every row, cell and text written, before it goes
-        // into place.
-        QFile part(partPath);
-        const QString fault = part.open(QIODevice::ReadOnly) ? QeSheetCheck::CheckWorkbook(part, {written})
-                                                             : part.errorString();
-        if (fault.isEmpty())
-            return QString();
-        // The system's words, where a write told them. Else the working folder's disk is taken
-        // to have filled up where it had too little room left for closing: closing copies the
-        // cells' working file into one of the sheet's part, beside the smaller parts, so it needs
-        // twice the room the cells took and a little more.
-        QString said;
-        for (const int error : {cellsError, systemError}) {
-            if (said.isEmpty() && isWriteError(error))
-                said = QString::fromLocal8Bit(std::strerror(error));
-        }
-        if (said.isEmpty() && roomLeft >= 0 && roomLeft < 2 * std::max<qint64>(workData, 0) + ClosingRoom)
-            said = QString::fromLocal8Bit(std::strerror(ENOSPC));
-        return QStringLiteral("the workbook could not be written whole: ") + (said.isEmpty() ? fault : said);
-    };
-    return QeSafeWrite::WriteThroughFile(path, writeTo).error;
+QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells, const Progress &progress)
+{
+    if (!fg)
+        return QStringLiteral("there is no list");
+    WorkbookExport out(fg, fixedCells, progress);
+    if (const QString refused = out.refuseLongTexts(); !refused.isEmpty())
+        return refused;
+    return QeSafeWrite::WriteThroughFile(path, [&](const QString &partPath) { return out.writeTo(partPath); }).error;
 }
 
 } // namespace QeSheetCells

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 class QeFlexGrid;
 
 namespace QeSheetCells {
@@ -75,7 +77,10 @@ QString WorkbookText(const QString &text);
 // (QeSafeWrite::WorkFolder, in the temporary folder; one that a stopped export left is removed by
 // the next), and the finished workbook is read back (shell/QeSheetCheck.h): one
 // that does not hold all that was written is refused too. Returns an empty text, or what went
-// wrong in words the user reads.
-QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells);
+// wrong in words the user reads. The export tells `progress` how far it is (`done` of `total`
+// steps: the rows judged, the rows written, the workbook read back) and asks it whether to go on:
+// told to stop, it writes nothing (an earlier file stays as it was) and says so.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+QString WriteWorkbook(const QeFlexGrid *fg, const QString &path, bool fixedCells, const Progress &progress = {});
 
 } // namespace QeSheetCells

@@ -205,8 +205,11 @@ private:
 
 // Reads the part's data through from the file, unpacking it block by block into `xml` (null for
 // a part that is not XML), and checks it against the directory; what is wrong, or an empty text.
-QString readPart(QIODevice &file, const Part &part, const QString &name, qint64 listStart, XmlPart *xml)
+// Every block read or unpacked asks `progress` whether to go on.
+QString readPart(QIODevice &file, const Part &part, const QString &name, qint64 listStart, XmlPart *xml,
+                 const Progress &progress)
 {
+    const QString stopped = QStringLiteral("the check of the part %1 was stopped").arg(name);
     const QString damaged = QStringLiteral("the part %1 is damaged").arg(name);
     QByteArray local;
     if (!readAt(file, part.offset, LocalSize, local) || u32(local.constData()) != LocalSignature)
@@ -243,6 +246,8 @@ QString readPart(QIODevice &file, const Part &part, const QString &name, qint64 
     qint64 left = part.packed;
     if (part.method == 0) {
         while (left > 0) {
+            if (progress && !progress(file.pos(), file.size()))
+                return stopped;
             const qint64 n = file.read(in.data(), std::min(left, Block));
             if (n <= 0)
                 return damaged;
@@ -260,6 +265,9 @@ QString readPart(QIODevice &file, const Part &part, const QString &name, qint64 
         } ender{&zs};
         QByteArray out(Block, Qt::Uninitialized);
         for (bool ended = false; !ended;) {
+            // A block of packed data unpacks to many blocks of XML: each is a step.
+            if (progress && !progress(file.pos(), file.size()))
+                return stopped;
             if (zs.avail_in == 0) {
                 // The packed data stops before its own end.
                 if (left == 0)
@@ -291,7 +299,7 @@ QString readPart(QIODevice &file, const Part &part, const QString &name, qint64 
 
 } // namespace
 
-QString CheckWorkbook(QIODevice &file, const QList<SheetTally> &sheets)
+QString CheckWorkbook(QIODevice &file, const QList<SheetTally> &sheets, const Progress &progress)
 {
     const Directory directory = readDirectory(file);
     if (!directory.fault.isEmpty())
@@ -309,7 +317,8 @@ QString CheckWorkbook(QIODevice &file, const QList<SheetTally> &sheets)
         const QRegularExpressionMatch sheet = sheetName.match(name);
         const bool isXml = lower.endsWith(QLatin1String(".xml")) || lower.endsWith(QLatin1String(".rels"));
         XmlPart xml(sheet.hasMatch());
-        if (const QString fault = readPart(file, part, name, directory.start, isXml ? &xml : nullptr); !fault.isEmpty())
+        if (const QString fault = readPart(file, part, name, directory.start, isXml ? &xml : nullptr, progress);
+            !fault.isEmpty())
             return fault;
         if (sheet.hasMatch())
             found.insert(sheet.captured(1).toInt(), xml.tally);

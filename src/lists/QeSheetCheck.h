@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 
 namespace QeSheetCheck {
@@ -28,7 +30,10 @@ struct SheetTally {
 // size and checksum the directory gives; every XML part (".xml", ".rels") well-formed to its
 // end; and the worksheets "xl/worksheets/sheet<n>.xml", exactly those of `sheets` (the first
 // sheet first), each holding its tally. Returns an empty text when the workbook is whole,
-// otherwise what is wrong with it, naming the part.
-QString CheckWorkbook(QIODevice &file, const QList<SheetTally> &sheets);
+// otherwise what is wrong with it, naming the part. As it reads, it tells `progress` how far into
+// the file it is (bytes read of the file's size) and asks whether to go on: told to stop, it
+// stops reading and says so.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+QString CheckWorkbook(QIODevice &file, const QList<SheetTally> &sheets, const Progress &progress = {});
 
 } // namespace QeSheetCheck

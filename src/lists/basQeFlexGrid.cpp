@@ -7,6 +7,7 @@
 #include "lists/QeSheetCells.h"
 #include "platform/Currency.h"
 #include "platform/MsgBox.h"
+#include "platform/QeWaitNote.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
 
@@ -556,7 +557,17 @@ QString ExportGridToCSV(QeFlexGrid *fg, const QString &fileName, bool fixedCells
     if (path.isEmpty())
         return QString();
 
-    const QString failure = QeSheetCells::WriteWorkbook(fg, path, fixedCells);
+    // A long grid shows how far its export is, with a Cancel: stopped, nothing is written (an
+    // earlier file stays as it was) and, as the user chose it, nothing is said.
+    QString failure;
+    bool stopped = false;
+    {
+        QeWaitNote note(fg, QStringLiteral("Writing the workbook..."), QeWaitNote::LongWorkMs);
+        failure = QeSheetCells::WriteWorkbook(fg, path, fixedCells, note.Progress());
+        stopped = note.Cancelled();
+    }
+    if (stopped)
+        return QString();
     if (!failure.isEmpty()) {
         vb::MsgBox(QStringLiteral("Could not export the list to ") + path + QStringLiteral(": ") + failure,
                    vb::vbExclamation);

@@ -4,6 +4,7 @@
 #include "lists/ThisApp.h"
 #include "platform/MsgBox.h"
 #include "platform/QeSafeWrite.h"
+#include "platform/QeWaitNote.h"
 #include "platform/print/QeVSPrinter.h"
 #include "print/frmMailIt.h"
 
@@ -17,7 +18,13 @@ namespace QePreviewActions {
 void Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
 {
     QString why;
-    if (vp->PrintDoc(parent, copies, docName, &why) == QePrintEngine::prFailed)
+    QePrintEngine::PrintResult printed = QePrintEngine::prPrinted;
+    {
+        // The note times the print from its first step, once the print dialog has closed.
+        QeWaitNote note(parent, QStringLiteral("Printing..."), QeWaitNote::LongWorkMs);
+        printed = vp->PrintDoc(parent, copies, docName, &why, note.Progress());
+    }
+    if (printed == QePrintEngine::prFailed)
         vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
 }
 
@@ -25,12 +32,25 @@ void ExportPDF(QeVSPrinter *vp)
 {
     const QString path = basQeGlobal::ShowSaveDialog(16);
     if (path.isEmpty()) return;
+    WritePDF(
+        vp, [&](QString *why, const QePrintEngine::Progress &progress) { return vp->ExportPDF(path, why, progress); },
+        QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path);
+}
+
+bool WritePDF(QWidget *parent, const std::function<bool(QString *why, const QePrintEngine::Progress &)> &write,
+              const QString &failure)
+{
     QString why;
-    if (!vp->ExportPDF(path, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file could not be written.") + QStringLiteral("\r\n") + path +
-                       QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
+    bool written = false;
+    bool stopped = false;
+    {
+        QeWaitNote note(parent, QStringLiteral("Writing the PDF file..."), QeWaitNote::LongWorkMs);
+        written = write(&why, note.Progress());
+        stopped = note.Cancelled();
     }
+    // Stopped by the user's own Cancel, nothing was written and the window stays as it was.
+    if (!written && !stopped) vb::MsgBox(failure + QStringLiteral("\r\n") + why, vb::vbCritical);
+    return written;
 }
 
 void MailPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, const QString &to, const QString &subject,

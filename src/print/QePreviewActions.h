@@ -1,8 +1,14 @@
 #pragma once
 // What the print windows do with the document in their preview: print it, save it as a PDF
-// file the user names, and send a PDF of it with the mail window.
+// file the user names, and send a PDF of it with the mail window. Printing and writing a PDF
+// show how far they are once they take a while (QeWaitNote), with a Cancel that stops them:
+// nothing is then printed or written, and, as the user's own choice, nothing is said.
+
+#include "platform/print/QePrintEngine.h"
 
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 class QeVSPrinter;
@@ -13,12 +19,18 @@ class WorkFolder;
 namespace QePreviewActions {
 
 // Prints the preview (copies, and the document's name in the print queue); tells the user
-// when it could not be printed. Cancelling the print dialog says nothing.
+// when it could not be printed. Cancelling the print dialog, or the print, says nothing.
 void Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName);
 
 // Asks for a PDF file name and writes the preview there; tells the user when the file could
 // not be written.
 void ExportPDF(QeVSPrinter *vp);
+
+// Writes a PDF with `write` (the preview's ExportPDF to a path or into a working folder, handed
+// the progress of the note) under the note. True when written; false when the user stopped it
+// (nothing said) or it failed (`failure` and the reason shown).
+bool WritePDF(QWidget *parent, const std::function<bool(QString *why, const QePrintEngine::Progress &)> &write,
+              const QString &failure);
 
 // Opens the mail window (modal) with the PDF file `name` of the working folder attached, named
 // by the folder's handle, and removes the file by that handle when the window closes, whether

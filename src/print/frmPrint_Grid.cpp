@@ -9,6 +9,7 @@
 #include "platform/QeControls.h"
 #include "platform/QeSafeWrite.h"
 #include "platform/QeText.h"
+#include "platform/QeWaitNote.h"
 #include "platform/QeWindowActs.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
@@ -227,8 +228,15 @@ void frmPrint_Grid::BuildPreview()
     const QString heading = vb::Trim(txtPrintHeading->toPlainText());
     const int leftMargin = hs_lm->value();
     vp->setOrientation(orientation);
-    // The print dialog lays the same document out again on the paper it chooses.
-    vp->BuildDoc([this, heading, leftMargin](QePrintEngine &e) { buildDocument(e, heading, leftMargin); });
+    {
+        // A long grid shows how far its layout is, with a Cancel; stopped, the preview is left
+        // empty (Refresh lays it out again) and nothing is said, as the user chose it.
+        QWidget *owner = isVisible() ? this : m_grid ? m_grid->window() : nullptr;
+        QeWaitNote note(owner, QStringLiteral("Laying out the pages..."), QeWaitNote::LongWorkMs);
+        // The print dialog lays the same document out again on the paper it chooses.
+        vp->BuildDoc([this, heading, leftMargin](QePrintEngine &e) { buildDocument(e, heading, leftMargin); },
+                     note.Progress());
+    }
     fitPreviewWidth();
 }
 
@@ -265,13 +273,11 @@ void frmPrint_Grid::cmdMailIt_Click()
 {
     // The preview goes out as a PDF from a working folder of the program's own, removed when the
     // mail window closes, whether or not a mail was sent.
-    QString why;
-    const QString path = SaveTempPDF(&why);
-    if (path.isEmpty()) {
-        vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written.") + QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-        return;
-    }
+    const bool written = QePreviewActions::WritePDF(
+        this,
+        [this](QString *why, const QePrintEngine::Progress &progress) { return !SaveTempPDF(why, progress).isEmpty(); },
+        QStringLiteral("The PDF file for the mail could not be written."));
+    if (!written) return;
     const QString company = cCompany ? cCompany->CompanyName() : QString();
     const QString heading = vb::Trim(txtPrintHeading->toPlainText()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString crlf = QStringLiteral("\r\n");
@@ -282,17 +288,15 @@ void frmPrint_Grid::cmdMailIt_Click()
 
 void frmPrint_Grid::cmdClose_Click() { close(); }
 
-QString frmPrint_Grid::SaveTempPDF(QString *why)
+QString frmPrint_Grid::SaveTempPDF(QString *why, const QePrintEngine::Progress &progress)
 {
-    const QString heading = vb::Trim(txtPrintHeading->toPlainText());
-    Q_UNUSED(heading);
     if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
     if (!m_tempDir->isValid()) {
         if (why) *why = QStringLiteral("No private temporary folder could be made for the mail attachment.");
         return QString();
     }
     // Written by the folder's handle, never by its name, which others may change.
-    const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName, why);
+    const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName, why, progress);
     QApplication::processEvents();
     return ok ? m_tempDir->filePath(TempPDFName) : QString();
 }

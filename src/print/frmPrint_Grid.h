@@ -3,6 +3,8 @@
 // heading in the print preview, with the left margin, orientation and heading to change, the
 // preview to rebuild, printing, and saving the preview as a PDF file.
 
+#include "platform/print/QePrintEngine.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -19,7 +21,6 @@ namespace QeSafeWrite {
 class WorkFolder;
 }
 class QeFlexGrid;
-class QePrintEngine;
 class QeVSPrinter;
 
 class frmPrint_Grid : public QDialog {
@@ -56,8 +57,8 @@ public:
     void RenderRecordset(const QString &Qry, double MaxRowHeight = 0);
     // Writes the preview to a temporary PDF file for mailing, in a working folder of the
     // window's own, by the folder's handle; its name by that handle, or an empty text when it
-    // could not be written (and then why, when `why` is given).
-    QString SaveTempPDF(QString *why = nullptr);
+    // could not be written (and then why, when `why` is given). `progress` as ExportPDF takes it.
+    QString SaveTempPDF(QString *why = nullptr, const QePrintEngine::Progress &progress = {});
 
     // What the grid printing routine of the lists calls: makes the window for the grid, shows it
     // modally and unloads it when it closes.

@@ -345,12 +345,13 @@ void frmPrint_InvFormat::cmdMailIt_Click()
     }
     // Written, mailed and removed by the working folder's handle, never by its name, which
     // others may change; a failed write leaves no file.
-    QString why;
-    if (!vp->ExportPDF(*m_mailDir, MailFileName, &why)) {
-        vb::MsgBox(QStringLiteral("The PDF file for the mail could not be written.") + QStringLiteral("\r\n") + why,
-                   vb::vbCritical);
-        return;
-    }
+    const bool written = QePreviewActions::WritePDF(
+        this,
+        [this](QString *why, const QePrintEngine::Progress &progress) {
+            return vp->ExportPDF(*m_mailDir, MailFileName, why, progress);
+        },
+        QStringLiteral("The PDF file for the mail could not be written."));
+    if (!written) return;
     QePreviewActions::MailPDF(*m_mailDir, MailFileName, MailTo, MailSubject, MailBody);
 }
 

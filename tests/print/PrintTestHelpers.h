@@ -1,9 +1,10 @@
 #pragma once
-// Helpers the print tests share: a print dialog answered by printing into a PDF file, reading
-// a PDF back as page texts, moving a window's working folder away as another user could, and
+// Helpers the print tests share: a ledger grid of several pages, a print dialog answered by
+// printing into a PDF file, reading a PDF back as page texts, moving a window's working folder away as another user could, and
 // picking recorded operations of the print engine.
 
 #include "TestSupport.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "platform/print/QePrintEngine.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +33,44 @@
 #include <unistd.h>
 
 namespace printtest {
+
+// A ledger wider than a portrait A4 page, of `rows` rows over several pages: serial, kind,
+// date, voucher number, remarks of several lengths, debit, credit and balance.
+inline std::unique_ptr<QeFlexGrid> makeLedgerGrid(int rows = 150)
+{
+    auto g = std::make_unique<QeFlexGrid>();
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    g->setFont(font);
+    g->setCols(8);
+    g->setRows(rows + 1);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    const QStringList head = {QStringLiteral("SrNo"),    QStringLiteral("VType"), QStringLiteral("VouDate"),
+                              QStringLiteral("VouNo"),   QStringLiteral("Remarks"), QStringLiteral("Debit"),
+                              QStringLiteral("Credit"),  QStringLiteral("RngSum")};
+    for (int c = 0; c < 8; ++c) g->setTextMatrix(0, c, head[c]);
+    for (int c : {5, 6, 7}) {
+        g->setColDataType(c, QeFlexGrid::flexDTCurrency);
+        g->setColAlignment(c, QeFlexGrid::flexAlignRightCenter);
+    }
+    const QStringList remarks = {
+        QStringLiteral("Being amount received against our bills up to 02/03/2026, deposited in ICICI Bank - 0042"),
+        QStringLiteral("Received by NEFT, UTR SBINR520260313441"),
+        QStringLiteral("Cleared"),
+    };
+    for (int r = 1; r <= rows; ++r) {
+        g->setTextMatrix(r, 0, QString::number(r));
+        g->setTextMatrix(r, 1, r % 2 ? QStringLiteral("Receipt") : QStringLiteral("Sales"));
+        g->setTextMatrix(r, 2, QStringLiteral("4/1/2026"));
+        g->setTextMatrix(r, 3, QStringLiteral("RCPT-%1").arg(r, 5, 10, QLatin1Char('0')));
+        g->setTextMatrix(r, 4, remarks[r % remarks.size()]);
+        g->setTextMatrix(r, r % 2 ? 6 : 5, QString::number(1797630.25 + 1234.5 * r, 'f', 2));
+        g->setTextMatrix(r, 7, QString::number(-12345670.5 + 4321.25 * r, 'f', 2));
+    }
+    g->AutoSize(0, 7);
+    return g;
+}
 
 // From now on the print dialog is answered by printing into the PDF file pdfPath; copies (when
 // given) receives the copy count the dialog was opened with.

@@ -119,8 +119,8 @@ void TestPrintPaper::initTestCase()
 void TestPrintPaper::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
 
 // The pages the print dialog lets the person ask for reach every page of the paper chosen in it,
-// though the preview's paper holds fewer of them; a range that starts past the last page on that
-// paper prints nothing and says how many pages there are.
+// though the preview's paper holds fewer of them; a range that ends past the last page on that
+// paper ends at it, and one that starts past it prints nothing and says how many pages there are.
 void TestPrintPaper::printDialogRangeReachesEveryPageOfThePaper()
 {
     QTemporaryDir dir;
@@ -155,6 +155,15 @@ void TestPrintPaper::printDialogRangeReachesEveryPageOfThePaper()
             if (rowCode.match(t).hasMatch())
                 QVERIFY2(texts[k].contains(t), qPrintable(QStringLiteral("page %1 lacks %2").arg(page).arg(t)));
     }
+
+    // A To past the last page on that paper (the box takes any page up to LastPageOffered) ends
+    // at the last page: no page is printed that the document does not have.
+    QVERIFY(QFile::remove(path));
+    ask(pagesThere - 1, pagesThere + 2);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Rows"), &why), QePrintEngine::prPrinted);
+    const QStringList last = pdfPages(path);
+    QCOMPARE(last.size(), 2);
+    QCOMPARE(last.back(), texts.back());
 
     QVERIFY(QFile::remove(path));
     ask(pagesThere + 1, pagesThere + 3);

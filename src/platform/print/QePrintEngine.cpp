@@ -60,13 +60,31 @@ void QePrintEngine::Impl::addLineOp(double x1, double y1, double x2, double y2, 
     op.color = color;
 }
 
-void QePrintEngine::BuildDoc(const DocBuilder &builder)
+bool QePrintEngine::BuildDoc(const DocBuilder &builder, const Progress &progress)
 {
+    const QePrintSetUp before = *d;
     d->builder = nullptr;
     d->building = true;
-    const auto done = qScopeGuard([this] { d->building = false; });
-    builder(*this);
+    d->progress = progress;
+    const auto done = qScopeGuard([this] {
+        d->building = false;
+        d->progress = nullptr;
+    });
+    try {
+        builder(*this);
+    } catch (const Impl::Stopped &) {
+        // Nothing of a document stopped half way stays, nor any set-up it changed.
+        KillDoc();
+        static_cast<QePrintSetUp &>(*d) = before;
+        return false;
+    }
     d->builder = builder;
+    return true;
+}
+
+void QePrintEngine::Impl::tableStep(int stage, qint64 row, qint64 rows) const
+{
+    if (progress && !progress(stage * rows + row, TableStages * rows)) throw Stopped{};
 }
 
 void QePrintEngine::StartDoc()
@@ -76,6 +94,7 @@ void QePrintEngine::StartDoc()
     d->started = static_cast<const QePrintSetUp &>(*d);
     if (d->table) d->table.reset();
     d->pages.clear();
+    d->eventOps.clear();
     d->pictures.clear();
     d->docOpen = true;
     d->docEnded = false;
@@ -93,6 +112,8 @@ void QePrintEngine::NewPage()
     p.width = PageWidth();
     p.height = PageHeight();
     d->pages.push_back(std::move(p));
+    const size_t index = d->pages.size() - 1;
+    d->eventOps.resize(d->pages.size(), 0);
     d->curX = d->ml;
     d->curY = d->mt;
     if (!d->inPageEvent) {
@@ -103,6 +124,7 @@ void QePrintEngine::NewPage()
         d->inPageEvent = false;
         d->curX = d->ml;
         d->curY = d->mt;
+        d->eventOps[index] = d->pages[index].ops.size();
     }
     documentChanged();
 }
@@ -152,6 +174,7 @@ void QePrintEngine::KillDoc()
     d->builder = nullptr;
     d->table.reset();
     d->pages.clear();
+    d->eventOps.clear();
     d->pictures.clear();
     d->docOpen = false;
     d->docEnded = false;

@@ -106,6 +106,11 @@ public:
     // printer (a PDF output file, say, or the pages to print, which the dialog's From and To boxes
     // let go up to `lastPage`), or cancel (false).
     using PrintDialogDriver = std::function<bool(QPrinter &printer, int lastPage)>;
+    // Long work (a document built by BuildDoc, laid out again and printed by PrintDoc, a PDF
+    // written) tells how far it is between its steps, `done` of `total` (the rows of a table
+    // laid out, the pages written), and asks whether to go on: false stops it, and it then
+    // leaves nothing half done (see each).
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
 
     QePrintEngine();
     QePrintEngine(const QePrintEngine &) = delete;
@@ -116,7 +121,9 @@ public:
     // Builds the document with `builder` here and keeps it: the document can then be laid out
     // again for other paper (PrintDoc does so for the print dialog's paper and orientation),
     // from the set-up it started with. A document started any other way has no builder.
-    void BuildDoc(const DocBuilder &builder);
+    // Stopped by `progress`, it is false: the engine then holds no document, and its set-up is
+    // as it was before.
+    bool BuildDoc(const DocBuilder &builder, const Progress &progress = {});
     // Discards the previous document and starts page 1 (its page event is raised).
     void StartDoc();
     // Ends an open table, writes header and footer, resolves page numbers.
@@ -289,7 +296,20 @@ public:
     // of another is cut. Where even the texts read as one cannot fit, the whole body prints at
     // one smaller size, the largest that holds them, not below 7 points. Every cell keeps its
     // padding. Each row is as high as its texts at the printed widths.
+    // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
+    // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
+    // and borders, where on the page the table starts) takes the pages it was laid out on then:
+    // nothing is measured or laid out again. The last two layouts of a grid are kept while the
+    // grid lives.
     void RenderControl(const QeFlexGrid *grid);
+    // What laying tables out has cost since the program started: tables measured (their
+    // columns' widths worked out and every cell broken into lines), and grids whose pages came
+    // from a layout kept (RenderControl).
+    struct LayoutCost {
+        qint64 tablesMeasured = 0;
+        qint64 gridsReused = 0;
+    };
+    static LayoutCost LayoutWork();
     // The widths columns print at on a page `room` wide: as they are when together they fit;
     // otherwise every column is as wide as one level within its floor (floors[i], 0 where not
     // given) and its width, the level chosen so that they fill the room: a column narrower than
@@ -318,10 +338,12 @@ public:
     void RenderPage(QPainter &painter, int page) const;
     // Writes the document as a PDF file. False with a reason when the file cannot be written
     // (nothing is left behind then); an existing file is replaced only on success.
-    bool ExportPDF(const QString &path, QString *error = nullptr) const;
+    // Stopped by `progress`, it writes nothing (an earlier file stays as it was) and is false.
+    bool ExportPDF(const QString &path, QString *error = nullptr, const Progress &progress = {}) const;
     // Writes the document as the PDF file `name` in a working folder of the program's own, by
     // the folder's handle (QeSafeWrite::WorkFolder::write). False with a reason as above.
-    bool ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error = nullptr) const;
+    bool ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error = nullptr,
+                   const Progress &progress = {}) const;
     // Shows the printer dialog and prints the document; the dialog's Cancel prints nothing. Every
     // page goes on the paper, in the orientation, the dialog chose: a document built through
     // BuildDoc is laid out again for it where its pages are not on that paper (so every row and
@@ -333,8 +355,10 @@ public:
     // the dialog says (copies a printer makes itself, it collates itself). A file the dialog
     // names (Print to File) is written here as a PDF through QeSafeWrite, never by the printer by
     // its name: a refused link or any other failure is prFailed with the reason.
+    // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (a
+    // printer's job is aborted, a file stays as it was) and it is prCancelled.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
-                         QString *error = nullptr) const;
+                         QString *error = nullptr, const Progress &progress = {}) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);
     // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
     static constexpr int LastPageOffered = 99999;
@@ -349,10 +373,10 @@ protected:
 
 private:
     // Writes the document as a PDF titled `title` into `file`: an empty text, or what went wrong.
-    QString writePDF(QIODevice &file, const QString &title) const;
+    QString writePDF(QIODevice &file, const QString &title, const Progress &progress) const;
     // The document built again by its builder on paper of this size (twips, as oriented), from
-    // the set-up it started with.
-    std::unique_ptr<QePrintEngine> laidOutFor(const QSizeF &paper) const;
+    // the set-up it started with; none when the progress stopped it.
+    std::unique_ptr<QePrintEngine> laidOutFor(const QSizeF &paper, const Progress &progress) const;
 
     struct Impl;
     std::unique_ptr<Impl> d;

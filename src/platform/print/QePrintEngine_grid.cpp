@@ -9,6 +9,8 @@
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeGridOut.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -104,15 +106,12 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     const std::vector<int> rows = shownRows(*grid, &fixedShown);
     if (cols.empty() || rows.empty()) return;
 
-    // The columns are as wide on paper as what the printed rows hold, whatever room the window
-    // gives them on screen. A grid wider than the page shares the printable width out among its
-    // columns (Impl::shareWidth): first its texts read as one (figures, dates, voucher numbers,
-    // codes) whole, then the words of the columns that wrap; where even the first cannot fit, its
-    // body prints at one smaller size.
-    const std::vector<int> widths = QeGridOut::ColumnWidths(*grid, rows, cols);
-
     const int savedBorder = d->tableBorder;
     const quint32 savedColor = d->tableBorderColor;
+    const auto restore = qScopeGuard([&] {
+        d->tableBorder = savedBorder;
+        d->tableBorderColor = savedColor;
+    });
     StartTable();
     setTableCols(int(cols.size()));
     setTableRows(int(rows.size()));
@@ -131,7 +130,6 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
         d->tableBorder = tbNone;
     }
     for (size_t i = 0; i < cols.size(); ++i) {
-        setColWidth(int(i) + 1, widths[i]);
         // A column's texts are read as one each where the grid knows them as figures, dates or
         // texts its maker said are (voucher numbers, types); its words wrap where it gives room.
         const int c = cols[i];
@@ -147,6 +145,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     const QRgb white = QColor(Qt::white).rgba();
     int bodyIndex = 0;
     for (size_t j = 0; j < rows.size(); ++j) {
+        d->tableStep(0, qint64(j), qint64(rows.size()));
         const int r = rows[j];
         const int tr = int(j) + 1;
         const bool fixedRow = int(j) < fixedShown;
@@ -173,7 +172,16 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
             else if (lk.checked == QeFlexGrid::flexUnchecked) setCellChecked(tr, tc, 2);
         }
     }
-    EndTable();
-    d->tableBorder = savedBorder;
-    d->tableBorderColor = savedColor;
+
+    // The same grid laid out before at this place of this page set-up takes the pages it took then.
+    const std::string key = d->gridTableKey(*d->table, *grid, cols);
+    if (d->takeKeptLayout(this, grid, key)) return;
+    // The columns are as wide on paper as what the printed rows hold, whatever room the window
+    // gives them on screen. A grid wider than the page shares the printable width out among its
+    // columns (Impl::shareWidth): first its texts read as one (figures, dates, voucher numbers,
+    // codes) whole, then the words of the columns that wrap; where even the first cannot fit, its
+    // body prints at one smaller size.
+    const std::vector<int> widths = QeGridOut::ColumnWidths(*grid, rows, cols);
+    for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, widths[i]);
+    d->layOutAndKeep(this, grid, key);
 }

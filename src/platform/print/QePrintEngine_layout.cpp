@@ -481,6 +481,7 @@ void QePrintEngine::Impl::TablePages::placeBlocks()
 {
     bool bodyOnPage = false;
     for (const auto &b : blocks) {
+        d.tableStep(3, b.first, rows);
         const bool headerBlock = b.first <= headerRows;
         const double height = blockHeight(b);
         if (!headerBlock && y + height > d.pageBottom() + Eps) {

@@ -21,6 +21,9 @@ namespace {
 
 QePrintEngine::PrintDialogDriver g_printDriver;
 
+// What a write stopped by its progress says: nothing is written then.
+const QString StoppedText = QStringLiteral("The writing was stopped: nothing was written.");
+
 // The paper of a page in portrait terms plus its orientation.
 QPageLayout layoutFor(double widthTwips, double heightTwips)
 {
@@ -73,8 +76,10 @@ std::vector<int> printOrder(int from, int to, int copies, bool collate, bool las
 
 void QePrintEngine::SetPrintDialogDriver(PrintDialogDriver driver) { g_printDriver = std::move(driver); }
 
-QString QePrintEngine::writePDF(QIODevice &file, const QString &title) const
+QString QePrintEngine::writePDF(QIODevice &file, const QString &title, const Progress &progress) const
 {
+    // A preview whose layout was stopped holds no page: no empty file stands for it.
+    if (d->pages.empty()) return QStringLiteral("There is no document to write.");
     QPdfWriter writer(&file);
     writer.setResolution(1440);
     writer.setCreator(QStringLiteral("Ornivex"));
@@ -85,6 +90,10 @@ QString QePrintEngine::writePDF(QIODevice &file, const QString &title) const
     QPainter painter;
     if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
     for (size_t i = 0; i < d->pages.size(); ++i) {
+        if (progress && !progress(qint64(i), qint64(d->pages.size()))) {
+            painter.end();
+            return StoppedText;
+        }
         if (i > 0) {
             writer.setPageLayout(layoutFor(d->pages[i].width, d->pages[i].height));
             if (!writer.newPage()) {
@@ -98,7 +107,7 @@ QString QePrintEngine::writePDF(QIODevice &file, const QString &title) const
     return QString();
 }
 
-bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
+bool QePrintEngine::ExportPDF(const QString &path, QString *error, const Progress &progress) const
 {
     auto fail = [&](const QString &why) {
         if (error) *error = why;
@@ -108,21 +117,22 @@ bool QePrintEngine::ExportPDF(const QString &path, QString *error) const
     if (QFileInfo(path).isDir()) return fail(QStringLiteral("A folder of that name exists."));
     // The PDF is written whole or not at all, the old file kept until it is.
     const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(
-        path, [&](QIODevice &file) { return writePDF(file, QFileInfo(path).completeBaseName()); });
+        path, [&](QIODevice &file) { return writePDF(file, QFileInfo(path).completeBaseName(), progress); });
     if (!written.ok()) return fail(written.error);
     return true;
 }
 
-bool QePrintEngine::ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error) const
+bool QePrintEngine::ExportPDF(const QeSafeWrite::WorkFolder &folder, const QString &name, QString *error,
+                              const Progress &progress) const
 {
-    const QeSafeWrite::Outcome written =
-        folder.write(name, [&](QIODevice &file) { return writePDF(file, QFileInfo(name).completeBaseName()); });
+    const QeSafeWrite::Outcome written = folder.write(
+        name, [&](QIODevice &file) { return writePDF(file, QFileInfo(name).completeBaseName(), progress); });
     if (!written.ok() && error) *error = written.error;
     return written.ok();
 }
 
 QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, const QString &docName,
-                                                   QString *error) const
+                                                   QString *error, const Progress &progress) const
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
@@ -160,7 +170,10 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     const bool onPaper = std::all_of(d->pages.begin(), d->pages.end(),
                                      [&](const Page &p) { return sameSize(p.width, p.height, paper); });
     std::unique_ptr<QePrintEngine> again;
-    if (!onPaper && d->builder) again = laidOutFor(paper);
+    if (!onPaper && d->builder) {
+        again = laidOutFor(paper, progress);
+        if (!again) return prCancelled;
+    }
     const QePrintEngine &doc = again ? *again : *this;
     if (doc.PageCount() == 0) return fail(QStringLiteral("There is nothing to print."));
     int from = printer.fromPage();
@@ -176,10 +189,13 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
 
     // Paints the pages in the order `order` gives on the device, whose pages are the chosen
     // paper; a page larger than the paper is printed smaller to fit it.
+    // Stopped by the progress between two pages, it says StoppedText.
     const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, double scale,
                                 const std::vector<int> &order) -> QString {
         bool first = true;
-        for (const int p : order) {
+        for (size_t k = 0; k < order.size(); ++k) {
+            const int p = order[k];
+            if (progress && !progress(qint64(k), qint64(order.size()))) return StoppedText;
             if (!first && !device.newPage()) return QStringLiteral("The printer refused a new page.");
             first = false;
             const Page &page = doc.Pages()[size_t(p - 1)];
@@ -217,6 +233,7 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
             painter.end();
             return refused;
         });
+        if (written.error == StoppedText) return prCancelled;
         if (!written.ok()) return fail(written.reason(outputFile));
         return prPrinted;
     }
@@ -227,6 +244,12 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     QPainter painter;
     if (!painter.begin(&printer)) return fail(QStringLiteral("The printer could not be started."));
     const QString refused = paintPages(printer, painter, printer.resolution() / 1440.0, order);
+    if (refused == StoppedText) {
+        // The job goes nowhere: no part of it is printed.
+        printer.abort();
+        painter.end();
+        return prCancelled;
+    }
     if (!refused.isEmpty()) {
         painter.end();
         return fail(refused);
@@ -236,7 +259,7 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     return prPrinted;
 }
 
-std::unique_ptr<QePrintEngine> QePrintEngine::laidOutFor(const QSizeF &paper) const
+std::unique_ptr<QePrintEngine> QePrintEngine::laidOutFor(const QSizeF &paper, const Progress &progress) const
 {
     auto again = std::make_unique<QePrintEngine>();
     static_cast<QePrintSetUp &>(*again->d) = d->started;
@@ -244,7 +267,7 @@ std::unique_ptr<QePrintEngine> QePrintEngine::laidOutFor(const QSizeF &paper) co
     again->d->nextHandlerId = d->nextHandlerId;
     again->setPaperSize(std::round(paper.width()), std::round(paper.height()));
     again->setOrientation(paper.width() > paper.height() ? orLandscape : orPortrait);
-    again->BuildDoc(d->builder);
+    if (!again->BuildDoc(d->builder, progress)) return nullptr;
     if (again->IsDocOpen()) again->EndDoc();
     return again;
 }

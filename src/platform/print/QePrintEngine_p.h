@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -311,4 +312,30 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // (QePrintEngine_layout.cpp), step by step in a TablePages of its own.
     struct TablePages;
     void layoutTable(QePrintEngine *q, const Table &t);
+
+    // ---- long work: how far it is, and being stopped ----------------------------------------
+    // What a step throws when the progress asks to stop: BuildDoc catches it.
+    struct Stopped {};
+    // The progress of the document being built by BuildDoc; empty at any other time.
+    Progress progress;
+    // A table's layout tells how far it is in TableStages stages of its rows: a grid's rows read
+    // (0), its cells found (1), broken into lines (2), and placed on the pages (3). One step:
+    // row `row` of `rows` at `stage`; it throws Stopped when the progress says to stop.
+    static constexpr int TableStages = 4;
+    void tableStep(int stage, qint64 row, qint64 rows) const;
+    // What laying tables out has cost since the program started (LayoutWork).
+    inline static LayoutCost work{};
+    // Per page, how many of its operations its page event drew: they come before the rest.
+    std::vector<size_t> eventOps;
+
+    // ---- grid layouts kept (QePrintEngine_kept.cpp) -------------------------------------------
+    // What a grid's table (built, its columns' widths not yet set) is laid out from, as bytes:
+    // the page set-up and where the table starts, the table's rows, columns and cells, and what
+    // of the grid decides its columns' widths (its font, its columns' figure widths).
+    std::string gridTableKey(const Table &t, const QeFlexGrid &grid, const std::vector<int> &cols) const;
+    // Puts the pages a layout of the grid kept for `key` took in place of laying the table out
+    // (the table being built is dropped); false when none was kept for it.
+    bool takeKeptLayout(QePrintEngine *q, const QeFlexGrid *grid, const std::string &key);
+    // Lays the table being built out (EndTable) and keeps what it took for `key`.
+    void layOutAndKeep(QePrintEngine *q, const QeFlexGrid *grid, const std::string &key);
 };

@@ -588,6 +588,7 @@ void QePrintEngine::Impl::findAnchors(const Table &t, Measured &m, std::vector<Q
     PrintFont lastFont = font;
     int lastIndex = baseFont;
     for (int r = 1; r <= rows; ++r) {
+        tableStep(1, r, rows);
         m.firstAnchor[size_t(r)] = int(anchors.size());
         for (int c = 1; c <= cols; ++c) {
             if (isCovered(r, c)) continue;
@@ -635,6 +636,7 @@ void QePrintEngine::Impl::breakCells(const Table &t, Measured &m, const std::vec
     const std::vector<double> &x = m.x;
     for (size_t i = 0; i < m.anchors.size(); ++i) {
         Anchor &a = m.anchors[i];
+        if (i == 0 || a.r != m.anchors[i - 1].r) tableStep(2, a.r, t.rows);
         const QString &text = texts[i];
         const double cellW = x[size_t(a.c + a.cs)] - x[size_t(a.c)];
         if (!text.isEmpty()) {
@@ -701,6 +703,7 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
 {
     Measured m;
     if (t.rows <= 0 || t.cols <= 0) return m;
+    ++work.tablesMeasured;
     // Column edges: the widths set, scaled to the printable width where they are wider
     // together, a column too narrow for its figures at a readable size taking the room from the
     // others; a grid's shared out by what its texts need whole.
@@ -709,6 +712,7 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     findAnchors(t, m, texts);
     if (t.grid) shareWidth(t, m.anchors, texts, std::max(0.0, q->PageWidth() - ml - mr), w);
     else keepFiguresReadable(t, m.anchors, texts, w);
+    tableStep(1, t.rows, t.rows);
     m.x.assign(size_t(t.cols) + 2, ml);
     for (int c = 1; c <= t.cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)];
     breakCells(t, m, texts);

@@ -1,0 +1,298 @@
+// Long prints and exports show how far they are once they take a while, and the note's Cancel
+// stops them at any step: the preview's layout (the preview is then left empty, and nothing
+// stands for it), a PDF written by Export As PDF, a print laid out again for the dialog's paper
+// and painted into its file, the mail's PDF, and a grid's workbook. Stopped, nothing is written
+// (a file already there stays as it was), nothing is said, and the window goes on working.
+// The notes' clock moves a second at every step, so that they come up whatever the machine's
+// speed.
+#include "print/frmPrint_Grid.h"
+#include "print/frmMailIt.h"
+
+#include "core/QeCDlg.h"
+#include "core/QeGlobals.h"
+#include "lists/ThisApp.h"
+#include "lists/basQeFlexGrid.h"
+#include "platform/QeWaitNote.h"
+#include "platform/grid/QeFlexGrid.h"
+#include "platform/print/QeVSPrinter.h"
+#include "records/masters/Companies_class.h"
+
+#include "PrintTestHelpers.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace printtest;
+
+class TestPrintProgress : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void stoppedPreviewLeavesNoDocument_data();
+    void stoppedPreviewLeavesNoDocument();
+    void stoppedWriteWritesNothing_data();
+    void stoppedWriteWritesNothing();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+namespace {
+
+// Stands in for the clock the wait notes read: a second at every step, so that a note comes up
+// at its second step. At step `stopAt` it presses the note's Cancel, as the user would, and
+// keeps what the note's bar showed then.
+class StepClock {
+public:
+    explicit StepClock(qint64 stopAt = -1) : m_stopAt(stopAt)
+    {
+        QeWaitNote::SetClock([this] { return tick(); });
+    }
+    ~StepClock() { QeWaitNote::SetClock({}); }
+    qint64 steps = 0;
+    bool pressed = false;
+    int bar = -1;
+
+private:
+    qint64 tick()
+    {
+        ++steps;
+        if (steps == m_stopAt) {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != QLatin1String(QeWaitNote::kObjectName) || !w->isVisible()) continue;
+                if (auto *b = w->findChild<QProgressBar *>()) bar = b->value() * 100 / std::max(1, b->maximum());
+                if (auto *cancel = w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName))) {
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                    pressed = true;
+                }
+            }
+        }
+        return steps * 1000;
+    }
+    qint64 m_stopAt;
+};
+
+// Where in the work the Cancel is pressed: at a share of its steps (percent), or (below 0) so
+// many steps before its last (a print's pages painted after its layout).
+const std::vector<std::pair<const char *, int>> &stops()
+{
+    static const std::vector<std::pair<const char *, int>> all = {{"at 10 %", 10}, {"at 50 %", 50}, {"3 steps before the end", -3}};
+    return all;
+}
+
+// The step a stop stands for in work of `total` steps; the note comes up at the second.
+qint64 stepOf(int stop, qint64 total) { return std::max<qint64>(3, stop < 0 ? total + stop : total * stop / 100); }
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A print window showing a ledger grid of its own (a grid printed before would take its kept
+// layout, and the steps would be others).
+struct Printing {
+    explicit Printing(int rows = 150) : grid(makeLedgerGrid(rows)), window(std::make_unique<frmPrint_Grid>())
+    {
+        window->Connect_Print_Grid(1, grid.get(), QStringLiteral("Shah Pharma"), 0, 0, 0);
+    }
+    std::unique_ptr<QeFlexGrid> grid;
+    std::unique_ptr<frmPrint_Grid> window;
+};
+
+// The roads that write a file, each acting on a print window (or its grid) and writing `path`.
+struct Road {
+    const char *name;
+    std::function<void(Printing &, const QString &path)> act;
+};
+
+const std::vector<Road> &roads()
+{
+    static const std::vector<Road> all = {
+        {"Export As PDF",
+         [](Printing &p, const QString &path) {
+             QeCDlg::SetFileDialogDriver([path](QFileDialog &d) {
+                 d.setDirectory(QFileInfo(path).absolutePath());
+                 d.selectFile(path);
+                 return true;
+             });
+             p.window->cmdExportAsPDF->click();
+             QeCDlg::SetFileDialogDriver({});
+         }},
+        {"Print on the preview's paper",
+         [](Printing &p, const QString &path) {
+             printOnPaper(path, QPageSize::A4);
+             p.window->cmdPrint->click();
+         }},
+        {"Print laid out again for A5",
+         [](Printing &p, const QString &path) {
+             printOnPaper(path, QPageSize::A5);
+             p.window->cmdPrint->click();
+         }},
+        {"Mail It",
+         [](Printing &p, const QString &path) {
+             // The mail window, when it comes, gives the PDF it was handed to the file at `path`.
+             ThisApp::PushModalDriver([path](QDialog *d) {
+                 if (auto *mail = qobject_cast<frmMailIt *>(d)) {
+                     const QByteArray pdf = bytesOf(mail->AttachmentFile());
+                     QFile out(path);
+                     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(pdf);
+                 }
+                 d->close();
+             });
+             p.window->cmdMailIt->click();
+             ThisApp::ClearModalDrivers();
+         }},
+        {"workbook",
+         [](Printing &p, const QString &path) {
+             // The export takes a file's name (a path's slashes become dashes), in the current folder.
+             const QString here = QDir::currentPath();
+             QDir::setCurrent(QFileInfo(path).absolutePath());
+             basQeFlexGrid::ExportGridToCSV(p.grid.get(), QFileInfo(path).fileName(), true);
+             QDir::setCurrent(here);
+         }},
+    };
+    return all;
+}
+
+} // namespace
+
+void TestPrintProgress::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    cCompany->setCompanyName(QStringLiteral("Shree Ganesh Traders"));
+}
+
+void TestPrintProgress::cleanup()
+{
+    QeWaitNote::SetClock({});
+    QePrintEngine::SetPrintDialogDriver({});
+    QeCDlg::SetFileDialogDriver({});
+    ThisApp::ClearModalDrivers();
+}
+
+// The preview's layout stopped leaves the preview without pages, and nothing else can take it
+// for a document: Export As PDF refuses, saying so. Refresh lays it out whole again.
+void TestPrintProgress::stoppedPreviewLeavesNoDocument_data()
+{
+    QTest::addColumn<int>("stop");
+    for (const auto &[name, stop] : stops()) QTest::newRow(name) << stop;
+}
+
+void TestPrintProgress::stoppedPreviewLeavesNoDocument()
+{
+    QFETCH(int, stop);
+    qint64 total = 0;
+    QStringList whole;
+    {
+        Printing p;
+        // A margin of its own, so that the preview is laid out anew rather than taken as kept.
+        p.window->hs_lm->setValue(300);
+        const StepClock clock;
+        p.window->cmdRefresh->click();
+        total = clock.steps;
+        whole = p.window->vp->PageTexts(p.window->vp->PageCount());
+    }
+    QVERIFY(total > 100);
+
+    Printing p;
+    const double margin = p.window->vp->MarginLeft();
+    p.window->hs_lm->setValue(300);
+    ScriptedBoxes boxes;
+    {
+        const qint64 at = stepOf(stop, total);
+        StepClock clock(at);
+        p.window->cmdRefresh->click();
+        QVERIFY(clock.pressed);
+        // The bar shows how far the layout is.
+        QVERIFY2(std::abs(clock.bar - int(at * 100 / total)) <= 10, qPrintable(QString::number(clock.bar)));
+    }
+    QCOMPARE(p.window->vp->PageCount(), 0);
+    QCOMPARE(p.window->vp->MarginLeft(), margin);
+    QVERIFY(boxes.calls.isEmpty());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    roads().front().act(p, path);
+    QCOMPARE(boxes.calls.size(), 1);
+    QVERIFY(boxes.calls.front().prompt.contains(QStringLiteral("There is no document to write.")));
+    QVERIFY(!QFile::exists(path));
+
+    p.window->cmdRefresh->click();
+    QCOMPARE(p.window->vp->PageTexts(p.window->vp->PageCount()), whole);
+}
+
+// Each road stopped at a step of its work writes nothing and says nothing: the file there
+// before stays as it was, and no part of the new one is left. The same road then writes it whole.
+void TestPrintProgress::stoppedWriteWritesNothing_data()
+{
+    QTest::addColumn<int>("road");
+    QTest::addColumn<int>("stop");
+    for (size_t r = 0; r < roads().size(); ++r)
+        for (const auto &[name, stop] : stops())
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(roads()[r].name), QLatin1String(name))))
+                << int(r) << stop;
+}
+
+void TestPrintProgress::stoppedWriteWritesNothing()
+{
+    QFETCH(int, road);
+    QFETCH(int, stop);
+    const Road &r = roads()[size_t(road)];
+    QTemporaryDir dir;
+    const QString path = dir.filePath(road == 4 ? QStringLiteral("ledger.xlsx") : QStringLiteral("ledger.pdf"));
+    const QByteArray before = "an earlier file of the user's";
+    auto putBefore = [&] {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(before), before.size());
+    };
+
+    putBefore();
+    qint64 total = 0;
+    QByteArray whole;
+    // Rows enough for some twenty pages.
+    const int rows = 600;
+    {
+        Printing p(rows);
+        ScriptedBoxes boxes;
+        const StepClock clock;
+        r.act(p, path);
+        QCOMPARE(boxes.prompts(), QStringList());
+        total = clock.steps;
+        whole = bytesOf(path);
+    }
+    QVERIFY(total > 10);
+    QVERIFY(whole.size() > 1000);
+
+    putBefore();
+    Printing p(rows);
+    ScriptedBoxes boxes;
+    {
+        StepClock clock(stepOf(stop, total));
+        r.act(p, path);
+        QVERIFY(clock.pressed);
+    }
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QFileInfo(path).fileName()});
+
+    r.act(p, path);
+    QVERIFY(bytesOf(path).size() > 1000);
+    QVERIFY(boxes.calls.isEmpty());
+}
+
+ORNIVEX_TEST_MAIN(TestPrintProgress)
+#include "tst_printprogress.moc"
