@@ -108,6 +108,8 @@ const std::vector<Change> &changes()
         {"cell colour", [](QeFlexGrid &g, Asked &) { g.setCell(QeFlexGrid::flexcpForeColor, 40, 3, 255); }, false},
         {"row hidden", [](QeFlexGrid &g, Asked &) { g.setRowHidden(12, true); }, false},
         {"column hidden", [](QeFlexGrid &g, Asked &) { g.setColHidden(1, true); }, false},
+        {"column read as one", [](QeFlexGrid &g, Asked &) { g.setColReadAsOne(4, true); }, false},
+        {"column gives room", [](QeFlexGrid &g, Asked &) { g.setColGivesRoom(4, true); }, false},
         {"grid font", [](QeFlexGrid &g, Asked &) {
              QFont font = g.font();
              font.setPointSizeF(9);
