@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -335,6 +336,49 @@ void GuardDialogSettings()
     }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        usersAlone ? folder : QLatin1Char('/') + unreachableName());
+}
+
+namespace {
+
+// Where the walk to a temporary folder landed, link-free, where its way is the user's and root's
+// alone; else empty, and `why` says what is wrong with it.
+QByteArray keptTempFolder(const QString &path, QString &why)
+{
+    QeSafeWay::WalkOptions options;
+    options.ends = QeSafeWay::Ends::InFolder;
+    const Landing way = QeSafeWay::Walk(path, options);
+    if (!way.error.isEmpty()) {
+        why = QStringLiteral("cannot be reached (%1)").arg(way.error);
+        return QByteArray();
+    }
+    if (!way.openWay.isEmpty()) {
+        why = QStringLiteral("is on a way others may change (at %1)").arg(QFile::decodeName(way.openWay));
+        return QByteArray();
+    }
+    return way.folderPath;
+}
+
+} // namespace
+
+void GuardTempFolder()
+{
+    const QString given = QeSafeWay::TempFolderPath();
+    QString why;
+    QByteArray folder = keptTempFolder(given, why);
+    if (!folder.isEmpty()) {
+        if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+        return;
+    }
+    for (const QString &other : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")}) {
+        QString otherWhy;
+        if (other.isEmpty() || !QDir::isAbsolutePath(other) || other == given) { continue; }
+        folder = keptTempFolder(other, otherWhy);
+        if (!folder.isEmpty()) { break; }
+    }
+    const QString instead = folder.isEmpty() ? QStringLiteral("no temporary files are made")
+                                             : QStringLiteral("temporary files go to %1 instead").arg(QFile::decodeName(folder));
+    qputenv("TMPDIR", folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
+    tellOnce(QStringLiteral("The temporary folder %1 %2; %3.").arg(given, why, instead));
 }
 
 } // namespace vb

@@ -44,6 +44,8 @@ bool PrepareEnvironment(const QString &exePath)
                    + RequiredFolder().chopped(1) + QStringLiteral("] Folder"));
         return false;
     }
+    // The libraries' temporary files go where TMPDIR leads once its way is judged.
+    vb::GuardTempFolder();
     // The working folders (PDFs for the mail window) that a killed run left go first.
     QeSafeWrite::RemoveStoppedWorkFolders();
     // Before any dialog of the toolkit's own can read or keep its state.

@@ -17,11 +17,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRect>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -134,6 +136,8 @@ private slots:
     void textsBothWays();
     void savedWhereTheFolderHasADefaultList();
     void folderTheUserMayNotEnter();
+    void temporaryFolderJudgedForLibraries_data();
+    void temporaryFolderJudgedForLibraries();
 };
 
 void TestSettings::fileJudgedBeforeItIsOpened_data()
@@ -528,6 +532,59 @@ void TestSettings::folderTheUserMayNotEnter()
     QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 cannot be reached (%2); settings are "
                                                              "not read from it, and changes to them are not kept.")
                                                   .arg(file, QString::fromLocal8Bit(std::strerror(EACCES)))});
+}
+
+void TestSettings::temporaryFolderJudgedForLibraries_data()
+{
+    // Under a folder of the user's: "mine" (0700), "open" (0777, anyone may rename its entries)
+    // holding "mine" again, "runtime" (0700); "link" leads to "mine".
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR
+    QTest::addColumn<QString>("ledTo");     // where TMPDIR leads after
+    QTest::addColumn<QString>("told");      // what is said ("" for nothing)
+    QTest::newRow("a folder of the user's") << "mine" << "runtime" << "mine" << "";
+    QTest::newRow("a link to it, resolved by the walk") << "link" << "runtime" << "mine" << "";
+    QTest::newRow("a way others may change") << "open/mine" << "runtime" << "runtime"
+                                             << "The temporary folder %1/open/mine is on a way others may change (at %1/open); "
+                                                "temporary files go to %1/runtime instead.";
+    QTest::newRow("the runtime folder on such a way too") << "open/mine" << "open/mine" << "/tmp"
+                                                          << "The temporary folder %1/open/mine is on a way others may change "
+                                                             "(at %1/open); temporary files go to /tmp instead.";
+    QTest::newRow("missing") << "gone" << "runtime" << "runtime"
+                             << "The temporary folder %1/gone cannot be reached (%2); temporary files go to %1/runtime instead.";
+}
+
+void TestSettings::temporaryFolderJudgedForLibraries()
+{
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, runtime);
+    QFETCH(QString, ledTo);
+    QFETCH(QString, told);
+    QTemporaryDir made;
+    const QString base = QFileInfo(made.path()).canonicalFilePath();
+    QDir dir(base);
+    for (const char *folder : {"mine", "open/mine", "runtime"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    for (const char *folder : {"mine", "open/mine", "runtime"})
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath(QString::fromLatin1(folder))).constData(), 0700) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("link"))));
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    });
+    qputenv("TMPDIR", QFile::encodeName(dir.filePath(tmpdir)));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
+    ScriptedBoxes boxes;
+    vb::GuardTempFolder();
+    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), ledTo.startsWith(QLatin1Char('/')) ? ledTo : dir.filePath(ledTo));
+    // Led there once, it stays there, and nothing more is said.
+    vb::GuardTempFolder();
+    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), ledTo.startsWith(QLatin1Char('/')) ? ledTo : dir.filePath(ledTo));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), told.isEmpty() ? QStringList()
+                                                 : QStringList{told.contains(QLatin1String("%2")) ? told.arg(base, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                                                                                  : told.arg(base)});
 }
 
 ORNIVEX_TEST_MAIN(TestSettings)

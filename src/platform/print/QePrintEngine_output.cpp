@@ -147,8 +147,10 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     // against the pages on the paper chosen.
     const int lastPage = std::max(LastPageOffered, PageCount());
     bool accepted = false;
-    // The dialog's Print to File chooser keeps its state where the file dialogs keep theirs.
+    // The dialog's Print to File chooser keeps its state where the file dialogs keep theirs; the
+    // print system's spool file goes where TMPDIR leads once its way is judged.
     vb::GuardDialogSettings();
+    vb::GuardTempFolder();
     if (g_printDriver) {
         accepted = g_printDriver(printer, lastPage);
     } else if (!qEnvironmentVariableIsSet("ORNIVEX_TEST")) {
