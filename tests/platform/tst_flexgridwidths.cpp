@@ -504,10 +504,13 @@ void TestFlexGridWidths::autoSizeFollowsTheWidestDrawnText()
 }
 
 // A long list of codes of one shape (bill numbers), each of which could be the widest by the most
-// it can take drawn, is as wide as its widest code, or a pixel more, from a few hundred measured.
+// it can take drawn, is as wide as its widest code, or a pixel more, from a few hundred measured,
+// in a face whose tables tell it does nothing to such codes beyond pairs (DejaVu Sans, which the
+// install step brings; Noto Sans names a Catalan form of "L" that every code is laid out for).
 void TestFlexGridWidths::autoSizeOfManyCodesAlike()
 {
     QeFlexGrid g;
+    g.setFont(QFont(QStringLiteral("DejaVu Sans"), 8));
     g.setCols(2);
     g.setRows(20001);
     g.setFixedRows(1);
