@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -29,6 +30,8 @@ private slots:
     void fontsWithAssumedMetrics();
     void indianScriptsPrintWhole_data();
     void indianScriptsPrintWhole();
+    void indianScriptsTakeTheirLinesHeight_data();
+    void indianScriptsTakeTheirLinesHeight();
     void pageEventsAndPageNumbers();
     void pictures();
 };
@@ -327,6 +330,55 @@ void TestPrintEngineText::indianScriptsPrintWhole()
     });
     QVERIFY2(whole > 0 && std::abs(printed - whole) <= 0.02 * whole,
              qPrintable(QStringLiteral("%1 % of its ink printed").arg(100 * printed / whole, 0, 'f', 1)));
+}
+
+void TestPrintEngineText::indianScriptsTakeTheirLinesHeight_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &[script, name] : indianScriptNames()) QTest::newRow(qPrintable(script)) << name;
+}
+
+// Names in an Indian script printed in a Latin face, one under another as paragraphs and as a
+// table's cells: each line is as high as the line its letters take laid out (their own face's,
+// which may be taller than the Latin face's) or the Latin face's, so no line's letters run into
+// the next's.
+void TestPrintEngineText::indianScriptsTakeTheirLinesHeight()
+{
+    QFETCH(QString, name);
+    QFont font(QePrintEngine::ResolveFamily(QStringLiteral("Arial")));
+    font.setPixelSize(200);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    QTextLayout layout(name, font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    // Where the name's line is lower than the Latin face's own, the face's own stands.
+    const QFontMetricsF own(font);
+    const double laidOut = std::max(line.ascent() + line.descent(), own.ascent() + own.descent());
+
+    QePrintEngine e;
+    e.setFontName(QStringLiteral("Arial"));
+    e.setFontSize(10);
+    e.StartDoc();
+    e.Paragraph(name);
+    e.Paragraph(name);
+    QVERIFY2(std::abs(e.TextHeight(name) - laidOut) < 1, qPrintable(QStringLiteral("%1 against %2").arg(e.TextHeight(name)).arg(laidOut)));
+    e.StartTable();
+    e.setTableCols(1);
+    e.setTableRows(2);
+    e.setColWidth(1, 6000);
+    e.setCellText(1, 1, name);
+    e.setCellText(2, 1, name);
+    e.EndTable();
+    e.EndDoc();
+    const std::vector<const Op *> texts = ops(e, 1, Op::Text);
+    QCOMPARE(texts.size(), size_t(4));
+    for (const size_t first : {size_t(0), size_t(2)}) {
+        const double pitch = texts[first + 1]->rect.top() - texts[first]->rect.top();
+        QVERIFY2(pitch >= laidOut - 1, qPrintable(QStringLiteral("lines %1 twips apart; a line of the name takes %2")
+                                                      .arg(pitch).arg(laidOut)));
+    }
 }
 
 QTEST_MAIN(TestPrintEngineText)

@@ -265,7 +265,7 @@ void QePrintEngine::Paragraph(const QString &text)
 {
     d->ensureDoc(this);
     const int fi = d->fontIndex(d->font);
-    const double lh = d->lineHeight(fi);
+    const double lh = d->textLineHeight(fi, text);
     const double width = std::max(0.0, PageWidth() - d->ml - d->mr);
     const QStringList lines = d->wrapText(text, fi, width, true);
     d->curY += d->spaceBefore;
@@ -282,7 +282,7 @@ void QePrintEngine::Text(const QString &text)
 {
     d->ensureDoc(this);
     const int fi = d->fontIndex(d->font);
-    const double lh = d->lineHeight(fi);
+    const double lh = d->textLineHeight(fi, text);
     const double right = PageWidth() - d->mr;
     const QStringList pieces = Impl::paragraphs(text);
     for (qsizetype k = 0; k < pieces.size(); ++k) {
@@ -324,7 +324,7 @@ void QePrintEngine::TextBox(const QString &text, double left, double top, double
 {
     d->ensureDoc(this);
     const int fi = d->fontIndex(d->font);
-    const double lh = d->lineHeight(fi);
+    const double lh = d->textLineHeight(fi, text);
     const QStringList lines = d->wrapText(text, fi, width, true);
     const double th = lh * double(lines.size());
     const int v = std::clamp(align, 0, 8) / 3;
@@ -351,7 +351,7 @@ double QePrintEngine::TextWidth(const QString &text) const
 double QePrintEngine::TextHeight(const QString &text) const
 {
     const int fi = d->fontIndex(d->font);
-    return d->lineHeight(fi) * double(Impl::paragraphs(text).size());
+    return d->textLineHeight(fi, text) * double(Impl::paragraphs(text).size());
 }
 
 QString QePrintEngine::Header() const { return d->header; }

@@ -153,7 +153,7 @@ void QePrintEngine::Impl::TablePages::chooseHeaderRows()
         for (int r = 1; r <= headerRows; ++r) high += m.h[size_t(r)];
         for (size_t i = size_t(firstAnchor[size_t(headerRows) + 1]); i < anchors.size(); ++i)
             if (!anchors[i].lines.empty() || anchors[i].checked)
-                bodyLine = std::max(bodyLine, d.lineHeight(anchors[i].font));
+                bodyLine = std::max(bodyLine, anchors[i].lineH);
         if (d.pageBottom() - d.mt - high < std::max(MinSplitRoom, bodyLine + 2 * PadY) - Eps) headerRows = 0;
     }
     headerH = 0;
@@ -194,7 +194,7 @@ double QePrintEngine::Impl::TablePages::textTop(const Anchor &a, const QRectF &r
 // The lines of a cell that are printed: all of them, but for those a largest row height cuts.
 size_t QePrintEngine::Impl::TablePages::shownLines(const Anchor &a, double ty, const QRectF &rect) const
 {
-    const double lh = d.lineHeight(a.font);
+    const double lh = a.lineH;
     size_t n = a.lines.size();
     for (size_t k = 1; k < n; ++k)
         if (ty + double(k) * lh + lh > rect.bottom() + Eps) { n = k; break; }
@@ -233,14 +233,15 @@ void QePrintEngine::Impl::TablePages::drawCell(size_t i, double top, bool repeat
         }
     }
     const QRectF inner = rect.adjusted(a.padLeft, PadY, -a.padRight, -PadY);
-    const double lh = d.lineHeight(a.font);
+    const double lh = a.lineH;
     const double ascent = d.metrics(a.font).ascent();
     auto drawLine = [&](size_t k, double ly) {
         const CellLine &line = a.lines[k];
         if (line.text.isEmpty()) return;
         // A line printed smaller stands on the same baseline as the cell's own lines.
         const double drop = line.font == a.font ? 0.0 : ascent - d.metrics(line.font).ascent();
-        d.addTextOp(QRectF(inner.left(), ly + drop, std::max(0.0, inner.width()), d.lineHeight(line.font)), line.text,
+        const double height = line.font == a.font ? lh : d.lineHeight(line.font);
+        d.addTextOp(QRectF(inner.left(), ly + drop, std::max(0.0, inner.width()), height), line.text,
                     line.font, a.fore, a.align % 3);
         mark(d.pages.back().ops.back());
     };
@@ -396,7 +397,7 @@ QePrintEngine::Impl::TablePages::SplitPlan QePrintEngine::Impl::TablePages::plan
             const QRectF rect(x[size_t(a.c)], 0, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
             const double first = textTop(a, rect, true);
             const size_t shown = shownLines(a, first, rect);
-            const double lh = d.lineHeight(a.font);
+            const double lh = a.lineH;
             double pos = rowTop + first;
             for (size_t k = 0; k < shown; ++k) {
                 const double end = partEnd(pos);

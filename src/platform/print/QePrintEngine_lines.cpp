@@ -7,6 +7,8 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QSet>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +180,37 @@ double QePrintEngine::Impl::lineHeight(int index) const
         h = fm.ascent() + fm.descent();
     }
     return h;
+}
+
+double QePrintEngine::Impl::textLineHeight(int index, QStringView text) const
+{
+    const double own = lineHeight(index);
+    // The letters the face lacks, each once (a line's height comes from the faces its letters
+    // are drawn in, whichever of their letters it holds), found without asking the face of a
+    // plain ASCII text.
+    if (rawFonts.size() < fonts.size()) rawFonts.resize(fonts.size());
+    QString lacking;
+    QSet<char32_t> seen;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t u = text[i].unicode();
+        if (u < 0x80) continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
+        if (seen.contains(u)) continue;
+        auto &face = rawFonts[size_t(index)];
+        if (!face) face = std::make_unique<QRawFont>(QRawFont::fromFont(qfontOf(fonts[size_t(index)])));
+        seen.insert(u);
+        if (face->isValid() && face->supportsCharacter(u)) continue;
+        // A text of thousands of letters of other scripts: what its first few hundred need.
+        if (seen.size() > 512) break;
+        lacking += QString::fromUcs4(&u, 1);
+    }
+    if (lacking.isEmpty()) return own;
+    QTextLayout layout(lacking, qfontOf(fonts[size_t(index)]));
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? std::max(own, line.ascent() + line.descent()) : own;
 }
 
 QStringList QePrintEngine::Impl::wrapText(const QString &text, int index, double width, bool wrap)

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QStringView>
 
 #include <functional>
@@ -108,6 +109,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // from the program's one table of them (QeCharWidths), taken when a text in it is first weighed.
     mutable std::vector<std::unique_ptr<QeCharWidths>> charWidths;
     mutable std::vector<double> lineHeights;    // -1: not known yet
+    mutable std::vector<std::unique_ptr<QRawFont>> rawFonts;   // each font's own face, to ask what it has
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
     int tableSerial = 0;
@@ -173,6 +175,10 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // which Qt's sums (and the character widths' own, in the same 64ths) would run out.
     qsizetype pieceLength(int index) const;
     double lineHeight(int index) const;
+    // The height of a line of `text` in the font: the face's own (lineHeight), or, where the text
+    // holds letters the face lacks, which come from other faces (an Indian script printed in a
+    // Latin face), that of the line they take laid out, where it is taller.
+    double textLineHeight(int index, QStringView text) const;
     // The lines of a text at a width: wrapped at blanks when asked (a word wider than the width
     // cut at the edge), else its own lines as they are.
     QStringList wrapText(const QString &text, int index, double width, bool wrap);
@@ -203,6 +209,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
         double padLeft, padRight;
         std::vector<CellLine> lines;
         double textH;
+        double lineH = 0;               // the height of each of its lines (textLineHeight)
         double widest = 0;              // its widest line as written, at its own size
         bool whole = false;             // a grid's body text read as one: each line whole, unwrapped
     };

@@ -652,7 +652,8 @@ void QePrintEngine::Impl::breakCells(const Table &t, Measured &m, const std::vec
                 for (const QString &para : paragraphs(text)) a.lines.push_back({para, a.font});
             }
         }
-        const double lh = lineHeight(a.font);
+        const double lh = textLineHeight(a.font, text);
+        a.lineH = lh;
         a.textH = lh * double(a.lines.size());
         if (a.checked) a.textH = std::max(a.textH, lh);
     }
