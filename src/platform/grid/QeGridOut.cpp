@@ -64,95 +64,123 @@ struct Reader {
     const QPaintDevice *device = nullptr;              // null: the screen's
 };
 
+// The widest texts of a grid's columns as a reader draws them, column by column, the fonts met
+// kept for all of them.
+class WidestSearch {
+public:
+    WidestSearch(const QeFlexGrid &grid, const Reader &reader) : m_grid(grid), m_reader(reader)
+    {
+        if (reader.font) {
+            m_sheetBold = *reader.font;
+            m_sheetBold.setBold(true);
+        }
+    }
+
+    // The widest text of the column among `rows`, in pixels. A font found to lay a text out
+    // wider than it weighed (what its tables did not tell) weighed its texts too light: the
+    // column is searched again, that font's texts laid out.
+    int widestIn(int col, const std::vector<int> &rows)
+    {
+        if (col < 0 || col >= m_grid.Cols())
+            return 0;
+        int px = 0;
+        for (bool again = true; again;) {
+            m_texts.clear();
+            QeWidestText widest(
+                [&](int id) {
+                    const Text &t = m_texts[std::size_t(id)];
+                    return m_fonts[std::size_t(t.font)]->widestLine(textOf(t.row, col)) + t.extra;
+                },
+                m_reader.device != nullptr);
+            for (const int row : rows)
+                offer(widest, row, col);
+            px = widest.widest();
+            again = widest.needsAgain();
+        }
+        return px;
+    }
+
+private:
+    // A text weighed in a column: its row, its font and the check box beside it.
+    struct Text {
+        int row, font, extra;
+    };
+
+    // The fonts the cells are drawn in: on paper the grid's own and those of cells (headers, sums,
+    // marked rows) with looks of their own; in a sheet its font, plain and bold.
+    int fontIndex(const QFont &font)
+    {
+        for (size_t i = 0; i < m_fonts.size(); ++i)
+            if (m_fonts[i]->font == font)
+                return int(i);
+        m_fonts.push_back(std::make_unique<FontWidths>(font, m_reader.device));
+        return int(m_fonts.size() - 1);
+    }
+
+    // The text of a row as it goes out.
+    QString textOf(int row, int col) const
+    {
+        return m_reader.font ? m_grid.TextDisplay(row, col) : m_grid.look(row, col).text;
+    }
+
+    // Offers one cell's text to the search: weighed where its font can weigh it, else laid out.
+    // On paper, a column of figures has the figures of its shown rows from the tally: only its
+    // header, its words (captions in a data row, "Overflow") and the figures of rows out of sight
+    // that go out with the rest (a workbook holds them as hidden rows) are measured.
+    void offer(QeWidestText &widest, int row, int col)
+    {
+        if (row < 0 || row >= m_grid.Rows())
+            return;
+        const bool tally = !m_reader.font && m_grid.ColHoldsFigures(col);
+        // An empty cell without a check box holds nothing.
+        if (tally && (m_grid.CellFigureCounted(row, col)
+                      || (m_grid.TextMatrix(row, col).isEmpty() && m_grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
+            return;
+        QString text;
+        int font = 0;
+        int extra = 0;
+        if (m_reader.font) {
+            // A sheet holds the text the cell shows, never a check box.
+            text = m_grid.TextDisplay(row, col);
+            if (text.isEmpty())
+                return;
+            font = fontIndex((*m_reader.bold)(row, col) ? m_sheetBold : *m_reader.font);
+        } else {
+            // The text as the cell shows it, in the font it shows it in, a check box beside it.
+            const QeFlexGrid::CellLook look = m_grid.look(row, col);
+            if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
+                return;
+            font = fontIndex(look.font);
+            extra = look.checked != QeFlexGrid::flexNoCheckbox ? CheckBoxPx : 0;
+            text = look.text;
+        }
+        FontWidths &fw = *m_fonts[size_t(font)];
+        const int w64 = fw.weigh(text);
+        if (w64 < 0) {
+            widest.known(fw.widestLine(text) + extra);
+            return;
+        }
+        m_texts.push_back({row, font, extra});
+        widest.add(int(m_texts.size() - 1), w64, &fw.chars, extra);
+    }
+
+    const QeFlexGrid &m_grid;
+    const Reader &m_reader;
+    QFont m_sheetBold;
+    std::vector<std::unique_ptr<FontWidths>> m_fonts;
+    std::vector<Text> m_texts;
+};
+
 // The widest text in pixels of each column of `cols` among `rows`, as `reader` draws it; on paper
 // the figures the grid's tally counts are left to it (see ColumnWidths).
 std::vector<int> widestTexts(const QeFlexGrid &grid, const std::vector<int> &rows, const std::vector<int> &cols,
                              const Reader &reader)
 {
+    WidestSearch search(grid, reader);
     std::vector<int> out;
     out.reserve(cols.size());
-    // The fonts the cells are drawn in: on paper the grid's own and those of cells (headers, sums,
-    // marked rows) with looks of their own; in a sheet its font, plain and bold.
-    std::vector<std::unique_ptr<FontWidths>> fonts;
-    auto fontIndex = [&](const QFont &font) -> int {
-        for (size_t i = 0; i < fonts.size(); ++i)
-            if (fonts[i]->font == font)
-                return int(i);
-        fonts.push_back(std::make_unique<FontWidths>(font, reader.device));
-        return int(fonts.size() - 1);
-    };
-    QFont sheetBold;
-    if (reader.font) {
-        sheetBold = *reader.font;
-        sheetBold.setBold(true);
-    }
-    // A text weighed in a column: its row, its font and the check box beside it.
-    struct Text {
-        int row, font, extra;
-    };
-    std::vector<Text> texts;
-    for (const int col : cols) {
-        if (col < 0 || col >= grid.Cols()) {
-            out.push_back(0);
-            continue;
-        }
-        // On paper, a column of figures has the figures of its shown rows from the tally: only its
-        // header, its words (captions in a data row, "Overflow") and the figures of rows out of
-        // sight that go out with the rest (a workbook holds them as hidden rows) are measured.
-        const bool tally = !reader.font && grid.ColHoldsFigures(col);
-        // The text of a row as it goes out.
-        auto textOf = [&](int row) { return reader.font ? grid.TextDisplay(row, col) : grid.look(row, col).text; };
-        // A font found to lay a text out wider than it weighed (what its tables did not tell)
-        // weighed its texts too light: the column is searched again, that font's texts laid out.
-        int px = 0;
-        for (bool again = true; again;) {
-            texts.clear();
-            QeWidestText widest(
-                [&](int id) {
-                    const Text &t = texts[std::size_t(id)];
-                    return fonts[std::size_t(t.font)]->widestLine(textOf(t.row)) + t.extra;
-                },
-                reader.device != nullptr);
-            for (const int row : rows) {
-                if (row < 0 || row >= grid.Rows())
-                    continue;
-                // An empty cell without a check box holds nothing.
-                if (tally && (grid.CellFigureCounted(row, col)
-                              || (grid.TextMatrix(row, col).isEmpty()
-                                  && grid.CellCheckedAt(row, col) == QeFlexGrid::flexNoCheckbox)))
-                    continue;
-                QString text;
-                int font = 0;
-                int extra = 0;
-                if (reader.font) {
-                    // A sheet holds the text the cell shows, never a check box.
-                    text = grid.TextDisplay(row, col);
-                    if (text.isEmpty())
-                        continue;
-                    font = fontIndex((*reader.bold)(row, col) ? sheetBold : *reader.font);
-                } else {
-                    // The text as the cell shows it, in the font it shows it in, a check box beside it.
-                    const QeFlexGrid::CellLook look = grid.look(row, col);
-                    if (look.text.isEmpty() && look.checked == QeFlexGrid::flexNoCheckbox)
-                        continue;
-                    font = fontIndex(look.font);
-                    extra = look.checked != QeFlexGrid::flexNoCheckbox ? CheckBoxPx : 0;
-                    text = look.text;
-                }
-                FontWidths &fw = *fonts[size_t(font)];
-                const int w64 = fw.weigh(text);
-                if (w64 < 0) {
-                    widest.known(fw.widestLine(text) + extra);
-                    continue;
-                }
-                texts.push_back({row, font, extra});
-                widest.add(int(texts.size() - 1), w64, &fw.chars, extra);
-            }
-            px = widest.widest();
-            again = widest.needsAgain();
-        }
-        out.push_back(px);
-    }
+    for (const int col : cols)
+        out.push_back(search.widestIn(col, rows));
     return out;
 }
 
