@@ -447,10 +447,10 @@ int setAccessList(const QString &path, const QList<AccessEntry> &entries, bool a
              : errno;
 }
 
-QList<AccessEntry> accessEntries(const QString &spec)
+QList<AccessEntry> accessEntries(const QString &list)
 {
     QList<AccessEntry> entries;
-    for (const QString &text : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &text : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = text.split(QLatin1Char(':'));
         if (parts.size() != 3) { qFatal("an access list entry is tag:id:permissions"); }
         const bool named = !parts[1].isEmpty();

@@ -201,7 +201,7 @@ int setAccessList(const QString &path, const QList<AccessEntry> &entries, bool a
 // ("u::rw,u:65534:rw,g::r,m::r,o::"): its tag (u, g, m, o), the user or group id (empty for the
 // owner, owning group, mask and others) and the permissions; the entries come out in the order
 // of their tags, as the system keeps them.
-QList<AccessEntry> accessEntries(const QString &spec);
+QList<AccessEntry> accessEntries(const QString &list);
 // A group the user shares with another account (the primary group of "nobody"): what its group
 // may write, others may write. Giving a file to it needs root.
 inline constexpr unsigned SharedGroup = 65534;
