@@ -355,6 +355,16 @@ QByteArray keptTempFolder(const QString &path, QString &why)
         why = QStringLiteral("is on a way others may change (at %1)").arg(QFile::decodeName(way.openWay));
         return QByteArray();
     }
+    // A library makes its files there and opens them again by name: no one else may rename or
+    // remove what the user makes in it (a folder only the user and root write in, or a sticky
+    // one of theirs, as /tmp is).
+    struct stat folder;
+    struct stat own = {};
+    own.st_uid = ::geteuid();
+    if (::fstat(way.folder.get(), &folder) != 0 || !QeSafeWay::KeepsEntry(way.folder.get(), folder, own)) {
+        why = QStringLiteral("is a folder where others may remove or replace the files made in it");
+        return QByteArray();
+    }
     return way.folderPath;
 }
 

@@ -48,7 +48,9 @@ void GuardDialogSettings();
 // Libraries make their temporary files where TMPDIR leads (the print system's spool file among
 // them), following its links on their own. TMPDIR is walked as it is given (QeSafeWay), and the
 // environment then names the link-free folder the walk landed in, where no one but the user and
-// root could have changed the way there; elsewhere the first such of the user's runtime folder and
+// root could have changed the way there nor can remove or replace what the user makes in it (a
+// folder of theirs alone, or a sticky one such as /tmp); elsewhere the first such of the user's
+// runtime folder and
 // /tmp, which is said once; where neither is, a name no folder can have, so that nothing is made
 // in a temporary folder at all. Called at start-up and before anything prints.
 void GuardTempFolder();

@@ -537,7 +537,7 @@ void TestSettings::folderTheUserMayNotEnter()
 void TestSettings::temporaryFolderJudgedForLibraries_data()
 {
     // Under a folder of the user's: "mine" (0700), "open" (0777, anyone may rename its entries)
-    // holding "mine" again, "runtime" (0700); "link" leads to "mine".
+    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" leads to "mine".
     QTest::addColumn<QString>("tmpdir");
     QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR
     QTest::addColumn<QString>("ledTo");     // where TMPDIR leads after
@@ -550,6 +550,10 @@ void TestSettings::temporaryFolderJudgedForLibraries_data()
     QTest::newRow("the runtime folder on such a way too") << "open/mine" << "open/mine" << "/tmp"
                                                           << "The temporary folder %1/open/mine is on a way others may change "
                                                              "(at %1/open); temporary files go to /tmp instead.";
+    QTest::newRow("a sticky folder anyone may write in") << "shared" << "runtime" << "shared" << "";
+    QTest::newRow("a folder anyone may write in, not sticky") << "open" << "runtime" << "runtime"
+                                                              << "The temporary folder %1/open is a folder where others may remove or "
+                                                                 "replace the files made in it; temporary files go to %1/runtime instead.";
     QTest::newRow("missing") << "gone" << "runtime" << "runtime"
                              << "The temporary folder %1/gone cannot be reached (%2); temporary files go to %1/runtime instead.";
 }
@@ -563,10 +567,11 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QTemporaryDir made;
     const QString base = QFileInfo(made.path()).canonicalFilePath();
     QDir dir(base);
-    for (const char *folder : {"mine", "open/mine", "runtime"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    for (const char *folder : {"mine", "open/mine", "runtime", "shared"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
     for (const char *folder : {"mine", "open/mine", "runtime"})
         QVERIFY(::chmod(QFile::encodeName(dir.filePath(QString::fromLatin1(folder))).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 01777) == 0);
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("link"))));
     const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     const auto restore = qScopeGuard([&] {
