@@ -283,8 +283,9 @@ void frmRpt_QuickLedger::setupGrid()
     fl->setColDataType(ColCount - 1, QeFlexGrid::flexDTLong);
     // The account names and remarks give the figures the room they need, down to their headers.
     for (int c : {ColWithAcc, ColRemarks}) { fl->setColGivesRoom(c, true); }
-    // The voucher's type, date and number are each read as one: on paper they print whole.
-    for (int c : {ColVType, ColVouDate, ColVouNo}) { fl->setColReadAsOne(c, true); }
+    // The voucher's date and number are each read as one: on paper they print whole. A type of
+    // two words ("Sales Return") may wrap at its blank.
+    for (int c : {ColVouDate, ColVouNo}) { fl->setColReadAsOne(c, true); }
     fl->setWordWrap(true);
     fl->setBackColorAlternate(AlternateBack);
     basQeFlexGrid::FormatHeaderRow(fl);

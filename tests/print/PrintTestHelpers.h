@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -390,6 +391,12 @@ struct DrawnTable {
     int table = 0;
     std::vector<double> edges;                          // edges[c - 1] .. edges[c]: column c
     std::map<std::pair<int, int>, std::vector<const Op *>> cells;
+    // Each column's edges on the pages it is printed on (columns that continue on further pages
+    // stand elsewhere there): from the column rules of each page and the columns drawn on it.
+    std::map<int, std::pair<double, double>> columns;
+    double left(int col) const { return columns.count(col) ? columns.at(col).first : edges.at(size_t(col - 1)); }
+    double right(int col) const { return columns.count(col) ? columns.at(col).second : edges.at(size_t(col)); }
+    bool hasEdges(int col) const { return columns.count(col) || (col >= 1 && col < int(edges.size())); }
 
     std::vector<const Op *> lines(int row, int col) const
     {
@@ -409,16 +416,28 @@ inline DrawnTable drawnTable(const QePrintEngine &e, int table = 0)
     DrawnTable out;
     for (int p = 1; p <= e.PageCount(); ++p)
         for (const Op *op : ops(e, p, Op::Text)) out.table = table > 0 ? table : std::max(out.table, op->table);
+    auto sorted = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end(), [](double a, double b) { return std::abs(a - b) < 0.01; }), v.end());
+    };
     for (int p = 1; p <= e.PageCount(); ++p) {
+        std::vector<double> rules;
+        std::set<int> cols;
         for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
             if (op.table != out.table) continue;
             if (op.kind == Op::Text && !op.repeated) out.cells[{op.row, op.col}].push_back(&op);
-            if (p == 1 && op.kind == Op::Line && op.rect.left() == op.rect.right()) out.edges.push_back(op.rect.left());
+            if (op.kind == Op::Text) cols.insert(op.col);
+            if (op.kind == Op::Line && op.rect.left() == op.rect.right()) rules.push_back(op.rect.left());
+        }
+        sorted(rules);
+        if (p == 1) out.edges = rules;
+        if (rules.size() != cols.size() + 1) continue;
+        size_t k = 0;
+        for (const int c : cols) {
+            out.columns.try_emplace(c, rules[k], rules[k + 1]);
+            ++k;
         }
     }
-    std::sort(out.edges.begin(), out.edges.end());
-    out.edges.erase(std::unique(out.edges.begin(), out.edges.end(), [](double a, double b) { return std::abs(a - b) < 0.01; }),
-                    out.edges.end());
     return out;
 }
 
@@ -429,14 +448,14 @@ inline QString paddingLost(const QePrintEngine &e, const DrawnTable &t)
     QePrintEngine measure;
     for (const auto &[cell, lines] : t.cells) {
         const int col = cell.second;
-        if (col < 1 || col >= int(t.edges.size())) return QStringLiteral("column %1 has no edges").arg(col);
+        if (!t.hasEdges(col)) return QStringLiteral("column %1 has no edges").arg(col);
         for (const Op *op : lines) {
             measure.setFont(e.Fonts()[size_t(op->font)]);
-            if (op->rect.left() < t.edges[size_t(col - 1)] + PadX - 0.5 || op->rect.right() > t.edges[size_t(col)] - PadX + 0.5
+            if (op->rect.left() < t.left(col) + PadX - 0.5 || op->rect.right() > t.right(col) - PadX + 0.5
                 || measure.TextWidth(op->text) > op->rect.width() + 0.5)
                 return QStringLiteral("row %1 col %2 \"%3\": %4..%5 in %6..%7")
                     .arg(cell.first).arg(col).arg(op->text).arg(op->rect.left()).arg(op->rect.right())
-                    .arg(t.edges[size_t(col - 1)]).arg(t.edges[size_t(col)]);
+                    .arg(t.left(col)).arg(t.right(col));
         }
     }
     return QString();
@@ -481,7 +500,7 @@ inline QString roomLeftWhileCut(const QePrintEngine &e, const DrawnTable &t, int
 {
     const std::map<int, QString> cut = cutWords(e, t, headerRows, text);
     if (cut.empty()) return QString();
-    const int cols = int(t.edges.size()) - 1;
+    const int cols = t.columns.empty() ? int(t.edges.size()) - 1 : t.columns.rbegin()->first;
     std::vector<double> widest(size_t(std::max(cols, 0)) + 1, 0);
     QePrintEngine measure;
     for (const auto &[cell, lines] : t.cells) {
@@ -492,10 +511,64 @@ inline QString roomLeftWhileCut(const QePrintEngine &e, const DrawnTable &t, int
         }
     }
     for (int c = 1; c <= cols; ++c) {
-        const double room = t.edges[size_t(c)] - t.edges[size_t(c - 1)] - 2 * PadX;
+        if (!t.hasEdges(c)) continue;
+        const double room = t.right(c) - t.left(c) - 2 * PadX;
         if (!cut.count(c) && room - widest[size_t(c)] > 0.5)
             return QStringLiteral("%1 while column %2 leaves %3 of %4 twips unused").arg(cut.begin()->second).arg(c)
                 .arg(room - widest[size_t(c)]).arg(room);
+    }
+    return QString();
+}
+
+// The first two texts of a page drawn over each other (described), each where its alignment puts
+// it in its box, as wide as it is drawn and as high as its font's line; empty when none are.
+inline QString textsOverlapping(const QePrintEngine &e)
+{
+    QePrintEngine measure;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        struct Drawn { QRectF box; const Op *op; };
+        std::vector<Drawn> drawn;
+        for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
+            if (op.kind != Op::Text || op.text.trimmed().isEmpty()) continue;
+            measure.setFont(e.Fonts()[size_t(op.font)]);
+            const double w = measure.TextWidth(op.text);
+            const double h = measure.TextHeight(QStringLiteral("X"));
+            const int align = op.align % 3;
+            const double left = align == 0 ? op.rect.left() : align == 1 ? op.rect.center().x() - w / 2 : op.rect.right() - w;
+            drawn.push_back({QRectF(left, op.rect.top(), w, h), &op});
+        }
+        std::sort(drawn.begin(), drawn.end(), [](const Drawn &a, const Drawn &b) { return a.box.top() < b.box.top(); });
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size() && drawn[j].box.top() < drawn[i].box.bottom() - 1; ++j) {
+                const QRectF both = drawn[i].box.adjusted(0.5, 0.5, -0.5, -0.5) & drawn[j].box.adjusted(0.5, 0.5, -0.5, -0.5);
+                if (both.width() > 0 && both.height() > 0)
+                    return QStringLiteral("page %1: \"%2\" over \"%3\"").arg(p).arg(drawn[i].op->text, drawn[j].op->text);
+            }
+    }
+    return QString();
+}
+
+// The first two words of a PDF that pdftotext finds over each other (their boxes, a tenth smaller
+// each way, meet); empty when none do.
+inline QString pdfWordsOverlapping(const std::vector<PdfPage> &pages)
+{
+    for (size_t p = 0; p < pages.size(); ++p) {
+        std::vector<QRectF> boxes;
+        std::vector<QString> texts;
+        std::vector<size_t> order;
+        for (const PdfWord &w : pages[p].words) {
+            const double dx = w.box.width() / 10, dy = w.box.height() / 10;
+            boxes.push_back(w.box.adjusted(dx, dy, -dx, -dy));
+            texts.push_back(w.text);
+            order.push_back(order.size());
+        }
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return boxes[a].top() < boxes[b].top(); });
+        for (size_t i = 0; i < order.size(); ++i)
+            for (size_t j = i + 1; j < order.size() && boxes[order[j]].top() < boxes[order[i]].bottom(); ++j) {
+                const QRectF both = boxes[order[i]] & boxes[order[j]];
+                if (both.width() > 0 && both.height() > 0)
+                    return QStringLiteral("page %1: \"%2\" over \"%3\"").arg(p + 1).arg(texts[order[i]], texts[order[j]]);
+            }
     }
     return QString();
 }

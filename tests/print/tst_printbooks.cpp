@@ -1,7 +1,10 @@
 // Grids printed from books as the data generator makes them, on the paper chosen in the print
-// dialog: the busiest party's quick ledger and the sales list, each through its Print button.
-// Every voucher number, date and figure prints whole, at one size, every cell keeps its padding,
-// and no column keeps room it does not use while a word of another column is cut.
+// dialog, each through its Print button: the busiest party's quick ledger, the sales list, a
+// month's sales register (the widest grid) and the stock listing. On every paper every word is
+// whole (a voucher number, date, code, GSTIN, unit, figure: each text of a column read as one on
+// one line), the body at one size of 7 points or more with the captions no smaller, every cell
+// keeps its padding, no two texts overlap, and each row is printed once; where the columns cannot
+// stand side by side they continue on further pages, the columns that name a row leading each.
 #include "print/frmPrint_Grid.h"
 
 #include "BenchData.h"
@@ -10,6 +13,7 @@
 #include "platform/grid/QeGridOut.h"
 #include "platform/print/QeVSPrinter.h"
 #include "reports/QeCheckDateEdit.h"
+#include "reports/frmRpt_Listing.h"
 #include "reports/frmRpt_QuickLedger.h"
 #include "shell/frmChild_Master.h"
 
@@ -33,8 +37,8 @@ class TestPrintBooks : public QObject {
 private slots:
     void initTestCase();
     void cleanup();
-    void codesDatesAndFiguresWholeOnThePaperChosen_data();
-    void codesDatesAndFiguresWholeOnThePaperChosen();
+    void everyWordWholeOnThePaperChosen_data();
+    void everyWordWholeOnThePaperChosen();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -65,66 +69,78 @@ void TestPrintBooks::initTestCase()
 
 void TestPrintBooks::cleanup() { QePrintEngine::SetPrintDialogDriver({}); }
 
-void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen_data()
+void TestPrintBooks::everyWordWholeOnThePaperChosen_data()
 {
-    QTest::addColumn<bool>("ledger");             // the quick ledger, else the sales list
+    QTest::addColumn<int>("grid");                // 0 quick ledger, 1 sales list, 2 sales register, 3 stock listing
     QTest::addColumn<int>("paper");
     QTest::addColumn<bool>("landscape");
-    QTest::addColumn<QStringList>("whole");       // the captions of the columns read as one
-    const QStringList ledger = {"SrNo", "VType", "VouDate", "VouNo", "Debit", "Credit", "RngSum", "OD"};
-    const QStringList sales = {"VNo", "Dated", "NetAmount"};
-    QTest::newRow("quick ledger, A5 portrait") << true << int(QPageSize::A5) << false << ledger;
-    QTest::newRow("quick ledger, A4 landscape") << true << int(QPageSize::A4) << true << ledger;
-    QTest::newRow("sales list, A5 portrait") << false << int(QPageSize::A5) << false << sales;
+    QTest::addColumn<bool>("continued");          // its columns continue on further pages
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << true;
+    QTest::newRow("quick ledger, A5 portrait") << 0 << int(QPageSize::A5) << false << true;
+    QTest::newRow("quick ledger, A4 landscape") << 0 << int(QPageSize::A4) << true << false;
+    QTest::newRow("sales list, A5 portrait") << 1 << int(QPageSize::A5) << false << false;
+    QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << true;
+    QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false << true;
+    QTest::newRow("stock listing, A5 portrait") << 3 << int(QPageSize::A5) << false << true;
 }
 
 // The window opened and filled as a user does, its Print button pressed, and the grid print
 // window's Print answered in the print dialog with the paper and orientation (Print to File). The
-// PDF has the pages the engine lays the document out in for that paper; on them every text read
-// as one (voucher number, type, date, figure) is drawn whole, at one size not below 7 points,
-// every cell keeps its padding, and where a word is cut no other column keeps room unused.
-void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen()
+// PDF has the pages the engine lays the document out in for that paper; those pages are read as
+// the engine drew them and as pdftotext reads them.
+void TestPrintBooks::everyWordWholeOnThePaperChosen()
 {
-    QFETCH(bool, ledger);
+    QFETCH(int, grid);
     QFETCH(int, paper);
     QFETCH(bool, landscape);
-    QFETCH(QStringList, whole);
+    QFETCH(bool, continued);
     std::unique_ptr<frmRpt_QuickLedger> quick;
     std::unique_ptr<frmChild_Master> list;
-    QeFlexGrid *grid = nullptr;
+    std::unique_ptr<frmRpt_Listing> listing;
+    QeFlexGrid *g = nullptr;
     QAbstractButton *print = nullptr;
-    if (ledger) {
+    if (grid == 0) {
         quick = std::make_unique<frmRpt_QuickLedger>();
         quick->txtDT1->setHasValue(false);
         quick->Connect_QuickLedger(m_books.busiestPartyID, 0);
-        grid = quick->fl;
+        g = quick->fl;
         print = quick->cmdPrint;
-    } else {
+    } else if (grid == 1) {
         list = std::make_unique<frmChild_Master>();
         list->Connect_Child(41);
         list->txtDT1->setDate(m_books.lastDate.addMonths(-3));
         list->txtDT2->setDate(m_books.lastDate);
         list->cmdRefresh_Click();
-        grid = list->fg;
+        g = list->fg;
         print = list->cmdPrintList;
+    } else {
+        listing = std::make_unique<frmRpt_Listing>();
+        listing->Connect_ListingRpt(grid == 2 ? 6 : 1);
+        if (grid == 2) {
+            listing->txtDT1->setDate(m_books.lastDate.addMonths(-1).addDays(1));
+            listing->txtDT2->setDate(m_books.lastDate);
+            listing->ShowReport();
+        }
+        g = listing->fg;
+        print = listing->cmdPrint;
     }
-    QVERIFY2(grid->Rows() > 100, qPrintable(QString::number(grid->Rows())));
+    QVERIFY2(g->Rows() > 20, qPrintable(QString::number(g->Rows())));
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("print.pdf"));
     std::unique_ptr<frmPrint_Grid> laidOut;
     {
         ScriptedBoxes boxes;
-        const GridPrintOpener opener([&](QeFlexGrid *g, const QString &heading, int orientation, int mail, int company) {
+        const GridPrintOpener opener([&](QeFlexGrid *pg, const QString &heading, int orientation, int mail, int company) {
             frmPrint_Grid f;
-            f.Connect_Print_Grid(1, g, heading, orientation, mail, company);
+            f.Connect_Print_Grid(1, pg, heading, orientation, mail, company);
             printOnPaper(path, QPageSize::PageSizeId(paper), landscape);
             f.cmdPrint->click();
             // The same document on that paper, as the dialog lays it out, for the engine's own texts.
             laidOut = std::make_unique<frmPrint_Grid>();
             const QSizeF chosen = paperAsChosen(QPageSize::PageSizeId(paper), landscape);
             laidOut->vp->setPaperSize(chosen.width(), chosen.height());
-            laidOut->Connect_Print_Grid(1, g, heading, landscape ? 1 : orientation, mail, company);
+            laidOut->Connect_Print_Grid(1, pg, heading, landscape ? 1 : orientation, mail, company);
         });
         print->click();
         QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.calls.value(0).prompt));
@@ -136,48 +152,68 @@ void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen()
 
     // The table's rows and columns are the grid's shown ones, in order.
     std::vector<int> rows, cols;
-    for (int r = 0; r < grid->Rows(); ++r)
-        if (!grid->RowHidden(r) && (r < grid->FixedRows() || !grid->RowFolded(r))) rows.push_back(r);
-    for (int c = 0; c < grid->Cols(); ++c)
-        if (QeGridOut::ColumnGoesOut(*grid, c)) cols.push_back(c);
-    const int headerRows = grid->FixedRows();
+    for (int r = 0; r < g->Rows(); ++r)
+        if (!g->RowHidden(r) && (r < g->FixedRows() || !g->RowFolded(r))) rows.push_back(r);
+    for (int c = 0; c < g->Cols(); ++c)
+        if (QeGridOut::ColumnGoesOut(*g, c)) cols.push_back(c);
+    const int headerRows = g->FixedRows();
     const DrawnTable t = drawnTable(e);
-    QCOMPARE(int(t.edges.size()), int(cols.size()) + 1);
-    auto text = [&](int row, int col) { return grid->look(rows[size_t(row - 1)], cols[size_t(col - 1)]).text; };
+    QCOMPARE(int(t.columns.size()), int(cols.size()));
+    auto text = [&](int row, int col) { return g->look(rows[size_t(row - 1)], cols[size_t(col - 1)]).text; };
 
-    QHash<QString, int> held;         // the texts read as one of one word, as often as the grid holds them
-    std::set<double> sizes;
-    int checked = 0;
-    QStringList notWhole;             // per column: how many, and the first
-    for (size_t j = 0; j < cols.size(); ++j) {
-        const QString caption = grid->TextMatrix(0, cols[j]);
-        if (!whole.contains(caption)) continue;
-        const int col = int(j) + 1;
-        int texts = 0, broken = 0;
-        QString first;
-        for (int row = headerRows + 1; row <= int(rows.size()); ++row) {
-            const QString shown = text(row, col);
-            if (shown.isEmpty()) continue;
-            ++texts;
-            if (t.texts(row, col) != QStringList{shown} && broken++ == 0)
-                first = QStringLiteral("\"%1\" drawn as \"%2\"").arg(shown, t.texts(row, col).join(QStringLiteral("\" / \"")));
-            if (!t.lines(row, col).empty()) sizes.insert(e.Fonts()[size_t(t.lines(row, col).front()->font)].size);
-            if (!shown.contains(QLatin1Char(' '))) ++held[shown];
-        }
-        checked += texts;
-        if (broken > 0) notWhole << QStringLiteral("%1: %2 of %3 not whole, %4").arg(caption).arg(broken).arg(texts).arg(first);
+    // Columns continue on further pages where they cannot stand side by side: each page of the
+    // table shows the first column.
+    int pagesOfTable = 0, pagesWithAll = 0;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        std::set<int> shown;
+        for (const Op &op : e.Pages()[size_t(p - 1)].ops)
+            if (op.table == t.table && op.kind == Op::Text) shown.insert(op.col);
+        if (shown.empty()) continue;
+        ++pagesOfTable;
+        QVERIFY2(shown.count(1), qPrintable(QStringLiteral("page %1 without the first column").arg(p)));
+        if (int(shown.size()) == int(cols.size())) ++pagesWithAll;
     }
-    QVERIFY2(notWhole.isEmpty(), qPrintable(notWhole.join(QStringLiteral("; "))));
-    QVERIFY(checked > 300);
+    QCOMPARE(pagesWithAll < pagesOfTable, continued);
+
+    // Every word whole; every text of a column read as one on one line, once.
+    std::vector<char> asOne(cols.size() + 1, 0);
+    for (size_t j = 0; j < cols.size(); ++j) {
+        const int c = cols[j];
+        bool oneWords = true;
+        for (int row = headerRows + 1; row <= int(rows.size()) && oneWords; ++row) {
+            const QString shown = text(row, int(j) + 1);
+            oneWords = shown.size() <= 24 && !shown.contains(QLatin1Char(' '));
+        }
+        asOne[j + 1] = g->ColHoldsFigures(c) || g->ColReadAsOne(c) || g->ColDataType(c) == QeFlexGrid::flexDTDate || oneWords;
+    }
+    const std::map<int, QString> cut = cutWords(e, t, headerRows, text);
+    QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
+    std::set<double> sizes;
+    double smallestCaption = 1e9;
+    QHash<QString, int> held;         // the words of the body, as often as the grid holds them
+    QStringList notOneLine;
+    for (int row = 1; row <= int(rows.size()); ++row) {
+        for (int col = 1; col <= int(cols.size()); ++col) {
+            const QString shown = text(row, col);
+            for (const Op *op : t.lines(row, col))
+                (row <= headerRows ? smallestCaption = std::min(smallestCaption, e.Fonts()[size_t(op->font)].size)
+                                   : (sizes.insert(e.Fonts()[size_t(op->font)].size), 0.0));
+            if (row <= headerRows || shown.isEmpty()) continue;
+            if (asOne[size_t(col)] && t.texts(row, col) != QStringList{shown} && notOneLine.size() < 3)
+                notOneLine << QStringLiteral("\"%1\" drawn as \"%2\"").arg(shown, t.texts(row, col).join(QStringLiteral("\" / \"")));
+            for (const QString &word : shown.split(QLatin1Char(' '), Qt::SkipEmptyParts)) ++held[word];
+        }
+    }
+    QVERIFY2(notOneLine.isEmpty(), qPrintable(notOneLine.join(QStringLiteral("; "))));
     QCOMPARE(int(sizes.size()), 1);
     QVERIFY2(*sizes.begin() >= 7, qPrintable(QString::number(*sizes.begin())));
-
+    QVERIFY2(smallestCaption >= *sizes.begin(), qPrintable(QString::number(smallestCaption)));
     const QString padding = paddingLost(e, t);
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
-    const QString unused = roomLeftWhileCut(e, t, headerRows, text);
-    QVERIFY2(unused.isEmpty(), qPrintable(unused));
+    const QString overlap = textsOverlapping(e);
+    QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
 
-    // On paper: each of them a word of its own.
+    // On paper: each word of its own, and none of them overlapping another.
     QHash<QString, int> printed;
     for (const PdfPage &page : pdf)
         for (const PdfWord &word : page.words) ++printed[word.text];
@@ -189,6 +225,8 @@ void TestPrintBooks::codesDatesAndFiguresWholeOnThePaperChosen()
         if (first.isEmpty()) first = it.key();
     }
     QVERIFY2(broken == 0, qPrintable(QStringLiteral("%1 not whole on paper, \"%2\" among them").arg(broken).arg(first)));
+    const QString onPaper = pdfWordsOverlapping(pdf);
+    QVERIFY2(onPaper.isEmpty(), qPrintable(onPaper));
 }
 
 QTEST_MAIN(TestPrintBooks)

@@ -794,28 +794,32 @@ void TestPrintGrid::listsKeepTheirSize_data()
     QTest::addColumn<QString>("store");      // the statement that stores the text ("%1")
     QTest::addColumn<QString>("restore");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("word");          // one word the page holds at 7 points: printed whole
     const QString mail = QStringLiteral("UPDATE Accounts SET EmailID = '%1' WHERE AccountID = 901");
     const QString address = QStringLiteral("UPDATE Accounts SET AddressLine1 = '%1' WHERE AccountID = 901");
     const QString remark = QStringLiteral("UPDATE Vouchers SET Remarks = '%1' WHERE VoucherID = 901");
     QTest::newRow("customers with a 42-character e-mail")
-        << 13 << mail << mail.arg(QStringLiteral("asha@mail.in")) << QStringLiteral("accounts.receivable.department@example.com");
+        << 13 << mail << mail.arg(QStringLiteral("asha@mail.in")) << QStringLiteral("accounts.receivable.department@example.com") << true;
     QTest::newRow("customers with a word of 111 letters")
         << 13 << address << address.arg(QStringLiteral("12 Market Road"))
-        << QStringLiteral("abcdefghij").repeated(11) + QStringLiteral("k");
+        << QStringLiteral("abcdefghij").repeated(11) + QStringLiteral("k") << true;
     QTest::newRow("sales with a remark of 200 letters")
-        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(200);
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(200) << false;
     QTest::newRow("sales with a remark of 2,000 letters")
-        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(2000);
+        << 41 << remark << remark.arg(QStringLiteral("first")) << numberedWords(2000) << false;
 }
 
 void TestPrintGrid::listsKeepTheirSize()
 {
-    // One long text of a list does not make the printed list smaller: its column takes at most
-    // its share of the page and the text goes on over lines there, at the list's size.
+    // One long text of words does not make the printed list smaller: its column takes what the
+    // others leave and the text goes on over lines there, at the list's size. A long word (an
+    // e-mail) prints whole: the whole list at one smaller size, down to 7 points, and where even
+    // that cannot hold it beside the other columns, they continue on a further page.
     QFETCH(int, kind);
     QFETCH(QString, store);
     QFETCH(QString, restore);
     QFETCH(QString, text);
+    QFETCH(bool, word);
     const QString neighbour = QStringLiteral("Bharat");     // the other party, printed at the list's size
     frmChild_Master w;
     w.Connect_Child(kind);
@@ -835,6 +839,19 @@ void TestPrintGrid::listsKeepTheirSize()
     const double size = w.fg->font().pointSizeF();
     const PrintedGrid printed = printThroughWindow(w.cmdPrintList);
     QVERIFY2(printed.outside.isEmpty(), qPrintable(printed.outside));
+    if (word) {
+        std::set<double> sizes;
+        int whole = 0;
+        for (const PrintedText &t : printed.texts) {
+            sizes.insert(t.size);
+            whole += t.text == text;
+        }
+        QCOMPARE(int(sizes.size()), 1);
+        QVERIFY2(*sizes.begin() >= 7 && *sizes.begin() < size, qPrintable(QString::number(*sizes.begin())));
+        QCOMPARE(whole, 1);
+        QVERIFY(printed.words().contains(text));
+        return;
+    }
     // Every text of the list at the list's size; the long one whole, over lines.
     const PrintedText *start = nullptr;
     for (const PrintedText &t : printed.texts) {
@@ -866,12 +883,12 @@ void TestPrintGrid::ledgerWithALongLine_data()
 
 void TestPrintGrid::ledgerWithALongLine()
 {
-    // A ledger line with a narration of 2,000 letters, printed from the quick ledger: the ledger
+    // A ledger line with a narration of 8,000 letters, printed from the quick ledger: the ledger
     // starts below the heading on the first page, every page has lines of it between its margins
     // (none holds the column captions alone), and every word is on paper, in order.
     QFETCH(bool, fromDate);
     QFETCH(double, screenHeight);
-    const QString text = numberedWords(2000);
+    const QString text = numberedWords(8000);
     const QString update = QStringLiteral("UPDATE TransDetails SET Remarks = '%1' WHERE TransID = 901");
     QVERIFY2(cSQL->Execute_TransactionQueries({update.arg(text)}), qPrintable(cSQL->LastError()));
     const auto restored = qScopeGuard([&] { cSQL->Execute_TransactionQueries({update.arg(QStringLiteral("first bill"))}); });

@@ -37,7 +37,7 @@ private slots:
     void printDialogRangeReachesEveryPageOfThePaper();
     void narrowPaperKeepsWordsWhole_data();
     void narrowPaperKeepsWordsWhole();
-    void narrowestPaperCutsOnlyTheWidestWords();
+    void narrowPaperContinuesTheColumns();
     void bodyAtTheLargestSizeThatHoldsItsCodes_data();
     void bodyAtTheLargestSizeThatHoldsItsCodes();
     void rowsAsHighAsTheirPrintedTexts();
@@ -258,9 +258,9 @@ void TestPrintPaper::narrowPaperKeepsWordsWhole()
     QVERIFY2(unused.isEmpty(), qPrintable(unused));
 }
 
-// A ledger on paper too narrow for all its words whole at once: only the widest give way. Every
-// word of a usual width prints whole; the one very long word alone is cut.
-void TestPrintPaper::narrowestPaperCutsOnlyTheWidestWords()
+// A ledger on paper too narrow for all its words whole side by side: every word prints whole, the
+// columns continuing on a further page, the first column leading each.
+void TestPrintPaper::narrowPaperContinuesTheColumns()
 {
     const QString code = QStringLiteral("Interbranchreconciliationadjustment");
     auto g = makeLedger(6, {QStringLiteral("NEFT %1 deposited").arg(code), QStringLiteral("Receipt cleared")});
@@ -275,31 +275,40 @@ void TestPrintPaper::narrowestPaperCutsOnlyTheWidestWords()
     QVERIFY(boxes.calls.isEmpty());
     QHash<QString, int> found;
     QString words;
-    for (const PdfPage &page : pdfWords(path))
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), 2);
+    for (const PdfPage &page : pages) {
+        QStringList onPage;
         for (const PdfWord &w : page.words) {
             ++found[w.text];
+            onPage << w.text;
             words += w.text + QLatin1Char(' ');
         }
-    QVERIFY2(!found.contains(code), qPrintable(words));
-    for (const QString word : {QStringLiteral("deposited"), QStringLiteral("Mumbai"), QStringLiteral("NEFT"), QStringLiteral("Receipt"),
+        // The rows named on both pages: their numbers.
+        for (const QString number : {QStringLiteral("SrNo"), QStringLiteral("1"), QStringLiteral("6")})
+            QVERIFY2(onPage.contains(number), qPrintable(onPage.join(QLatin1Char(' '))));
+    }
+    for (const QString word : {code, QStringLiteral("deposited"), QStringLiteral("Mumbai"), QStringLiteral("NEFT"),
+                               QStringLiteral("Consolidatedbranchesaccount"), QStringLiteral("Receipt"),
                                QStringLiteral("cleared"), QStringLiteral("RCPT-10004"), QStringLiteral("PMT-000005")})
         QVERIFY2(found.value(word) > 0, qPrintable(QStringLiteral("\"%1\" not whole in: %2").arg(word, words)));
-    // The word cut, no column keeps room it does not use: laid out on A5 as the dialog lays it.
+    // Laid out on A5 as the dialog lays it: no word cut, every cell with its padding.
     frmPrint_Grid onA5;
     const QSizeF chosen = paperAsChosen(QPageSize::A5, false);
     onA5.vp->setPaperSize(chosen.width(), chosen.height());
     onA5.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
     const DrawnTable t = drawnTable(*onA5.vp);
     const auto text = [&](int row, int col) { return g->TextMatrix(row - 1, col - 1); };
-    QVERIFY(!cutWords(*onA5.vp, t, 1, text).empty());
-    const QString unused = roomLeftWhileCut(*onA5.vp, t, 1, text);
-    QVERIFY2(unused.isEmpty(), qPrintable(unused));
+    QVERIFY(cutWords(*onA5.vp, t, 1, text).empty());
+    const QString padding = paddingLost(*onA5.vp, t);
+    QVERIFY2(padding.isEmpty(), qPrintable(padding));
 }
 
 // A grid on paper too narrow for its voucher numbers at the grid's size: its body prints at one
 // smaller size, the largest at which every number stands whole beside the words and caption of
-// its column of remarks (each with its cell's padding), and not below 7 points. A grid that holds
-// them at its size prints at its size.
+// its column of remarks (each with its cell's padding), and not below 7 points; where not even
+// 7 points holds them side by side, they print whole at 7 points, the columns continuing on a
+// further page. A grid that holds them at its size prints at its size.
 void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes_data()
 {
     QTest::addColumn<int>("codes");          // columns of voucher numbers beside one of remarks
@@ -307,7 +316,7 @@ void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes_data()
     QTest::newRow("four columns: at the grid's size") << 4 << "own";
     QTest::newRow("five columns: a little smaller") << 5 << "smaller";
     QTest::newRow("six columns: much smaller") << 6 << "smaller";
-    QTest::newRow("eight columns: not below 7 points") << 8 << "readable";
+    QTest::newRow("eight columns: at 7 points, continued") << 8 << "readable";
 }
 
 void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
@@ -337,7 +346,10 @@ void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
     e.RenderControl(&g);
     e.EndDoc();
     const DrawnTable t = drawnTable(e);
-    QCOMPARE(int(t.edges.size()), codes + 2);
+    QCOMPARE(int(t.columns.size()), codes + 1);
+    QCOMPARE(e.PageCount(), size == QLatin1String("readable") ? 2 : 1);
+    for (int row = 2; row <= 6; ++row)
+        for (int col = 1; col <= codes; ++col) QCOMPARE(t.texts(row, col), QStringList{g.TextMatrix(row - 1, col - 1)});
     std::set<double> sizes;
     for (int row = 2; row <= 6; ++row)
         for (int col = 1; col <= codes; ++col) sizes.insert(e.Fonts()[size_t(t.lines(row, col).front()->font)].size);
@@ -347,8 +359,6 @@ void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
     if (size == QLatin1String("readable")) QCOMPARE(printed, 7.0);
     if (size != QLatin1String("smaller")) return;
     QVERIFY2(printed < own && printed > 7, qPrintable(QString::number(printed)));
-    for (int row = 2; row <= 6; ++row)
-        for (int col = 1; col <= codes; ++col) QCOMPARE(t.texts(row, col), QStringList{g.TextMatrix(row - 1, col - 1)});
     const QString padding = paddingLost(e, t);
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
     // The largest such size: one twip larger, the numbers and the widest word of the remarks (or

@@ -993,7 +993,12 @@ void QeFlexGrid::changeEvent(QEvent *event)
 
 void QeFlexGrid::applyViewLooks()
 {
-    setShowGrid(m_gridLines != flexGridNone);
+    // The room a cell gives its text follows its grid line: the figures' widths go with it.
+    if (showGrid() != (m_gridLines != flexGridNone)) {
+        setShowGrid(m_gridLines != flexGridNone);
+        for (int c = 0; c < Cols(); ++c) m_store.col(c).figStale = true;
+        touch(DirtyColumns);
+    }
     setGridStyle(Qt::SolidLine);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, vb::ToQColor(m_backColor));

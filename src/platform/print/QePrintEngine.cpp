@@ -98,6 +98,7 @@ void QePrintEngine::StartDoc()
     d->pictures.clear();
     d->docOpen = true;
     d->docEnded = false;
+    d->layoutProblem.clear();
     d->tableSerial = 0;
     NewPage();
 }
@@ -178,6 +179,7 @@ void QePrintEngine::KillDoc()
     d->pictures.clear();
     d->docOpen = false;
     d->docEnded = false;
+    d->layoutProblem.clear();
     documentChanged();
 }
 
@@ -487,3 +489,5 @@ void QePrintEngine::RenderPage(QPainter &painter, int page) const
     }
     painter.restore();
 }
+
+QString QePrintEngine::LayoutProblem() const { return d->layoutProblem; }

@@ -310,6 +310,10 @@ public:
         qint64 gridsReused = 0;
     };
     static LayoutCost LayoutWork();
+    // What the document could not lay out, said for the user: a grid whose captions and one line
+    // the paper's printable height cannot hold (nothing of it is drawn then). Empty when all of
+    // it was laid out.
+    QString LayoutProblem() const;
     // The widths columns print at on a page `room` wide: as they are when together they fit;
     // otherwise every column is as wide as one level within its floor (floors[i], 0 where not
     // given) and its width, the level chosen so that they fill the room: a column narrower than

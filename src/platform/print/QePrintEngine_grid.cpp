@@ -123,6 +123,8 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     d->table->grid = true;
+    // The columns that name a row: the fixed ones the print shows, else the first.
+    d->table->nameCols = std::max(1, int(std::count_if(cols.begin(), cols.end(), [&](int c) { return c < grid->FixedCols(); })));
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {
         d->tableBorder = tbAll;
         d->tableBorderColor = vb::FromQColor(vb::ToQColor(grid->GridColor()));

@@ -119,7 +119,7 @@ std::string QePrintEngine::Impl::gridTableKey(const Table &t, const QeFlexGrid &
 
     // The table: its settings, its rows' and columns' settings, and every cell.
     for (const qint64 v : {qint64(t.rows), qint64(t.cols), qint64(t.headerRows), qint64(t.wrap), qint64(t.shrink),
-                           qint64(t.grid)})
+                           qint64(t.grid), qint64(t.nameCols)})
         k.integer(v);
     k.number(t.maxRowH);
     for (int r = 1; r <= t.rows; ++r) {

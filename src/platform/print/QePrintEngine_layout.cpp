@@ -31,6 +31,8 @@ QRgb rgbOf(qint64 vbColor) { return vb::ToQColor(quint32(vbColor)).rgba(); }
 struct QePrintEngine::Impl::TablePages {
     TablePages(Impl &engine, QePrintEngine *q, const Table &t, int tableId);
 
+    // Whether a page holds the header rows and one line of the body below them.
+    bool paperHoldsALine() const;
     // Steps, in the order the layout takes them.
     void findBlocks();
     void chooseHeaderRows();
@@ -61,6 +63,14 @@ struct QePrintEngine::Impl::TablePages {
     void line(double ax, double ay, double bx, double by);
     void flushLines();
     void closeSegment();
+    void drawLines();
+
+    // Columns that continue on further pages: the page of each further band of columns repeats
+    // what the page of the first band holds, on a page of its own, moved up by `shift` to the
+    // top of that page.
+    void useBand(size_t band);
+    void printOtherBands();
+    struct Call { int r; double top; bool repeated; double clipTop, clipBottom; bool split; };
 
     Impl &d;
     QePrintEngine *q;
@@ -72,14 +82,25 @@ struct QePrintEngine::Impl::TablePages {
     const QRgb lineColor;
     const double lineWidth;
     const Measured m;
-    const std::vector<double> &x;
+    // The edges of the columns of the band being printed (all columns where there is one band),
+    // which of them it shows, and its last.
+    std::vector<double> x;
+    std::vector<char> shown;
+    size_t band = 0;
+    int lastCol = 0;
+    int nameCols = 0;       // the columns that lead every band: 1 .. nameCols
     const std::vector<Anchor> &anchors;
     const std::vector<int> &firstAnchor;
     // Row heights; the rows of a block split across pages grow by the room its cells leave at the
     // foot of each page.
     std::vector<double> h;
-    const double x0;
-    const double x1;
+    double x0 = 0;
+    double x1 = 0;
+    // What the first band's page of the table holds, where its part began, and how far the last
+    // further band's page moved it.
+    std::vector<Call> calls;
+    double segTop = 0;
+    double shift = 0;
 
     // Rows joined by row spans, which stay together on one page.
     std::vector<std::pair<int, int>> blocks;
@@ -106,9 +127,51 @@ struct QePrintEngine::Impl::TablePages {
 QePrintEngine::Impl::TablePages::TablePages(Impl &engine, QePrintEngine *q, const Table &t, int tableId)
     : d(engine), q(q), t(t), tableId(tableId), rows(t.rows), cols(t.cols), border(engine.tableBorder),
       lineColor(rgbOf(engine.tableBorderColor)), lineWidth(engine.tableBorderWidth), m(engine.measureTable(q, t)),
-      x(m.x), anchors(m.anchors), firstAnchor(m.firstAnchor), h(m.h), x0(x[1]), x1(x[size_t(cols) + 1]),
-      y(engine.curY), splitLines(m.anchors.size())
+      anchors(m.anchors), firstAnchor(m.firstAnchor), h(m.h), segTop(engine.curY), y(engine.curY),
+      splitLines(m.anchors.size())
 {
+    if (m.bands.size() > 1)
+        while (size_t(nameCols) < m.bands[0].size() && size_t(nameCols) < m.bands[1].size()
+               && m.bands[0][size_t(nameCols)] == m.bands[1][size_t(nameCols)])
+            ++nameCols;
+    useBand(0);
+}
+
+void QePrintEngine::Impl::TablePages::useBand(size_t b)
+{
+    band = b;
+    if (m.bands.empty()) {
+        x = m.x;
+        shown.assign(size_t(cols) + 2, 1);
+        lastCol = cols;
+    } else {
+        x.assign(size_t(cols) + 2, m.x[1]);
+        shown.assign(size_t(cols) + 2, 0);
+        double at = m.x[1];
+        for (const int c : m.bands[b]) {
+            x[size_t(c)] = at;
+            at += m.x[size_t(c) + 1] - m.x[size_t(c)];
+            x[size_t(c) + 1] = at;
+            shown[size_t(c)] = 1;
+        }
+        lastCol = m.bands[b].back();
+    }
+    x0 = m.x[1];
+    x1 = x[size_t(lastCol) + 1];
+}
+
+void QePrintEngine::Impl::TablePages::printOtherBands()
+{
+    for (size_t b = 1; b < m.bands.size(); ++b) {
+        q->NewPage();
+        shift = d.curY - segTop;
+        useBand(b);
+        for (const Call &c : calls)
+            drawRow(c.r, c.top + shift, c.repeated, c.clipTop + shift, c.clipBottom + shift, c.split);
+        drawLines();
+    }
+    calls.clear();
+    useBand(0);
 }
 
 void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
@@ -117,12 +180,33 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     curX = ml;
     if (t.rows <= 0 || t.cols <= 0) return;
     TablePages pages(*this, q, t, tableId);
+    if (t.grid && !pages.paperHoldsALine()) {
+        if (layoutProblem.isEmpty()) {
+            const QPageSize size(QSizeF(paperW / 20.0, paperH / 20.0), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+            layoutProblem = QStringLiteral("The paper %1 (%2 x %3 mm) is too short for this list: between its margins it "
+                                           "holds not even the captions and one line. Choose a taller paper or smaller "
+                                           "top and bottom margins.")
+                                .arg(size.name())
+                                .arg(qRound(paperW / 1440.0 * 25.4))
+                                .arg(qRound(paperH / 1440.0 * 25.4));
+        }
+        return;
+    }
     pages.findBlocks();
     pages.chooseHeaderRows();
     pages.keepHeaderWithBody();
     pages.placeBlocks();
-    curY = pages.y;
+    curY = pages.y + pages.shift;
     curX = ml;
+}
+
+bool QePrintEngine::Impl::TablePages::paperHoldsALine() const
+{
+    double need = 0, line = 0;
+    for (int r = 1; r <= std::min(t.headerRows, rows); ++r) need += m.h[size_t(r)];
+    for (size_t i = size_t(firstAnchor[size_t(std::min(t.headerRows, rows)) + 1]); i < anchors.size(); ++i)
+        line = std::max(line, anchors[i].lineH);
+    return need + line + 2 * PadY <= d.pageBottom() - d.mt + Eps;
 }
 
 void QePrintEngine::Impl::TablePages::findBlocks()
@@ -207,8 +291,9 @@ size_t QePrintEngine::Impl::TablePages::shownLines(const Anchor &a, double ty, c
 void QePrintEngine::Impl::TablePages::drawRow(int r, double top, bool repeated, double clipTop, double clipBottom,
                                               bool split)
 {
+    if (band == 0 && m.bands.size() > 1) calls.push_back({r, top, repeated, clipTop, clipBottom, split});
     for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i)
-        drawCell(size_t(i), top, repeated, clipTop, clipBottom, split);
+        if (shown[size_t(anchors[size_t(i)].c)]) drawCell(size_t(i), top, repeated, clipTop, clipBottom, split);
     placed.push_back({r, top, repeated, std::max(top, clipTop), std::min(top + h[size_t(r)], clipBottom)});
 }
 
@@ -217,11 +302,13 @@ void QePrintEngine::Impl::TablePages::drawCell(size_t i, double top, bool repeat
 {
     const Anchor &a = anchors[i];
     const QRectF rect(x[size_t(a.c)], top, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
+    // The columns that name a row are printed again on the page of every further band.
+    const bool again = repeated || (band > 0 && a.c <= nameCols);
     auto mark = [&](PageOp &op) {
         op.table = tableId;
         op.row = a.r;
         op.col = a.c;
-        op.repeated = repeated;
+        op.repeated = again;
     };
     if (a.back >= 0) {
         const double fillTop = std::max(rect.top(), clipTop);
@@ -316,6 +403,13 @@ void QePrintEngine::Impl::TablePages::flushLines()
 void QePrintEngine::Impl::TablePages::closeSegment()
 {
     if (placed.empty()) return;
+    drawLines();
+    if (m.bands.size() > 1) printOtherBands();
+}
+
+void QePrintEngine::Impl::TablePages::drawLines()
+{
+    if (placed.empty()) return;
     // The stretch of the page the table's part takes; lines of a split row stop at its ends.
     double top = placed.front().from;
     double bottom = placed.back().to;
@@ -336,11 +430,12 @@ void QePrintEngine::Impl::TablePages::closeSegment()
         if (!rowLines && !colLines) continue;
         for (int i = firstAnchor[size_t(p.r)]; i < firstAnchor[size_t(p.r) + 1]; ++i) {
             const Anchor &a = anchors[size_t(i)];
+            if (!shown[size_t(a.c)]) continue;
             const double ah = anchorHeight(a);
             const double right = x[size_t(a.c + a.cs)];
             const double from = std::max(p.y, top);
             const double to = std::min(p.y + ah, bottom);
-            if (colLines && a.c + a.cs - 1 < cols && to > from + Eps) line(right, from, right, to);
+            if (colLines && a.c + a.cs - 1 != lastCol && to > from + Eps) line(right, from, right, to);
             if (rowLines && a.r + a.rs - 1 < lastRow && p.y + ah >= top - Eps && p.y + ah <= bottom + Eps)
                 line(x[size_t(a.c)], p.y + ah, right, p.y + ah);
         }
@@ -360,6 +455,7 @@ void QePrintEngine::Impl::TablePages::newPageWithHeader()
     closeSegment();
     q->NewPage();
     y = d.curY;
+    segTop = y;
     for (int r = 1; r <= headerRows; ++r) {
         drawRow(r, y, true);
         y += h[size_t(r)];
@@ -474,6 +570,7 @@ void QePrintEngine::Impl::TablePages::keepHeaderWithBody()
         if (!stay) {
             q->NewPage();
             y = d.curY;
+            segTop = y;
         }
     }
 }

@@ -194,8 +194,10 @@ double QePrintEngine::Impl::textLineHeight(int index, QStringView text) const
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t u = text[i].unicode();
         if (u < 0x80) continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            u = QChar::surrogateToUcs4(text[i].unicode(), text[++i].unicode());
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            u = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            ++i;
+        }
         if (seen.contains(u)) continue;
         auto &face = rawFonts[size_t(index)];
         if (!face) face = std::make_unique<QRawFont>(QRawFont::fromFont(qfontOf(fonts[size_t(index)])));

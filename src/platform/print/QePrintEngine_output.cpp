@@ -177,6 +177,7 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         if (!again) return prCancelled;
     }
     const QePrintEngine &doc = again ? *again : *this;
+    if (!doc.LayoutProblem().isEmpty()) return fail(doc.LayoutProblem());
     if (doc.PageCount() == 0) return fail(QStringLiteral("There is nothing to print."));
     int from = printer.fromPage();
     int to = printer.toPage();

@@ -84,6 +84,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
         // blanks (Words), or as the texts show (Undecided: see shareWidth).
         enum class ColKind : quint8 { Undecided, Whole, Words };
         std::vector<ColKind> colKind;
+        // A grid's columns that name a row (its fixed columns, else the first): where its columns
+        // continue on further pages, they lead every one of them.
+        int nameCols = 1;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -101,6 +104,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
 
     // document
     bool docOpen = false;
+    QString layoutProblem;      // LayoutProblem
     bool docEnded = false;
     std::vector<Page> pages;
     std::vector<PrintFont> fonts;
@@ -215,6 +219,10 @@ struct QePrintEngine::Impl : QePrintSetUp {
     };
     struct Measured {
         std::vector<double> x;          // column edges, x[1] .. x[cols + 1]
+        // Where a grid's columns cannot stand side by side on the page, the columns of each page
+        // of a band of rows, in order (the columns that name a row first on each); empty where
+        // they all stand side by side.
+        std::vector<std::vector<int>> bands;
         std::vector<Anchor> anchors;
         std::vector<int> firstAnchor;   // per row, rows + 2 entries
         std::vector<double> h;          // per row, index 0 unused
@@ -228,45 +236,34 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // grid's, which shareWidth fits).
     std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
     // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page `room`
-    // wide, with FitColumns. A text read as one (a figure, a date, a voucher number, a code, a
-    // type: the body texts of a column of the Whole kind, or of the Undecided kind when each is
-    // one word of at most LongestCode characters; and a figure among words) prints whole on one
-    // line; the other texts wrap at blanks. Every cell keeps its padding. The first of these that
-    // the room holds:
-    // - every text on one line: each column as wide as its texts;
-    // - every text read as one, every word and caption whole: those are the floors, and the room
-    //   over them goes by a level to the columns whose lines want more;
-    // - every text read as one whole, a column of words at least as wide as its caption's widest
-    //   word (printed smaller, down to ReadableFigureSize, where need be): the words share what is
-    //   left by a level (FitColumns), so that only the widest are cut and no column keeps room it
-    //   does not use while a word of another is cut;
-    // - the same with the whole body at one smaller size, the largest at which the texts read as
-    //   one fit, not below ReadableFigureSize;
-    // - where not even that fits, every column gets what it needs up to one level (the texts read
-    //   as one kept whole where they fit alone), and texts wider than that are cut or (figures)
-    //   printed smaller.
-    // A word wider than all the room the other columns leave it is cut wherever it stands and
-    // asks for no room. Sets every body anchor's `whole`, and the fonts and widest lines of those
-    // made smaller.
+    // wide, as a typesetter would. A text read as one (a figure, a date, a voucher number, a code,
+    // a type: the body texts of a column of the Whole kind, or of the Undecided kind when each is
+    // one word of at most LongestCode characters) prints whole on one line; the other texts wrap
+    // at their blanks, and no word is cut. A column is at least as wide as its widest word, or
+    // text read as one, its caption's widest word included (its floor). Where every text does
+    // not fit on one line, the whole body and the captions print at one size: their own where
+    // the floors fit the room side by side, else the largest size down to ReadableFigureSize at
+    // which they do. The room over the floors goes to the columns of words where it saves the
+    // most wrapped lines. Where the floors cannot stand side by side even at ReadableFigureSize,
+    // the columns are dealt into bands, each as many as the room holds with the columns that
+    // name a row at their head (`bands`: the columns of each); every band shares its room the
+    // same way, the naming columns at their floors. Sets every body anchor's `whole`, and the
+    // fonts and widest lines of those made smaller.
     void shareWidth(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
-                    std::vector<double> &w);
+                    std::vector<double> &w, std::vector<std::vector<int>> &bands);
     static constexpr qsizetype LongestCode = 24;
     // A grid's cell keeps its padding on both sides, and a hair more for the rounding of edges.
     static constexpr double GridPads = 2 * PadX + 0.01;
     // Which columns of a grid's table (index 0 unused) hold texts read as one; marks their body
     // anchors `whole`.
     std::vector<char> markWhole(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts) const;
-    // The width each column's caption (its header rows) takes with its widest word whole, printed
-    // at most `twips` large.
-    std::vector<double> captionWords(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
-                                     int twips);
-    // What a grid's body columns need (index 0 unused) at the sizes their cells print in now,
-    // padding included: every text on one line (lines), each text read as one whole (ones), every
-    // other word whole (words: but a word wider than its column's limit, where limits are given),
-    // with the texts read as one that come within a hair of each column's widest (samples): those
-    // decide what it needs at a smaller size too.
+    // What a grid's columns need (index 0 unused) at the sizes their cells print in now, padding
+    // included: every text on one line (lines), each body text read as one whole (ones: a figure
+    // among words too), every other word of the body whole (words), every word of its caption
+    // whole (captions); with the texts that come within a hair of each column's floor (samples):
+    // those decide what it needs at a smaller size too.
     struct ColumnNeeds {
-        std::vector<double> lines, ones, words;
+        std::vector<double> lines, ones, words, captions;
         struct Sample {
             size_t col;
             int font;
@@ -274,16 +271,26 @@ struct QePrintEngine::Impl : QePrintSetUp {
             double wide;
         };
         std::vector<Sample> samples;
+        // What a column needs at the least: its widest word, text read as one or caption word.
+        double floor(size_t c) const { return std::max({ones[c], words[c], captions[c]}); }
+        std::vector<double> floors() const;
     };
+    // A text wider than `room` even at the readable size asks for nothing.
     ColumnNeeds columnNeeds(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
-                            const std::vector<double> &limits);
-    // The largest body size (whole twips) from `readable` up to below `largest` at which every
-    // column's samples, or what it keeps (kept), fit the room together, by halving; `readable`
-    // when none does.
-    int largestBodySize(const ColumnNeeds &need, const std::vector<double> &kept, int largest, int readable, double room);
+                            double room);
+    // The largest size (whole twips) from `readable` up to below `largest` at which the columns'
+    // samples fit the room side by side, by halving; `readable` when none does.
+    int largestBodySize(const ColumnNeeds &need, int largest, int readable, double room);
+    // Shares `room` among the columns `cols` of a grid, each at least its floor: every text on one
+    // line where they fit so, else the room over the floors first where it saves the most
+    // wrapped lines of the columns of words (cellWidths: per column, its body texts' widest
+    // lines), the rest by a level towards their lines.
+    void shareBand(const std::vector<int> &cols, const ColumnNeeds &need, const std::vector<double> &floors,
+                   const std::vector<std::vector<double>> &cellWidths, double room, std::vector<double> &w) const;
     // A font (index into fonts) at most `twips` large: itself, or its face at that size.
     int atMost(int index, int twips);
-    // Prints every body cell of a grid's table at most `twips` large: its font and widest line.
+    // Prints every cell of a grid's table, captions too, at most `twips` large: its font and
+    // widest line.
     void capBodySize(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips);
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
@@ -346,3 +353,25 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // Lays the table being built out (EndTable) and keeps what it took for `key`.
     void layOutAndKeep(QePrintEngine *q, const QeFlexGrid *grid, const std::string &key);
 };
+
+template <typename Each>
+void QePrintEngine::Impl::forEachPiece(const Table &t, QStringView text, Each &&each)
+{
+    auto one = [&](QStringView piece) {
+        const QStringView word = piece.trimmed();
+        if (!word.isEmpty()) each(Piece{piece, word, isFigure(word)});
+    };
+    forEachParagraph(text, [&](QStringView para) {
+        if (!t.wrap) {
+            one(para);
+            return;
+        }
+        for (qsizetype i = 0, n = para.size(); i < n;) {
+            while (i < n && para[i] == QLatin1Char(' ')) ++i;
+            qsizetype j = i;
+            while (j < n && para[j] != QLatin1Char(' ')) ++j;
+            if (j > i) one(para.mid(i, j - i));
+            i = j;
+        }
+    });
+}
