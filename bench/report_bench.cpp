@@ -13,11 +13,13 @@
 //   ornivex-reportbench <db> [runs] [name] [--digest [expected-file]] [--paper A5] [--landscape]
 //
 // With a name, only the reports whose name contains it run. The prints are laid out on the
-// paper --paper names (A3, A4, A5, Letter or Legal), as the print dialog hands it over when it is
+// paper --paper names (A3, A4, A5, A6, Letter or Legal), as the print dialog hands it over when it is
 // chosen there, in landscape with --landscape; without --paper on the preview's own paper (A4).
-// The print's line tells the paper, its pages, and how many of the ledger's voucher numbers its
-// pages do not show whole (a number broken over lines or cut), read from the engine's own page
-// texts. With --digest each report opens once and a digest of what its grid shows is printed
+// The print's lines tell the paper, its pages, how many of the ledger's voucher numbers its
+// pages do not show whole (a number broken over lines or cut), and, for the quick ledger and a
+// month's sales register, how many words of the grid's body its pages do not show whole, how many
+// pairs of texts are drawn over each other, and the smallest and largest body size, all read from
+// the engine's own page texts. With --digest each report opens once and a digest of what its grid shows is printed
 // instead of times; with a file of expected digests (lines saved from such a run) each is
 // compared with it, and the exit status tells whether all were the same. Dates come from the
 // books themselves, so the digests do not depend on the day they are taken. The pages of the
@@ -98,11 +100,11 @@ bool takePaperOptions(QStringList &args)
     args.remove(at, std::min<qsizetype>(2, args.size() - at));
     static const QHash<QString, QPageSize::PageSizeId> papers = {
         {QStringLiteral("a3"), QPageSize::A3},         {QStringLiteral("a4"), QPageSize::A4},
-        {QStringLiteral("a5"), QPageSize::A5},         {QStringLiteral("letter"), QPageSize::Letter},
+        {QStringLiteral("a5"), QPageSize::A5},         {QStringLiteral("a6"), QPageSize::A6},         {QStringLiteral("letter"), QPageSize::Letter},
         {QStringLiteral("legal"), QPageSize::Legal},
     };
     if (!papers.contains(name.toLower())) {
-        std::fprintf(stderr, "unknown paper \"%s\": A3, A4, A5, Letter or Legal\n", qPrintable(name));
+        std::fprintf(stderr, "unknown paper \"%s\": A3, A4, A5, A6, Letter or Legal\n", qPrintable(name));
         return false;
     }
     g_paper = papers.value(name.toLower());
@@ -154,6 +156,71 @@ int notWholeVoucherNumbers(const QeFlexGrid &grid, const QePrintEngine &e, int *
     }
     *numbers = count;
     return broken;
+}
+
+// How a print reads: of the words of the grid's body (its texts split at blanks), how many its
+// pages do not show whole in their cells; how many pairs of texts are drawn over each other on a
+// page; the smallest and largest size of the body; and the pages.
+struct PrintReading {
+    int words = 0, notWhole = 0, overlapping = 0, pages = 0;
+    double smallest = 0, largest = 0;
+};
+PrintReading readPrint(const QeFlexGrid &grid, const QePrintEngine &e)
+{
+    PrintReading out;
+    out.pages = e.PageCount();
+    int table = 0;
+    for (const QePrintEngine::Page &page : e.Pages())
+        for (const QePrintEngine::PageOp &op : page.ops)
+            table = std::max(table, op.table);
+    std::vector<int> rows, cols;
+    for (int r = 0; r < grid.Rows(); ++r)
+        if (!grid.RowHidden(r) && (r < grid.FixedRows() || !grid.RowFolded(r)))
+            rows.push_back(r);
+    for (int c = 0; c < grid.Cols(); ++c)
+        if (QeGridOut::ColumnGoesOut(grid, c))
+            cols.push_back(c);
+    const int header = grid.FixedRows();
+    std::vector<QStringList> drawn(rows.size() * cols.size());
+    QePrintEngine measure;
+    out.smallest = 1e9;
+    for (const QePrintEngine::Page &page : e.Pages()) {
+        std::vector<QRectF> boxes;
+        for (const QePrintEngine::PageOp &op : page.ops) {
+            if (op.kind != QePrintEngine::PageOp::Text || op.text.trimmed().isEmpty())
+                continue;
+            measure.setFont(e.Fonts()[size_t(op.font)]);
+            const double w = measure.TextWidth(op.text);
+            const int align = op.align % 3;
+            const double left = align == 0 ? op.rect.left() : align == 1 ? op.rect.center().x() - w / 2 : op.rect.right() - w;
+            boxes.emplace_back(left + 0.5, op.rect.top() + 0.5, w - 1, measure.TextHeight(QStringLiteral("X")) - 1);
+            if (op.table != table || op.repeated || op.row < 1 || op.col < 1 || op.row > int(rows.size())
+                || op.col > int(cols.size()))
+                continue;
+            drawn[size_t(op.row - 1) * cols.size() + size_t(op.col - 1)] << op.text;
+            if (op.row > header) {
+                out.smallest = std::min(out.smallest, e.Fonts()[size_t(op.font)].size);
+                out.largest = std::max(out.largest, e.Fonts()[size_t(op.font)].size);
+            }
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const QRectF &a, const QRectF &b) { return a.top() < b.top(); });
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size() && boxes[j].top() < boxes[i].bottom(); ++j)
+                if (boxes[i].intersects(boxes[j]))
+                    ++out.overlapping;
+    }
+    for (size_t i = size_t(header); i < rows.size(); ++i)
+        for (size_t j = 0; j < cols.size(); ++j) {
+            const QStringList shown = drawn[i * cols.size() + j].join(QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            for (const QString &word : grid.look(rows[i], cols[j]).text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                ++out.words;
+                if (!shown.contains(word))
+                    ++out.notWhole;
+            }
+        }
+    if (out.smallest > out.largest)
+        out.smallest = 0;
+    return out;
 }
 
 // Set in digest mode: every report opens once and its grid is digested.
@@ -349,6 +416,7 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     std::vector<double> first, again, exported, laidOut, written;
     QStringList queries;
     int rows = 0, pages = 0, numbers = 0, notWhole = -1;
+    PrintReading reading;
     QSizeF paper;
     bool write = false;     // the first print of a run also writes its pages as a PDF
     bool count = false;     // the voucher numbers are counted on a print of their own, not timed
@@ -359,8 +427,11 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
         const auto form = layOutPrint(grid, heading, orientation, mail, company);
         pages = form->vp->PageCount();
         paper = QSizeF(form->vp->PageWidth(), form->vp->PageHeight());
-        if (count)
-            notWhole = notWholeVoucherNumbers(*grid, *form->vp, &numbers);
+        if (count) {
+            if (qobject_cast<frmRpt_QuickLedger *>(grid->window()))
+                notWhole = notWholeVoucherNumbers(*grid, *form->vp, &numbers);
+            reading = readPrint(*grid, *form->vp);
+        }
         if (!write)
             return;
         laidOut.push_back(t.ms());
@@ -372,16 +443,18 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
         BenchRun::SqlCapture capture;
         rows = openWith([&](QeFlexGrid *g) {
             queries = capture.Texts();
-            auto *window = qobject_cast<frmRpt_QuickLedger *>(g->window());
-            if (!window)
+            auto *ledger = qobject_cast<frmRpt_QuickLedger *>(g->window());
+            auto *listing = qobject_cast<frmRpt_Listing *>(g->window());
+            if (!ledger && !listing)
                 return;
+            const auto print = [&] { ledger ? ledger->cmdPrint_Click() : listing->cmdPrint_Click(); };
             BenchRun::Stopwatch t;
             write = true;
-            window->cmdPrint_Click();
+            print();
             write = false;
             first.push_back(t.ms());
             t.restart();
-            window->cmdPrint_Click();
+            print();
             again.push_back(t.ms());
             t.restart();
             // The export takes a file's name (a path's slashes become dashes): it is written in
@@ -393,7 +466,7 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
             QDir::setCurrent(here);
             if (i == runs - 1) {
                 count = true;
-                window->cmdPrint_Click();
+                print();
                 count = false;
             }
         });
@@ -414,8 +487,12 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
         std::printf("%-34s %8d %9.1f %9.1f %s %11s\n", qPrintable(label), rows, *std::min_element(times->begin(), times->end()),
                     median, qPrintable(BenchRun::BareColumns(median, bare)), "-");
     }
-    std::printf("%-34s %d of %d voucher numbers not whole on its pages of %g x %g twips\n", qPrintable(printName), notWhole,
-                numbers, paper.width(), paper.height());
+    if (notWhole >= 0)
+        std::printf("%-34s %d of %d voucher numbers not whole on its pages of %g x %g twips\n", qPrintable(printName), notWhole,
+                    numbers, paper.width(), paper.height());
+    std::printf("%-34s %d of %d words not whole, %d pairs of texts overlapping, body %g to %g pt, %d pages of %g x %g twips\n",
+                qPrintable(printName), reading.notWhole, reading.words, reading.overlapping, reading.smallest, reading.largest,
+                reading.pages, paper.width(), paper.height());
     std::fflush(stdout);
 }
 
@@ -601,6 +678,7 @@ int main(int argc, char **argv)
     };
     measure("stock listing", runs, listing(1, QDateTime()));
     measure("sales register, one year", runs, listing(6, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -12), 1)));
+    measurePrintExport("sales register, one month", runs, listing(6, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -1), 1)));
     measure("B2B summary, one month", runs, listing(21, vb::AddDays(vb::AddMonths(vb::DateOnly(last), -1), 1)));
     measureSums(path, runs);
     if (g_digests)

@@ -336,6 +336,10 @@ void TestPrintEngineText::indianScriptsTakeTheirLinesHeight_data()
 {
     QTest::addColumn<QString>("name");
     for (const auto &[script, name] : indianScriptNames()) QTest::newRow(qPrintable(script)) << name;
+    // A letter written as a surrogate pair, read as the letter it makes.
+    QTest::newRow("a letter beyond the first plane") << QString::fromUcs4(U"\U0001F600");
+    // Letters written as surrogate pairs, read as the letters they make.
+    QTest::newRow("letters beyond the first plane") << QString::fromUcs4(U"\U0001F600\U0001F64F \U0001F4B0");
 }
 
 // Names in an Indian script printed in a Latin face, one under another as paragraphs and as a

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QHash>
 #include <QPrinter>
 #include <QPushButton>
@@ -43,6 +46,12 @@ private slots:
     void rowsAsHighAsTheirPrintedTexts();
     void textWidthsAreTheFontsOwn_data();
     void textWidthsAreTheFontsOwn();
+    void emptyColumnKeepsItsCaption_data();
+    void emptyColumnKeepsItsCaption();
+    void indianNamesStayInTheirCells_data();
+    void indianNamesStayInTheirCells();
+    void paperTooShortSaysSo();
+    void figureWidthsFollowTheGridLines();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -54,9 +63,10 @@ namespace {
 // 8: serial number, voucher kind, date, voucher number, the other account, remarks, debit,
 // credit, range sum and overdue days, each row's remark one of `remarks` in turn, and a totals
 // row in bold. Every row is three lines high on screen, as the ledger's narrow columns wrap it there.
-std::unique_ptr<QeFlexGrid> makeLedger(int rows, const QStringList &remarks)
+std::unique_ptr<QeFlexGrid> makeLedger(int rows, const QStringList &remarks, bool gridLines = true)
 {
     auto g = std::make_unique<QeFlexGrid>();
+    if (!gridLines) g->setGridLines(QeFlexGrid::flexGridNone);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8);
     g->setFont(font);
@@ -455,6 +465,148 @@ void TestPrintPaper::textWidthsAreTheFontsOwn()
                                 .arg(laidOut.horizontalAdvance(stretch), 0, 'f', 4)));
 }
 
+
+void TestPrintPaper::emptyColumnKeepsItsCaption_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::newRow("A6") << int(QPageSize::A6);
+    QTest::newRow("A5") << int(QPageSize::A5);
+    QTest::newRow("A4") << int(QPageSize::A4);
+}
+
+// A party with sales only: its ledger's Credit column holds no figure. On any paper the column
+// keeps its caption whole, at the body's size or larger, beside Debit's and over none of it.
+void TestPrintPaper::emptyColumnKeepsItsCaption()
+{
+    QFETCH(int, paper);
+    auto g = makeLedger(12, {QStringLiteral("Supply against order")});
+    for (int r = 1; r < g->Rows(); ++r) {
+        if (g->TextMatrix(r, 7).isEmpty()) continue;
+        g->setTextMatrix(r, 6, g->TextMatrix(r, 7));
+        g->setTextMatrix(r, 7, QString());
+    }
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::PageSizeId(paper));
+    e.StartDoc();
+    e.RenderControl(g.get());
+    e.EndDoc();
+    const DrawnTable t = drawnTable(e);
+    QCOMPARE(t.texts(1, 8), QStringList{QStringLiteral("Credit")});
+    double body = 0;
+    for (const Op *op : t.lines(2, 7)) body = e.Fonts()[size_t(op->font)].size;
+    QVERIFY(body >= 7);
+    QVERIFY(e.Fonts()[size_t(t.lines(1, 8).front()->font)].size >= body);
+    const QString overlap = textsOverlapping(e);
+    QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
+    const QString padding = paddingLost(e, t);
+    QVERIFY2(padding.isEmpty(), qPrintable(padding));
+}
+
+void TestPrintPaper::indianNamesStayInTheirCells_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::newRow("A4") << int(QPageSize::A4);
+    QTest::newRow("A6") << int(QPageSize::A6);
+}
+
+// Names in Malayalam and Tamil, whose letters carry signs standing past their advance: every
+// glyph of them is drawn inside its cell's padding, on paper where they stand on one line and
+// where they wrap.
+void TestPrintPaper::indianNamesStayInTheirCells()
+{
+    QFETCH(int, paper);
+    const QStringList names = {QStringLiteral("തിരുവനന്തപുരം ട്രേഡേഴ്സ് ആൻഡ് ഏജൻസീസ്"),
+                               QStringLiteral("ஸ்ரீ லக்ஷ்மி கிருஷ்ணா ட்ரேடர்ஸ்"), QStringLiteral("ശ്രീ കൃഷ്ണ ഫാർമ"),
+                               QStringLiteral("க்ஷேத்ரா ஏஜென்சீஸ்")};
+    QeFlexGrid g;
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    g.setFont(font);
+    g.setCols(3);
+    g.setRows(int(names.size()) + 1);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    g.setTextMatrix(0, 0, QStringLiteral("Party"));
+    g.setTextMatrix(0, 1, QStringLiteral("Name"));
+    g.setTextMatrix(0, 2, QStringLiteral("Amount"));
+    for (int r = 1; r <= int(names.size()); ++r) {
+        g.setTextMatrix(r, 0, QStringLiteral("P%1").arg(r));
+        g.setTextMatrix(r, 1, names[r - 1]);
+        g.setTextMatrix(r, 2, QStringLiteral("1234.50"));
+    }
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::PageSizeId(paper));
+    e.StartDoc();
+    e.RenderControl(&g);
+    e.EndDoc();
+    const DrawnTable t = drawnTable(e);
+    int checked = 0;
+    for (int row = 2; row <= int(names.size()) + 1; ++row) {
+        for (const Op *op : t.lines(row, 2)) {
+            // The glyphs' ink as Qt lays the line out in the printed font.
+            QFont f(QePrintEngine::ResolveFamily(e.Fonts()[size_t(op->font)].name));
+            f.setPixelSize(qRound(e.Fonts()[size_t(op->font)].size * 20));
+            QTextLayout layout(op->text, f);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(1e6);
+            layout.endLayout();
+            double right = 0;
+            for (const QGlyphRun &run : layout.glyphRuns())
+                for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                    right = std::max(right, run.positions()[i].x() + run.rawFont().boundingRect(run.glyphIndexes()[i]).right());
+            QVERIFY2(op->rect.left() + right <= t.right(2) - PadX + 0.5,
+                     qPrintable(QStringLiteral("\"%1\" inked to %2, its cell's padding starts at %3")
+                                    .arg(op->text).arg(op->rect.left() + right).arg(t.right(2) - PadX)));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= int(names.size()));
+}
+
+// A custom paper whose printable height holds not even the captions and one line: the print
+// says so, naming the paper, and nothing is printed.
+void TestPrintPaper::paperTooShortSaysSo()
+{
+    auto g = makeLedger(6, {QStringLiteral("Receipt cleared")});
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QVERIFY(f.vp->LayoutProblem().isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.pdf"));
+    QePrintEngine::SetPrintDialogDriver([path](QPrinter &p, int) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+        p.setPageSize(QPageSize(QSizeF(210, 30), QPageSize::Millimeter, QStringLiteral("Strip")));
+        return true;
+    });
+    QString error;
+    QCOMPARE(int(f.vp->PrintDoc(nullptr, 1, QString(), &error)), int(QePrintEngine::prFailed));
+    QVERIFY2(error.contains(QStringLiteral("too short")) && error.contains(QStringLiteral("(210 x 30 mm)")), qPrintable(error));
+    QVERIFY(!QFile::exists(path));
+}
+
+// A grid whose lines are switched off after it is filled prints as one made without them: the
+// room its figures need follows the room a cell gives them.
+void TestPrintPaper::figureWidthsFollowTheGridLines()
+{
+    auto plain = makeLedger(8, {QStringLiteral("Receipt cleared")}, false);
+    auto filled = makeLedger(8, {QStringLiteral("Receipt cleared")});
+    for (int c = 0; c < filled->Cols(); ++c) filled->ColFigureWidth(c);
+    filled->setGridLines(QeFlexGrid::flexGridNone);
+    for (int c : {6, 7, 8}) QCOMPARE(filled->ColFigureWidth(c), plain->ColFigureWidth(c));
+    auto print = [](QeFlexGrid &g) {
+        QePrintEngine e;
+        e.setPaperSize(QPageSize::A5);
+        e.StartDoc();
+        e.RenderControl(&g);
+        e.EndDoc();
+        QStringList out;
+        for (const Op &op : e.Pages().front().ops)
+            if (op.kind == Op::Text) out << QStringLiteral("%1@%2").arg(op.text).arg(op.rect.left());
+        return out;
+    };
+    QCOMPARE(print(*filled), print(*plain));
+}
 
 QTEST_MAIN(TestPrintPaper)
 #include "tst_printpaper.moc"

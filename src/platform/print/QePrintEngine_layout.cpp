@@ -182,13 +182,15 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
     TablePages pages(*this, q, t, tableId);
     if (t.grid && !pages.paperHoldsALine()) {
         if (layoutProblem.isEmpty()) {
+            // The paper as the user chose it: its name where it has one, and its size as oriented.
             const QPageSize size(QSizeF(paperW / 20.0, paperH / 20.0), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-            layoutProblem = QStringLiteral("The paper %1 (%2 x %3 mm) is too short for this list: between its margins it "
+            const QString name = size.id() == QPageSize::Custom ? QString() : size.name() + QLatin1Char(' ');
+            layoutProblem = QStringLiteral("The paper %1(%2 x %3 mm) is too short for this list: between its margins it "
                                            "holds not even the captions and one line. Choose a taller paper or smaller "
                                            "top and bottom margins.")
-                                .arg(size.name())
-                                .arg(qRound(paperW / 1440.0 * 25.4))
-                                .arg(qRound(paperH / 1440.0 * 25.4));
+                                .arg(name)
+                                .arg(qRound(q->PageWidth() / 1440.0 * 25.4))
+                                .arg(qRound(q->PageHeight() / 1440.0 * 25.4));
         }
         return;
     }

@@ -8,10 +8,12 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QSet>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -113,6 +115,16 @@ qsizetype QePrintEngine::Impl::pieceLength(int index) const
     return std::max<qsizetype>(2, qsizetype(FixedPointReach / 2 / (WidestUnitEms * twipSize(fonts[size_t(index)]))));
 }
 
+namespace {
+
+// A text of the Indian scripts, whose letters carry signs that may stand past the text's advance.
+bool hasSigns(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x0900 && ch.unicode() <= 0x0DFF; });
+}
+
+} // namespace
+
 double QePrintEngine::Impl::measure(int index, QStringView text) const
 {
     // A text of up to a few thousand letters is measured whole. A longer one, which Qt could
@@ -123,7 +135,28 @@ double QePrintEngine::Impl::measure(int index, QStringView text) const
     // never between the halves of a surrogate pair.
     const QFontMetricsF &fm = metrics(index);
     const qsizetype piece = pieceLength(index);
-    if (text.size() <= piece) return fm.horizontalAdvance(text.toString());
+    if (text.size() <= piece) {
+        const double width = fm.horizontalAdvance(text.toString());
+        // The letters of the Indian scripts carry signs that may stand past the text's advance:
+        // such a text takes what its glyphs draw.
+        if (!hasSigns(text)) return width;
+        QTextLayout layout(text.toString(), qfontOf(fonts[size_t(index)]));
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+        layout.endLayout();
+        double ink = width;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QRawFont face = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> at = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+                const QRectF box = face.boundingRect(glyphs[i]);
+                if (!box.isEmpty()) ink = std::max(ink, at[i].x() + box.right());
+            }
+        }
+        return ink;
+    }
     // Qt measures up to the first U+009C (its mark between length variants of one text).
     QStringView rest(text);
     const qsizetype variantEnd = rest.indexOf(QChar(0x9C));
@@ -155,7 +188,7 @@ QStringList QePrintEngine::Impl::paragraphs(const QString &text)
 double QePrintEngine::Impl::advance(int index, QStringView text) const
 {
     if (text.isEmpty()) return 0;
-    if (text.size() <= pieceLength(index)) {
+    if (text.size() <= pieceLength(index) && !hasSigns(text)) {
         if (charWidths.size() < fonts.size()) charWidths.resize(fonts.size());
         std::unique_ptr<QeCharWidths> &widths = charWidths[size_t(index)];
         // The font as it is measured and painted: its size in twips counts as pixels, so the
