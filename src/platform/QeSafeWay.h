@@ -103,8 +103,8 @@ GroupMembers MembersOf(gid_t group);
 // the user (the effective user). The answer is kept while /etc/nsswitch.conf, /etc/passwd and
 // /etc/group stay as they were (a change to any drops every answer kept); where
 // /etc/nsswitch.conf names for the password or group book a source other than those files (a
-// directory service, systemd's own users, or a file it cannot be read), no answer is kept
-// longer than KeptFromOtherSources, since such a source changes with no file changing here.
+// directory service, systemd's own users), or cannot be read, no answer is kept longer than
+// KeptFromOtherSourcesMs, since such a source changes with no file changing here.
 bool UsersOwnGroup(gid_t group);
 
 inline constexpr qint64 KeptFromOtherSourcesMs = 5000;

@@ -382,22 +382,38 @@ QByteArray keptTempFolder(const QString &path, QString &why)
 
 namespace {
 
-// TMPDIR as the environment first gave it, before GuardTempFolder led it elsewhere.
+// TMPDIR as the environment gave it before GuardTempFolder led it elsewhere, and where it led it.
 struct GivenTemp {
-    bool known = false;
     bool had = false;
     QByteArray value;
+    bool leading = false;
+    QByteArray led;
 };
 
 GivenTemp &givenTemp()
 {
     static GivenTemp given;
-    if (!given.known) {
-        given.known = true;
-        given.had = qEnvironmentVariableIsSet("TMPDIR");
-        given.value = qgetenv("TMPDIR");
-    }
     return given;
+}
+
+// Notes TMPDIR as it is now, unless it is where GuardTempFolder led it.
+void noteGivenTemp()
+{
+    GivenTemp &given = givenTemp();
+    const bool has = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray now = qgetenv("TMPDIR");
+    if (given.leading && has && now == given.led) { return; }
+    given.had = has;
+    given.value = now;
+}
+
+// Leads TMPDIR to `folder`.
+void leadTemp(const QByteArray &folder)
+{
+    GivenTemp &given = givenTemp();
+    given.leading = true;
+    given.led = folder;
+    if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
 }
 
 } // namespace
@@ -421,7 +437,7 @@ void StartingAnotherProgram(const std::function<void()> &start)
 
 void GuardTempFolder()
 {
-    givenTemp();
+    noteGivenTemp();
     // What a call made before the application object was could not say yet.
     static QStringList untold;
     const auto say = [](const QString &text) {
@@ -436,7 +452,7 @@ void GuardTempFolder()
     QString why;
     QByteArray folder = keptTempFolder(given, why);
     if (!folder.isEmpty()) {
-        if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+        leadTemp(folder);
         say(QString());
         return;
     }
@@ -448,7 +464,7 @@ void GuardTempFolder()
     }
     const QString instead = folder.isEmpty() ? QStringLiteral("no temporary files are made")
                                              : QStringLiteral("temporary files go to %1 instead").arg(QFile::decodeName(folder));
-    qputenv("TMPDIR", folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
+    leadTemp(folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
     say(QStringLiteral("The temporary folder %1 %2; %3.").arg(given, why, instead));
 }
 

@@ -61,7 +61,7 @@ void GuardTempFolder();
 
 // Runs `start`, which starts another program, with the environment that program is to inherit:
 // where GuardTempFolder found no temporary folder for this program (TMPDIR then names none at
-// all), TMPDIR as the environment first gave it, or none where it gave none, so that the program
+// all), TMPDIR as the environment gave it, or none where it gave none, so that the program
 // started finds its temporary folder as it would have without this one; elsewhere as it is.
 void StartingAnotherProgram(const std::function<void()> &start);
 
