@@ -2,6 +2,7 @@
 #include "platform/MsgBox.h"
 #include "platform/QeAppInput.h"
 #include "platform/QeAppStyle.h"
+#include "platform/Settings.h"
 #include "platform/QeHeap.h"
 #include "shell/QeAppIcon.h"
 #include "shell/QeMain.h"
@@ -9,6 +10,9 @@
 int main(int argc, char *argv[])
 {
     QeHeap::Install();
+    // Judged before the application is made: the toolkit makes its runtime folder where TMPDIR
+    // leads as it makes the application.
+    vb::GuardTempFolder();
     // Its events pass one safety net: an error no window traps is shown, and the program goes on.
     QeApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Ornivex"));

@@ -2,6 +2,7 @@
 
 #include "platform/MsgBox.h"
 #include "platform/QeSafeWay.h"
+#include "platform/Settings.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -30,7 +31,7 @@ void openTarget(const QString &target)
     }
     if (qEnvironmentVariableIsSet("ORNIVEX_TEST")) { return; }
     const QUrl url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
-    QDesktopServices::openUrl(url);
+    vb::StartingAnotherProgram([&url] { QDesktopServices::openUrl(url); });
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -40,7 +41,7 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName)
 {
-    if (!group.found || userName.isEmpty())
+    if (!group.found || !group.complete || userName.isEmpty())
         return false;
     bool member = false;
     for (const QByteArray &name : group.listed) {
@@ -58,20 +59,31 @@ bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &
 
 namespace {
 
-// Calls `lookup` (a getgrgid_r or getpwuid_r) with a buffer that grows until it is large enough;
-// gives whether it found the entry.
-template <typename Entry, typename Lookup>
-bool lookUp(Entry &entry, std::vector<char> &buffer, Lookup lookup)
+// The largest buffer an entry of the books is read into: far more than any real entry takes.
+constexpr std::size_t largestEntry = std::size_t(1) << 24;
+
+// How one call for an entry ended.
+enum class Read { Entry, None, Failed };
+
+// Calls `call` (a getgrgid_r, getpwuid_r, getgrent_r or getpwent_r) with a buffer that grows
+// while the entry does not fit, up to the largest: an entry, none (the end of a walk, or no such
+// entry), or a failure (an entry too large, any other error). A walk's call given too small a
+// buffer gives the same entry again at the next call.
+template <typename Entry, typename Call>
+Read readEntry(Entry &entry, std::vector<char> &buffer, Call call)
 {
-    buffer.resize(1024);
+    if (buffer.size() < 1024)
+        buffer.resize(1024);
     for (;;) {
         Entry *found = nullptr;
-        const int error = lookup(&entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
-            buffer.resize(buffer.size() * 2);
+        const int error = call(&entry, buffer.data(), buffer.size(), &found);
+        if (error == ERANGE && buffer.size() < largestEntry) {
+            buffer.resize(std::min(buffer.size() * 2, largestEntry));
             continue;
         }
-        return error == 0 && found;
+        if (error == 0)
+            return found ? Read::Entry : Read::None;
+        return error == ENOENT && !found ? Read::None : Read::Failed;
     }
 }
 
@@ -79,53 +91,88 @@ QByteArray userName(uid_t user)
 {
     struct passwd account {};
     std::vector<char> buffer;
-    if (!lookUp(account, buffer, [user](passwd *e, char *b, std::size_t n, passwd **r) {
+    if (readEntry(account, buffer, [user](passwd *e, char *b, std::size_t n, passwd **r) {
             return ::getpwuid_r(user, e, b, n, r);
-        }))
+        }) != Read::Entry)
         return QByteArray();
     return QByteArray(account.pw_name);
 }
 
 } // namespace
 
-GroupMembers MembersOf(gid_t group)
+GroupMembers MembersIn(gid_t group, const Books &books)
 {
     GroupMembers members;
-    struct group entry {};
     std::vector<char> buffer;
-    if (!lookUp(entry, buffer, [group](struct group *e, char *b, std::size_t n, struct group **r) {
-            return ::getgrgid_r(group, e, b, n, r);
-        }))
-        return members;
-    members.found = true;
-    for (char **name = entry.gr_mem; name && *name; ++name)
-        members.listed << QByteArray(*name);
-    // The password book is walked by one walker at a time: the walk's place is the process's.
-    static QMutex walking;
-    const QMutexLocker lock(&walking);
-    ::setpwent();
-    std::vector<char> accountBuffer(4096);
+    bool walked = false;
+    for (;;) {
+        struct group entry {};
+        const Read read = readEntry(entry, buffer, books.nextGroup);
+        if (read == Read::None)
+            break;
+        if (read == Read::Failed) {
+            members.complete = false;
+            break;
+        }
+        if (entry.gr_gid != group)
+            continue;
+        walked = true;
+        for (char **name = entry.gr_mem; name && *name; ++name)
+            members.listed << QByteArray(*name);
+    }
+    struct group byId {};
+    switch (readEntry(byId, buffer, [&books, group](struct group *e, char *b, std::size_t n, struct group **r) {
+        return books.groupById(group, e, b, n, r);
+    })) {
+    case Read::Entry:
+        // Met by the look-up, not by the walk: a source that does not list its entries.
+        if (!walked)
+            members.complete = false;
+        for (char **name = byId.gr_mem; name && *name; ++name)
+            members.listed << QByteArray(*name);
+        members.found = true;
+        break;
+    case Read::None:
+        members.found = walked;
+        break;
+    case Read::Failed:
+        members.found = walked;
+        members.complete = false;
+        break;
+    }
     for (;;) {
         struct passwd account {};
-        struct passwd *found = nullptr;
-        const int error = ::getpwent_r(&account, accountBuffer.data(), accountBuffer.size(), &found);
-        if (error == ERANGE && accountBuffer.size() < (std::size_t(1) << 24)) {
-            accountBuffer.resize(accountBuffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || !found)
+        const Read read = readEntry(account, buffer, books.nextAccount);
+        if (read == Read::None)
             break;
+        if (read == Read::Failed) {
+            members.complete = false;
+            break;
+        }
         if (account.pw_gid == group)
             members.primaryOf << account.pw_uid;
     }
+    return members;
+}
+
+GroupMembers MembersOf(gid_t group)
+{
+    // The books are walked by one walker at a time: a walk's place is the process's.
+    static QMutex walking;
+    const QMutexLocker lock(&walking);
+    ::setgrent();
+    ::setpwent();
+    const Books books{::getgrent_r, ::getpwent_r, ::getgrgid_r};
+    GroupMembers members = MembersIn(group, books);
     ::endpwent();
+    ::endgrent();
     return members;
 }
 
 namespace {
 
-// What a file of the account books is as the system last wrote it: a change to it (a new file
-// renamed into place, or one written over) changes one of these.
+// What a file is as the system last wrote it: a change to it (a new file renamed into place, or
+// one written over) changes one of these.
 struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
@@ -137,6 +184,7 @@ struct Stamp {
             && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
             && changed.tv_nsec == o.changed.tv_nsec;
     }
+    bool operator!=(const Stamp &o) const { return !(*this == o); }
 };
 
 Stamp stampOf(const char *path)
@@ -153,31 +201,129 @@ Stamp stampOf(const char *path)
     return stamp;
 }
 
+// Whether the name service's configuration `path` names, for the password or the group book, a
+// source other than the files: any name but "files" on their lines ("[...]" actions aside, a
+// "#" to the end of a line a comment, a line that starts with a blank going on with the line
+// before). A file that is not there leaves both books to the files, as the name service does;
+// one that cannot be read counts as naming another source.
+bool namesAnotherSource(const char *path)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    if (file.size() > qint64(largestEntry))
+        return true;
+    const QByteArray text = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return true;
+    bool inBook = false;
+    for (QByteArray line : text.split('\n')) {
+        if (const qsizetype comment = line.indexOf('#'); comment >= 0)
+            line.truncate(comment);
+        const bool goesOn = !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
+        if (!goesOn) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0) {
+                inBook = false;
+                continue;
+            }
+            const QByteArray book = line.left(colon).trimmed().toLower();
+            inBook = book == "passwd" || book == "group";
+            line = line.mid(colon + 1);
+        }
+        if (!inBook)
+            continue;
+        int actions = 0;
+        QByteArray name;
+        const auto ends = [&name] { return std::exchange(name, QByteArray()); };
+        for (const char c : line + ' ') {
+            if (c == '[' || (actions > 0 && c == ']')) {
+                if (!name.isEmpty() && ends() != "files")
+                    return true;
+                actions += c == '[' ? 1 : -1;
+            } else if (actions > 0) {
+                continue;
+            } else if (c == ' ' || c == '\t' || c == '\r') {
+                if (!name.isEmpty() && ends() != "files")
+                    return true;
+            } else {
+                name += c;
+            }
+        }
+    }
+    return false;
+}
+
+// The answers kept, with what they were found under, and what stands in for the system.
+struct Kept {
+    QMutex mutex;
+    Keeping seam;
+    Stamp sources;
+    QList<Stamp> books;
+    bool otherSource = true;
+    qint64 since = 0;
+    bool any = false;
+    QHash<quint64, bool> answers;
+};
+
+Kept &kept()
+{
+    static Kept k;
+    return k;
+}
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
-// Asking the books walks every account of the password book (a fifth of a millisecond and more,
-// where a directory service answers too), and a way is judged at every settings read: what was
-// found for a user and a group is kept while /etc/passwd and /etc/group stay as they were, and
-// all of it goes as soon as either changes.
+void SetKeepingForTest(const Keeping &keeping)
+{
+    Kept &k = kept();
+    const QMutexLocker lock(&k.mutex);
+    k.seam = keeping;
+    k.any = false;
+    k.answers.clear();
+}
+
+// Asking the books walks every group and every account they hold (a fifth of a millisecond and
+// more, far more where a directory service answers), and a way is judged at every settings read:
+// what was found for a user and a group is kept while the files it came from stay as they were,
+// and no longer than a few seconds where another source had a say.
 bool UsersOwnGroup(gid_t group)
 {
-    static QMutex keeping;
-    static Stamp passwdKept, groupKept;
-    static QHash<quint64, bool> kept;
+    Kept &k = kept();
     const uid_t user = ::geteuid();
+    const QMutexLocker lock(&k.mutex);
+    const QByteArray sourcesPath = k.seam.sources.isEmpty() ? QByteArray("/etc/nsswitch.conf") : k.seam.sources;
+    const qint64 now = k.seam.now ? k.seam.now() : steadyNow();
     // Stamped before the books are read: a change while they are read shows at the next call.
-    const Stamp passwd = stampOf("/etc/passwd"), groups = stampOf("/etc/group");
-    const QMutexLocker lock(&keeping);
-    if (!(passwd == passwdKept) || !(groups == groupKept)) {
-        kept.clear();
-        passwdKept = passwd;
-        groupKept = groups;
+    const Stamp sources = stampOf(sourcesPath.constData());
+    QList<Stamp> books;
+    for (const QByteArray &path : k.seam.books.isEmpty() ? QList<QByteArray>{"/etc/passwd", "/etc/group"} : k.seam.books)
+        books << stampOf(path.constData());
+    if (!k.any || sources != k.sources || books != k.books) {
+        k.answers.clear();
+        k.sources = sources;
+        k.books = books;
+        k.otherSource = namesAnotherSource(sourcesPath.constData());
+        k.since = now;
+        k.any = true;
+    } else if (k.otherSource && now - k.since >= KeptFromOtherSourcesMs) {
+        k.answers.clear();
+        k.since = now;
     }
     const quint64 key = (quint64(user) << 32) | quint64(group);
-    if (const auto found = kept.constFind(key); found != kept.constEnd())
+    if (const auto found = k.answers.constFind(key); found != k.answers.constEnd())
         return *found;
-    const bool alone = GroupIsUsersAlone(MembersOf(group), user, userName(user));
-    kept.insert(key, alone);
+    const bool alone
+        = GroupIsUsersAlone(k.seam.membersOf ? k.seam.membersOf(group) : MembersOf(group), user, userName(user));
+    k.answers.insert(key, alone);
     return alone;
 }
 
@@ -238,30 +384,24 @@ Writers WritersOf(int fd, const struct stat &st)
     std::memcpy(&version, list->constData(), 4);
     if (version != 2)
         return Writers::Unknown;
-    constexpr quint16 namedUser = 0x02, owningGroup = 0x04, namedGroup = 0x08, maskTag = 0x10, other = 0x20,
-                      write = 0x2;
+    constexpr quint16 namedUser = 0x02, owningGroup = 0x04, namedGroup = 0x08, other = 0x20, write = 0x2;
     struct Entry {
         quint16 tag, permissions;
         quint32 id;
     };
-    std::vector<Entry> entries;
-    quint16 mask = 0x7;
+    // The group bits of a file with a list are the list's mask, and they let writing through:
+    // every entry's write counts as it stands.
+    const uid_t user = ::geteuid();
     for (qsizetype at = header; at < size; at += entrySize) {
         Entry e {};
         std::memcpy(&e.tag, list->constData() + at, 2);
         std::memcpy(&e.permissions, list->constData() + at + 2, 2);
         std::memcpy(&e.id, list->constData() + at + 4, 4);
-        if (e.tag == maskTag)
-            mask = e.permissions;
-        entries.push_back(e);
-    }
-    const uid_t user = ::geteuid();
-    for (const Entry &e : entries) {
-        const bool writes = (e.permissions & write) != 0;
-        const bool throughMask = writes && (mask & write) != 0;
-        if ((e.tag == namedUser && throughMask && e.id != user && e.id != 0) || (e.tag == other && writes)
-            || (e.tag == owningGroup && throughMask && !UsersOwnGroup(st.st_gid))
-            || (e.tag == namedGroup && throughMask && !UsersOwnGroup(gid_t(e.id))))
+        if ((e.permissions & write) == 0)
+            continue;
+        if ((e.tag == namedUser && e.id != user && e.id != 0) || e.tag == other
+            || (e.tag == owningGroup && !UsersOwnGroup(st.st_gid))
+            || (e.tag == namedGroup && !UsersOwnGroup(gid_t(e.id))))
             return Writers::Others;
     }
     return Writers::OwnerAlone;

@@ -24,10 +24,14 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
+#include <functional>
 #include <utility>
 
 #include <sys/types.h>
 
+struct group;
+struct passwd;
 struct stat;
 
 namespace QeSafeWay {
@@ -57,26 +61,65 @@ private:
     int m_fd = -1;
 };
 
-// What the system's account books say of a group: the names its member list holds, and the
-// accounts (by user id) whose primary group it is; `found` is false where no book knows it.
+// What the system's account books say of a group: the names the member lists of its entries hold
+// (every entry with its id, from every source the name service asks), and the accounts (by user
+// id) whose primary group it is; `found` is false where no book knows it, `complete` false where
+// a walk of the books could not be read to its end (an entry too large to read, an error of a
+// source), so that what was read may not be all.
 struct GroupMembers {
     bool found = false;
+    bool complete = true;
     QList<QByteArray> listed;
     QList<uid_t> primaryOf;
 };
 
 // Whether the group is the user's alone: the user (`user`, named `userName` in the books) is in
-// it, by its member list or as the user's primary group, and no one else is. A group no book
-// knows, or a user no book names, is no one's alone.
+// it, by a member list or as the user's primary group, and no one else is. A group no book
+// knows, a user no book names, and a group whose books could not be read whole are no one's
+// alone.
 bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName);
 
-// What the books say of the group now (getgrgid, and every account of the password book).
+// The books as the name service reads them, one call at a time, with the system's calls'
+// signatures and answers: getgrent_r and getpwent_r (the next entry of every group and every
+// account, each walk started afresh), getgrgid_r (the group with an id).
+struct Books {
+    std::function<int(struct group *, char *, std::size_t, struct group **)> nextGroup;
+    std::function<int(struct passwd *, char *, std::size_t, struct passwd **)> nextAccount;
+    std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)> groupById;
+};
+
+// What the books say of the group: the member list of every group entry with its id, and every
+// account whose primary group it is. A walk ends where its call says there is no more (ENOENT,
+// or no entry and no error); an entry larger than the largest buffer given (16 MiB) or any
+// other error leaves the answer incomplete. A group the look-up by id finds but the walk never
+// met is a source's that does not list its groups: its accounts may not have been listed
+// either, and the answer is incomplete too.
+GroupMembers MembersIn(gid_t group, const Books &books);
+
+// What the system's books say of the group now, through the name service (MembersIn).
 GroupMembers MembersOf(gid_t group);
 
 // Whether the group is the user's alone (GroupIsUsersAlone), by what the books say of it and of
-// the user (the effective user). The answer is kept while /etc/passwd and /etc/group stay as
-// they were; a change to either drops every answer kept.
+// the user (the effective user). The answer is kept while /etc/nsswitch.conf, /etc/passwd and
+// /etc/group stay as they were (a change to any drops every answer kept); where
+// /etc/nsswitch.conf names for the password or group book a source other than those files (a
+// directory service, systemd's own users), or cannot be read, no answer is kept longer than
+// KeptFromOtherSourcesMs, since such a source changes with no file changing here.
 bool UsersOwnGroup(gid_t group);
+
+inline constexpr qint64 KeptFromOtherSourcesMs = 5000;
+
+// For tests: what stands in for the system while answers are kept: the name service's
+// configuration file, the files of the books, the clock (milliseconds, never going back) and the
+// books' answer for a group. What is left empty is the system's own; setting it drops every
+// answer kept.
+struct Keeping {
+    QByteArray sources;
+    QList<QByteArray> books;
+    std::function<qint64()> now;
+    std::function<GroupMembers(gid_t)> membersOf;
+};
+void SetKeepingForTest(const Keeping &keeping);
 
 // Who may write in or to a file or folder besides its owner and root.
 enum class Writers {

@@ -12,11 +12,13 @@
 #include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -243,7 +245,13 @@ void changeStore(Store &store, const std::function<void(QSettings &)> &change)
     QSettings settings(store.judgedPath(), QSettings::IniFormat);
     change(settings);
     settings.sync();
-    if (settings.status() != QSettings::NoError) {
+    // Qt's writer puts a whole new file in place of the one judged, still open here. Its status
+    // tells no failed write where reading the file met a line it does not take (a "#" comment):
+    // the first fault it met stays, whatever comes after.
+    struct stat now;
+    const bool replaced = ::fstatat(store.way.folder.get(), store.way.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
+                       && (now.st_dev != store.st.st_dev || now.st_ino != store.st.st_ino);
+    if (settings.status() == QSettings::AccessError || !replaced) {
         tellOnce(QStringLiteral("Changes to this program's settings are not kept: the settings file %1 could not be "
                                 "written.")
                      .arg(store.path));
@@ -283,7 +291,9 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
         if (stored.contains(at) && stored.value(at).toString() == value) { return; }
     }
     if (store.st.st_size + mostAdded(section, key, value) > SettingsFileLimit) {
-        tellRefused(Holder::Program, store.path, QStringLiteral("would grow larger than a settings file can be"));
+        tellOnce(QStringLiteral("The settings file %1 would grow larger than a settings file can be with this change; "
+                                "the file is kept as it was, and the change is not saved.")
+                     .arg(store.path));
         return;
     }
     changeStore(store, [&](QSettings &settings) { settings.setValue(at, value); });
@@ -370,13 +380,80 @@ QByteArray keptTempFolder(const QString &path, QString &why)
 
 } // namespace
 
+namespace {
+
+// TMPDIR as the environment gave it before GuardTempFolder led it elsewhere, and where it led it.
+struct GivenTemp {
+    bool had = false;
+    QByteArray value;
+    bool leading = false;
+    QByteArray led;
+};
+
+GivenTemp &givenTemp()
+{
+    static GivenTemp given;
+    return given;
+}
+
+// Notes TMPDIR as it is now, unless it is where GuardTempFolder led it.
+void noteGivenTemp()
+{
+    GivenTemp &given = givenTemp();
+    const bool has = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray now = qgetenv("TMPDIR");
+    if (given.leading && has && now == given.led) { return; }
+    given.had = has;
+    given.value = now;
+}
+
+// Leads TMPDIR to `folder`.
+void leadTemp(const QByteArray &folder)
+{
+    GivenTemp &given = givenTemp();
+    given.leading = true;
+    given.led = folder;
+    if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+}
+
+} // namespace
+
+void StartingAnotherProgram(const std::function<void()> &start)
+{
+    const QByteArray nowhere = QFile::encodeName(QLatin1Char('/') + unreachableName());
+    if (qgetenv("TMPDIR") != nowhere) {
+        start();
+        return;
+    }
+    const GivenTemp &given = givenTemp();
+    if (given.had) {
+        qputenv("TMPDIR", given.value);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+    start();
+    qputenv("TMPDIR", nowhere);
+}
+
 void GuardTempFolder()
 {
+    noteGivenTemp();
+    // What a call made before the application object was could not say yet.
+    static QStringList untold;
+    const auto say = [](const QString &text) {
+        if (!QCoreApplication::instance()) {
+            if (!text.isEmpty()) { untold << text; }
+            return;
+        }
+        for (const QString &earlier : std::exchange(untold, QStringList())) { tellOnce(earlier); }
+        if (!text.isEmpty()) { tellOnce(text); }
+    };
     const QString given = QeSafeWay::TempFolderPath();
     QString why;
     QByteArray folder = keptTempFolder(given, why);
     if (!folder.isEmpty()) {
-        if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+        leadTemp(folder);
+        say(QString());
         return;
     }
     for (const QString &other : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")}) {
@@ -387,8 +464,8 @@ void GuardTempFolder()
     }
     const QString instead = folder.isEmpty() ? QStringLiteral("no temporary files are made")
                                              : QStringLiteral("temporary files go to %1 instead").arg(QFile::decodeName(folder));
-    qputenv("TMPDIR", folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
-    tellOnce(QStringLiteral("The temporary folder %1 %2; %3.").arg(given, why, instead));
+    leadTemp(folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
+    say(QStringLiteral("The temporary folder %1 %2; %3.").arg(given, why, instead));
 }
 
 } // namespace vb

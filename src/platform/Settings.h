@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vb {
 
 // The largest settings file read or written: far more than the program's settings ever take.
@@ -52,7 +54,15 @@ void GuardDialogSettings();
 // folder of theirs alone, or a sticky one such as /tmp); elsewhere the first such of the user's
 // runtime folder and
 // /tmp, which is said once; where neither is, a name no folder can have, so that nothing is made
-// in a temporary folder at all. Called at start-up and before anything prints.
+// in a temporary folder at all. Called before the application object is made (the toolkit makes
+// its runtime folder in the temporary folder as it is made), where what is to be said waits for
+// the next call, once the application is there; again at start-up, and before anything prints.
 void GuardTempFolder();
+
+// Runs `start`, which starts another program, with the environment that program is to inherit:
+// where GuardTempFolder found no temporary folder for this program (TMPDIR then names none at
+// all), TMPDIR as the environment gave it, or none where it gave none, so that the program
+// started finds its temporary folder as it would have without this one; elsewhere as it is.
+void StartingAnotherProgram(const std::function<void()> &start);
 
 } // namespace vb

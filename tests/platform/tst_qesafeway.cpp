@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
+
+#include <pwd.h>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -29,6 +32,101 @@ bool giveTo(const QString &path, uid_t uid, gid_t gid, int mode)
     return ::lchown(name.constData(), uid, gid) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
 }
 
+// A book of entries given as texts, read one call at a time as the system's walks read theirs:
+// "gid:name,name" a group (its member list), "uid:gid" an account, "big ..." such an entry that
+// needs a 64 KiB buffer, "huge" one larger than any buffer, "EIO" a source's error. Past the last
+// entry a walk ends with ENOENT, or with no entry and no error where `endsQuietly`.
+struct FakeBook {
+    QStringList entries;
+    bool endsQuietly = false;
+    int at = 0;
+
+    // Lays out the strings in the buffer; false where they do not fit.
+    static bool place(char *buffer, std::size_t size, const QList<QByteArray> &texts, std::size_t needed,
+                      QList<char *> &placed)
+    {
+        std::size_t used = 0;
+        for (const QByteArray &t : texts)
+            used += std::size_t(t.size()) + 1;
+        if (std::max(used, needed) > size)
+            return false;
+        char *p = buffer;
+        for (const QByteArray &t : texts) {
+            std::memcpy(p, t.constData(), std::size_t(t.size()) + 1);
+            placed << p;
+            p += t.size() + 1;
+        }
+        return true;
+    }
+
+    // The next entry's text, or an error number to give: 0 with an entry, else ERANGE, EIO or
+    // the end.
+    int next(std::size_t size, QString &entry, std::size_t &needed)
+    {
+        if (at >= entries.size())
+            return endsQuietly ? -1 : ENOENT;
+        entry = entries.at(at);
+        needed = 0;
+        if (entry == QLatin1String("huge"))
+            return ERANGE;
+        if (entry == QLatin1String("EIO"))
+            return EIO;
+        if (entry.startsWith(QLatin1String("big "))) {
+            entry = entry.mid(4);
+            needed = 64 * 1024;
+        }
+        if (needed > size)
+            return ERANGE;
+        return 0;
+    }
+
+    int group(struct group *g, char *buffer, std::size_t size, struct group **found)
+    {
+        *found = nullptr;
+        QString entry;
+        std::size_t needed = 0;
+        const int error = next(size, entry, needed);
+        if (error != 0)
+            return error < 0 ? 0 : error;
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        QList<QByteArray> texts{"g" + parts.at(0).toLatin1(), "x"};
+        for (const QString &name : parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            texts << name.toLatin1();
+        // The member list's pointers, and a null after them, go first.
+        const std::size_t list = (std::size_t(texts.size()) - 1) * sizeof(char *);
+        QList<char *> placed;
+        if (size < list || !place(buffer + list, size - list, texts, needed, placed))
+            return ERANGE;
+        auto **members = reinterpret_cast<char **>(buffer);
+        for (qsizetype i = 2; i < placed.size(); ++i)
+            members[i - 2] = placed.at(i);
+        members[placed.size() - 2] = nullptr;
+        *g = {placed.at(0), placed.at(1), gid_t(parts.at(0).toUInt()), members};
+        ++at;
+        *found = g;
+        return 0;
+    }
+
+    int account(struct passwd *a, char *buffer, std::size_t size, struct passwd **found)
+    {
+        *found = nullptr;
+        QString entry;
+        std::size_t needed = 0;
+        const int error = next(size, entry, needed);
+        if (error != 0)
+            return error < 0 ? 0 : error;
+        const QStringList parts = entry.split(QLatin1Char(':'));
+        QList<char *> placed;
+        if (!place(buffer, size, {"u" + parts.at(0).toLatin1(), "x", "", "/", "/bin/sh"}, needed, placed))
+            return ERANGE;
+        *a = {placed.at(0), placed.at(1), uid_t(parts.at(0).toUInt()), gid_t(parts.at(1).toUInt()), placed.at(2),
+              placed.at(3), placed.at(4)};
+        ++at;
+        *found = a;
+        return 0;
+    }
+};
+
 } // namespace
 
 class TestQeSafeWay : public QObject {
@@ -41,6 +139,11 @@ private slots:
     void closedToOthers_data();
     void closedToOthers();
     void groupGainingAMember();
+    void groupSharingItsId();
+    void membersFromEveryEntry_data();
+    void membersFromEveryEntry();
+    void keptAnswerGoes_data();
+    void keptAnswerGoes();
 };
 
 void TestQeSafeWay::wayNamesTheFolderOthersMayChange_data()
@@ -121,7 +224,7 @@ void TestQeSafeWay::groupIsUsersAlone_data()
 }
 
 // A group is the user's alone where the user is in it and no one else is: no other name in its
-// member list, no other account with it as its primary group.
+// member list, no other account with it as its primary group, and the books read whole.
 void TestQeSafeWay::groupIsUsersAlone()
 {
     QFETCH(bool, found);
@@ -135,6 +238,9 @@ void TestQeSafeWay::groupIsUsersAlone()
     QCOMPARE(QeSafeWay::GroupIsUsersAlone(group, 1000, "asha"), alone);
     // A user no book names has no group of its own.
     QVERIFY(!QeSafeWay::GroupIsUsersAlone(group, 1000, QByteArray()));
+    // Nor is a group the user's alone where its books could not be read to their end.
+    group.complete = false;
+    QVERIFY(!QeSafeWay::GroupIsUsersAlone(group, 1000, "asha"));
 }
 
 void TestQeSafeWay::closedToOthers_data()
@@ -218,6 +324,167 @@ void TestQeSafeWay::groupGainingAMember()
     QCOMPARE(QeSafeWay::Walk(file).closed, true);
     QCOMPARE(QProcess::execute(gpasswd, {QStringLiteral("-a"), QStringLiteral("nobody"), name}), 0);
     QCOMPARE(QeSafeWay::Walk(file).closed, false);
+}
+
+// A second group entry with the same id (a second line of the group file) lists another account:
+// the group is not the user's alone, whichever entry the look-up by id finds first. The groups
+// are real ones, made for the test and removed after.
+void TestQeSafeWay::groupSharingItsId()
+{
+    if (::geteuid() != 0)
+        QSKIP("making a group needs root");
+    const QString groupadd = QStandardPaths::findExecutable(QStringLiteral("groupadd"), {"/usr/sbin", "/sbin"});
+    const QString groupdel = QStandardPaths::findExecutable(QStringLiteral("groupdel"), {"/usr/sbin", "/sbin"});
+    if (groupadd.isEmpty() || groupdel.isEmpty())
+        QSKIP("no groupadd and groupdel here");
+    const QString name = QStringLiteral("ornivex-t%1").arg(::getpid());
+    const QString second = name + QStringLiteral("b");
+    QCOMPARE(QProcess::execute(groupadd, {QStringLiteral("-U"), QStringLiteral("root"), name}), 0);
+    const auto removeGroup = qScopeGuard([&] { QProcess::execute(groupdel, {name}); });
+    const struct group *made = ::getgrnam(QFile::encodeName(name).constData());
+    QVERIFY(made);
+    const gid_t gid = made->gr_gid;
+    QCOMPARE(QProcess::execute(groupadd, {QStringLiteral("-o"), QStringLiteral("-g"), QString::number(gid),
+                                          QStringLiteral("-U"), QStringLiteral("nobody"), second}),
+             0);
+    const auto removeSecond = qScopeGuard([&] { QProcess::execute(groupdel, {second}); });
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("folder")));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(giveTo(folder, 0, gid, 02775));
+
+    const QeSafeWay::GroupMembers members = QeSafeWay::MembersOf(gid);
+    QVERIFY(members.listed.contains("nobody"));
+    QCOMPARE(QeSafeWay::Walk(folder + QStringLiteral("/settings.ini")).closed, false);
+}
+
+void TestQeSafeWay::membersFromEveryEntry_data()
+{
+    QTest::addColumn<QStringList>("groups");   // the group book, walked (FakeBook)
+    QTest::addColumn<QStringList>("accounts"); // the password book, walked
+    QTest::addColumn<QString>("byId");         // what the look-up of group 1003 finds: "walked" (its first entry
+                                               // walked), "none", "EIO", or an entry of its own
+    QTest::addColumn<bool>("endsQuietly");     // the walks end with no entry and no error, not ENOENT
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<bool>("alone");           // group 1003 is "asha"'s (user 1000) alone
+    const QStringList asha{"1000:1003"};
+    QTest::newRow("the user's group, ended by ENOENT") << QStringList{"1003:asha"} << asha << "walked" << false << true << true;
+    QTest::newRow("the user's group, ended with no entry") << QStringList{"1003:asha"} << asha << "walked" << true << true << true;
+    QTest::newRow("a second entry with its id lists another name")
+        << QStringList{"1003:asha", "1004:ravi", "1003:ravi"} << asha << "walked" << false << true << false;
+    QTest::newRow("a second entry with its id lists the user again")
+        << QStringList{"1003:asha", "1003:asha"} << asha << "walked" << false << true << true;
+    QTest::newRow("another group's entry needs a larger buffer")
+        << QStringList{"1003:asha", "big 1004:ravi"} << QStringList{"1000:1003", "big 1001:1004"} << "walked" << false
+        << true << true;
+    QTest::newRow("a group entry larger than any buffer")
+        << QStringList{"1003:asha", "huge", "1003:ravi"} << asha << "walked" << false << false << false;
+    QTest::newRow("a source's error in the group walk")
+        << QStringList{"1003:asha", "EIO", "1003:ravi"} << asha << "walked" << false << false << false;
+    QTest::newRow("an account larger than any buffer")
+        << QStringList{"1003:asha"} << QStringList{"1000:1003", "huge", "1001:1003"} << "walked" << false << false << false;
+    QTest::newRow("a source's error in the account walk")
+        << QStringList{"1003:asha"} << QStringList{"1000:1003", "EIO", "1001:1003"} << "walked" << false << false << false;
+    QTest::newRow("another account's primary group") << QStringList{"1003:"} << QStringList{"1000:1003", "1001:1003"}
+                                                     << "walked" << false << true << false;
+    QTest::newRow("found by its id, never met by the walk")
+        << QStringList{"1004:ravi"} << asha << "1003:asha" << false << false << false;
+    QTest::newRow("its look-up by id fails") << QStringList{"1003:asha"} << asha << "EIO" << false << false << false;
+    QTest::newRow("no book knows it") << QStringList{"1004:asha"} << asha << "none" << false << true << false;
+}
+
+// What the books say of a group is every entry with its id and every account with it as primary
+// group, and where a walk could not be read to its end (an entry too large for any buffer, a
+// source's error) or a source does not list its groups, the answer is incomplete: no one's alone.
+void TestQeSafeWay::membersFromEveryEntry()
+{
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, accounts);
+    QFETCH(QString, byId);
+    QFETCH(bool, endsQuietly);
+    QFETCH(bool, complete);
+    QFETCH(bool, alone);
+    FakeBook groupBook{groups, endsQuietly}, accountBook{accounts, endsQuietly};
+    FakeBook idBook{{byId == QLatin1String("walked") ? groups.constFirst() : byId}, endsQuietly};
+    const QeSafeWay::Books books{
+        [&](struct group *g, char *b, std::size_t n, struct group **r) { return groupBook.group(g, b, n, r); },
+        [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) { return accountBook.account(a, b, n, r); },
+        [&](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
+            *r = nullptr;
+            if (byId == QLatin1String("none"))
+                return 0;
+            idBook.at = 0;
+            return idBook.group(g, b, n, r);
+        }};
+
+    const QeSafeWay::GroupMembers members = QeSafeWay::MembersIn(1003, books);
+    QCOMPARE(members.complete, complete);
+    QCOMPARE(QeSafeWay::GroupIsUsersAlone(members, 1000, "asha"), alone);
+}
+
+void TestQeSafeWay::keptAnswerGoes_data()
+{
+    QTest::addColumn<QByteArray>("sources"); // the name service's configuration; "-" for none
+    QTest::addColumn<bool>("another");       // it names a source other than the files
+    QTest::newRow("the files alone") << QByteArray("passwd: files\ngroup: files\nhosts: files dns\n") << false;
+    QTest::newRow("actions and comments") << QByteArray("# ldap\npasswd:\tfiles [NOTFOUND=return] # sss\ngroup:files\n") << false;
+    QTest::newRow("no configuration: the files") << QByteArray("-") << false;
+    QTest::newRow("systemd's users for groups") << QByteArray("passwd: files\ngroup: files systemd\n") << true;
+    QTest::newRow("a directory service for accounts") << QByteArray("passwd: files ldap\ngroup: files\n") << true;
+    QTest::newRow("after an action") << QByteArray("passwd: files\ngroup: files [NOTFOUND=continue] sss\n") << true;
+    QTest::newRow("the files read as compat") << QByteArray("passwd: compat\ngroup: compat\n") << true;
+    QTest::newRow("on a line going on") << QByteArray("passwd: files\ngroup: files\n  nis\n") << true;
+}
+
+// An answer is kept while the name service's configuration and the files of the books stay as
+// they were, and goes at once where the configuration changes; where the configuration names
+// another source (whose members change with no file changing here), no longer than a few
+// seconds. The books' answer and the clock stand in for the system's.
+void TestQeSafeWay::keptAnswerGoes()
+{
+    QFETCH(QByteArray, sources);
+    QFETCH(bool, another);
+    QTemporaryDir base;
+    const QString config = base.filePath(QStringLiteral("nsswitch.conf"));
+    const QString book = base.filePath(QStringLiteral("group"));
+    if (sources != "-")
+        QVERIFY(putBytes(config, sources));
+    QVERIFY(putBytes(book, "g:x:4242:\n"));
+    const struct passwd *me = ::getpwuid(::geteuid());
+    QVERIFY(me);
+    const QByteArray myName = me->pw_name;
+    qint64 now = 1000;
+    QList<QByteArray> members{myName};
+    int asked = 0;
+    QeSafeWay::SetKeepingForTest({QFile::encodeName(config), {QFile::encodeName(book)}, [&now] { return now; },
+                                  [&](gid_t) {
+                                      ++asked;
+                                      QeSafeWay::GroupMembers m;
+                                      m.found = true;
+                                      m.listed = members;
+                                      return m;
+                                  }});
+    const auto back = qScopeGuard([] { QeSafeWay::SetKeepingForTest({}); });
+
+    QVERIFY(QeSafeWay::UsersOwnGroup(4242));
+    // A directory service now lists another account in it.
+    members << "ravi";
+    now += QeSafeWay::KeptFromOtherSourcesMs - 1;
+    QVERIFY(QeSafeWay::UsersOwnGroup(4242));
+    QCOMPARE(asked, 1);
+    now += 1;
+    QCOMPARE(QeSafeWay::UsersOwnGroup(4242), !another);
+    now += 24 * 3600 * 1000;
+    QCOMPARE(QeSafeWay::UsersOwnGroup(4242), !another);
+    // The configuration changes: the answer kept goes at once.
+    QVERIFY(putBytes(config, sources == "-" ? QByteArray("passwd: files\n") : sources + '\n'));
+    QVERIFY(!QeSafeWay::UsersOwnGroup(4242));
+    // So it does where a book's file changes.
+    members = {myName};
+    QVERIFY(!QeSafeWay::UsersOwnGroup(4242));
+    QVERIFY(putBytes(book, "g:x:4242:" + myName + '\n'));
+    QVERIFY(QeSafeWay::UsersOwnGroup(4242));
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWay)

@@ -27,7 +27,12 @@
 #include <functional>
 #include <thread>
 
+#include <climits>
+
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +143,11 @@ private slots:
     void folderTheUserMayNotEnter();
     void temporaryFolderJudgedForLibraries_data();
     void temporaryFolderJudgedForLibraries();
+    void onlyAFailedWriteSaysSo_data();
+    void onlyAFailedWriteSaysSo();
+    void saveThatWouldPassTheBound_data();
+    void saveThatWouldPassTheBound();
+    void programsStartedWhereNoFolderIsUsable();
 };
 
 void TestSettings::fileJudgedBeforeItIsOpened_data()
@@ -537,13 +547,18 @@ void TestSettings::folderTheUserMayNotEnter()
 void TestSettings::temporaryFolderJudgedForLibraries_data()
 {
     // Under a folder of the user's: "mine" (0700), "open" (0777, anyone may rename its entries)
-    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" leads to "mine".
+    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" and "open/link"
+    // lead to "mine".
     QTest::addColumn<QString>("tmpdir");
     QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR
     QTest::addColumn<QString>("ledTo");     // where TMPDIR leads after
     QTest::addColumn<QString>("told");      // what is said ("" for nothing)
     QTest::newRow("a folder of the user's") << "mine" << "runtime" << "mine" << "";
     QTest::newRow("a link to it, resolved by the walk") << "link" << "runtime" << "mine" << "";
+    QTest::newRow("a link to it in a folder anyone may write in") << "open/link" << "runtime" << "runtime"
+                                                                  << "The temporary folder %1/open/link cannot be reached (%1/open/link is a link "
+                                                                     "in a folder where others may put or move links; such a link is not "
+                                                                     "followed); temporary files go to %1/runtime instead.";
     QTest::newRow("a way others may change") << "open/mine" << "runtime" << "runtime"
                                              << "The temporary folder %1/open/mine is on a way others may change (at %1/open); "
                                                 "temporary files go to %1/runtime instead.";
@@ -573,6 +588,7 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 01777) == 0);
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("link"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("open/link"))));
     const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     const auto restore = qScopeGuard([&] {
         qputenv("TMPDIR", oldTmp);
@@ -590,6 +606,123 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QCOMPARE(boxes.prompts(), told.isEmpty() ? QStringList()
                                                  : QStringList{told.contains(QLatin1String("%2")) ? told.arg(base, QString::fromLocal8Bit(std::strerror(ENOENT)))
                                                                                                   : told.arg(base)});
+}
+
+void TestSettings::onlyAFailedWriteSaysSo_data()
+{
+    QTest::addColumn<bool>("comment"); // the file, written by hand, holds a "#" comment line Qt does not take
+    QTest::addColumn<bool>("full");    // its disk is full
+    QTest::newRow("a comment line") << true << false;
+    QTest::newRow("a full disk") << false << true;
+    QTest::newRow("a comment line on a full disk") << true << true;
+}
+
+// A save is said not to be kept only where the file was not written: a line Qt's reader does not
+// take (a "#" comment in a file written by hand) is no failed write, and hides none.
+void TestSettings::onlyAFailedWriteSaysSo()
+{
+    QFETCH(bool, comment);
+    QFETCH(bool, full);
+    const SmallDisk disk("1m");
+    if (full && !disk.mounted())
+        QSKIP("a full disk of its own needs root");
+    QTemporaryDir plain;
+    QDir dir(disk.mounted() ? disk.path() : plain.path());
+    QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
+    const QString file = dir.filePath(QStringLiteral("config/Ornivex/Hand.ini"));
+    const QByteArray text = QByteArray(comment ? "# the key the database is opened with\n" : "") + "[Database]\nKey=old\n";
+    QVERIFY(putBytes(file, text));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    if (full)
+        QVERIFY(disk.fillUpTo(QStringLiteral("filler"), 0));
+    ScriptedBoxes boxes;
+
+    vb::SaveSetting(QStringLiteral("Hand"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("new"));
+    // Read from the file itself: Qt's settings keep in the process what they could not write.
+    QCOMPARE(fileBytes(file).contains("Key=new"), !full);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(), full ? QStringList{QStringLiteral("Changes to this program's settings are not kept: the "
+                                                                "settings file %1 could not be written.")
+                                                     .arg(file)}
+                                   : QStringList());
+}
+
+void TestSettings::saveThatWouldPassTheBound_data()
+{
+    QTest::addColumn<qint64>("room"); // how far below the bound the file is
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a short text well below the bound") << qint64(4096) << QStringLiteral("new") << true;
+    QTest::newRow("a text longer than the room left") << qint64(64) << QString(100, QLatin1Char('n')) << false;
+    // Qt writes each as an escape of three bytes: 900 bytes in all.
+    QTest::newRow("a text Qt writes longer than it is") << qint64(600) << QString(300, QChar(1)) << false;
+}
+
+// A save that could take the file past the bound (counting what Qt writes for the text, its
+// escapes included) leaves the file as it was and says so; one well within it is saved. The
+// file never grows past the bound.
+void TestSettings::saveThatWouldPassTheBound()
+{
+    QFETCH(qint64, room);
+    QFETCH(QString, value);
+    QFETCH(bool, saved);
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/Near.ini");
+    const QByteArray head("[Database]\nKey=old\n[Filler]\nText=");
+    QByteArray text = head + QByteArray(vb::SettingsFileLimit - room - head.size() - 1, 'f') + '\n';
+    QCOMPARE(qint64(text.size()), vb::SettingsFileLimit - room);
+    QVERIFY(putBytes(file, text));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    ScriptedBoxes boxes;
+
+    vb::SaveSetting(QStringLiteral("Near"), QStringLiteral("Database"), QStringLiteral("Key"), value);
+    QVERIFY2(QFileInfo(file).size() <= vb::SettingsFileLimit, qPrintable(QString::number(QFileInfo(file).size())));
+    QCoreApplication::processEvents();
+    if (saved) {
+        QCOMPARE(vb::GetSetting(QStringLiteral("Near"), QStringLiteral("Database"), QStringLiteral("Key")), value);
+        QCOMPARE(boxes.prompts().join('|'), QString());
+        return;
+    }
+    QCOMPARE(fileBytes(file), text);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 would grow larger than a settings file "
+                                                         "can be with this change; the file is kept as it was, and the "
+                                                         "change is not saved.")
+                                              .arg(file)});
+}
+
+// Where no temporary folder is usable (TMPDIR and /tmp a folder anyone may write in, no runtime
+// folder), nothing this program makes goes into one, and a program it starts inherits TMPDIR as
+// it was given, not the name that leads nowhere. /tmp is such a folder only in a child process's
+// own view of the mounts.
+void TestSettings::programsStartedWhereNoFolderIsUsable()
+{
+    if (::geteuid() != 0)
+        QSKIP("a view of the mounts of its own needs root");
+    QTemporaryDir base;
+    const QString open = base.filePath(QStringLiteral("open"));
+    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("open")));
+    QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(QFile::encodeName(open).constData(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(2);
+        ::setenv("TMPDIR", "/tmp", 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        vb::GuardTempFolder();
+        const QByteArray inside = qgetenv("TMPDIR");
+        QByteArray started;
+        vb::StartingAnotherProgram([&started] { started = qgetenv("TMPDIR"); });
+        ::_exit(inside.size() > PATH_MAX && started == "/tmp" && qgetenv("TMPDIR") == inside ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 ORNIVEX_TEST_MAIN(TestSettings)

@@ -21,6 +21,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void pipeAtTheSettingsFile();
     void killedRunsWorkFolderGoes_data();
     void killedRunsWorkFolderGoes();
+    void temporaryFolderJudgedBeforeTheApplication();
     void pictureNames();
     void login_data();
     void login();
@@ -240,6 +242,36 @@ void TestStartup::killedRunsWorkFolderGoes()
     IsDevMode = true;
     QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
     QCOMPARE(entriesIn(temp.path()), QStringList());
+}
+
+// The program started with TMPDIR a folder anyone may write in (and no runtime folder named)
+// leaves nothing there: the temporary folder is judged before the application is made, which
+// makes the toolkit's runtime folder in it. The program runs from its build folder, so it says
+// where it must be installed and ends by itself.
+void TestStartup::temporaryFolderJudgedBeforeTheApplication()
+{
+    const QString program = QStringLiteral(ORNIVEX_BINARY_DIR "/ornivex");
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("open")) && dir.mkdir(QStringLiteral("config")));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), open);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("ORNIVEX_TEST"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(program, {});
+    QVERIFY(run.waitForFinished(600000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(entriesIn(open), QStringList());
 }
 
 void TestStartup::pictureNames()
