@@ -1,10 +1,12 @@
 // The print engine's outputs read back with pdftotext: the PDF with its texts, page size, file mode
 // and failures, the print dialog's Cancel, printing to a PDF printer or a file through the safe
-// write, a document laid out again on the paper the dialog chose, and the preview control.
+// write, printing to a printer (a stand-in for the print system's library takes the job), a
+// document laid out again on the paper the dialog chose, and the preview control.
 #include "platform/QeSafeWrite.h"
 #include "platform/print/QeVSPrinter.h"
 #include "platform/print/QePrintEngine.h"
 
+#include "FakeCups.h"
 #include "PrintEngineFixture.h"
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
@@ -35,6 +37,9 @@ private slots:
     void printDialogCancelHonoured();
     void printToPdfPrinter();
     void printToFileThroughTheSafeWrite();
+    void printToPrinterHandsOverOneWholeFile_data();
+    void printToPrinterHandsOverOneWholeFile();
+    void printToPrinterRefusedIsAFailure();
     void printDialogPaperLaysTheDocumentOutAgain_data();
     void printDialogPaperLaysTheDocumentOutAgain();
     void printDialogPaperFitsADocumentWithoutBuilder();
@@ -289,6 +294,115 @@ QString offPaper(const std::vector<PdfPage> &pages, const QSizeF &paperPoints)
 }
 
 } // namespace
+
+namespace {
+
+// A document of three pages, each saying which it is.
+void threePages(QePrintEngine &e)
+{
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Printed page one"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page two"));
+    e.NewPage();
+    e.Paragraph(QStringLiteral("Printed page three"));
+    e.EndDoc();
+}
+
+} // namespace
+
+void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    QTest::addColumn<int>("duplex");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("lastFirst");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QStringList>("pages");   // the word that names each page of the file handed over
+    QTest::addColumn<QStringList>("options"); // every option the job comes with, name=value
+    QTest::newRow("three copies collated, long edge")
+        << 3 << true << int(QPrinter::DuplexLongSide) << 0 << 0 << false << false
+        << QStringList{"one", "two", "three"}
+        << QStringList{"Collate=True", "copies=3", "media=A4", "sides=two-sided-long-edge"};
+    QTest::newRow("two copies not collated, short edge")
+        << 2 << false << int(QPrinter::DuplexShortSide) << 0 << 0 << false << false
+        << QStringList{"one", "two", "three"} << QStringList{"copies=2", "media=A4", "sides=two-sided-short-edge"};
+    QTest::newRow("pages 2 to 3 last first, landscape")
+        << 1 << false << int(QPrinter::DuplexNone) << 2 << 3 << true << true << QStringList{"three", "two"}
+        << QStringList{"landscape=", "media=A4", "sides=one-sided"};
+}
+
+// A print for a printer is handed over once it is whole, as one job: a PDF of the chosen pages,
+// each once, on the chosen paper, the copies, collation and sides left to the print system, the
+// document's title for the job's; no spool file stays in the temporary folder.
+void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
+{
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(int, duplex);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, lastFirst);
+    QFETCH(bool, landscape);
+    QFETCH(QStringList, pages);
+    QFETCH(QStringList, options);
+    FakePrinter office;
+    QTemporaryDir dir;
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
+    QePrintEngine e;
+    threePages(e);
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        p.setCopyCount(copies);
+        p.setCollateCopies(collate);
+        p.setDuplex(QPrinter::DuplexMode(duplex));
+        p.setFromTo(from, to);
+        p.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        return p.printerName() == QLatin1String("Office");
+    });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger of March"), &why), QePrintEngine::prPrinted);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    QCOMPARE(office.handed.size(), size_t(1));
+    const HandedPrint &job = office.handed.front();
+    QCOMPARE(job.printer, QStringLiteral("Office"));
+    QCOMPARE(job.title, QStringLiteral("Ledger of March"));
+    QStringList given;
+    for (const auto &[name, value] : job.options) given << QString::fromUtf8(name + '=' + value);
+    QCOMPARE(given, options);
+
+    const QString copy = dir.filePath(QStringLiteral("handed.pdf"));
+    QFile out(copy);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(job.pdf) == job.pdf.size());
+    out.close();
+    const QStringList texts = pdfPages(copy);
+    QCOMPARE(texts.size(), pages.size());
+    for (int i = 0; i < pages.size(); ++i)
+        QVERIFY2(texts[i].contains(QStringLiteral("Printed page ") + pages[i]), qPrintable(texts[i]));
+    const QSizeF size = pdfPageSize(copy);
+    QCOMPARE(size.width() > size.height(), landscape);
+    QCOMPARE(entriesIn(temp.path()), QStringList());
+}
+
+// A print the print system does not take is a failure that says why, and leaves no spool file.
+void TestPrintEngineOutput::printToPrinterRefusedIsAFailure()
+{
+    FakePrinter office;
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
+    office.refusal = "The printer is stopped.";
+    QePrintEngine e;
+    threePages(e);
+    QePrintEngine::SetPrintDialogDriver([](QPrinter &p, int) { return p.printerName() == QLatin1String("Office"); });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &why), QePrintEngine::prFailed);
+    QVERIFY2(why.contains(QStringLiteral("The printer is stopped.")) && why.contains(QStringLiteral("Office")), qPrintable(why));
+    QVERIFY(office.handed.empty());
+    QCOMPARE(entriesIn(temp.path()), QStringList());
+}
 
 // A document built through BuildDoc, printed on the paper or in the orientation the print
 // dialog chooses, is laid out again for it as a document built there: every page on that

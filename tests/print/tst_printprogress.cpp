@@ -1,8 +1,10 @@
 // Long prints and exports show how far they are once they take a while, and the note's Cancel
 // stops them at any step: the preview's layout (the preview is then left empty, and nothing
 // stands for it), a PDF written by Export As PDF, a print laid out again for the dialog's paper
-// and painted into its file, the mail's PDF, and a grid's workbook. Stopped, nothing is written
-// (a file already there stays as it was), nothing is said, and the window goes on working.
+// and painted into its file, a print for a printer, the mail's PDF, and a grid's workbook.
+// Stopped, nothing is written (a file already there stays as it was), nothing is handed to the
+// printer, nothing is left in the temporary folder, nothing is said, and the window goes on
+// working.
 // The notes' clock moves a second at every step, so that they come up whatever the machine's
 // speed.
 #include "print/frmPrint_Grid.h"
@@ -17,6 +19,7 @@
 #include "platform/print/QeVSPrinter.h"
 #include "records/masters/Companies_class.h"
 
+#include "FakeCups.h"
 #include "PrintTestHelpers.h"
 #include "TestSupport.h"
 
@@ -111,9 +114,11 @@ struct Printing {
 };
 
 // The roads that write a file, each acting on a print window (or its grid) and writing `path`.
+// A road whose working folder lives with the window (the mail's) keeps it in the temporary folder.
 struct Road {
     const char *name;
     std::function<void(Printing &, const QString &path)> act;
+    bool keepsWorkFolder = false;
 };
 
 const std::vector<Road> &roads()
@@ -139,6 +144,18 @@ const std::vector<Road> &roads()
              printOnPaper(path, QPageSize::A5);
              p.window->cmdPrint->click();
          }},
+        {"Print to a printer",
+         [](Printing &p, const QString &path) {
+             // The printer chosen in the dialog takes the print; what it was handed lands at `path`.
+             FakePrinter office;
+             QePrintEngine::SetPrintDialogDriver([](QPrinter &printer, int) { return printer.printerName() == QLatin1String("Office"); });
+             p.window->cmdPrint->click();
+             QVERIFY(office.handed.size() <= 1);
+             for (const HandedPrint &job : office.handed) {
+                 QFile out(path);
+                 if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(job.pdf);
+             }
+         }},
         {"Mail It",
          [](Printing &p, const QString &path) {
              // The mail window, when it comes, gives the PDF it was handed to the file at `path`.
@@ -152,7 +169,8 @@ const std::vector<Road> &roads()
              });
              p.window->cmdMailIt->click();
              ThisApp::ClearModalDrivers();
-         }},
+         },
+         true},
         {"workbook",
          [](Printing &p, const QString &path) {
              // The export takes a file's name (a path's slashes become dashes), in the current folder.
@@ -251,7 +269,11 @@ void TestPrintProgress::stoppedWriteWritesNothing()
     QFETCH(int, stop);
     const Road &r = roads()[size_t(road)];
     QTemporaryDir dir;
-    const QString path = dir.filePath(road == 4 ? QStringLiteral("ledger.xlsx") : QStringLiteral("ledger.pdf"));
+    const QString path = dir.filePath(QLatin1String(r.name) == QLatin1String("workbook") ? QStringLiteral("ledger.xlsx")
+                                                                                       : QStringLiteral("ledger.pdf"));
+    // The temporary folder is one of the test's own, to see what is left in it.
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
     const QByteArray before = "an earlier file of the user's";
     auto putBefore = [&] {
         QFile f(path);
@@ -288,6 +310,8 @@ void TestPrintProgress::stoppedWriteWritesNothing()
     QCOMPARE(bytesOf(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QFileInfo(path).fileName()});
+    if (!r.keepsWorkFolder)
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
     r.act(p, path);
     QVERIFY(bytesOf(path).size() > 1000);

@@ -356,11 +356,16 @@ public:
     // the paper chosen in it may take more; a range that starts past the document's last page on
     // that paper prints nothing and is prFailed, saying how many pages there are.
     // The chosen pages come as often as the copies ask, collated or not and last page first as
-    // the dialog says (copies a printer makes itself, it collates itself). A file the dialog
-    // names (Print to File) is written here as a PDF through QeSafeWrite, never by the printer by
-    // its name: a refused link or any other failure is prFailed with the reason.
-    // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (a
-    // printer's job is aborted, a file stays as it was) and it is prCancelled.
+    // the dialog says. A file the dialog names (Print to File) is written here as a PDF through
+    // QeSafeWrite, never by the printer by its name: a refused link or any other failure is
+    // prFailed with the reason. A print for a printer is written whole as a PDF into a spool file
+    // of the program's own (a QeSafeWrite::WorkFolder in the temporary folder) and only then
+    // handed to the printer, as one job with the dialog's settings (the print system makes the
+    // copies, collated as asked); the file is removed either way. A spool file that cannot be
+    // written, or a print the print system does not take, is prFailed with the reason.
+    // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (the
+    // printer is handed nothing, no spool file is left, a file stays as it was) and it is
+    // prCancelled.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr, const Progress &progress = {}) const;
     static void SetPrintDialogDriver(PrintDialogDriver driver);

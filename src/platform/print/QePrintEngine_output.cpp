@@ -147,8 +147,9 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     // against the pages on the paper chosen.
     const int lastPage = std::max(LastPageOffered, PageCount());
     bool accepted = false;
-    // The dialog's Print to File chooser keeps its state where the file dialogs keep theirs; the
-    // print system's spool file goes where TMPDIR leads once its way is judged.
+    // The dialog's Print to File chooser keeps its state where the file dialogs keep theirs; what
+    // the print system's library makes in the temporary folder (a printer's description read for
+    // the dialog) goes where TMPDIR leads once its way is judged.
     vb::GuardDialogSettings();
     vb::GuardTempFolder();
     if (g_printDriver) {
@@ -190,25 +191,42 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     if (from > to) return fail(QStringLiteral("The chosen pages are not in the document."));
     const bool lastFirst = printer.pageOrder() == QPrinter::LastPageFirst;
 
-    // Paints the pages in the order `order` gives on the device, whose pages are the chosen
-    // paper; a page larger than the paper is printed smaller to fit it.
+    // Paints the pages in the order `order` gives on the device (1440 dots an inch), whose pages
+    // are the chosen paper; a page larger than the paper is printed smaller to fit it.
     // Stopped by the progress between two pages, it says StoppedText.
-    const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, double scale,
-                                const std::vector<int> &order) -> QString {
+    const auto paintPages = [&](QPagedPaintDevice &device, QPainter &painter, const std::vector<int> &order) -> QString {
         bool first = true;
         for (size_t k = 0; k < order.size(); ++k) {
             const int p = order[k];
             if (progress && !progress(qint64(k), qint64(order.size()))) return StoppedText;
-            if (!first && !device.newPage()) return QStringLiteral("The printer refused a new page.");
+            if (!first && !device.newPage()) return QStringLiteral("The PDF writer could not add a page.");
             first = false;
             const Page &page = doc.Pages()[size_t(p - 1)];
-            const double s = scale * fitScale(page.width, page.height, paper);
+            const double s = fitScale(page.width, page.height, paper);
             painter.save();
             painter.scale(s, s);
             doc.RenderPage(painter, p);
             painter.restore();
         }
         return QString();
+    };
+
+    // The chosen pages as a PDF on the chosen paper, written into `file`, in the order given.
+    QPageLayout chosen = printer.pageLayout();
+    chosen.setMinimumMargins(QMarginsF());
+    chosen.setMargins(QMarginsF());
+    const QString title = printer.docName();
+    const auto paintPdf = [&](QIODevice &file, const std::vector<int> &order) -> QString {
+        QPdfWriter writer(&file);
+        writer.setResolution(1440);
+        writer.setCreator(QStringLiteral("Ornivex"));
+        writer.setTitle(title);
+        writer.setPageLayout(chosen);
+        QPainter painter;
+        if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
+        const QString refused = paintPages(writer, painter, order);
+        if (!painter.end() && refused.isEmpty()) return QStringLiteral("The PDF writer could not finish the file.");
+        return refused;
     };
 
     // A file the dialog names (Print to File) is made here, as a PDF, and lands through the safe
@@ -218,47 +236,32 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     const QString outputFile = printer.outputFileName();
     if (!outputFile.isEmpty()) {
         printer.setOutputFileName(QString());
-        QPageLayout chosen = printer.pageLayout();
-        chosen.setMinimumMargins(QMarginsF());
-        chosen.setMargins(QMarginsF());
         const std::vector<int> order =
             printOrder(from, to, std::max(1, printer.copyCount()), printer.collateCopies(), lastFirst);
-        const QString title = printer.docName();
-        const QeSafeWrite::Outcome written = QeSafeWrite::WriteDevice(outputFile, [&](QIODevice &file) -> QString {
-            QPdfWriter writer(&file);
-            writer.setResolution(1440);
-            writer.setCreator(QStringLiteral("Ornivex"));
-            writer.setTitle(title);
-            writer.setPageLayout(chosen);
-            QPainter painter;
-            if (!painter.begin(&writer)) return QStringLiteral("The PDF writer could not start.");
-            const QString refused = paintPages(writer, painter, 1.0, order);
-            painter.end();
-            return refused;
-        });
+        const QeSafeWrite::Outcome written =
+            QeSafeWrite::WriteDevice(outputFile, [&](QIODevice &file) { return paintPdf(file, order); });
         if (written.error == StoppedText) return prCancelled;
         if (!written.ok()) return fail(written.reason(outputFile));
         return prPrinted;
     }
 
-    // Copies the printer does not make itself are printed here, collated or not as asked.
-    const int copyCount = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
-    const std::vector<int> order = printOrder(from, to, copyCount, printer.collateCopies(), lastFirst);
-    QPainter painter;
-    if (!painter.begin(&printer)) return fail(QStringLiteral("The printer could not be started."));
-    const QString refused = paintPages(printer, painter, printer.resolution() / 1440.0, order);
-    if (refused == StoppedText) {
-        // The job goes nowhere: no part of it is printed.
-        printer.abort();
-        painter.end();
-        return prCancelled;
-    }
-    if (!refused.isEmpty()) {
-        painter.end();
-        return fail(refused);
-    }
-    if (!painter.end() || printer.printerState() == QPrinter::Error)
-        return fail(QStringLiteral("The printer reported an error."));
+    // A print for a printer is written whole, as a PDF, into a spool file of the program's own in
+    // a working folder in the temporary folder (made and written by the folder's handle), and
+    // handed to the printer only once every page is in it. Stopped or failed before that, the
+    // printer is handed nothing and the file goes; it goes once handed over too.
+    const qeprint::PrinterJob job = qeprint::PrinterJobFor(printer);
+    if (job.printer.isEmpty()) return fail(QStringLiteral("No printer was chosen."));
+    const QeSafeWrite::WorkFolder spool;
+    if (!spool.isValid()) return fail(spool.errorString());
+    const QString spoolName = QStringLiteral("print.pdf");
+    // The print system makes the copies, collated as asked: the file holds the chosen pages once.
+    const QeSafeWrite::Outcome spooled =
+        spool.write(spoolName, [&](QIODevice &file) { return paintPdf(file, printOrder(from, to, 1, false, lastFirst)); });
+    if (spooled.error == StoppedText) return prCancelled;
+    if (!spooled.ok()) return fail(spooled.reason(spool.location() + QLatin1Char('/') + spoolName));
+    const QString refused = qeprint::HandToPrinter(job, spool.filePath(spoolName));
+    spool.remove(spoolName);
+    if (!refused.isEmpty()) return fail(refused);
     return prPrinted;
 }
 

@@ -375,3 +375,26 @@ void QePrintEngine::Impl::forEachPiece(const Table &t, QStringView text, Each &&
         }
     });
 }
+
+class QPrinter;
+
+namespace qeprint {
+
+// A print job for a printer as the print dialog set it up: the printer (without its instance),
+// the job's title, and the print system's options (paper, copies, collation, sides, orientation,
+// colour, and those the dialog keeps for the print system itself), name and value.
+struct PrinterJob {
+    QString printer;
+    QString title;
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+};
+
+// The job for the printer chosen in the dialog; an empty printer where none is chosen.
+PrinterJob PrinterJobFor(const QPrinter &printer);
+
+// Hands the whole PDF file `file` (a name that holds in this process) to the printer as one job,
+// through the print system's client library: an empty text once the print system has taken it,
+// else what it said.
+QString HandToPrinter(const PrinterJob &job, const QString &file);
+
+} // namespace qeprint

@@ -1,0 +1,74 @@
+// Handing a whole print to a printer through the print system (CUPS).
+
+#include "platform/print/QePrintEngine_p.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+
+namespace qeprint {
+
+namespace {
+
+// Where the toolkit's print dialog keeps the options it sets for the print system itself (pages
+// per sheet, odd or even pages, banners, when to print): names and values in turn.
+constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+} // namespace
+
+PrinterJob PrinterJobFor(const QPrinter &printer)
+{
+    PrinterJob job;
+    if (printer.outputFormat() != QPrinter::NativeFormat) return job;
+    // An instance of a printer ("Office/draft") is a set of options kept by the print system;
+    // the job goes to the printer itself.
+    job.printer = printer.printerName().section(QLatin1Char('/'), 0, 0);
+    job.title = printer.docName();
+    auto add = [&](const char *name, const QByteArray &value) { job.options.emplace_back(name, value); };
+
+    const QPageLayout layout = printer.pageLayout();
+    add("media", layout.pageSize().key().toUtf8());
+    const int copies = std::max(1, printer.copyCount());
+    if (copies > 1) {
+        add("copies", QByteArray::number(copies));
+        if (printer.collateCopies()) add("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+    case QPrinter::DuplexAuto:
+        add("sides", layout.orientation() == QPageLayout::Portrait ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape) add("landscape", QByteArray());
+    if (printer.colorMode() == QPrinter::GrayScale) add("print-color-mode", "monochrome");
+    if (const QPrintEngine *engine = printer.printEngine()) {
+        const QStringList own = engine->property(CupsOptionsKey).toStringList();
+        for (qsizetype i = 0; i + 1 < own.size(); i += 2) job.options.emplace_back(own[i].toUtf8(), own[i + 1].toUtf8());
+    }
+    return job;
+}
+
+QString HandToPrinter(const PrinterJob &job, const QString &file)
+{
+    std::vector<cups_option_t> options;
+    options.reserve(job.options.size());
+    for (const auto &[name, value] : job.options)
+        options.push_back(cups_option_t{const_cast<char *>(name.constData()), const_cast<char *>(value.constData())});
+    const QByteArray printer = job.printer.toUtf8();
+    const QByteArray title = job.title.toUtf8();
+    const int id = cupsPrintFile(printer.constData(), QFile::encodeName(file).constData(), title.constData(),
+                                 int(options.size()), options.empty() ? nullptr : options.data());
+    if (id > 0) return QString();
+    const char *said = cupsLastErrorString();
+    return QStringLiteral("The printer %1 did not take the print: %2")
+        .arg(job.printer, said && *said ? QString::fromUtf8(said) : QStringLiteral("the print system gave no reason."));
+}
+
+} // namespace qeprint
