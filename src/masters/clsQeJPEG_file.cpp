@@ -2,6 +2,7 @@
 #include "masters/clsQeJPEG.h"
 #include "masters/clsQeJPEG_p.h"
 #include "platform/QeSafeWrite.h"
+#include "platform/QeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,26 +18,11 @@ namespace {
 // printable characters of 0x80..0x9F. Anything else becomes "?".
 QByteArray ansiBytes(const QString &text)
 {
-    static const char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     QByteArray out;
     out.reserve(text.size());
     for (const QChar ch : text) {
-        const char16_t u = ch.unicode();
-        char byte = '?';
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            byte = char(u);
-        } else {
-            for (int i = 0; i < 32; ++i)
-                if (high[i] && high[i] == u) {
-                    byte = char(0x80 + i);
-                    break;
-                }
-        }
-        out.append(byte);
+        const char byte = QeText::ToWindows1252(ch.unicode());
+        out.append(byte != 0 || ch.unicode() == 0 ? byte : '?');
     }
     return out;
 }

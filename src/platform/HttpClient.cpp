@@ -39,6 +39,7 @@ size_t collect(char *data, size_t size, size_t n, void *user)
 
 struct Header {
     QString *statusText;
+    QString *statusFault;
     qint64 *received;    // as Sink's, from the final status line on
     bool done = false;   // the blank line that ends the header of the last status line has come
     bool interim = false;   // the lines of an interim reply (1xx) are coming
@@ -61,8 +62,11 @@ size_t statusLine(char *data, size_t size, size_t n, void *user)
         const QByteArray reason = reasonStart < 0 ? QByteArray() : line.mid(reasonStart + 1).trimmed();
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QString text = utf8(reason);
-        // A phrase that is not UTF-8 is taken byte for byte, as HTTP once defined it.
-        if (utf8.hasError()) { text = QString::fromLatin1(reason); }
+        header->statusFault->clear();
+        // A phrase that is not UTF-8 is in the code page a Windows peer writes: windows-1252,
+        // whose letters at 0x80-0x9F ("€") Latin-1 would make control characters. A byte it
+        // leaves unassigned makes the phrase no text.
+        if (utf8.hasError()) { text = QeText::FromWindows1252(reason, *header->statusFault); }
         // The phrase is the peer's: it reaches the program as a message may show it.
         *header->statusText = QeText::PeerText(text);
     }
@@ -146,7 +150,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     char errbuf[CURL_ERROR_SIZE] = {0};
     qint64 received = 0;
     Sink sink{&r.body, options.maxReplyBytes > 0 ? options.maxReplyBytes : kDefaultMaxReplyBytes, &received};
-    Header header{&r.statusText, &received};
+    Header header{&r.statusText, &r.statusFault, &received};
     Pace pace(qMax(0, options.slowSeconds), options.slowBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -247,6 +251,7 @@ Result Post(const QString &url, const QByteArray &body, const QString &contentTy
     if (!r.ok) {
         r.body.clear();
         r.statusText.clear();
+        r.statusFault.clear();
     }
     curl_multi_remove_handle(multi, curl);
     curl_slist_free_all(headers);

@@ -17,7 +17,11 @@ struct Result {
     long status = 0;
     QString statusText;       // the reason phrase of the reply's final status line, as a message
                               // may show it (QeText::PeerText: control characters as spaces,
-                              // cut to a sane length)
+                              // cut to a sane length); a phrase not in UTF-8 is read in
+                              // windows-1252, and empty when it holds a byte that code page
+                              // leaves unassigned
+    QString statusFault;      // why the reason phrase is no text (QeText::FromWindows1252);
+                              // empty when it is
     QByteArray body;
     QString error;            // why no reply arrived
     // Of the requests that got no reply (ok false, neither too large nor cancelled):

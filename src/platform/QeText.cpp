@@ -190,4 +190,35 @@ QString FromUtf8Exact(const char *data, qsizetype size)
     return QString::fromUtf8(data, size);
 }
 
+namespace {
+// What windows-1252 holds at 0x80 + i; 0 where it holds nothing.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+QString FromWindows1252(QByteArrayView bytes, QString &fault)
+{
+    QString out(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        const char16_t u = b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : char16_t(b);
+        if (u == 0 && b != 0) {
+            fault = QStringLiteral("byte %1 (0x%2) is no character of windows-1252").arg(i + 1).arg(QString::number(b, 16).toUpper());
+            return QString();
+        }
+        out[i] = QChar(u);
+    }
+    return out;
+}
+
+char ToWindows1252(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) { return char(u); }
+    for (int i = 0; i < 32; ++i) {
+        if (kWindows1252High[i] == u) { return char(0x80 + i); }
+    }
+    return 0;
+}
+
 } // namespace QeText

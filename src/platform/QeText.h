@@ -51,4 +51,14 @@ QString PeerBytes(QByteArrayView bytes);
 // takes it for a byte-order mark and drops it).
 QString FromUtf8Exact(const char *data, qsizetype size);
 
+// Bytes in windows-1252, the code page Windows programs (Tally among them) write 8-bit text in,
+// as the characters they are, by the code page's own table: Latin-1 but for 0x80-0x9F, where it
+// keeps printable signs ("€" at 0x80, the curly quotes, the dashes, "Š", "Œ", "Ÿ"...) rather than
+// control characters. Five of those bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) it leaves unassigned:
+// bytes holding one are no text, and give the empty text with `fault` saying where ("byte 3
+// (0x81) is no character of windows-1252").
+QString FromWindows1252(QByteArrayView bytes, QString &fault);
+// The byte windows-1252 writes a character as; 0 for a character it has no byte for (and NUL).
+char ToWindows1252(char16_t u);
+
 } // namespace QeText

@@ -262,12 +262,16 @@ QeTally::Reply QeTally::Exchange(const QString &request)
     if (!success) {
         // Any other status is no answer of Tally's about what was sent: the run it serves ends
         // here, with this message (the status text is the one the server sent with the status).
+        // A status text that is no text in its encoding is not shown: the message says why.
+        const QString statusText = r.statusFault.isEmpty()
+                                       ? r.statusText
+                                       : QStringLiteral("(its text could not be read: %1)").arg(r.statusFault);
         m_lost = QStringLiteral("The server at %1 answered with the status %2%3. Check that the server and port boxes name Tally.")
                      .arg(m_httpAddress)
                      .arg(r.status)
-                     .arg(r.statusText.isEmpty() ? QString() : QStringLiteral(" - ") + r.statusText);
+                     .arg(statusText.isEmpty() ? QString() : QStringLiteral(" - ") + statusText);
         const QString text = r.status >= 400 && r.status <= 599
-                                 ? QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + r.statusText
+                                 ? QStringLiteral("Error Occurred : ") + QString::number(r.status) + QStringLiteral(" - ") + statusText
                                  : QeTallyXml::Decode(r.body).text;
         return {text, false, m_lost};
     }

@@ -6,6 +6,7 @@
 
 #include "Deferred.h"
 #include "FlexGridTestHelpers.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -77,6 +78,8 @@ private slots:
     void plainTextFitsWithItsMargin();
     void aGlyphOfAnotherFontFitsItsLine_data();
     void aGlyphOfAnotherFontFitsItsLine();
+    void rowOfTheGridsHeightTakesItsLine_data();
+    void rowOfTheGridsHeightTakesItsLine();
     void rowAsHighAsItsLinesLaidOut_data();
     void rowAsHighAsItsLinesLaidOut();
     void rowHeightKeptForItsFit_data();
@@ -422,6 +425,70 @@ void TestFlexGridRowFit::aGlyphOfAnotherFontFitsItsLine()
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
     QCOMPARE(g.RowHeight(1) - g.RowHeight(2), vb::PixelsToTwips(lineOf(rupee) - lineOf(plain)));
+}
+
+// Outside row-height mode too, a row at the grid's own height is as high as the line its texts
+// take in the faces that draw them: a name in Telugu or Kannada, whose letters come from a Lohit
+// face whose line stands taller than the grid's Latin face (Telugu's about twice as tall), shows
+// whole, in a row in sight at first and in one a jump to the end brings into sight; a name in
+// Malayalam, whose Lohit face's line is lower than the grid's, and a row of Latin letters keep the
+// grid's height. Only the rows in sight are measured, whatever the rows below them.
+void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taller");   // the face's line is taller than the grid's
+    const QMap<QString, std::pair<QString, bool>> faces{
+        {"Telugu", {"Lohit Telugu", true}}, {"Kannada", {"Lohit Kannada", true}}, {"Malayalam", {"Lohit Malayalam", false}}};
+    for (const auto &[script, name] : indianScriptNames())
+        if (faces.contains(script))
+            QTest::newRow(qPrintable(script)) << faces[script].first << name << faces[script].second;
+}
+
+void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, name);
+    QFETCH(bool, taller);
+    // The grid's face first, then the one that draws the script, whatever else the machine has.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setFamilies({QStringLiteral("Liberation Sans"), face});
+    font.setPointSizeF(9.75);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+    const DrawnFaces drawn = drawnFaces(font, name);
+    QCOMPARE(drawn.families, QStringList{face});
+    QCOMPARE(drawn.missing, 0);
+    const QFontMetrics fm(font);
+    const int line = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, name).height();
+    QCOMPARE(line > fm.height(), taller);
+
+    QeFlexGrid g;
+    g.resize(500, 300);
+    const int rows = 5000;
+    shape(g, rows, 3);
+    g.setFont(font);
+    g.setColWidth(1, 3000);
+    for (int r = 1; r < g.Rows(); ++r)
+        g.setTextMatrix(r, 1, r == 1 || r == g.Rows() - 1 ? name : QStringLiteral("Sales Account"));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.Refresh();
+    const int plainPx = fm.height() + 4;
+    QCOMPARE(vb::TwipsToPixels(g.RowHeight(2)), plainPx);
+    QAbstractItemModel *m = g.model();
+    auto cellHeight = [&g, m](int viewRow) { return g.visualRect(m->index(viewRow, 1)).height(); };
+    QCOMPARE(cellHeight(1), cellHeight(2));
+    QVERIFY2(cellHeight(0) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(0)).arg(line)));
+    if (!taller)
+        QCOMPARE(cellHeight(0), cellHeight(1));
+    QVERIFY2(g.RowFitWork().rowsFitted < 200, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
+    // The last row comes into sight.
+    g.setTopRow(g.Rows() - 1);
+    g.Refresh();
+    const int last = m->rowCount() - 1;
+    QVERIFY(g.viewport()->rect().intersects(g.visualRect(m->index(last, 1))));
+    QVERIFY2(cellHeight(last) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(last)).arg(line)));
+    QVERIFY2(g.RowFitWork().rowsFitted < 400, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
 }
 
 // A text the grid's font wraps in its column is fitted in as many lines as it is laid out in, each

@@ -59,6 +59,8 @@ private slots:
     void cancelStopsTheRun();
     void noAnswerEndsTheRun_data();
     void noAnswerEndsTheRun();
+    void statusTextInTallysCodePage_data();
+    void statusTextInTallysCodePage();
     void workingTallyIsWaitedFor();
     void headerTooLargeIsRefused();
     void replyDecodedOnce();
@@ -454,6 +456,48 @@ void TestTallyClient::noAnswerEndsTheRun()
     if (server) { QCOMPARE(int(server->requests().size()) - before, message.isEmpty() ? 2 : 1); }
     t.ClearCancelled();
     QVERIFY(!t.LostTally());
+}
+
+// A refusal's status text that is not UTF-8 is in the code page Tally writes, windows-1252, read
+// by its own table: each of its letters at 0x80-0x9F shows in the message as the letter it is
+// ("€", not a control character shown as a blank); a byte the code page leaves unassigned makes
+// the text unreadable, and the message says so in its place.
+void TestTallyClient::statusTextInTallysCodePage_data()
+{
+    QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QString>("shown");   // the status text as the message shows it
+    // windows-1252 at 0x80 to 0x9F; a blank where it assigns nothing.
+    const QString letters = QString::fromUtf8("€ ‚ƒ„…†‡ˆ‰Š‹Œ Ž  ‘’“”•–—˜™š›œ žŸ");
+    QCOMPARE(letters.size(), 32);
+    for (int b = 0x80; b <= 0x9F; ++b) {
+        const QByteArray reason = "Caf\xE9 " + QByteArray(1, char(b)) + ".";
+        const QChar letter = letters[b - 0x80];
+        if (letter != QLatin1Char(' ')) {
+            QTest::addRow("0x%02X", b) << reason << QString::fromUtf8("Café ") + letter + QLatin1Char('.');
+        } else {
+            QTest::addRow("0x%02X unassigned", b)
+                << reason << QStringLiteral("(its text could not be read: byte 6 (0x%1) is no character of windows-1252)")
+                                 .arg(QString::number(b, 16).toUpper());
+        }
+    }
+    QTest::newRow("Latin-1's letters as they are") << QByteArray("Erreur \xE9\xFF") << QString::fromUtf8("Erreur éÿ");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9 \xE2\x82\xAC") << QString::fromUtf8("Café €");
+}
+
+void TestTallyClient::statusTextInTallysCodePage()
+{
+    QFETCH(QByteArray, reason);
+    QFETCH(QString, shown);
+    ScriptedBoxes boxes;
+    QeTally t;
+    pointAt(t, m_server->port());
+    m_server->setReply(200, connectionReply("<COMPANYNAME.LIST><COMPANYNAME>Acme</COMPANYNAME></COMPANYNAME.LIST>"), "text/xml");
+    QVERIFY(t.ConnectTally());
+    m_server->setReply(500, "<ERRORS>0</ERRORS>", "text/xml; charset=windows-1252", reason);
+    QVERIFY(!t.CreateLedgerInTally(QStringLiteral("Cash"), QStringLiteral("Cash-in-Hand")));
+    QCOMPARE(t.LostText(), QStringLiteral("The server at %1 answered with the status 500 - %2. Check that the server and port boxes "
+                                          "name Tally.")
+                               .arg(t.HTTPAddress(), shown));
 }
 
 // Tally works out a request before it sends a byte of its answer: it is waited for past the

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,6 +68,7 @@ private slots:
     void cleanupTestCase();
 
     void newJournalOpens();
+    void accountInTeluguShowsWhole();
     void invalidModeAndMissingVoucher();
     void beforeEditRules_data();
     void beforeEditRules();
@@ -172,6 +174,41 @@ int TestJournalForm::postJournal(const QDate &date, const QList<std::tuple<int, 
 }
 
 // ---- the window -------------------------------------------------------------------------------
+
+// A journal whose account is named in Telugu shows the name whole in its grid: the name's row is
+// as high as the line the name takes in the face that draws it (Lohit Telugu, whose line stands
+// about twice as tall as the grid's Latin face), the other rows as high as the grid's own.
+void TestJournalForm::accountInTeluguShowsWhole()
+{
+    ScriptedBoxes boxes;
+    const QString name = QStringLiteral("శ్రీ గణేష్ ట్రేడర్స్");
+    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
+                         "VALUES (15, 27, '%1', 27, 1)").arg(name)});
+    const int id = postJournal(vb::Today().date(), {{1, 15, "100"}, {2, Cash, "100"}});
+    QVERIFY(id > 0);
+    auto f = open(2, id);
+    QeFlexGrid *fg = f->fg;
+    // The grid's face first, then the one that draws Telugu, whatever else the machine has.
+    QFont font = fg->font();
+    const QString face = QFontInfo(font).family();
+    font.setFamilies({face, QStringLiteral("Lohit Telugu")});
+    fg->setFont(font);
+    QCOMPARE(QFontInfo(font).family(), face);
+    QCOMPARE(drawnFaces(font, name).families, QStringList{QStringLiteral("Lohit Telugu")});
+    const QFontMetrics fm(font);
+    const int line = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, name).height();
+    QVERIFY2(line > fm.height(), qPrintable(QStringLiteral("line %1, the grid's %2").arg(line).arg(fm.height())));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    fg->Refresh();
+    QCOMPARE(fg->TextMatrix(1, J::colAccountName), name);
+    QAbstractItemModel *m = fg->model();
+    const int named = fg->visualRect(m->index(0, J::colAccountName)).height();
+    const int cash = fg->visualRect(m->index(1, J::colAccountName)).height();
+    QVERIFY2(named >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(named).arg(line)));
+    QVERIFY(cash < named);
+    QCOMPARE(cash + 1, vb::TwipsToPixels(fg->RowHeight(2)));
+}
 
 void TestJournalForm::newJournalOpens()
 {

@@ -579,7 +579,12 @@ int QeFlexGrid::rowHeightPx(int row) const
 {
     if (row < 0 || row >= Rows())
         return 0;
-    const int t = m_store.row(row).heightTwips;
+    const RowInfo &ri = m_store.row(row);
+    const int t = ri.heightTwips;
+    // A row at the grid's own height is as high as its texts' line where that was measured
+    // taller at the lines' fit as it stands.
+    if (t < 0 && !m_rowFit && ri.lineTwips >= 0 && m_lineFit && ri.fitGeneration == m_lineFit->generation)
+        return std::max(vb::TwipsToPixels(ri.lineTwips), defaultRowHeightPx());
     if (t < 0)
         return defaultRowHeightPx();
     return std::max(vb::TwipsToPixels(t), vb::TwipsToPixels(m_rowHeightMin));
@@ -636,10 +641,8 @@ void QeFlexGrid::syncView()
             // while the grid's is (Redraw off), it follows the grid's again.
             const bool headerHeldOff = rowHeader->testAttribute(Qt::WA_ForceUpdatesDisabled);
             rowHeader->setUpdatesEnabled(false);
-            const int leastPx = vb::TwipsToPixels(m_rowHeightMin);
             for (int vr = 0; vr < int(m_visibleRows.size()); ++vr) {
-                const int t = m_store.row(m_visibleRows[std::size_t(vr)]).heightTwips;
-                const int px = t >= 0 ? std::max(vb::TwipsToPixels(t), leastPx) : defH;
+                const int px = rowHeightPx(m_visibleRows[std::size_t(vr)]);
                 if (rowHeader->sectionSize(vr) != px)
                     rowHeader->resizeSection(vr, px);
             }
@@ -714,7 +717,7 @@ void QeFlexGrid::syncView()
     m_syncing = false;
     followScrollBars();
     // Rows kept fitted to their texts: those in sight now, at the widths their columns have now.
-    if (m_rowFit && (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent | DirtyFit)))
+    if (d & (DirtyStructure | DirtyGeometry | DirtyColumns | DirtyCurrent | DirtyFit))
         fitRowsInSight();
     if (keepTop >= 0 && m_rowFit) {
         // The range is known once the last page is fitted; the rows coming into sight with the

@@ -650,6 +650,10 @@ private:
     std::vector<int> widestTexts(int col1, int col2) const;
     class TextWidths;
     struct RowFitState;
+    // The fit the rows are kept at: row-height mode's, else the lines' fit every grid keeps (a
+    // row at the grid's own height is as high as the line its texts take in the fonts that draw
+    // them: a name in an Indian script stands about twice as tall as a Latin one).
+    RowFitState &rowFit() const;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;
     int fittedRowTwips(int row) const;
@@ -751,6 +755,7 @@ private:
 
     int m_autoSizeMode = flexAutoSizeColWidth;
     std::unique_ptr<RowFitState> m_rowFit;      // rows kept fitted to their texts; null: none
+    mutable std::unique_ptr<RowFitState> m_lineFit;   // rows kept as high as their texts' line
     mutable uint32_t m_fitGeneration = 0;       // the last generation of row fits begun
     mutable RowFitCost m_rowFitWork;
     bool m_fittingRows = false;                 // rows in sight being fitted

@@ -123,6 +123,9 @@ struct RowInfo {
     // The generation of the grid's row fit the height was fitted at (0: never); in the padding
     // the fields above leave, so a row takes no more room for it.
     uint32_t fitGeneration = 0;
+    // Outside row-height mode: the height its texts' line takes (twips) where that is taller
+    // than the grid's default, measured at fitGeneration; -1 when the default holds it.
+    int lineTwips = -1;
 };
 
 struct ComboEntry {

@@ -183,8 +183,6 @@ void QeFlexGrid::fixedColsDrawAnew(int col1, int col2)
     // A body cell shows its text through its column's format or list, or as a check box; a cell
     // of a fixed column shows the text as kept. The rows that draw such cells of the columns
     // made fixed, or made body columns again, are measured as they draw now.
-    if (!m_rowFit)
-        return;
     col2 = std::min(col2, Cols());
     for (int c = col1; c < col2; ++c) {
         const ColInfo &ci = m_store.col(c);

@@ -790,19 +790,37 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
 // rows in sight are fitted again at once, every other row when it next comes into sight, so a
 // width change costs what one screen costs, however many rows the grid has.
 
+namespace {
+// The room a text has in the lines' fit: its one line, whatever the column's width.
+constexpr int LineRoom = 1 << 20;
+} // namespace
+
+QeFlexGrid::RowFitState &QeFlexGrid::rowFit() const
+{
+    if (m_rowFit)
+        return *m_rowFit;
+    if (!m_lineFit) {
+        m_lineFit = std::make_unique<RowFitState>();
+        m_lineFit->linesOnly = true;
+    }
+    return *m_lineFit;
+}
+
 void QeFlexGrid::settleRowFit() const
 {
-    RowFitState &f = *m_rowFit;
-    f.col2 = std::min(f.col2, Cols() - 1);
+    RowFitState &f = rowFit();
+    // The lines' fit looks at every column, each text on one line whatever the room.
+    f.col2 = f.linesOnly ? Cols() - 1 : std::min(f.col2, Cols() - 1);
+    const bool wordWrap = m_wordWrap && !f.linesOnly;
     const int n = f.col2 >= f.col1 ? f.col2 - f.col1 + 1 : 0;
     // What the texts are measured at: the grid's font, wrapped or not, in the room each column
     // gives its text now (a body cell as the view draws it, a fixed row's cell as the grid does).
     bool moved = f.generation == 0 || f.anew || f.rowHeightMin != m_rowHeightMin;
     f.rowHeightMin = m_rowHeightMin;
     f.anew = false;
-    if (!f.chars || f.font != font() || f.wordWrap != m_wordWrap || int(f.heights.size()) != n) {
+    if (!f.chars || f.font != font() || f.wordWrap != wordWrap || int(f.heights.size()) != n) {
         f.font = font();
-        f.wordWrap = m_wordWrap;
+        f.wordWrap = wordWrap;
         f.chars.emplace(f.font);
         f.metrics.emplace(f.font);
         f.lineH = f.metrics->height();
@@ -820,13 +838,13 @@ void QeFlexGrid::settleRowFit() const
         const int c = f.col1 + i;
         const int px = vb::TwipsToPixels(ColWidth(c));
         const bool hidden = m_store.col(c).hidden;
-        const int room = hidden ? -1 : textRoomPx(px);
+        const int room = hidden ? -1 : f.linesOnly ? LineRoom : textRoomPx(px);
         if (room != f.bodyRoom[std::size_t(i)]) {
             f.bodyRoom[std::size_t(i)] = room;
             f.heights[std::size_t(i)].clear();
             moved = true;
         }
-        const int fixedRoom = hidden ? -1 : px - 6;
+        const int fixedRoom = hidden ? -1 : f.linesOnly ? LineRoom : px - 6;
         if (fixedRoom != f.fixedRoom[std::size_t(i)]) {
             f.fixedRoom[std::size_t(i)] = fixedRoom;
             moved = true;
@@ -841,7 +859,7 @@ void QeFlexGrid::settleRowFit() const
 
 bool QeFlexGrid::rowFitCurrent(int row) const
 {
-    return m_store.row(row).fitGeneration == m_rowFit->generation;
+    return m_store.row(row).fitGeneration == rowFit().generation;
 }
 
 namespace {
@@ -863,7 +881,7 @@ bool isPlainFigure(std::string_view t)
 
 int QeFlexGrid::fittedRowTwips(int r) const
 {
-    const RowFitState &f = *m_rowFit;
+    RowFitState &f = rowFit();
     ++m_rowFitWork.rowsFitted;
     const int n = int(f.bodyRoom.size());
     const QFontMetrics &fm = *f.metrics;
@@ -891,17 +909,20 @@ int QeFlexGrid::fittedRowTwips(int r) const
         if (asKept && !ownFont) {
             if (!fixedRow && ci.figures && f.oneLineKeepsHeight && isPlainFigure(ct.view()))
                 continue;
-            if (m_rowFit->chars->plainlyFits(ct.view(), room))
+            if (f.chars->plainlyFits(ct.view(), room))
                 continue;
         }
-        const QString t = asKept ? ct.text() : displayText(r, c);
+        QString t = asKept ? ct.text() : displayText(r, c);
+        // A line's height: the text's lines side by side.
+        if (f.linesOnly)
+            t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (t.isEmpty())
             continue;
         int th = 0;
         if (ownFont || fixedRow) {
             th = heightOf(QFontMetrics(look(r, c).font), t, room);
         } else {
-            QHash<QString, int> &known = m_rowFit->heights[std::size_t(i)];
+            QHash<QString, int> &known = f.heights[std::size_t(i)];
             auto it = known.constFind(t);
             if (it == known.cend()) {
                 // Texts that come back (account names, set remarks) are few; a list of a
@@ -910,7 +931,7 @@ int QeFlexGrid::fittedRowTwips(int r) const
                 // is laid out where they do.
                 if (known.size() >= KnownHeightsKept)
                     known.clear();
-                int height = f.wordWrap ? m_rowFit->chars->wrappedHeight(t, std::max(1, room)) : -1;
+                int height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room)) : -1;
                 if (height < 0)
                     height = heightOf(fm, t, room);
                 it = known.insert(t, height);
@@ -928,19 +949,23 @@ int QeFlexGrid::fittedRowTwips(int r) const
 
 bool QeFlexGrid::fitRow(int row)
 {
-    const int twips = fittedRowTwips(row);
     RowInfo &ri = m_store.row(row);
-    ri.fitGeneration = m_rowFit->generation;
-    if (ri.heightTwips == twips)
+    // A height set by hand stands, outside row-height mode.
+    if (!m_rowFit && ri.heightTwips >= 0) {
+        ri.fitGeneration = rowFit().generation;
         return false;
-    ri.heightTwips = twips;
+    }
+    const int twips = fittedRowTwips(row);
+    ri.fitGeneration = rowFit().generation;
+    int &kept = m_rowFit ? ri.heightTwips : ri.lineTwips;
+    if (kept == twips)
+        return false;
+    kept = twips;
     return true;
 }
 
 void QeFlexGrid::rowDrawsAnew(int row)
 {
-    if (!m_rowFit)
-        return;
     m_store.row(row).fitGeneration = 0;
     if (!(m_dirty & DirtyFit))
         touch(DirtyFit);
@@ -948,9 +973,7 @@ void QeFlexGrid::rowDrawsAnew(int row)
 
 void QeFlexGrid::rowsDrawAnew()
 {
-    if (!m_rowFit)
-        return;
-    m_rowFit->anew = true;
+    rowFit().anew = true;
     if (!(m_dirty & DirtyFit))
         touch(DirtyFit);
 }
@@ -972,7 +995,7 @@ int QeFlexGrid::fitViewRow(int viewRow, bool *sized)
 void QeFlexGrid::fitRowsInSight()
 {
     // Rows being made anew are fitted once the view has them (the next sync).
-    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure))
+    if (m_fittingRows || (m_dirty & DirtyStructure))
         return;
     m_fittingRows = true;
     const auto done = qScopeGuard([this] { m_fittingRows = false; });
@@ -1021,7 +1044,7 @@ void QeFlexGrid::fitRowsInSight()
 
 void QeFlexGrid::fitRowsAbove(int viewRow)
 {
-    if (!m_rowFit || m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
+    if (m_fittingRows || (m_dirty & DirtyStructure) || viewRow < 0 || viewRow >= int(m_visibleRows.size()))
         return;
     m_fittingRows = true;
     const auto done = qScopeGuard([this] { m_fittingRows = false; });

@@ -48,6 +48,9 @@ struct QeFlexGrid::RowFitState {
     int col1 = 0;
     int col2 = -1;
     int extraTwips = 0;
+    // The fit every grid keeps outside row-height mode: each row at the grid's own height is as
+    // high as the line its texts take, over every column, unwrapped, in the fonts that draw them.
+    bool linesOnly = false;
     uint32_t generation = 0;                    // 0: not yet settled
     bool anew = false;                          // what every row draws changed since
     std::vector<int> bodyRoom;

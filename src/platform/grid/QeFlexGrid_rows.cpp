@@ -59,13 +59,13 @@ int QeFlexGrid::RowHeight(int row) const
     // fitted now, and keeps its height for the fit's generation: a print or an export asks for
     // every row, and a second one measures nothing again. Its section takes the height when the
     // row comes into sight.
-    if (m_rowFit) {
+    if (m_rowFit || m_store.row(row).heightTwips < 0) {
         settleRowFit();
         if (!rowFitCurrent(row))
             const_cast<QeFlexGrid *>(this)->fitRow(row);
     }
     const int t = m_store.row(row).heightTwips;
-    return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(defaultRowHeightPx());
+    return t >= 0 ? std::max(t, m_rowHeightMin) : vb::PixelsToTwips(rowHeightPx(row));
 }
 
 void QeFlexGrid::setRowHeight(int row, int twips)
