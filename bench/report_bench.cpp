@@ -25,7 +25,7 @@
 // books themselves, so the digests do not depend on the day they are taken. The pages of the
 // five years' quick ledger's print are digested too, in a "pages" line that no list holds: on
 // the books of expected-digests.txt, on the preview's paper, they read
-// 08483521f7a3ddb2a6fb21b72695a95c1b94445744a3f62be21f4f6a89e367dd (1108 pages).
+// 2c03c2816828476d23e885068cadfc81fd3d96de6bab860347fe8249dc5d363f (979 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
