@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -306,18 +307,58 @@ void QePrintEngine::Impl::shareWidth(const Table &t, std::vector<Anchor> &anchor
     for (const int c : names) namesLines += std::max(need.lines[size_t(c)], floors[size_t(c)]);
     const bool namesOnOneLine = namesLines <= room / 2;
     if (namesOnOneLine) namesW = namesLines;
-    std::vector<int> band = names;
-    double used = namesW;
-    for (int c = int(names.size()) + 1; c <= t.cols; ++c) {
-        if (band.size() > names.size() && used + floors[size_t(c)] > room + Eps) {
-            bands.push_back(band);
-            band = names;
-            used = namesW;
+    // As few bands as hold the floors side by side, found in order; then, in as many bands, the
+    // columns dealt so that the band whose lines overflow its room the most overflows the least:
+    // no page's words wrap into many lines while another's stand on one.
+    const int first = int(names.size()) + 1;
+    const double bandRoom = room - namesW;
+    int count = 1;
+    double used = 0;
+    for (int c = first; c <= t.cols; ++c) {
+        if (used > 0 && used + floors[size_t(c)] > bandRoom + Eps) {
+            ++count;
+            used = 0;
         }
-        band.push_back(c);
         used += floors[size_t(c)];
     }
-    bands.push_back(band);
+    // What a band of the columns from..to asks beyond its room on one line each; -1 where its
+    // floors do not fit (but a column alone, which is cut).
+    auto overflow = [&](int from, int to) {
+        double least = 0, lines = 0;
+        for (int c = from; c <= to; ++c) {
+            least += floors[size_t(c)];
+            lines += std::max(need.lines[size_t(c)], floors[size_t(c)]);
+        }
+        if (from < to && least > bandRoom + Eps) return -1.0;
+        return std::max(0.0, lines - bandRoom);
+    };
+    const int m = t.cols - first + 1;
+    constexpr double None = std::numeric_limits<double>::max();
+    // best[k][j]: the least worst overflow dealing the first j columns into k bands; from[k][j]
+    // where its last band starts.
+    std::vector<std::vector<double>> best(size_t(count) + 1, std::vector<double>(size_t(m) + 1, None));
+    std::vector<std::vector<int>> from(size_t(count) + 1, std::vector<int>(size_t(m) + 1, 0));
+    best[0][0] = 0;
+    for (int k = 1; k <= count; ++k)
+        for (int j = 1; j <= m; ++j)
+            for (int i = k - 1; i < j; ++i) {
+                if (best[size_t(k - 1)][size_t(i)] == None) continue;
+                const double o = overflow(first + i, first + j - 1);
+                if (o < 0) continue;
+                const double worst = std::max(best[size_t(k - 1)][size_t(i)], o);
+                if (worst < best[size_t(k)][size_t(j)] - Eps) {
+                    best[size_t(k)][size_t(j)] = worst;
+                    from[size_t(k)][size_t(j)] = i;
+                }
+            }
+    std::vector<int> starts;
+    for (int k = count, j = m; k > 0; j = from[size_t(k)][size_t(j)], --k) starts.insert(starts.begin(), from[size_t(k)][size_t(j)]);
+    starts.push_back(m);
+    for (size_t k = 0; k + 1 < starts.size(); ++k) {
+        std::vector<int> band = names;
+        for (int j = starts[k]; j < starts[k + 1]; ++j) band.push_back(first + j);
+        bands.push_back(band);
+    }
     if (bands.size() == 1) bands.clear();
     for (const int c : names)
         w[size_t(c)] = namesOnOneLine ? std::max(need.lines[size_t(c)], floors[size_t(c)]) : floors[size_t(c)];
