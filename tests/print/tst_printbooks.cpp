@@ -173,7 +173,6 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
         QVERIFY2(shown.count(1), qPrintable(QStringLiteral("page %1 without the first column").arg(p)));
         if (int(shown.size()) == int(cols.size())) ++pagesWithAll;
     }
-    QCOMPARE(pagesWithAll < pagesOfTable, continued);
 
     // Every word whole; every text of a column read as one on one line, once.
     std::vector<char> asOne(cols.size() + 1, 0);
@@ -208,6 +207,8 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
     QCOMPARE(int(sizes.size()), 1);
     QVERIFY2(*sizes.begin() >= 7, qPrintable(QString::number(*sizes.begin())));
     QVERIFY2(smallestCaption >= *sizes.begin(), qPrintable(QString::number(smallestCaption)));
+    QCOMPARE(pagesWithAll < pagesOfTable, continued);
+
     const QString padding = paddingLost(e, t);
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
     const QString overlap = textsOverlapping(e);
