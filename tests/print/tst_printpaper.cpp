@@ -509,30 +509,35 @@ void TestPrintPaper::indianNamesStayInTheirCells_data()
     QTest::newRow("A6") << int(QPageSize::A6);
 }
 
-// Names in Malayalam and Tamil, whose letters carry signs standing past their advance: every
-// glyph of them is drawn inside its cell's padding, on paper where they stand on one line and
-// where they wrap.
+// Names in Malayalam and Tamil, whose letters carry signs that may stand past their advance (a
+// Malayalam word ending in its virama does), in a column as wide as its widest name: every glyph
+// of them is drawn inside its cell's padding, on wide and on narrow paper.
 void TestPrintPaper::indianNamesStayInTheirCells()
 {
     QFETCH(int, paper);
-    const QStringList names = {QStringLiteral("തിരുവനന്തപുരം ട്രേഡേഴ്സ് ആൻഡ് ഏജൻസീസ്"),
-                               QStringLiteral("ஸ்ரீ லக்ஷ்மி கிருஷ்ணா ட்ரேடர்ஸ்"), QStringLiteral("ശ്രീ കൃഷ്ണ ഫാർമ"),
-                               QStringLiteral("க்ஷேத்ரா ஏஜென்சீஸ்")};
+    // The widest, which sets its column's width, ends in the virama.
+    const QStringList names = {QStringLiteral("ഏജൻസീസ്"), QStringLiteral("ശ്രീ കൃഷ്ണ"), QStringLiteral("க்ஷேத்ரா"),
+                               QStringLiteral("ஸ்ரீ லக்ஷ்மி")};
     QeFlexGrid g;
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     g.setFont(font);
-    g.setCols(3);
+    g.setCols(4);
     g.setRows(int(names.size()) + 1);
     g.setFixedRows(1);
     g.setFixedCols(0);
     g.setTextMatrix(0, 0, QStringLiteral("Party"));
     g.setTextMatrix(0, 1, QStringLiteral("Name"));
-    g.setTextMatrix(0, 2, QStringLiteral("Amount"));
+    g.setTextMatrix(0, 2, QStringLiteral("Remarks"));
+    g.setTextMatrix(0, 3, QStringLiteral("Amount"));
+    // Each name read as one; the remarks beside them take every twip the names leave, so that
+    // the names' column is as wide as the widest name and no wider.
+    g.setColReadAsOne(1, true);
     for (int r = 1; r <= int(names.size()); ++r) {
         g.setTextMatrix(r, 0, QStringLiteral("P%1").arg(r));
         g.setTextMatrix(r, 1, names[r - 1]);
-        g.setTextMatrix(r, 2, QStringLiteral("1234.50"));
+        g.setTextMatrix(r, 2, numberedWords(600));
+        g.setTextMatrix(r, 3, QStringLiteral("1234.50"));
     }
     QePrintEngine e;
     e.setPaperSize(QPageSize::PageSizeId(paper));
