@@ -287,15 +287,18 @@ public:
 
     // Lays out a grid as a table at the current position: its shown rows and columns, widths,
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
-    // every page. Each column is as wide as what it holds. On paper narrower than that, a text a
-    // reader reads as one (a figure, a date, a voucher number or code, a type: a column of
-    // figures or dates, one its maker marks so (QeFlexGrid::ColReadAsOne), or one whose every
-    // body text is one short word) prints whole on one line before any word of a column that
-    // wraps is given room; what is left goes to the columns of words by what their words need,
-    // so that only the widest words are cut and no column keeps room it does not use while a word
-    // of another is cut. Where even the texts read as one cannot fit, the whole body prints at
-    // one smaller size, the largest that holds them, not below 7 points. Every cell keeps its
-    // padding. Each row is as high as its texts at the printed widths.
+    // every page. Each column is as wide as what it holds. On paper narrower than that, as a
+    // typesetter would set it: a text a reader reads as one (a figure, a date, a voucher number
+    // or code: a column of figures or dates, one its maker marks so (QeFlexGrid::ColReadAsOne),
+    // or one whose every body text is one short word) prints whole on one line, every other text
+    // wraps only at its blanks, and no word is cut; each column is at least as wide as its widest
+    // word, its caption's included. The body and captions print at one size: the grid's own, or
+    // the largest that holds those widths side by side, not below 7 points. Where not even 7
+    // points holds them, the columns continue on further pages, as a spreadsheet prints a sheet
+    // wider than its paper: each band of rows is followed by the pages of the rest of its columns,
+    // the columns that name a row (the fixed ones, else the first) leading each. Every cell keeps
+    // its padding. Each row is as high as its texts at the printed widths. A paper too short for
+    // the captions and one line lays none of it out and says so (LayoutProblem).
     // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
     // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
     // and borders, where on the page the table starts) takes the pages it was laid out on then:

@@ -116,10 +116,9 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableCols(int(cols.size()));
     setTableRows(int(rows.size()));
     setTableHeaderRows(fixedShown);
-    // On paper a text of words wider than its column goes on over lines, whether or not the grid
-    // wraps on screen: a text cut at the column's edge would lose what it says. Only a word the
-    // page cannot give its width is cut at the column's edge; a figure or a caption of the fixed
-    // rows stands whole there, smaller.
+    // On paper a text of words wider than its column goes on over lines at its blanks, whether or
+    // not the grid wraps on screen: a text cut at the column's edge would lose what it says. Only
+    // a word wider than the whole page even at 7 points is cut.
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     d->table->grid = true;
@@ -180,9 +179,8 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     if (d->takeKeptLayout(this, grid, key)) return;
     // The columns are as wide on paper as what the printed rows hold, whatever room the window
     // gives them on screen. A grid wider than the page shares the printable width out among its
-    // columns (Impl::shareWidth): first its texts read as one (figures, dates, voucher numbers,
-    // codes) whole, then the words of the columns that wrap; where even the first cannot fit, its
-    // body prints at one smaller size.
+    // columns (Impl::shareWidth): each at least its widest word or text read as one, at one size
+    // for the whole body, and continued on further pages where even 7 points cannot hold them.
     const std::vector<int> widths = QeGridOut::ColumnWidths(*grid, rows, cols);
     for (size_t i = 0; i < cols.size(); ++i) setColWidth(int(i) + 1, widths[i]);
     d->layOutAndKeep(this, grid, key);
