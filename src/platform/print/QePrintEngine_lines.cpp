@@ -136,11 +136,15 @@ double QePrintEngine::Impl::measure(int index, QStringView text) const
     const QFontMetricsF &fm = metrics(index);
     const qsizetype piece = pieceLength(index);
     if (text.size() <= piece) {
-        const double width = fm.horizontalAdvance(text.toString());
         // The letters of the Indian scripts carry signs that may stand past the text's advance:
-        // such a text takes what its glyphs draw.
-        if (!hasSigns(text)) return width;
-        QTextLayout layout(text.toString(), qfontOf(fonts[size_t(index)]));
+        // such a text takes what its glyphs draw, laid out once per font.
+        if (!hasSigns(text)) return fm.horizontalAdvance(text.toString());
+        if (signedWidths.size() < fonts.size()) signedWidths.resize(fonts.size());
+        QHash<QString, double> &known = signedWidths[size_t(index)];
+        const QString key = text.toString();
+        if (const auto it = known.constFind(key); it != known.cend()) return it.value();
+        const double width = fm.horizontalAdvance(key);
+        QTextLayout layout(key, qfontOf(fonts[size_t(index)]));
         layout.beginLayout();
         QTextLine line = layout.createLine();
         line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
@@ -155,6 +159,7 @@ double QePrintEngine::Impl::measure(int index, QStringView text) const
                 if (!box.isEmpty()) ink = std::max(ink, at[i].x() + box.right());
             }
         }
+        known.insert(key, ink);
         return ink;
     }
     // Qt measures up to the first U+009C (its mark between length variants of one text).

@@ -5,6 +5,7 @@
 #include "platform/print/QePrintEngine.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QRawFont>
 #include <QStringView>
@@ -113,6 +114,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // from the program's one table of them (QeCharWidths), taken when a text in it is first weighed.
     mutable std::vector<std::unique_ptr<QeCharWidths>> charWidths;
     mutable std::vector<double> lineHeights;    // -1: not known yet
+    // Per font, the widths of the texts of the Indian scripts laid out so far (see measure): each
+    // is laid out once in a print, however often the columns and the line breaker ask.
+    mutable std::vector<QHash<QString, double>> signedWidths;
     mutable std::vector<std::unique_ptr<QRawFont>> rawFonts;   // each font's own face, to ask what it has
     std::vector<QImage> pictures;
     std::unique_ptr<Table> table;
@@ -291,7 +295,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
     int atMost(int index, int twips);
     // Prints every cell of a grid's table, captions too, at most `twips` large: its font and
     // widest line.
-    void capBodySize(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips);
+    void capSize(std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips);
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
     void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);

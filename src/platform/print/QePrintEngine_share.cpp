@@ -126,8 +126,7 @@ int QePrintEngine::Impl::atMost(int index, int twips)
     return fontIndex(f);
 }
 
-void QePrintEngine::Impl::capBodySize(const Table &, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
-                                      int twips)
+void QePrintEngine::Impl::capSize(std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips)
 {
     std::vector<int> smaller(fonts.size(), -1);
     for (size_t i = 0; i < anchors.size(); ++i) {
@@ -273,7 +272,7 @@ void QePrintEngine::Impl::shareWidth(const Table &t, std::vector<Anchor> &anchor
     std::vector<double> floors = need.floors();
     if (total(floors) > room + Eps && largest > readable) {
         for (int size = largestBodySize(need, largest, readable, room);; --size) {
-            capBodySize(t, anchors, texts, size);
+            capSize(anchors, texts, size);
             need = columnNeeds(t, anchors, texts, room);
             floors = need.floors();
             if (total(floors) <= room + Eps || size <= readable) break;
