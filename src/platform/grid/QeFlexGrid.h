@@ -254,6 +254,12 @@ public:
     // RenderControl). The window that fills the column says so; nothing on screen changes.
     bool ColReadAsOne(int col) const;
     void setColReadAsOne(int col, bool on);
+    // A column that names its row for a reader (a voucher number, a date, a party's or product's
+    // name), as a spreadsheet's columns to repeat at left: where a print continues the columns on
+    // further pages, these lead every band. The window that fills the grid says which; nothing on
+    // screen changes.
+    bool ColNamesRow(int col) const;
+    void setColNamesRow(int col, bool on);
     // The width the column has where there is room: ColWidth before a column that gives room
     // gives any, whatever the size of the view.
     int ColNaturalWidth(int col) const;

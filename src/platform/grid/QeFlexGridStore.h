@@ -202,6 +202,7 @@ struct ColInfo {
     bool userNarrowed = false;    // ...to less than it showed: it keeps that width, figures or not
     bool givesRoom = false;       // a column of words that narrows for the others (ColGivesRoom)
     bool readAsOne = false;       // each text is read as one: printed whole (ColReadAsOne)
+    bool namesRow = false;        // leads every band of a print's columns (ColNamesRow)
     mutable FigureTally tally;    // a cache of the rows: counted again when broken
     mutable bool figStale = true; // figTwips needs working out again
     mutable int figTwips = 0;     // the width the figures held need, in twips (0: none)

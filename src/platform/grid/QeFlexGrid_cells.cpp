@@ -841,6 +841,14 @@ void QeFlexGrid::setColReadAsOne(int col, bool on)
         m_store.col(col).readAsOne = on;
 }
 
+bool QeFlexGrid::ColNamesRow(int col) const { return col >= 0 && col < Cols() && m_store.col(col).namesRow; }
+
+void QeFlexGrid::setColNamesRow(int col, bool on)
+{
+    if (col >= 0 && col < Cols())
+        m_store.col(col).namesRow = on;
+}
+
 int QeFlexGrid::ColNaturalWidth(int col) const { return col >= 0 && col < Cols() ? ownWidth(col) : 0; }
 
 int QeFlexGrid::ColFigureWidth(int col) const { return col >= 0 && col < Cols() ? figureTwips(col) : 0; }
