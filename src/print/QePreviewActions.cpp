@@ -15,17 +15,22 @@
 
 namespace QePreviewActions {
 
-void Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
+bool Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
 {
     QString why;
     QePrintEngine::PrintResult printed = QePrintEngine::prPrinted;
+    bool stopped = false;
     {
         // The note times the print from its first step, once the print dialog has closed.
         QeWaitNote note(parent, QStringLiteral("Printing..."), QeWaitNote::LongWorkMs);
         printed = vp->PrintDoc(parent, copies, docName, &why, note.Progress());
+        stopped = note.Cancelled();
     }
+    // The dialog was accepted unless the print was cancelled before any step.
+    const bool chosen = printed != QePrintEngine::prCancelled || stopped;
     if (printed == QePrintEngine::prFailed)
         vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
+    return chosen;
 }
 
 void ExportPDF(QeVSPrinter *vp)

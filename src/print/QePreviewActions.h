@@ -20,7 +20,9 @@ namespace QePreviewActions {
 
 // Prints the preview (copies, and the document's name in the print queue); tells the user
 // when it could not be printed. Cancelling the print dialog, or the print, says nothing.
-void Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName);
+// True once the dialog was accepted: the paper and orientation chosen there
+// (QePrintEngine::ChosenPage) are then the window's, for its next build to take.
+bool Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName);
 
 // Asks for a PDF file name and writes the preview there; tells the user when the file could
 // not be written.

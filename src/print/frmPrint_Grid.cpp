@@ -227,6 +227,8 @@ void frmPrint_Grid::BuildPreview()
     const int orientation = optPgOri[0]->isChecked() ? QePrintEngine::orPortrait : QePrintEngine::orLandscape;
     const QString heading = vb::Trim(txtPrintHeading->toPlainText());
     const int leftMargin = hs_lm->value();
+    // The paper chosen in the print dialog, once one was printed from here.
+    if (m_paperFromDialog) vp->TakeChosenPage();
     vp->setOrientation(orientation);
     {
         // A long grid shows how far its layout is, with a Cancel; stopped, the preview is left
@@ -255,7 +257,12 @@ void frmPrint_Grid::buildDocument(QePrintEngine &e, const QString &heading, int 
 }
 
 void frmPrint_Grid::cmdRefresh_Click() { BuildPreview(); }
-void frmPrint_Grid::optPgOri_Click() { BuildPreview(); }
+void frmPrint_Grid::optPgOri_Click()
+{
+    // A choice made here after the print dialog's is the one the next dialog opens on.
+    QePrintEngine::ChooseOrientation(optPgOri[0]->isChecked() ? QePrintEngine::orPortrait : QePrintEngine::orLandscape);
+    BuildPreview();
+}
 void frmPrint_Grid::hs_lm_LostFocus() { BuildPreview(); }
 
 void frmPrint_Grid::cmdExportAsPDF_Click() { QePreviewActions::ExportPDF(vp); }
@@ -266,7 +273,13 @@ void frmPrint_Grid::cmdPrint_Click()
     const double typed = vb::Val(txtCopies->text());
     const int copies = typed >= 99.0 ? 99 : std::clamp(vb::ToInt32(typed).value_or(1), 1, 99);
     const QString docName = vb::Trim(txtPrintHeading->toPlainText()).section(QLatin1Char('\n'), 0, 0);
-    QePreviewActions::Print(vp, this, copies, docName);
+    // The paper and orientation chosen in the dialog are the window's from now on: Refresh shows
+    // them.
+    if (QePreviewActions::Print(vp, this, copies, docName)) {
+        m_paperFromDialog = true;
+        if (const auto chosen = QePrintEngine::ChosenPage())
+            optPgOri[chosen->orientation() == QPageLayout::Portrait ? 0 : 1]->setChecked(true);
+    }
 }
 
 void frmPrint_Grid::cmdMailIt_Click()

@@ -86,4 +86,6 @@ private:
     QPointer<QeFlexGrid> m_grid;
     std::unique_ptr<QeSafeWrite::WorkFolder> m_tempDir;
     bool m_loaded = false;
+    // The preview is laid out on the paper chosen in the print dialog (QePrintEngine::ChosenPage).
+    bool m_paperFromDialog = false;
 };

@@ -176,7 +176,10 @@ frmPrint_InvFormat::frmPrint_InvFormat(QWidget *parent) : QDialog(parent)
     // The values beside the controls follow them; nothing is rebuilt until Refresh.
     connect(udLM, &QSpinBox::valueChanged, this, [this](int v) { lbLM->setText(QString::number(v)); });
     connect(udTM, &QSpinBox::valueChanged, this, [this](int v) { lbTM->setText(QString::number(v)); });
-    connect(udPW, &QSpinBox::valueChanged, this, [this](int v) { lbPW->setText(QString::number(v)); });
+    connect(udPW, &QSpinBox::valueChanged, this, [this](int v) {
+        lbPW->setText(QString::number(v));
+        m_paperFromDialog = false;
+    });
     connect(udCopies, &QSpinBox::valueChanged, this, [this](int v) { lbCopies->setText(QString::number(v)); });
     connect(hsICount, &QScrollBar::valueChanged, this, [this](int v) { lbICount->setText(QString::number(v)); });
     connect(chkLetterHead, &QCheckBox::toggled, this, &frmPrint_InvFormat::chkLetterHead_Click);
@@ -248,9 +251,14 @@ void frmPrint_InvFormat::BuildPreview()
         vp->setMarginTop(udTM->value());
         vp->setMarginBottom(udTM->value());
     }
-    // The Page Width setting is the paper's width; the paper keeps its height.
-    const double paperHeight = vp->Orientation() == QePrintEngine::orPortrait ? vp->PageHeight() : vp->PageWidth();
-    vp->setPaperSize(udPW->value(), paperHeight);
+    // The Page Width setting is the paper's width; the paper keeps its height. A paper chosen in
+    // the print dialog since Page Width was last set is the preview's whole.
+    if (m_paperFromDialog) {
+        vp->TakeChosenPage();
+    } else {
+        const double paperHeight = vp->Orientation() == QePrintEngine::orPortrait ? vp->PageHeight() : vp->PageWidth();
+        vp->setPaperSize(udPW->value(), paperHeight);
+    }
     // On narrow paper the largest left margins would leave nothing to print on: the margin then
     // leaves half the paper's width.
     const double paperWidth = vp->PageWidth();
@@ -330,7 +338,7 @@ void frmPrint_InvFormat::chkHideHEader_Click() { Refresh(); }
 void frmPrint_InvFormat::cmdPrint_Click()
 {
     const QString docName = ThisApp::GetVoucherTypeName(nVTypeID) + QStringLiteral(" ") + QString::number(nID);
-    QePreviewActions::Print(vp, this, 1, docName.trimmed());
+    if (QePreviewActions::Print(vp, this, 1, docName.trimmed())) m_paperFromDialog = true;
 }
 
 void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp); }

@@ -128,5 +128,7 @@ private:
     std::unique_ptr<QeSafeWrite::WorkFolder> m_mailDir;
     bool m_mailFolderFailed = false;
     bool m_loaded = false;
+    // The preview's paper is the one the print dialog chose, not the Page Width setting's.
+    bool m_paperFromDialog = false;
     int m_pageHandler = -1;
 };

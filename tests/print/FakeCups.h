@@ -1,10 +1,11 @@
 #pragma once
 // Stands in for the print system's client library (CUPS) in a test program: while a FakePrinter
 // lives there is one printer, "Office" (A4 and A5, one- and two-sided), and every file handed to
-// a printer (cupsPrintFile) is kept as it was then, with the printer, title and options it came
-// with. The test program exports these functions (ENABLE_EXPORTS in CMake), so the toolkit's
-// printer support and the program's own code call them in place of the library's, and no print
-// server is needed. Include it in one file of a test program only.
+// a printer (cupsPrintFile) is kept as it was then, with the printer, title and options (names
+// and values) it came with. No scheduler ever takes a connection (httpConnect2). The test program
+// exports these functions (ENABLE_EXPORTS in CMake), so the toolkit's printer support and the
+// program's own code call them in place of the library's, and no print server is needed, nor
+// one on the machine answers. Include it in one file of a test program only.
 
 #include <QByteArray>
 #include <QFile>
@@ -35,8 +36,10 @@ public:
     FakePrinter &operator=(const FakePrinter &) = delete;
 
     std::vector<HandedPrint> handed;
-    // What the print system says when it does not take a job; empty: it takes every job.
+    // What the print system says when it does not take a job, and the state it is then in;
+    // an empty refusal: it takes every job.
     QByteArray refusal;
+    ipp_status_t refusalStatus = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
 
     static FakePrinter *current() { return s_current; }
     // A copy of the printer's description, for the toolkit to read (and remove).
@@ -118,6 +121,17 @@ const char *cupsLastErrorString(void)
 {
     printtest::FakePrinter *printer = printtest::FakePrinter::current();
     return printer && !printer->refusal.isEmpty() ? printer->refusal.constData() : "";
+}
+
+ipp_status_t cupsLastError(void)
+{
+    printtest::FakePrinter *printer = printtest::FakePrinter::current();
+    return printer && !printer->refusal.isEmpty() ? printer->refusalStatus : IPP_STATUS_OK;
+}
+
+http_t *httpConnect2(const char *, int, http_addrlist_t *, int, http_encryption_t, int, int, int *)
+{
+    return nullptr;
 }
 
 } // extern "C"

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace invoiceprinttest;
@@ -24,6 +25,7 @@ private slots:
     void windowLayout();
     void rememberedSettings();
     void optionsWaitForRefresh();
+    void printDialogPaperAtRefresh();
     void openerShowsModalWindow();
     void devModeCaption();
     void offeredOperations();
@@ -122,6 +124,28 @@ void TestInvoicePrintWindow::rememberedSettings()
     h.Connect_PrintInvFormat(SaleInState, 7);
     QCOMPARE(h.udLM->value(), 5000);
     QCOMPARE(h.hsICount->value(), 10);
+}
+
+// The paper and orientation chosen in the print dialog are the preview's from the next Refresh;
+// a Page Width set after that is the paper's width again.
+void TestInvoicePrintWindow::printDialogPaperAtRefresh()
+{
+    QTemporaryDir dir;
+    frmPrint_InvFormat f;
+    f.Connect_PrintInvFormat(SaleInState, 7);
+    auto firstPage = [&f] { return QSizeF(f.vp->Pages().front().width, f.vp->Pages().front().height); };
+    const QSizeF before = firstPage();
+    printOnPaper(dir.filePath(QStringLiteral("a5.pdf")), QPageSize::A5, true);
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY(boxes.calls.isEmpty());
+    QCOMPARE(firstPage(), before);
+    f.cmdRefresh->click();
+    QCOMPARE(firstPage(), paperAsChosen(QPageSize::A5, true));
+    QVERIFY(f.vp->FindPage(QStringLiteral("Kaveri Sarees")) > 0);
+    f.udPW->setValue(9000);
+    f.cmdRefresh->click();
+    QCOMPARE(firstPage(), QSizeF(paperAsChosen(QPageSize::A5, true).width(), 9000));
 }
 
 void TestInvoicePrintWindow::optionsWaitForRefresh()

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,7 +40,11 @@ private slots:
     void printToFileThroughTheSafeWrite();
     void printToPrinterHandsOverOneWholeFile_data();
     void printToPrinterHandsOverOneWholeFile();
+    void printToPrinterRefusedIsAFailure_data();
     void printToPrinterRefusedIsAFailure();
+    void printDialogSuggestsAFileName_data();
+    void printDialogSuggestsAFileName();
+    void printDialogKeepsItsChoices();
     void printDialogPaperLaysTheDocumentOutAgain_data();
     void printDialogPaperLaysTheDocumentOutAgain();
     void printDialogPaperFitsADocumentWithoutBuilder();
@@ -320,18 +325,24 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<bool>("lastFirst");
     QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<QStringList>("own");     // the dialog's options for the print system, name, value, ...
     QTest::addColumn<QStringList>("pages");   // the word that names each page of the file handed over
     QTest::addColumn<QStringList>("options"); // every option the job comes with, name=value
     QTest::newRow("three copies collated, long edge")
-        << 3 << true << int(QPrinter::DuplexLongSide) << 0 << 0 << false << false
+        << 3 << true << int(QPrinter::DuplexLongSide) << 0 << 0 << false << false << false << QStringList()
         << QStringList{"one", "two", "three"}
         << QStringList{"Collate=True", "copies=3", "media=A4", "sides=two-sided-long-edge"};
     QTest::newRow("two copies not collated, short edge")
-        << 2 << false << int(QPrinter::DuplexShortSide) << 0 << 0 << false << false
+        << 2 << false << int(QPrinter::DuplexShortSide) << 0 << 0 << false << false << false << QStringList()
         << QStringList{"one", "two", "three"} << QStringList{"copies=2", "media=A4", "sides=two-sided-short-edge"};
     QTest::newRow("pages 2 to 3 last first, landscape")
-        << 1 << false << int(QPrinter::DuplexNone) << 2 << 3 << true << true << QStringList{"three", "two"}
-        << QStringList{"landscape=", "media=A4", "sides=one-sided"};
+        << 1 << false << int(QPrinter::DuplexNone) << 2 << 3 << true << true << false << QStringList()
+        << QStringList{"three", "two"} << QStringList{"landscape=", "media=A4", "sides=one-sided"};
+    QTest::newRow("grey, two pages a sheet, held for the night")
+        << 1 << false << int(QPrinter::DuplexNone) << 0 << 0 << false << false << true
+        << QStringList{"number-up", "2", "job-hold-until", "night"} << QStringList{"one", "two", "three"}
+        << QStringList{"job-hold-until=night", "media=A4", "number-up=2", "print-color-mode=monochrome", "sides=one-sided"};
 }
 
 // A print for a printer is handed over once it is whole, as one job: a PDF of the chosen pages,
@@ -346,6 +357,8 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
     QFETCH(int, to);
     QFETCH(bool, lastFirst);
     QFETCH(bool, landscape);
+    QFETCH(bool, grey);
+    QFETCH(QStringList, own);
     QFETCH(QStringList, pages);
     QFETCH(QStringList, options);
     FakePrinter office;
@@ -361,6 +374,9 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
         p.setFromTo(from, to);
         p.setPageOrder(lastFirst ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         p.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        p.setColorMode(grey ? QPrinter::GrayScale : QPrinter::Color);
+        // Where the dialog's own page puts the options it sets for the print system.
+        if (!own.isEmpty()) p.printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00), own);
         return p.printerName() == QLatin1String("Office");
     });
     QString why;
@@ -388,20 +404,125 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
 }
 
 // A print the print system does not take is a failure that says why, and leaves no spool file.
+// Where the library could not reach the print system's scheduler (it says so in the terms of the
+// step that failed, a descriptor or a printer not found) and no scheduler takes a connection,
+// the failure says that the print system does not answer.
+void TestPrintEngineOutput::printToPrinterRefusedIsAFailure_data()
+{
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a stopped printer")
+        << QByteArray("The printer is stopped.") << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        << QStringLiteral("The printer Office did not take the print: The printer is stopped.");
+    QTest::newRow("no scheduler, a connection lost")
+        << QByteArray("Bad file descriptor") << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        << QStringLiteral("The print system does not answer: the print was not handed to the printer Office.");
+    QTest::newRow("no scheduler, the printer not found")
+        << QByteArray("No such file or directory") << int(IPP_STATUS_ERROR_INTERNAL)
+        << QStringLiteral("The print system does not answer: the print was not handed to the printer Office.");
+}
+
 void TestPrintEngineOutput::printToPrinterRefusedIsAFailure()
 {
+    QFETCH(QByteArray, said);
+    QFETCH(int, status);
+    QFETCH(QString, why);
     FakePrinter office;
     QTemporaryDir temp;
     const TempPathAt tempAt(temp.path());
-    office.refusal = "The printer is stopped.";
+    office.refusal = said;
+    office.refusalStatus = ipp_status_t(status);
     QePrintEngine e;
     threePages(e);
     QePrintEngine::SetPrintDialogDriver([](QPrinter &p, int) { return p.printerName() == QLatin1String("Office"); });
-    QString why;
-    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &why), QePrintEngine::prFailed);
-    QVERIFY2(why.contains(QStringLiteral("The printer is stopped.")) && why.contains(QStringLiteral("Office")), qPrintable(why));
+    QString told;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &told), QePrintEngine::prFailed);
+    QCOMPARE(told, why);
     QVERIFY(office.handed.empty());
     QCOMPARE(entriesIn(temp.path()), QStringList());
+}
+
+// While the print dialog is open, the document's name is the name its Print to File suggests for
+// the file (it takes the name less its last suffix, and adds ".pdf"): no "/" that would lead into
+// folders, every dot of the heading kept, no longer than a file name may be. The job keeps the
+// heading as its title.
+void TestPrintEngineOutput::printDialogSuggestsAFileName_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("dates with slashes") << QStringLiteral("Sales Register Between 01/11/2026 and 30/11/2026")
+                                        << QStringLiteral("Sales Register Between 01-11-2026 and 30-11-2026.pdf");
+    QTest::newRow("dots") << QStringLiteral("Ledger of A. K. Traders 01.04.2026")
+                          << QStringLiteral("Ledger of A. K. Traders 01.04.2026.pdf");
+    QTest::newRow("no heading") << QString() << QStringLiteral("Ornivex.pdf");
+    // 125 letters of six bytes each: the name keeps the 41 whole ones that 251 bytes hold.
+    const QString ki = QStringLiteral("\u0915\u093F");
+    QTest::newRow("longer than a file name") << ki.repeated(125) << ki.repeated(41) + QStringLiteral(".pdf");
+}
+
+void TestPrintEngineOutput::printDialogSuggestsAFileName()
+{
+    QFETCH(QString, heading);
+    QFETCH(QString, suggested);
+    FakePrinter office;
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
+    QePrintEngine e;
+    threePages(e);
+    QString named;
+    QePrintEngine::SetPrintDialogDriver([&named](QPrinter &p, int) {
+        named = p.docName();
+        return p.printerName() == QLatin1String("Office");
+    });
+    QString why;
+    QCOMPARE(e.PrintDoc(nullptr, 1, heading, &why), QePrintEngine::prPrinted);
+    QCOMPARE(named, suggested);
+    QCOMPARE(office.handed.size(), size_t(1));
+    QCOMPARE(office.handed.front().title, heading.isEmpty() ? QStringLiteral("Ornivex") : heading);
+}
+
+// The print dialog opens on the paper, orientation and margins it was last accepted with, for
+// every document printed after; a dialog cancelled changes nothing of them.
+void TestPrintEngineOutput::printDialogKeepsItsChoices()
+{
+    QTemporaryDir dir;
+    QePrintEngine e;
+    threePages(e);
+    QePrintEngine other;
+    threePages(other);
+    const QMarginsF margins(10, 12, 14, 16);
+    int asked = 0;
+    std::vector<QPageLayout> openedOn;
+    QePrintEngine::SetPrintDialogDriver([&](QPrinter &p, int) {
+        openedOn.push_back(p.pageLayout());
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("print%1.pdf").arg(asked)));
+        if (++asked == 1) {
+            p.setPageSize(QPageSize(QPageSize::A5));
+            p.setPageOrientation(QPageLayout::Landscape);
+            p.setPageMargins(margins, QPageLayout::Millimeter);
+        }
+        return asked != 2;
+    });
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger")), QePrintEngine::prPrinted);
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger")), QePrintEngine::prCancelled);
+    QCOMPARE(other.PrintDoc(nullptr, 1, QStringLiteral("Day book")), QePrintEngine::prPrinted);
+    QCOMPARE(openedOn.size(), size_t(3));
+    QCOMPARE(openedOn[0].pageSize().id(), QPageSize::A4);
+    QCOMPARE(openedOn[0].orientation(), QPageLayout::Portrait);
+    for (size_t i = 1; i < openedOn.size(); ++i) {
+        QCOMPARE(openedOn[i].pageSize().id(), QPageSize::A5);
+        QCOMPARE(openedOn[i].orientation(), QPageLayout::Landscape);
+        const QMarginsF kept = openedOn[i].margins(QPageLayout::Millimeter);
+        QVERIFY2(std::abs(kept.left() - margins.left()) < 0.1 && std::abs(kept.top() - margins.top()) < 0.1
+                     && std::abs(kept.right() - margins.right()) < 0.1 && std::abs(kept.bottom() - margins.bottom()) < 0.1,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(kept.left()).arg(kept.top()).arg(kept.right()).arg(kept.bottom())));
+    }
+    // What the third print wrote is on that paper too.
+    const QSizeF size = pdfPageSize(dir.filePath(QStringLiteral("print2.pdf")));
+    QVERIFY2(std::abs(size.width() - 595.3) < 1 && std::abs(size.height() - 419.5) < 1,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
 }
 
 // A document built through BuildDoc, printed on the paper or in the orientation the print

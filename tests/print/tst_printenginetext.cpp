@@ -336,10 +336,15 @@ void TestPrintEngineText::indianScriptsTakeTheirLinesHeight_data()
 {
     QTest::addColumn<QString>("name");
     for (const auto &[script, name] : indianScriptNames()) QTest::newRow(qPrintable(script)) << name;
-    // A letter written as a surrogate pair, read as the letter it makes.
+    // Letters written as surrogate pairs, drawn in a face taller than the Latin one: their
+    // lines take its height.
     QTest::newRow("a letter beyond the first plane") << QString::fromUcs4(U"\U0001F600");
-    // Letters written as surrogate pairs, read as the letters they make.
     QTest::newRow("letters beyond the first plane") << QString::fromUcs4(U"\U0001F600\U0001F64F \U0001F4B0");
+    // Brahmi letters, which no face here draws: their lines are the Latin face's. A pair read
+    // as any other character (its halves taken the wrong way round) is drawn as a box in a
+    // taller face, and the line grows.
+    QTest::newRow("a Brahmi letter, read as its pair makes it") << QString::fromUcs4(U"\U00011013");
+    QTest::newRow("a Brahmi name, read as its pairs make it") << QString::fromUcs4(U"\U00011013\U0001102B\U0001102E \U00011005");
 }
 
 // Names in an Indian script printed in a Latin face, one under another as paragraphs and as a

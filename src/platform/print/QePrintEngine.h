@@ -24,6 +24,7 @@
 // - table rows and columns count from 1.
 
 #include <QImage>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
 #include <QSizeF>
@@ -34,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -369,9 +371,26 @@ public:
     // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (the
     // printer is handed nothing, no spool file is left, a file stays as it was) and it is
     // prCancelled.
+    // The dialog opens on the paper, orientation and margins it was last accepted with while the
+    // program runs (ChosenPage), before that on the first page's paper and orientation. While it
+    // is open the document's name is the file name its Print to File suggests: `docName` as one
+    // line, each "/" in it (which would name folders) as "-", cut at a whole character to what a
+    // file name may hold (255 bytes) with ".pdf" after it. The job and the file keep `docName`
+    // as their title.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr, const Progress &progress = {}) const;
+    // A new stand-in for the person at the dialog finds nothing chosen yet (ChosenPage).
     static void SetPrintDialogDriver(PrintDialogDriver driver);
+
+    // ---- what the print dialog was accepted with, kept while the program runs -----------------
+    // The paper, orientation and margins the print dialog was last accepted with; none before
+    // the first time. They live in memory only: nothing of them is written to a file.
+    static std::optional<QPageLayout> ChosenPage();
+    // An orientation chosen in a print window after that: the next dialog opens on it.
+    static void ChooseOrientation(int orientation);
+    // From now on documents are laid out on the chosen paper in the chosen orientation. False,
+    // changing nothing, while none was chosen.
+    bool TakeChosenPage();
     // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
     static constexpr int LastPageOffered = 99999;
 

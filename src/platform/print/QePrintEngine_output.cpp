@@ -1,6 +1,7 @@
 // Output of the print engine: PDF files and printers.
 
 #include "platform/QeSafeWrite.h"
+#include "platform/QeText.h"
 #include "platform/Settings.h"
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
@@ -15,11 +16,32 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
 QePrintEngine::PrintDialogDriver g_printDriver;
+
+// What the print dialog was last accepted with while the program runs.
+std::optional<QPageLayout> g_chosenPage;
+
+// The file name the print dialog's Print to File suggests for a document of this name (it takes
+// the document's name less its last suffix, and adds ".pdf"): a heading names no folders, and a
+// name longer than a folder entry may be is refused when the file is made.
+QString printFileName(const QString &docName)
+{
+    constexpr qsizetype MaxNameBytes = 255;
+    const QString suffix = QStringLiteral(".pdf");
+    QString name = QeText::OneLine(docName).trimmed();
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    qsizetype length = name.size();
+    while (length > 0 && QStringView(name).left(length).toUtf8().size() + suffix.size() > MaxNameBytes)
+        length = QeText::WholeCut(name, length - 1);
+    name = name.left(length).trimmed();
+    if (name.isEmpty()) name = QStringLiteral("print");
+    return name + suffix;
+}
 
 // What a write stopped by its progress says: nothing is written then.
 const QString StoppedText = QStringLiteral("The writing was stopped: nothing was written.");
@@ -74,7 +96,30 @@ std::vector<int> printOrder(int from, int to, int copies, bool collate, bool las
 
 } // namespace
 
-void QePrintEngine::SetPrintDialogDriver(PrintDialogDriver driver) { g_printDriver = std::move(driver); }
+void QePrintEngine::SetPrintDialogDriver(PrintDialogDriver driver)
+{
+    g_printDriver = std::move(driver);
+    g_chosenPage.reset();
+}
+
+std::optional<QPageLayout> QePrintEngine::ChosenPage() { return g_chosenPage; }
+
+void QePrintEngine::ChooseOrientation(int orientation)
+{
+    if (g_chosenPage)
+        g_chosenPage->setOrientation(orientation == orPortrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+}
+
+bool QePrintEngine::TakeChosenPage()
+{
+    if (!g_chosenPage) return false;
+    // The paper in whole twips, as the print lays a document out again for it, so that a
+    // document laid out here is on the paper a print chooses.
+    const QSizeF paper = paperTwips(*g_chosenPage);
+    setPaperSize(std::round(paper.width()), std::round(paper.height()));
+    setOrientation(g_chosenPage->orientation() == QPageLayout::Landscape ? orLandscape : orPortrait);
+    return true;
+}
 
 QString QePrintEngine::writePDF(QIODevice &file, const QString &title, const Progress &progress) const
 {
@@ -136,10 +181,14 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    if (!d->pages.empty()) printer.setPageLayout(layoutFor(d->pages.front().width, d->pages.front().height));
+    // The dialog opens on what it was last accepted with, else on the document's paper.
+    if (g_chosenPage) printer.setPageLayout(*g_chosenPage);
+    else if (!d->pages.empty()) printer.setPageLayout(layoutFor(d->pages.front().width, d->pages.front().height));
     else printer.setPageLayout(layoutFor(PageWidth(), PageHeight()));
     printer.setCopyCount(std::max(1, copies));
-    printer.setDocName(docName.isEmpty() ? QStringLiteral("Ornivex") : docName);
+    const QString title = docName.isEmpty() ? QStringLiteral("Ornivex") : docName;
+    // The dialog suggests the document's name as the name of the file to print into.
+    printer.setDocName(printFileName(title));
     printer.setFromTo(0, 0);
 
     // The paper is chosen in the dialog, and only then is the document laid out for it: its From
@@ -159,7 +208,9 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         dlg.setMinMax(1, lastPage);
         accepted = dlg.exec() == QDialog::Accepted;
     }
+    printer.setDocName(title);
     if (!accepted) return prCancelled;
+    g_chosenPage = printer.pageLayout();
 
     auto fail = [&](const QString &why) {
         if (error) *error = why;
@@ -215,7 +266,6 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     QPageLayout chosen = printer.pageLayout();
     chosen.setMinimumMargins(QMarginsF());
     chosen.setMargins(QMarginsF());
-    const QString title = printer.docName();
     const auto paintPdf = [&](QIODevice &file, const std::vector<int> &order) -> QString {
         QPdfWriter writer(&file);
         writer.setResolution(1440);

@@ -397,8 +397,9 @@ struct PrinterJob {
 PrinterJob PrinterJobFor(const QPrinter &printer);
 
 // Hands the whole PDF file `file` (a name that holds in this process) to the printer as one job,
-// through the print system's client library: an empty text once the print system has taken it,
-// else what it said.
+// through the print system's client library: an empty text once the print system has taken it;
+// that the print system does not answer, where its scheduler cannot be reached; else what it
+// said.
 QString HandToPrinter(const PrinterJob &job, const QString &file);
 
 } // namespace qeprint

@@ -2,6 +2,8 @@
 
 #include "platform/print/QePrintEngine_p.h"
 
+#include "platform/QeText.h"
+
 #include <QFile>
 #include <QPageLayout>
 #include <QPrintEngine>
@@ -18,6 +20,22 @@ namespace {
 // Where the toolkit's print dialog keeps the options it sets for the print system itself (pages
 // per sheet, odd or even pages, banners, when to print): names and values in turn.
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// How long a connection to the print system's scheduler may take to be made, as its client
+// library allows its own.
+constexpr int SchedulerConnectMs = 30000;
+
+// Whether the print system's scheduler takes a connection now. The client library reports a
+// scheduler it cannot reach in the terms of the step that failed (a printer not found, a broken
+// connection): only a connection of its own tells that from a refusal.
+bool schedulerAnswers()
+{
+    http_t *http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                SchedulerConnectMs, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
+}
 
 } // namespace
 
@@ -66,9 +84,17 @@ QString HandToPrinter(const PrinterJob &job, const QString &file)
     const int id = cupsPrintFile(printer.constData(), QFile::encodeName(file).constData(), title.constData(),
                                  int(options.size()), options.empty() ? nullptr : options.data());
     if (id > 0) return QString();
+    // What the library said, read before anything else asks it.
+    const ipp_status_t status = cupsLastError();
     const char *said = cupsLastErrorString();
+    const QString reason = said && *said ? QString::fromUtf8(said) : QStringLiteral("the print system gave no reason.");
+    // A failure of the library's own (no scheduler, no connection) rather than the scheduler's
+    // answer: the scheduler may not be there at all.
+    if ((status == IPP_STATUS_ERROR_INTERNAL || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) && !schedulerAnswers())
+        return QStringLiteral("The print system does not answer: the print was not handed to the printer %1.")
+            .arg(QeText::PeerText(job.printer));
     return QStringLiteral("The printer %1 did not take the print: %2")
-        .arg(job.printer, said && *said ? QString::fromUtf8(said) : QStringLiteral("the print system gave no reason."));
+        .arg(QeText::PeerText(job.printer), QeText::PeerText(reason));
 }
 
 } // namespace qeprint
