@@ -177,6 +177,8 @@ GroupMembers MembersIn(gid_t group, const Books &books)
     members.found = walked;
     // What a look-up finds that the walk never met is a source's that does not list its groups.
     const auto lookedUp = [&](const auto &byId) {
+        if (!byId)
+            return;
         struct group entry {};
         switch (lookUp(entry, buffer, [&](struct group *e, char *b, std::size_t n, struct group **r) {
             return byId(group, e, b, n, r);
