@@ -2,12 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QList>
 #include <QMutex>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -15,8 +13,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -39,293 +35,6 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 } // namespace
 
-bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName)
-{
-    if (!group.found || !group.complete || userName.isEmpty())
-        return false;
-    bool member = false;
-    for (const QByteArray &name : group.listed) {
-        if (name != userName)
-            return false;
-        member = true;
-    }
-    for (const uid_t account : group.primaryOf) {
-        if (account != user)
-            return false;
-        member = true;
-    }
-    return member;
-}
-
-namespace {
-
-// The largest buffer an entry of the books is read into: far more than any real entry takes.
-constexpr std::size_t largestEntry = std::size_t(1) << 24;
-
-// How one call for an entry ended.
-enum class Read { Entry, None, Failed };
-
-// Calls `call` (a getgrgid_r, getpwuid_r, getgrent_r or getpwent_r) with a buffer that grows
-// while the entry does not fit, up to the largest: an entry, none (the end of a walk, or no such
-// entry), or a failure (an entry too large, any other error). A walk's call given too small a
-// buffer gives the same entry again at the next call.
-template <typename Entry, typename Call>
-Read readEntry(Entry &entry, std::vector<char> &buffer, Call call)
-{
-    if (buffer.size() < 1024)
-        buffer.resize(1024);
-    for (;;) {
-        Entry *found = nullptr;
-        const int error = call(&entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < largestEntry) {
-            buffer.resize(std::min(buffer.size() * 2, largestEntry));
-            continue;
-        }
-        if (error == 0)
-            return found ? Read::Entry : Read::None;
-        return error == ENOENT && !found ? Read::None : Read::Failed;
-    }
-}
-
-QByteArray userName(uid_t user)
-{
-    struct passwd account {};
-    std::vector<char> buffer;
-    if (readEntry(account, buffer, [user](passwd *e, char *b, std::size_t n, passwd **r) {
-            return ::getpwuid_r(user, e, b, n, r);
-        }) != Read::Entry)
-        return QByteArray();
-    return QByteArray(account.pw_name);
-}
-
-} // namespace
-
-GroupMembers MembersIn(gid_t group, const Books &books)
-{
-    GroupMembers members;
-    std::vector<char> buffer;
-    bool walked = false;
-    for (;;) {
-        struct group entry {};
-        const Read read = readEntry(entry, buffer, books.nextGroup);
-        if (read == Read::None)
-            break;
-        if (read == Read::Failed) {
-            members.complete = false;
-            break;
-        }
-        if (entry.gr_gid != group)
-            continue;
-        walked = true;
-        for (char **name = entry.gr_mem; name && *name; ++name)
-            members.listed << QByteArray(*name);
-    }
-    struct group byId {};
-    switch (readEntry(byId, buffer, [&books, group](struct group *e, char *b, std::size_t n, struct group **r) {
-        return books.groupById(group, e, b, n, r);
-    })) {
-    case Read::Entry:
-        // Met by the look-up, not by the walk: a source that does not list its entries.
-        if (!walked)
-            members.complete = false;
-        for (char **name = byId.gr_mem; name && *name; ++name)
-            members.listed << QByteArray(*name);
-        members.found = true;
-        break;
-    case Read::None:
-        members.found = walked;
-        break;
-    case Read::Failed:
-        members.found = walked;
-        members.complete = false;
-        break;
-    }
-    for (;;) {
-        struct passwd account {};
-        const Read read = readEntry(account, buffer, books.nextAccount);
-        if (read == Read::None)
-            break;
-        if (read == Read::Failed) {
-            members.complete = false;
-            break;
-        }
-        if (account.pw_gid == group)
-            members.primaryOf << account.pw_uid;
-    }
-    return members;
-}
-
-GroupMembers MembersOf(gid_t group)
-{
-    // The books are walked by one walker at a time: a walk's place is the process's.
-    static QMutex walking;
-    const QMutexLocker lock(&walking);
-    ::setgrent();
-    ::setpwent();
-    const Books books{::getgrent_r, ::getpwent_r, ::getgrgid_r};
-    GroupMembers members = MembersIn(group, books);
-    ::endpwent();
-    ::endgrent();
-    return members;
-}
-
-namespace {
-
-// What a file is as the system last wrote it: a change to it (a new file renamed into place, or
-// one written over) changes one of these.
-struct Stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    struct timespec modified {}, changed {};
-    bool operator==(const Stamp &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-            && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-            && changed.tv_nsec == o.changed.tv_nsec;
-    }
-    bool operator!=(const Stamp &o) const { return !(*this == o); }
-};
-
-Stamp stampOf(const char *path)
-{
-    Stamp stamp;
-    struct stat st;
-    if (::stat(path, &st) == 0) {
-        stamp.device = st.st_dev;
-        stamp.inode = st.st_ino;
-        stamp.size = st.st_size;
-        stamp.modified = st.st_mtim;
-        stamp.changed = st.st_ctim;
-    }
-    return stamp;
-}
-
-// Whether the name service's configuration `path` names, for the password or the group book, a
-// source other than the files: any name but "files" on their lines ("[...]" actions aside, a
-// "#" to the end of a line a comment, a line that starts with a blank going on with the line
-// before). A file that is not there leaves both books to the files, as the name service does;
-// one that cannot be read counts as naming another source.
-bool namesAnotherSource(const char *path)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.exists())
-        return false;
-    if (!file.open(QIODevice::ReadOnly))
-        return true;
-    if (file.size() > qint64(largestEntry))
-        return true;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return true;
-    bool inBook = false;
-    for (QByteArray line : text.split('\n')) {
-        if (const qsizetype comment = line.indexOf('#'); comment >= 0)
-            line.truncate(comment);
-        const bool goesOn = !line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t');
-        if (!goesOn) {
-            const qsizetype colon = line.indexOf(':');
-            if (colon < 0) {
-                inBook = false;
-                continue;
-            }
-            const QByteArray book = line.left(colon).trimmed().toLower();
-            inBook = book == "passwd" || book == "group";
-            line = line.mid(colon + 1);
-        }
-        if (!inBook)
-            continue;
-        int actions = 0;
-        QByteArray name;
-        const auto ends = [&name] { return std::exchange(name, QByteArray()); };
-        for (const char c : line + ' ') {
-            if (c == '[' || (actions > 0 && c == ']')) {
-                if (!name.isEmpty() && ends() != "files")
-                    return true;
-                actions += c == '[' ? 1 : -1;
-            } else if (actions > 0) {
-                continue;
-            } else if (c == ' ' || c == '\t' || c == '\r') {
-                if (!name.isEmpty() && ends() != "files")
-                    return true;
-            } else {
-                name += c;
-            }
-        }
-    }
-    return false;
-}
-
-// The answers kept, with what they were found under, and what stands in for the system.
-struct Kept {
-    QMutex mutex;
-    Keeping seam;
-    Stamp sources;
-    QList<Stamp> books;
-    bool otherSource = true;
-    qint64 since = 0;
-    bool any = false;
-    QHash<quint64, bool> answers;
-};
-
-Kept &kept()
-{
-    static Kept k;
-    return k;
-}
-
-qint64 steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
-void SetKeepingForTest(const Keeping &keeping)
-{
-    Kept &k = kept();
-    const QMutexLocker lock(&k.mutex);
-    k.seam = keeping;
-    k.any = false;
-    k.answers.clear();
-}
-
-// Asking the books walks every group and every account they hold (a fifth of a millisecond and
-// more, far more where a directory service answers), and a way is judged at every settings read:
-// what was found for a user and a group is kept while the files it came from stay as they were,
-// and no longer than a few seconds where another source had a say.
-bool UsersOwnGroup(gid_t group)
-{
-    Kept &k = kept();
-    const uid_t user = ::geteuid();
-    const QMutexLocker lock(&k.mutex);
-    const QByteArray sourcesPath = k.seam.sources.isEmpty() ? QByteArray("/etc/nsswitch.conf") : k.seam.sources;
-    const qint64 now = k.seam.now ? k.seam.now() : steadyNow();
-    // Stamped before the books are read: a change while they are read shows at the next call.
-    const Stamp sources = stampOf(sourcesPath.constData());
-    QList<Stamp> books;
-    for (const QByteArray &path : k.seam.books.isEmpty() ? QList<QByteArray>{"/etc/passwd", "/etc/group"} : k.seam.books)
-        books << stampOf(path.constData());
-    if (!k.any || sources != k.sources || books != k.books) {
-        k.answers.clear();
-        k.sources = sources;
-        k.books = books;
-        k.otherSource = namesAnotherSource(sourcesPath.constData());
-        k.since = now;
-        k.any = true;
-    } else if (k.otherSource && now - k.since >= KeptFromOtherSourcesMs) {
-        k.answers.clear();
-        k.since = now;
-    }
-    const quint64 key = (quint64(user) << 32) | quint64(group);
-    if (const auto found = k.answers.constFind(key); found != k.answers.constEnd())
-        return *found;
-    const bool alone
-        = GroupIsUsersAlone(k.seam.membersOf ? k.seam.membersOf(group) : MembersOf(group), user, userName(user));
-    k.answers.insert(key, alone);
-    return alone;
-}
 
 namespace {
 
@@ -373,8 +82,20 @@ Writers WritersOf(int fd, const struct stat &st)
     const std::optional<QByteArray> list = accessList(fd);
     if (!list)
         return Writers::Unknown;
+    // Its group's members where they could not all be read.
+    const auto byGroup = [](gid_t group) {
+        switch (WhoseGroup(group)) {
+        case GroupIs::UsersAlone:
+            return Writers::OwnerAlone;
+        case GroupIs::Shared:
+            return Writers::Others;
+        case GroupIs::Unread:
+            break;
+        }
+        return Writers::Unread;
+    };
     if (list->isEmpty())
-        return UsersOwnGroup(st.st_gid) ? Writers::OwnerAlone : Writers::Others;
+        return byGroup(st.st_gid);
     // The list: a version (2), then entries of a tag, permissions and an id (2, 2 and 4 bytes).
     constexpr qsizetype header = 4, entrySize = 8;
     const qsizetype size = list->size();
@@ -392,6 +113,7 @@ Writers WritersOf(int fd, const struct stat &st)
     // The group bits of a file with a list are the list's mask, and they let writing through:
     // every entry's write counts as it stands.
     const uid_t user = ::geteuid();
+    Writers writers = Writers::OwnerAlone;
     for (qsizetype at = header; at < size; at += entrySize) {
         Entry e {};
         std::memcpy(&e.tag, list->constData() + at, 2);
@@ -399,24 +121,49 @@ Writers WritersOf(int fd, const struct stat &st)
         std::memcpy(&e.id, list->constData() + at + 4, 4);
         if ((e.permissions & write) == 0)
             continue;
-        if ((e.tag == namedUser && e.id != user && e.id != 0) || e.tag == other
-            || (e.tag == owningGroup && !UsersOwnGroup(st.st_gid))
-            || (e.tag == namedGroup && !UsersOwnGroup(gid_t(e.id))))
+        Writers entry = Writers::OwnerAlone;
+        if ((e.tag == namedUser && e.id != user && e.id != 0) || e.tag == other)
+            entry = Writers::Others;
+        else if (e.tag == owningGroup)
+            entry = byGroup(st.st_gid);
+        else if (e.tag == namedGroup)
+            entry = byGroup(gid_t(e.id));
+        // One entry others write through is enough; a group not known counts where none is.
+        if (entry == Writers::Others)
             return Writers::Others;
+        if (entry == Writers::Unread)
+            writers = Writers::Unread;
     }
-    return Writers::OwnerAlone;
+    return writers;
 }
 
-bool ClosedToOthers(int fd, const struct stat &folder)
+QString WhyNotKnown(Writers writers)
 {
-    return usersOrRoots(folder.st_uid) && WritersOf(fd, folder) == Writers::OwnerAlone;
+    switch (writers) {
+    case Writers::Unread:
+        return QStringLiteral("the system's accounts could not be read whole");
+    case Writers::Unknown:
+        return QStringLiteral("its access list cannot be read");
+    case Writers::OwnerAlone:
+    case Writers::Others:
+        break;
+    }
+    return QString();
 }
 
-bool KeepsEntry(int fd, const struct stat &folder, const struct stat &entry)
+Writers FolderWriters(int fd, const struct stat &folder)
 {
-    if (ClosedToOthers(fd, folder))
-        return true;
-    return usersOrRoots(folder.st_uid) && (folder.st_mode & S_ISVTX) != 0 && usersOrRoots(entry.st_uid);
+    return usersOrRoots(folder.st_uid) ? WritersOf(fd, folder) : Writers::Others;
+}
+
+Writers EntryWriters(int fd, const struct stat &folder, const struct stat &entry)
+{
+    const Writers writers = FolderWriters(fd, folder);
+    if (writers == Writers::OwnerAlone)
+        return writers;
+    if (usersOrRoots(folder.st_uid) && (folder.st_mode & S_ISVTX) != 0 && usersOrRoots(entry.st_uid))
+        return Writers::OwnerAlone;
+    return writers;
 }
 
 QString Landing::pathOf(const QByteArray &entry) const
@@ -442,23 +189,32 @@ Landing Walk(const QString &path, const WalkOptions &options)
     struct stat atStat {};
     QByteArray atPath; // absolute, free of links; empty for the root
     // Per folder from the root to `at`: the first folder on the way to it whose entries others
-    // may rename, or empty.
-    std::vector<QByteArray> ways;
+    // may rename (or empty), and why they may.
+    struct Way {
+        QByteArray at;
+        Writers by = Writers::OwnerAlone;
+    };
+    std::vector<Way> ways;
     const auto toRoot = [&] {
         at.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         atPath.clear();
-        ways.assign(1, QByteArray());
+        ways.assign(1, Way());
         return at.valid() && ::fstat(at.get(), &atStat) == 0;
     };
     const auto folderPath = [&atPath] { return atPath.isEmpty() ? QByteArray("/") : atPath; };
+    // What the walk found of the way to the folder it ends in, and of that folder.
+    const auto judge = [&l](const Way &way, Writers folder) {
+        l.openWay = way.at;
+        l.closed = folder == Writers::OwnerAlone;
+        l.openBy = !way.at.isEmpty() ? way.by : folder;
+    };
     // Stops the walk in `at` with the error: what is known of the way there stays with it.
     const auto stop = [&](const QString &error, int number = 0) {
         l.errorNumber = number;
         l.folder.reset();
         l.folderPath = folderPath();
         l.name.clear();
-        l.openWay = ways.empty() ? QByteArray() : ways.back();
-        l.closed = at.valid() && ClosedToOthers(at.get(), atStat);
+        judge(ways.empty() ? Way() : ways.back(), at.valid() ? FolderWriters(at.get(), atStat) : Writers::Others);
         l.error = error;
         return std::move(l);
     };
@@ -468,8 +224,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
     const auto land = [&](const QByteArray &name) {
         l.folderPath = folderPath();
         l.name = name;
-        l.openWay = ways.back();
-        l.closed = ClosedToOthers(at.get(), atStat);
+        judge(ways.back(), FolderWriters(at.get(), atStat));
         l.folder = std::move(at);
         return std::move(l);
     };
@@ -523,7 +278,7 @@ Landing Walk(const QString &path, const WalkOptions &options)
             if (inFile && last)
                 return land(part);
             // A folder not there is an error, or made where no one else could have a hand in it.
-            if (!options.makeFolders || !ways.back().isEmpty() || !ClosedToOthers(at.get(), atStat))
+            if (!options.makeFolders || !ways.back().at.isEmpty() || !ClosedToOthers(at.get(), atStat))
                 return stopFor(ENOENT);
             const bool made = ::mkdirat(at.get(), part.constData(), 0700) == 0;
             if (!made && errno != EEXIST)
@@ -544,10 +299,10 @@ Landing Walk(const QString &path, const WalkOptions &options)
                                            "is not followed")
                                 .arg(link));
             }
-            if (!ways.back().isEmpty()) {
+            if (!ways.back().at.isEmpty()) {
                 return stop(QStringLiteral("%1 is a link reached through %2, a folder where others may rename or move "
                                            "what is in it; such a link is not followed")
-                                .arg(link, QFile::decodeName(ways.back())));
+                                .arg(link, QFile::decodeName(ways.back().at)));
             }
             if (++linksRead > 40)
                 return stopFor(ELOOP);
@@ -575,9 +330,11 @@ Landing Walk(const QString &path, const WalkOptions &options)
         }
         if (!S_ISDIR(st.st_mode))
             return stopFor(ENOTDIR);
-        QByteArray way = ways.back();
-        if (way.isEmpty() && !KeepsEntry(at.get(), atStat, st))
-            way = folderPath();
+        Way way = ways.back();
+        if (way.at.isEmpty()) {
+            if (const Writers by = EntryWriters(at.get(), atStat, st); by != Writers::OwnerAlone)
+                way = {folderPath(), by};
+        }
         ways.push_back(way);
         at = std::move(next);
         atStat = st;
@@ -591,8 +348,53 @@ QString TempFolderPath()
     return given.isEmpty() ? QStringLiteral("/tmp") : given;
 }
 
+namespace {
+
+struct NoTemp {
+    QMutex mutex;
+    NoTempFolder none;
+};
+
+NoTemp &noTemp()
+{
+    static NoTemp n;
+    return n;
+}
+
+// What is known of the folder the environment gave, where TMPDIR leads nowhere now.
+NoTempFolder ledNowhere()
+{
+    NoTemp &n = noTemp();
+    const QMutexLocker lock(&n.mutex);
+    if (n.none.nowhere.isEmpty() || qgetenv("TMPDIR") != n.none.nowhere)
+        return NoTempFolder();
+    return n.none;
+}
+
+} // namespace
+
+void SetNoTempFolder(const NoTempFolder &none)
+{
+    NoTemp &n = noTemp();
+    const QMutexLocker lock(&n.mutex);
+    n.none = none;
+}
+
+QString TempFolderShown()
+{
+    const NoTempFolder none = ledNowhere();
+    return none.nowhere.isEmpty() ? TempFolderPath() : none.given;
+}
+
 Landing WalkTempFolder()
 {
+    if (const NoTempFolder none = ledNowhere(); !none.nowhere.isEmpty()) {
+        Landing l;
+        l.folderPath = QFile::encodeName(none.given);
+        l.error = QStringLiteral("the temporary folder %1 %2, and no other temporary folder is usable")
+                      .arg(none.given, none.why);
+        return l;
+    }
     WalkOptions options;
     options.ends = Ends::InFolder;
     return Walk(TempFolderPath(), options);

@@ -8,7 +8,8 @@
 //
 // No one else may write in or to a file or folder when every user may not, and its group may not
 // or is the user's own group, one whose only member is the user (a user private group: no other
-// name in its member list, and no other account with it as its primary group); with an access
+// name in its member list as any source of the name service gives it, no other account with it as
+// its primary group, and no password that lets anyone join it); with an access
 // list, when no entry but the owner's lets anyone else write through the list's mask (a named
 // user's, the owning group's or a named group's entry counts only as far as the mask lets it). Anyone who may
 // write in a folder may rename what is in it, or move a folder of his own in under a name on the
@@ -62,50 +63,93 @@ private:
 };
 
 // What the system's account books say of a group: the names the member lists of its entries hold
-// (every entry with its id, from every source the name service asks), and the accounts (by user
-// id) whose primary group it is; `found` is false where no book knows it, `complete` false where
-// a walk of the books could not be read to its end (an entry too large to read, an error of a
-// source), so that what was read may not be all.
+// (every entry with its id, from every source the name service asks, each name once), whether an
+// entry gives it a password, and the accounts (by user id) whose primary group it is; `found` is
+// false where no book knows it, `complete` false where a walk of the books could not be read to
+// its end (an entry too large to read, an error of a source) or a source could not be asked, so
+// that what was read may not be all.
 struct GroupMembers {
     bool found = false;
     bool complete = true;
+    // An entry holds a password (not "x", nor one locked by "!" or "*", nor none): anyone who
+    // knows it may join the group (sg, newgrp).
+    bool password = false;
     QList<QByteArray> listed;
     QList<uid_t> primaryOf;
 };
 
+// Whose a group is: the user's alone; others' too (or no one's: a group no book knows, a user no
+// book names); or not known, the books not read whole.
+enum class GroupIs { UsersAlone, Shared, Unread };
+
 // Whether the group is the user's alone: the user (`user`, named `userName` in the books) is in
-// it, by a member list or as the user's primary group, and no one else is. A group no book
-// knows, a user no book names, and a group whose books could not be read whole are no one's
-// alone.
-bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName);
+// it, by a member list or as the user's primary group, no one else is, and no password lets
+// anyone join it. A group no book knows and a user no book names are no one's alone; a group
+// whose books could not be read whole is not known to be.
+GroupIs JudgeGroup(const GroupMembers &group, uid_t user, const QByteArray &userName);
+inline bool GroupIsUsersAlone(const GroupMembers &group, uid_t user, const QByteArray &userName)
+{
+    return JudgeGroup(group, user, userName) == GroupIs::UsersAlone;
+}
 
 // The books as the name service reads them, one call at a time, with the system's calls'
-// signatures and answers: getgrent_r and getpwent_r (the next entry of every group and every
-// account, each walk started afresh), getgrgid_r (the group with an id).
+// signatures and answers: setgrent and setpwent (a walk starts again from its first entry),
+// getgrent_r and getpwent_r (the next entry of every group and every account), getgrgid_r (the
+// group with an id, as the first source that knows it gives it); and, for each source the name
+// service asks for groups besides the files, the group with an id as that source alone gives it
+// (the answer a later source would give, which the first one found hides from getgrgid_r: a
+// membership record of systemd's user database adds an account to a group the files define).
 struct Books {
+    std::function<void()> restartGroups;
+    std::function<void()> restartAccounts;
     std::function<int(struct group *, char *, std::size_t, struct group **)> nextGroup;
     std::function<int(struct passwd *, char *, std::size_t, struct passwd **)> nextAccount;
     std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)> groupById;
+    QList<std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)>> sourcesById;
 };
 
-// What the books say of the group: the member list of every group entry with its id, and every
-// account whose primary group it is. A walk ends where its call says there is no more (ENOENT,
-// or no entry and no error); an entry larger than the largest buffer given (16 MiB) or any
-// other error leaves the answer incomplete. A group the look-up by id finds but the walk never
-// met is a source's that does not list its groups: its accounts may not have been listed
-// either, and the answer is incomplete too.
+// What the books say of the group: the member list and password of every group entry with its
+// id, every account whose primary group it is, and what each source beyond the files gives for
+// its id. A walk ends where its call says there is no more (ENOENT, or no entry and no error);
+// where an entry does not fit the buffer (ERANGE) the walk starts again from its first entry
+// with a larger one, since a source may pass over the entry rather than give it again. An entry
+// larger than the largest buffer (16 MiB) or any other error leaves the answer incomplete. A
+// group a look-up by id finds but the walk never met is a source's that does not list its
+// groups: its accounts may not have been listed either, and the answer is incomplete too.
 GroupMembers MembersIn(gid_t group, const Books &books);
 
-// What the system's books say of the group now, through the name service (MembersIn).
+// What the system's books say of the group now, through the name service (MembersIn), each
+// source beyond the files that /etc/nsswitch.conf names for the group or the login-groups book
+// asked through its own module.
 GroupMembers MembersOf(gid_t group);
 
-// Whether the group is the user's alone (GroupIsUsersAlone), by what the books say of it and of
-// the user (the effective user). The answer is kept while /etc/nsswitch.conf, /etc/passwd and
+// What /etc/nsswitch.conf names, read as the C library (glibc 2.36) reads it: every line on its
+// own (blanks before a book's name are passed over, not read as the rest of the line before),
+// the book's name as written (case counts), its colon optional, each source a word, an action
+// "[...]" after it, no comment inside a line ("#" begins a source's name there; a line whose
+// book name starts with "#" names no book), and the last line for a book the one that holds.
+struct NameSources {
+    bool read = true;  // false: the file is there but cannot be read, or a line cannot be parsed
+    QList<QByteArray> passwd{"files"};
+    QList<QByteArray> group{"files"};
+    QList<QByteArray> initgroups; // where the file names none, the group book's sources give the login groups
+    bool initgroupsNamed = false;
+    // The sources other than the files that give the groups, or the groups granted at login.
+    QList<QByteArray> groupSourcesBeyondFiles() const;
+    // Whether a source other than the files has a say in the password, group or login-groups
+    // book, or what the file says cannot be known.
+    bool beyondFiles() const;
+};
+NameSources ReadNameSources(const QByteArray &text);
+
+// Whether the group is the user's alone (JudgeGroup), by what the books say of it and of the
+// user (the effective user). The answer is kept while /etc/nsswitch.conf, /etc/passwd and
 // /etc/group stay as they were (a change to any drops every answer kept); where
-// /etc/nsswitch.conf names for the password or group book a source other than those files (a
-// directory service, systemd's own users), or cannot be read, no answer is kept longer than
-// KeptFromOtherSourcesMs, since such a source changes with no file changing here.
-bool UsersOwnGroup(gid_t group);
+// /etc/nsswitch.conf names for the password, group or login-groups book a source other than
+// those files (a directory service, systemd's own users), or cannot be read, no answer is kept
+// longer than KeptFromOtherSourcesMs, since such a source changes with no file changing here.
+GroupIs WhoseGroup(gid_t group);
+inline bool UsersOwnGroup(gid_t group) { return WhoseGroup(group) == GroupIs::UsersAlone; }
 
 inline constexpr qint64 KeptFromOtherSourcesMs = 5000;
 
@@ -126,7 +170,12 @@ enum class Writers {
     OwnerAlone,
     Others,
     Unknown, // its access list cannot be read
+    Unread,  // its group may write, and who is in it is not known: the books were not read whole
 };
+
+// Why who may write in a file or folder is not known (Unknown, Unread), for what is said of it;
+// empty for the others.
+QString WhyNotKnown(Writers writers);
 
 // Who may write in or to the open file or folder `fd` (opened for anything, O_PATH too), whose
 // status is `st`: by every user's permission, its group's where that group is not the user's
@@ -135,13 +184,19 @@ enum class Writers {
 Writers WritersOf(int fd, const struct stat &st);
 
 // Whether no one but the user and root may put, move or rename anything in the open folder `fd`
-// (its status `folder`): it is the user's own or root's, and no one else may write in it.
-bool ClosedToOthers(int fd, const struct stat &folder);
+// (its status `folder`): it is the user's own or root's, and no one else may write in it. Writers
+// says why not, where it is not (Others for a folder of another user's).
+Writers FolderWriters(int fd, const struct stat &folder);
+inline bool ClosedToOthers(int fd, const struct stat &folder) { return FolderWriters(fd, folder) == Writers::OwnerAlone; }
 
 // Whether no one but the user and root may rename or move away the entry `entry` of the open
 // folder `fd` (its status `folder`): the folder is ClosedToOthers, or it is a sticky folder of
-// the user's or root's and the entry is the user's or root's.
-bool KeepsEntry(int fd, const struct stat &folder, const struct stat &entry);
+// the user's or root's and the entry is the user's or root's. Writers says why not, where not.
+Writers EntryWriters(int fd, const struct stat &folder, const struct stat &entry);
+inline bool KeepsEntry(int fd, const struct stat &folder, const struct stat &entry)
+{
+    return EntryWriters(fd, folder, entry) == Writers::OwnerAlone;
+}
 
 // Where a walk ends: the folder a path's last name is in (or, for a path that names a folder, that
 // folder), held open by a handle that needs no right to read it, with what may change the way.
@@ -154,6 +209,9 @@ struct Landing {
     QByteArray openWay;
     // Whether no one else may put anything in `folder` itself.
     bool closed = false;
+    // Why the folder openTo() names counts as one others may change: others may write in it
+    // (Others), or who may is not known (Unknown, Unread); OwnerAlone where openTo() is empty.
+    Writers openBy = Writers::OwnerAlone;
     // Why the walk stopped (the folder and name are then not to be used): a refused link named,
     // or what the system says of the name. A folder of the way that does not exist stops it with
     // the system's words too.
@@ -196,9 +254,25 @@ QString TempFolderPath();
 // walked from "/" through the current folder's path.
 Landing Walk(const QString &path, const WalkOptions &options = {});
 
+// Where the program found no temporary folder usable (vb::GuardTempFolder) and led TMPDIR to
+// `nowhere`, a name no folder can have: the folder the environment gave and why it is not used
+// ("is a folder where others may ..."), which is what is said where a temporary file or folder
+// cannot be made. An empty `nowhere`: TMPDIR leads to a usable folder, or was never led.
+struct NoTempFolder {
+    QByteArray nowhere;
+    QString given;
+    QString why;
+};
+void SetNoTempFolder(const NoTempFolder &none);
+
+// The temporary folder, for what is said of it: where TMPDIR leads, or, where it leads nowhere,
+// the folder the environment gave.
+QString TempFolderShown();
+
 // Walks to the temporary folder as TempFolderPath names it (Ends::InFolder, nothing made): every
 // working and temporary folder and file the program makes goes into the folder this lands in,
-// by its handle, never by the name again.
+// by its handle, never by the name again. Where TMPDIR leads nowhere, nothing is walked: the
+// walk stops with what was found of the folder the environment gave.
 Landing WalkTempFolder();
 
 } // namespace QeSafeWay

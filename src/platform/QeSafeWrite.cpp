@@ -651,18 +651,22 @@ Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options 
     // another user may have moved a file of the user's own, with its one name, to this name (from
     // any folder he may write in), or a folder of the user's to the folder's name, and the lines
     // would go into it. Nothing is made, opened or changed there.
+    // Where who may write there is not known (the system's accounts not read whole), that is said
+    // of the folder openTo() names.
+    const QString notKnown = QeSafeWay::WhyNotKnown(to.openBy);
+    const QString unsure = notKnown.isEmpty() ? QString() : QStringLiteral(" for all that is known (%1)").arg(notKnown);
     if (!to.closed) {
         return failed(Outcome::Open,
-                      QStringLiteral("%1 is in a folder others may write in or move files into; nothing is appended "
+                      QStringLiteral("%1 is in a folder others may write in or move files into%2; nothing is appended "
                                      "to it")
-                          .arg(to.pathOf(to.name)),
+                          .arg(to.pathOf(to.name), to.openWay.isEmpty() ? unsure : QString()),
                       QFileDevice::OpenError);
     }
     if (!to.openWay.isEmpty()) {
         return failed(Outcome::Open,
                       QStringLiteral("%1 is reached through %2, a folder where others may rename or move what is in "
-                                     "it; nothing is appended to it")
-                          .arg(to.pathOf(to.name), QFile::decodeName(to.openWay)),
+                                     "it%3; nothing is appended to it")
+                          .arg(to.pathOf(to.name), QFile::decodeName(to.openWay), unsure),
                       QFileDevice::OpenError);
     }
     const mode_t mode = options.permissions ? modeOf(*options.permissions) : 0666;

@@ -87,11 +87,18 @@ void tellOnce(const QString &text)
     }
 }
 
-void tellOpenFolder(const QString &folder)
+// Says that a folder on the way to the settings counts as one others may change: they may write
+// in it, or who may is not known (`by` says which).
+void tellOpenFolder(const QString &folder, QeSafeWay::Writers by)
 {
-    tellOnce(QStringLiteral("Others may write in the folder %1, on the way to this program's settings; settings are "
-                            "not read from there, and changes to them are not kept.")
-                 .arg(folder));
+    const QString notKnown = QeSafeWay::WhyNotKnown(by);
+    tellOnce(notKnown.isEmpty()
+                 ? QStringLiteral("Others may write in the folder %1, on the way to this program's settings; settings "
+                                  "are not read from there, and changes to them are not kept.")
+                       .arg(folder)
+                 : QStringLiteral("Who may write in the folder %1, on the way to this program's settings, is not "
+                                  "known (%2); settings are not read from there, and changes to them are not kept.")
+                       .arg(folder, notKnown));
 }
 
 // Whose settings a file holds, for what is said of it.
@@ -113,7 +120,7 @@ void tellRefused(Holder holder, const QString &path, const QString &why)
 bool wayIsUsersAlone(const Landing &way, Holder holder, const QString &path, bool quietWhereDenied)
 {
     if (!way.openTo().isEmpty()) {
-        tellOpenFolder(QFile::decodeName(way.openTo()));
+        tellOpenFolder(QFile::decodeName(way.openTo()), way.openBy);
         return false;
     }
     if (way.errorNumber == ENOENT || (quietWhereDenied && way.errorNumber == EACCES)) { return false; }
@@ -149,7 +156,10 @@ FileIs openJudged(const Landing &way, Handle &file, struct stat &st, QString &wh
     } else if (st.st_uid != ::geteuid()) {
         why = QStringLiteral("is another user's");
     } else if (writers = QeSafeWay::WritersOf(file.get(), st); writers != QeSafeWay::Writers::OwnerAlone) {
-        why = writers == QeSafeWay::Writers::Others ? QStringLiteral("may be written by others")
+        why = writers == QeSafeWay::Writers::Others  ? QStringLiteral("may be written by others")
+            : writers == QeSafeWay::Writers::Unread ? QStringLiteral("may be written by its group, whose members are "
+                                                                      "not known (the system's accounts could not be "
+                                                                      "read whole)")
                                                      : QStringLiteral("has an access list that cannot be read");
     } else if (st.st_size > SettingsFileLimit) {
         why = QStringLiteral("is larger than a settings file can be (%1 bytes)").arg(st.st_size);
@@ -223,14 +233,22 @@ Store openStore(const QString &appName, bool writing)
 }
 
 // QSettings bounds nothing it reads or writes: the file read is judged by its size through the
-// handle first, and a change is refused where what it adds could take the file past the bound.
-// The most a key and its text add to the file as QSettings writes them: no character of the
-// section, the key or the text takes more than six bytes there (an escape such as "%U20AC" or
-// "\x1f", a hex digit after an escape escaped too), and the line and its section's heading a
-// few more. A file Qt wrote takes no more written again.
+// handle first, and a change is refused where the file it would write could pass the bound.
+// That file is bounded by the file now, less what the key's entry surely takes of it, plus the
+// most the new entry may take. The most a key and its text take as QSettings writes them: no
+// character of the section, the key or the text takes more than six bytes there (an escape such
+// as "%U20AC" or "\x1f", a hex digit after an escape escaped too), and the line and its
+// section's heading a few more. What an entry surely takes: a byte for each character of its key
+// and of its text (no character is written in less), and the "=". The rest of a file Qt wrote
+// takes no more written again.
 qint64 mostAdded(const QString &section, const QString &key, const QString &value)
 {
     return 6 * (qint64(section.size()) + key.size() + value.size()) + 16;
+}
+
+qint64 surelyTaken(const QString &key, const QVariant &stored)
+{
+    return qint64(key.size()) + 1 + (stored.metaType().id() == QMetaType::QString ? stored.toString().size() : 0);
 }
 
 // Hands the judged file to Qt's own settings for a change (`change`) and has them write it, the
@@ -285,12 +303,17 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
     Store store = openStore(appName, true);
     if (!store.usable) { return; }
     const QString at = keyOf(section, key);
+    qint64 replaced = 0;
     {
         const QSettings stored(store.judgedPath(), QSettings::IniFormat);
-        // Stored already: nothing to write.
-        if (stored.contains(at) && stored.value(at).toString() == value) { return; }
+        if (stored.contains(at)) {
+            const QVariant old = stored.value(at);
+            // Stored already: nothing to write.
+            if (old.toString() == value) { return; }
+            replaced = surelyTaken(safePart(key), old);
+        }
     }
-    if (store.st.st_size + mostAdded(section, key, value) > SettingsFileLimit) {
+    if (store.st.st_size - replaced + mostAdded(section, key, value) > SettingsFileLimit) {
         tellOnce(QStringLiteral("The settings file %1 would grow larger than a settings file can be with this change; "
                                 "the file is kept as it was, and the change is not saved.")
                      .arg(store.path));
@@ -362,7 +385,11 @@ QByteArray keptTempFolder(const QString &path, QString &why)
         return QByteArray();
     }
     if (!way.openWay.isEmpty()) {
-        why = QStringLiteral("is on a way others may change (at %1)").arg(QFile::decodeName(way.openWay));
+        const QString notKnown = QeSafeWay::WhyNotKnown(way.openBy);
+        why = notKnown.isEmpty()
+                ? QStringLiteral("is on a way others may change (at %1)").arg(QFile::decodeName(way.openWay))
+                : QStringLiteral("is on a way others may change for all that is known (at %1: %2)")
+                      .arg(QFile::decodeName(way.openWay), notKnown);
         return QByteArray();
     }
     // A library makes its files there and opens them again by name: no one else may rename or
@@ -371,101 +398,131 @@ QByteArray keptTempFolder(const QString &path, QString &why)
     struct stat folder;
     struct stat own = {};
     own.st_uid = ::geteuid();
-    if (::fstat(way.folder.get(), &folder) != 0 || !QeSafeWay::KeepsEntry(way.folder.get(), folder, own)) {
-        why = QStringLiteral("is a folder where others may remove or replace the files made in it");
+    if (::fstat(way.folder.get(), &folder) != 0) {
+        why = QStringLiteral("cannot be reached (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QByteArray();
+    }
+    if (const QeSafeWay::Writers by = QeSafeWay::EntryWriters(way.folder.get(), folder, own);
+        by != QeSafeWay::Writers::OwnerAlone) {
+        const QString notKnown = QeSafeWay::WhyNotKnown(by);
+        why = notKnown.isEmpty()
+                ? QStringLiteral("is a folder where others may remove or replace the files made in it")
+                : QStringLiteral("is a folder where others may remove or replace the files made in it for all that "
+                                 "is known (%1)")
+                      .arg(notKnown);
         return QByteArray();
     }
     return way.folderPath;
 }
 
-} // namespace
+// The folders tried after TMPDIR and the runtime folder.
+QStringList &lastTempFolders()
+{
+    static QStringList folders{QStringLiteral("/tmp")};
+    return folders;
+}
 
-namespace {
-
-// TMPDIR as the environment gave it before GuardTempFolder led it elsewhere, and where it led it.
-struct GivenTemp {
-    bool had = false;
-    QByteArray value;
-    bool leading = false;
-    QByteArray led;
+// The environment's temporary and runtime folders as the program led them, once judged, and
+// what could not be said yet.
+struct Led {
+    bool judged = false;
+    QByteArray temp;
+    bool hasRuntime = false;
+    QByteArray runtime;
+    QStringList untold;
 };
 
-GivenTemp &givenTemp()
+Led &led()
 {
-    static GivenTemp given;
-    return given;
+    static Led l;
+    return l;
 }
 
-// Notes TMPDIR as it is now, unless it is where GuardTempFolder led it.
-void noteGivenTemp()
+// Whether TMPDIR and XDG_RUNTIME_DIR are still where the program led them.
+bool stillLed()
 {
-    GivenTemp &given = givenTemp();
-    const bool has = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray now = qgetenv("TMPDIR");
-    if (given.leading && has && now == given.led) { return; }
-    given.had = has;
-    given.value = now;
+    const Led &l = led();
+    return l.judged && qEnvironmentVariableIsSet("TMPDIR") && qgetenv("TMPDIR") == l.temp
+        && qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") == l.hasRuntime
+        && (!l.hasRuntime || qgetenv("XDG_RUNTIME_DIR") == l.runtime);
 }
 
-// Leads TMPDIR to `folder`.
-void leadTemp(const QByteArray &folder)
+// Says the texts, once the application is there to say them; until then they wait.
+void say(const QStringList &texts)
 {
-    GivenTemp &given = givenTemp();
-    given.leading = true;
-    given.led = folder;
-    if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+    Led &l = led();
+    l.untold << texts;
+    if (!QCoreApplication::instance()) { return; }
+    for (const QString &text : std::exchange(l.untold, QStringList())) { tellOnce(text); }
 }
 
 } // namespace
+
+void SetLastTempFoldersForTest(const QStringList &folders)
+{
+    lastTempFolders() = folders.isEmpty() ? QStringList{QStringLiteral("/tmp")} : folders;
+}
 
 void StartingAnotherProgram(const std::function<void()> &start)
 {
-    const QByteArray nowhere = QFile::encodeName(QLatin1Char('/') + unreachableName());
-    if (qgetenv("TMPDIR") != nowhere) {
-        start();
-        return;
-    }
-    const GivenTemp &given = givenTemp();
-    if (given.had) {
-        qputenv("TMPDIR", given.value);
-    } else {
-        qunsetenv("TMPDIR");
-    }
+    GuardTempFolder();
     start();
-    qputenv("TMPDIR", nowhere);
 }
 
 void GuardTempFolder()
 {
-    noteGivenTemp();
-    // What a call made before the application object was could not say yet.
-    static QStringList untold;
-    const auto say = [](const QString &text) {
-        if (!QCoreApplication::instance()) {
-            if (!text.isEmpty()) { untold << text; }
-            return;
+    // Judged once: where the variables still lead where the program led them, only what could
+    // not be said yet is said. A folder of the program's own choosing is never judged again as
+    // if the environment had given it, least of all the name that leads nowhere.
+    if (stillLed()) {
+        say({});
+        return;
+    }
+    QStringList texts;
+    // The runtime folder the toolkit keeps its own files in (and makes in the temporary folder
+    // where none is named): judged as the temporary folder is, and named to it only where kept.
+    QByteArray runtime;
+    if (const QString given = qEnvironmentVariable("XDG_RUNTIME_DIR"); !given.isEmpty()) {
+        QString why;
+        runtime = keptTempFolder(given, why);
+        if (runtime.isEmpty()) {
+            texts << QStringLiteral("The runtime folder %1 %2; it is not used.").arg(given, why);
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (qgetenv("XDG_RUNTIME_DIR") != runtime) {
+            qputenv("XDG_RUNTIME_DIR", runtime);
         }
-        for (const QString &earlier : std::exchange(untold, QStringList())) { tellOnce(earlier); }
-        if (!text.isEmpty()) { tellOnce(text); }
-    };
+    } else {
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
     const QString given = QeSafeWay::TempFolderPath();
     QString why;
     QByteArray folder = keptTempFolder(given, why);
-    if (!folder.isEmpty()) {
-        leadTemp(folder);
-        say(QString());
-        return;
+    if (folder.isEmpty()) {
+        QStringList others = lastTempFolders();
+        if (!runtime.isEmpty()) { others.prepend(QFile::decodeName(runtime)); }
+        for (const QString &other : std::as_const(others)) {
+            QString otherWhy;
+            if (other == given) { continue; }
+            folder = keptTempFolder(other, otherWhy);
+            if (!folder.isEmpty()) { break; }
+        }
+        texts.prepend(QStringLiteral("The temporary folder %1 %2; %3.")
+                          .arg(given, why,
+                               folder.isEmpty() ? QStringLiteral("no temporary files are made")
+                                                : QStringLiteral("temporary files go to %1 instead").arg(QFile::decodeName(folder))));
     }
-    for (const QString &other : {qEnvironmentVariable("XDG_RUNTIME_DIR"), QStringLiteral("/tmp")}) {
-        QString otherWhy;
-        if (other.isEmpty() || !QDir::isAbsolutePath(other) || other == given) { continue; }
-        folder = keptTempFolder(other, otherWhy);
-        if (!folder.isEmpty()) { break; }
-    }
-    const QString instead = folder.isEmpty() ? QStringLiteral("no temporary files are made")
-                                             : QStringLiteral("temporary files go to %1 instead").arg(QFile::decodeName(folder));
-    leadTemp(folder.isEmpty() ? QFile::encodeName(QLatin1Char('/') + unreachableName()) : folder);
-    say(QStringLiteral("The temporary folder %1 %2; %3.").arg(given, why, instead));
+    // Where none is usable, a name no folder can have: nothing is made in a temporary folder,
+    // and what cannot be made says why with the folder the environment gave.
+    const QByteArray nowhere = QFile::encodeName(QLatin1Char('/') + unreachableName());
+    QeSafeWay::SetNoTempFolder(folder.isEmpty() ? QeSafeWay::NoTempFolder{nowhere, given, why} : QeSafeWay::NoTempFolder());
+    if (folder.isEmpty()) { folder = nowhere; }
+    if (qgetenv("TMPDIR") != folder) { qputenv("TMPDIR", folder); }
+    Led &l = led();
+    l.judged = true;
+    l.temp = folder;
+    l.hasRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    l.runtime = qgetenv("XDG_RUNTIME_DIR");
+    say(texts);
 }
 
 } // namespace vb

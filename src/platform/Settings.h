@@ -21,6 +21,7 @@
 // there: a read gives the default without a word, a save says it is not kept.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -48,21 +49,30 @@ void DeleteSetting(const QString &appName, const QString &section, const QString
 void GuardDialogSettings();
 
 // Libraries make their temporary files where TMPDIR leads (the print system's spool file among
-// them), following its links on their own. TMPDIR is walked as it is given (QeSafeWay), and the
-// environment then names the link-free folder the walk landed in, where no one but the user and
-// root could have changed the way there nor can remove or replace what the user makes in it (a
-// folder of theirs alone, or a sticky one such as /tmp); elsewhere the first such of the user's
-// runtime folder and
-// /tmp, which is said once; where neither is, a name no folder can have, so that nothing is made
-// in a temporary folder at all. Called before the application object is made (the toolkit makes
-// its runtime folder in the temporary folder as it is made), where what is to be said waits for
-// the next call, once the application is there; again at start-up, and before anything prints.
+// them), following its links on their own, and the toolkit keeps its runtime files where
+// XDG_RUNTIME_DIR leads (or, where it names none, in a folder it makes in the temporary folder).
+// Both are walked as they are given (QeSafeWay), and the environment then names the link-free
+// folder the walk landed in, where no one but the user and root could have changed the way there
+// nor can remove or replace what the user makes in it (a folder of theirs alone, or a sticky one
+// such as /tmp). A runtime folder that is not such a folder is named no more (the toolkit then
+// makes its own in the temporary folder); a temporary folder that is not leads TMPDIR to the
+// first such of the runtime folder and /tmp; where neither is, to a name no folder can have, so
+// that nothing is made in a temporary folder at all. What was refused is said, once. The
+// variables are judged once, as the environment gave them: a later call finds them where the
+// program led them and judges nothing again (only what is changed after is judged afresh).
+// Called before the application object is made (the toolkit looks up its runtime folder as it is
+// made), where what is to be said waits for the next call, once the application is there; again
+// at start-up, and before anything prints.
 void GuardTempFolder();
 
-// Runs `start`, which starts another program, with the environment that program is to inherit:
-// where GuardTempFolder found no temporary folder for this program (TMPDIR then names none at
-// all), TMPDIR as the environment gave it, or none where it gave none, so that the program
-// started finds its temporary folder as it would have without this one; elsewhere as it is.
+// Runs `start`, which starts another program (through the toolkit, which looks up its own runtime
+// folder as it does so), with TMPDIR and XDG_RUNTIME_DIR where GuardTempFolder led them: the
+// program started inherits them so, and nothing of this program's or the toolkit's lands in a
+// folder that was refused, whatever changed them since.
 void StartingAnotherProgram(const std::function<void()> &start);
+
+// For tests: the folders GuardTempFolder tries after TMPDIR and the runtime folder, in order (an
+// empty list: the system's, "/tmp").
+void SetLastTempFoldersForTest(const QStringList &folders);
 
 } // namespace vb

@@ -3,6 +3,7 @@
 #include "lists/QeSheetCells.h"
 #include "lists/basQeFlexGrid.h"
 #include "platform/QeSafeWrite.h"
+#include "platform/Settings.h"
 #include "platform/grid/QeFlexGrid.h"
 
 #include "GridHelpersFixture.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -60,7 +62,49 @@ private slots:
     void exportRefusesAnotherUsersLink();
     void exportWithFullWorkFolder_data();
     void exportWithFullWorkFolder();
+    void exportWhereNoTemporaryFolderIsUsable();
 };
+
+// Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,
+// no runtime folder), the export makes no working folder, and its refusal names the temporary
+// folder the environment gave and why it is not used, not the name TMPDIR then leads to.
+void TestGridExportSafety::exportWhereNoTemporaryFolderIsUsable()
+{
+    QTemporaryDir dir, base;
+    QDir made(base.path());
+    QVERIFY(made.mkdir(QStringLiteral("open")) && made.mkdir(QStringLiteral("last")));
+    const QString open = made.filePath(QStringLiteral("open"));
+    for (const QString &folder : {open, made.filePath(QStringLiteral("last"))})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR"), hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        hadTmp ? qputenv("TMPDIR", oldTmp) : qunsetenv("TMPDIR");
+        hadRuntime ? qputenv("XDG_RUNTIME_DIR", oldRuntime) : qunsetenv("XDG_RUNTIME_DIR");
+        vb::SetLastTempFoldersForTest({});
+    });
+    qputenv("TMPDIR", QFile::encodeName(open));
+    qunsetenv("XDG_RUNTIME_DIR");
+    vb::SetLastTempFoldersForTest({made.filePath(QStringLiteral("last"))});
+    ScriptedBoxes boxes;
+    vb::GuardTempFolder();
+    QCoreApplication::processEvents();
+    boxes.clear();
+    QeFlexGrid g;
+    shape(g, 3, 3);
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString result = ExportGridToCSV(&g, QStringLiteral("list.xlsx"), true);
+    QDir::setCurrent(cwd);
+    QCOMPARE(result, QString());
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Could not export the list to list.xlsx: no working folder could be made in %1: "
+                                        "the temporary folder %1 is a folder where others may remove or replace the "
+                                        "files made in it, and no other temporary folder is usable")
+                             .arg(open)});
+    QCOMPARE(entriesIn(open), QStringList());
+    QCOMPARE(entriesIn(dir.path()), QStringList());
+}
 
 void TestGridExportSafety::exportRemovesLeftovers_data()
 {

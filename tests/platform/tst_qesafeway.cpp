@@ -6,15 +6,19 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstring>
+#include <list>
+#include <vector>
 
 #include <pwd.h>
 
@@ -33,13 +37,19 @@ bool giveTo(const QString &path, uid_t uid, gid_t gid, int mode)
 }
 
 // A book of entries given as texts, read one call at a time as the system's walks read theirs:
-// "gid:name,name" a group (its member list), "uid:gid" an account, "big ..." such an entry that
-// needs a 64 KiB buffer, "huge" one larger than any buffer, "EIO" a source's error. Past the last
-// entry a walk ends with ENOENT, or with no entry and no error where `endsQuietly`.
+// "gid:name,name" a group (its member list), "gid:name,name:password" one with a password,
+// "uid:gid" an account, "big ..." such an entry that needs a buffer of 128 KiB, "huge" one
+// larger than any buffer, "EIO" a source's error. Past the last entry a walk ends with ENOENT, or
+// with no entry and no error where `endsQuietly`. An entry that does not fit is given again at
+// the next call, as the files give it, or passed over where `passesOver`, as systemd's user
+// database does; a walk started again starts from the first entry.
 struct FakeBook {
     QStringList entries;
     bool endsQuietly = false;
+    bool passesOver = false;
     int at = 0;
+
+    void restart() { at = 0; }
 
     // Lays out the strings in the buffer; false where they do not fit.
     static bool place(char *buffer, std::size_t size, const QList<QByteArray> &texts, std::size_t needed,
@@ -73,10 +83,13 @@ struct FakeBook {
             return EIO;
         if (entry.startsWith(QLatin1String("big "))) {
             entry = entry.mid(4);
-            needed = 64 * 1024;
+            needed = 128 * 1024;
         }
-        if (needed > size)
+        if (needed > size) {
+            if (passesOver)
+                ++at;
             return ERANGE;
+        }
         return 0;
     }
 
@@ -89,7 +102,7 @@ struct FakeBook {
         if (error != 0)
             return error < 0 ? 0 : error;
         const QStringList parts = entry.split(QLatin1Char(':'));
-        QList<QByteArray> texts{"g" + parts.at(0).toLatin1(), "x"};
+        QList<QByteArray> texts{"g" + parts.at(0).toLatin1(), parts.size() > 2 ? parts.at(2).toLatin1() : "x"};
         for (const QString &name : parts.at(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             texts << name.toLatin1();
         // The member list's pointers, and a null after them, go first.
@@ -140,6 +153,7 @@ private slots:
     void closedToOthers();
     void groupGainingAMember();
     void groupSharingItsId();
+    void membershipRecordOfUsersDatabase();
     void membersFromEveryEntry_data();
     void membersFromEveryEntry();
     void keptAnswerGoes_data();
@@ -238,9 +252,12 @@ void TestQeSafeWay::groupIsUsersAlone()
     QCOMPARE(QeSafeWay::GroupIsUsersAlone(group, 1000, "asha"), alone);
     // A user no book names has no group of its own.
     QVERIFY(!QeSafeWay::GroupIsUsersAlone(group, 1000, QByteArray()));
-    // Nor is a group the user's alone where its books could not be read to their end.
+    // Nor is a group the user's alone where its books could not be read to their end: it is not
+    // known to be, where nothing read says it is another's.
     group.complete = false;
     QVERIFY(!QeSafeWay::GroupIsUsersAlone(group, 1000, "asha"));
+    if (alone)
+        QCOMPARE(QeSafeWay::JudgeGroup(group, 1000, "asha"), QeSafeWay::GroupIs::Unread);
 }
 
 void TestQeSafeWay::closedToOthers_data()
@@ -359,82 +376,212 @@ void TestQeSafeWay::groupSharingItsId()
     QCOMPARE(QeSafeWay::Walk(folder + QStringLiteral("/settings.ini")).closed, false);
 }
 
+// A membership record of systemd's user database (a file in /run/userdb) gives another account
+// a group the files define, and no member list says so: the group is not the user's alone, and a
+// folder its group may write in is open to others. The group and the record are made for the
+// test and removed after; where the system does not grant the group by such a record at login
+// (no systemd module asked for groups), there is nothing to find.
+void TestQeSafeWay::membershipRecordOfUsersDatabase()
+{
+    if (::geteuid() != 0)
+        QSKIP("making a group and a record of the user database needs root");
+    const QString groupadd = QStandardPaths::findExecutable(QStringLiteral("groupadd"), {"/usr/sbin", "/sbin"});
+    const QString groupdel = QStandardPaths::findExecutable(QStringLiteral("groupdel"), {"/usr/sbin", "/sbin"});
+    if (groupadd.isEmpty() || groupdel.isEmpty())
+        QSKIP("no groupadd and groupdel here");
+    const QString name = QStringLiteral("ornivex-t%1").arg(::getpid());
+    QCOMPARE(QProcess::execute(groupadd, {QStringLiteral("-U"), QStringLiteral("root"), name}), 0);
+    const auto removeGroup = qScopeGuard([&] { QProcess::execute(groupdel, {name}); });
+    const struct group *made = ::getgrnam(QFile::encodeName(name).constData());
+    QVERIFY(made);
+    const gid_t gid = made->gr_gid;
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("folder")));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(giveTo(folder, 0, gid, 02775));
+    const QString file = folder + QStringLiteral("/settings.ini");
+    QeSafeWay::SetKeepingForTest({});
+    QCOMPARE(QeSafeWay::Walk(file).closed, true);
+
+    const bool hadFolder = QFileInfo(QStringLiteral("/run/userdb")).isDir();
+    QVERIFY(hadFolder || QDir().mkpath(QStringLiteral("/run/userdb")));
+    const QString record = QStringLiteral("/run/userdb/daemon:%1.membership").arg(name);
+    // An empty record masks one of its name: a record holds something.
+    QVERIFY(putBytes(record, "{}\n"));
+    const auto removeRecord = qScopeGuard([&] {
+        QFile::remove(record);
+        if (!hadFolder)
+            QDir().rmdir(QStringLiteral("/run/userdb"));
+    });
+    const struct passwd *daemon = ::getpwnam("daemon");
+    QVERIFY(daemon);
+    std::vector<gid_t> granted(256);
+    int count = int(granted.size());
+    QVERIFY(::getgrouplist("daemon", daemon->pw_gid, granted.data(), &count) >= 0);
+    if (std::find(granted.begin(), granted.begin() + count, gid) == granted.begin() + count)
+        QSKIP("the system does not grant groups by records of systemd's user database here");
+
+    QVERIFY(QeSafeWay::MembersOf(gid).listed.contains("daemon"));
+    QeSafeWay::SetKeepingForTest({});
+    QCOMPARE(QeSafeWay::Walk(file).closed, false);
+}
+
 void TestQeSafeWay::membersFromEveryEntry_data()
 {
     QTest::addColumn<QStringList>("groups");   // the group book, walked (FakeBook)
     QTest::addColumn<QStringList>("accounts"); // the password book, walked
     QTest::addColumn<QString>("byId");         // what the look-up of group 1003 finds: "walked" (its first entry
                                                // walked), "none", "EIO", or an entry of its own
+    QTest::addColumn<QStringList>("sources");  // what each source beyond the files gives for 1003 asked alone:
+                                               // an entry, "none" or "EIO"
     QTest::addColumn<bool>("endsQuietly");     // the walks end with no entry and no error, not ENOENT
+    QTest::addColumn<bool>("passesOver");      // an entry that does not fit is not given again
     QTest::addColumn<bool>("complete");
     QTest::addColumn<bool>("alone");           // group 1003 is "asha"'s (user 1000) alone
     const QStringList asha{"1000:1003"};
-    QTest::newRow("the user's group, ended by ENOENT") << QStringList{"1003:asha"} << asha << "walked" << false << true << true;
-    QTest::newRow("the user's group, ended with no entry") << QStringList{"1003:asha"} << asha << "walked" << true << true << true;
+    const QStringList none;
+    QTest::newRow("the user's group, ended by ENOENT")
+        << QStringList{"1003:asha"} << asha << "walked" << none << false << false << true << true;
+    QTest::newRow("the user's group, ended with no entry")
+        << QStringList{"1003:asha"} << asha << "walked" << none << true << false << true << true;
     QTest::newRow("a second entry with its id lists another name")
-        << QStringList{"1003:asha", "1004:ravi", "1003:ravi"} << asha << "walked" << false << true << false;
+        << QStringList{"1003:asha", "1004:ravi", "1003:ravi"} << asha << "walked" << none << false << false << true << false;
     QTest::newRow("a second entry with its id lists the user again")
-        << QStringList{"1003:asha", "1003:asha"} << asha << "walked" << false << true << true;
+        << QStringList{"1003:asha", "1003:asha"} << asha << "walked" << none << false << false << true << true;
     QTest::newRow("another group's entry needs a larger buffer")
-        << QStringList{"1003:asha", "big 1004:ravi"} << QStringList{"1000:1003", "big 1001:1004"} << "walked" << false
-        << true << true;
+        << QStringList{"1003:asha", "big 1004:ravi"} << QStringList{"1000:1003", "big 1001:1004"} << "walked" << none
+        << false << false << true << true;
+    // systemd's user database passes over an entry that did not fit: the walk starts again.
+    QTest::newRow("an entry with its id larger than the first buffer, passed over by its source")
+        << QStringList{"1003:asha", "big 1003:ravi"} << asha << "walked" << none << false << true << true << false;
+    QTest::newRow("an account with it as primary group larger than the first buffer, passed over")
+        << QStringList{"1003:asha"} << QStringList{"1000:1003", "big 1001:1003"} << "walked" << none << false << true
+        << true << false;
     QTest::newRow("a group entry larger than any buffer")
-        << QStringList{"1003:asha", "huge", "1003:ravi"} << asha << "walked" << false << false << false;
+        << QStringList{"1003:asha", "huge", "1003:ravi"} << asha << "walked" << none << false << false << false << false;
     QTest::newRow("a source's error in the group walk")
-        << QStringList{"1003:asha", "EIO", "1003:ravi"} << asha << "walked" << false << false << false;
+        << QStringList{"1003:asha", "EIO", "1003:ravi"} << asha << "walked" << none << false << false << false << false;
     QTest::newRow("an account larger than any buffer")
-        << QStringList{"1003:asha"} << QStringList{"1000:1003", "huge", "1001:1003"} << "walked" << false << false << false;
+        << QStringList{"1003:asha"} << QStringList{"1000:1003", "huge", "1001:1003"} << "walked" << none << false << false
+        << false << false;
     QTest::newRow("a source's error in the account walk")
-        << QStringList{"1003:asha"} << QStringList{"1000:1003", "EIO", "1001:1003"} << "walked" << false << false << false;
-    QTest::newRow("another account's primary group") << QStringList{"1003:"} << QStringList{"1000:1003", "1001:1003"}
-                                                     << "walked" << false << true << false;
+        << QStringList{"1003:asha"} << QStringList{"1000:1003", "EIO", "1001:1003"} << "walked" << none << false << false
+        << false << false;
+    QTest::newRow("another account's primary group")
+        << QStringList{"1003:"} << QStringList{"1000:1003", "1001:1003"} << "walked" << none << false << false << true
+        << false;
     QTest::newRow("found by its id, never met by the walk")
-        << QStringList{"1004:ravi"} << asha << "1003:asha" << false << false << false;
-    QTest::newRow("its look-up by id fails") << QStringList{"1003:asha"} << asha << "EIO" << false << false << false;
-    QTest::newRow("no book knows it") << QStringList{"1004:asha"} << asha << "none" << false << true << false;
+        << QStringList{"1004:ravi"} << asha << "1003:asha" << none << false << false << false << false;
+    QTest::newRow("its look-up by id fails")
+        << QStringList{"1003:asha"} << asha << "EIO" << none << false << false << false << false;
+    QTest::newRow("no book knows it") << QStringList{"1004:asha"} << asha << "none" << none << false << false << true << false;
+    // A membership record of systemd's user database: the files define the group, and only that
+    // source, asked alone, names the other account.
+    QTest::newRow("a later source adds another account")
+        << QStringList{"1003:"} << asha << "walked" << QStringList{"none", "1003:ravi"} << false << false << true << false;
+    QTest::newRow("a later source adds the user again")
+        << QStringList{"1003:"} << asha << "walked" << QStringList{"1003:asha"} << false << false << true << true;
+    QTest::newRow("a later source knows it not")
+        << QStringList{"1003:asha"} << asha << "walked" << QStringList{"none"} << false << false << true << true;
+    QTest::newRow("a later source cannot be asked")
+        << QStringList{"1003:asha"} << asha << "walked" << QStringList{"EIO"} << false << false << false << false;
+    QTest::newRow("a later source gives a group the walks never met")
+        << QStringList{"1004:ravi"} << asha << "none" << QStringList{"1003:asha"} << false << false << false << false;
+    // Anyone who knows a group's password may join it; "x" keeps it in the shadow file, and "!"
+    // or "*" before it lock it.
+    QTest::newRow("a group password") << QStringList{"1003:asha:$6$salt$hash"} << asha << "walked" << none << false
+                                      << false << true << false;
+    QTest::newRow("a group password another source gives")
+        << QStringList{"1003:asha"} << asha << "walked" << QStringList{"1003::secret"} << false << false << true << false;
+    for (const char *locked : {"x", "!", "*", "", "!$6$salt$hash", "*locked"}) {
+        QTest::addRow("no group password: \"%s\"", locked)
+            << QStringList{QStringLiteral("1003:asha:") + QLatin1String(locked)} << asha << "walked" << none << false
+            << false << true << true;
+    }
 }
 
-// What the books say of a group is every entry with its id and every account with it as primary
-// group, and where a walk could not be read to its end (an entry too large for any buffer, a
-// source's error) or a source does not list its groups, the answer is incomplete: no one's alone.
+// What the books say of a group is every entry with its id (each name once), every account with
+// it as primary group and what each later source gives for its id, and where a walk could not be
+// read to its end (an entry too large for any buffer, a source's error), a source could not be
+// asked or does not list its groups, the answer is incomplete: not known to be the user's alone.
+// An entry that does not fit is read again from the walk's start, whatever its source does.
 void TestQeSafeWay::membersFromEveryEntry()
 {
     QFETCH(QStringList, groups);
     QFETCH(QStringList, accounts);
     QFETCH(QString, byId);
+    QFETCH(QStringList, sources);
     QFETCH(bool, endsQuietly);
+    QFETCH(bool, passesOver);
     QFETCH(bool, complete);
     QFETCH(bool, alone);
-    FakeBook groupBook{groups, endsQuietly}, accountBook{accounts, endsQuietly};
+    FakeBook groupBook{groups, endsQuietly, passesOver}, accountBook{accounts, endsQuietly, passesOver};
     FakeBook idBook{{byId == QLatin1String("walked") ? groups.constFirst() : byId}, endsQuietly};
-    const QeSafeWay::Books books{
-        [&](struct group *g, char *b, std::size_t n, struct group **r) { return groupBook.group(g, b, n, r); },
-        [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) { return accountBook.account(a, b, n, r); },
-        [&](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
+    const auto lookUp = [](FakeBook &book, const QString &found) {
+        return [&book, found](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
             *r = nullptr;
-            if (byId == QLatin1String("none"))
+            if (found == QLatin1String("none"))
                 return 0;
-            idBook.at = 0;
-            return idBook.group(g, b, n, r);
-        }};
+            book.at = 0;
+            return book.group(g, b, n, r);
+        };
+    };
+    QeSafeWay::Books books{[&] { groupBook.restart(); },
+                           [&] { accountBook.restart(); },
+                           [&](struct group *g, char *b, std::size_t n, struct group **r) { return groupBook.group(g, b, n, r); },
+                           [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) {
+                               return accountBook.account(a, b, n, r);
+                           },
+                           lookUp(idBook, byId),
+                           {}};
+    std::list<FakeBook> sourceBooks;
+    for (const QString &source : sources) {
+        sourceBooks.push_back(FakeBook{{source}});
+        books.sourcesById << lookUp(sourceBooks.back(), source);
+    }
 
     const QeSafeWay::GroupMembers members = QeSafeWay::MembersIn(1003, books);
     QCOMPARE(members.complete, complete);
     QCOMPARE(QeSafeWay::GroupIsUsersAlone(members, 1000, "asha"), alone);
+    QCOMPARE(QSet<QByteArray>(members.listed.cbegin(), members.listed.cend()).size(), members.listed.size());
 }
 
 void TestQeSafeWay::keptAnswerGoes_data()
 {
     QTest::addColumn<QByteArray>("sources"); // the name service's configuration; "-" for none
     QTest::addColumn<bool>("another");       // it names a source other than the files
-    QTest::newRow("the files alone") << QByteArray("passwd: files\ngroup: files\nhosts: files dns\n") << false;
-    QTest::newRow("actions and comments") << QByteArray("# ldap\npasswd:\tfiles [NOTFOUND=return] # sss\ngroup:files\n") << false;
-    QTest::newRow("no configuration: the files") << QByteArray("-") << false;
-    QTest::newRow("systemd's users for groups") << QByteArray("passwd: files\ngroup: files systemd\n") << true;
-    QTest::newRow("a directory service for accounts") << QByteArray("passwd: files ldap\ngroup: files\n") << true;
-    QTest::newRow("after an action") << QByteArray("passwd: files\ngroup: files [NOTFOUND=continue] sss\n") << true;
-    QTest::newRow("the files read as compat") << QByteArray("passwd: compat\ngroup: compat\n") << true;
-    QTest::newRow("on a line going on") << QByteArray("passwd: files\ngroup: files\n  nis\n") << true;
+    QTest::addColumn<QByteArrayList>("askedAlone"); // the sources beyond the files asked for a group alone
+    const QByteArrayList none;
+    QTest::newRow("the files alone") << QByteArray("passwd: files\ngroup: files\nhosts: files dns\n") << false << none;
+    QTest::newRow("actions, and a line that is a comment")
+        << QByteArray("# ldap\npasswd:\tfiles [NOTFOUND=return]\ngroup:files\n") << false << none;
+    QTest::newRow("no configuration: the files") << QByteArray("-") << false << none;
+    QTest::newRow("systemd's users for groups")
+        << QByteArray("passwd: files\ngroup: files systemd\n") << true << QByteArrayList{"systemd"};
+    QTest::newRow("a directory service for accounts") << QByteArray("passwd: files ldap\ngroup: files\n") << true << none;
+    QTest::newRow("after an action")
+        << QByteArray("passwd: files\ngroup: files [NOTFOUND=continue] sss\n") << true << QByteArrayList{"sss"};
+    QTest::newRow("the files read as compat")
+        << QByteArray("passwd: compat\ngroup: compat\n") << true << QByteArrayList{"compat"};
+    // As the C library reads the file: a line that starts with blanks is a line of its own.
+    QTest::newRow("a source on a line of its own after blanks")
+        << QByteArray("passwd: files\ngroup: files\n  nis\n") << false << none;
+    QTest::newRow("a book's line after blanks")
+        << QByteArray("passwd: files\n  group: files ldap\n") << true << QByteArrayList{"ldap"};
+    QTest::newRow("a \"#\" after a source begins another source's name")
+        << QByteArray("passwd: files # sss\ngroup: files\n") << true << none;
+    QTest::newRow("a book's name in capitals names no book")
+        << QByteArray("passwd: files\nGroup: files ldap\n") << false << none;
+    QTest::newRow("the last line for a book holds")
+        << QByteArray("passwd: files\ngroup: files ldap\ngroup: files\n") << false << none;
+    QTest::newRow("no colon after the book's name")
+        << QByteArray("passwd: files\ngroup files ldap\n") << true << QByteArrayList{"ldap"};
+    QTest::newRow("the groups granted at login from another source")
+        << QByteArray("passwd: files\ngroup: files systemd\ninitgroups: files ldap\n") << true
+        << QByteArrayList{"systemd", "ldap"};
+    QTest::newRow("an action that cannot be parsed") << QByteArray("passwd: files [BOGUS=return]\ngroup: files\n")
+                                                     << true << none;
 }
 
 // An answer is kept while the name service's configuration and the files of the books stay as
@@ -445,6 +592,9 @@ void TestQeSafeWay::keptAnswerGoes()
 {
     QFETCH(QByteArray, sources);
     QFETCH(bool, another);
+    QFETCH(QByteArrayList, askedAlone);
+    if (sources != "-")
+        QCOMPARE(QeSafeWay::ReadNameSources(sources).groupSourcesBeyondFiles(), askedAlone);
     QTemporaryDir base;
     const QString config = base.filePath(QStringLiteral("nsswitch.conf"));
     const QString book = base.filePath(QStringLiteral("group"));

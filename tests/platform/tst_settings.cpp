@@ -19,6 +19,7 @@
 #include <QRect>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,7 @@
 #include <climits>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -147,7 +149,9 @@ private slots:
     void onlyAFailedWriteSaysSo();
     void saveThatWouldPassTheBound_data();
     void saveThatWouldPassTheBound();
-    void programsStartedWhereNoFolderIsUsable();
+    void nothingLandsWhereNoFolderIsUsable();
+    void groupsNotReadWhole_data();
+    void groupsNotReadWhole();
 };
 
 void TestSettings::fileJudgedBeforeItIsOpened_data()
@@ -202,11 +206,13 @@ void TestSettings::fileJudgedBeforeItIsOpened()
     QFETCH(QString, why);
     if ((others || !shared.isEmpty()) && ::geteuid() != 0)
         QSKIP("giving a file to another user or group needs root");
-    // The file's and the folder's group is the user's primary group: root's has no other member
-    // (another user's may have).
+    // The file's and the folder's group is the user's primary group: root's has no other member,
+    // and a user private group none either (another user's group may have).
+    const struct passwd *me = ::getpwuid(::geteuid());
+    QVERIFY(me);
     if (why.isEmpty() && ((mode | folderMode) & 020)
-        && (::geteuid() != 0 || !QeSafeWay::GroupIsUsersAlone(QeSafeWay::MembersOf(0), 0, "root")))
-        QSKIP("a group whose only member is the user is root's here, and only where the test runs as root");
+        && !QeSafeWay::GroupIsUsersAlone(QeSafeWay::MembersOf(::getegid()), ::geteuid(), me->pw_name))
+        QSKIP("the user's primary group has other members here");
     QTemporaryDir base;
     QDir dir(base.path());
     QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")));
@@ -508,13 +514,11 @@ void TestSettings::savedWhereTheFolderHasADefaultList()
     QCOMPARE(boxes.prompts(), QStringList());
 }
 
-// A settings folder the user may not enter (left by a run as root) holds nothing the user can
-// have stored: a read gives the default without a word; a save, which cannot be kept, says so
-// once, and writes nothing.
+// A settings folder the user may not enter (left by a run as root, or shut by the user) holds
+// nothing the user can have stored: a read gives the default without a word; a save, which cannot
+// be kept, says so once, and writes nothing.
 void TestSettings::folderTheUserMayNotEnter()
 {
-    if (::geteuid() != 0)
-        QSKIP("a folder the user may not enter is made by root");
     QTemporaryDir base;
     QDir dir(base.path());
     QVERIFY(dir.mkpath(QStringLiteral("config/Ornivex")));
@@ -522,7 +526,9 @@ void TestSettings::folderTheUserMayNotEnter()
     const QString folder = dir.filePath(QStringLiteral("config/Ornivex"));
     const QString file = folder + QStringLiteral("/Shut.ini");
     QVERIFY(putBytes(file, "[Database]\nKey=root's\n"));
-    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
+    // No one may enter it: root as the user it acts as, any other user as its owner.
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0) == 0);
+    const auto enterable = qScopeGuard([&folder] { ::chmod(QFile::encodeName(folder).constData(), 0700); });
     QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("config"))).constData(), 0755) == 0);
     ScriptedBoxes boxes;
@@ -538,6 +544,7 @@ void TestSettings::folderTheUserMayNotEnter()
         vb::SaveSetting(QStringLiteral("Shut"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("mine"));
         vb::SaveSetting(QStringLiteral("Shut"), QStringLiteral("Database"), QStringLiteral("Key"), QStringLiteral("mine"));
     }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
     QCOMPARE(fileBytes(file), QByteArray("[Database]\nKey=root's\n"));
     QTRY_COMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 cannot be reached (%2); settings are "
                                                              "not read from it, and changes to them are not kept.")
@@ -550,27 +557,42 @@ void TestSettings::temporaryFolderJudgedForLibraries_data()
     // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" and "open/link"
     // lead to "mine".
     QTest::addColumn<QString>("tmpdir");
-    QTest::addColumn<QString>("runtime");   // XDG_RUNTIME_DIR
-    QTest::addColumn<QString>("ledTo");     // where TMPDIR leads after
-    QTest::addColumn<QString>("told");      // what is said ("" for nothing)
-    QTest::newRow("a folder of the user's") << "mine" << "runtime" << "mine" << "";
-    QTest::newRow("a link to it, resolved by the walk") << "link" << "runtime" << "mine" << "";
-    QTest::newRow("a link to it in a folder anyone may write in") << "open/link" << "runtime" << "runtime"
+    QTest::addColumn<QString>("runtime");     // XDG_RUNTIME_DIR
+    QTest::addColumn<QString>("ledTo");       // where TMPDIR leads after
+    QTest::addColumn<QString>("runtimeLed");  // where XDG_RUNTIME_DIR leads after ("-": it is named no more)
+    QTest::addColumn<QString>("told");        // what is said of the temporary folder ("" for nothing)
+    QTest::addColumn<QString>("toldRuntime"); // what is said of the runtime folder
+    const QString runtimeOpen = QStringLiteral("The runtime folder %1/open/mine is on a way others may change (at %1/open); "
+                                               "it is not used.");
+    QTest::newRow("a folder of the user's") << "mine" << "runtime" << "mine" << "runtime" << "" << "";
+    QTest::newRow("a link to it, resolved by the walk") << "link" << "runtime" << "mine" << "runtime" << "" << "";
+    QTest::newRow("a link to it in a folder anyone may write in") << "open/link" << "runtime" << "runtime" << "runtime"
                                                                   << "The temporary folder %1/open/link cannot be reached (%1/open/link is a link "
                                                                      "in a folder where others may put or move links; such a link is not "
-                                                                     "followed); temporary files go to %1/runtime instead.";
-    QTest::newRow("a way others may change") << "open/mine" << "runtime" << "runtime"
+                                                                     "followed); temporary files go to %1/runtime instead."
+                                                                  << "";
+    QTest::newRow("a way others may change") << "open/mine" << "runtime" << "runtime" << "runtime"
                                              << "The temporary folder %1/open/mine is on a way others may change (at %1/open); "
-                                                "temporary files go to %1/runtime instead.";
-    QTest::newRow("the runtime folder on such a way too") << "open/mine" << "open/mine" << "/tmp"
+                                                "temporary files go to %1/runtime instead."
+                                             << "";
+    QTest::newRow("the runtime folder on such a way too") << "open/mine" << "open/mine" << "/tmp" << "-"
                                                           << "The temporary folder %1/open/mine is on a way others may change "
-                                                             "(at %1/open); temporary files go to /tmp instead.";
-    QTest::newRow("a sticky folder anyone may write in") << "shared" << "runtime" << "shared" << "";
-    QTest::newRow("a folder anyone may write in, not sticky") << "open" << "runtime" << "runtime"
+                                                             "(at %1/open); temporary files go to /tmp instead."
+                                                          << runtimeOpen;
+    QTest::newRow("a sticky folder anyone may write in") << "shared" << "runtime" << "shared" << "runtime" << "" << "";
+    QTest::newRow("a folder anyone may write in, not sticky") << "open" << "runtime" << "runtime" << "runtime"
                                                               << "The temporary folder %1/open is a folder where others may remove or "
-                                                                 "replace the files made in it; temporary files go to %1/runtime instead.";
-    QTest::newRow("missing") << "gone" << "runtime" << "runtime"
-                             << "The temporary folder %1/gone cannot be reached (%2); temporary files go to %1/runtime instead.";
+                                                                 "replace the files made in it; temporary files go to %1/runtime instead."
+                                                              << "";
+    QTest::newRow("missing") << "gone" << "runtime" << "runtime" << "runtime"
+                             << "The temporary folder %1/gone cannot be reached (%2); temporary files go to %1/runtime instead."
+                             << "";
+    // The toolkit keeps its runtime files in the runtime folder, whose own permissions it checks,
+    // not the way to it: one of the user's alone in a folder others may rename is not the user's.
+    QTest::newRow("a runtime folder of the user's in a folder others may rename")
+        << "mine" << "open/mine" << "mine" << "-" << "" << runtimeOpen;
+    QTest::newRow("a link to the runtime folder, resolved by the walk") << "shared" << "link" << "shared" << "mine" << ""
+                                                                       << "";
 }
 
 void TestSettings::temporaryFolderJudgedForLibraries()
@@ -578,7 +600,9 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QFETCH(QString, tmpdir);
     QFETCH(QString, runtime);
     QFETCH(QString, ledTo);
+    QFETCH(QString, runtimeLed);
     QFETCH(QString, told);
+    QFETCH(QString, toldRuntime);
     QTemporaryDir made;
     const QString base = QFileInfo(made.path()).canonicalFilePath();
     QDir dir(base);
@@ -597,15 +621,27 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     qputenv("TMPDIR", QFile::encodeName(dir.filePath(tmpdir)));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(runtime)));
     ScriptedBoxes boxes;
+    const auto where = [&dir](const QString &name) { return name.startsWith(QLatin1Char('/')) ? name : dir.filePath(name); };
     vb::GuardTempFolder();
-    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), ledTo.startsWith(QLatin1Char('/')) ? ledTo : dir.filePath(ledTo));
+    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), where(ledTo));
+    QCOMPARE(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") ? QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")) : QStringLiteral("-"),
+             runtimeLed == QLatin1String("-") ? runtimeLed : where(runtimeLed));
     // Led there once, it stays there, and nothing more is said.
     vb::GuardTempFolder();
-    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), ledTo.startsWith(QLatin1Char('/')) ? ledTo : dir.filePath(ledTo));
+    QCOMPARE(QFile::decodeName(qgetenv("TMPDIR")), where(ledTo));
+    // Nor does the toolkit keep its runtime files in a folder others may change the way to.
+    if (!ledTo.startsWith(QLatin1Char('/'))) {
+        const QString toolkits = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QVERIFY2(!toolkits.startsWith(dir.filePath(QStringLiteral("open"))), qPrintable(toolkits));
+    }
     QCoreApplication::processEvents();
-    QCOMPARE(boxes.prompts(), told.isEmpty() ? QStringList()
-                                                 : QStringList{told.contains(QLatin1String("%2")) ? told.arg(base, QString::fromLocal8Bit(std::strerror(ENOENT)))
-                                                                                                  : told.arg(base)});
+    QStringList expected;
+    if (!told.isEmpty())
+        expected << (told.contains(QLatin1String("%2")) ? told.arg(base, QString::fromLocal8Bit(std::strerror(ENOENT)))
+                                                       : told.arg(base));
+    if (!toldRuntime.isEmpty())
+        expected << toldRuntime.arg(base);
+    QCOMPARE(boxes.prompts(), expected);
 }
 
 void TestSettings::onlyAFailedWriteSaysSo_data()
@@ -651,27 +687,37 @@ void TestSettings::onlyAFailedWriteSaysSo()
 void TestSettings::saveThatWouldPassTheBound_data()
 {
     QTest::addColumn<qint64>("room"); // how far below the bound the file is
+    QTest::addColumn<QByteArray>("old"); // the text stored under the key before
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("a short text well below the bound") << qint64(4096) << QStringLiteral("new") << true;
-    QTest::newRow("a text longer than the room left") << qint64(64) << QString(100, QLatin1Char('n')) << false;
+    QTest::newRow("a short text well below the bound") << qint64(4096) << QByteArray("old") << QStringLiteral("new") << true;
+    QTest::newRow("a text longer than the room left") << qint64(64) << QByteArray("old") << QString(100, QLatin1Char('n'))
+                                                      << false;
     // Qt writes each as an escape of three bytes: 900 bytes in all.
-    QTest::newRow("a text Qt writes longer than it is") << qint64(600) << QString(300, QChar(1)) << false;
+    QTest::newRow("a text Qt writes longer than it is") << qint64(600) << QByteArray("old") << QString(300, QChar(1))
+                                                        << false;
+    // The file written is smaller than the one there: the bound is the file's, not the change's.
+    QTest::newRow("a text in place of a longer one, near the bound")
+        << qint64(64) << QByteArray(1000, 'o') << QString(100, QLatin1Char('n')) << true;
+    QTest::newRow("a text in place of a shorter one it outgrows")
+        << qint64(64) << QByteArray(40, 'o') << QString(100, QLatin1Char('n')) << false;
 }
 
 // A save that could take the file past the bound (counting what Qt writes for the text, its
-// escapes included) leaves the file as it was and says so; one well within it is saved. The
-// file never grows past the bound.
+// escapes included, less what the text it replaces surely took) leaves the file as it was and
+// says so; one that leaves the file within it is saved, near the bound too. The file never grows
+// past the bound.
 void TestSettings::saveThatWouldPassTheBound()
 {
     QFETCH(qint64, room);
+    QFETCH(QByteArray, old);
     QFETCH(QString, value);
     QFETCH(bool, saved);
     QTemporaryDir base;
     const QString folder = storeFolderIn(base);
     QVERIFY(!folder.isEmpty());
     const QString file = folder + QStringLiteral("/Near.ini");
-    const QByteArray head("[Database]\nKey=old\n[Filler]\nText=");
+    const QByteArray head("[Database]\nKey=" + old + "\n[Filler]\nText=");
     QByteArray text = head + QByteArray(vb::SettingsFileLimit - room - head.size() - 1, 'f') + '\n';
     QCOMPARE(qint64(text.size()), vb::SettingsFileLimit - room);
     QVERIFY(putBytes(file, text));
@@ -693,36 +739,96 @@ void TestSettings::saveThatWouldPassTheBound()
                                               .arg(file)});
 }
 
-// Where no temporary folder is usable (TMPDIR and /tmp a folder anyone may write in, no runtime
-// folder), nothing this program makes goes into one, and a program it starts inherits TMPDIR as
-// it was given, not the name that leads nowhere. /tmp is such a folder only in a child process's
-// own view of the mounts.
-void TestSettings::programsStartedWhereNoFolderIsUsable()
+// Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,
+// no runtime folder), nothing this program or the toolkit makes goes into one: not while another
+// program is started either, when the toolkit looks up its runtime folder (in the temporary
+// folder, where no runtime folder is named). The program started inherits TMPDIR as this one
+// holds it, naming no folder, not the folder that was refused.
+void TestSettings::nothingLandsWhereNoFolderIsUsable()
 {
-    if (::geteuid() != 0)
-        QSKIP("a view of the mounts of its own needs root");
     QTemporaryDir base;
-    const QString open = base.filePath(QStringLiteral("open"));
-    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("open")));
-    QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
-    const pid_t child = ::fork();
-    QVERIFY(child >= 0);
-    if (child == 0) {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount(QFile::encodeName(open).constData(), "/tmp", nullptr, MS_BIND, nullptr) != 0)
-            ::_exit(2);
-        ::setenv("TMPDIR", "/tmp", 1);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        vb::GuardTempFolder();
-        const QByteArray inside = qgetenv("TMPDIR");
-        QByteArray started;
-        vb::StartingAnotherProgram([&started] { started = qgetenv("TMPDIR"); });
-        ::_exit(inside.size() > PATH_MAX && started == "/tmp" && qgetenv("TMPDIR") == inside ? 0 : 1);
-    }
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("open")) && dir.mkdir(QStringLiteral("last")));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    for (const QString &folder : {open, dir.filePath(QStringLiteral("last"))})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        vb::SetLastTempFoldersForTest({});
+    });
+    qputenv("TMPDIR", QFile::encodeName(open));
+    qunsetenv("XDG_RUNTIME_DIR");
+    vb::SetLastTempFoldersForTest({dir.filePath(QStringLiteral("last"))});
+    ScriptedBoxes boxes;
+    vb::GuardTempFolder();
+    const QByteArray nowhere = qgetenv("TMPDIR");
+    QVERIFY(nowhere.size() > PATH_MAX);
+
+    QByteArray started;
+    vb::StartingAnotherProgram([&started] {
+        started = qgetenv("TMPDIR");
+        (void)QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    });
+    QCOMPARE(started, nowhere);
+    QCOMPARE(qgetenv("TMPDIR"), nowhere);
+    QCOMPARE(entriesIn(open), QStringList());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("The temporary folder %1 is a folder where others may remove or replace the files "
+                                        "made in it; no temporary files are made.")
+                             .arg(open)});
+}
+
+void TestSettings::groupsNotReadWhole_data()
+{
+    QTest::addColumn<int>("folderMode"); // of "config/Ornivex", the settings folder
+    QTest::addColumn<int>("mode");       // of the settings file
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a folder its group may write in")
+        << 02775 << 0600
+        << "Who may write in the folder %1, on the way to this program's settings, is not known (the system's "
+           "accounts could not be read whole); settings are not read from there, and changes to them are not kept.";
+    QTest::newRow("a file its group may write")
+        << 0700 << 0660
+        << "The settings file %1 may be written by its group, whose members are not known (the system's accounts "
+           "could not be read whole); settings are not read from it, and changes to them are not kept.";
+}
+
+// Where the system's accounts could not be read whole (an entry too large for any buffer, a
+// source's error), who is in a group that may write in the settings folder or file is not known:
+// the store refuses them all the same, and says that, not that others may write there. The
+// books' answer stands in for the system's: the user alone in the group, the books unread.
+void TestSettings::groupsNotReadWhole()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, mode);
+    QFETCH(QString, told);
+    const struct passwd *me = ::getpwuid(::geteuid());
+    QVERIFY(me);
+    const QByteArray myName = me->pw_name;
+    QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {
+                                      QeSafeWay::GroupMembers m;
+                                      m.found = true;
+                                      m.complete = false;
+                                      m.listed = {myName};
+                                      return m;
+                                  }});
+    const auto back = qScopeGuard([] { QeSafeWay::SetKeepingForTest({}); });
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/Unread.ini");
+    QVERIFY(putBytes(file, "[Database]\nKey=planted\n"));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+    ScriptedBoxes boxes;
+
+    QCOMPARE(vb::GetSetting(QStringLiteral("Unread"), QStringLiteral("Database"), QStringLiteral("Key"),
+                            QStringLiteral("default")),
+             QStringLiteral("default"));
+    QTRY_COMPARE(boxes.prompts(), QStringList{told.arg((folderMode & 020) ? folder : file)});
 }
 
 ORNIVEX_TEST_MAIN(TestSettings)

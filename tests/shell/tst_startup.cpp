@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -47,6 +48,7 @@ private slots:
     void killedRunsWorkFolderGoes_data();
     void killedRunsWorkFolderGoes();
     void temporaryFolderJudgedBeforeTheApplication();
+    void noTemporaryFolderSaidOnce();
     void pictureNames();
     void login_data();
     void login();
@@ -272,6 +274,40 @@ void TestStartup::temporaryFolderJudgedBeforeTheApplication()
     QCOMPARE(run.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(entriesIn(open), QStringList());
+}
+
+// Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,
+// no runtime folder), start-up judges the temporary folder once, as main() does before the
+// application is made, and says so once: PrepareEnvironment finds TMPDIR where that led it and
+// judges nothing again, least of all the name that leads nowhere.
+void TestStartup::noTemporaryFolderSaidOnce()
+{
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkdir(QStringLiteral("open")) && dir.mkdir(QStringLiteral("last")));
+    const QString open = dir.filePath(QStringLiteral("open"));
+    for (const QString &folder : {open, dir.filePath(QStringLiteral("last"))})
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR"), hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        hadTmp ? qputenv("TMPDIR", oldTmp) : qunsetenv("TMPDIR");
+        hadRuntime ? qputenv("XDG_RUNTIME_DIR", oldRuntime) : qunsetenv("XDG_RUNTIME_DIR");
+        vb::SetLastTempFoldersForTest({});
+    });
+    qputenv("TMPDIR", QFile::encodeName(open));
+    qunsetenv("XDG_RUNTIME_DIR");
+    vb::SetLastTempFoldersForTest({dir.filePath(QStringLiteral("last"))});
+    ScriptedBoxes boxes;
+
+    vb::GuardTempFolder();
+    IsDevMode = true;
+    QVERIFY(QeMain::PrepareEnvironment(m_db->folder() + QStringLiteral("/qe_ornivex")));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("The temporary folder %1 is a folder where others may remove or replace the files "
+                                        "made in it; no temporary files are made.")
+                             .arg(open)});
 }
 
 void TestStartup::pictureNames()
