@@ -502,15 +502,17 @@ void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine()
     auto cellHeight = [&g, m](int viewRow) { return g.visualRect(m->index(viewRow, 1)).height(); };
     QCOMPARE(cellHeight(1), cellHeight(2));
     QVERIFY2(cellHeight(0) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(0)).arg(line)));
-    const int ink = inkSpan(font, name);
-    QVERIFY2(cellHeight(0) >= ink, qPrintable(QStringLiteral("%1 px for ink of %2").arg(cellHeight(0)).arg(ink)));
+    // As much room around the name's ink as a row of Latin letters has around its line.
+    const int ink = inkSpan(font, name) + cellHeight(1) - fm.height();
+    QVERIFY2(cellHeight(0) >= ink, qPrintable(QStringLiteral("%1 px for ink and room of %2").arg(cellHeight(0)).arg(ink)));
     QVERIFY2(g.RowFitWork().rowsFitted < 200, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
     // The last row comes into sight.
     g.setTopRow(g.Rows() - 1);
     g.Refresh();
     const int last = m->rowCount() - 1;
     QVERIFY(g.viewport()->rect().intersects(g.visualRect(m->index(last, 1))));
-    QVERIFY2(cellHeight(last) >= std::max(line, ink), qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(last)).arg(line)));
+    QVERIFY2(cellHeight(last) >= std::max(line, ink), qPrintable(QStringLiteral("%1 px for a line of %2, ink and room of %3")
+                                                                   .arg(cellHeight(last)).arg(line).arg(ink)));
     QVERIFY2(g.RowFitWork().rowsFitted < 400, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
 }
 
