@@ -277,19 +277,36 @@ namespace {
 // box anew whenever its layout asks (up to the whole free width of a small screen for a long
 // title, and as tall as its text), and an input box to its contents. What the box is given was
 // planned to fit; this has the last word, after each sizing. True when the size changed.
-bool holdWithinRoom(QDialog *box)
+// The box takes the size its layout asks for: `planned`, what the toolkit planned from the
+// layout (the size a message box fixes itself at, an input box's size hint), never narrower
+// than the layout's least width, and as tall as the layout needs at that width. The box's own
+// size is never read: the window system reports sizes of its own and late (a box sized and
+// shown can still be told of its window's first 100 x 30), and a box fixed at such a size
+// would show without its text and buttons.
+bool holdWithinRoom(QDialog *box, const QSize &planned)
 {
     const QSize room = insideRoom(box);
     const QLayout *layout = box->layout();
+    const QSize least = layout ? layout->totalMinimumSize() : QSize(0, 0);
     // As wide as its contents need (the toolkit may have taken a narrower screen's limit), no
     // wider than the room.
-    const int width = std::min(std::max(box->width(), layout ? layout->totalMinimumSize().width() : 0), room.width());
-    const int height = std::min(layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : box->height(), room.height());
+    const int width = std::min(std::max(planned.width(), least.width()), room.width());
+    const int tall = layout && layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : std::max(planned.height(), least.height());
+    const QSize held(width, std::min(tall, room.height()));
     QCoreApplication::removePostedEvents(box, QEvent::LayoutRequest);
-    if (box->size() == QSize(width, height)) { return false; }
-    box->setFixedSize(width, height);
+    if (box->minimumSize() == held && box->maximumSize() == held && box->size() == held) { return false; }
+    box->setFixedSize(held);
+    // A box whose limits stay as they were keeps the size the window system last reported:
+    // it is given its own.
+    if (box->size() != held) { box->resize(held); }
     QCoreApplication::removePostedEvents(box, QEvent::LayoutRequest);
     return true;
+}
+
+// A box's size may have changed: its layout asked, or the window system reported a size.
+bool resized(const QEvent *event)
+{
+    return event->type() == QEvent::LayoutRequest || (event->type() == QEvent::Resize && event->spontaneous());
 }
 
 class BoundedMessageBox : public QMessageBox {
@@ -297,17 +314,19 @@ public:
     using QMessageBox::QMessageBox;
 
 protected:
+    // The toolkit's own sizing fixes the box at what its layout holds; that is the plan, held
+    // after each sizing and after each size the window system reports.
     bool event(QEvent *event) override
     {
         const bool done = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && isVisible()) { holdWithinRoom(this); }
+        if (resized(event) && isVisible()) { holdWithinRoom(this, minimumSize()); }
         return done;
     }
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
         // Placed again for the size it now has; a place the toolkit chose is not an explicit one.
-        if (holdWithinRoom(this) && !testAttribute(Qt::WA_Moved)) {
+        if (holdWithinRoom(this, minimumSize()) && !testAttribute(Qt::WA_Moved)) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);
         }
@@ -319,12 +338,18 @@ public:
     using QInputDialog::QInputDialog;
 
 protected:
+    bool event(QEvent *event) override
+    {
+        const bool done = QInputDialog::event(event);
+        if (resized(event) && isVisible()) { holdWithinRoom(this, sizeHint()); }
+        return done;
+    }
     void showEvent(QShowEvent *event) override
     {
         // The prompt is no caption with a shortcut: its "&" is a character.
         if (auto *label = findChild<QLabel *>()) { label->setBuddy(nullptr); }
         QInputDialog::showEvent(event);
-        if (holdWithinRoom(this) && !testAttribute(Qt::WA_Moved)) {
+        if (holdWithinRoom(this, sizeHint()) && !testAttribute(Qt::WA_Moved)) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);
         }

@@ -11,9 +11,12 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainterPath>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -50,6 +53,25 @@ QString rowsShortOfTheirTexts(QeFlexGrid &g, bool inSightOnly = false)
         }
     }
     return short_.join(QStringLiteral("; "));
+}
+
+// How many pixels a text takes on one line in the faces that draw it from the top of its ink or
+// its line, whichever is higher, to the foot of either, whichever is lower: its glyphs' outlines.
+int inkSpan(const QFont &font, const QString &text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QRectF ink(0, 0, 1, line.height());
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i)
+            ink |= run.rawFont().pathForGlyph(glyphs[i]).boundingRect().translated(at[i]);
+    }
+    return int(std::ceil(ink.bottom()) - std::floor(ink.top()));
 }
 
 // A grid of two rows in the font, wrapping its texts, whose column 1 leaves its text `room`
@@ -427,11 +449,12 @@ void TestFlexGridRowFit::aGlyphOfAnotherFontFitsItsLine()
     QCOMPARE(g.RowHeight(1) - g.RowHeight(2), vb::PixelsToTwips(lineOf(rupee) - lineOf(plain)));
 }
 
-// Outside row-height mode too, a row at the grid's own height is as high as the line its texts
-// take in the faces that draw them: a name in Telugu or Kannada, whose letters come from a Lohit
-// face whose line stands taller than the grid's Latin face (Telugu's about twice as tall), shows
-// whole, in a row in sight at first and in one a jump to the end brings into sight; a name in
-// Malayalam, whose Lohit face's line is lower than the grid's, and a row of Latin letters keep the
+// Outside row-height mode too, a row at the grid's own height is as high as the ink its texts
+// take in the faces that draw them, the line and the signs that stand above or below it: a name
+// in Telugu or Kannada, whose letters come from a Lohit face whose line stands taller than the
+// grid's Latin face (Telugu's about twice as tall), shows whole, in a row in sight at first and in
+// one a jump to the end brings into sight; so does a name in Malayalam, whose Lohit face's line is
+// lower than the grid's but whose signs stand above that line; a row of Latin letters keeps the
 // grid's height. Only the rows in sight are measured, whatever the rows below them.
 void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine_data()
 {
@@ -479,15 +502,17 @@ void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine()
     auto cellHeight = [&g, m](int viewRow) { return g.visualRect(m->index(viewRow, 1)).height(); };
     QCOMPARE(cellHeight(1), cellHeight(2));
     QVERIFY2(cellHeight(0) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(0)).arg(line)));
-    if (!taller)
-        QCOMPARE(cellHeight(0), cellHeight(1));
+    // As much room around the name's ink as a row of Latin letters has around its line.
+    const int ink = inkSpan(font, name) + cellHeight(1) - fm.height();
+    QVERIFY2(cellHeight(0) >= ink, qPrintable(QStringLiteral("%1 px for ink and room of %2").arg(cellHeight(0)).arg(ink)));
     QVERIFY2(g.RowFitWork().rowsFitted < 200, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
     // The last row comes into sight.
     g.setTopRow(g.Rows() - 1);
     g.Refresh();
     const int last = m->rowCount() - 1;
     QVERIFY(g.viewport()->rect().intersects(g.visualRect(m->index(last, 1))));
-    QVERIFY2(cellHeight(last) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(last)).arg(line)));
+    QVERIFY2(cellHeight(last) >= std::max(line, ink), qPrintable(QStringLiteral("%1 px for a line of %2, ink and room of %3")
+                                                                   .arg(cellHeight(last)).arg(line).arg(ink)));
     QVERIFY2(g.RowFitWork().rowsFitted < 400, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
 }
 

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
@@ -31,6 +32,8 @@ private slots:
     void wrapsWithinTheScreen();
     void staysWithinTheScreen_data();
     void staysWithinTheScreen();
+    void holdsWhatItShowsWhenToldOfAnotherSize_data();
+    void holdsWhatItShowsWhenToldOfAnotherSize();
 };
 
 namespace {
@@ -373,6 +376,80 @@ void TestMsgBox::staysWithinTheScreen()
             QCOMPARE(laidOut[1], laidOut[0]);
         }
     }
+}
+
+// A box keeps the size its layout asks for, whatever size the window system tells it of: a
+// window is made at the toolkit's first 100 x 30 before the box is sized, and the window
+// system may report that size after the box was sized and shown, with a layout request to
+// follow (a question about an invoice with no goods came up 343 x 30, without its text and
+// buttons, and stayed so). The box is fixed at a size that holds its text and buttons.
+void TestMsgBox::holdsWhatItShowsWhenToldOfAnotherSize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("a question without an icon") << int(vb::BoxCall::Message) << (vb::vbYesNo | vb::vbDefaultButton2)
+                                                << vb::AppTitle() << "Missing Invoice Product Details. Sure To Proceed ?";
+    QTest::newRow("a question with its icon") << int(vb::BoxCall::Message) << (vb::vbYesNo | vb::vbQuestion) << "QE"
+                                              << "Would you like to Print this Voucher ?";
+    QTest::newRow("a message of many lines") << int(vb::BoxCall::Message) << (vb::vbOKOnly | vb::vbExclamation) << "Tally"
+                                             << QStringLiteral("Sending to Tally stopped there. ").repeated(20);
+    QTest::newRow("an input box") << int(vb::BoxCall::Input) << 0 << vb::AppTitle() << "Reason for cancelling this invoice:";
+}
+
+void TestMsgBox::holdsWhatItShowsWhenToldOfAnotherSize()
+{
+    QFETCH(int, kind);
+    QFETCH(int, style);
+    QFETCH(QString, title);
+    QFETCH(QString, prompt);
+    const std::unique_ptr<QWidget> window = windowOn(QSize(1024, 768));
+    QVERIFY(window);
+    vb::BoxCall call;
+    call.kind = vb::BoxCall::Kind(kind);
+    call.style = style;
+    call.title = title;
+    call.prompt = prompt;
+    std::unique_ptr<QDialog> box;
+    if (call.kind == vb::BoxCall::Message) {
+        box = vb::MessageBoxFor(call, window.get());
+    } else {
+        box = vb::InputDialogFor(call, window.get());
+    }
+    // The sizes the window system reports to the box.
+    struct Reports : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize && e->spontaneous()) { ++count; }
+            return false;
+        }
+    } reports;
+    box->installEventFilter(&reports);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    // Fixed at a size that holds what its layout holds at that size: its text and buttons.
+    const auto holdsItsLayout = [&box] {
+        QCOMPARE(box->minimumSize(), box->size());
+        QCOMPARE(box->maximumSize(), box->size());
+        const QLayout *layout = box->layout();
+        const int tall = layout->hasHeightForWidth() ? layout->totalHeightForWidth(box->width()) : layout->totalMinimumSize().height();
+        QVERIFY2(box->width() >= layout->totalMinimumSize().width() && box->height() >= tall,
+                 qPrintable(QStringLiteral("%1 x %2 for a layout of %3 x %4")
+                                .arg(box->width()).arg(box->height()).arg(layout->totalMinimumSize().width()).arg(tall)));
+        const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        CHECK(checkDrawnInside(label ? label : box->findChild<QLabel *>()));
+        CHECK(checkButtonsInSight(box.get()));
+    };
+    CHECK(holdsItsLayout());
+    const int before = reports.count;
+    box->windowHandle()->resize(100, 30);
+    QTRY_VERIFY_WITH_TIMEOUT(reports.count > before, 120000);
+    // The layout request the report brings.
+    QCoreApplication::sendPostedEvents(box.get(), QEvent::LayoutRequest);
+    CHECK(holdsItsLayout());
+    box->removeEventFilter(&reports);
 }
 
 // Two screens, a square one and an older laptop's, side by side, at 96 dpi.

@@ -19,9 +19,13 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFontInfo>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -69,6 +73,8 @@ private slots:
 
     void newJournalOpens();
     void accountInTeluguShowsWhole();
+    void accountNameShowsItsInkWhole_data();
+    void accountNameShowsItsInkWhole();
     void invalidModeAndMissingVoucher();
     void beforeEditRules_data();
     void beforeEditRules();
@@ -208,6 +214,130 @@ void TestJournalForm::accountInTeluguShowsWhole()
     QVERIFY2(named >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(named).arg(line)));
     QVERIFY(cash < named);
     QCOMPARE(cash + 1, vb::TwipsToPixels(fg->RowHeight(2)));
+}
+
+namespace {
+// The rows of an image that hold ink: a pixel far from the image's commonest colour (its
+// background), half covered or more.
+std::pair<int, int> inkRows(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb back = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) { most = it.value(); back = it.key(); }
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(back)) > 128) {
+                if (first < 0) { first = y; }
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// How many rows of pixels a text's ink takes drawn whole on one line in a font: drawn alone,
+// with room all round.
+int inkHeight(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    QImage image(fm.horizontalAdvance(text) + 100, 6 * fm.height() + 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(image.width());
+    layout.endLayout();
+    layout.draw(&p, QPointF(50, 2 * fm.height()));
+    p.end();
+    const auto [first, last] = inkRows(image);
+    return first < 0 ? 0 : last - first + 1;
+}
+} // namespace
+
+// A name in an Indian script shows its ink whole in the journal's grid, as it is entered (picked
+// from the list) and when the journal is opened again: its row is as tall as the ink the name
+// takes in the face that draws it, the line and the signs that stand above or below it, and the
+// name is drawn inside its cell. Lohit Malayalam's signs stand above its line, which is lower than
+// the grid's own; Telugu's and Kannada's lines are taller than the grid's; a Devanagari conjunct.
+void TestJournalForm::accountNameShowsItsInkWhole_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("reopened");
+    const QList<std::pair<QString, QString>> names{
+        {QStringLiteral("Lohit Malayalam"), QStringLiteral("ശ്രീ മലയാളം ട്രേഡേഴ്സ് കൊച്ചി")},
+        {QStringLiteral("Lohit Telugu"), QStringLiteral("శ్రీ గణేష్ ట్రేడర్స్")},
+        {QStringLiteral("Lohit Kannada"), QStringLiteral("ಶ್ರೀ ಗಣೇಶ್ ಟ್ರೇಡರ್ಸ್")},
+        {QStringLiteral("Lohit Devanagari"), QStringLiteral("श्री क्षेत्र ट्रेडर्स")}};
+    for (const auto &[face, name] : names) {
+        for (const bool reopened : {false, true}) {
+            QTest::newRow(qPrintable(face + (reopened ? QStringLiteral(", reopened") : QStringLiteral(", entered"))))
+                << face << name << reopened;
+        }
+    }
+}
+
+void TestJournalForm::accountNameShowsItsInkWhole()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, name);
+    QFETCH(bool, reopened);
+    ScriptedBoxes boxes;
+    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
+                         "VALUES (15, 27, '%1', 27, 1)").arg(name)});
+    std::unique_ptr<J> f;
+    if (reopened) {
+        const int id = postJournal(vb::Today().date(), {{1, 15, "100"}, {2, Cash, "100"}});
+        QVERIFY(id > 0);
+        f = open(2, id);
+    } else {
+        f = open();
+    }
+    QeFlexGrid *fg = f->fg;
+    // The grid's face first, then the one that draws the script, whatever else the machine has.
+    QFont font = fg->font();
+    font.setFamilies({QFontInfo(font).family(), face});
+    fg->setFont(font);
+    QCOMPARE(drawnFaces(font, name).families, QStringList{face});
+    f->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.get()));
+    if (!reopened) {
+        QVERIFY(fg->EditCellText(1, J::colDrCr, QStringLiteral("1")));
+        fg->setFocus();
+        QTRY_VERIFY(fg->hasFocus());
+        fg->setRow(1);
+        fg->setCol(J::colAccountName);
+        ThisApp::PushModalDriver([&name](QDialog *d) {
+            auto *w = qobject_cast<frmPopup_New *>(d);
+            QVERIFY(w);
+            // Typed as an input method gives it: the letters together.
+            w->txtName->insert(name);
+            QTest::keyClick(w->txtName, Qt::Key_Return);
+            if (w->isVisible()) { w->reject(); }
+        });
+        QTest::keyClick(fg, Qt::Key_Return);
+        QCOMPARE(fg->TextMatrix(1, J::colAccID), QStringLiteral("15"));
+    }
+    fg->Refresh();
+    QCOMPARE(fg->TextMatrix(1, J::colAccountName), name);
+    QApplication::processEvents();
+    const QRect cell = fg->visualRect(fg->model()->index(0, J::colAccountName));
+    const int ink = inkHeight(font, name);
+    QVERIFY2(cell.height() >= ink, qPrintable(QStringLiteral("a cell of %1 px for ink of %2").arg(cell.height()).arg(ink)));
+    // What the cell shows: the name's ink from its top to its foot (a row of pixels either way
+    // for where the glyphs fall between pixels).
+    const QImage shown = fg->viewport()->grab(cell).toImage();
+    const auto [first, last] = inkRows(shown);
+    QVERIFY(first >= 0);
+    QVERIFY2(last - first + 1 >= ink - 1, qPrintable(QStringLiteral("ink from row %1 to %2 of a cell of %3 px; the name's ink takes %4")
+                                                         .arg(first).arg(last).arg(shown.height()).arg(ink)));
 }
 
 void TestJournalForm::newJournalOpens()

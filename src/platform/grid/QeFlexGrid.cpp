@@ -6,6 +6,7 @@
 // QeFlexGrid_commit.cpp (an open edit before its window acts) and QeFlexGrid_search.cpp.
 
 #include "platform/QeControls.h"
+#include "platform/QeInk.h"
 #include "platform/QeText.h"
 #include "platform/QeWindowActs.h"
 #include "platform/grid/QeFlexGrid.h"
@@ -163,8 +164,13 @@ public:
         const RowInfo &ri = m_grid->m_store.row(row);
         if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
             o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
-        // Most cells show a line of text whole: drawn as the style draws them, laid out once.
-        if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
+        // Most cells show a line of text whole: drawn as the style draws them, laid out once. A
+        // text whose signs stand past its line (its row is as tall as its ink) is drawn that far
+        // inside its cell.
+        const QMargins past = QeInk::PastTheLine(o.font, o.text);
+        if (!past.isNull())
+            QeItemDraw::DrawInked(style, o, painter, o.widget, past);
+        else if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
             style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
         if (fit.ownRoom) {
             // "#" the text margins leave no room for, across the cell.
@@ -1184,13 +1190,22 @@ void QeFlexGrid::paintFixedCell(QPainter *painter, const QRect &rect, int row, i
         return;
     const CellLook lk = look(row, col);
     painter->fillRect(rect, lk.back);
-    const QRect textRect = rect.adjusted(3, 1, -3, -1);
+    // A text whose signs stand past its line is drawn that far inside, whole within the cell.
+    const QMargins past = QeInk::PastTheLine(lk.font, lk.text);
+    const QRect textRect = rect.adjusted(3, 1 + past.top(), -3, -1 - past.bottom());
     painter->setFont(lk.font);
     painter->setPen(lk.fore);
     int flags = int(qtAlignment(lk.alignment));
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
-    painter->drawText(textRect, flags, lk.text);
+    if (past.isNull()) {
+        painter->drawText(textRect, flags, lk.text);
+    } else {
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
+        painter->drawText(textRect, flags | Qt::TextDontClip, lk.text);
+        painter->restore();
+    }
     // The sort mark of a sorted column, in its last fixed row.
     if ((m_explorerBar & 4) && col == m_sortCol && row == m_fixedRows - 1 && m_sortOrder != flexSortNone) {
         const int s = 4;

@@ -3,6 +3,7 @@
 // to their texts.
 
 #include "platform/QeFigureBoxes.h"
+#include "platform/QeInk.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/grid/QeFlexGrid_p.h"
 #include "platform/grid/QeWidestText.h"
@@ -788,7 +789,10 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
 // since the fit last changed keeps the height it had (the grid's default at first) until it is
 // seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
 // rows in sight are fitted again at once, every other row when it next comes into sight, so a
-// width change costs what one screen costs, however many rows the grid has.
+// width change costs what one screen costs, however many rows the grid has. A row is as tall as
+// the ink its texts take in the faces that draw them: their lines, and the signs of the Indian
+// scripts that stand above or below a line (QeInk, the measure the print engine takes too); the
+// cell draws such a text that far inside.
 
 namespace {
 // The room a text has in the lines' fit: its one line, whatever the column's width.
@@ -867,6 +871,14 @@ namespace {
 // The most texts whose heights a column keeps known.
 constexpr qsizetype KnownHeightsKept = 4096;
 
+// What a text's signs take past its lines: the ink above its first line and below its last, as
+// it stands past a line of the text (a text whose letters carry no such signs takes nothing).
+int inkPast(const QFont &font, const QString &text)
+{
+    const QMargins past = QeInk::PastTheLine(font, text);
+    return past.top() + past.bottom();
+}
+
 bool isPlainFigure(std::string_view t)
 {
     for (std::size_t i = 0; i < t.size(); ++i) {
@@ -920,7 +932,8 @@ int QeFlexGrid::fittedRowTwips(int r) const
             continue;
         int th = 0;
         if (ownFont || fixedRow) {
-            th = heightOf(QFontMetrics(look(r, c).font), t, room);
+            const QFont cellFont = look(r, c).font;
+            th = heightOf(QFontMetrics(cellFont), t, room) + inkPast(cellFont, t);
         } else {
             QHash<QString, int> &known = f.heights[std::size_t(i)];
             auto it = known.constFind(t);
@@ -933,7 +946,7 @@ int QeFlexGrid::fittedRowTwips(int r) const
                     known.clear();
                 int height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room)) : -1;
                 if (height < 0)
-                    height = heightOf(fm, t, room);
+                    height = heightOf(fm, t, room) + inkPast(f.font, t);
                 it = known.insert(t, height);
             }
             th = it.value();

@@ -1,5 +1,6 @@
 #include "platform/grid/QeItemDraw.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -56,6 +57,36 @@ bool DrawPlain(const QStyle *style, const QStyleOptionViewItem &option, QPainter
     }
     painter->restore();
     return true;
+}
+
+void DrawInked(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter, const QWidget *widget,
+               const QMargins &past)
+{
+    QStyleOptionViewItem bare = option;
+    bare.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+    if (option.text.isEmpty())
+        return;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget)
+                               .adjusted(margin, past.top(), -margin, -past.bottom());
+    const bool wrap = option.features & QStyleOptionViewItem::WrapText;
+    QString text = option.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    // A line too long for its room ends as the style ends it.
+    if (!wrap && !text.contains(QChar::LineSeparator))
+        text = QFontMetrics(option.font).elidedText(text, option.textElideMode, textRect.width());
+    painter->save();
+    painter->setClipRegion(painter->hasClipping() ? (painter->clipRegion() & option.rect) : QRegion(option.rect));
+    QPalette::ColorGroup group = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                         : QPalette::Text));
+    painter->setFont(option.font);
+    painter->drawText(textRect, int(QStyle::visualAlignment(option.direction, option.displayAlignment))
+                                    | (wrap ? int(Qt::TextWordWrap) : 0) | int(Qt::TextDontClip), text);
+    painter->restore();
 }
 
 } // namespace QeItemDraw

@@ -8,6 +8,8 @@
 // them such items. A text centred across is left to the style too: it places the line by its own
 // rounding of the text's width.
 
+#include <QMargins>
+
 class QPainter;
 class QStyle;
 class QStyleOptionViewItem;
@@ -18,5 +20,11 @@ namespace QeItemDraw {
 // Draws `option`'s item as style->drawControl(QStyle::CE_ItemViewItem, ...) draws it, pixel for
 // pixel; false, having drawn nothing, for an item it leaves to the style.
 bool DrawPlain(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter, const QWidget *widget);
+
+// Draws `option`'s item whose text's ink stands `past` above its line and below it (QeInk): all
+// but the text as the style draws it, then the text where the style puts it, its lines that much
+// further in, so that its ink shows whole inside the item.
+void DrawInked(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter, const QWidget *widget,
+               const QMargins &past);
 
 } // namespace QeItemDraw

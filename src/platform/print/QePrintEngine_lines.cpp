@@ -3,6 +3,7 @@
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
 
+#include "platform/QeInk.h"
 #include "platform/QeText.h"
 
 #include <QFontDatabase>
@@ -118,10 +119,7 @@ qsizetype QePrintEngine::Impl::pieceLength(int index) const
 namespace {
 
 // A text of the Indian scripts, whose letters carry signs that may stand past the text's advance.
-bool hasSigns(QStringView text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x0900 && ch.unicode() <= 0x0DFF; });
-}
+bool hasSigns(QStringView text) { return QeInk::HasSigns(text); }
 
 } // namespace
 
@@ -144,21 +142,8 @@ double QePrintEngine::Impl::measure(int index, QStringView text) const
         const QString key = text.toString();
         if (const auto it = known.constFind(key); it != known.cend()) return it.value();
         const double width = fm.horizontalAdvance(key);
-        QTextLayout layout(key, qfontOf(fonts[size_t(index)]));
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
-        layout.endLayout();
-        double ink = width;
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QRawFont face = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> at = run.positions();
-            for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
-                const QRectF box = face.boundingRect(glyphs[i]);
-                if (!box.isEmpty()) ink = std::max(ink, at[i].x() + box.right());
-            }
-        }
+        const QRectF drawn = QeInk::OneLine(qfontOf(fonts[size_t(index)]), key);
+        const double ink = drawn.isEmpty() ? width : std::max(width, drawn.right());
         known.insert(key, ink);
         return ink;
     }
