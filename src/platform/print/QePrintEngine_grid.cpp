@@ -47,14 +47,16 @@ std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths,
     const size_t n = widths.size();
     if (room <= 0) return widths;
     // Each column lies between its least width (its floor) and its most (its width, or its floor
-    // when that is more); floors that do not fit the room together are dropped.
+    // when that is more); floors that do not fit the room together are dropped. Floors that fill
+    // it but for the rounding of their sum (a hair of a twip) fit it.
+    constexpr double Hair = 0.01;
     std::vector<double> least(n, 0), most(n, 0);
     double leastSum = 0, mostSum = 0;
     for (size_t i = 0; i < n; ++i) {
         least[i] = i < floors.size() ? std::max(0.0, floors[i]) : 0.0;
         leastSum += least[i];
     }
-    if (leastSum > room) {
+    if (leastSum > room + Hair) {
         std::fill(least.begin(), least.end(), 0.0);
         leastSum = 0;
     }
