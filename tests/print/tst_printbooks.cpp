@@ -68,8 +68,16 @@ void TestPrintBooks::initTestCase()
     sqlite3 *db = BenchData::OpenDatabase(m_db->path(), &error);
     QVERIFY2(db, qPrintable(error));
     const bool filled = BenchData::Fill(db, o, &m_books, &error);
+    // A few of the busiest party's vouchers numbered as a user may type a number, with a blank:
+    // the quick ledger's voucher numbers are read as one, so they too print on one line.
+    const QByteArray typed = QStringLiteral("UPDATE Trans SET VoucherNoString = 'CHQ ' || VoucherNoString WHERE TransID IN "
+                                            "(SELECT TransID FROM TransDetails WHERE AccountID = %1 ORDER BY TransID LIMIT 5)")
+                                 .arg(m_books.busiestPartyID)
+                                 .toUtf8();
+    const bool numbered = filled && sqlite3_exec(db, typed.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
     QVERIFY2(filled, qPrintable(error));
+    QVERIFY(numbered);
     QVERIFY(m_books.busiestPartyID > 0);
 }
 
@@ -202,7 +210,10 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
             const QString shown = text(row, int(j) + 1);
             oneWords = !shown.contains(QLatin1Char(' '));
         }
-        asOne[j + 1] = g->ColHoldsFigures(c) || g->ColReadAsOne(c) || g->ColDataType(c) == QeFlexGrid::flexDTDate || oneWords;
+        // The ledger's voucher numbers are read as one, a number typed with a blank too.
+        const bool number = grid == 0 && g->TextMatrix(0, c) == QLatin1String("VouNo");
+        asOne[j + 1] = g->ColHoldsFigures(c) || g->ColReadAsOne(c) || g->ColDataType(c) == QeFlexGrid::flexDTDate || oneWords
+                       || number;
     }
     const std::map<int, QString> cut = cutWords(e, t, headerRows, text);
     QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
@@ -260,13 +271,14 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
     // Upright on A4 the register took two bands at 7 points; now its body prints larger, as large
     // as its names wrap into no more lines there, on more sheets. Turned it took twice as many
     // sheets, its names squeezed into three and four lines; now fewer than upright. On A5 its
-    // pages name their rows, about as many. The ledger on A6 took band pages of figures standing
-    // mostly empty; now fewer.
+    // pages name their rows, on about as many. The ledger on A6 took band pages of figures
+    // standing mostly empty; now every band is led by the voucher's date and number (room that
+    // each band gives them) and none stands mostly empty, on about as many.
     QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << 20 << 1.5 << QString();
     QTest::newRow("sales register, A4 landscape") << 2 << int(QPageSize::A4) << true << 41 << 0.6
                                                   << QStringLiteral("sales register, A4 portrait");
     QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false << 56 << 1.15 << QString();
-    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 0.9 << QString();
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.2 << QString();
 }
 
 // Where the columns continue on further pages, every page names its rows (each row it holds shows
@@ -388,6 +400,7 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty()
                                       : QString());
         QVERIFY2(words.join(QLatin1Char(' ')).contains(number), qPrintable(QStringLiteral("page %1 without \"%2\"").arg(p + 1).arg(number)));
     }
+    qInfo("%d sheets, %d before", e.PageCount(), today);
     QVERIFY2(e.PageCount() <= today * most, qPrintable(QStringLiteral("%1 sheets, %2 before").arg(e.PageCount()).arg(today)));
     if (!upright.isEmpty()) {
         QVERIFY(m_pages.count(upright));
