@@ -406,8 +406,9 @@ std::unique_ptr<QeFlexGrid> makeNamedGrid(const QString &kind, int rows)
 // Where a grid's columns continue on further pages, every page names its rows: the columns the
 // window marks (else its fixed columns and its first column of codes) lead every band, none of
 // them dropped, at their widest word (so that the other columns' words stand whole beside them
-// and the bands are as few as those widths allow); and every page says which it is, of how
-// many, and which band of the columns it holds, in its bottom margin.
+// and the bands are as few as those widths allow), each row where it stands on the other pages
+// of its band of rows; and every page says which it is, of how many, and which band of the
+// columns it holds, in its bottom margin.
 void TestPrintPaper::everyPageNamesItsRows_data()
 {
     QTest::addColumn<QString>("kind");
@@ -448,13 +449,21 @@ void TestPrintPaper::everyPageNamesItsRows()
     QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
     const QString padding = paddingLost(e, t);
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
-    // Each page that holds rows of the grid names every one of them in each naming column.
+    // Each page that holds rows of the grid names every one of them in each naming column, where
+    // it stands on the other pages of its band of rows (they are laid out alike).
     int pagesOfFirstRow = 0;
+    std::map<std::pair<int, int>, double> stands;
     for (int p = 1; p <= e.PageCount(); ++p) {
         std::map<std::pair<int, int>, QString> shown;
         std::set<int> rowsHere;
         for (const Op *op : ops(e, p, Op::Text)) {
             if (op->table != t.table || op->row <= 1) continue;
+            if (shown[{op->row, op->col}].isEmpty() && naming.contains(op->col - 1)) {
+                const auto [at, made] = stands.try_emplace({op->row, op->col}, op->rect.top());
+                QVERIFY2(std::abs(at->second - op->rect.top()) < 0.5,
+                         qPrintable(QStringLiteral("page %1, row %2 at %3, at %4 on the band's first page").arg(p).arg(op->row)
+                                        .arg(op->rect.top()).arg(at->second)));
+            }
             shown[{op->row, op->col}] += op->text;
             rowsHere.insert(op->row);
         }
