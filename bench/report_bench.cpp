@@ -18,14 +18,15 @@
 // The print's lines tell the paper, its pages, how many of the ledger's voucher numbers its
 // pages do not show whole (a number broken over lines or cut), and, for the quick ledger and a
 // month's sales register, how many words of the grid's body its pages do not show whole, how many
-// pairs of texts are drawn over each other, and the smallest and largest body size, all read from
-// the engine's own page texts. With --digest each report opens once and a digest of what its grid shows is printed
+// pairs of texts are drawn over each other, the smallest and largest body size, and how the grid
+// sits on its sheets (sheets, bands of columns, body rows a page, lines a row), all read from the
+// engine's own page texts. With --digest each report opens once and a digest of what its grid shows is printed
 // instead of times; with a file of expected digests (lines saved from such a run) each is
 // compared with it, and the exit status tells whether all were the same. Dates come from the
 // books themselves, so the digests do not depend on the day they are taken. The pages of the
 // five years' quick ledger's print are digested too, in a "pages" line that no list holds: on
 // the books of expected-digests.txt, on the preview's paper, they read
-// 2c03c2816828476d23e885068cadfc81fd3d96de6bab860347fe8249dc5d363f (979 pages).
+// 49f583f5d367a95c85adc69f2c507fe6207971aa6a50aec87eaa4887e8ce86a2 (994 pages).
 // <db> is a database made by the data generator (ornivex-gendata). When the file does not
 // exist, the generator makes it here first: five years ending today.
 
@@ -69,8 +70,10 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -164,6 +167,12 @@ int notWholeVoucherNumbers(const QeFlexGrid &grid, const QePrintEngine &e, int *
 struct PrintReading {
     int words = 0, notWhole = 0, overlapping = 0, pages = 0;
     double smallest = 0, largest = 0;
+    // How the grid sits on its sheets: the bands of columns (the most pages any body row is
+    // printed on), the body rows a page holds (on average, and the fewest on a page that does not
+    // hold the last row), and the lines a body row takes (the most lines of any of its cells, on
+    // average).
+    int bands = 0, fewestRows = 0;
+    double rowsAPage = 0, linesARow = 0;
 };
 PrintReading readPrint(const QeFlexGrid &grid, const QePrintEngine &e)
 {
@@ -184,6 +193,41 @@ PrintReading readPrint(const QeFlexGrid &grid, const QePrintEngine &e)
     std::vector<QStringList> drawn(rows.size() * cols.size());
     QePrintEngine measure;
     out.smallest = 1e9;
+    std::vector<int> pagesOfRow(rows.size() + 1, 0), lastPageOfRow(rows.size() + 1, -1);
+    std::vector<int> linesOfCell(rows.size() * cols.size(), 0);
+    int bodyPages = 0, bodyRowsOnPages = 0, fewest = std::numeric_limits<int>::max();
+    for (size_t p = 0; p < e.Pages().size(); ++p) {
+        const QePrintEngine::Page &page = e.Pages()[p];
+        std::set<int> bodyRows;
+        for (const QePrintEngine::PageOp &op : page.ops)
+            if (op.kind == QePrintEngine::PageOp::Text && op.table == table && !op.repeated && op.row > header
+                && op.row <= int(rows.size()) && op.col >= 1 && op.col <= int(cols.size())) {
+                bodyRows.insert(op.row);
+                ++linesOfCell[size_t(op.row - 1) * cols.size() + size_t(op.col - 1)];
+            }
+        for (const int r : bodyRows)
+            if (lastPageOfRow[size_t(r)] != int(p)) {
+                lastPageOfRow[size_t(r)] = int(p);
+                ++pagesOfRow[size_t(r)];
+            }
+        if (bodyRows.empty())
+            continue;
+        ++bodyPages;
+        bodyRowsOnPages += int(bodyRows.size());
+        if (!bodyRows.count(int(rows.size())))
+            fewest = std::min(fewest, int(bodyRows.size()));
+    }
+    double lines = 0;
+    for (size_t r = size_t(header); r < rows.size(); ++r) {
+        out.bands = std::max(out.bands, pagesOfRow[r + 1]);
+        int most = 1;
+        for (size_t c = 0; c < cols.size(); ++c)
+            most = std::max(most, linesOfCell[r * cols.size() + c]);
+        lines += most;
+    }
+    out.linesARow = rows.size() > size_t(header) ? lines / double(rows.size() - size_t(header)) : 0;
+    out.rowsAPage = bodyPages > 0 ? double(bodyRowsOnPages) / bodyPages : 0;
+    out.fewestRows = fewest == std::numeric_limits<int>::max() ? 0 : fewest;
     for (const QePrintEngine::Page &page : e.Pages()) {
         std::vector<QRectF> boxes;
         for (const QePrintEngine::PageOp &op : page.ops) {
@@ -493,6 +537,8 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     std::printf("%-34s %d of %d words not whole, %d pairs of texts overlapping, body %g to %g pt, %d pages of %g x %g twips\n",
                 qPrintable(printName), reading.notWhole, reading.words, reading.overlapping, reading.smallest, reading.largest,
                 reading.pages, paper.width(), paper.height());
+    std::printf("%-34s %d sheets, %d bands of columns, %.1f rows a page (fewest %d), %.2f lines a row\n",
+                qPrintable(printName), reading.pages, reading.bands, reading.rowsAPage, reading.fewestRows, reading.linesARow);
     std::fflush(stdout);
 }
 

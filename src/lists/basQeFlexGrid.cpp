@@ -344,6 +344,17 @@ void SetColKeysFromHeader(QeFlexGrid *fg)
         fg->setColKey(c, fg->TextMatrix(0, c));
 }
 
+void NameRowsBy(QeFlexGrid *fg, const QStringList &names)
+{
+    for (int c = 0; c < fg->Cols(); ++c) {
+        bool named = false;
+        for (const QString &name : names)
+            named = named || name.compare(fg->ColKey(c), Qt::CaseInsensitive) == 0
+                    || (fg->Rows() > 0 && name.compare(fg->TextMatrix(0, c), Qt::CaseInsensitive) == 0);
+        fg->setColNamesRow(c, named);
+    }
+}
+
 bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
 {
     if (!source || !target)
@@ -368,6 +379,8 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
     for (int i = 0; i < int(rows.size()); ++i)
         for (int j = 0; j < int(cols.size()); ++j)
             target->setTextMatrix(i, j, source->TextMatrix(rows[size_t(i)], cols[size_t(j)]));
+    for (int j = 0; j < int(cols.size()); ++j)
+        target->setColNamesRow(j, source->ColNamesRow(cols[size_t(j)]));
     redrawOff.End();
     QCoreApplication::processEvents();
     target->setFixedRows(std::min(source->FixedRows(), target->Rows()));

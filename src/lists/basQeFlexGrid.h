@@ -86,8 +86,14 @@ void AddTotalsRowForRange(QeFlexGrid *fg, int col1, int col2 = 0, bool autoSize 
 // Every column's key becomes its header text.
 void SetColKeysFromHeader(QeFlexGrid *fg);
 
+// Marks the columns whose key, or caption in the first row, is one of `names` (ignoring case) as
+// the ones that name a row (QeFlexGrid::setColNamesRow), and no other: where a print continues
+// the columns on further pages, they lead every band, as a spreadsheet repeats its chosen
+// columns at the left of every page. A window calls it once its grid is filled.
+void NameRowsBy(QeFlexGrid *fg, const QStringList &names);
+
 // Copies the visible rows (sum rows left out, the header kept) and the visible non-fixed
-// columns of source into target as plain texts. False when the source has fewer than two rows
+// columns of source into target as plain texts, with the marks of the columns that name a row. False when the source has fewer than two rows
 // or columns.
 bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 

@@ -359,7 +359,9 @@ void frmChild_Reports::BuildGSTR1Summary()
     fg->setColWidth(1, 800);
     for (int c = 2; c < 9; ++c)
         fg->setColWidth(c, 1035);
-    // The counts and amounts are figures, shown whole; the particulars are text.
+    // The particulars name each row; the counts and amounts are figures, shown whole.
+    for (int c = 0; c < fg->Cols(); ++c)
+        fg->setColNamesRow(c, c == 0);
     fg->setColDataType(0, QeFlexGrid::flexDTEmpty);
     fg->setColDataType(1, QeFlexGrid::flexDTLong);
     for (int c = 2; c < 9; ++c)
@@ -427,6 +429,9 @@ void frmChild_Reports::BuildB2BDetail()
     // filled (a summary shown before has no say in them).
     for (int i = 0; i < fg->Cols(); ++i)
         fg->setColDataType(i, i == 1 ? QeFlexGrid::flexDTLong : i == 3 ? QeFlexGrid::flexDTCurrency : QeFlexGrid::flexDTEmpty);
+    // The invoice's number and date name each line.
+    for (int i = 0; i < fg->Cols(); ++i)
+        fg->setColNamesRow(i, i == 1 || i == 2);
     QeSheetCells::NoteColumn(fg, 2, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 1, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
 

@@ -246,6 +246,9 @@ void frmRpt_Listing::FillReportGrid()
         });
     }
     fill.SetDataInGrid(fg);
+    // A register's lines are named by their voucher's number and date, the stock by its products.
+    basQeFlexGrid::NameRowsBy(fg, m_rptTypeID == 1 ? QStringList{QStringLiteral("ProductName")}
+                                                   : QStringList{QStringLiteral("VNo"), QStringLiteral("Dated")});
 }
 
 void frmRpt_Listing::ShowCashBook() {}

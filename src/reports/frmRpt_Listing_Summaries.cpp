@@ -67,6 +67,8 @@ void frmRpt_Listing::ShowB2BSummary()
     }
     // Value, rate, taxable value and the taxes are figures, shown whole.
     for (int c = 4; c <= 10; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
+    // The invoice's number and date name each line.
+    for (int c = 0; c < fg->Cols(); ++c) { fg->setColNamesRow(c, c == 2 || c == 3); }
     if (!rs || !rs->IsOpen()) {
         // Only the header rows.
         return;
@@ -165,6 +167,7 @@ void frmRpt_Listing::ShowSalesSummary()
     fg->setFixedCols(0);
     fg->setFormatString(QStringLiteral("Type Of Sales|Customer Name|Sales Amount|Rcpt/DP Amount|Cash/Chq|Sales Vou No"));
     for (int c : {2, 3}) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }   // figures, shown whole
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("Sales Vou No")});
 
     const QString sql = QStringLiteral("Select * from (") + QStringLiteral(" select")
                         + QStringLiteral(" Case") + QStringLiteral(" When PayModeID=1 Then 'CashSale'")

@@ -269,6 +269,7 @@ void frmRpt_Outstanding::FillOutstanding()
     cDataFill->setListSelectionStyle(0);
     cDataFill->SetDataInGrid(fg);
     cDataFill.reset();
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("AccountName")});
 
     QList<int> totals;
     for (const char *key : {"Debit", "Credit", "Balance"}) {

@@ -113,6 +113,7 @@ void frmRpt_QueryBased::ShowStockTransactions(const QString &strSQL, const QStri
     const QeRedrawOff redrawOff(fg);
     fg->setRows(1);
     fg->setFormatString(QStringLiteral("SrNo|Comp|Godown|Trans With|VoucherType|VNo|Date|Product|Unit|TransQty|Remarks"));
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("VNo"), QStringLiteral("Date")});
     fg->setColAlignment(5, QeFlexGrid::flexAlignLeftCenter);
     // The serial numbers and quantities are figures, shown whole; the rest is text.
     for (int c = 0; c < fg->Cols(); ++c)

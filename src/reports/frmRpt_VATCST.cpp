@@ -344,6 +344,7 @@ void frmRpt_VATCST::WritePurchaseRow(int row, const Invoice &inv, const VATSplit
 void frmRpt_VATCST::SetSalesLayout()
 {
     fg->setFormatString(QString::fromLatin1(SalesHeader));
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("Bill No"), QStringLiteral("Inv Date")});
     for (int c : {5, 7, 8, 9, 10, 11, 12})
         fg->setColFormat(c, QStringLiteral("#.00"));
     QeSheetCells::NoteColumn(fg, 4, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy.")});
@@ -353,6 +354,7 @@ void frmRpt_VATCST::SetPurchaseLayout()
 {
     fg->setFormatString(QString::fromLatin1(PurchaseHeader));
     basQeFlexGrid::SetColKeysFromHeader(fg);
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("Bill No"), QStringLiteral("Inv Date")});
     for (int c : {7, 10, 13, 14, 15})
         fg->setColFormat(c, QStringLiteral("#.00"));
     for (int c : {4, 6})

@@ -96,6 +96,22 @@ int voucherTypeOf(int kind)
     }
 }
 
+// The columns that name a row of a list kind, as its query names them: a master's name, a
+// document's number and date.
+QStringList rowNames(int kind)
+{
+    switch (kind) {
+    case 1: return {QStringLiteral("CompanyName")};
+    case 2: return {QStringLiteral("UserName")};
+    case 11: return {QStringLiteral("AccountGroup")};
+    case 12: case 13: case 14: case 15: case 16: return {QStringLiteral("AccountName")};
+    case 27: case 28: return {QStringLiteral("ProductName")};
+    case 51: return {QStringLiteral("No"), QStringLiteral("Dated")};
+    case 52: return {QStringLiteral("VoucherNo"), QStringLiteral("Dated")};
+    default: return {QStringLiteral("VNo"), QStringLiteral("Dated")};
+    }
+}
+
 bool isMasterKind(int kind)
 {
     switch (kind) {
@@ -460,6 +476,7 @@ void frmChild_Master::FillList(const QString &order)
         fill.setQry(qry);
         fill.SetDataInGrid(fg);
     }
+    basQeFlexGrid::NameRowsBy(fg, rowNames(m_listKind));
     // Every second row lightly shaded, so long lists read easily across.
     fg->setBackColorAlternate(0xF5F5F5);
 }

@@ -248,6 +248,8 @@ void frmSetup::SetDataInGrid(const QeRecordsetPtr &rs)
     }
     fl->AutoSize(0, fl->Cols() - 1);
     fl->setColHidden(1, true);
+    // Its rows are named by the first field after the key: the godown's, state's or group's name.
+    for (int c = 0; c < fl->Cols(); ++c) fl->setColNamesRow(c, c == 2);
 }
 
 void frmSetup::SetButtons(bool BVal)

@@ -437,6 +437,7 @@ void frmChild_Tally::FillVoucherGrid(const QString &qry)
     cData->setQry(qry);
     connect(cData.get(), &clsQeFillDataInGrid::CurProgress, this, &frmChild_Tally::cData_CurProgress);
     cData->SetDataInGrid(fg);
+    basQeFlexGrid::NameRowsBy(fg, {QStringLiteral("VoucherNo"), QStringLiteral("VDate")});
     if (fg->Cols() >= 3) {
         fg->setColHidden(fg->Cols() - 1, !IsDevMode);
         fg->setColHidden(fg->Cols() - 2, !IsDevMode);

@@ -257,7 +257,8 @@ inline std::vector<PdfPage> pdfWords(const QString &path)
 
 // The first word of a PDF that stands outside the margins of its page as the engine laid it out
 // (described), or the first page without a word; empty when the PDF has the engine's pages, each
-// with words, all between the margins. `slack` (twips) allows for rounding in the PDF.
+// with words, all between the margins but for the line in the bottom margin that says which page
+// it is ("Page 2 of 5 ..."). `slack` (twips) allows for rounding in the PDF.
 inline QString pdfOutsideMarginsOrBlank(const std::vector<PdfPage> &pages, const QePrintEngine &e, double slack = 2)
 {
     if (int(pages.size()) != e.PageCount())
@@ -267,7 +268,11 @@ inline QString pdfOutsideMarginsOrBlank(const std::vector<PdfPage> &pages, const
         const double bottom = laid.height - e.MarginBottom();
         const double right = laid.width - e.MarginRight();
         if (pages[p].words.empty()) return QStringLiteral("page %1 of %2 is blank").arg(p + 1).arg(pages.size());
+        double numberLine = -1;
+        for (const PdfWord &w : pages[p].words)
+            if (w.text == QLatin1String("Page") && w.box.top() >= bottom) numberLine = w.box.top();
         for (const PdfWord &w : pages[p].words) {
+            if (numberLine >= 0 && std::abs(w.box.top() - numberLine) < slack && w.box.bottom() <= laid.height) continue;
             if (w.box.top() < e.MarginTop() - slack || w.box.bottom() > bottom + slack ||
                 w.box.left() < e.MarginLeft() - slack || w.box.right() > right + slack)
                 return QStringLiteral("page %1: \"%2\" at %3,%4..%5,%6 (margins %7,%8..%9,%10)")
@@ -422,21 +427,26 @@ inline DrawnTable drawnTable(const QePrintEngine &e, int table = 0)
     };
     for (int p = 1; p <= e.PageCount(); ++p) {
         std::vector<double> rules;
-        std::set<int> cols;
+        // The columns drawn on the page from left to right (where the columns continue, the ones
+        // that name a row lead each band, so they need not stand in their order): each where
+        // its texts start.
+        std::map<int, double> starts;
         for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
             if (op.table != out.table) continue;
             if (op.kind == Op::Text && !op.repeated) out.cells[{op.row, op.col}].push_back(&op);
-            if (op.kind == Op::Text) cols.insert(op.col);
+            if (op.kind == Op::Text) {
+                auto [at, made] = starts.try_emplace(op.col, op.rect.left());
+                if (!made) at->second = std::min(at->second, op.rect.left());
+            }
             if (op.kind == Op::Line && op.rect.left() == op.rect.right()) rules.push_back(op.rect.left());
         }
         sorted(rules);
         if (p == 1) out.edges = rules;
-        if (rules.size() != cols.size() + 1) continue;
-        size_t k = 0;
-        for (const int c : cols) {
-            out.columns.try_emplace(c, rules[k], rules[k + 1]);
-            ++k;
-        }
+        if (rules.size() != starts.size() + 1) continue;
+        std::vector<std::pair<double, int>> cols;
+        for (const auto &[c, x] : starts) cols.emplace_back(x, c);
+        std::sort(cols.begin(), cols.end());
+        for (size_t k = 0; k < cols.size(); ++k) out.columns.try_emplace(cols[k].second, rules[k], rules[k + 1]);
     }
     return out;
 }

@@ -39,10 +39,16 @@ private slots:
     void cleanup();
     void everyWordWholeOnThePaperChosen_data();
     void everyWordWholeOnThePaperChosen();
+    void everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data();
+    void everyPageNamesItsRowsAndNoneStandsMostlyEmpty();
 
 private:
+    struct Printed;
+    void print(int grid, int paper, bool landscape, Printed &out);
     std::unique_ptr<TestDatabase> m_db;
     BenchData::Summary m_books;
+    // The pages of the prints made so far, by the name of their row.
+    std::map<QString, int> m_pages;
 };
 
 void TestPrintBooks::initTestCase()
@@ -62,8 +68,16 @@ void TestPrintBooks::initTestCase()
     sqlite3 *db = BenchData::OpenDatabase(m_db->path(), &error);
     QVERIFY2(db, qPrintable(error));
     const bool filled = BenchData::Fill(db, o, &m_books, &error);
+    // A few of the busiest party's vouchers numbered as a user may type a number, with a blank:
+    // the quick ledger's voucher numbers are read as one, so they too print on one line.
+    const QByteArray typed = QStringLiteral("UPDATE Trans SET VoucherNoString = 'CHQ ' || VoucherNoString WHERE TransID IN "
+                                            "(SELECT TransID FROM TransDetails WHERE AccountID = %1 ORDER BY TransID LIMIT 5)")
+                                 .arg(m_books.busiestPartyID)
+                                 .toUtf8();
+    const bool numbered = filled && sqlite3_exec(db, typed.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
     QVERIFY2(filled, qPrintable(error));
+    QVERIFY(numbered);
     QVERIFY(m_books.busiestPartyID > 0);
 }
 
@@ -84,70 +98,81 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen_data()
     QTest::newRow("stock listing, A5 portrait") << 3 << int(QPageSize::A5) << false << true;
 }
 
-// The window opened and filled as a user does, its Print button pressed, and the grid print
-// window's Print answered in the print dialog with the paper and orientation (Print to File). The
-// PDF has the pages the engine lays the document out in for that paper; those pages are read as
-// the engine drew them and as pdftotext reads them.
+// A grid printed as a user prints it: its window opened and filled, its Print button pressed, and
+// the grid print window's Print answered in the print dialog with the paper and orientation
+// (Print to File); with the same document laid out on that paper as the dialog lays it out, for
+// the engine's own texts.
+struct TestPrintBooks::Printed {
+    std::unique_ptr<frmRpt_QuickLedger> quick;
+    std::unique_ptr<frmChild_Master> list;
+    std::unique_ptr<frmRpt_Listing> listing;
+    std::unique_ptr<frmPrint_Grid> laidOut;
+    QeFlexGrid *g = nullptr;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString pdf;
+};
+
+void TestPrintBooks::print(int grid, int paper, bool landscape, Printed &out)
+{
+    QAbstractButton *button = nullptr;
+    if (grid == 0) {
+        out.quick = std::make_unique<frmRpt_QuickLedger>();
+        out.quick->txtDT1->setHasValue(false);
+        out.quick->Connect_QuickLedger(m_books.busiestPartyID, 0);
+        out.g = out.quick->fl;
+        button = out.quick->cmdPrint;
+    } else if (grid == 1) {
+        out.list = std::make_unique<frmChild_Master>();
+        out.list->Connect_Child(41);
+        out.list->txtDT1->setDate(m_books.lastDate.addMonths(-3));
+        out.list->txtDT2->setDate(m_books.lastDate);
+        out.list->cmdRefresh_Click();
+        out.g = out.list->fg;
+        button = out.list->cmdPrintList;
+    } else {
+        out.listing = std::make_unique<frmRpt_Listing>();
+        out.listing->Connect_ListingRpt(grid == 2 ? 6 : 1);
+        if (grid == 2) {
+            out.listing->txtDT1->setDate(m_books.lastDate.addMonths(-1).addDays(1));
+            out.listing->txtDT2->setDate(m_books.lastDate);
+            out.listing->ShowReport();
+        }
+        out.g = out.listing->fg;
+        button = out.listing->cmdPrint;
+    }
+    QVERIFY2(out.g->Rows() > 20, qPrintable(QString::number(out.g->Rows())));
+    out.dir = std::make_unique<QTemporaryDir>();
+    out.pdf = out.dir->filePath(QStringLiteral("print.pdf"));
+    ScriptedBoxes boxes;
+    const GridPrintOpener opener([&](QeFlexGrid *pg, const QString &heading, int orientation, int mail, int company) {
+        frmPrint_Grid f;
+        f.Connect_Print_Grid(1, pg, heading, orientation, mail, company);
+        printOnPaper(out.pdf, QPageSize::PageSizeId(paper), landscape);
+        f.cmdPrint->click();
+        out.laidOut = std::make_unique<frmPrint_Grid>();
+        const QSizeF chosen = paperAsChosen(QPageSize::PageSizeId(paper), landscape);
+        out.laidOut->vp->setPaperSize(chosen.width(), chosen.height());
+        out.laidOut->Connect_Print_Grid(1, pg, heading, landscape ? 1 : orientation, mail, company);
+    });
+    button->click();
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.calls.value(0).prompt));
+    QVERIFY(out.laidOut);
+}
+
+// The PDF has the pages the engine lays the document out in for that paper; those pages are read
+// as the engine drew them and as pdftotext reads them.
 void TestPrintBooks::everyWordWholeOnThePaperChosen()
 {
     QFETCH(int, grid);
     QFETCH(int, paper);
     QFETCH(bool, landscape);
     QFETCH(bool, continued);
-    std::unique_ptr<frmRpt_QuickLedger> quick;
-    std::unique_ptr<frmChild_Master> list;
-    std::unique_ptr<frmRpt_Listing> listing;
-    QeFlexGrid *g = nullptr;
-    QAbstractButton *print = nullptr;
-    if (grid == 0) {
-        quick = std::make_unique<frmRpt_QuickLedger>();
-        quick->txtDT1->setHasValue(false);
-        quick->Connect_QuickLedger(m_books.busiestPartyID, 0);
-        g = quick->fl;
-        print = quick->cmdPrint;
-    } else if (grid == 1) {
-        list = std::make_unique<frmChild_Master>();
-        list->Connect_Child(41);
-        list->txtDT1->setDate(m_books.lastDate.addMonths(-3));
-        list->txtDT2->setDate(m_books.lastDate);
-        list->cmdRefresh_Click();
-        g = list->fg;
-        print = list->cmdPrintList;
-    } else {
-        listing = std::make_unique<frmRpt_Listing>();
-        listing->Connect_ListingRpt(grid == 2 ? 6 : 1);
-        if (grid == 2) {
-            listing->txtDT1->setDate(m_books.lastDate.addMonths(-1).addDays(1));
-            listing->txtDT2->setDate(m_books.lastDate);
-            listing->ShowReport();
-        }
-        g = listing->fg;
-        print = listing->cmdPrint;
-    }
-    QVERIFY2(g->Rows() > 20, qPrintable(QString::number(g->Rows())));
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("print.pdf"));
-    std::unique_ptr<frmPrint_Grid> laidOut;
-    {
-        ScriptedBoxes boxes;
-        const GridPrintOpener opener([&](QeFlexGrid *pg, const QString &heading, int orientation, int mail, int company) {
-            frmPrint_Grid f;
-            f.Connect_Print_Grid(1, pg, heading, orientation, mail, company);
-            printOnPaper(path, QPageSize::PageSizeId(paper), landscape);
-            f.cmdPrint->click();
-            // The same document on that paper, as the dialog lays it out, for the engine's own texts.
-            laidOut = std::make_unique<frmPrint_Grid>();
-            const QSizeF chosen = paperAsChosen(QPageSize::PageSizeId(paper), landscape);
-            laidOut->vp->setPaperSize(chosen.width(), chosen.height());
-            laidOut->Connect_Print_Grid(1, pg, heading, landscape ? 1 : orientation, mail, company);
-        });
-        print->click();
-        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.calls.value(0).prompt));
-    }
-    QVERIFY(laidOut);
-    const QePrintEngine &e = *laidOut->vp;
-    const std::vector<PdfPage> pdf = pdfWords(path);
+    Printed job;
+    print(grid, paper, landscape, job);
+    if (QTest::currentTestFailed()) return;
+    QeFlexGrid *g = job.g;
+    const QePrintEngine &e = *job.laidOut->vp;
+    const std::vector<PdfPage> pdf = pdfWords(job.pdf);
     QCOMPARE(int(pdf.size()), e.PageCount());
 
     // The table's rows and columns are the grid's shown ones, in order.
@@ -162,7 +187,7 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
     auto text = [&](int row, int col) { return g->look(rows[size_t(row - 1)], cols[size_t(col - 1)]).text; };
 
     // Columns continue on further pages where they cannot stand side by side: each page of the
-    // table shows the first column.
+    // table shows the columns that name a row.
     int pagesOfTable = 0, pagesWithAll = 0;
     for (int p = 1; p <= e.PageCount(); ++p) {
         std::set<int> shown;
@@ -170,7 +195,9 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
             if (op.table == t.table && op.kind == Op::Text) shown.insert(op.col);
         if (shown.empty()) continue;
         ++pagesOfTable;
-        QVERIFY2(shown.count(1), qPrintable(QStringLiteral("page %1 without the first column").arg(p)));
+        for (size_t j = 0; j < cols.size(); ++j)
+            QVERIFY2(!g->ColNamesRow(cols[j]) || shown.count(int(j) + 1),
+                     qPrintable(QStringLiteral("page %1 without column %2").arg(p).arg(g->TextMatrix(0, cols[j]))));
         if (int(shown.size()) == int(cols.size())) ++pagesWithAll;
     }
 
@@ -181,9 +208,12 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
         bool oneWords = true;
         for (int row = headerRows + 1; row <= int(rows.size()) && oneWords; ++row) {
             const QString shown = text(row, int(j) + 1);
-            oneWords = shown.size() <= 24 && !shown.contains(QLatin1Char(' '));
+            oneWords = !shown.contains(QLatin1Char(' '));
         }
-        asOne[j + 1] = g->ColHoldsFigures(c) || g->ColReadAsOne(c) || g->ColDataType(c) == QeFlexGrid::flexDTDate || oneWords;
+        // The ledger's voucher numbers are read as one, a number typed with a blank too.
+        const bool number = grid == 0 && g->TextMatrix(0, c) == QLatin1String("VouNo");
+        asOne[j + 1] = g->ColHoldsFigures(c) || g->ColReadAsOne(c) || g->ColDataType(c) == QeFlexGrid::flexDTDate || oneWords
+                       || number;
     }
     const std::map<int, QString> cut = cutWords(e, t, headerRows, text);
     QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
@@ -228,6 +258,155 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
     QVERIFY2(broken == 0, qPrintable(QStringLiteral("%1 not whole on paper, \"%2\" among them").arg(broken).arg(first)));
     const QString onPaper = pdfWordsOverlapping(pdf);
     QVERIFY2(onPaper.isEmpty(), qPrintable(onPaper));
+}
+
+void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
+{
+    QTest::addColumn<int>("grid");                // 0 quick ledger, 2 sales register
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("today");               // the sheets the print took before every page named its rows
+    QTest::addColumn<double>("most");             // the share of those it may take now
+    QTest::addColumn<QString>("upright");         // the row of the same print upright, where this one is turned
+    // Upright on A4 the register took two bands at 7 points; now its body prints larger, as large
+    // as its names wrap into no more lines there, on more sheets. Turned it took twice as many
+    // sheets, its names squeezed into three and four lines; now fewer than upright. On A5 its
+    // pages name their rows, on about as many. The ledger on A6 took band pages of figures
+    // standing mostly empty; now every band is led by the voucher's date and number (room that
+    // each band gives them) and none stands mostly empty, on about as many.
+    QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << 20 << 1.5 << QString();
+    QTest::newRow("sales register, A4 landscape") << 2 << int(QPageSize::A4) << true << 41 << 0.6
+                                                  << QStringLiteral("sales register, A4 portrait");
+    QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false << 56 << 1.15 << QString();
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.2 << QString();
+}
+
+// Where the columns continue on further pages, every page names its rows (each row it holds shows
+// its voucher's number and date), says which page it is of how many and which band of the columns
+// it holds; the pages of a band of rows hold the same rows, and no band's pages stand mostly empty
+// (its texts take at least half the lines its rows are high). A grid turned to landscape takes
+// about as many sheets as upright (a tenth more at the most) or fewer. The sheets are counted
+// against those the print took before.
+void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty()
+{
+    QFETCH(int, grid);
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(int, today);
+    QFETCH(double, most);
+    QFETCH(QString, upright);
+    Printed job;
+    print(grid, paper, landscape, job);
+    if (QTest::currentTestFailed()) return;
+    QeFlexGrid *g = job.g;
+    const QePrintEngine &e = *job.laidOut->vp;
+    const std::vector<PdfPage> pdf = pdfWords(job.pdf);
+    QCOMPARE(int(pdf.size()), e.PageCount());
+    m_pages[QString::fromLatin1(QTest::currentDataTag())] = e.PageCount();
+
+    // The columns that name a row: the voucher's number and date.
+    const QStringList names = grid == 0 ? QStringList{QStringLiteral("VouDate"), QStringLiteral("VouNo")}
+                                        : QStringList{QStringLiteral("VNo"), QStringLiteral("Dated")};
+    std::vector<int> rows, cols, naming;
+    for (int r = 0; r < g->Rows(); ++r)
+        if (!g->RowHidden(r) && (r < g->FixedRows() || !g->RowFolded(r))) rows.push_back(r);
+    for (int c = 0; c < g->Cols(); ++c)
+        if (QeGridOut::ColumnGoesOut(*g, c)) {
+            cols.push_back(c);
+            if (names.contains(g->TextMatrix(0, c))) naming.push_back(int(cols.size()));
+        }
+    QCOMPARE(int(naming.size()), 2);
+    const int header = g->FixedRows();
+    const DrawnTable t = drawnTable(e);
+
+    // Per page of the table: the body rows it holds, the lines each takes there, and its band of
+    // columns (those it shows not repeated).
+    struct PageOfTable {
+        int page;
+        std::map<int, int> lines;
+        std::set<int> band;
+    };
+    std::vector<PageOfTable> pages;
+    std::map<int, int> rowLines;      // the lines each body row is high: its most on any page
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        PageOfTable here{p, {}, {}};
+        std::map<std::pair<int, int>, int> cellLines;
+        std::map<std::pair<int, int>, QString> shown;
+        for (const Op *op : ops(e, p, Op::Text)) {
+            if (op->table != t.table || op->row <= header) continue;
+            here.lines[op->row] = std::max(here.lines[op->row], ++cellLines[{op->row, op->col}]);
+            shown[{op->row, op->col}] += op->text;
+            if (!op->repeated) here.band.insert(op->col);
+        }
+        if (here.lines.empty()) continue;
+        for (const auto &[row, lines] : here.lines) {
+            rowLines[row] = std::max(rowLines[row], lines);
+            // Every row it holds named by its voucher's number and date.
+            for (const int c : naming) {
+                const QString named = shown[std::make_pair(row, c)];
+                QVERIFY2(named == g->look(rows[size_t(row - 1)], cols[size_t(c - 1)]).text,
+                         qPrintable(QStringLiteral("page %1, row %2: \"%3\" in column %4").arg(p).arg(row).arg(named).arg(c)));
+            }
+        }
+        pages.push_back(std::move(here));
+    }
+    // The bands of columns, in the order of the pages of the first band of rows: the columns
+    // printed (not repeated) on one page are of one band (a page may leave some of them empty).
+    std::map<int, int> bandOf;
+    std::vector<int> pageBand;
+    int bandCount = 0;
+    for (const PageOfTable &page : pages) {
+        int band = -1;
+        for (const int c : page.band)
+            if (bandOf.count(c)) band = bandOf[c];
+        if (band < 0) band = bandCount++;
+        for (const int c : page.band) bandOf[c] = band;
+        pageBand.push_back(band);
+    }
+    const size_t bands = size_t(std::max(bandCount, 1));
+    QCOMPARE(int(pages.size()) % int(bands), 0);
+    std::map<size_t, std::pair<double, double>> fill;   // per band: the lines of its texts, of its rows
+    std::map<int, size_t> groupOf;                       // per body row: its band of rows
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const PageOfTable &page = pages[i];
+        const size_t band = i % bands;
+        QVERIFY2(pageBand[i] == int(band), qPrintable(QStringLiteral("page %1 out of its band's order").arg(page.page)));
+        // The pages of a band of rows hold its rows, and no other band's.
+        for (const auto &[row, lines] : page.lines) {
+            const auto [at, made] = groupOf.try_emplace(row, i / bands);
+            QVERIFY2(at->second == i / bands,
+                     qPrintable(QStringLiteral("row %1 on page %2 and on a page of another band of rows").arg(row).arg(page.page)));
+        }
+        for (const auto &[row, lines] : page.lines) {
+            fill[band].first += lines;
+            fill[band].second += rowLines[row];
+        }
+    }
+    for (const auto &[band, lines] : fill)
+        QVERIFY2(lines.first >= lines.second / 2,
+                 qPrintable(QStringLiteral("band %1 of the columns: its texts take %2 of the %3 lines its rows are high")
+                                .arg(band + 1).arg(lines.first).arg(lines.second)));
+
+    // On paper, every page says which it is, of how many, and which band of the columns it holds.
+    int ofTable = 0;
+    for (size_t p = 0; p < pdf.size(); ++p) {
+        QStringList words;
+        for (const PdfWord &w : pdf[p].words) words << w.text;
+        bool holdsRows = false;
+        for (const PageOfTable &x : pages) holdsRows = holdsRows || x.page == int(p) + 1;
+        const QString number = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pdf.size())
+                               + (holdsRows && bands > 1
+                                      ? QStringLiteral(" (columns, part %1 of %2)").arg(ofTable++ % bands + 1).arg(bands)
+                                      : QString());
+        QVERIFY2(words.join(QLatin1Char(' ')).contains(number), qPrintable(QStringLiteral("page %1 without \"%2\"").arg(p + 1).arg(number)));
+    }
+    qInfo("%d sheets, %d before", e.PageCount(), today);
+    QVERIFY2(e.PageCount() <= today * most, qPrintable(QStringLiteral("%1 sheets, %2 before").arg(e.PageCount()).arg(today)));
+    if (!upright.isEmpty()) {
+        QVERIFY(m_pages.count(upright));
+        const int up = m_pages[upright];
+        QVERIFY2(e.PageCount() <= up * 1.1, qPrintable(QStringLiteral("%1 sheets turned, %2 upright").arg(e.PageCount()).arg(up)));
+    }
 }
 
 QTEST_MAIN(TestPrintBooks)

@@ -228,6 +228,8 @@ void TestPrintEngineTable::gridColumnsFittedToThePage_data()
         << QList<double>{600, 1500, 1300, 1600};
     QTest::newRow("a floor above its width is taken from the others")
         << QList<double>{1000, 2000} << QList<double>{1500, 0} << 3000.0 << QList<double>{1500, 1500};
+    QTest::newRow("floors that fill the room but for the rounding of their sum are kept")
+        << QList<double>{3000, 3000} << QList<double>{500.1, 1500.2} << 2000.3 << QList<double>{500.1, 1500.2};
     QTest::newRow("floors wider together than the room are not kept")
         << QList<double>{6000, 7000, 8000} << QList<double>{4000, 4000, 4000} << 9000.0 << QList<double>{3000, 3000, 3000};
 }

@@ -41,8 +41,10 @@ private slots:
     void narrowPaperKeepsWordsWhole_data();
     void narrowPaperKeepsWordsWhole();
     void narrowPaperContinuesTheColumns();
-    void bodyAtTheLargestSizeThatHoldsItsCodes_data();
-    void bodyAtTheLargestSizeThatHoldsItsCodes();
+    void everyPageNamesItsRows_data();
+    void everyPageNamesItsRows();
+    void bodyAtTheSizeItsLinesAsk_data();
+    void bodyAtTheSizeItsLinesAsk();
     void rowsAsHighAsTheirPrintedTexts();
     void textWidthsAreTheFontsOwn_data();
     void textWidthsAreTheFontsOwn();
@@ -50,7 +52,8 @@ private slots:
     void emptyColumnKeepsItsCaption();
     void indianNamesStayInTheirCells_data();
     void indianNamesStayInTheirCells();
-    void paperTooShortSaysSo();
+    void paperThatCannotHoldTheGridSaysSo_data();
+    void paperThatCannotHoldTheGridSaysSo();
     void figureWidthsFollowTheGridLines();
 
 private:
@@ -314,25 +317,217 @@ void TestPrintPaper::narrowPaperContinuesTheColumns()
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
 }
 
-// A grid on paper too narrow for its voucher numbers at the grid's size: its body prints at one
-// smaller size, the largest at which every number stands whole beside the words and caption of
-// its column of remarks (each with its cell's padding), and not below 7 points; where not even
-// 7 points holds them side by side, they print whole at 7 points, the columns continuing on a
-// further page. A grid that holds them at its size prints at its size.
-void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes_data()
+namespace {
+
+// Grids whose columns continue on further pages of A6, each with the columns that name its rows:
+// "two fixed": a code and a party's name fixed at the left, together wider than half the page,
+//   then voucher numbers, dates and remarks;
+// "wide first": no fixed column and none marked, a first column of names wider than half the
+//   page, then the voucher numbers (the first column of codes), dates and figures;
+// "IRN": the customer's code marked and fixed under a caption of many words, beside a 64-letter
+//   IRN that stands beside the caption's widest word but not beside the caption on one line, and
+//   figures;
+// "codes": the same beside six columns of 15-letter codes: three stand beside the caption's
+//   widest word, two beside the caption on one line.
+std::unique_ptr<QeFlexGrid> makeNamedGrid(const QString &kind, int rows)
 {
-    QTest::addColumn<int>("codes");          // columns of voucher numbers beside one of remarks
-    QTest::addColumn<QString>("size");       // "own", "smaller" or "readable" (7 points)
-    QTest::newRow("four columns: at the grid's size") << 4 << "own";
-    QTest::newRow("five columns: a little smaller") << 5 << "smaller";
-    QTest::newRow("six columns: much smaller") << 6 << "smaller";
-    QTest::newRow("eight columns: at 7 points, continued") << 8 << "readable";
+    auto g = std::make_unique<QeFlexGrid>();
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8);
+    g->setFont(font);
+    g->setFixedRows(1);
+    g->setFixedCols(0);
+    QStringList head;
+    std::function<QString(int, int)> cell;
+    if (kind == QLatin1String("two fixed")) {
+        head = {QStringLiteral("Code"), QStringLiteral("Party"), QStringLiteral("VNo"), QStringLiteral("Dated"),
+                QStringLiteral("Remarks"), QStringLiteral("Amount")};
+        cell = [&](int r, int c) {
+            switch (c) {
+            case 0: return QStringLiteral("CUST-SOUTH-%1").arg(1000 + r);
+            case 1: return QStringLiteral("Subrahmanyeswaraswamy Traders");
+            case 2: return QStringLiteral("SL/%1/26-27").arg(r, 5, 10, QLatin1Char('0'));
+            case 3: return QStringLiteral("14-Nov-2026.");
+            case 4: return QStringLiteral("Supply against order PO/7442, freight paid by us");
+            default: return QStringLiteral("%1.50").arg(1797630 + 1234 * r);
+            }
+        };
+    } else if (kind == QLatin1String("wide first")) {
+        head = {QStringLiteral("Party"), QStringLiteral("VNo"), QStringLiteral("Dated"), QStringLiteral("Taxable"),
+                QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("Amount")};
+        cell = [&](int r, int c) {
+            switch (c) {
+            case 0: return QStringLiteral("Sri-Venkateswara-Pharmaceutical-Distributors-Vijayawada");
+            case 1: return QStringLiteral("SL/%1/26-27").arg(r, 5, 10, QLatin1Char('0'));
+            case 2: return QStringLiteral("14-Nov-2026.");
+            default: return QStringLiteral("%1.50").arg(1797630 + 1234 * r * c);
+            }
+        };
+    } else {
+        // The customer's code under a caption of many words, which needs no more than its widest
+        // word: beside it a 64-letter IRN (on A6 turned), or six columns of 15-letter codes.
+        head = {kind == QLatin1String("IRN") ? QStringLiteral("Customer Code as Entered in the Books of Account")
+                                             : QStringLiteral("Customer Code as in the Books")};
+        if (kind == QLatin1String("IRN"))
+            head << QStringLiteral("IRN") << QStringLiteral("Taxable") << QStringLiteral("CGST") << QStringLiteral("SGST")
+                 << QStringLiteral("Amount");
+        else head << QStringLiteral("C1") << QStringLiteral("C2") << QStringLiteral("C3") << QStringLiteral("C4")
+                  << QStringLiteral("C5") << QStringLiteral("C6");
+        cell = [kind](int r, int c) {
+            if (c == 0) return QStringLiteral("C-%1").arg(1000 + r);
+            if (kind == QLatin1String("IRN"))
+                return c == 1 ? QStringLiteral("%1").arg(r, 2, 10, QLatin1Char('0')) + QStringLiteral("a3f9c2e07b4d").repeated(5)
+                                    + QStringLiteral("9e")
+                              : QStringLiteral("%1.50").arg(1797630 + 1234 * r * c);
+            return QStringLiteral("BR%1RECONCILE%2").arg(c).arg(r, 3, 10, QLatin1Char('0'));
+        };
+    }
+    const int cols = int(head.size());
+    g->setCols(cols);
+    g->setRows(rows + 1);
+    for (int c = 0; c < cols; ++c) g->setTextMatrix(0, c, head[c]);
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 0; c < cols; ++c) g->setTextMatrix(r, c, cell(r, c));
+    if (kind == QLatin1String("two fixed")) g->setFixedCols(2);
+    if (kind == QLatin1String("IRN") || kind == QLatin1String("codes")) {
+        g->setFixedCols(1);
+        g->setColNamesRow(0, true);
+    }
+    for (int c = 0; c < cols; ++c)
+        if (head[c] == QLatin1String("Amount") || head[c] == QLatin1String("Taxable") || head[c].endsWith(QLatin1String("GST"))) {
+            g->setColDataType(c, QeFlexGrid::flexDTCurrency);
+            g->setColAlignment(c, QeFlexGrid::flexAlignRightCenter);
+        }
+    return g;
 }
 
-void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
+} // namespace
+
+// Where a grid's columns continue on further pages, every page names its rows: the columns the
+// window marks (else its fixed columns and its first column of codes) lead every band, none of
+// them dropped, at their widest word (so that the other columns' words stand whole beside them
+// and the bands are as few as those widths allow), each row where it stands on the other pages
+// of its band of rows; and every page says which it is, of how many, and which band of the
+// columns it holds, in its bottom margin.
+void TestPrintPaper::everyPageNamesItsRows_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QList<int>>("naming");   // the grid's columns that name its rows
+    QTest::addColumn<int>("bands");           // the bands of columns; 0: more than one
+    QTest::newRow("two fixed columns") << "two fixed" << false << QList<int>{0, 1} << 0;
+    QTest::newRow("a first column wider than half the page") << "wide first" << false << QList<int>{1} << 0;
+    QTest::newRow("a 64-letter IRN beside a long caption") << "IRN" << true << QList<int>{0} << 0;
+    QTest::newRow("bands counted from the caption's widest word") << "codes" << false << QList<int>{0} << 2;
+}
+
+void TestPrintPaper::everyPageNamesItsRows()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, landscape);
+    QFETCH(QList<int>, naming);
+    QFETCH(int, bands);
+    const int rows = 40;
+    auto g = makeNamedGrid(kind, rows);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.pdf"));
+    printOnPaper(path, QPageSize::A6, landscape);
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.calls.value(0).prompt));
+    // As the dialog lays it out on A6: every word whole, every cell with its padding.
+    frmPrint_Grid onA6;
+    const QSizeF chosen = paperAsChosen(QPageSize::A6, landscape);
+    onA6.vp->setPaperSize(chosen.width(), chosen.height());
+    onA6.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), landscape ? 1 : 0, 0, 0);
+    const QePrintEngine &e = *onA6.vp;
+    const DrawnTable t = drawnTable(e);
+    const auto text = [&](int row, int col) { return g->TextMatrix(row - 1, col - 1); };
+    const std::map<int, QString> cut = cutWords(e, t, 1, text);
+    QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
+    const QString padding = paddingLost(e, t);
+    QVERIFY2(padding.isEmpty(), qPrintable(padding));
+    // Each page that holds rows of the grid names every one of them in each naming column, where
+    // it stands on the other pages of its band of rows (they are laid out alike).
+    int pagesOfFirstRow = 0;
+    std::map<std::pair<int, int>, double> stands;
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        std::map<std::pair<int, int>, QString> shown;
+        std::set<int> rowsHere;
+        for (const Op *op : ops(e, p, Op::Text)) {
+            if (op->table != t.table || op->row <= 1) continue;
+            if (shown[{op->row, op->col}].isEmpty() && naming.contains(op->col - 1)) {
+                const auto [at, made] = stands.try_emplace({op->row, op->col}, op->rect.top());
+                QVERIFY2(std::abs(at->second - op->rect.top()) < 0.5,
+                         qPrintable(QStringLiteral("page %1, row %2 at %3, at %4 on the band's first page").arg(p).arg(op->row)
+                                        .arg(op->rect.top()).arg(at->second)));
+            }
+            shown[{op->row, op->col}] += op->text;
+            rowsHere.insert(op->row);
+        }
+        if (rowsHere.count(2)) ++pagesOfFirstRow;
+        for (const int row : rowsHere)
+            for (const int c : naming) {
+                const QString here = shown[std::make_pair(row, c + 1)];
+                QVERIFY2(QString(here).remove(QLatin1Char(' ')) == text(row, c + 1).remove(QLatin1Char(' ')),
+                         qPrintable(QStringLiteral("page %1, row %2: column %3 shows \"%4\"").arg(p).arg(row).arg(c + 1).arg(here)));
+            }
+    }
+    if (bands > 0) QCOMPARE(pagesOfFirstRow, bands);
+    else QVERIFY2(pagesOfFirstRow > 1, qPrintable(QString::number(pagesOfFirstRow)));
+    // On paper: every page says which it is and which band of the columns it holds, below the
+    // table, in the bottom margin.
+    const std::vector<PdfPage> pdf = pdfWords(path);
+    QCOMPARE(int(pdf.size()), e.PageCount());
+    int pagesOfTable = 0;
+    for (size_t p = 0; p < pdf.size(); ++p) {
+        QStringList words;
+        double top = 0;
+        for (const PdfWord &w : pdf[p].words) {
+            words << w.text;
+            if (w.text == QLatin1String("Page")) top = w.box.top();
+        }
+        const QString line = words.join(QLatin1Char(' '));
+        // The pages of a band of rows come one for each band of the columns, in order.
+        const bool ofTable = std::any_of(e.Pages()[p].ops.begin(), e.Pages()[p].ops.end(),
+                                         [&](const Op &op) { return op.table == t.table && op.kind == Op::Text; });
+        const QString number = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pdf.size())
+                               + (ofTable ? QStringLiteral(" (columns, part %1 of %2)").arg(pagesOfTable++ % pagesOfFirstRow + 1)
+                                                .arg(pagesOfFirstRow)
+                                          : QString());
+        QVERIFY2(line.contains(number), qPrintable(QStringLiteral("\"%1\" not in: %2").arg(number, line)));
+        QVERIFY2(top >= pdf[p].size.height() - e.MarginBottom(), qPrintable(QString::number(top)));
+    }
+}
+
+// The size a grid's body prints at is chosen by the lines its texts wrap into, not by the
+// sheets. Columns of voucher numbers beside one of remarks, in Arial 10 on A5: where the numbers
+// and the remarks' widest word stand side by side at the grid's size and the remarks wrap there
+// into at most twice as many lines as at 7 points, the body keeps the grid's size; else it
+// prints at the largest size from 7 points up at which they stand in as few bands as at 7 points
+// and the remarks wrap into at most a tenth more lines than at 7 points (in whole lines: as
+// many), never squeezed to their widest word for a larger size. Every number whole, at one size.
+void TestPrintPaper::bodyAtTheSizeItsLinesAsk_data()
+{
+    QTest::addColumn<int>("codes");          // columns of voucher numbers beside one of remarks
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("size");       // "own", "smaller" (than its own) or "readable" (7 points)
+    QTest::addColumn<int>("pages");
+    const QString remark = QStringLiteral("Received against the bills of March and April in full");
+    QTest::newRow("four columns, a remark that stands on a line: at the grid's size") << 4 << "Cleared" << "own" << 1;
+    QTest::newRow("four columns, a remark squeezed at the grid's size: smaller") << 4 << remark << "smaller" << 1;
+    QTest::newRow("six columns: smaller, not squeezed") << 6 << remark << "smaller" << 1;
+    QTest::newRow("eight columns: continued, as large as the lines allow") << 8 << remark << "any" << 2;
+}
+
+void TestPrintPaper::bodyAtTheSizeItsLinesAsk()
 {
     QFETCH(int, codes);
+    QFETCH(QString, remark);
     QFETCH(QString, size);
+    QFETCH(int, pages);
     const double own = 10;
     QeFlexGrid g;
     QFont font(QStringLiteral("Arial"));
@@ -347,7 +542,7 @@ void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
         for (int r = 1; r < 6; ++r) g.setTextMatrix(r, c, QStringLiteral("RCPT-%1").arg(1000 * c + 7 * r, 7, 10, QLatin1Char('0')));
     }
     g.setTextMatrix(0, codes, QStringLiteral("Remarks"));
-    for (int r = 1; r < 6; ++r) g.setTextMatrix(r, codes, QStringLiteral("Received against the bills of March in full"));
+    for (int r = 1; r < 6; ++r) g.setTextMatrix(r, codes, remark);
     QePrintEngine e;
     e.setPaperSize(QPageSize::A5);
     e.setMarginLeft(200);
@@ -357,36 +552,55 @@ void TestPrintPaper::bodyAtTheLargestSizeThatHoldsItsCodes()
     e.EndDoc();
     const DrawnTable t = drawnTable(e);
     QCOMPARE(int(t.columns.size()), codes + 1);
-    QCOMPARE(e.PageCount(), size == QLatin1String("readable") ? 2 : 1);
+    QCOMPARE(e.PageCount(), pages);
     for (int row = 2; row <= 6; ++row)
         for (int col = 1; col <= codes; ++col) QCOMPARE(t.texts(row, col), QStringList{g.TextMatrix(row - 1, col - 1)});
     std::set<double> sizes;
     for (int row = 2; row <= 6; ++row)
-        for (int col = 1; col <= codes; ++col) sizes.insert(e.Fonts()[size_t(t.lines(row, col).front()->font)].size);
+        for (int col = 1; col <= codes + 1; ++col) sizes.insert(e.Fonts()[size_t(t.lines(row, col).front()->font)].size);
     QCOMPARE(int(sizes.size()), 1);
     const double printed = *sizes.begin();
-    if (size == QLatin1String("own")) QCOMPARE(printed, own);
-    if (size == QLatin1String("readable")) QCOMPARE(printed, 7.0);
-    if (size != QLatin1String("smaller")) return;
-    QVERIFY2(printed < own && printed > 7, qPrintable(QString::number(printed)));
     const QString padding = paddingLost(e, t);
     QVERIFY2(padding.isEmpty(), qPrintable(padding));
-    // The largest such size: one twip larger, the numbers and the widest word of the remarks (or
-    // their caption) with their padding no longer fit the page.
+    if (size == QLatin1String("own")) QCOMPARE(printed, own);
+    if (size == QLatin1String("any")) QVERIFY2(printed >= 7 && printed <= own, qPrintable(QString::number(printed)));
+    if (size != QLatin1String("smaller")) return;
+    QVERIFY2(printed < own && printed >= 7, qPrintable(QString::number(printed)));
+    // The lines the remark takes at a size, its column as wide as the numbers leave the page;
+    // 0 where the numbers and the remark's widest word do not stand side by side.
     QePrintEngine measure;
-    measure.setFont({QStringLiteral("Arial"), printed + 0.05, false, false, false});
-    double need = 0;
-    for (int c = 0; c < codes; ++c) {
-        double widest = 0;
-        for (int r = 1; r < 6; ++r) widest = std::max(widest, measure.TextWidth(g.TextMatrix(r, c)));
-        need += widest + 2 * PadX;
-    }
-    double remarks = 0;
-    for (const QString &word : g.TextMatrix(1, codes).split(QLatin1Char(' '))) remarks = std::max(remarks, measure.TextWidth(word));
-    measure.setFont(e.Fonts()[size_t(t.lines(1, codes + 1).front()->font)]);
-    need += std::max(remarks, measure.TextWidth(QStringLiteral("Remarks"))) + 2 * PadX;
-    QVERIFY2(need > e.PageWidth() - 600, qPrintable(QStringLiteral("%1 points printed, %2 twips would hold %3 points")
-                                                        .arg(printed).arg(need).arg(printed + 0.05)));
+    auto linesAt = [&](double points) {
+        measure.setFont({QStringLiteral("Arial"), points, false, false, false});
+        double room = e.PageWidth() - 600;
+        for (int c = 0; c < codes; ++c) {
+            double widest = measure.TextWidth(g.TextMatrix(0, c));
+            for (int r = 1; r < 6; ++r) widest = std::max(widest, measure.TextWidth(g.TextMatrix(r, c)));
+            room -= widest + 2 * PadX;
+        }
+        const double width = room - 2 * PadX - 0.02;
+        int lines = 1;
+        QString line;
+        for (const QString &word : remark.split(QLatin1Char(' '))) {
+            if (measure.TextWidth(word) > width || measure.TextWidth(QStringLiteral("Remarks")) > width) return 0;
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (measure.TextWidth(longer) <= width) {
+                line = longer;
+            } else {
+                ++lines;
+                line = word;
+            }
+        }
+        return lines;
+    };
+    const int least = linesAt(7);
+    QVERIFY(least > 0);
+    QVERIFY2(linesAt(printed) > 0 && linesAt(printed) <= least * 1.1,
+             qPrintable(QStringLiteral("%1 lines at %2 points, %3 at 7").arg(linesAt(printed)).arg(printed).arg(least)));
+    // A quarter point larger, the remark would wrap into more lines, or not stand beside the
+    // numbers at all.
+    const int larger = linesAt(printed + 0.25);
+    QVERIFY2(larger == 0 || larger > least * 1.1,
+             qPrintable(QStringLiteral("%1 lines at %2 points, %3 at 7").arg(larger).arg(printed + 0.25).arg(least)));
 }
 
 // A printed row is as high as its texts at the printed widths, whatever its height on screen: a
@@ -568,26 +782,42 @@ void TestPrintPaper::indianNamesStayInTheirCells()
     QVERIFY(checked >= int(names.size()));
 }
 
-// A custom paper whose printable height holds not even the captions and one line: the print
-// says so, naming the paper, and nothing is printed.
-void TestPrintPaper::paperTooShortSaysSo()
+void TestPrintPaper::paperThatCannotHoldTheGridSaysSo_data()
 {
+    QTest::addColumn<QSizeF>("paper");        // millimetres
+    QTest::addColumn<QString>("why");
+    QTest::newRow("too short for the captions and one line") << QSizeF(210, 30) << "too short";
+    QTest::newRow("label stock narrower than a date at 7 points") << QSizeF(25, 100) << "too narrow";
+    QTest::newRow("narrower than its side margins") << QSizeF(10, 100) << "too narrow";
+}
+
+// A custom paper that cannot hold the grid (not even the captions and one line between its top
+// and bottom margins; not a column at 7 points between its side margins): the print says so,
+// naming the paper, and nothing is printed; the same print again says it again.
+void TestPrintPaper::paperThatCannotHoldTheGridSaysSo()
+{
+    QFETCH(QSizeF, paper);
+    QFETCH(QString, why);
     auto g = makeLedger(6, {QStringLiteral("Receipt cleared")});
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
     QVERIFY(f.vp->LayoutProblem().isEmpty());
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("short.pdf"));
-    QePrintEngine::SetPrintDialogDriver([path](QPrinter &p, int) {
+    const QString path = dir.filePath(QStringLiteral("refused.pdf"));
+    QePrintEngine::SetPrintDialogDriver([path, paper](QPrinter &p, int) {
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(path);
-        p.setPageSize(QPageSize(QSizeF(210, 30), QPageSize::Millimeter, QStringLiteral("Strip")));
+        p.setPageSize(QPageSize(paper, QPageSize::Millimeter, QStringLiteral("Strip")));
         return true;
     });
-    QString error;
-    QCOMPARE(int(f.vp->PrintDoc(nullptr, 1, QString(), &error)), int(QePrintEngine::prFailed));
-    QVERIFY2(error.contains(QStringLiteral("too short")) && error.contains(QStringLiteral("(210 x 30 mm)")), qPrintable(error));
-    QVERIFY(!QFile::exists(path));
+    const QString size = QStringLiteral("(%1 x %2 mm)").arg(paper.width()).arg(paper.height());
+    for (const QString print : {QStringLiteral("first"), QStringLiteral("second")}) {
+        QString error;
+        const QePrintEngine::PrintResult result = f.vp->PrintDoc(nullptr, 1, QString(), &error);
+        QVERIFY2(result == QePrintEngine::prFailed, qPrintable(QStringLiteral("the %1 print: %2").arg(print).arg(result)));
+        QVERIFY2(error.contains(why) && error.contains(size), qPrintable(QStringLiteral("the %1 print: %2").arg(print, error)));
+        QVERIFY(!QFile::exists(path));
+    }
 }
 
 // A grid whose lines are switched off after it is filled prints as one made without them: the

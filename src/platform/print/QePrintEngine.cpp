@@ -95,6 +95,8 @@ void QePrintEngine::StartDoc()
     if (d->table) d->table.reset();
     d->pages.clear();
     d->eventOps.clear();
+    d->pageBands.clear();
+    d->gridPages = false;
     d->pictures.clear();
     d->docOpen = true;
     d->docEnded = false;
@@ -115,6 +117,7 @@ void QePrintEngine::NewPage()
     d->pages.push_back(std::move(p));
     const size_t index = d->pages.size() - 1;
     d->eventOps.resize(d->pages.size(), 0);
+    d->pageBands.resize(d->pages.size(), {0, 0});
     d->curX = d->ml;
     d->curY = d->mt;
     if (!d->inPageEvent) {
@@ -158,6 +161,23 @@ void QePrintEngine::EndDoc()
         };
         three(d->header, std::max(0.0, d->mt - 2 * lh));
         three(d->footer, std::min(pg.height - lh, pg.height - d->mb + lh));
+        if (d->gridPages && total > 1) {
+            // A grid's print of more pages than one: each says which it is, and where the columns
+            // continue, which of their bands it holds, in the middle of the bottom margin (the
+            // line below the footer where there is one), so that a dropped stack goes back in order.
+            const auto [band, bands] = size_t(i) < d->pageBands.size() ? d->pageBands[size_t(i)] : std::pair{0, 0};
+            PageOp op;
+            op.kind = PageOp::Text;
+            const double middle = pg.height - d->mb + std::max(0.0, (d->mb - lh) / 2);
+            op.rect = QRectF(d->ml, std::min(pg.height - lh, d->footer.isEmpty() ? middle : pg.height - d->mb + 2 * lh),
+                             std::max(0.0, pg.width - d->ml - d->mr), lh);
+            op.text = QStringLiteral("Page %1 of %2").arg(i + 1).arg(total);
+            if (bands > 1) op.text += QStringLiteral(" (columns, part %1 of %2)").arg(band).arg(bands);
+            op.font = hf;
+            op.color = 0xff000000;
+            op.align = quint8(alCenterTop);
+            pg.ops.push_back(op);
+        }
         for (PageOp &op : pg.ops) {
             if (op.kind != PageOp::Text || !op.fields) continue;
             op.text.replace(QStringLiteral("%d"), QString::number(i + 1));
@@ -176,6 +196,8 @@ void QePrintEngine::KillDoc()
     d->table.reset();
     d->pages.clear();
     d->eventOps.clear();
+    d->pageBands.clear();
+    d->gridPages = false;
     d->pictures.clear();
     d->docOpen = false;
     d->docEnded = false;

@@ -291,21 +291,30 @@ public:
     // alignments, shown texts, fonts, colours and check boxes, its fixed rows repeated on
     // every page. Each column is as wide as what it holds. On paper narrower than that, as a
     // typesetter would set it: a text a reader reads as one (a figure, a date, a voucher number
-    // or code: a column of figures or dates, one its maker marks so (QeFlexGrid::ColReadAsOne),
-    // or one whose every body text is one short word) prints whole on one line, every other text
-    // wraps only at its blanks, and no word is cut; each column is at least as wide as its widest
-    // word, its caption's included. The body and captions print at one size: the grid's own, or
-    // the largest that holds those widths side by side, not below 7 points. Where not even 7
-    // points holds them, the columns continue on further pages, as a spreadsheet prints a sheet
-    // wider than its paper: each band of rows is followed by the pages of the rest of its columns,
-    // the columns that name a row (the fixed ones, else the first) leading each. Every cell keeps
-    // its padding. Each row is as high as its texts at the printed widths. A paper too short for
-    // the captions and one line lays none of it out and says so (LayoutProblem).
+    // or code: a column of figures or dates, or one its maker marks so, QeFlexGrid::ColReadAsOne)
+    // prints whole on one line, every other text wraps only at its blanks, and no word is cut;
+    // each column is at least as wide as its widest word, its caption's included. The body and
+    // captions print at one size, chosen by the lines the texts wrap into, not by the sheets:
+    // the grid's own where its columns stand side by side and its texts wrap into no more than
+    // two and a half times the lines they take at 7 points, else the largest from 7 points up
+    // whose texts wrap into at most a tenth more lines than at 7 points (and whose columns
+    // stand in as few bands as there). Where not even 7 points holds the columns side by side,
+    // they continue on further pages, as a spreadsheet prints a sheet wider than its paper: each
+    // band of rows is followed by the pages of the rest of its columns, laid out alike, each band
+    // of columns led by the columns that name a row (those its window marks,
+    // QeFlexGrid::ColNamesRow, else its fixed columns and its first column of codes) at their
+    // widest word. The bands and widths are those that take the fewest sheets (of those within
+    // 15 % of the fewest, the one of fewest bands), no band's pages standing mostly empty where
+    // that can be. Every page of a grid's print of more pages than one says which it is, of how
+    // many, and which band of the columns it holds, in its bottom margin. Every cell keeps its
+    // padding. Each row is as high as its texts at the printed widths. A paper too short for the
+    // captions and one line, or too narrow for a column at 7 points beside the columns that name
+    // a row, lays none of it out and says so (LayoutProblem).
     // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
     // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
-    // and borders, where on the page the table starts) takes the pages it was laid out on then:
-    // nothing is measured or laid out again. The last two layouts of a grid are kept while the
-    // grid lives.
+    // and borders, where on the page the table starts) takes the pages it was laid out on then,
+    // and what the paper could not hold of it: nothing is measured or laid out again. The last
+    // two layouts of a grid are kept while the grid lives.
     void RenderControl(const QeFlexGrid *grid);
     // What laying tables out has cost since the program started: tables measured (their
     // columns' widths worked out and every cell broken into lines), and grids whose pages came
@@ -316,14 +325,15 @@ public:
     };
     static LayoutCost LayoutWork();
     // What the document could not lay out, said for the user: a grid whose captions and one line
-    // the paper's printable height cannot hold (nothing of it is drawn then). Empty when all of
-    // it was laid out.
+    // the paper's printable height cannot hold, or whose columns its printable width cannot
+    // hold at 7 points (nothing of it is drawn then). Empty when all of it was laid out.
     QString LayoutProblem() const;
     // The widths columns print at on a page `room` wide: as they are when together they fit;
     // otherwise every column is as wide as one level within its floor (floors[i], 0 where not
     // given) and its width, the level chosen so that they fill the room: a column narrower than
     // the level keeps its width, one whose floor is above it keeps its floor, and the others
-    // share what is left evenly. Floors wider together than the room are not kept.
+    // share what is left evenly. Floors wider together than the room (by more than the rounding
+    // of their sum) are not kept.
     static std::vector<double> FitColumns(const std::vector<double> &widths, double room,
                                           const std::vector<double> &floors = {});
 

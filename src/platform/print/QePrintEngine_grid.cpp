@@ -39,6 +39,41 @@ int engineAlign(int flexAlign)
     return vertical * 3 + horizontal;
 }
 
+// Marks (index 0 unused, per printed column) the columns of a grid that name its rows: those its
+// window marks (ColNamesRow); where it marks none, its fixed columns and the first column of codes
+// (dates, texts read as one, or texts of one word each with a figure in it: voucher numbers, GST
+// numbers, codes), else the first column where it has no fixed ones.
+void setNamingColumns(const QeFlexGrid &g, const std::vector<int> &cols, const std::vector<int> &rows, int fixedShown,
+                      std::vector<char> &names)
+{
+    bool marked = false;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        names[i + 1] = g.ColNamesRow(cols[i]);
+        marked = marked || names[i + 1];
+    }
+    if (marked) return;
+    for (size_t i = 0; i < cols.size(); ++i) names[i + 1] = cols[i] < g.FixedCols();
+    auto code = [&](int c) {
+        if (g.ColHoldsFigures(c) || g.ColDataType(c) == QeFlexGrid::flexDTBoolean) return false;
+        if (g.ColReadAsOne(c) || g.ColDataType(c) == QeFlexGrid::flexDTDate) return true;
+        bool any = false;
+        for (size_t j = size_t(fixedShown); j < rows.size(); ++j) {
+            const QString text = g.TextMatrix(rows[j], c);
+            if (text.isEmpty()) continue;
+            if (text.contains(QLatin1Char(' ')) || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))
+                return false;
+            any = any || std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); });
+        }
+        return any;
+    };
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i] >= g.FixedCols() && code(cols[i])) {
+            names[i + 1] = 1;
+            return;
+        }
+    if (std::none_of(names.begin(), names.end(), [](char on) { return on; })) names[1] = 1;
+}
+
 } // namespace
 
 std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths, double room,
@@ -47,14 +82,16 @@ std::vector<double> QePrintEngine::FitColumns(const std::vector<double> &widths,
     const size_t n = widths.size();
     if (room <= 0) return widths;
     // Each column lies between its least width (its floor) and its most (its width, or its floor
-    // when that is more); floors that do not fit the room together are dropped.
+    // when that is more); floors that do not fit the room together are dropped. Floors that fill
+    // it but for the rounding of their sum (a hair of a twip) fit it.
+    constexpr double Hair = 0.01;
     std::vector<double> least(n, 0), most(n, 0);
     double leastSum = 0, mostSum = 0;
     for (size_t i = 0; i < n; ++i) {
         least[i] = i < floors.size() ? std::max(0.0, floors[i]) : 0.0;
         leastSum += least[i];
     }
-    if (leastSum > room) {
+    if (leastSum > room + Hair) {
         std::fill(least.begin(), least.end(), 0.0);
         leastSum = 0;
     }
@@ -122,8 +159,10 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     d->table->grid = true;
-    // The columns that name a row: the fixed ones the print shows, else the first.
-    d->table->nameCols = std::max(1, int(std::count_if(cols.begin(), cols.end(), [&](int c) { return c < grid->FixedCols(); })));
+    d->gridPages = true;
+    // The columns that name a row: those the window says name it (a voucher number and date, a
+    // name), else the fixed ones the print shows and the first column of codes.
+    setNamingColumns(*grid, cols, rows, fixedShown, d->table->namesRow);
     if (grid->GridLines() != QeFlexGrid::flexGridNone) {
         d->tableBorder = tbAll;
         d->tableBorderColor = vb::FromQColor(vb::ToQColor(grid->GridColor()));

@@ -24,13 +24,16 @@ using PageOp = QePrintEngine::PageOp;
 using PrintFont = QePrintEngine::PrintFont;
 
 // A grid's table as it was laid out: the operations it drew on the page it started on and on each
-// further page (without what the page events drew there), the fonts they name, and where the
-// table ended on its last page.
+// further page (without what the page events drew there), the fonts they name, where the table
+// ended on its last page, and what the paper could not hold of it (a layout refused is taken
+// with its reason, never as a print without the grid).
 struct KeptLayout {
     std::string key;
     std::vector<std::vector<PageOp>> parts;
     std::vector<PrintFont> fonts;
     double endY = 0;
+    QString problem;
+    std::vector<std::pair<int, int>> bands;     // per part: the band of columns its page holds
 };
 
 // The layouts kept per grid, the latest first; a grid's go with it. Two, so that the preview's
@@ -119,7 +122,7 @@ std::string QePrintEngine::Impl::gridTableKey(const Table &t, const QeFlexGrid &
 
     // The table: its settings, its rows' and columns' settings, and every cell.
     for (const qint64 v : {qint64(t.rows), qint64(t.cols), qint64(t.headerRows), qint64(t.wrap), qint64(t.shrink),
-                           qint64(t.grid), qint64(t.nameCols)})
+                           qint64(t.grid)})
         k.integer(v);
     k.number(t.maxRowH);
     for (int r = 1; r <= t.rows; ++r) {
@@ -128,6 +131,7 @@ std::string QePrintEngine::Impl::gridTableKey(const Table &t, const QeFlexGrid &
         k.integer(t.rule[size_t(r)]);
     }
     for (int c = 1; c <= t.cols; ++c) {
+        k.integer(t.namesRow[size_t(c)]);
         k.integer(t.colAlign[size_t(c)]);
         k.integer(qint64(t.colKind[size_t(c)]));
         k.text(t.colFormat[size_t(c)]);
@@ -191,13 +195,18 @@ bool QePrintEngine::Impl::takeKeptLayout(QePrintEngine *q, const QeFlexGrid *gri
             ops.push_back(std::move(op));
         }
     };
+    auto markBand = [&](size_t part) {
+        if (kept->bands[part].second > 0) pageBands.back() = kept->bands[part];
+    };
     put(kept->parts.front());
+    markBand(0);
     for (size_t i = 1; i < kept->parts.size(); ++i) {
         q->NewPage();
         if (!(setUpOf(*q) == setUp)) {
             // A page event changed the set-up: the table is laid out as it stands now.
             pages.resize(startPage);
             eventOps.resize(startPage);
+            pageBands.resize(startPage);
             pages.back().ops.resize(startOps);
             --tableSerial;
             curY = startY;
@@ -205,9 +214,11 @@ bool QePrintEngine::Impl::takeKeptLayout(QePrintEngine *q, const QeFlexGrid *gri
             return false;
         }
         put(kept->parts[i]);
+        markBand(i);
     }
     curY = kept->endY;
     curX = ml;
+    if (layoutProblem.isEmpty()) layoutProblem = kept->problem;
     ++work.gridsReused;
     if (kept != layouts.begin()) std::rotate(layouts.begin(), kept, kept + 1);
     table.reset();
@@ -232,8 +243,10 @@ void QePrintEngine::Impl::layOutAndKeep(QePrintEngine *q, const QeFlexGrid *grid
     kept.parts.emplace_back(first.begin() + qsizetype(startOps), first.end());
     for (size_t p = startPage; p < pages.size(); ++p)
         kept.parts.emplace_back(pages[p].ops.begin() + qsizetype(eventOps[p]), pages[p].ops.end());
+    kept.bands.assign(pageBands.begin() + qsizetype(startPage - 1), pageBands.end());
     kept.fonts = fonts;
     kept.endY = curY;
+    kept.problem = tableProblem;
 
     auto [at, made] = keptLayouts().try_emplace(grid);
     if (made) QObject::connect(grid, &QObject::destroyed, [grid] { keptLayouts().erase(grid); });

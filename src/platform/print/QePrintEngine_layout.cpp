@@ -66,8 +66,8 @@ struct QePrintEngine::Impl::TablePages {
     void drawLines();
 
     // Columns that continue on further pages: the page of each further band of columns repeats
-    // what the page of the first band holds, on a page of its own, moved up by `shift` to the
-    // top of that page.
+    // what the page of the first band holds, on a page of its own, laid out alike (each row where
+    // it stands on the first band's page).
     void useBand(size_t band);
     void printOtherBands();
     struct Call { int r; double top; bool repeated; double clipTop, clipBottom; bool split; };
@@ -84,11 +84,12 @@ struct QePrintEngine::Impl::TablePages {
     const Measured m;
     // The edges of the columns of the band being printed (all columns where there is one band),
     // which of them it shows, and its last.
-    std::vector<double> x;
+    std::vector<double> left, right;
     std::vector<char> shown;
     size_t band = 0;
     int lastCol = 0;
-    int nameCols = 0;       // the columns that lead every band: 1 .. nameCols
+    double leftOf(const Anchor &a) const { return left[size_t(a.c)]; }
+    double rightOf(const Anchor &a) const { return right[size_t(a.c + a.cs - 1)]; }
     const std::vector<Anchor> &anchors;
     const std::vector<int> &firstAnchor;
     // Row heights; the rows of a block split across pages grow by the room its cells leave at the
@@ -96,11 +97,9 @@ struct QePrintEngine::Impl::TablePages {
     std::vector<double> h;
     double x0 = 0;
     double x1 = 0;
-    // What the first band's page of the table holds, where its part began, and how far the last
-    // further band's page moved it.
+    // What the first band's page of the table holds, and where its part began.
     std::vector<Call> calls;
     double segTop = 0;
-    double shift = 0;
 
     // Rows joined by row spans, which stay together on one page.
     std::vector<std::pair<int, int>> blocks;
@@ -130,44 +129,42 @@ QePrintEngine::Impl::TablePages::TablePages(Impl &engine, QePrintEngine *q, cons
       anchors(m.anchors), firstAnchor(m.firstAnchor), h(m.h), segTop(engine.curY), y(engine.curY),
       splitLines(m.anchors.size())
 {
-    if (m.bands.size() > 1)
-        while (size_t(nameCols) < m.bands[0].size() && size_t(nameCols) < m.bands[1].size()
-               && m.bands[0][size_t(nameCols)] == m.bands[1][size_t(nameCols)])
-            ++nameCols;
-    useBand(0);
 }
 
 void QePrintEngine::Impl::TablePages::useBand(size_t b)
 {
     band = b;
+    left.assign(size_t(cols) + 2, m.x[1]);
+    right.assign(size_t(cols) + 2, m.x[1]);
     if (m.bands.empty()) {
-        x = m.x;
+        for (int c = 1; c <= cols; ++c) {
+            left[size_t(c)] = m.x[size_t(c)];
+            right[size_t(c)] = m.x[size_t(c) + 1];
+        }
         shown.assign(size_t(cols) + 2, 1);
         lastCol = cols;
     } else {
-        x.assign(size_t(cols) + 2, m.x[1]);
+        // The band's columns side by side in its order, the naming columns first.
         shown.assign(size_t(cols) + 2, 0);
         double at = m.x[1];
         for (const int c : m.bands[b]) {
-            x[size_t(c)] = at;
+            left[size_t(c)] = at;
             at += m.x[size_t(c) + 1] - m.x[size_t(c)];
-            x[size_t(c) + 1] = at;
+            right[size_t(c)] = at;
             shown[size_t(c)] = 1;
         }
         lastCol = m.bands[b].back();
     }
     x0 = m.x[1];
-    x1 = x[size_t(lastCol) + 1];
+    x1 = right[size_t(lastCol)];
 }
 
 void QePrintEngine::Impl::TablePages::printOtherBands()
 {
     for (size_t b = 1; b < m.bands.size(); ++b) {
         q->NewPage();
-        shift = d.curY - segTop;
         useBand(b);
-        for (const Call &c : calls)
-            drawRow(c.r, c.top + shift, c.repeated, c.clipTop + shift, c.clipBottom + shift, c.split);
+        for (const Call &c : calls) drawRow(c.r, c.top, c.repeated, c.clipTop, c.clipBottom, c.split);
         drawLines();
     }
     calls.clear();
@@ -178,27 +175,31 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
 {
     const int tableId = ++tableSerial;
     curX = ml;
+    tableProblem.clear();
     if (t.rows <= 0 || t.cols <= 0) return;
     TablePages pages(*this, q, t, tableId);
-    if (t.grid && !pages.paperHoldsALine()) {
-        if (layoutProblem.isEmpty()) {
-            // The paper as the user chose it: its name where it has one, and its size as oriented.
-            const QPageSize size(QSizeF(paperW / 20.0, paperH / 20.0), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
-            const QString name = size.id() == QPageSize::Custom ? QString() : size.name() + QLatin1Char(' ');
-            layoutProblem = QStringLiteral("The paper %1(%2 x %3 mm) is too short for this list: between its margins it "
-                                           "holds not even the captions and one line. Choose a taller paper or smaller "
-                                           "top and bottom margins.")
-                                .arg(name)
-                                .arg(qRound(q->PageWidth() / 1440.0 * 25.4))
-                                .arg(qRound(q->PageHeight() / 1440.0 * 25.4));
-        }
+    if (t.grid && pages.m.problem.isEmpty() && !pages.paperHoldsALine())
+        tableProblem = QStringLiteral("The paper %1 is too short for this list: between its margins it holds not even "
+                                      "the captions and one line. Choose a taller paper or smaller top and bottom "
+                                      "margins.")
+                           .arg(paperText(q));
+    else
+        tableProblem = pages.m.problem;
+    if (!tableProblem.isEmpty()) {
+        if (layoutProblem.isEmpty()) layoutProblem = tableProblem;
         return;
     }
+    if (pages.m.ownPage && curY > mt + Eps) {
+        // The table on pages of its own: every band's pages hold as many rows.
+        q->NewPage();
+        pages.y = pages.segTop = curY;
+    }
+    pages.useBand(0);
     pages.findBlocks();
     pages.chooseHeaderRows();
     pages.keepHeaderWithBody();
     pages.placeBlocks();
-    curY = pages.y + pages.shift;
+    curY = pages.y;
     curX = ml;
 }
 
@@ -294,6 +295,7 @@ void QePrintEngine::Impl::TablePages::drawRow(int r, double top, bool repeated, 
                                               bool split)
 {
     if (band == 0 && m.bands.size() > 1) calls.push_back({r, top, repeated, clipTop, clipBottom, split});
+    if (m.bands.size() > 1) d.markBand(int(band) + 1, int(m.bands.size()));
     for (int i = firstAnchor[size_t(r)]; i < firstAnchor[size_t(r) + 1]; ++i)
         if (shown[size_t(anchors[size_t(i)].c)]) drawCell(size_t(i), top, repeated, clipTop, clipBottom, split);
     placed.push_back({r, top, repeated, std::max(top, clipTop), std::min(top + h[size_t(r)], clipBottom)});
@@ -303,9 +305,9 @@ void QePrintEngine::Impl::TablePages::drawCell(size_t i, double top, bool repeat
                                                bool split)
 {
     const Anchor &a = anchors[i];
-    const QRectF rect(x[size_t(a.c)], top, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
+    const QRectF rect(leftOf(a), top, rightOf(a) - leftOf(a), anchorHeight(a));
     // The columns that name a row are printed again on the page of every further band.
-    const bool again = repeated || (band > 0 && a.c <= nameCols);
+    const bool again = repeated || (band > 0 && size_t(a.c) < m.leads.size() && m.leads[size_t(a.c)]);
     auto mark = [&](PageOp &op) {
         op.table = tableId;
         op.row = a.r;
@@ -434,12 +436,12 @@ void QePrintEngine::Impl::TablePages::drawLines()
             const Anchor &a = anchors[size_t(i)];
             if (!shown[size_t(a.c)]) continue;
             const double ah = anchorHeight(a);
-            const double right = x[size_t(a.c + a.cs)];
+            const double right = rightOf(a);
             const double from = std::max(p.y, top);
             const double to = std::min(p.y + ah, bottom);
             if (colLines && a.c + a.cs - 1 != lastCol && to > from + Eps) line(right, from, right, to);
             if (rowLines && a.r + a.rs - 1 < lastRow && p.y + ah >= top - Eps && p.y + ah <= bottom + Eps)
-                line(x[size_t(a.c)], p.y + ah, right, p.y + ah);
+                line(leftOf(a), p.y + ah, right, p.y + ah);
         }
     }
     if (frameTop) line(x0, top, x1, top);
@@ -492,7 +494,7 @@ QePrintEngine::Impl::TablePages::SplitPlan QePrintEngine::Impl::TablePages::plan
             const Anchor &a = anchors[size_t(i)];
             std::vector<double> &at = splitLines[size_t(i)];
             at.clear();
-            const QRectF rect(x[size_t(a.c)], 0, x[size_t(a.c + a.cs)] - x[size_t(a.c)], anchorHeight(a));
+            const QRectF rect(leftOf(a), 0, rightOf(a) - leftOf(a), anchorHeight(a));
             const double first = textTop(a, rect, true);
             const size_t shown = shownLines(a, first, rect);
             const double lh = a.lineH;

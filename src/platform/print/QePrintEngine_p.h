@@ -82,12 +82,13 @@ struct QePrintEngine::Impl : QePrintSetUp {
         bool grid = false;
         // How the body texts of a grid's column print (index 0 unused): each whole on one line
         // (Whole: figures, dates, voucher numbers, codes, types, each read as one), wrapped at
-        // blanks (Words), or as the texts show (Undecided: see shareWidth).
+        // blanks (Words, as Undecided: a grid's maker says which are read as one; a figure among
+        // words is read as one all the same).
         enum class ColKind : quint8 { Undecided, Whole, Words };
         std::vector<ColKind> colKind;
-        // A grid's columns that name a row (its fixed columns, else the first): where its columns
-        // continue on further pages, they lead every one of them.
-        int nameCols = 1;
+        // Which of a grid's columns name a row (index 0 unused): where its columns continue on
+        // further pages, they lead every band of them, the first too.
+        std::vector<char> namesRow;
         double maxRowH = 0;
 
         bool valid(int r, int c) const { return r >= 1 && c >= 1 && r <= rows && c <= cols; }
@@ -106,6 +107,12 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // document
     bool docOpen = false;
     QString layoutProblem;      // LayoutProblem
+    QString tableProblem;       // what the paper could not hold of the last table laid out
+    // Per page, which band of a grid's columns it holds and of how many ({0, 0}: none); whether
+    // the document prints a grid, whose pages then carry their numbers (EndDoc).
+    std::vector<std::pair<int, int>> pageBands;
+    bool gridPages = false;
+    void markBand(int band, int bands) { pageBands.back() = {band, bands}; }
     bool docEnded = false;
     std::vector<Page> pages;
     std::vector<PrintFont> fonts;
@@ -227,6 +234,13 @@ struct QePrintEngine::Impl : QePrintSetUp {
         // of a band of rows, in order (the columns that name a row first on each); empty where
         // they all stand side by side.
         std::vector<std::vector<int>> bands;
+        // Per column (index 0 unused), whether it leads every band (set where there are bands).
+        std::vector<char> leads;
+        // Where the columns continue: the table starts on a page of its own, as that takes fewer
+        // sheets than the room below what stands above it on its first page.
+        bool ownPage = false;
+        // What the paper cannot hold of a grid (said for the user): nothing of it is laid out.
+        QString problem;
         std::vector<Anchor> anchors;
         std::vector<int> firstAnchor;   // per row, rows + 2 entries
         std::vector<double> h;          // per row, index 0 unused
@@ -239,28 +253,51 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // the others leave, scaled down to the printable width where they are wider together (but a
     // grid's, which shareWidth fits).
     std::vector<double> columnWidths(QePrintEngine *q, const Table &t) const;
-    // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page `room`
-    // wide, as a typesetter would. A text read as one (a figure, a date, a voucher number, a code,
-    // a type: the body texts of a column of the Whole kind, or of the Undecided kind when each is
-    // one word of at most LongestCode characters) prints whole on one line; the other texts wrap
-    // at their blanks, and no word is cut. A column is at least as wide as its widest word, or
-    // text read as one, its caption's widest word included (its floor). Where every text does
-    // not fit on one line, the whole body and the captions print at one size: their own where
-    // the floors fit the room side by side, else the largest size down to ReadableFigureSize at
-    // which they do. The room over the floors goes to the columns of words where it saves the
-    // most wrapped lines. Where the floors cannot stand side by side even at ReadableFigureSize,
-    // the columns are dealt into bands, each as many as the room holds with the columns that
-    // name a row at their head (`bands`: the columns of each); every band shares its room the
-    // same way, the naming columns at their floors. Sets every body anchor's `whole`, and the
-    // fonts and widest lines of those made smaller.
-    void shareWidth(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, double room,
-                    std::vector<double> &w, std::vector<std::vector<int>> &bands);
-    static constexpr qsizetype LongestCode = 24;
+    // The room a grid's table has on the page: its printable width, and the height between the
+    // margins below where it starts on its first page and on a whole page.
+    struct PageRoom {
+        double width = 0, first = 0, page = 0;
+    };
+    // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page, as a
+    // typesetter would. A text read as one (the body texts of a column of the Whole kind: a
+    // figure, a date, a voucher number) prints whole on one line, and so does a figure among
+    // words; the other texts wrap at their blanks, and no word is cut. A column is at least as
+    // wide as its widest word, or text read as one, its caption's widest word included (its
+    // floor). Where every text does not fit on one line, the whole body and the captions print at
+    // one size, chosen by the lines the texts wrap into (not by the sheets: a smaller size saves
+    // sheets by its line height alone), among the sizes from ReadableFigureSize up to the grid's
+    // own whose floors stand in no more bands than at ReadableFigureSize: the grid's own where its
+    // floors stand side by side there and its texts wrap into at most ManyMoreLinesThanOwn more
+    // lines than at ReadableFigureSize, else the largest whose texts wrap into at most
+    // ManyMoreLines more lines than there. The lines are those of the body's rows (each as many as its cell of most
+    // lines), with the columns at that size dealt as below into the fewest bands, each text's
+    // lines counted as they break at its blanks (WrapModel), nothing laid out for it. At that
+    // size the columns are dealt into the
+    // bands and widths that take the fewest sheets (bands: the columns of each; of arrangements
+    // within FewSheetsMore of the fewest, the one of fewest bands): every band led by the columns
+    // that name a row (Table::namesRow) at their floors, or on one line where every band has room
+    // for that beside its own on one line; each band's room over the floors goes where it
+    // spares the most wrapped lines. A paper that cannot hold, at ReadableFigureSize, the naming
+    // columns beside any other column's floor (or that has no room between its side margins) is
+    // refused: `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the
+    // fonts and widest lines of those made smaller; `m.bands`, `m.leads` and `m.ownPage`.
+    void shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
+                    const std::vector<QString> &texts, const PageRoom &room, std::vector<double> &w, Measured &m);
+    // The grid's own size wraps into many more lines than the readable size where its body takes
+    // more than this share more lines there (more than two and a half times as many): its own
+    // size is the one its window shows, given up only where that takes well under half the
+    // lines. A size smaller than its own wraps into many more where it takes more than
+    // ManyMoreLines more (a tenth).
+    static constexpr double ManyMoreLinesThanOwn = 1.5;
+    static constexpr double ManyMoreLines = 0.10;
+    // Arrangements of bands and widths within this share of the fewest sheets (a tenth) count as
+    // the fewest: of those, the one of fewest bands, which a reader need not lay side by side.
+    static constexpr double FewSheetsMore = 0.15;
     // A grid's cell keeps its padding on both sides, and a hair more for the rounding of edges.
     static constexpr double GridPads = 2 * PadX + 0.01;
     // Which columns of a grid's table (index 0 unused) hold texts read as one; marks their body
     // anchors `whole`.
-    std::vector<char> markWhole(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts) const;
+    std::vector<char> markWhole(const Table &t, std::vector<Anchor> &anchors) const;
     // What a grid's columns need (index 0 unused) at the sizes their cells print in now, padding
     // included: every text on one line (lines), each body text read as one whole (ones: a figure
     // among words too), every other word of the body whole (words), every word of its caption
@@ -282,20 +319,53 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // A text wider than `room` even at the readable size asks for nothing.
     ColumnNeeds columnNeeds(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                             double room);
-    // The largest size (whole twips) from `readable` up to below `largest` at which the columns'
-    // samples fit the room side by side, by halving; `readable` when none does.
-    int largestBodySize(const ColumnNeeds &need, int largest, int readable, double room);
-    // Shares `room` among the columns `cols` of a grid, each at least its floor: every text on one
-    // line where they fit so, else the room over the floors first where it saves the most
-    // wrapped lines of the columns of words (cellWidths: per column, its body texts' widest
-    // lines), the rest by a level towards their lines.
-    void shareBand(const std::vector<int> &cols, const ColumnNeeds &need, const std::vector<double> &floors,
-                   const std::vector<std::vector<double>> &cellWidths, double room, std::vector<double> &w) const;
+    // The floors of the columns (index 0 unused) at a size (whole twips), from their samples.
+    std::vector<double> floorsAt(const ColumnNeeds &need, int twips);
+    // How the texts of a grid's columns of words wrap, in the sizes their cells print in now
+    // (QePrintEngine_wrap.cpp): each text that may take more than one line, once per column, as
+    // its words' widths and the blanks between them; the widths each such column is weighed at,
+    // from its floor to its one-line width, and the lines each text takes there; per body row,
+    // which text each such column holds and the lines its other cells take; the captions' words.
+    // Widths are at the sizes the cells print in when it is made; at another size `f` times as
+    // large, a column `width` wide sets its texts in `width - GridPads` over f of them.
+    struct WrapModel {
+        // Texts as their words: per word the blanks before it (NewLine: it starts a line of the
+        // text's own) and its width; per text its first word, and one more at the end.
+        static constexpr float NewLine = -1;
+        std::vector<float> gaps, words;
+        std::vector<quint32> textStart{0};
+        struct Column {
+            size_t col = 0;                         // the table's column
+            std::vector<int> texts;                 // its texts that may wrap, each once
+            std::vector<int> rowText;               // per body row: the index into texts, or -1
+            std::vector<double> steps;              // text widths from its floor to one line
+            bool oneLine = true;                    // its last step sets every text on one line
+            std::vector<std::vector<quint16>> lines;    // per step, per text: the lines it takes
+            std::vector<double> total;              // per step: the lines of every body row's text
+        };
+        std::vector<Column> cols;
+        std::vector<int> colAt;                     // per table column: its index in cols, or -1
+        std::vector<quint16> base;                  // per body row: the lines of its other cells
+        // Per header row, per column (0 unused): its caption's text, or -1.
+        std::vector<std::vector<int>> captions;
+        // The lines a text takes set `width` wide (a word wider than that is cut into as many
+        // lines as it fills).
+        int linesOf(int text, double width) const;
+    };
+    // No column is weighed wider than `widest` (a text width).
+    WrapModel wrapModel(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                        const ColumnNeeds &need, double widest);
+    // A grid's columns at one size, and the ways of dealing them into bands and widths
+    // (QePrintEngine_share.cpp).
+    struct Dealer;
     // A font (index into fonts) at most `twips` large: itself, or its face at that size.
     int atMost(int index, int twips);
     // Prints every cell of a grid's table, captions too, at most `twips` large: its font and
     // widest line.
     void capSize(std::vector<Anchor> &anchors, const std::vector<QString> &texts, int twips);
+    // The paper as the user chose it, for a message: its name where it has one and its size as
+    // oriented ("A6 (105 x 148 mm)").
+    QString paperText(const QePrintEngine *q) const;
     // The anchors of the table with their fonts, looks and widest lines, and their texts as
     // printed (formatted by their columns).
     void findAnchors(const Table &t, Measured &m, std::vector<QString> &texts);

@@ -1,6 +1,27 @@
 // A grid's columns on paper: which texts are read as one, what each column needs at the least,
 // the one size the body prints at, the bands of columns where they cannot stand side by side,
 // and how the room over the columns' floors is shared.
+//
+// The rule, as a typesetter would set a table for a reader:
+// - Words whole, one size for the body, captions no smaller, every cell with its padding.
+// - The size is weighed by the lines the body's texts wrap into (a row as many as its cell of
+//   most lines), never by the sheets: a smaller size saves sheets by its line height alone, and
+//   the reader pays for it. The grid's own size stays where its columns stand side by side and
+//   its texts take at most two and a half times the lines they take at 7 points (the window's
+//   own size is given up only for far fewer lines); else the largest size from 7 points up whose
+//   columns stand in as few bands as at 7 points and whose texts take at most a tenth more lines
+//   than there, so that names are never squeezed to their widest word for a larger size.
+// - At that size the bands of columns and their widths take the fewest sheets, counted row by
+//   row down the pages with the captions on each; of the arrangements within 15 % of the fewest,
+//   the one of fewest bands (pages a reader need not lay side by side); and none whose band of
+//   columns stands mostly empty (its texts less than half the lines its rows are high, as the
+//   band of most lines makes them) where another is not. Within a band the room over the
+//   floors goes step by step where it spares the most lines for each twip.
+// - The columns that name a row lead every band (the first too), at their widest word, on one
+//   line only where every band has room for that beside its own columns on one line. A paper
+//   that cannot hold them beside a column's widest word or figure at 7 points is refused.
+// - The lines of every text at every width are counted from its words' widths (WrapModel),
+//   each text once, without laying a candidate out.
 
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
@@ -13,17 +34,6 @@ namespace {
 
 constexpr double Eps = 0.01;
 
-// A text of one word (no blank, no line break) short enough to be read as one: a voucher number,
-// a code, an account or GST number, a date.
-bool readAsOneWord(QStringView text, qsizetype longest)
-{
-    if (text.size() > longest) return false;
-    for (const QChar ch : text)
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\n') || ch == QLatin1Char('\r') || ch == QLatin1Char('\t'))
-            return false;
-    return true;
-}
-
 double total(const std::vector<double> &v)
 {
     double s = 0;
@@ -35,10 +45,6 @@ double total(const std::vector<double> &v)
 // within a hair of its widest at the full size.
 constexpr double NearlyWidest = 0.95;
 
-// The widths a column of words is weighed at, between its floor and its widest line, when the
-// room over the floors is shared.
-constexpr int WidthSteps = 16;
-
 } // namespace
 
 std::vector<double> QePrintEngine::Impl::ColumnNeeds::floors() const
@@ -48,19 +54,11 @@ std::vector<double> QePrintEngine::Impl::ColumnNeeds::floors() const
     return out;
 }
 
-std::vector<char> QePrintEngine::Impl::markWhole(const Table &t, std::vector<Anchor> &anchors,
-                                                const std::vector<QString> &texts) const
+std::vector<char> QePrintEngine::Impl::markWhole(const Table &t, std::vector<Anchor> &anchors) const
 {
     const size_t n = size_t(t.cols) + 1;
     std::vector<char> whole(n, 0);
-    for (size_t c = 1; c < n; ++c) whole[c] = t.colKind[c] != Table::ColKind::Words;
-    for (size_t i = 0; i < anchors.size(); ++i) {
-        const Anchor &a = anchors[i];
-        const size_t c = size_t(a.c);
-        if (a.r > t.headerRows && whole[c] && t.colKind[c] == Table::ColKind::Undecided
-            && (a.cs != 1 || !readAsOneWord(texts[i], LongestCode)))
-            whole[c] = 0;
-    }
+    for (size_t c = 1; c < n; ++c) whole[c] = t.colKind[c] == Table::ColKind::Whole;
     for (Anchor &a : anchors) a.whole = a.r > t.headerRows && a.cs == 1 && whole[size_t(a.c)];
     return whole;
 }
@@ -78,8 +76,9 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
             if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide) return;
         need.samples.push_back({size_t(a.c), a.font, text, wide});
     };
-    // A text wider than the whole room even at the readable size cannot be whole anywhere: it
-    // asks for nothing and is cut where it stands.
+    // A word wider than the whole room even at the readable size cannot be whole anywhere: it
+    // asks for nothing and is cut where it stands. A text read as one and a figure always ask for
+    // their width: a paper that cannot give it them at the readable size is refused.
     const double readable = ReadableFigureSize * 20;
     std::vector<double> fontLimit(fonts.size(), -1);
     auto limit = [&](int font) {
@@ -92,7 +91,6 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
         const size_t c = size_t(a.c);
         if (a.cs != 1 || a.widest <= 0) continue;
         need.lines[c] = std::max(need.lines[c], a.widest + GridPads);
-        if (a.whole && a.widest + GridPads > limit(a.font)) continue;
         if (a.whole) {
             sample(a, texts[i], a.widest);
             need.ones[c] = std::max(need.ones[c], a.widest + GridPads);
@@ -107,7 +105,7 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
             const double wide = advance(a.font, p.text);
             // A figure among words is read as one too.
             double &into = p.figure && !caption ? need.ones[c] : words;
-            if (wide + GridPads <= into || wide + GridPads > limit(a.font)) return;
+            if (wide + GridPads <= into || (!(p.figure && !caption) && wide + GridPads > limit(a.font))) return;
             into = wide + GridPads;
             sample(a, p.text, wide);
         });
@@ -140,119 +138,360 @@ void QePrintEngine::Impl::capSize(std::vector<Anchor> &anchors, const std::vecto
     }
 }
 
-int QePrintEngine::Impl::largestBodySize(const ColumnNeeds &need, int largest, int readable, double room)
+std::vector<double> QePrintEngine::Impl::floorsAt(const ColumnNeeds &need, int twips)
 {
-    // What the columns need at a size: the texts that decide their floors, at that size.
-    auto fits = [&](int twips) {
-        std::vector<double> widths(need.lines.size(), 0);
-        for (const ColumnNeeds::Sample &s : need.samples) {
-            const int font = atMost(s.font, twips);
-            forEachParagraph(s.text, [&](QStringView para) {
-                widths[s.col] = std::max(widths[s.col], advance(font, para) + GridPads);
-            });
-        }
-        return total(widths) <= room;
-    };
-    // The sizes that fit come below those that do not: the largest that fits, by halving.
-    if (largest <= readable || !fits(readable)) return readable;
-    int fitting = readable, over = largest;
-    while (over - fitting > 1) {
-        const int mid = fitting + (over - fitting) / 2;
-        (fits(mid) ? fitting : over) = mid;
+    std::vector<double> widths(need.lines.size(), 0);
+    for (const ColumnNeeds::Sample &s : need.samples) {
+        const int font = atMost(s.font, twips);
+        forEachParagraph(s.text, [&](QStringView para) {
+            widths[s.col] = std::max(widths[s.col], advance(font, para) + GridPads);
+        });
     }
-    return fitting;
+    return widths;
 }
 
-void QePrintEngine::Impl::shareBand(const std::vector<int> &cols, const ColumnNeeds &need,
-                                    const std::vector<double> &floors,
-                                    const std::vector<std::vector<double>> &cellWidths, double room,
-                                    std::vector<double> &w) const
-{
-    // As wide as the grid has them, or as their lines on paper, where the room holds that.
-    const size_t n = cols.size();
-    std::vector<double> asGrid(n + 1, 0), lines(n + 1, 0), least(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t c = size_t(cols[i]);
-        least[i + 1] = floors[c];
-        lines[i + 1] = std::max(need.lines[c], floors[c]);
-        asGrid[i + 1] = std::max(w[c], lines[i + 1]);
-    }
-    std::vector<double> out(n + 1, 0);
-    auto fit = [&](const std::vector<double> &widths, const std::vector<double> &low) {
-        const std::vector<double> fitted =
-            FitColumns(std::vector<double>(widths.begin() + 1, widths.end()), room,
-                       std::vector<double>(low.begin() + 1, low.end()));
-        for (size_t i = 0; i < n; ++i) out[i + 1] = fitted[i];
+// ---- dealing the columns into bands and widths -------------------------------------------------
+
+struct QePrintEngine::Impl::Dealer {
+    const WrapModel &model;
+    // Per table column (index 0 unused), at the size: its floor, its widest line and its width
+    // in the grid (all padding included).
+    std::vector<double> floors, lines, grid;
+    // The size over the size the model was made at, and the printable width.
+    double f = 1;
+    double room = 0;
+    // The columns that name a row, and the others, in the grid's order.
+    std::vector<int> names, others;
+
+    // Columns set: their widths (per table column) and the step each column of the model is at.
+    struct Set {
+        std::vector<double> w;
+        std::vector<int> step;
     };
-    if (total(asGrid) <= room) {
-        out = asGrid;
-    } else if (total(lines) <= room) {
-        fit(asGrid, lines);
-    } else if (total(least) >= room - Eps) {
-        // Only a column alone on its band is wider than the room: its widest texts are cut.
-        out = least;
-        for (size_t i = 1; i <= n; ++i) out[i] = std::min(out[i], std::max(room, 0.0));
-    } else {
-        // The room over the floors, step by step, to the column whose texts it spares the most
-        // lines for each twip it takes (a text of one line `wide` takes about wide / width lines
-        // at a width); the rest by a level towards the lines.
-        struct Steps {
-            std::vector<double> width;
-            std::vector<double> lines;
-            size_t at = 0;
-        };
-        std::vector<Steps> steps(n + 1);
-        double spare = room - total(least);
-        for (size_t i = 1; i <= n; ++i) {
-            const std::vector<double> &cells = cellWidths[size_t(cols[i - 1])];
-            if (cells.empty() || lines[i] <= least[i] + Eps) continue;
-            Steps &s = steps[i];
-            const double most = std::min(lines[i], least[i] + spare);
-            for (int k = 0; k <= WidthSteps; ++k) {
-                const double width = least[i] + (most - least[i]) * k / WidthSteps;
-                double count = 0;
-                const double inner = std::max(1.0, width - GridPads);
-                for (const double wide : cells) count += wide <= inner + Eps ? 1 : std::ceil(wide / inner);
-                s.width.push_back(width);
-                s.lines.push_back(count);
+    Set blank() const { return {std::vector<double>(floors.size(), 0), std::vector<int>(model.cols.size(), 0)}; }
+
+    double oneLine(int c) const { return std::max(lines[size_t(c)], floors[size_t(c)]); }
+    // The width a column of the model takes at step k.
+    double stepWidth(size_t i, size_t k) const
+    {
+        const size_t c = model.cols[i].col;
+        return k == 0 ? floors[c] : std::max(floors[c], GridPads + model.cols[i].steps[k] * f);
+    }
+
+    // The fewest bands the floors stand in (1: all side by side; else each led by the naming
+    // columns); 0 where a column cannot stand beside them (`wide`: the first such, or 0 where
+    // there is no other column).
+    int fewest(int *wide = nullptr) const
+    {
+        if (wide) *wide = 0;
+        if (total(floors) <= room + Eps) return 1;
+        if (others.empty()) return 0;
+        double lead = 0;
+        for (const int c : names) lead += floors[size_t(c)];
+        int count = 1;
+        double used = 0;
+        for (const int c : others) {
+            if (floors[size_t(c)] > room - lead + Eps) {
+                if (wide) *wide = c;
+                return 0;
             }
+            if (used > 0 && used + floors[size_t(c)] > room - lead + Eps) {
+                ++count;
+                used = 0;
+            }
+            used += floors[size_t(c)];
         }
-        for (;;) {
-            size_t bestCol = 0, bestAt = 0;
-            double bestGain = 0;
-            for (size_t i = 1; i <= n; ++i) {
-                const Steps &s = steps[i];
-                for (size_t k = s.at + 1; k < s.width.size(); ++k) {
-                    const double cost = s.width[k] - s.width[s.at];
-                    if (cost > spare + Eps) break;
-                    const double gain = (s.lines[s.at] - s.lines[k]) / std::max(cost, Eps);
-                    if (gain > bestGain + 1e-9) {
-                        bestGain = gain;
-                        bestCol = i;
-                        bestAt = k;
+        return std::max(count, 2);
+    }
+
+    // Shares `space` among `cols` (each at least its floor): as wide as the grid has them, or as
+    // their widest lines, where the space holds that; else the space over the floors step by step
+    // to the column of words whose texts it spares the most lines for each twip it takes, and the
+    // rest by a level towards their widest lines. Writes their widths and steps into `set`;
+    // gives the lines the model's columns among them take (each row counted per column).
+    double share(const std::vector<int> &cols, double space, Set &set) const
+    {
+        double least = 0, one = 0, asGrid = 0;
+        std::vector<size_t> words;
+        for (const int c : cols) {
+            least += floors[size_t(c)];
+            one += oneLine(c);
+            asGrid += std::max(grid[size_t(c)], oneLine(c));
+            if (model.colAt[size_t(c)] >= 0) words.push_back(size_t(model.colAt[size_t(c)]));
+        }
+        auto fit = [&](auto &&widest, auto &&lowest) {
+            std::vector<double> most, low;
+            for (const int c : cols) {
+                most.push_back(widest(c));
+                low.push_back(lowest(c));
+            }
+            const std::vector<double> out = FitColumns(most, space, low);
+            for (size_t j = 0; j < cols.size(); ++j) set.w[size_t(cols[j])] = out[j];
+        };
+        if (asGrid <= space + Eps) {
+            for (const int c : cols) set.w[size_t(c)] = std::max(grid[size_t(c)], oneLine(c));
+        } else if (one <= space + Eps) {
+            fit([&](int c) { return std::max(grid[size_t(c)], oneLine(c)); }, [&](int c) { return oneLine(c); });
+        } else if (least >= space - Eps) {
+            // Only a column alone on its band is wider than the space: its widest texts are cut.
+            for (const int c : cols) set.w[size_t(c)] = std::min(floors[size_t(c)], std::max(space, 0.0));
+        } else {
+            std::vector<size_t> at(model.cols.size(), 0);
+            double spare = space - least;
+            for (;;) {
+                size_t bestCol = 0, bestAt = 0;
+                double bestGain = 0;
+                for (const size_t i : words) {
+                    const WrapModel::Column &col = model.cols[i];
+                    for (size_t k = at[i] + 1; k < col.steps.size(); ++k) {
+                        const double cost = stepWidth(i, k) - stepWidth(i, at[i]);
+                        if (cost > spare + Eps) break;
+                        const double gain = (col.total[at[i]] - col.total[k]) / std::max(cost, Eps);
+                        if (gain > bestGain + 1e-9) {
+                            bestGain = gain;
+                            bestCol = i;
+                            bestAt = k;
+                        }
                     }
                 }
+                if (bestGain <= 0) break;
+                spare -= stepWidth(bestCol, bestAt) - stepWidth(bestCol, at[bestCol]);
+                at[bestCol] = bestAt;
             }
-            if (bestCol == 0) break;
-            Steps &s = steps[bestCol];
-            spare -= s.width[bestAt] - s.width[s.at];
-            s.at = bestAt;
+            fit([&](int c) { return oneLine(c); },
+                [&](int c) {
+                    const int i = model.colAt[size_t(c)];
+                    return i < 0 ? floors[size_t(c)] : stepWidth(size_t(i), at[size_t(i)]);
+                });
         }
-        std::vector<double> given = least;
-        for (size_t i = 1; i <= n; ++i)
-            if (!steps[i].width.empty()) given[i] = steps[i].width[steps[i].at];
-        fit(lines, given);
+        double sum = 0;
+        for (const size_t i : words) {
+            const WrapModel::Column &col = model.cols[i];
+            const double width = set.w[col.col];
+            size_t k = 0;
+            while (k + 1 < col.steps.size() && stepWidth(i, k + 1) <= width + Eps) ++k;
+            if (width >= oneLine(int(col.col)) - Eps && col.oneLine) k = col.steps.size() - 1;
+            set.step[i] = int(k);
+            sum += col.total[k];
+        }
+        return sum;
     }
-    for (size_t i = 0; i < n; ++i) w[size_t(cols[i])] = out[i + 1];
+
+    // Per column of the model, per text: the lines it takes at the width `set` gives its column
+    // (as its step weighs it where the width is that step's).
+    std::vector<std::vector<quint16>> textLines(const Set &set) const
+    {
+        std::vector<std::vector<quint16>> at(model.cols.size());
+        for (size_t i = 0; i < model.cols.size(); ++i) {
+            const WrapModel::Column &col = model.cols[i];
+            const size_t k = size_t(set.step[i]);
+            const double width = (set.w[col.col] - GridPads) / f;
+            if ((k + 1 == col.steps.size() && col.oneLine) || std::abs(width - col.steps[k]) <= Eps) {
+                at[i] = col.lines[k];
+                continue;
+            }
+            at[i].resize(col.texts.size());
+            for (size_t x = 0; x < col.texts.size(); ++x)
+                at[i][x] = quint16(col.lines[k][x] == 1 ? 1 : model.linesOf(col.texts[x], width));
+        }
+        return at;
+    }
+
+    // The lines of every body row at the widths of `set` (per row into `rows` when given).
+    double rowLines(const Set &set, std::vector<quint16> *rows = nullptr) const { return rowLines(textLines(set), rows); }
+    // The same from the lines of every text (textLines).
+    double rowLines(const std::vector<std::vector<quint16>> &at, std::vector<quint16> *rows) const
+    {
+        double sum = 0;
+        if (rows) rows->assign(model.base.size(), 1);
+        for (size_t r = 0; r < model.base.size(); ++r) {
+            quint16 most = model.base[r];
+            for (size_t i = 0; i < model.cols.size(); ++i) {
+                const int text = model.cols[i].rowText[r];
+                if (text >= 0) most = std::max(most, at[i][size_t(text)]);
+            }
+            sum += most;
+            if (rows) (*rows)[r] = most;
+        }
+        return sum;
+    }
+
+    // Whether some band's pages stand mostly empty with the lines of every text `at`
+    // (textLines): its texts take less than half the lines its rows are high (which the band of
+    // its texts of most lines sets).
+    bool mostlyEmpty(const std::vector<std::vector<quint16>> &at, const std::vector<std::vector<int>> &bands) const
+    {
+        if (bands.size() < 2) return false;
+        std::vector<size_t> bandOf(model.cols.size());
+        for (size_t i = 0; i < model.cols.size(); ++i)
+            for (size_t b = 0; b < bands.size(); ++b)
+                if (std::find(bands[b].begin(), bands[b].end(), int(model.cols[i].col)) != bands[b].end()) bandOf[i] = b;
+        std::vector<double> own(bands.size(), 0);
+        std::vector<quint16> here(bands.size());
+        double high = 0;
+        for (size_t r = 0; r < model.base.size(); ++r) {
+            quint16 most = model.base[r];
+            std::fill(here.begin(), here.end(), quint16(1));
+            for (size_t i = 0; i < model.cols.size(); ++i) {
+                const int text = model.cols[i].rowText[r];
+                if (text < 0) continue;
+                const quint16 lines = at[i][size_t(text)];
+                most = std::max(most, lines);
+                // A naming column stands in every band.
+                for (size_t b = 0; b < bands.size(); ++b)
+                    if (b == bandOf[i] || std::find(names.begin(), names.end(), int(model.cols[i].col)) != names.end())
+                        here[b] = std::max(here[b], lines);
+            }
+            for (size_t b = 0; b < bands.size(); ++b) own[b] += here[b];
+            high += most;
+        }
+        return std::any_of(own.begin(), own.end(), [&](double lines) { return lines < high / 2; });
+    }
+
+    // Deals the columns into `count` bands: all side by side for one; else the naming columns at
+    // their floors leading each band, the others split where the lines their texts take in each
+    // band add up to the fewest. False where they do not stand in so many.
+    bool deal(int count, Set &set, std::vector<std::vector<int>> &bands) const
+    {
+        set = blank();
+        bands.clear();
+        if (count <= 1) {
+            std::vector<int> all;
+            for (size_t c = 1; c < floors.size(); ++c) all.push_back(int(c));
+            if (total(floors) > room + Eps) return false;
+            share(all, room, set);
+            return true;
+        }
+        const int m = int(others.size());
+        if (count > m) return false;
+        double lead = 0;
+        for (const int c : names) lead += floors[size_t(c)];
+        const double space = room - lead;
+        constexpr double None = std::numeric_limits<double>::max();
+        if (cost.empty()) {
+            // cost[i][j]: the lines of the band of others[i..j]; None where its floors do not fit.
+            cost.assign(size_t(m), std::vector<double>(size_t(m), None));
+            Set scratch = blank();
+            for (int i = 0; i < m; ++i) {
+                double least = 0;
+                for (int j = i; j < m; ++j) {
+                    least += floors[size_t(others[size_t(j)])];
+                    if (least > space + Eps) break;
+                    cost[size_t(i)][size_t(j)] =
+                        share(std::vector<int>(others.begin() + i, others.begin() + j + 1), space, scratch);
+                }
+            }
+        }
+        // best[k][j]: the fewest lines dealing the first j columns into k bands; from[k][j]: where
+        // its last band starts.
+        std::vector<std::vector<double>> best(size_t(count) + 1, std::vector<double>(size_t(m) + 1, None));
+        std::vector<std::vector<int>> from(size_t(count) + 1, std::vector<int>(size_t(m) + 1, 0));
+        best[0][0] = 0;
+        for (int k = 1; k <= count; ++k)
+            for (int j = k; j <= m; ++j)
+                for (int i = k - 1; i < j; ++i) {
+                    const double before = best[size_t(k - 1)][size_t(i)];
+                    const double band = cost[size_t(i)][size_t(j - 1)];
+                    if (before == None || band == None) continue;
+                    if (before + band < best[size_t(k)][size_t(j)] - 1e-9) {
+                        best[size_t(k)][size_t(j)] = before + band;
+                        from[size_t(k)][size_t(j)] = i;
+                    }
+                }
+        if (best[size_t(count)][size_t(m)] == None) return false;
+        std::vector<int> starts{m};
+        for (int k = count, j = m; k > 0; j = from[size_t(k)][size_t(j)], --k)
+            starts.insert(starts.begin(), from[size_t(k)][size_t(j)]);
+        for (const int c : names) set.w[size_t(c)] = floors[size_t(c)];
+        for (size_t k = 0; k + 1 < starts.size(); ++k) {
+            std::vector<int> own(others.begin() + starts[k], others.begin() + starts[k + 1]);
+            share(own, space, set);
+            std::vector<int> band = names;
+            band.insert(band.end(), own.begin(), own.end());
+            bands.push_back(std::move(band));
+        }
+        // The naming columns on one line where every band holds that beside its own columns on
+        // one line: no word of theirs wraps then, nor any of the others.
+        double wider = 0;
+        for (const int c : names) wider += oneLine(c) - floors[size_t(c)];
+        bool holds = wider > Eps;
+        for (const std::vector<int> &band : bands) {
+            double own = 0;
+            for (size_t j = names.size(); j < band.size(); ++j) own += oneLine(band[j]);
+            holds = holds && own + lead + wider <= room + Eps;
+        }
+        if (holds) {
+            for (const int c : names) set.w[size_t(c)] = oneLine(c);
+            for (const std::vector<int> &band : bands)
+                share(std::vector<int>(band.begin() + qsizetype(names.size()), band.end()), space - wider, set);
+        }
+        return true;
+    }
+
+    // Per start of a band and its end, the lines its texts take (cached for the size).
+    mutable std::vector<std::vector<double>> cost;
+};
+
+QString QePrintEngine::Impl::paperText(const QePrintEngine *q) const
+{
+    // The paper as the user chose it: its name where it has one, and its size as oriented.
+    const QPageSize size(QSizeF(paperW / 20.0, paperH / 20.0), QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    const QString name = size.id() == QPageSize::Custom ? QString() : size.name() + QLatin1Char(' ');
+    return QStringLiteral("%1(%2 x %3 mm)")
+        .arg(name)
+        .arg(qRound(q->PageWidth() / 1440.0 * 25.4))
+        .arg(qRound(q->PageHeight() / 1440.0 * 25.4));
 }
 
-void QePrintEngine::Impl::shareWidth(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
-                                     double room, std::vector<double> &w, std::vector<std::vector<int>> &bands)
+namespace {
+
+// The pages rows `heights` high take below captions `head` high, the first page holding `first`
+// and every further one `page` (a row goes whole to the next page where it does not fit, and a
+// row taller than a page goes on over pages).
+int pagesFor(const std::vector<double> &heights, double head, double first, double page)
 {
-    bands.clear();
-    if (room <= 0) return;
+    const double full = std::max(page - head, 1.0);
+    double cap = first - head;
+    int pages = 1;
+    double y = 0;
+    for (const double h : heights) {
+        if (y > 0 && y + h > cap + Eps) {
+            ++pages;
+            y = 0;
+            cap = full;
+        }
+        if (y == 0 && h > cap + Eps && cap < full - Eps) {
+            ++pages;
+            cap = full;
+        }
+        y += h;
+        while (y > cap + Eps) {
+            ++pages;
+            y -= cap;
+            cap = full;
+        }
+    }
+    return pages;
+}
+
+} // namespace
+
+void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
+                                     const std::vector<QString> &texts, const PageRoom &page, std::vector<double> &w,
+                                     Measured &out)
+{
+    out.bands.clear();
+    out.leads.clear();
+    out.ownPage = false;
+    const double room = page.width;
     const size_t n = w.size();
-    markWhole(t, anchors, texts);
+    if (room <= Eps) {
+        out.problem = QStringLiteral("The paper %1 is too narrow for this list: its side margins leave no room between "
+                                     "them. Choose a wider paper or smaller side margins.")
+                          .arg(paperText(q));
+        return;
+    }
+    markWhole(t, anchors);
     // Every text on one line where the page holds them all so.
     std::vector<double> top = w;
     for (const Anchor &a : anchors)
@@ -261,107 +500,209 @@ void QePrintEngine::Impl::shareWidth(const Table &t, std::vector<Anchor> &anchor
         w = top;
         return;
     }
-    // The whole body, captions too, at one size: the largest at which the floors stand side by
-    // side, not below the readable size (one that weighs a hair more than it did in the search
-    // goes a size further).
     ColumnNeeds need = columnNeeds(t, anchors, texts, room);
-    int largest = 0;
-    for (const Anchor &a : anchors)
-        if (a.widest > 0) largest = std::max(largest, twipSize(fonts[size_t(a.font)]));
-    const int readable = std::min(largest, int(std::lround(ReadableFigureSize * 20)));
-    std::vector<double> floors = need.floors();
-    if (total(floors) > room + Eps && largest > readable) {
-        for (int size = largestBodySize(need, largest, readable, room);; --size) {
-            capSize(anchors, texts, size);
-            need = columnNeeds(t, anchors, texts, room);
-            floors = need.floors();
-            if (total(floors) <= room + Eps || size <= readable) break;
-        }
+    int largest = 0, bodyFont = -1;
+    for (const Anchor &a : anchors) {
+        if (a.widest <= 0) continue;
+        largest = std::max(largest, twipSize(fonts[size_t(a.font)]));
+        if (bodyFont < 0 && a.r > t.headerRows) bodyFont = a.font;
     }
-    // Per column of words, the widest lines of its body texts: what the room over the floors
-    // spares lines of.
-    std::vector<std::vector<double>> cellWidths(n);
-    for (const Anchor &a : anchors)
-        if (a.r > t.headerRows && a.cs == 1 && !a.whole && a.widest > 0) cellWidths[size_t(a.c)].push_back(a.widest);
-
-    std::vector<int> all;
-    for (size_t c = 1; c < n; ++c) all.push_back(int(c));
+    const int readable = std::min(largest, int(std::lround(ReadableFigureSize * 20)));
+    // No column of words is weighed wider than the room there is at the readable size.
+    const WrapModel model = wrapModel(t, anchors, texts, need, (room - GridPads) * largest / std::max(readable, 1));
     bool spans = false;
     for (const Anchor &a : anchors) spans = spans || a.cs != 1;
-    if (total(floors) <= room + Eps || spans || n <= 2) {
-        shareBand(all, need, floors, cellWidths, room, w);
+
+    // The columns at a size: exactly at the grid's own (or after the cells are set at it), else
+    // from the texts that decide the floors and from the model.
+    Dealer base{model, need.floors(), need.lines, w, 1.0, room, {}, {}, {}};
+    for (size_t c = 1; c < n; ++c) {
+        const bool names = !spans && c < t.namesRow.size() && t.namesRow[c];
+        (names ? base.names : base.others).push_back(int(c));
+    }
+    if (base.names.empty() && !spans && n > 2) {
+        base.names.push_back(base.others.front());
+        base.others.erase(base.others.begin());
+    }
+    if (spans || n <= 2) {
+        base.others.insert(base.others.end(), base.names.begin(), base.names.end());
+        base.names.clear();
+    }
+    auto dealerAt = [&](int size) {
+        Dealer d = base;
+        if (size >= largest) return d;
+        d.f = double(size) / largest;
+        d.floors = floorsAt(need, size);
+        for (size_t c = 1; c < n; ++c) d.lines[c] = std::max(d.floors[c], GridPads + (need.lines[c] - GridPads) * d.f);
+        return d;
+    };
+    // Which column cannot stand beside the naming columns even at the readable size.
+    auto refuse = [&](const Dealer &d, int wide) {
+        auto mm = [](double twips) { return qRound(twips / 1440.0 * 25.4); };
+        QString caption = wide > 0 && t.headerRows > 0 ? t.at(1, wide).text.simplified() : QString();
+        if (caption.isEmpty()) caption = QStringLiteral("%1").arg(wide);
+        double lead = 0;
+        for (const int c : d.names) lead += d.floors[size_t(c)];
+        out.problem = wide > 0 ? QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
+                                                "holds %2 mm, and its column \"%3\" needs %4 mm at 7 points beside the "
+                                                "%5 mm of the columns that name its rows. Choose a wider paper, "
+                                                "landscape, or smaller side margins.")
+                                      .arg(paperText(q))
+                                      .arg(mm(room))
+                                      .arg(caption)
+                                      .arg(mm(d.floors[size_t(wide)]))
+                                      .arg(mm(lead))
+                               : QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
+                                                "holds %2 mm, and its columns need %3 mm at 7 points. Choose a wider "
+                                                "paper, landscape, or smaller side margins.")
+                                     .arg(paperText(q))
+                                     .arg(mm(room))
+                                     .arg(mm(total(d.floors)));
+    };
+    if (spans) {
+        // Cells spanning columns keep the columns side by side, at the size that holds their floors.
+        Dealer::Set set = base.blank();
+        std::vector<int> all = base.others;
+        base.share(all, room, set);
+        for (size_t c = 1; c < n; ++c) w[c] = set.w[c];
         return;
     }
-    // Bands of columns, each led by the columns that name a row (no more of them than take half
-    // the room, at least the first where it takes no more).
-    std::vector<int> names;
-    double namesW = 0;
-    for (int c = 1; c <= std::min(std::max(t.nameCols, 1), t.cols - 1); ++c) {
-        if (namesW + floors[size_t(c)] > room / 2) break;
-        names.push_back(c);
-        namesW += floors[size_t(c)];
+
+    // The size: the largest from the readable one up whose floors stand in as few bands as at
+    // the readable size and whose texts wrap into not many more lines than there.
+    int wide = 0;
+    const int fewest = dealerAt(readable).fewest(&wide);
+    if (fewest == 0) {
+        refuse(dealerAt(readable), wide);
+        return;
     }
-    // They print on one line where that takes no more than half the room too.
-    double namesLines = 0;
-    for (const int c : names) namesLines += std::max(need.lines[size_t(c)], floors[size_t(c)]);
-    const bool namesOnOneLine = namesLines <= room / 2;
-    if (namesOnOneLine) namesW = namesLines;
-    // As few bands as hold the floors side by side, found in order; then, in as many bands, the
-    // columns dealt so that the band whose lines overflow its room the most overflows the least:
-    // no page's words wrap into many lines while another's stand on one.
-    const int first = int(names.size()) + 1;
-    const double bandRoom = room - namesW;
-    int count = 1;
-    double used = 0;
-    for (int c = first; c <= t.cols; ++c) {
-        if (used > 0 && used + floors[size_t(c)] > bandRoom + Eps) {
-            ++count;
-            used = 0;
-        }
-        used += floors[size_t(c)];
-    }
-    // What a band of the columns from..to asks beyond its room on one line each; -1 where its
-    // floors do not fit (but a column alone, which is cut).
-    auto overflow = [&](int from, int to) {
-        double least = 0, lines = 0;
-        for (int c = from; c <= to; ++c) {
-            least += floors[size_t(c)];
-            lines += std::max(need.lines[size_t(c)], floors[size_t(c)]);
-        }
-        if (from < to && least > bandRoom + Eps) return -1.0;
-        return std::max(0.0, lines - bandRoom);
+    auto holds = [&](int size) {
+        const int bands = dealerAt(size).fewest();
+        return bands > 0 && bands <= fewest;
     };
-    const int m = t.cols - first + 1;
-    constexpr double None = std::numeric_limits<double>::max();
-    // best[k][j]: the least worst overflow dealing the first j columns into k bands; from[k][j]
-    // where its last band starts.
-    std::vector<std::vector<double>> best(size_t(count) + 1, std::vector<double>(size_t(m) + 1, None));
-    std::vector<std::vector<int>> from(size_t(count) + 1, std::vector<int>(size_t(m) + 1, 0));
-    best[0][0] = 0;
-    for (int k = 1; k <= count; ++k)
-        for (int j = 1; j <= m; ++j)
-            for (int i = k - 1; i < j; ++i) {
-                if (best[size_t(k - 1)][size_t(i)] == None) continue;
-                const double o = overflow(first + i, first + j - 1);
-                if (o < 0) continue;
-                const double worst = std::max(best[size_t(k - 1)][size_t(i)], o);
-                if (worst < best[size_t(k)][size_t(j)] - Eps) {
-                    best[size_t(k)][size_t(j)] = worst;
-                    from[size_t(k)][size_t(j)] = i;
-                }
+    auto linesAt = [&](int size) {
+        const Dealer d = dealerAt(size);
+        Dealer::Set set;
+        std::vector<std::vector<int>> bands;
+        if (!d.deal(d.fewest(), set, bands)) return std::numeric_limits<double>::max();
+        return d.rowLines(set);
+    };
+    int size = readable;
+    if (largest > readable) {
+        int over = largest + 1;
+        if (!holds(largest)) {
+            over = largest;
+            while (over - size > 1) {
+                const int mid = size + (over - size) / 2;
+                (holds(mid) ? size : over) = mid;
             }
-    std::vector<int> starts;
-    for (int k = count, j = m; k > 0; j = from[size_t(k)][size_t(j)], --k) starts.insert(starts.begin(), from[size_t(k)][size_t(j)]);
-    starts.push_back(m);
-    for (size_t k = 0; k + 1 < starts.size(); ++k) {
-        std::vector<int> band = names;
-        for (int j = starts[k]; j < starts[k + 1]; ++j) band.push_back(first + j);
-        bands.push_back(band);
+        } else {
+            size = largest;
+        }
+        if (size > readable) {
+            // The grid's own size, where its floors stand side by side, stays unless it takes many
+            // more lines than the readable size; a smaller one is taken only where it takes not
+            // many more.
+            const double least = linesAt(readable);
+            const double most = least * (1 + ManyMoreLines);
+            const double own = size == largest && fewest == 1 ? least * (1 + ManyMoreLinesThanOwn) : most;
+            if (linesAt(size) > own + Eps) {
+                int low = readable;
+                over = size;
+                while (over - low > 1) {
+                    const int mid = low + (over - low) / 2;
+                    (linesAt(mid) <= most + Eps ? low : over) = mid;
+                }
+                size = low;
+            }
+        }
     }
-    if (bands.size() == 1) bands.clear();
-    for (const int c : names)
-        w[size_t(c)] = namesOnOneLine ? std::max(need.lines[size_t(c)], floors[size_t(c)]) : floors[size_t(c)];
-    for (const std::vector<int> &cols : bands)
-        shareBand(std::vector<int>(cols.begin() + qsizetype(names.size()), cols.end()), need, floors, cellWidths,
-                  room - namesW, w);
+    // The body at that size, its floors measured there (one that weighs a hair more than it did
+    // goes a size further).
+    Dealer at = base;
+    if (size < largest) {
+        for (;; --size) {
+            capSize(anchors, texts, size);
+            need = columnNeeds(t, anchors, texts, room);
+            at.floors = need.floors();
+            at.lines = need.lines;
+            at.f = double(size) / largest;
+            const int bands = at.fewest(&wide);
+            if ((bands > 0 && bands <= fewest) || size <= readable) break;
+        }
+        if (at.fewest(&wide) == 0) {
+            refuse(at, wide);
+            return;
+        }
+    }
+
+    // At that size, the bands and widths that take the fewest sheets.
+    const int lineFont = atMost(bodyFont >= 0 ? bodyFont : anchors.front().font, size);
+    const double lh = lineHeight(lineFont);
+    // The sheets an arrangement takes, its rows as high as the lines of their texts (`rows`), the
+    // captions as theirs at its widths.
+    auto sheets = [&](const Dealer::Set &set, const std::vector<quint16> &rows, int count, bool &ownPage) {
+        std::vector<double> heights(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) heights[r] = rows[r] * lh + 2 * PadY;
+        double head = 0;
+        for (const std::vector<int> &captions : model.captions) {
+            int most = 1;
+            for (size_t c = 1; c < captions.size(); ++c)
+                if (captions[c] >= 0) most = std::max(most, model.linesOf(captions[c], (set.w[c] - GridPads) / at.f));
+            head += most * lh + 2 * PadY;
+        }
+        const double below = count * double(pagesFor(heights, head, page.first, page.page));
+        const double alone = 1 + count * double(pagesFor(heights, head, page.page, page.page));
+        ownPage = count > 1 && page.first < page.page - Eps && alone < below;
+        return ownPage ? alone : below;
+    };
+    struct Choice {
+        int count;
+        double sheets;
+        bool ownPage;
+        Dealer::Set set;
+        std::vector<std::vector<int>> bands;
+        bool even = true;       // no band's pages stand mostly empty
+    };
+    std::vector<Choice> choices;
+    double fewestSheets = std::numeric_limits<double>::max();
+    // The fewest pages a band of rows can take: every row on the lines of its own.
+    std::vector<double> least(model.base.size());
+    for (size_t r = 0; r < least.size(); ++r) least[r] = model.base[r] * lh + 2 * PadY;
+    const int leastPages = pagesFor(least, 0, page.first, page.page);
+    for (int count = at.fewest(); count <= std::max(1, int(at.others.size())); ++count) {
+        // More bands only add sheets once each takes as many as the fewest found so far.
+        if (count * leastPages > fewestSheets * (1 + FewSheetsMore)) break;
+        Choice c{count, 0, false, {}, {}};
+        if (!at.deal(count, c.set, c.bands)) {
+            if (count > 1) break;
+            continue;
+        }
+        const std::vector<std::vector<quint16>> lines = at.textLines(c.set);
+        std::vector<quint16> rows;
+        at.rowLines(lines, &rows);
+        c.sheets = sheets(c.set, rows, count, c.ownPage);
+        c.even = !at.mostlyEmpty(lines, c.bands);
+        if (c.even) fewestSheets = std::min(fewestSheets, c.sheets);
+        choices.push_back(std::move(c));
+    }
+    const Choice *chosen = nullptr;
+    // Of the arrangements whose bands' pages none stand mostly empty (all where there are none),
+    // the fewest bands among those within a few percent of the fewest sheets.
+    const bool anyEven = std::any_of(choices.begin(), choices.end(), [](const Choice &c) { return c.even; });
+    for (const Choice &c : choices)
+        if (c.even || !anyEven) fewestSheets = std::min(fewestSheets, c.sheets);
+    for (const Choice &c : choices)
+        if ((c.even || !anyEven) && c.sheets <= fewestSheets * (1 + FewSheetsMore) + Eps) {
+            chosen = &c;
+            break;
+        }
+    if (!chosen) return;
+    for (size_t c = 1; c < n; ++c) w[c] = chosen->set.w[c];
+    if (chosen->count > 1) {
+        out.bands = chosen->bands;
+        out.leads.assign(n, 0);
+        for (const int c : at.names) out.leads[size_t(c)] = 1;
+        out.ownPage = chosen->ownPage;
+    }
 }

@@ -33,6 +33,7 @@ void QePrintEngine::Impl::Table::resize(int newRows, int newCols)
     colAlign.resize(size_t(newCols) + 1, -1);
     colFormat.resize(size_t(newCols) + 1);
     colKind.resize(size_t(newCols) + 1, ColKind::Undecided);
+    namesRow.resize(size_t(newCols) + 1, 0);
     rowH.resize(size_t(newRows) + 1, 0);
     rowMin.resize(size_t(newRows) + 1, 0);
     rule.resize(size_t(newRows) + 1, 0);
@@ -475,8 +476,13 @@ QePrintEngine::Impl::Measured QePrintEngine::Impl::measureTable(QePrintEngine *q
     std::vector<double> w = columnWidths(q, t);
     std::vector<QString> texts;     // per anchor, as it is printed
     findAnchors(t, m, texts);
-    if (t.grid) shareWidth(t, m.anchors, texts, std::max(0.0, q->PageWidth() - ml - mr), w, m.bands);
-    else keepFiguresReadable(t, m.anchors, texts, w);
+    if (t.grid) {
+        const PageRoom room{q->PageWidth() - ml - mr, pageBottom() - curY, pageBottom() - mt};
+        shareWidth(q, t, m.anchors, texts, room, w, m);
+        if (!m.problem.isEmpty()) return m;
+    } else {
+        keepFiguresReadable(t, m.anchors, texts, w);
+    }
     tableStep(1, t.rows, t.rows);
     m.x.assign(size_t(t.cols) + 2, ml);
     for (int c = 1; c <= t.cols; ++c) m.x[size_t(c) + 1] = m.x[size_t(c)] + w[size_t(c)];
