@@ -70,22 +70,10 @@ private slots:
 // folder the environment gave and why it is not used, not the name TMPDIR then leads to.
 void TestGridExportSafety::exportWhereNoTemporaryFolderIsUsable()
 {
-    QTemporaryDir dir, base;
-    QDir made(base.path());
-    QVERIFY(made.mkdir(QStringLiteral("open")) && made.mkdir(QStringLiteral("last")));
-    const QString open = made.filePath(QStringLiteral("open"));
-    for (const QString &folder : {open, made.filePath(QStringLiteral("last"))})
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR"), hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const auto restore = qScopeGuard([&] {
-        hadTmp ? qputenv("TMPDIR", oldTmp) : qunsetenv("TMPDIR");
-        hadRuntime ? qputenv("XDG_RUNTIME_DIR", oldRuntime) : qunsetenv("XDG_RUNTIME_DIR");
-        vb::SetLastTempFoldersForTest({});
-    });
-    qputenv("TMPDIR", QFile::encodeName(open));
-    qunsetenv("XDG_RUNTIME_DIR");
-    vb::SetLastTempFoldersForTest({made.filePath(QStringLiteral("last"))});
+    QTemporaryDir dir;
+    const NoUsableTempFolder noFolder;
+    QVERIFY(noFolder.ok());
+    const QString open = noFolder.open();
     ScriptedBoxes boxes;
     vb::GuardTempFolder();
     QCoreApplication::processEvents();

@@ -746,21 +746,9 @@ void TestSettings::saveThatWouldPassTheBound()
 // holds it, naming no folder, not the folder that was refused.
 void TestSettings::nothingLandsWhereNoFolderIsUsable()
 {
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("open")) && dir.mkdir(QStringLiteral("last")));
-    const QString open = dir.filePath(QStringLiteral("open"));
-    for (const QString &folder : {open, dir.filePath(QStringLiteral("last"))})
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const auto restore = qScopeGuard([&] {
-        qputenv("TMPDIR", oldTmp);
-        qputenv("XDG_RUNTIME_DIR", oldRuntime);
-        vb::SetLastTempFoldersForTest({});
-    });
-    qputenv("TMPDIR", QFile::encodeName(open));
-    qunsetenv("XDG_RUNTIME_DIR");
-    vb::SetLastTempFoldersForTest({dir.filePath(QStringLiteral("last"))});
+    const NoUsableTempFolder noFolder;
+    QVERIFY(noFolder.ok());
+    const QString open = noFolder.open();
     ScriptedBoxes boxes;
     vb::GuardTempFolder();
     const QByteArray nowhere = qgetenv("TMPDIR");

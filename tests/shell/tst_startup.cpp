@@ -282,22 +282,9 @@ void TestStartup::temporaryFolderJudgedBeforeTheApplication()
 // judges nothing again, least of all the name that leads nowhere.
 void TestStartup::noTemporaryFolderSaidOnce()
 {
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("open")) && dir.mkdir(QStringLiteral("last")));
-    const QString open = dir.filePath(QStringLiteral("open"));
-    for (const QString &folder : {open, dir.filePath(QStringLiteral("last"))})
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
-    const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
-    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR"), hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    const auto restore = qScopeGuard([&] {
-        hadTmp ? qputenv("TMPDIR", oldTmp) : qunsetenv("TMPDIR");
-        hadRuntime ? qputenv("XDG_RUNTIME_DIR", oldRuntime) : qunsetenv("XDG_RUNTIME_DIR");
-        vb::SetLastTempFoldersForTest({});
-    });
-    qputenv("TMPDIR", QFile::encodeName(open));
-    qunsetenv("XDG_RUNTIME_DIR");
-    vb::SetLastTempFoldersForTest({dir.filePath(QStringLiteral("last"))});
+    const NoUsableTempFolder noFolder;
+    QVERIFY(noFolder.ok());
+    const QString open = noFolder.open();
     ScriptedBoxes boxes;
 
     vb::GuardTempFolder();

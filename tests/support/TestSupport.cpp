@@ -575,3 +575,29 @@ BoundByPermissions::~BoundByPermissions()
     (void)::seteuid(0);
     (void)::setegid(gid_t(m_gid));
 }
+
+#include "platform/Settings.h"
+
+#include <sys/stat.h>
+
+NoUsableTempFolder::NoUsableTempFolder()
+    : m_tmp(qgetenv("TMPDIR")), m_runtime(qgetenv("XDG_RUNTIME_DIR")),
+      m_hadTmp(qEnvironmentVariableIsSet("TMPDIR")), m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+{
+    QDir base(m_base.path());
+    m_ok = m_base.isValid() && base.mkdir(QStringLiteral("open")) && base.mkdir(QStringLiteral("last"));
+    for (const QString &folder : {open(), base.filePath(QStringLiteral("last"))})
+        m_ok = m_ok && ::chmod(QFile::encodeName(folder).constData(), 0777) == 0;
+    qputenv("TMPDIR", QFile::encodeName(open()));
+    qunsetenv("XDG_RUNTIME_DIR");
+    vb::SetLastTempFoldersForTest({base.filePath(QStringLiteral("last"))});
+}
+
+NoUsableTempFolder::~NoUsableTempFolder()
+{
+    m_hadTmp ? qputenv("TMPDIR", m_tmp) : qunsetenv("TMPDIR");
+    m_hadRuntime ? qputenv("XDG_RUNTIME_DIR", m_runtime) : qunsetenv("XDG_RUNTIME_DIR");
+    vb::SetLastTempFoldersForTest({});
+}
+
+QString NoUsableTempFolder::open() const { return QDir(m_base.path()).filePath(QStringLiteral("open")); }

@@ -270,3 +270,22 @@ private:
     bool m_ok = true;
     int m_gid = 0;
 };
+
+// For its lifetime no temporary folder is usable: TMPDIR names a folder anyone may write in
+// (open()), the last folder tried after it is one too, and no runtime folder is named. The
+// environment and the folders tried are put back at the end. A test then calls
+// vb::GuardTempFolder() as start-up does.
+class NoUsableTempFolder {
+public:
+    NoUsableTempFolder();
+    ~NoUsableTempFolder();
+    NoUsableTempFolder(const NoUsableTempFolder &) = delete;
+    NoUsableTempFolder &operator=(const NoUsableTempFolder &) = delete;
+    bool ok() const { return m_ok; }
+    QString open() const;
+
+private:
+    QTemporaryDir m_base;
+    QByteArray m_tmp, m_runtime;
+    bool m_hadTmp = false, m_hadRuntime = false, m_ok = false;
+};
