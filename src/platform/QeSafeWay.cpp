@@ -151,6 +151,12 @@ QString WhyNotKnown(Writers writers)
     return QString();
 }
 
+QString ForAllThatIsKnown(Writers writers)
+{
+    const QString notKnown = WhyNotKnown(writers);
+    return notKnown.isEmpty() ? QString() : QStringLiteral(" for all that is known (%1)").arg(notKnown);
+}
+
 Writers FolderWriters(int fd, const struct stat &folder)
 {
     return usersOrRoots(folder.st_uid) ? WritersOf(fd, folder) : Writers::Others;
@@ -294,15 +300,16 @@ Landing Walk(const QString &path, const WalkOptions &options)
             return stopFor(errno);
         if (S_ISLNK(st.st_mode)) {
             const QString link = QFile::decodeName(atPath + '/' + part);
-            if (!ClosedToOthers(at.get(), atStat)) {
-                return stop(QStringLiteral("%1 is a link in a folder where others may put or move links; such a link "
+            // Where who else may write is not known (the accounts not read whole), it says so.
+            if (const Writers by = FolderWriters(at.get(), atStat); by != Writers::OwnerAlone) {
+                return stop(QStringLiteral("%1 is a link in a folder where others may put or move links%2; such a link "
                                            "is not followed")
-                                .arg(link));
+                                .arg(link, ForAllThatIsKnown(by)));
             }
             if (!ways.back().at.isEmpty()) {
                 return stop(QStringLiteral("%1 is a link reached through %2, a folder where others may rename or move "
-                                           "what is in it; such a link is not followed")
-                                .arg(link, QFile::decodeName(ways.back().at)));
+                                           "what is in it%3; such a link is not followed")
+                                .arg(link, QFile::decodeName(ways.back().at), ForAllThatIsKnown(ways.back().by)));
             }
             if (++linksRead > 40)
                 return stopFor(ELOOP);

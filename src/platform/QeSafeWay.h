@@ -176,6 +176,9 @@ enum class Writers {
 // Why who may write in a file or folder is not known (Unknown, Unread), for what is said of it;
 // empty for the others.
 QString WhyNotKnown(Writers writers);
+// " for all that is known (why)", to follow what is said of others, where it is not known
+// (Unknown, Unread); empty for the others.
+QString ForAllThatIsKnown(Writers writers);
 
 // Who may write in or to the open file or folder `fd` (opened for anything, O_PATH too), whose
 // status is `st`: by every user's permission, its group's where that group is not the user's

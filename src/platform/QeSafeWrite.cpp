@@ -653,8 +653,7 @@ Outcome AppendBytes(const QString &path, const QByteArray &bytes, const Options 
     // would go into it. Nothing is made, opened or changed there.
     // Where who may write there is not known (the system's accounts not read whole), that is said
     // of the folder openTo() names.
-    const QString notKnown = QeSafeWay::WhyNotKnown(to.openBy);
-    const QString unsure = notKnown.isEmpty() ? QString() : QStringLiteral(" for all that is known (%1)").arg(notKnown);
+    const QString unsure = QeSafeWay::ForAllThatIsKnown(to.openBy);
     if (!to.closed) {
         return failed(Outcome::Open,
                       QStringLiteral("%1 is in a folder others may write in or move files into%2; nothing is appended "

@@ -158,6 +158,7 @@ private slots:
     void membersFromEveryEntry();
     void keptAnswerGoes_data();
     void keptAnswerGoes();
+    void linkWhereWritersAreNotKnown();
 };
 
 void TestQeSafeWay::wayNamesTheFolderOthersMayChange_data()
@@ -635,6 +636,56 @@ void TestQeSafeWay::keptAnswerGoes()
     QVERIFY(!QeSafeWay::UsersOwnGroup(4242));
     QVERIFY(putBytes(book, "g:x:4242:" + myName + '\n'));
     QVERIFY(QeSafeWay::UsersOwnGroup(4242));
+}
+
+// Where the system's accounts could not be read whole, who is in the group that may write in the
+// folder holding a link, or in a folder on the way to it, is not known: the link is refused all the
+// same, and what is said gives that reason, not that others may write there.
+void TestQeSafeWay::linkWhereWritersAreNotKnown()
+{
+    const struct passwd *me = ::getpwuid(::geteuid());
+    QVERIFY(me);
+    const QByteArray myName = me->pw_name;
+    QTemporaryDir base;
+    QDir dir(base.path());
+    QVERIFY(dir.mkpath(QStringLiteral("shared/own")));
+    QVERIFY(dir.mkdir(QStringLiteral("books")));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString own = dir.filePath(QStringLiteral("shared/own"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("books")), shared + QStringLiteral("/ledger")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("books")), own + QStringLiteral("/ledger")));
+    // "shared" its group (the user's own) may write in; "own" the user's alone.
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0775) == 0);
+    QVERIFY(::chmod(QFile::encodeName(own).constData(), 0755) == 0);
+    const QString unread = QStringLiteral(" for all that is known (the system's accounts could not be read whole)");
+    const QString inFolder = QStringLiteral("%1/ledger is a link in a folder where others may put or move links%2; "
+                                            "such a link is not followed");
+    const QString through = QStringLiteral("%1/ledger is a link reached through %2, a folder where others may rename "
+                                           "or move what is in it%3; such a link is not followed");
+    const auto walk = [](const QString &folder) {
+        return QeSafeWay::Walk(folder + QStringLiteral("/ledger/book.xlsx")).error;
+    };
+
+    QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {
+                                      QeSafeWay::GroupMembers m;
+                                      m.found = true;
+                                      m.complete = false;
+                                      m.listed = {myName};
+                                      return m;
+                                  }});
+    const auto back = qScopeGuard([] { QeSafeWay::SetKeepingForTest({}); });
+    QCOMPARE(walk(shared), inFolder.arg(shared, unread));
+    QCOMPARE(walk(own), through.arg(own, shared, unread));
+
+    // Read whole, with another member in the group: others may.
+    QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {
+                                      QeSafeWay::GroupMembers m;
+                                      m.found = true;
+                                      m.listed = {myName, "ravi"};
+                                      return m;
+                                  }});
+    QCOMPARE(walk(shared), inFolder.arg(shared, QString()));
+    QCOMPARE(walk(own), through.arg(own, shared, QString()));
 }
 
 QTEST_GUILESS_MAIN(TestQeSafeWay)

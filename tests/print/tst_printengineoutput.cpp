@@ -456,6 +456,8 @@ void TestPrintEngineOutput::printDialogSuggestsAFileName_data()
     QTest::newRow("dots") << QStringLiteral("Ledger of A. K. Traders 01.04.2026")
                           << QStringLiteral("Ledger of A. K. Traders 01.04.2026.pdf");
     QTest::newRow("no heading") << QString() << QStringLiteral("Ornivex.pdf");
+    QTest::newRow("starting with dots") << QStringLiteral("... Stock Summary") << QStringLiteral("Stock Summary.pdf");
+    QTest::newRow("dots alone") << QStringLiteral("..") << QStringLiteral("print.pdf");
     // 125 letters of six bytes each: the name keeps the 41 whole ones that 251 bytes hold.
     const QString ki = QStringLiteral("\u0915\u093F");
     QTest::newRow("longer than a file name") << ki.repeated(125) << ki.repeated(41) + QStringLiteral(".pdf");

@@ -28,13 +28,16 @@ std::optional<QPageLayout> g_chosenPage;
 
 // The file name the print dialog's Print to File suggests for a document of this name (it takes
 // the document's name less its last suffix, and adds ".pdf"): a heading names no folders, and a
-// name longer than a folder entry may be is refused when the file is made.
+// name longer than a folder entry may be is refused when the file is made, and one starting with
+// "." is a file the user's folder views hide.
 QString printFileName(const QString &docName)
 {
     constexpr qsizetype MaxNameBytes = 255;
     const QString suffix = QStringLiteral(".pdf");
     QString name = QeText::OneLine(docName).trimmed();
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    while (name.startsWith(QLatin1Char('.')))
+        name = name.mid(1).trimmed();
     qsizetype length = name.size();
     while (length > 0 && QStringView(name).left(length).toUtf8().size() + suffix.size() > MaxNameBytes)
         length = QeText::WholeCut(name, length - 1);
