@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -353,6 +354,12 @@ void NameRowsBy(QeFlexGrid *fg, const QStringList &names)
                     || (fg->Rows() > 0 && name.compare(fg->TextMatrix(0, c), Qt::CaseInsensitive) == 0);
         fg->setColNamesRow(c, named);
     }
+}
+
+void NameRowsAt(QeFlexGrid *fg, std::initializer_list<int> cols)
+{
+    for (int c = 0; c < fg->Cols(); ++c)
+        fg->setColNamesRow(c, std::find(cols.begin(), cols.end(), c) != cols.end());
 }
 
 bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)

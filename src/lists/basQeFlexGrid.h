@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 
 class QeFlexGrid;
 
@@ -91,10 +92,12 @@ void SetColKeysFromHeader(QeFlexGrid *fg);
 // the columns on further pages, they lead every band, as a spreadsheet repeats its chosen
 // columns at the left of every page. A window calls it once its grid is filled.
 void NameRowsBy(QeFlexGrid *fg, const QStringList &names);
+// The same by the columns' places: those in `cols` name a row, and no other.
+void NameRowsAt(QeFlexGrid *fg, std::initializer_list<int> cols);
 
 // Copies the visible rows (sum rows left out, the header kept) and the visible non-fixed
-// columns of source into target as plain texts, with the marks of the columns that name a row. False when the source has fewer than two rows
-// or columns.
+// columns of source into target as plain texts, with the marks of the columns that name a row.
+// False when the source has fewer than two rows or columns.
 bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 
 // ---- fill, filter, export and print ----

@@ -360,8 +360,7 @@ void frmChild_Reports::BuildGSTR1Summary()
     for (int c = 2; c < 9; ++c)
         fg->setColWidth(c, 1035);
     // The particulars name each row; the counts and amounts are figures, shown whole.
-    for (int c = 0; c < fg->Cols(); ++c)
-        fg->setColNamesRow(c, c == 0);
+    basQeFlexGrid::NameRowsAt(fg, {0});
     fg->setColDataType(0, QeFlexGrid::flexDTEmpty);
     fg->setColDataType(1, QeFlexGrid::flexDTLong);
     for (int c = 2; c < 9; ++c)
@@ -430,8 +429,7 @@ void frmChild_Reports::BuildB2BDetail()
     for (int i = 0; i < fg->Cols(); ++i)
         fg->setColDataType(i, i == 1 ? QeFlexGrid::flexDTLong : i == 3 ? QeFlexGrid::flexDTCurrency : QeFlexGrid::flexDTEmpty);
     // The invoice's number and date name each line.
-    for (int i = 0; i < fg->Cols(); ++i)
-        fg->setColNamesRow(i, i == 1 || i == 2);
+    basQeFlexGrid::NameRowsAt(fg, {1, 2});
     QeSheetCells::NoteColumn(fg, 2, {QeSheetCells::ColumnKind::Date, QStringLiteral("dd/MM/yyyy")});
     fg->setCell(QeFlexGrid::flexcpAlignment, 0, 0, 1, fg->Cols() - 1, int(QeFlexGrid::flexAlignCenterCenter));
 

@@ -68,7 +68,7 @@ void frmRpt_Listing::ShowB2BSummary()
     // Value, rate, taxable value and the taxes are figures, shown whole.
     for (int c = 4; c <= 10; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
     // The invoice's number and date name each line.
-    for (int c = 0; c < fg->Cols(); ++c) { fg->setColNamesRow(c, c == 2 || c == 3); }
+    basQeFlexGrid::NameRowsAt(fg, {2, 3});
     if (!rs || !rs->IsOpen()) {
         // Only the header rows.
         return;

@@ -36,6 +36,51 @@ bool giveTo(const QString &path, uid_t uid, gid_t gid, int mode)
     return ::lchown(name.constData(), uid, gid) == 0 && ::chmod(name.constData(), mode_t(mode)) == 0;
 }
 
+// A group made for the test (as root, the only member none), removed at the end, and a settings
+// file's name in a folder of root's that the group may write in. `missing` says which of the
+// system's tools it lacks; else the test fails where the group or the folder could not be made.
+class MadeGroup {
+public:
+    MadeGroup()
+    {
+        const QString groupadd = QStandardPaths::findExecutable(QStringLiteral("groupadd"), {"/usr/sbin", "/sbin"});
+        m_groupdel = QStandardPaths::findExecutable(QStringLiteral("groupdel"), {"/usr/sbin", "/sbin"});
+        if (groupadd.isEmpty() || m_groupdel.isEmpty()) {
+            missing = QStringLiteral("no groupadd and groupdel here");
+            return;
+        }
+        const QString made = QStringLiteral("ornivex-t%1").arg(::getpid());
+        if (QProcess::execute(groupadd, {QStringLiteral("-U"), QStringLiteral("root"), made}) != 0)
+            return;
+        name = made;
+        const struct group *entry = ::getgrnam(QFile::encodeName(name).constData());
+        QDir dir(m_base.path());
+        if (!entry || !dir.mkdir(QStringLiteral("folder")))
+            return;
+        gid = entry->gr_gid;
+        const QString folder = dir.filePath(QStringLiteral("folder"));
+        if (giveTo(folder, 0, gid, 02775))
+            file = folder + QStringLiteral("/settings.ini");
+    }
+    ~MadeGroup()
+    {
+        if (!name.isEmpty())
+            QProcess::execute(m_groupdel, {name});
+    }
+    MadeGroup(const MadeGroup &) = delete;
+    MadeGroup &operator=(const MadeGroup &) = delete;
+    bool ok() const { return !file.isEmpty(); }
+
+    QString missing;
+    QString name;
+    gid_t gid = 0;
+    QString file; // empty where something could not be made
+
+private:
+    QString m_groupdel;
+    QTemporaryDir m_base;
+};
+
 // A book of entries given as texts, read one call at a time as the system's walks read theirs:
 // "gid:name,name" a group (its member list), "gid:name,name:password" one with a password,
 // "uid:gid" an account, "big ..." such an entry that needs a buffer of 128 KiB, "huge" one
@@ -321,27 +366,17 @@ void TestQeSafeWay::groupGainingAMember()
 {
     if (::geteuid() != 0)
         QSKIP("making a group needs root");
-    const QString groupadd = QStandardPaths::findExecutable(QStringLiteral("groupadd"), {"/usr/sbin", "/sbin"});
     const QString gpasswd = QStandardPaths::findExecutable(QStringLiteral("gpasswd"), {"/usr/bin", "/usr/sbin"});
-    const QString groupdel = QStandardPaths::findExecutable(QStringLiteral("groupdel"), {"/usr/sbin", "/sbin"});
-    if (groupadd.isEmpty() || gpasswd.isEmpty() || groupdel.isEmpty())
-        QSKIP("no groupadd, gpasswd and groupdel here");
-    const QString name = QStringLiteral("ornivex-t%1").arg(::getpid());
-    QCOMPARE(QProcess::execute(groupadd, {QStringLiteral("-U"), QStringLiteral("root"), name}), 0);
-    const auto removeGroup = qScopeGuard([&] { QProcess::execute(groupdel, {name}); });
-    const struct group *made = ::getgrnam(QFile::encodeName(name).constData());
-    QVERIFY(made);
-    const gid_t gid = made->gr_gid;
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("folder")));
-    const QString folder = dir.filePath(QStringLiteral("folder"));
-    QVERIFY(giveTo(folder, 0, gid, 02775));
-    const QString file = folder + QStringLiteral("/settings.ini");
+    if (gpasswd.isEmpty())
+        QSKIP("no gpasswd here");
+    const MadeGroup group;
+    if (!group.missing.isEmpty())
+        QSKIP(qPrintable(group.missing));
+    QVERIFY(group.ok());
 
-    QCOMPARE(QeSafeWay::Walk(file).closed, true);
-    QCOMPARE(QProcess::execute(gpasswd, {QStringLiteral("-a"), QStringLiteral("nobody"), name}), 0);
-    QCOMPARE(QeSafeWay::Walk(file).closed, false);
+    QCOMPARE(QeSafeWay::Walk(group.file).closed, true);
+    QCOMPARE(QProcess::execute(gpasswd, {QStringLiteral("-a"), QStringLiteral("nobody"), group.name}), 0);
+    QCOMPARE(QeSafeWay::Walk(group.file).closed, false);
 }
 
 // A second group entry with the same id (a second line of the group file) lists another account:
@@ -386,22 +421,13 @@ void TestQeSafeWay::membershipRecordOfUsersDatabase()
 {
     if (::geteuid() != 0)
         QSKIP("making a group and a record of the user database needs root");
-    const QString groupadd = QStandardPaths::findExecutable(QStringLiteral("groupadd"), {"/usr/sbin", "/sbin"});
-    const QString groupdel = QStandardPaths::findExecutable(QStringLiteral("groupdel"), {"/usr/sbin", "/sbin"});
-    if (groupadd.isEmpty() || groupdel.isEmpty())
-        QSKIP("no groupadd and groupdel here");
-    const QString name = QStringLiteral("ornivex-t%1").arg(::getpid());
-    QCOMPARE(QProcess::execute(groupadd, {QStringLiteral("-U"), QStringLiteral("root"), name}), 0);
-    const auto removeGroup = qScopeGuard([&] { QProcess::execute(groupdel, {name}); });
-    const struct group *made = ::getgrnam(QFile::encodeName(name).constData());
-    QVERIFY(made);
-    const gid_t gid = made->gr_gid;
-    QTemporaryDir base;
-    QDir dir(base.path());
-    QVERIFY(dir.mkdir(QStringLiteral("folder")));
-    const QString folder = dir.filePath(QStringLiteral("folder"));
-    QVERIFY(giveTo(folder, 0, gid, 02775));
-    const QString file = folder + QStringLiteral("/settings.ini");
+    const MadeGroup group;
+    if (!group.missing.isEmpty())
+        QSKIP(qPrintable(group.missing));
+    QVERIFY(group.ok());
+    const QString &name = group.name;
+    const gid_t gid = group.gid;
+    const QString &file = group.file;
     QeSafeWay::SetKeepingForTest({});
     QCOMPARE(QeSafeWay::Walk(file).closed, true);
 
@@ -666,16 +692,12 @@ void TestQeSafeWay::linkWhereWritersAreNotKnown()
         return QeSafeWay::Walk(folder + QStringLiteral("/ledger/book.xlsx")).error;
     };
 
-    QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {
-                                      QeSafeWay::GroupMembers m;
-                                      m.found = true;
-                                      m.complete = false;
-                                      m.listed = {myName};
-                                      return m;
-                                  }});
+    {
+        const AccountsNotReadWhole accounts;
+        QCOMPARE(walk(shared), inFolder.arg(shared, unread));
+        QCOMPARE(walk(own), through.arg(own, shared, unread));
+    }
     const auto back = qScopeGuard([] { QeSafeWay::SetKeepingForTest({}); });
-    QCOMPARE(walk(shared), inFolder.arg(shared, unread));
-    QCOMPARE(walk(own), through.arg(own, shared, unread));
 
     // Read whole, with another member in the group: others may.
     QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {

@@ -793,17 +793,8 @@ void TestSettings::groupsNotReadWhole()
     QFETCH(int, folderMode);
     QFETCH(int, mode);
     QFETCH(QString, told);
-    const struct passwd *me = ::getpwuid(::geteuid());
-    QVERIFY(me);
-    const QByteArray myName = me->pw_name;
-    QeSafeWay::SetKeepingForTest({{}, {}, {}, [&myName](gid_t) {
-                                      QeSafeWay::GroupMembers m;
-                                      m.found = true;
-                                      m.complete = false;
-                                      m.listed = {myName};
-                                      return m;
-                                  }});
-    const auto back = qScopeGuard([] { QeSafeWay::SetKeepingForTest({}); });
+    QVERIFY(::getpwuid(::geteuid()));
+    const AccountsNotReadWhole unread;
     QTemporaryDir base;
     const QString folder = storeFolderIn(base);
     QVERIFY(!folder.isEmpty());

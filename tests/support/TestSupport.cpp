@@ -576,6 +576,25 @@ BoundByPermissions::~BoundByPermissions()
     (void)::setegid(gid_t(m_gid));
 }
 
+#include "platform/QeSafeWay.h"
+
+#include <pwd.h>
+
+AccountsNotReadWhole::AccountsNotReadWhole()
+{
+    const struct passwd *me = ::getpwuid(::geteuid());
+    const QByteArray name = me ? QByteArray(me->pw_name) : QByteArray();
+    QeSafeWay::SetKeepingForTest({{}, {}, {}, [name](gid_t) {
+                                      QeSafeWay::GroupMembers m;
+                                      m.found = true;
+                                      m.complete = false;
+                                      m.listed = {name};
+                                      return m;
+                                  }});
+}
+
+AccountsNotReadWhole::~AccountsNotReadWhole() { QeSafeWay::SetKeepingForTest({}); }
+
 #include "platform/Settings.h"
 
 #include <sys/stat.h>

@@ -271,6 +271,17 @@ private:
     int m_gid = 0;
 };
 
+// For its lifetime the system's accounts stand as not read whole (an entry too large for any
+// buffer, a source's error): every group lists the user alone as far as it was read. Answers
+// kept are dropped at the start and at the end.
+class AccountsNotReadWhole {
+public:
+    AccountsNotReadWhole();
+    ~AccountsNotReadWhole();
+    AccountsNotReadWhole(const AccountsNotReadWhole &) = delete;
+    AccountsNotReadWhole &operator=(const AccountsNotReadWhole &) = delete;
+};
+
 // For its lifetime no temporary folder is usable: TMPDIR names a folder anyone may write in
 // (open()), the last folder tried after it is one too, and no runtime folder is named. The
 // environment and the folders tried are put back at the end. A test then calls
