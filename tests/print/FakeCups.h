@@ -48,6 +48,7 @@ struct HandedPrint {
     QString printer;
     QString title;
     std::map<QByteArray, QByteArray> options;
+    QByteArray format;
     QByteArray pdf;
 };
 
@@ -290,11 +291,12 @@ http_status_t cupsStartDocument(http_t *http, const char *, int job, const char 
         setTimedOut();
         return HTTP_STATUS_ERROR;
     }
-    // One document of PDF a job: what the program hands over.
-    if (!printer->jobs.count(job) || !last || std::strcmp(format, CUPS_FORMAT_PDF) != 0) {
+    // One document a job, in the format it is said to be in.
+    if (!printer->jobs.count(job) || !last) {
         setCupsError(IPP_STATUS_ERROR_BAD_REQUEST, "Bad document");
         return HTTP_STATUS_BAD_REQUEST;
     }
+    printer->jobs[job].format = format ? format : "";
     if (c) c->job = job;
     return HTTP_STATUS_CONTINUE;
 }

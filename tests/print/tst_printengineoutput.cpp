@@ -386,6 +386,7 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
     const HandedPrint &job = office.handed.front();
     QCOMPARE(job.printer, QStringLiteral("Office"));
     QCOMPARE(job.title, QStringLiteral("Ledger of March"));
+    QCOMPARE(job.format, QByteArray(CUPS_FORMAT_PDF));
     QStringList given;
     for (const auto &[name, value] : job.options) given << QString::fromUtf8(name + '=' + value);
     QCOMPARE(given, options);
