@@ -14,7 +14,9 @@
 // flag is set or its time runs out; any other call, once the connection's time-out callback
 // (asked after each of the connection's time-out slices, as the library asks it) says no more.
 // A call on no connection of the caller's own waits at most HoldAtMost. Once the call is held,
-// `whileHeld` runs on the application's thread, when that thread next runs its events.
+// `whileHeld` runs on the application's thread, when that thread next runs its events. A test
+// waits for the calls still inside (waitIdle) before it reads what the scheduler holds; the
+// printer does so as it goes.
 //
 // The test program exports these functions (ENABLE_EXPORTS in CMake), so the toolkit's printer
 // support and the program's own code call them in place of the library's, and no print server
@@ -69,11 +71,20 @@ public:
     // never releases it ends.
     static constexpr std::chrono::minutes HoldAtMost{2};
 
-    FakePrinter() { s_current = this; }
+    FakePrinter()
+    {
+        const std::lock_guard lock(s_callsMutex);
+        s_current = this;
+    }
+    // Waits for the calls still inside the print system (a hand-over's thread giving up).
     ~FakePrinter()
     {
+        {
+            const std::lock_guard lock(s_callsMutex);
+            s_current = nullptr;
+        }
         release();
-        s_current = nullptr;
+        waitIdle();
     }
     FakePrinter(const FakePrinter &) = delete;
     FakePrinter &operator=(const FakePrinter &) = delete;
@@ -121,6 +132,33 @@ public:
     }
 
     static FakePrinter *current() { return s_current; }
+    // Waits until no call is inside the print system: whatever a hand-over's thread still had
+    // the print system do is done.
+    static void waitIdle()
+    {
+        std::unique_lock lock(s_callsMutex);
+        s_idle.wait(lock, [] { return s_calls == 0; });
+    }
+    // A call inside the print system, for as long as the object lives: the printer it reaches
+    // (none once the printer is gone).
+    class Call {
+    public:
+        Call()
+        {
+            const std::lock_guard lock(s_callsMutex);
+            printer = s_current;
+            if (printer) ++s_calls;
+        }
+        ~Call()
+        {
+            if (!printer) return;
+            const std::lock_guard lock(s_callsMutex);
+            if (--s_calls == 0) s_idle.notify_all();
+        }
+        Call(const Call &) = delete;
+        Call &operator=(const Call &) = delete;
+        FakePrinter *printer = nullptr;
+    };
     // A copy of the printer's description, for the toolkit to read (and remove).
     QByteArray describe()
     {
@@ -184,6 +222,9 @@ private:
     bool m_holding = false;
     bool m_released = false;
     static inline FakePrinter *s_current = nullptr;
+    static inline std::mutex s_callsMutex;
+    static inline std::condition_variable s_idle;
+    static inline int s_calls = 0;
 };
 
 // The printer "Office", the default one, colour and able to take paper of any size.
@@ -242,7 +283,8 @@ const char *cupsGetPPD(const char *name)
 
 http_t *httpConnect2(const char *, int, http_addrlist_t *, int, http_encryption_t, int, int msec, int *cancel)
 {
-    printtest::FakePrinter *printer = printtest::FakePrinter::current();
+    const printtest::FakePrinter::Call call;
+    printtest::FakePrinter *printer = call.printer;
     static const int never = 0;
     if (!printer || !printer->up || !printer->hold(printtest::CupsCall::Connect, nullptr, cancel ? cancel : &never, msec))
         return nullptr;
@@ -262,7 +304,8 @@ void httpClose(http_t *http) { delete reinterpret_cast<printtest::FakeConnection
 int cupsCreateJob(http_t *http, const char *name, const char *title, int numOptions, cups_option_t *options)
 {
     using namespace printtest;
-    FakePrinter *printer = FakePrinter::current();
+    const FakePrinter::Call call;
+    FakePrinter *printer = call.printer;
     if (!printer || !printer->hold(CupsCall::CreateJob, reinterpret_cast<FakeConnection *>(http))) {
         setTimedOut();
         return 0;
@@ -285,7 +328,8 @@ int cupsCreateJob(http_t *http, const char *name, const char *title, int numOpti
 http_status_t cupsStartDocument(http_t *http, const char *, int job, const char *, const char *format, int last)
 {
     using namespace printtest;
-    FakePrinter *printer = FakePrinter::current();
+    const FakePrinter::Call call;
+    FakePrinter *printer = call.printer;
     auto *c = reinterpret_cast<FakeConnection *>(http);
     if (!printer || !printer->hold(CupsCall::StartDocument, c)) {
         setTimedOut();
@@ -304,7 +348,8 @@ http_status_t cupsStartDocument(http_t *http, const char *, int job, const char 
 http_status_t cupsWriteRequestData(http_t *http, const char *buffer, size_t length)
 {
     using namespace printtest;
-    FakePrinter *printer = FakePrinter::current();
+    const FakePrinter::Call call;
+    FakePrinter *printer = call.printer;
     auto *c = reinterpret_cast<FakeConnection *>(http);
     if (!printer || !printer->hold(CupsCall::WriteData, c)) {
         setTimedOut();
@@ -319,7 +364,8 @@ http_status_t cupsWriteRequestData(http_t *http, const char *buffer, size_t leng
 ipp_status_t cupsFinishDocument(http_t *http, const char *)
 {
     using namespace printtest;
-    FakePrinter *printer = FakePrinter::current();
+    const FakePrinter::Call call;
+    FakePrinter *printer = call.printer;
     auto *c = reinterpret_cast<FakeConnection *>(http);
     if (!printer || !printer->hold(CupsCall::FinishDocument, c)) {
         setTimedOut();
@@ -334,7 +380,8 @@ ipp_status_t cupsFinishDocument(http_t *http, const char *)
 ipp_status_t cupsCancelJob2(http_t *http, const char *, int job, int)
 {
     using namespace printtest;
-    FakePrinter *printer = FakePrinter::current();
+    const FakePrinter::Call call;
+    FakePrinter *printer = call.printer;
     if (!printer || !printer->hold(CupsCall::CancelJob, reinterpret_cast<FakeConnection *>(http))) {
         setTimedOut();
         return IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;

@@ -428,6 +428,9 @@ void TestPrintProgress::heldPrintSystemNeverHoldsTheWindow()
     QCOMPARE(office.heldCalls, 1);
     QVERIFY(acted);
     QCOMPARE(boxes.prompts(), said);
+    // The window told what it knew when it stopped waiting; what the hand-over's thread still had
+    // the print system do (a call given up, a job opened after all and cancelled) agrees with it.
+    FakePrinter::waitIdle();
     QCOMPARE(int(office.jobsLeft().size()), jobsLeft);
     QCOMPARE(int(office.handed.size()), handed);
     for (const HandedPrint &job : office.handed) QVERIFY(job.pdf.startsWith("%PDF") && job.pdf.contains("%%EOF"));

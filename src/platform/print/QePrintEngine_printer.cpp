@@ -50,8 +50,10 @@ constexpr int DefaultSilenceMs = 30000;
 std::atomic<int> g_silenceMs{DefaultSilenceMs};
 milliseconds silence() { return milliseconds(g_silenceMs.load()); }
 
-// After a Cancel or a time-out, how long the print system is given to cancel a job it opened.
+// How long the print system is given to cancel a job it opened, once the hand-over is stopped
+// or fails; the window waits a little longer for that answer, where it knows of a job.
 constexpr milliseconds WindUp{5000};
+constexpr milliseconds WindUpWait = WindUp + milliseconds(1000);
 
 // How often a call waiting on the print system asks whether to go on waiting: the client library
 // asks the connection's time-out callback each time so long passes with nothing from the scheduler.
@@ -96,25 +98,17 @@ struct HandOver {
     Outcome outcome;   // what is known so far; whole once done
 
     // Set by the window's thread to stop the hand-over: the calls waiting on the print system
-    // give up; a job opened is then cancelled, within the wind-up.
+    // give up; a job opened, whenever that comes, is then cancelled within the wind-up.
     std::atomic<bool> stop{false};
-    std::atomic<Clock::rep> windUpUntil{0};
-    // The client library's cancel flags of a connection being made (read by it as plain ints):
-    // the hand-over's own, and the one made to cancel a job once the window stopped waiting.
+    // The client library's cancel flag of the connection being made (read by it as a plain int).
     int stopConnect = 0;
-    int stopWindUp = 0;
 };
 
 // While nothing asked the hand-over to stop, a call waiting on the print system waits on.
 int waitUnlessStopped(http_t *, void *data) { return !static_cast<HandOver *>(data)->stop.load() ? 1 : 0; }
 
-// A call that cancels a job waits on until the wind-up ends.
-int waitForWindUp(http_t *, void *data)
-{
-    auto *h = static_cast<HandOver *>(data);
-    if (std::atomic_ref<int>(h->stopWindUp).load()) return 0;
-    return !h->stop.load() || Clock::now().time_since_epoch().count() < h->windUpUntil.load() ? 1 : 0;
-}
+// A call that cancels a job waits on until its wind-up (the time point it is given) ends.
+int waitForWindUp(http_t *, void *data) { return Clock::now() < *static_cast<const Clock::time_point *>(data) ? 1 : 0; }
 
 // No one can be asked for a password from this thread: a print system that wants one is
 // refused with its own reason, never left waiting at a terminal.
@@ -142,12 +136,13 @@ void failureOf(Outcome &o, HandOver &h)
 }
 
 // Asks the print system to cancel job `job`, on a connection of its own (the one the document
-// went on may hold half a request): true once it says the job is cancelled.
+// went on may hold half a request), within the wind-up: true once it says the job is cancelled.
 bool cancelJob(HandOver &h, int job)
 {
-    http_t *http = connectScheduler(WindUp, &h.stopWindUp);
+    Clock::time_point until = Clock::now() + WindUp;
+    http_t *http = connectScheduler(WindUp, nullptr);
     if (!http) return false;
-    httpSetTimeout(http, AskEverySeconds, waitForWindUp, &h);
+    httpSetTimeout(http, AskEverySeconds, waitForWindUp, &until);
     const bool cancelled = cupsCancelJob2(http, h.printer.constData(), job, 0) == IPP_STATUS_OK;
     httpClose(http);
     return cancelled;
@@ -365,20 +360,20 @@ QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintE
         }
     }
     if (stopped != Ended::Whole) {
-        // The print system is given the wind-up to cancel what it opened; the window repaints
-        // meanwhile, and the user's keys and clicks wait those few seconds.
-        const Clock::time_point until = Clock::now() + WindUp;
-        h->windUpUntil = until.time_since_epoch().count();
         h->stop = true;
         std::atomic_ref<int>(h->stopConnect).store(1);
-        while (!h->done && Clock::now() < until) {
+        // Stopped before the print system opened a job, the document is never sent: the print
+        // was not handed over, whatever the hand-over's thread still waits for (a job opened
+        // after all is cancelled there). A job opened is given the wind-up to be cancelled; the
+        // window repaints meanwhile, and the user's keys and clicks wait those few seconds. What
+        // is not done by then is told as it stands: a job not known to be cancelled was not.
+        const Clock::time_point until = Clock::now() + WindUpWait;
+        while (!h->done && h->outcome.job > 0 && Clock::now() < until) {
             lock.unlock();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             lock.lock();
             h->changed.wait_until(lock, std::min(Clock::now() + Turn, until), [&] { return h->done; });
         }
-        // What is not done by then is told as it stands: a job not known to be cancelled was not.
-        if (!h->done) std::atomic_ref<int>(h->stopWindUp).store(1);
     }
     Outcome o = h->outcome;
     lock.unlock();
