@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -330,7 +331,7 @@ QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintE
     // The window's thread runs its events (through the progress) every turn while the print
     // system works, and stops the hand-over on the progress's Cancel or once the print system
     // has been silent for the time-out. A hand-over done within its first turn asks nothing.
-    Ended stopped = Ended::Whole;
+    std::optional<Ended> stopped;   // why the window stopped the hand-over, if it did
     std::unique_lock lock(h->mutex);
     int seen = 0;
     Clock::time_point lastStep = Clock::now();
@@ -359,7 +360,7 @@ QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintE
             break;
         }
     }
-    if (stopped != Ended::Whole) {
+    if (stopped) {
         h->stop = true;
         std::atomic_ref<int>(h->stopConnect).store(1);
         // Stopped before the print system opened a job, the document is never sent: the print
@@ -378,7 +379,7 @@ QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintE
     Outcome o = h->outcome;
     lock.unlock();
     // A print the print system has whole stands, whatever came after.
-    if (stopped != Ended::Whole && o.ended != Ended::Whole) o.ended = stopped;
+    if (stopped && o.ended != Ended::Whole) o.ended = *stopped;
     if (cancelled) *cancelled = o.ended == Ended::Cancelled && (o.job == 0 || o.jobCancelled);
     return textOf(o, job.printer);
 }
