@@ -97,6 +97,8 @@ public:
     ipp_status_t refusalStatus = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
     // Whether the scheduler takes connections.
     bool up = true;
+    // What it says when a document comes whole, where it does not take it; empty: it takes it.
+    QByteArray documentRefusal;
     // What it says when asked to cancel a job; empty: it cancels it.
     QByteArray cancelRefusal;
     // The kind of call held, and what runs on the application's thread once one is.
@@ -370,6 +372,10 @@ ipp_status_t cupsFinishDocument(http_t *http, const char *)
     if (!printer || !printer->hold(CupsCall::FinishDocument, c)) {
         setTimedOut();
         return IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    }
+    if (!printer->documentRefusal.isEmpty()) {
+        setCupsError(IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, printer->documentRefusal);
+        return IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED;
     }
     const int job = c ? c->job : int(printer->opened.size());
     printer->handed.push_back(printer->jobs[job]);

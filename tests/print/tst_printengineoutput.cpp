@@ -42,6 +42,8 @@ private slots:
     void printToPrinterHandsOverOneWholeFile();
     void printToPrinterRefusedIsAFailure_data();
     void printToPrinterRefusedIsAFailure();
+    void printToPrinterDocumentRefusedLeavesNoJob_data();
+    void printToPrinterDocumentRefusedLeavesNoJob();
     void printDialogSuggestsAFileName_data();
     void printDialogSuggestsAFileName();
     void printDialogKeepsItsChoices();
@@ -450,6 +452,37 @@ void TestPrintEngineOutput::printToPrinterRefusedIsAFailure()
     QVERIFY(office.handed.empty());
     QCOMPARE(office.jobsLeft(), std::vector<int>());
     QCOMPARE(entriesIn(temp.path()), QStringList());
+}
+
+// A document the print system does not take once it has come whole is a failure that says why,
+// and the job opened for it is cancelled; a job the print system would not cancel is named.
+void TestPrintEngineOutput::printToPrinterDocumentRefusedLeavesNoJob_data()
+{
+    QTest::addColumn<bool>("cancelRefused");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("jobsLeft");
+    const QString refused = QStringLiteral("The printer Office did not take the print: Unsupported document-format");
+    QTest::newRow("the job cancelled") << false << refused << 0;
+    QTest::newRow("the job not cancelled") << true << refused + QStringLiteral(" Its job 1 could not be cancelled.") << 1;
+}
+
+void TestPrintEngineOutput::printToPrinterDocumentRefusedLeavesNoJob()
+{
+    QFETCH(bool, cancelRefused);
+    QFETCH(QString, why);
+    QFETCH(int, jobsLeft);
+    FakePrinter office;
+    office.documentRefusal = "Unsupported document-format";
+    if (cancelRefused) office.cancelRefusal = "The job cannot be cancelled.";
+    QePrintEngine e;
+    threePages(e);
+    QePrintEngine::SetPrintDialogDriver([](QPrinter &p, int) { return p.printerName() == QLatin1String("Office"); });
+    QString told;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &told), QePrintEngine::prFailed);
+    QCOMPARE(told, why);
+    QVERIFY(office.handed.empty());
+    QCOMPARE(office.opened.size(), size_t(1));
+    QCOMPARE(int(office.jobsLeft().size()), jobsLeft);
 }
 
 // While the print dialog is open, the document's name is the name its Print to File suggests for
