@@ -376,11 +376,16 @@ public:
     // prFailed with the reason. A print for a printer is written whole as a PDF into a spool file
     // of the program's own (a QeSafeWrite::WorkFolder in the temporary folder) and only then
     // handed to the printer, as one job with the dialog's settings (the print system makes the
-    // copies, collated as asked); the file is removed either way. A spool file that cannot be
-    // written, or a print the print system does not take, is prFailed with the reason.
+    // copies, collated as asked); the file is removed either way. The hand-over runs off the
+    // calling thread, which waits for it under `progress` (its events keep running) and gives it
+    // up once the print system has been silent for the time-out (SetPrintSystemTimeout): one
+    // whole job or none, a job opened for a print not taken whole being cancelled. A spool file
+    // that cannot be written, a print the print system does not take, or one it does not answer
+    // for, is prFailed with the reason (and any job that could not be cancelled).
     // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (the
-    // printer is handed nothing, no spool file is left, a file stays as it was) and it is
-    // prCancelled.
+    // printer is handed nothing, or the job opened for it is cancelled, no spool file is left, a
+    // file stays as it was) and it is prCancelled; prFailed, saying so, where the print system
+    // did not cancel a job it opened.
     // The dialog opens on the paper, orientation and margins it was last accepted with while the
     // program runs (ChosenPage), before that on the first page's paper and orientation. While it
     // is open the document's name is the file name its Print to File suggests: `docName` as one
@@ -391,6 +396,9 @@ public:
                          QString *error = nullptr, const Progress &progress = {}) const;
     // A new stand-in for the person at the dialog finds nothing chosen yet (ChosenPage).
     static void SetPrintDialogDriver(PrintDialogDriver driver);
+    // How long the print system may stay silent while a print is handed to it before it is taken
+    // not to answer (30 seconds; 0 or less sets that again). Tests shorten it to see it run out.
+    static void SetPrintSystemTimeout(int ms);
 
     // ---- what the print dialog was accepted with, kept while the program runs -----------------
     // The paper, orientation and margins the print dialog was last accepted with; none before

@@ -312,8 +312,10 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         spool.write(spoolName, [&](QIODevice &file) { return paintPdf(file, printOrder(from, to, 1, false, lastFirst)); });
     if (spooled.error == StoppedText) return prCancelled;
     if (!spooled.ok()) return fail(spooled.reason(spool.location() + QLatin1Char('/') + spoolName));
-    const QString refused = qeprint::HandToPrinter(job, spool.filePath(spoolName));
+    bool stopped = false;
+    const QString refused = qeprint::HandToPrinter(job, spool.filePath(spoolName), progress, &stopped);
     spool.remove(spoolName);
+    if (stopped) return prCancelled;
     if (!refused.isEmpty()) return fail(refused);
     return prPrinted;
 }

@@ -467,9 +467,16 @@ struct PrinterJob {
 PrinterJob PrinterJobFor(const QPrinter &printer);
 
 // Hands the whole PDF file `file` (a name that holds in this process) to the printer as one job,
-// through the print system's client library: an empty text once the print system has taken it;
-// that the print system does not answer, where its scheduler cannot be reached; else what it
-// said.
-QString HandToPrinter(const PrinterJob &job, const QString &file);
+// through the print system's client library, on a thread and a connection of its own. The
+// calling thread waits under `progress` (asked between its waits, with the bytes handed over of
+// the file's), which keeps its events running: false stops the hand-over, as does a print system
+// silent for the time-out (QePrintEngine::SetPrintSystemTimeout). Either way a job the print
+// system opened for the print and does not have whole is cancelled, within a few seconds more.
+// An empty text once the print system has the print whole, or where the progress stopped it and
+// no job is left (`*cancelled` then true); else what became of it: that the print system does
+// not answer and the print was not handed over, what the print system said, and any job it
+// opened that could not be cancelled.
+QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintEngine::Progress &progress,
+                      bool *cancelled);
 
 } // namespace qeprint
