@@ -236,9 +236,6 @@ struct QePrintEngine::Impl : QePrintSetUp {
         std::vector<std::vector<int>> bands;
         // Per column (index 0 unused), whether it leads every band (set where there are bands).
         std::vector<char> leads;
-        // Where the columns continue: the table starts on a page of its own, as that takes fewer
-        // sheets than the room below what stands above it on its first page.
-        bool ownPage = false;
         // What the paper cannot hold of a grid (said for the user): nothing of it is laid out.
         QString problem;
         std::vector<Anchor> anchors;
@@ -280,7 +277,7 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // spares the most wrapped lines. A paper that cannot hold, at ReadableFigureSize, the naming
     // columns beside any other column's floor (or that has no room between its side margins) is
     // refused: `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the
-    // fonts and widest lines of those made smaller; `m.bands`, `m.leads` and `m.ownPage`.
+    // fonts and widest lines of those made smaller; `m.bands` and `m.leads`.
     void shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                     const std::vector<QString> &texts, const PageRoom &room, std::vector<double> &w, Measured &m);
     // The grid's own size wraps into many more lines than the readable size where its body takes

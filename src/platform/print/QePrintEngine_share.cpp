@@ -482,7 +482,6 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
 {
     out.bands.clear();
     out.leads.clear();
-    out.ownPage = false;
     const double room = page.width;
     const size_t n = w.size();
     if (room <= Eps) {
@@ -641,7 +640,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     const double lh = lineHeight(lineFont);
     // The sheets an arrangement takes, its rows as high as the lines of their texts (`rows`), the
     // captions as theirs at its widths.
-    auto sheets = [&](const Dealer::Set &set, const std::vector<quint16> &rows, int count, bool &ownPage) {
+    auto sheets = [&](const Dealer::Set &set, const std::vector<quint16> &rows, int count) {
         std::vector<double> heights(rows.size());
         for (size_t r = 0; r < rows.size(); ++r) heights[r] = rows[r] * lh + 2 * PadY;
         double head = 0;
@@ -651,15 +650,12 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
                 if (captions[c] >= 0) most = std::max(most, model.linesOf(captions[c], (set.w[c] - GridPads) / at.f));
             head += most * lh + 2 * PadY;
         }
-        const double below = count * double(pagesFor(heights, head, page.first, page.page));
-        const double alone = 1 + count * double(pagesFor(heights, head, page.page, page.page));
-        ownPage = count > 1 && page.first < page.page - Eps && alone < below;
-        return ownPage ? alone : below;
+        // The table starts where it stands: its first page carries rows, never the heading alone.
+        return count * double(pagesFor(heights, head, page.first, page.page));
     };
     struct Choice {
         int count;
         double sheets;
-        bool ownPage;
         Dealer::Set set;
         std::vector<std::vector<int>> bands;
         bool even = true;       // no band's pages stand mostly empty
@@ -673,7 +669,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     for (int count = at.fewest(); count <= std::max(1, int(at.others.size())); ++count) {
         // More bands only add sheets once each takes as many as the fewest found so far.
         if (count * leastPages > fewestSheets * (1 + FewSheetsMore)) break;
-        Choice c{count, 0, false, {}, {}};
+        Choice c{count, 0, {}, {}};
         if (!at.deal(count, c.set, c.bands)) {
             if (count > 1) break;
             continue;
@@ -681,7 +677,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
         const std::vector<std::vector<quint16>> lines = at.textLines(c.set);
         std::vector<quint16> rows;
         at.rowLines(lines, &rows);
-        c.sheets = sheets(c.set, rows, count, c.ownPage);
+        c.sheets = sheets(c.set, rows, count);
         c.even = !at.mostlyEmpty(lines, c.bands);
         if (c.even) fewestSheets = std::min(fewestSheets, c.sheets);
         choices.push_back(std::move(c));
@@ -703,6 +699,5 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
         out.bands = chosen->bands;
         out.leads.assign(n, 0);
         for (const int c : at.names) out.leads[size_t(c)] = 1;
-        out.ownPage = chosen->ownPage;
     }
 }
