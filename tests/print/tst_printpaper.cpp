@@ -54,6 +54,8 @@ private slots:
     void indianNamesStayInTheirCells();
     void paperThatCannotHoldTheGridSaysSo_data();
     void paperThatCannotHoldTheGridSaysSo();
+    void pageNumberNeverStandsOverARow_data();
+    void pageNumberNeverStandsOverARow();
     void figureWidthsFollowTheGridLines();
 
 private:
@@ -817,6 +819,67 @@ void TestPrintPaper::paperThatCannotHoldTheGridSaysSo()
         QVERIFY2(result == QePrintEngine::prFailed, qPrintable(QStringLiteral("the %1 print: %2").arg(print).arg(result)));
         QVERIFY2(error.contains(why) && error.contains(size), qPrintable(QStringLiteral("the %1 print: %2").arg(print, error)));
         QVERIFY(!QFile::exists(path));
+    }
+}
+
+void TestPrintPaper::pageNumberNeverStandsOverARow_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("bottom");       // the bottom margin, millimetres
+    for (const double mm : {0.0, 1.0, 2.0, 2.9}) {
+        QTest::addRow("A6 portrait, bottom margin %.1f mm", mm) << int(QPageSize::A6) << false << mm;
+        QTest::addRow("A5 landscape, bottom margin %.1f mm", mm) << int(QPageSize::A5) << true << mm;
+    }
+}
+
+// A ledger of many pages printed with a bottom margin too small for the line that says which page
+// each is: every page's rows end above that line, in the engine's drawing and on paper.
+void TestPrintPaper::pageNumberNeverStandsOverARow()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(double, bottom);
+    auto g = makeLedger(90, {QStringLiteral("Being amount received against our bills, deposited in ICICI Bank - 0042"),
+                             QStringLiteral("Receipt cleared"), QStringLiteral("Supply against order PO/7442")});
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::PageSizeId(paper));
+    e.setOrientation(landscape ? QePrintEngine::orLandscape : QePrintEngine::orPortrait);
+    e.setMarginTop(400);
+    e.setMarginBottom(bottom / 25.4 * 1440);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Ledger"));
+    e.RenderControl(g.get());
+    e.EndDoc();
+    QVERIFY2(e.LayoutProblem().isEmpty(), qPrintable(e.LayoutProblem()));
+    QVERIFY(e.PageCount() > 2);
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const Op *number = nullptr;
+        double lowest = 0;
+        for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
+            if (op.kind == Op::Text && op.text.startsWith(QStringLiteral("Page %1 of ").arg(p))) number = &op;
+            else if (op.table > 0) lowest = std::max(lowest, op.rect.bottom());
+        }
+        QVERIFY2(number, qPrintable(QStringLiteral("page %1 without its number").arg(p)));
+        QVERIFY2(number->rect.top() >= lowest - 0.01,
+                 qPrintable(QStringLiteral("page %1: its number at %2, a row down to %3").arg(p).arg(number->rect.top()).arg(lowest)));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), e.PageCount());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<PdfWord> &words = pages[p].words;
+        // The number's line: "Page" followed by the page's number.
+        double top = -1;
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].text == QLatin1String("Page") && words[i + 1].text == QString::number(p + 1)) top = words[i].box.top();
+        QVERIFY2(top >= 0, qPrintable(QStringLiteral("page %1 without its number on paper").arg(p + 1)));
+        for (const PdfWord &w : words)
+            QVERIFY2(std::abs(w.box.top() - top) < 1 || w.box.bottom() <= top + 1,
+                     qPrintable(QStringLiteral("page %1: \"%2\" down to %3, the number's line from %4").arg(p + 1).arg(w.text)
+                                    .arg(w.box.bottom()).arg(top)));
     }
 }
 

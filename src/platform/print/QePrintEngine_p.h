@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -207,7 +208,15 @@ struct QePrintEngine::Impl : QePrintSetUp {
     int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);
+    // Where the body of the page being filled ends: at the bottom margin, and on a grid's pages
+    // above the line of the page's number too (numberTop).
     double pageBottom() const;
+    // The top of the line that says which page a grid's page `height` high is, in its bottom
+    // margin: in the middle of it (the line below the footer where there is one), as low as the
+    // paper's edge lets it stand.
+    double numberTop(double height) const;
+    // The header font's line height (as lineHeight measures it), for the font it was taken for.
+    mutable std::optional<std::pair<PrintFont, double>> numberLine;
     void breakIfNeeded(QePrintEngine *q, double height);
     PageOp &addOp(PageOp::Kind kind, const QRectF &rect);
     void addTextOp(const QRectF &rect, const QString &text, int font, QRgb color, int align,
