@@ -205,6 +205,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap,
                                     Shrink shrink = Shrink::Words);
     std::vector<CellLine> breakLines(const QString &text, int index, double width, Shrink shrink);
+    // Where a word wider than `width` breaks between its letters to go on over lines: the
+    // lengths of its pieces but the last, each the longest start of what is left that fits, cut
+    // back to a whole character (the last goes on the line after them). What the lines of a
+    // cell and the count of a grid's lines (WrapModel) both break a word by.
+    std::vector<qsizetype> wordCuts(int index, QStringView word, double width) const;
     int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);
@@ -307,8 +312,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // What a grid's columns need (index 0 unused) at the sizes their cells print in now, padding
     // included: every text on one line (lines), each body text read as one whole (ones: a figure
     // among words too), every other word of the body whole (words), every word of its caption
-    // whole (captions); with the texts that come within a hair of each column's floor (samples):
-    // those decide what it needs at a smaller size too.
+    // whole (captions); with the texts that come within a hair of what each column's texts read
+    // as one need, and of what its words need (samples): those decide what it needs at a smaller
+    // size too. A column's floor is the least it is set to: its texts read as one whole beside
+    // the columns that lead every band (leads), and its words whole as far as the page holds
+    // them there; a word wider than that breaks between its letters (cappedFloors).
     struct ColumnNeeds {
         std::vector<double> lines, ones, words, captions;
         struct Sample {
@@ -316,12 +324,27 @@ struct QePrintEngine::Impl : QePrintSetUp {
             int font;
             QStringView text;       // within the cell's text
             double wide;
+            bool one;               // a text read as one (or a figure): never broken
         };
         std::vector<Sample> samples;
-        // What a column needs at the least: its widest word, text read as one or caption word.
-        double floor(size_t c) const { return std::max({ones[c], words[c], captions[c]}); }
+        // The columns that lead every band where the columns continue on further pages (none
+        // where cells span columns, which keep them side by side), and the printable width.
+        std::vector<char> leads;
+        double room = 0;
+        // What a column's texts ask for at the least, uncapped: its widest word, text read as one
+        // or caption word.
+        double widest(size_t c) const { return std::max({ones[c], words[c], captions[c]}); }
+        // The columns' floors at the sizes the cells print in now.
         std::vector<double> floors() const;
+        // The floors from what the columns' texts read as one need (`ones`) and what their words
+        // need (`words`): each text read as one whole; the words whole where the page holds them
+        // beside the leading columns (those beside each other column's texts read as one), else
+        // as wide as it holds.
+        std::vector<double> cappedFloors(const std::vector<double> &ones, const std::vector<double> &words) const;
     };
+    // The columns that lead every band of a grid's table (index 0 unused): those that name a row
+    // (Table::namesRow), else the first; none where cells span columns or there is one column.
+    static std::vector<char> leadingColumns(const Table &t, const std::vector<Anchor> &anchors);
     // A text wider than `room` even at the readable size asks for nothing.
     ColumnNeeds columnNeeds(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                             double room);
@@ -354,9 +377,23 @@ struct QePrintEngine::Impl : QePrintSetUp {
         std::vector<quint16> base;                  // per body row: the lines of its other cells
         // Per header row, per column (0 unused): its caption's text, or -1.
         std::vector<std::vector<int>> captions;
-        // The lines a text takes set `width` wide (a word wider than that is cut into as many
-        // lines as it fills).
+        // The words wider than their column's floor, which break between their letters where a
+        // line cannot hold them: each with its place in `words`, its font and its text, in order.
+        struct Long {
+            quint32 word;
+            int font;
+            QString text;
+        };
+        std::vector<Long> longs;
+        const Impl *engine = nullptr;
+        // Per long word and width: the lines it takes broken, and the width of its last.
+        mutable QHash<std::pair<quint32, double>, std::pair<int, double>> broken;
+        // The lines a text takes set `width` wide (a word wider than that broken as it is drawn,
+        // wordCuts).
         int linesOf(int text, double width) const;
+        // The lines the word `word` (its width `wide`) takes set `width` wide, and the width of
+        // its last.
+        std::pair<int, double> brokenWord(quint32 word, double wide, double width) const;
     };
     // No column is weighed wider than `widest` (a text width).
     WrapModel wrapModel(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
@@ -364,6 +401,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // A grid's columns at one size, and the ways of dealing them into bands and widths
     // (QePrintEngine_share.cpp).
     struct Dealer;
+    // Why the paper cannot hold a grid's columns (`d`, at `twips` large): its column `wide` (a
+    // text read as one, or a figure) cannot stand beside the columns that lead every band, or
+    // (`wide` 0) those columns cannot stand on their own; what they need and what it holds, in
+    // millimetres.
+    QString narrowPaper(const QePrintEngine *q, const Table &t, const Dealer &d, int wide, int twips) const;
     // A font (index into fonts) at most `twips` large: itself, or its face at that size.
     int atMost(int index, int twips);
     // Prints every cell of a grid's table, captions too, at most `twips` large: its font and
@@ -381,8 +423,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // The padding a cell keeps round a text that needs the room: the side it is not aligned to
     // (both sides of centred text) gives way.
     static double tightPads(const Anchor &a);
-    // Which words of a cell may be printed smaller: header rows print every word whole, as
-    // captions; the body as its table says.
+    // Which words of a cell may be printed smaller: a document's header rows print every word
+    // whole, as captions (a grid's break a word no column can hold, as its body does); the body
+    // as its table says.
     static Shrink shrinkOf(const Table &t, const Anchor &a);
     // A word or figure of a cell as its lines break: at blanks where the table wraps, else each
     // line whole. `text` as it stands in the line (for its width), `word` without the blanks
