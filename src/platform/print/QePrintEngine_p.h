@@ -272,9 +272,10 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page, as a
     // typesetter would. A text read as one (the body texts of a column of the Whole kind: a
     // figure, a date, a voucher number) prints whole on one line, and so does a figure among
-    // words; the other texts wrap at their blanks, and no word is cut. A column is at least as
-    // wide as its widest word, or text read as one, its caption's widest word included (its
-    // floor). Where every text does not fit on one line, the whole body and the captions print at
+    // words; the other texts wrap at their blanks, and no word is cut where a column can hold it.
+    // A column is at least as wide as its widest text read as one, and as its widest word, its
+    // caption's included, as far as the page holds that beside the naming columns (its floor,
+    // ColumnNeeds::cappedFloors); a wider word breaks between its letters. Where every text does not fit on one line, the whole body and the captions print at
     // one size, chosen by the lines the texts wrap into (not by the sheets: a smaller size saves
     // sheets by its line height alone), among the sizes from ReadableFigureSize up to the grid's
     // own whose floors stand in no more bands than at ReadableFigureSize: the grid's own where its
@@ -289,8 +290,8 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // that name a row (Table::namesRow) at their floors, or on one line where every band has room
     // for that beside its own on one line; each band's room over the floors goes where it
     // spares the most wrapped lines. A paper that cannot hold, at ReadableFigureSize, the naming
-    // columns beside any other column's floor (or that has no room between its side margins) is
-    // refused: `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the
+    // columns beside any other column's figures or texts read as one (or that has no room
+    // between its side margins) is refused (narrowPaper): `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the
     // fonts and widest lines of those made smaller; `m.bands` and `m.leads`.
     void shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                     const std::vector<QString> &texts, const PageRoom &room, std::vector<double> &w, Measured &m);

@@ -130,8 +130,9 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
         need.samples.push_back({size_t(a.c), a.font, text, wide, one});
     };
     // A word wider than the whole room even at the readable size cannot be whole anywhere: it
-    // asks for nothing and is cut where it stands. A text read as one and a figure always ask for
-    // their width: a paper that cannot give it them at the readable size is refused.
+    // asks for nothing and breaks between its letters where it stands. A text read as one and a
+    // figure always ask for their width: a paper that cannot give it them at the readable size
+    // is refused.
     const double readable = ReadableFigureSize * 20;
     std::vector<double> fontLimit(fonts.size(), -1);
     auto limit = [&](int font) {
