@@ -292,8 +292,10 @@ public:
     // every page. Each column is as wide as what it holds. On paper narrower than that, as a
     // typesetter would set it: a text a reader reads as one (a figure, a date, a voucher number
     // or code: a column of figures or dates, or one its maker marks so, QeFlexGrid::ColReadAsOne)
-    // prints whole on one line, every other text wraps only at its blanks, and no word is cut;
-    // each column is at least as wide as its widest word, its caption's included. The body and
+    // prints whole on one line, every other text wraps only at its blanks, and no word is cut
+    // where a column can hold it: each column is at least as wide as its widest word, its
+    // caption's included, as far as the page holds that beside the columns that name a row; a
+    // word wider than that breaks between its letters, not one of them lost. The body and
     // captions print at one size, chosen by the lines the texts wrap into, not by the sheets:
     // the grid's own where its columns stand side by side and its texts wrap into no more than
     // two and a half times the lines they take at 7 points, else the largest from 7 points up
@@ -303,13 +305,15 @@ public:
     // band of rows is followed by the pages of the rest of its columns, laid out alike, each band
     // of columns led by the columns that name a row (those its window marks,
     // QeFlexGrid::ColNamesRow, else its fixed columns and its first column of codes) at their
-    // widest word. The bands and widths are those that take the fewest sheets (of those within
+    // widest word. The table starts where it stands, so the first page carries rows below what
+    // stands above them; the first page of each further band of columns leaves that room blank. The bands and widths are those that take the fewest sheets (of those within
     // 15 % of the fewest, the one of fewest bands), no band's pages standing mostly empty where
     // that can be. Every page of a grid's print of more pages than one says which it is, of how
-    // many, and which band of the columns it holds, in its bottom margin. Every cell keeps its
+    // many, and which band of the columns it holds, in its bottom margin (the rows end above that
+    // line where the margin cannot hold it). Every cell keeps its
     // padding. Each row is as high as its texts at the printed widths. A paper too short for the
-    // captions and one line, or too narrow for a column at 7 points beside the columns that name
-    // a row, lays none of it out and says so (LayoutProblem).
+    // captions and one line, or too narrow for a column's figures or texts read as one at 7 points
+    // beside the columns that name a row, lays none of it out and says so (LayoutProblem).
     // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
     // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
     // and borders, where on the page the table starts) takes the pages it was laid out on then,

@@ -18,10 +18,13 @@
 //   band of most lines makes them) where another is not. Within a band the room over the
 //   floors goes step by step where it spares the most lines for each twip.
 // - The columns that name a row lead every band (the first too), at their widest word, on one
-//   line only where every band has room for that beside its own columns on one line. A paper
-//   that cannot hold them beside a column's widest word or figure at 7 points is refused.
-// - The lines of every text at every width are counted from its words' widths (WrapModel),
-//   each text once, without laying a candidate out.
+//   line only where every band has room for that beside its own columns on one line.
+// - No letter is lost and no print refused for a word: a word wider than any column can be beside
+//   the columns that name a row breaks between its letters, its column as wide as the page lets
+//   it be (ColumnNeeds::cappedFloors). A paper that cannot hold those columns beside a column's
+//   figure or text read as one at 7 points is refused, saying what they need and what it holds.
+// - The lines of every text at every width are counted from its words' widths (WrapModel), a
+//   word broken where the drawing breaks it, each text once, without laying a candidate out.
 
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
@@ -49,9 +52,57 @@ constexpr double NearlyWidest = 0.95;
 
 std::vector<double> QePrintEngine::Impl::ColumnNeeds::floors() const
 {
-    std::vector<double> out(lines.size(), 0);
-    for (size_t c = 1; c < out.size(); ++c) out[c] = floor(c);
+    std::vector<double> words(lines.size(), 0);
+    for (size_t c = 1; c < words.size(); ++c) words[c] = std::max(this->words[c], captions[c]);
+    return cappedFloors(ones, words);
+}
+
+std::vector<double> QePrintEngine::Impl::ColumnNeeds::cappedFloors(const std::vector<double> &ones,
+                                                                   const std::vector<double> &words) const
+{
+    const size_t n = ones.size();
+    std::vector<double> out(n, 0);
+    // Every word whole up to `most`, every text read as one whole.
+    auto at = [&](double most) {
+        for (size_t c = 1; c < n; ++c) out[c] = std::max(ones[c], std::min(words[c], most));
+    };
+    // Whether the leading columns stand beside each other column.
+    auto stand = [&] {
+        double lead = 0, other = 0;
+        for (size_t c = 1; c < n; ++c) {
+            if (leads[c]) lead += out[c];
+            else other = std::max(other, out[c]);
+        }
+        return lead + other <= room + Eps;
+    };
+    if (std::none_of(leads.begin(), leads.end(), [](char on) { return on; })) {
+        at(room);
+        return out;
+    }
+    double most = *std::max_element(words.begin(), words.end());
+    at(most);
+    if (stand()) return out;
+    // The words of every column as wide as one level, the widest at which the columns stand; the
+    // least where even that does not (the paper is refused then): a column whose words break
+    // between their letters keeps room for two letters of the readable size.
+    double low = GridPads + 2 * ReadableFigureSize * 20;
+    for (int i = 0; i < 48 && most - low > Eps; ++i) {
+        const double mid = (low + most) / 2;
+        at(mid);
+        (stand() ? low : most) = mid;
+    }
+    at(low);
     return out;
+}
+
+std::vector<char> QePrintEngine::Impl::leadingColumns(const Table &t, const std::vector<Anchor> &anchors)
+{
+    std::vector<char> leads(size_t(t.cols) + 1, 0);
+    const bool spans = std::any_of(anchors.begin(), anchors.end(), [](const Anchor &a) { return a.cs != 1; });
+    if (spans || t.cols < 2) return leads;
+    for (size_t c = 1; c < leads.size(); ++c) leads[c] = c < t.namesRow.size() && t.namesRow[c];
+    if (std::none_of(leads.begin(), leads.end(), [](char on) { return on; })) leads[1] = 1;
+    return leads;
 }
 
 std::vector<char> QePrintEngine::Impl::markWhole(const Table &t, std::vector<Anchor> &anchors) const
@@ -68,17 +119,20 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
 {
     const size_t n = size_t(t.cols) + 1;
     ColumnNeeds need{std::vector<double>(n, 0), std::vector<double>(n, 0), std::vector<double>(n, 0),
-                     std::vector<double>(n, 0), {}};
-    // The texts within a hair of each column's floor so far, one of each font and width.
-    auto sample = [&](const Anchor &a, QStringView text, double wide) {
-        if (wide + GridPads < need.floor(size_t(a.c)) * NearlyWidest) return;
+                     std::vector<double>(n, 0), {}, leadingColumns(t, anchors), room};
+    // What a column's texts read as one need so far, or its words.
+    auto most = [&](size_t c, bool one) { return one ? need.ones[c] : std::max(need.words[c], need.captions[c]); };
+    // The texts within a hair of that, one of each kind, font and width.
+    auto sample = [&](const Anchor &a, QStringView text, double wide, bool one) {
+        if (wide + GridPads < most(size_t(a.c), one) * NearlyWidest) return;
         for (const ColumnNeeds::Sample &s : need.samples)
-            if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide) return;
-        need.samples.push_back({size_t(a.c), a.font, text, wide});
+            if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide && s.one == one) return;
+        need.samples.push_back({size_t(a.c), a.font, text, wide, one});
     };
     // A word wider than the whole room even at the readable size cannot be whole anywhere: it
-    // asks for nothing and is cut where it stands. A text read as one and a figure always ask for
-    // their width: a paper that cannot give it them at the readable size is refused.
+    // asks for nothing and breaks between its letters where it stands. A text read as one and a
+    // figure always ask for their width: a paper that cannot give it them at the readable size
+    // is refused.
     const double readable = ReadableFigureSize * 20;
     std::vector<double> fontLimit(fonts.size(), -1);
     auto limit = [&](int font) {
@@ -92,7 +146,7 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
         if (a.cs != 1 || a.widest <= 0) continue;
         need.lines[c] = std::max(need.lines[c], a.widest + GridPads);
         if (a.whole) {
-            sample(a, texts[i], a.widest);
+            sample(a, texts[i], a.widest, true);
             need.ones[c] = std::max(need.ones[c], a.widest + GridPads);
             continue;
         }
@@ -107,12 +161,12 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
             double &into = p.figure && !caption ? need.ones[c] : words;
             if (wide + GridPads <= into || (!(p.figure && !caption) && wide + GridPads > limit(a.font))) return;
             into = wide + GridPads;
-            sample(a, p.text, wide);
+            sample(a, p.text, wide, p.figure && !caption);
         });
     }
-    // Only those within a hair of the column's floor in the end.
+    // Only those within a hair of what their kind needs in the end.
     std::erase_if(need.samples,
-                  [&](const ColumnNeeds::Sample &s) { return s.wide + GridPads < need.floor(s.col) * NearlyWidest; });
+                  [&](const ColumnNeeds::Sample &s) { return s.wide + GridPads < most(s.col, s.one) * NearlyWidest; });
     return need;
 }
 
@@ -140,14 +194,13 @@ void QePrintEngine::Impl::capSize(std::vector<Anchor> &anchors, const std::vecto
 
 std::vector<double> QePrintEngine::Impl::floorsAt(const ColumnNeeds &need, int twips)
 {
-    std::vector<double> widths(need.lines.size(), 0);
+    std::vector<double> ones(need.lines.size(), 0), words(need.lines.size(), 0);
     for (const ColumnNeeds::Sample &s : need.samples) {
         const int font = atMost(s.font, twips);
-        forEachParagraph(s.text, [&](QStringView para) {
-            widths[s.col] = std::max(widths[s.col], advance(font, para) + GridPads);
-        });
+        double &into = (s.one ? ones : words)[s.col];
+        forEachParagraph(s.text, [&](QStringView para) { into = std::max(into, advance(font, para) + GridPads); });
     }
-    return widths;
+    return need.cappedFloors(ones, words);
 }
 
 // ---- dealing the columns into bands and widths -------------------------------------------------
@@ -476,13 +529,43 @@ int pagesFor(const std::vector<double> &heights, double head, double first, doub
 
 } // namespace
 
+QString QePrintEngine::Impl::narrowPaper(const QePrintEngine *q, const Table &t, const Dealer &d, int wide,
+                                         int twips) const
+{
+    // What the columns need, rounded up, and what the paper holds, rounded down: the figures said
+    // never make the columns look as if they fitted.
+    auto need = [](double width) { return int(std::ceil(width / 1440.0 * 25.4 - 1e-6)); };
+    const int holds = int(std::floor(d.room / 1440.0 * 25.4 + 1e-6));
+    const QString size = QString::number(twips / 20.0);
+    if (wide <= 0)
+        return QStringLiteral("The paper %1 is too narrow for this list: between its side margins it holds %2 mm, and "
+                              "its columns need %3 mm at %4 points. Choose a wider paper, landscape, or smaller side "
+                              "margins.")
+            .arg(paperText(q))
+            .arg(holds)
+            .arg(need(total(d.floors)))
+            .arg(size);
+    QString caption = t.headerRows > 0 ? t.at(1, wide).text.simplified() : QString();
+    if (caption.isEmpty()) caption = QString::number(wide);
+    double lead = 0;
+    for (const int c : d.names) lead += d.floors[size_t(c)];
+    return QStringLiteral("The paper %1 is too narrow for this list: between its side margins it holds %2 mm, and its "
+                          "column \"%3\" needs %4 mm at %5 points beside the %6 mm of the columns that name its rows. "
+                          "Choose a wider paper, landscape, or smaller side margins.")
+        .arg(paperText(q))
+        .arg(holds)
+        .arg(caption)
+        .arg(need(d.floors[size_t(wide)]))
+        .arg(size)
+        .arg(need(lead));
+}
+
 void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                                      const std::vector<QString> &texts, const PageRoom &page, std::vector<double> &w,
                                      Measured &out)
 {
     out.bands.clear();
     out.leads.clear();
-    out.ownPage = false;
     const double room = page.width;
     const size_t n = w.size();
     if (room <= Eps) {
@@ -516,18 +599,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     // The columns at a size: exactly at the grid's own (or after the cells are set at it), else
     // from the texts that decide the floors and from the model.
     Dealer base{model, need.floors(), need.lines, w, 1.0, room, {}, {}, {}};
-    for (size_t c = 1; c < n; ++c) {
-        const bool names = !spans && c < t.namesRow.size() && t.namesRow[c];
-        (names ? base.names : base.others).push_back(int(c));
-    }
-    if (base.names.empty() && !spans && n > 2) {
-        base.names.push_back(base.others.front());
-        base.others.erase(base.others.begin());
-    }
-    if (spans || n <= 2) {
-        base.others.insert(base.others.end(), base.names.begin(), base.names.end());
-        base.names.clear();
-    }
+    for (size_t c = 1; c < n; ++c) (need.leads[c] ? base.names : base.others).push_back(int(c));
     auto dealerAt = [&](int size) {
         Dealer d = base;
         if (size >= largest) return d;
@@ -535,29 +607,6 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
         d.floors = floorsAt(need, size);
         for (size_t c = 1; c < n; ++c) d.lines[c] = std::max(d.floors[c], GridPads + (need.lines[c] - GridPads) * d.f);
         return d;
-    };
-    // Which column cannot stand beside the naming columns even at the readable size.
-    auto refuse = [&](const Dealer &d, int wide) {
-        auto mm = [](double twips) { return qRound(twips / 1440.0 * 25.4); };
-        QString caption = wide > 0 && t.headerRows > 0 ? t.at(1, wide).text.simplified() : QString();
-        if (caption.isEmpty()) caption = QStringLiteral("%1").arg(wide);
-        double lead = 0;
-        for (const int c : d.names) lead += d.floors[size_t(c)];
-        out.problem = wide > 0 ? QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
-                                                "holds %2 mm, and its column \"%3\" needs %4 mm at 7 points beside the "
-                                                "%5 mm of the columns that name its rows. Choose a wider paper, "
-                                                "landscape, or smaller side margins.")
-                                      .arg(paperText(q))
-                                      .arg(mm(room))
-                                      .arg(caption)
-                                      .arg(mm(d.floors[size_t(wide)]))
-                                      .arg(mm(lead))
-                               : QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
-                                                "holds %2 mm, and its columns need %3 mm at 7 points. Choose a wider "
-                                                "paper, landscape, or smaller side margins.")
-                                     .arg(paperText(q))
-                                     .arg(mm(room))
-                                     .arg(mm(total(d.floors)));
     };
     if (spans) {
         // Cells spanning columns keep the columns side by side, at the size that holds their floors.
@@ -573,7 +622,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     int wide = 0;
     const int fewest = dealerAt(readable).fewest(&wide);
     if (fewest == 0) {
-        refuse(dealerAt(readable), wide);
+        out.problem = narrowPaper(q, t, dealerAt(readable), wide, readable);
         return;
     }
     auto holds = [&](int size) {
@@ -631,7 +680,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
             if ((bands > 0 && bands <= fewest) || size <= readable) break;
         }
         if (at.fewest(&wide) == 0) {
-            refuse(at, wide);
+            out.problem = narrowPaper(q, t, at, wide, size);
             return;
         }
     }
@@ -641,7 +690,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     const double lh = lineHeight(lineFont);
     // The sheets an arrangement takes, its rows as high as the lines of their texts (`rows`), the
     // captions as theirs at its widths.
-    auto sheets = [&](const Dealer::Set &set, const std::vector<quint16> &rows, int count, bool &ownPage) {
+    auto sheets = [&](const Dealer::Set &set, const std::vector<quint16> &rows, int count) {
         std::vector<double> heights(rows.size());
         for (size_t r = 0; r < rows.size(); ++r) heights[r] = rows[r] * lh + 2 * PadY;
         double head = 0;
@@ -651,15 +700,12 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
                 if (captions[c] >= 0) most = std::max(most, model.linesOf(captions[c], (set.w[c] - GridPads) / at.f));
             head += most * lh + 2 * PadY;
         }
-        const double below = count * double(pagesFor(heights, head, page.first, page.page));
-        const double alone = 1 + count * double(pagesFor(heights, head, page.page, page.page));
-        ownPage = count > 1 && page.first < page.page - Eps && alone < below;
-        return ownPage ? alone : below;
+        // The table starts where it stands: its first page carries rows, never the heading alone.
+        return count * double(pagesFor(heights, head, page.first, page.page));
     };
     struct Choice {
         int count;
         double sheets;
-        bool ownPage;
         Dealer::Set set;
         std::vector<std::vector<int>> bands;
         bool even = true;       // no band's pages stand mostly empty
@@ -673,7 +719,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     for (int count = at.fewest(); count <= std::max(1, int(at.others.size())); ++count) {
         // More bands only add sheets once each takes as many as the fewest found so far.
         if (count * leastPages > fewestSheets * (1 + FewSheetsMore)) break;
-        Choice c{count, 0, false, {}, {}};
+        Choice c{count, 0, {}, {}};
         if (!at.deal(count, c.set, c.bands)) {
             if (count > 1) break;
             continue;
@@ -681,7 +727,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
         const std::vector<std::vector<quint16>> lines = at.textLines(c.set);
         std::vector<quint16> rows;
         at.rowLines(lines, &rows);
-        c.sheets = sheets(c.set, rows, count, c.ownPage);
+        c.sheets = sheets(c.set, rows, count);
         c.even = !at.mostlyEmpty(lines, c.bands);
         if (c.even) fewestSheets = std::min(fewestSheets, c.sheets);
         choices.push_back(std::move(c));
@@ -703,6 +749,5 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
         out.bands = chosen->bands;
         out.leads.assign(n, 0);
         for (const int c : at.names) out.leads[size_t(c)] = 1;
-        out.ownPage = chosen->ownPage;
     }
 }
