@@ -24,6 +24,7 @@
 
 #include <nss.h>
 #include <pwd.h>
+#include <dlfcn.h>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -214,6 +215,7 @@ private slots:
     void noCallOnceTimeIsUp_data();
     void noCallOnceTimeIsUp();
     void sourceThatDoesNotAnswerIsLeftBehind();
+    void hugeGroupOfUsersDatabaseJudgedInTime();
     void keptAnswerGoes_data();
     void keptAnswerGoes();
     void linkWhereWritersAreNotKnown();
@@ -732,6 +734,53 @@ void TestQeSafeWay::sourceThatDoesNotAnswerIsLeftBehind()
     const QeSafeWay::GroupMembers read = QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000);
     QCOMPARE(read.complete, true);
     QVERIFY(QeSafeWay::GroupIsUsersAlone(read, 1000, "asha"));
+}
+
+// systemd's user database gives a group of 300,000 members (a record of a few MiB in
+// /run/userdb) at a cost that grows faster than the record: one call for it takes minutes. The
+// judgement of that group ends all the same, in its own time, with the group not read whole.
+// The record lies in a private /run, with a name service configuration asking systemd for
+// groups, in a view of the mounts of a process of its own: this test run again there.
+void TestQeSafeWay::hugeGroupOfUsersDatabaseJudgedInTime()
+{
+    constexpr gid_t huge = 60999;
+    if (qEnvironmentVariableIsSet("ORNIVEX_HUGE_USERDB_GROUP")) {
+        const QeSafeWay::GroupMembers members = QeSafeWay::MembersOf(huge);
+        QCOMPARE(members.complete, false);
+        QVERIFY(!QeSafeWay::GroupIsUsersAlone(members, ::geteuid(), "root"));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("a private /run needs root");
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        QSKIP("no unshare here");
+    void *module = ::dlopen("libnss_systemd.so.2", RTLD_LAZY);
+    if (!module)
+        QSKIP("no systemd module of the name service here");
+    ::dlclose(module);
+    QTemporaryDir base;
+    QByteArray record = "{\"groupName\":\"ornivexmany\",\"gid\":" + QByteArray::number(huge) + ",\"members\":[";
+    for (int i = 0; i < 300000; ++i)
+        record += (i ? ",\"m" : "\"m") + QByteArray::number(i).rightJustified(6, '0') + '"';
+    record += "]}\n";
+    QVERIFY(putBytes(base.filePath(QStringLiteral("ornivexmany.group")), record));
+    QVERIFY(putBytes(base.filePath(QStringLiteral("nsswitch.conf")), "passwd: files systemd\ngroup: files systemd\n"));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs tmpfs /run && mkdir /run/userdb && cp \"$1/ornivexmany.group\" /run/userdb/ && "
+        "ln -s ornivexmany.group /run/userdb/%1.group && mount --bind \"$1/nsswitch.conf\" /etc/nsswitch.conf && "
+        "exec \"$2\" hugeGroupOfUsersDatabaseJudgedInTime").arg(huge);
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORNIVEX_HUGE_USERDB_GROUP"), QStringLiteral("1"));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedChannels);
+    probe.start(unshare, {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                          base.path(), QCoreApplication::applicationFilePath()});
+    QVERIFY(probe.waitForStarted());
+    QVERIFY2(probe.waitForFinished(10 * 60 * 1000), "the judgement of the group did not end");
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
 }
 
 void TestQeSafeWay::keptAnswerGoes_data()
