@@ -128,7 +128,7 @@ GroupMembers MembersIn(gid_t group, const Books &books);
 // time over one entry (one that parses its whole record at every call, a directory service that
 // does not answer), and no call to it can be cut short. Where the answer is not in by then, it is
 // incomplete (not read whole), and the walk stops at its next call to the books; an ask while it
-// is still going waits, within its own time, for it to end before walking again.
+// is still going is answered at once, not read whole, and asks the books nothing.
 GroupMembers MembersWithin(gid_t group, Books books, qint64 withinMs);
 
 // The time a judgement of the books may take: a few seconds, far more than ten thousand accounts

@@ -489,10 +489,11 @@ GroupMembers MembersWithin(gid_t group, Books books, qint64 withinMs)
     std::unique_lock<std::timed_mutex> turn(asking, std::defer_lock);
     if (!turn.try_lock_until(until))
         return unread;
-    // A walk an earlier ask left behind ends first, within this ask's time.
+    // A walk an earlier ask left behind, its source not answering in that ask's time, and still
+    // going: the source does not answer in time now either, and is not asked again meanwhile.
     if (going) {
         std::unique_lock<std::mutex> lock(going->mutex);
-        if (!going->ended.wait_until(lock, until, [&] { return going->done; }))
+        if (!going->done)
             return unread;
         lock.unlock();
         going.reset();

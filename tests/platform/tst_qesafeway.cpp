@@ -690,27 +690,26 @@ void TestQeSafeWay::noCallOnceTimeIsUp()
 }
 
 // A source that does not answer in the judgement's time is left behind: the answer comes without
-// it, incomplete, while the source's call is still under way; the walk then stops at its next
-// call, and the next judgement waits for it to end before it walks the books again.
+// it, incomplete, while the source's call is still under way. Until that call ends, a judgement
+// asks the books nothing and answers at once, incomplete; the walk then stops at its next call,
+// and a judgement after it walks the books again.
 void TestQeSafeWay::sourceThatDoesNotAnswerIsLeftBehind()
 {
-    QSemaphore entered, answer, walksEnded;
+    QSemaphore answer, walksEnded;
     std::atomic<bool> answered{false};
     FakeBook groups{{"1003:asha"}}, accounts{{"1000:1003"}};
-    const auto books = [&](bool stuck) {
-        return QeSafeWay::Books{[&] { groups.restart(); },
-                                [&] { accounts.restart(); },
-                                [&, stuck](struct group *g, char *b, std::size_t n, struct group **r) {
-                                    if (stuck) {
-                                        entered.release();
-                                        // Answered once the judgement has come back without it.
-                                        const bool given = answer.tryAcquire(1, 10 * 60 * 1000);
+    const auto books = [&](bool silent) {
+        return QeSafeWay::Books{[&, silent] {
+                                    groups.restart();
+                                    // The walk's start: the source answers once the judgement
+                                    // has come back without it.
+                                    if (silent) {
+                                        (void)answer.tryAcquire(1, 10 * 60 * 1000);
                                         answered = true;
-                                        if (!given)
-                                            return EIO;
                                     }
-                                    return groups.group(g, b, n, r);
                                 },
+                                [&] { accounts.restart(); },
+                                [&](struct group *g, char *b, std::size_t n, struct group **r) { return groups.group(g, b, n, r); },
                                 [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) {
                                     return accounts.account(a, b, n, r);
                                 },
@@ -725,14 +724,18 @@ void TestQeSafeWay::sourceThatDoesNotAnswerIsLeftBehind()
     QVERIFY(!answered);
     QCOMPARE(left.complete, false);
     QVERIFY(!QeSafeWay::GroupIsUsersAlone(left, 1000, "asha"));
-    const int callsThen = groups.calls + accounts.calls;
+    // Another judgement, with all the time it could want, while the source is still silent.
+    QCOMPARE(QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000).complete, false);
+    QVERIFY(!answered);
+    QCOMPARE(groups.calls + accounts.calls, 0);
     answer.release();
     QVERIFY(walksEnded.tryAcquire(1, 10 * 60 * 1000));
     // Nothing after the call under way: the answer it brought is nobody's.
-    QCOMPARE(groups.calls + accounts.calls, callsThen + (entered.available() > 0 ? 1 : 0));
+    QCOMPARE(groups.calls + accounts.calls, 0);
 
-    const QeSafeWay::GroupMembers read = QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000);
-    QCOMPARE(read.complete, true);
+    QeSafeWay::GroupMembers read;
+    QTRY_VERIFY_WITH_TIMEOUT((read = QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000)).complete,
+                             10 * 60 * 1000);
     QVERIFY(QeSafeWay::GroupIsUsersAlone(read, 1000, "asha"));
 }
 
