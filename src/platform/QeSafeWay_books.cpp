@@ -499,9 +499,8 @@ GroupMembers MembersWithin(gid_t group, Books books, qint64 withinMs)
         going.reset();
     }
     auto walker = std::make_shared<Walker>();
-    books.inTime = [walker, until, asked = std::move(books.inTime)] {
-        return !walker->abandoned && Clock::now() < until && (!asked || asked());
-    };
+    // The time is kept by the wait below, which leaves the walk behind once it is up.
+    books.inTime = [walker, asked = std::move(books.inTime)] { return !walker->abandoned && (!asked || asked()); };
     try {
         std::thread([walker, group, books = std::move(books)] {
             GroupMembers members = MembersIn(group, books);
