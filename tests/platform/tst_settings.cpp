@@ -554,8 +554,8 @@ void TestSettings::folderTheUserMayNotEnter()
 void TestSettings::temporaryFolderJudgedForLibraries_data()
 {
     // Under a folder of the user's: "mine" (0700), "open" (0777, anyone may rename its entries)
-    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" and "open/link"
-    // lead to "mine".
+    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp), "seen" (0755); "link"
+    // and "open/link" lead to "mine".
     QTest::addColumn<QString>("tmpdir");
     QTest::addColumn<QString>("runtime");     // XDG_RUNTIME_DIR
     QTest::addColumn<QString>("ledTo");       // where TMPDIR leads after
@@ -593,6 +593,17 @@ void TestSettings::temporaryFolderJudgedForLibraries_data()
         << "mine" << "open/mine" << "mine" << "-" << "" << runtimeOpen;
     QTest::newRow("a link to the runtime folder, resolved by the walk") << "shared" << "link" << "shared" << "mine" << ""
                                                                        << "";
+    // The toolkit keeps a runtime folder only where it is the user's own with mode 0700 (else it
+    // makes "runtime-" and the user's name in the temporary folder, where another user may have
+    // made it first): a sticky folder such as /tmp is none.
+    const QString notOwn = QStringLiteral("The runtime folder %1/%2 is not a folder of the user's own with mode 0700 (its "
+                                          "owner's id is %3, its mode %4); it is not used.");
+    QTest::newRow("a sticky folder anyone may write in as the runtime folder")
+        << "mine" << "shared" << "mine" << "-" << ""
+        << notOwn.arg(QStringLiteral("%1"), QStringLiteral("shared"), QString::number(::geteuid()), QStringLiteral("1777"));
+    QTest::newRow("a runtime folder of the user's that others may enter")
+        << "mine" << "seen" << "mine" << "-" << ""
+        << notOwn.arg(QStringLiteral("%1"), QStringLiteral("seen"), QString::number(::geteuid()), QStringLiteral("0755"));
 }
 
 void TestSettings::temporaryFolderJudgedForLibraries()
@@ -606,11 +617,12 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QTemporaryDir made;
     const QString base = QFileInfo(made.path()).canonicalFilePath();
     QDir dir(base);
-    for (const char *folder : {"mine", "open/mine", "runtime", "shared"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    for (const char *folder : {"mine", "open/mine", "runtime", "shared", "seen"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
     for (const char *folder : {"mine", "open/mine", "runtime"})
         QVERIFY(::chmod(QFile::encodeName(dir.filePath(QString::fromLatin1(folder))).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("seen"))).constData(), 0755) == 0);
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("link"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("open/link"))));
     const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
