@@ -313,10 +313,14 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
             replaced = surelyTaken(safePart(key), old);
         }
     }
+    // Refused where the file could pass the bound, and said as far as it is known: the bound
+    // counts the most the change may take, and Qt writes the rest of the file again as it reads
+    // it (without its comments, say), so the file written could well be smaller. Said once for
+    // the file at its size, however many changes it refuses.
     if (store.st.st_size - replaced + mostAdded(section, key, value) > SettingsFileLimit) {
-        tellOnce(QStringLiteral("The settings file %1 would grow larger than a settings file can be with this change; "
-                                "the file is kept as it was, and the change is not saved.")
-                     .arg(store.path));
+        tellOnce(QStringLiteral("The settings file %1 is %2 bytes, and this change could take it past the most a settings "
+                                "file can be (%3 bytes); the change is not saved, and the file is kept as it was.")
+                     .arg(store.path, QString::number(store.st.st_size), QString::number(SettingsFileLimit)));
         return;
     }
     changeStore(store, [&](QSettings &settings) { settings.setValue(at, value); });

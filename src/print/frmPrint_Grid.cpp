@@ -304,11 +304,8 @@ void frmPrint_Grid::cmdClose_Click() { close(); }
 QString frmPrint_Grid::SaveTempPDF(QString *why, const QePrintEngine::Progress &progress)
 {
     if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
-    if (!m_tempDir->isValid()) {
-        if (why) *why = QStringLiteral("No private temporary folder could be made for the mail attachment.");
-        return QString();
-    }
-    // Written by the folder's handle, never by its name, which others may change.
+    // Written by the folder's handle, never by its name, which others may change; where no
+    // folder could be made, the write says where and why.
     const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName, why, progress);
     QApplication::processEvents();
     return ok ? m_tempDir->filePath(TempPDFName) : QString();

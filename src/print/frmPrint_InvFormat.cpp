@@ -345,14 +345,11 @@ void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp);
 
 void frmPrint_InvFormat::cmdMailIt_Click()
 {
-    if (MailFile.isEmpty()) {
-        if (m_mailFolderFailed)
-            vb::MsgBox(QStringLiteral("No private temporary folder could be made for the mail attachment."),
-                       vb::vbCritical);
-        return;
-    }
+    // Nothing to mail before an invoice is built.
+    if (MailFile.isEmpty() && !m_mailFolderFailed) return;
     // Written, mailed and removed by the working folder's handle, never by its name, which
-    // others may change; a failed write leaves no file.
+    // others may change; a failed write leaves no file. Where no folder could be made, the
+    // write says where and why, as every road that needs one does.
     const bool written = QePreviewActions::WritePDF(
         this,
         [this](QString *why, const QePrintEngine::Progress &progress) {

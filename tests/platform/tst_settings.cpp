@@ -149,6 +149,7 @@ private slots:
     void onlyAFailedWriteSaysSo();
     void saveThatWouldPassTheBound_data();
     void saveThatWouldPassTheBound();
+    void refusalSaysOnlyWhatIsKnown();
     void nothingLandsWhereNoFolderIsUsable();
     void groupsNotReadWhole_data();
     void groupsNotReadWhole();
@@ -745,10 +746,54 @@ void TestSettings::saveThatWouldPassTheBound()
         return;
     }
     QCOMPARE(fileBytes(file), text);
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 would grow larger than a settings file "
-                                                         "can be with this change; the file is kept as it was, and the "
-                                                         "change is not saved.")
-                                              .arg(file)});
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 is %2 bytes, and this change could take "
+                                                         "it past the most a settings file can be (%3 bytes); the change "
+                                                         "is not saved, and the file is kept as it was.")
+                                              .arg(file)
+                                              .arg(text.size())
+                                              .arg(vb::SettingsFileLimit)});
+}
+
+// A file near the bound that holds comments (Qt reads them and writes the file again without
+// them): a change the bound cannot let through is refused, and the refusal says what is known,
+// the file's size now and the bound, not that the file would grow past it, which here it would
+// not: Qt writes the changed file well within the bound. Said once for the file at that size,
+// however many changes it refuses.
+void TestSettings::refusalSaysOnlyWhatIsKnown()
+{
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/Noted.ini");
+    const QByteArray notes = QByteArray("; kept by hand, read by no one\n").repeated(256);
+    const QByteArray head = notes + "[Database]\nKey=old\n[Filler]\nText=";
+    const QByteArray text = head + QByteArray(vb::SettingsFileLimit - 64 - head.size() - 1, 'f') + '\n';
+    QVERIFY(putBytes(file, text));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    const QString value(100, QLatin1Char('n'));
+    // What Qt writes with the change, in a copy of the file.
+    const QString copy = base.filePath(QStringLiteral("copy.ini"));
+    QVERIFY(putBytes(copy, text));
+    {
+        QSettings written(copy, QSettings::IniFormat);
+        written.setValue(QStringLiteral("Database/Key"), value);
+        written.sync();
+        QCOMPARE(written.status(), QSettings::NoError);
+    }
+    QVERIFY2(QFileInfo(copy).size() < vb::SettingsFileLimit - qint64(notes.size()) / 2,
+             qPrintable(QString::number(QFileInfo(copy).size())));
+    ScriptedBoxes boxes;
+
+    vb::SaveSetting(QStringLiteral("Noted"), QStringLiteral("Database"), QStringLiteral("Key"), value);
+    vb::SaveSetting(QStringLiteral("Noted"), QStringLiteral("Database"), QStringLiteral("Other"), value + value);
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(file), text);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 is %2 bytes, and this change could take "
+                                                         "it past the most a settings file can be (%3 bytes); the change "
+                                                         "is not saved, and the file is kept as it was.")
+                                              .arg(file)
+                                              .arg(text.size())
+                                              .arg(vb::SettingsFileLimit)});
 }
 
 // Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,
