@@ -251,7 +251,7 @@ void TestRowNames::namingColumnsNameARowOnTheirOwn()
     }
     case TallyVouchers: {
         auto w = std::make_unique<frmChild_Tally>();
-        w->txtDT1->setDate(monthStart);
+        w->txtDT1->setDate(last.addMonths(-6));
         w->txtDT2->setDate(last);
         w->cmdList->click();
         f.grid = w->fg;
