@@ -230,6 +230,11 @@ void frmPrint_InvFormat::Connect_PrintInvFormat(int id, int vTypeId)
     lbTM->setText(QString::number(udTM->value()));
     lbPW->setText(QString::number(udPW->value()));
     lbICount->setText(QString::number(hsICount->value()));
+    // Invoices and vouchers each keep the paper their print dialog was last accepted with; the
+    // preview opens on it, before the Page Width setting.
+    const bool invoice = vTypeId >= 6 && vTypeId <= 9;
+    vp->setPrintKind(invoice ? QStringLiteral("invoice") : QStringLiteral("voucher"));
+    m_paperFromDialog = QePrintEngine::ChosenPage(vp->PrintKind()).has_value();
     BuildPreview();
 }
 
@@ -338,7 +343,13 @@ void frmPrint_InvFormat::chkHideHEader_Click() { Refresh(); }
 void frmPrint_InvFormat::cmdPrint_Click()
 {
     const QString docName = ThisApp::GetVoucherTypeName(nVTypeID) + QStringLiteral(" ") + QString::number(nID);
-    if (QePreviewActions::Print(vp, this, 1, docName.trimmed())) m_paperFromDialog = true;
+    // The paper chosen in the dialog is the preview's from now on, laid out on it at once, so that
+    // what it shows, exports and mails is what was printed.
+    const QePreviewActions::Printed printed = QePreviewActions::Print(vp, this, 1, docName.trimmed());
+    if (printed.accepted) {
+        m_paperFromDialog = true;
+        if (printed.layOutAgain) Refresh();
+    }
 }
 
 void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp); }

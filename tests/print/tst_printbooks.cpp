@@ -275,13 +275,13 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
     // as its names wrap into no more lines there, on more sheets. Turned it took twice as many
     // sheets, its names squeezed into three and four lines; now fewer than upright. On A5 its
     // pages name their rows, on about as many. The ledger on A6 took band pages of figures
-    // standing mostly empty; now every band is led by the voucher's date and number (room that
-    // each band gives them) and none stands mostly empty, on about as many.
+    // standing mostly empty; now every band is led by the line's serial and the voucher's date
+    // and number (room that each band gives them) and none stands mostly empty, on about as many.
     QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << 20 << 1.5 << QString();
     QTest::newRow("sales register, A4 landscape") << 2 << int(QPageSize::A4) << true << 41 << 0.6
                                                   << QStringLiteral("sales register, A4 portrait");
     QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false << 56 << 1.15 << QString();
-    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.2 << QString();
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.25 << QString();
 }
 
 // Where the columns continue on further pages, every page names its rows (each row it holds shows
@@ -307,9 +307,10 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty()
     QCOMPARE(int(pdf.size()), e.PageCount());
     m_pages[QString::fromLatin1(QTest::currentDataTag())] = e.PageCount();
 
-    // The columns that name a row: the voucher's number and date.
+    // The columns that name a row: the voucher's number and date, and in the register (a row per
+    // invoice line) the line's serial.
     const QStringList names = grid == 0 ? QStringList{QStringLiteral("VouDate"), QStringLiteral("VouNo")}
-                                        : QStringList{QStringLiteral("VNo"), QStringLiteral("Dated")};
+                                        : QStringList{QStringLiteral("SN"), QStringLiteral("VNo"), QStringLiteral("Dated")};
     std::vector<int> rows, cols, naming;
     for (int r = 0; r < g->Rows(); ++r)
         if (!g->RowHidden(r) && (r < g->FixedRows() || !g->RowFolded(r))) rows.push_back(r);
@@ -318,7 +319,7 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty()
             cols.push_back(c);
             if (names.contains(g->TextMatrix(0, c))) naming.push_back(int(cols.size()));
         }
-    QCOMPARE(int(naming.size()), 2);
+    QCOMPARE(int(naming.size()), int(names.size()));
     const int header = g->FixedRows();
     const DrawnTable t = drawnTable(e);
 

@@ -120,6 +120,9 @@ QByteArray bytesOf(const QString &path)
 struct Printing {
     explicit Printing(int rows = 150) : grid(makeLedgerGrid(rows)), window(std::make_unique<frmPrint_Grid>())
     {
+        // The window opens on its own paper, as before any print: a paper a print dialog kept for
+        // its kind of print would be the preview's.
+        QePrintEngine::SetPrintDialogDriver({});
         window->Connect_Print_Grid(1, grid.get(), QStringLiteral("Shah Pharma"), 0, 0, 0);
     }
     std::unique_ptr<QeFlexGrid> grid;

@@ -390,29 +390,44 @@ public:
     // printer is handed nothing, or the job opened for it is cancelled, no spool file is left, a
     // file stays as it was) and it is prCancelled; prFailed, saying so, where the print system
     // did not cancel a job it opened.
-    // The dialog opens on the paper, orientation and margins it was last accepted with while the
-    // program runs (ChosenPage), before that on the first page's paper and orientation. While it
+    // The dialog opens on the paper, orientation and margins it was last accepted with for this
+    // kind of print while the program runs (ChosenPage of PrintKind), before that on the first
+    // page's paper and orientation; accepted, it keeps them for this kind alone. While it
     // is open the document's name is the file name its Print to File suggests: `docName` as one
     // line, each "/" in it (which would name folders) as "-", cut at a whole character to what a
     // file name may hold (255 bytes) with ".pdf" after it. The job and the file keep `docName`
     // as their title.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr, const Progress &progress = {}) const;
-    // A new stand-in for the person at the dialog finds nothing chosen yet (ChosenPage).
+    // A new stand-in for the person at the dialog finds nothing chosen yet, for any kind of
+    // print (ChosenPage).
     static void SetPrintDialogDriver(PrintDialogDriver driver);
     // How long the print system may stay silent while a print is handed to it before it is taken
     // not to answer (30 seconds; 0 or less sets that again). Tests shorten it to see it run out.
     static void SetPrintSystemTimeout(int ms);
 
-    // ---- what the print dialog was accepted with, kept while the program runs -----------------
-    // The paper, orientation and margins the print dialog was last accepted with; none before
-    // the first time. They live in memory only: nothing of them is written to a file.
-    static std::optional<QPageLayout> ChosenPage();
-    // An orientation chosen in a print window after that: the next dialog opens on it.
-    static void ChooseOrientation(int orientation);
-    // From now on documents are laid out on the chosen paper in the chosen orientation. False,
-    // changing nothing, while none was chosen.
+    // ---- what the print dialog was accepted with, kept per kind of print while the program runs
+    // The kind of print this document is (the invoice, the voucher, one grid window's list): the
+    // print dialog keeps its choice for the kind, so that a ledger printed on small paper turned
+    // sideways leaves the invoice on its own paper. Empty, the default, is a kind of its own.
+    void setPrintKind(const QString &kind);
+    QString PrintKind() const;
+    // The paper, orientation and margins the print dialog was last accepted with for a kind of
+    // print; none before its first time. They live in memory only: nothing of them is written to
+    // a file.
+    static std::optional<QPageLayout> ChosenPage(const QString &kind);
+    // An orientation chosen in a print window of that kind after that: its next dialog opens on
+    // it. Nothing changes for a kind with nothing chosen.
+    static void ChooseOrientation(const QString &kind, int orientation);
+    // From now on documents are laid out on the paper chosen for this engine's kind of print, in
+    // its orientation. False, changing nothing, while none was chosen for the kind.
     bool TakeChosenPage();
+    // After a print whose dialog was accepted: the document PrintDoc laid out again for the paper
+    // chosen there becomes this one (its pages, set-up and builder), so that the preview shows,
+    // exports and mails what was printed without laying it out a second time. True when this
+    // document is on the paper chosen for its kind now (taken, or on it already); false when it
+    // still needs laying out on it (a document not built through BuildDoc, a layout stopped).
+    bool TakeLaidOutForChosenPaper();
     // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
     static constexpr int LastPageOffered = 99999;
 

@@ -104,6 +104,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     QePrintSetUp started;
     DocBuilder builder;
     bool building = false;
+    // The kind of print whose paper the print dialog keeps (setPrintKind).
+    QString printKind;
+    // The document the last print laid out again for the paper chosen in its dialog, for the
+    // preview to take (TakeLaidOutForChosenPaper); none when the print needed none.
+    std::unique_ptr<QePrintEngine> laidOutAgain;
 
     // document
     bool docOpen = false;
