@@ -6,11 +6,14 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace QeInk {
 
@@ -87,11 +90,137 @@ QRectF OneLine(const QFont &font, const QString &text, qreal *lineHeight)
     return inkOf(layout);
 }
 
+namespace {
+
+bool isBlank(QChar ch) { return ch.unicode() == ' '; }
+
+// The lengths of the lines one paragraph (no line break in it) takes wrapped at its blanks in
+// `width`, added to `lengths`: words go on a line while they fit (the last glyph standing out as
+// far as its face says), the blanks after a line's last word ending it; a word wider than a whole
+// line is cut between its letters (graphemes), as many on each line as fit, at least one. Each
+// word is measured once, and a word cut is measured in pieces no longer than twice the piece
+// that fits, so the cost is in step with the text.
+void breakAtBlanks(QStringView para, const QFontMetricsF &fm, qreal width, std::vector<qsizetype> &lengths)
+{
+    const qsizetype n = para.size();
+    const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
+    auto advance = [&](qsizetype from, qsizetype to) { return fm.horizontalAdvance(para.mid(from, to - from).toString()); };
+    std::optional<QTextBoundaryFinder> letters;
+    qsizetype start = 0;   // where the line being filled starts
+    qreal lineW = 0;       // its words and the blanks between them
+    bool content = false;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype b = i;
+        while (b < n && isBlank(para[b]))
+            ++b;
+        if (b == n)
+            break;   // blanks at the end stay on the line
+        qsizetype e = b;
+        while (e < n && !isBlank(para[e]))
+            ++e;
+        const qreal blanksW = qreal(b - i) * space;
+        const qreal wordW = advance(b, e);
+        // How far the word's last glyph stands out past its advance, which the text engine
+        // counts where it ends a line.
+        const qreal over = std::max<qreal>(0, -fm.rightBearing(para[e - 1]));
+        if (content && lineW + blanksW + wordW + over > width + Hair) {
+            lengths.push_back(b - start);
+            start = b;
+            lineW = 0;
+        } else {
+            lineW += blanksW;
+        }
+        if (lineW + wordW + over <= width + Hair) {
+            lineW += wordW;
+        } else {
+            // The word's letters, where it may be cut.
+            if (!letters)
+                letters.emplace(QTextBoundaryFinder::Grapheme, para.toString());
+            std::vector<qsizetype> cuts;
+            letters->setPosition(b);
+            for (qsizetype p = letters->toNextBoundary(); p > 0 && p <= e; p = letters->toNextBoundary())
+                cuts.push_back(p);
+            if (cuts.empty() || cuts.back() != e)
+                cuts.push_back(e);
+            qsizetype from = b;
+            std::size_t at = 0;   // the first cut past `from`
+            while (true) {
+                const qreal room = width - lineW;
+                // Steps of twice as many letters while they fit, then halves between.
+                std::size_t lo = at, step = 1;
+                while (lo + step < cuts.size() && advance(from, cuts[lo + step]) <= room + Hair) {
+                    lo += step;
+                    step *= 2;
+                }
+                const std::size_t over = std::min(cuts.size(), lo + step);
+                if (advance(from, cuts[lo]) > room + Hair) {
+                    // Not even its first letter fits: one letter a line at least.
+                } else {
+                    std::size_t hi = over;
+                    while (hi - lo > 1) {
+                        const std::size_t mid = lo + (hi - lo) / 2;
+                        if (advance(from, cuts[mid]) <= room + Hair)
+                            lo = mid;
+                        else
+                            hi = mid;
+                    }
+                }
+                if (cuts[lo] >= e) {
+                    lineW += advance(from, e);
+                    break;
+                }
+                lengths.push_back(cuts[lo] - start);
+                start = from = cuts[lo];
+                at = lo + 1;
+                lineW = 0;
+            }
+        }
+        content = true;
+        i = e;
+    }
+    lengths.push_back(n - start);
+}
+
+} // namespace
+
 void LayOut(QTextLayout &layout, qreal width, bool wrap)
 {
     QTextOption option = layout.textOption();
-    option.setWrapMode(wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    option.setWrapMode(QTextOption::ManualWrap);
     layout.setTextOption(option);
+    if (wrap) {
+        // The lines the text takes at its blanks, each paragraph's last taking its break; each
+        // line is ended by a line break in place of the last blank before the next line (or one
+        // put between the letters of a word cut), and the lines are laid out as they stand.
+        const QString text = layout.text();
+        const QFontMetricsF fm(layout.font());
+        std::vector<qsizetype> lengths;
+        for (qsizetype from = 0; from <= text.size();) {
+            qsizetype end = text.indexOf(QChar::LineSeparator, from);
+            if (end < 0)
+                end = text.size();
+            breakAtBlanks(QStringView(text).mid(from, end - from), fm, width, lengths);
+            if (end < text.size())
+                ++lengths.back();
+            from = end + 1;
+        }
+        if (lengths.size() > 1) {
+            QString lines;
+            lines.reserve(text.size() + qsizetype(lengths.size()));
+            qsizetype at = 0;
+            for (std::size_t i = 0; i < lengths.size(); ++i) {
+                lines += QStringView(text).mid(at, lengths[i]);
+                at += lengths[i];
+                if (i + 1 == lengths.size() || lines.endsWith(QChar::LineSeparator))
+                    continue;
+                if (isBlank(lines.back()))
+                    lines.back() = QChar::LineSeparator;
+                else
+                    lines += QChar::LineSeparator;
+            }
+            layout.setText(lines);
+        }
+    }
     layout.beginLayout();
     qreal y = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -108,6 +237,12 @@ Block BlockOf(const QFont &font, const QTextLayout &layout)
     const int lines = layout.lineCount();
     if (lines == 0)
         return block;
+    if (!HasSigns(layout.text())) {
+        const QTextLine last = layout.lineAt(lines - 1);
+        block.top = layout.lineAt(0).y();
+        block.height = int(std::ceil(last.y() + last.height() - block.top - Hair));
+        return block;
+    }
     // The font's own line, as the text engine sets a line of the face's own glyphs.
     const QFontMetricsF own(font);
     const qreal rise = own.ascent();

@@ -29,9 +29,11 @@ bool HasSigns(QStringView text);
 // nothing). `lineHeight`, when given, takes the height of the line.
 QRectF OneLine(const QFont &font, const QString &text, qreal *lineHeight = nullptr);
 
-// A text's lines as a cell shows them: `layout`'s text laid out in lines `width` wide, wrapped
-// at word ends where `wrap` says, else broken only where the text breaks its lines (U+2028), one
-// under another as the text engine sets them.
+// A text's lines as a cell shows them: `layout`'s text laid out in lines `width` wide, broken
+// where the text breaks its lines (U+2028) and, where `wrap` says, wrapped at its blanks only, as
+// print wraps it (a word is a run without blanks: "SL/2196" stays whole; a word wider than a
+// line is cut between its letters, as many on a line as fit), one under another as the text
+// engine sets them. Each word is measured once: the cost is in step with the text.
 void LayOut(QTextLayout &layout, qreal width, bool wrap);
 
 // Where a laid-out text stands in the line of `font`'s own face: its block runs from its first
@@ -40,7 +42,8 @@ void LayOut(QTextLayout &layout, qreal width, bool wrap);
 // font's own line falls (`height` whole pixels down); `past` is how far its ink stands above
 // that block and below it (left and right are 0). A line of the font's own glyphs takes the
 // block the text engine gives it; a line drawn by a face of a taller line takes the font's line
-// and the ink that stands past it.
+// and the ink that stands past it. A text without signs takes its lines as the text engine sets
+// them (`past` nothing).
 struct Block {
     qreal top = 0;
     int height = 0;

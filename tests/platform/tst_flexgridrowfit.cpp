@@ -156,6 +156,7 @@ private slots:
     void heightKeptGoesWithWhatTheRowDraws();
     void rowStandsAsOneLine_data();
     void rowStandsAsOneLine();
+    void remarksWrapAtBlanks();
 };
 
 // Rows fitted to their texts stay fitted when their columns' widths change: a column of words
@@ -1147,6 +1148,47 @@ void TestFlexGridRowFit::rowStandsAsOneLine()
         QVERIFY2(row - plainRow <= past, qPrintable(QStringLiteral("a row of %1 px beside one of %2 for ink %3 px past \"Dr\"")
                                                         .arg(row).arg(plainRow).arg(past)));
     }
+}
+
+// A wrapped text breaks on screen where print breaks it, at its blanks only: a remark "Paid
+// SL/2196" in a column that holds "Paid SL/" and "SL/2196" but not the whole remark shows "Paid"
+// on its first line and "SL/2196" whole on its second (the text engine would break it after the
+// "/"), in a row fitted to those two lines.
+void TestFlexGridRowFit::remarksWrapAtBlanks()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    if (QFontInfo(font).family() != QStringLiteral("Liberation Sans"))
+        QSKIP("Liberation Sans is not on this machine");
+    const QString text = QStringLiteral("Paid SL/2196");
+    const QFontMetricsF fm(font);
+    const int room = int(std::ceil(fm.horizontalAdvance(QStringLiteral("Paid SL/")))) + 3;
+    QVERIFY(room < fm.horizontalAdvance(text) && room > fm.horizontalAdvance(QStringLiteral("SL/2196")) + 2);
+    QeFlexGrid g;
+    wrapInRoom(g, font, text, room);
+    g.setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g.AutoSize(0, 1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.Refresh();
+    const QImage shown = cellShown(g, 0, 1);
+    QVERIFY2(shown.height() >= 2 * QFontMetrics(font).height(), qPrintable(QString::number(shown.height())));
+    // The right end of the ink of each line: the row's upper half holds the first.
+    auto rightEnd = [&shown](int top, int bottom) {
+        int right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qGray(shown.pixel(x, y)) < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int first = rightEnd(0, shown.height() / 2);
+    const int second = rightEnd(shown.height() / 2, shown.height());
+    QVERIFY2(first < margin + fm.horizontalAdvance(QStringLiteral("Paid ")),
+             qPrintable(QStringLiteral("the first line's ink ends at %1").arg(first)));
+    QVERIFY2(second >= margin + fm.horizontalAdvance(QStringLiteral("SL/2196")) - 2,
+             qPrintable(QStringLiteral("the second line's ink ends at %1").arg(second)));
 }
 
 QTEST_MAIN(TestFlexGridRowFit)

@@ -1,6 +1,7 @@
 // The ink of a text beside its font's own line: which texts may stand past it (marks above or
 // below a letter in any script, the letters of the Indian scripts, invisible marks), and how far
 // their ink stands past it, as many pixels as it is drawn past it; an invisible mark draws none.
+// A text's lines as a cell shows them, wrapped at its blanks as print wraps it.
 #include "platform/QeInk.h"
 
 #include "TestSupport.h"
@@ -44,6 +45,8 @@ private slots:
     void textsWithSigns();
     void inkPastTheFontsLine_data();
     void inkPastTheFontsLine();
+    void linesWrapAtBlanks_data();
+    void linesWrapAtBlanks();
 };
 
 void TestInk::textsWithSigns_data()
@@ -138,6 +141,53 @@ void TestInk::inkPastTheFontsLine()
                             .arg(measured.top()).arg(measured.bottom()).arg(above).arg(below)));
     QCOMPARE(above + below > 0, past);
     QCOMPARE(measured.top() + measured.bottom() > 0, past);
+}
+
+// A text wrapped as a cell wraps it breaks at its blanks only, as print breaks it: a word (a run
+// without blanks: a voucher number, a date, a hyphened name) stays whole where it fits a line,
+// even where the text engine would break it after its "/" or "-"; a word wider than a line is
+// cut between its letters, as many on a line as fit; a line break stays. In DejaVu Sans Mono,
+// whose letters are all as wide: `room` is in letters (and a hair more).
+void TestInk::linesWrapAtBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("a voucher number") << QStringLiteral("Paid SL/2196 now") << 10
+                                      << QStringList{QStringLiteral("Paid"), QStringLiteral("SL/2196"), QStringLiteral("now")};
+    QTest::newRow("a hyphened name and a date") << QStringLiteral("To Shri-Ram dt 05-12-2024") << 12
+                                                << QStringList{QStringLiteral("To Shri-Ram"), QStringLiteral("dt"),
+                                                               QStringLiteral("05-12-2024")};
+    QTest::newRow("words side by side") << QStringLiteral("by road to Pune") << 10
+                                        << QStringList{QStringLiteral("by road to"), QStringLiteral("Pune")};
+    QTest::newRow("a word wider than a line") << QStringLiteral("Ref ABCDEFGHIJ/KL x") << 5
+                                              << QStringList{QStringLiteral("Ref"), QStringLiteral("ABCDE"), QStringLiteral("FGHIJ"),
+                                                             QStringLiteral("/KL x")};
+    QTest::newRow("a line break") << QStringLiteral("Cash\u2028SL/2196") << 20
+                                  << QStringList{QStringLiteral("Cash"), QStringLiteral("SL/2196")};
+}
+
+void TestInk::linesWrapAtBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFETCH(QStringList, lines);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPointSizeF(9);
+    if (QFontInfo(font).family() != QStringLiteral("DejaVu Sans Mono"))
+        QSKIP("DejaVu Sans Mono is not on this machine");
+    const QFontMetricsF fm(font);
+    QCOMPARE(fm.horizontalAdvance(QStringLiteral("W")), fm.horizontalAdvance(QStringLiteral("i")));
+    QTextLayout layout(text, font);
+    QeInk::LayOut(layout, room * fm.horizontalAdvance(QStringLiteral("W")) + 0.5, true);
+    QStringList laidOut;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        QString shown = layout.text().mid(line.textStart(), line.textLength());
+        shown.remove(QChar::LineSeparator);
+        laidOut << shown.trimmed();
+    }
+    QCOMPARE(laidOut, lines);
 }
 
 QTEST_MAIN(TestInk)

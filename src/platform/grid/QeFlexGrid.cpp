@@ -169,10 +169,15 @@ public:
         // cell's text stands that far inside, alike; a text with signs stands where a line of
         // its font's own glyphs would, whatever the line of the face that draws its letters.
         const QMargins past = m_grid->rowInk(row, o.font, o.text);
+        // A text wrapped to more lines breaks at its blanks only, as print breaks it.
         if (!past.isNull() || QeInk::HasSigns(o.text))
             QeItemDraw::DrawInked(style, o, painter, o.widget, past);
-        else if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
-            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        else if (!QeItemDraw::DrawPlain(style, o, painter, o.widget)) {
+            if (o.features & QStyleOptionViewItem::WrapText)
+                QeItemDraw::DrawInked(style, o, painter, o.widget, past);
+            else
+                style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        }
         if (fit.ownRoom) {
             // "#" the text margins leave no room for, across the cell.
             painter->save();
@@ -1201,7 +1206,8 @@ void QeFlexGrid::paintFixedCell(QPainter *painter, const QRect &rect, int row, i
     int flags = int(qtAlignment(lk.alignment));
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
-    if (past.isNull() && !QeInk::HasSigns(lk.text)) {
+    // A text wrapped to more lines breaks at its blanks only, as print breaks it.
+    if (past.isNull() && !QeInk::HasSigns(lk.text) && !m_wordWrap) {
         painter->drawText(textRect, flags, lk.text);
     } else {
         painter->save();

@@ -915,6 +915,14 @@ int QeFlexGrid::fittedRowTwips(int r, QMargins *past) const
         ++m_rowFitWork.textsMeasured;
         return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
     };
+    // A text wrapped as its cell wraps it: at its blanks only, as print wraps it.
+    auto wrappedHeightOf = [this](const QFont &font, QString t, int room) {
+        ++m_rowFitWork.textsMeasured;
+        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(t, font);
+        QeInk::LayOut(layout, std::max(1, room), true);
+        return QeInk::BlockOf(font, layout).height;
+    };
     constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
     int h = oneLine;
     // The ink that stands past the lines of the row's texts: every cell of the row leaves its
@@ -956,7 +964,7 @@ int QeFlexGrid::fittedRowTwips(int r, QMargins *past) const
                 const QeInk::Block block = inkedBlock(cellFont, t, room, f.wordWrap);
                 th = {block.height, block.past.top(), block.past.bottom()};
             } else {
-                th.height = heightOf(QFontMetrics(cellFont), t, room);
+                th.height = f.wordWrap ? wrappedHeightOf(cellFont, t, room) : heightOf(QFontMetrics(cellFont), t, room);
             }
         } else {
             QHash<QString, RowFitState::TextHeight> &known = f.heights[std::size_t(i)];
@@ -974,9 +982,9 @@ int QeFlexGrid::fittedRowTwips(int r, QMargins *past) const
                     const QeInk::Block block = inkedBlock(f.font, t, room, f.wordWrap);
                     height = {block.height, block.past.top(), block.past.bottom()};
                 } else {
-                    height.height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room)) : -1;
+                    height.height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room), QeCharWidths::Breaks::AtBlanks) : -1;
                     if (height.height < 0)
-                        height.height = heightOf(fm, t, room);
+                        height.height = f.wordWrap ? wrappedHeightOf(f.font, t, room) : heightOf(fm, t, room);
                 }
                 it = known.insert(t, height);
             }
