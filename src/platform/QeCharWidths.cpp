@@ -859,7 +859,7 @@ bool QeCharWidths::plainlyFits(std::string_view utf8, int room)
     return w + over + Hair <= qint64(room) * 64;
 }
 
-int QeCharWidths::wrappedHeight(QStringView text, int room)
+int QeCharWidths::wrappedHeight(QStringView text, int room, Breaks breaks)
 {
     Table &t = *m_t;
     const qsizetype n = text.size();
@@ -887,7 +887,7 @@ int QeCharWidths::wrappedHeight(QStringView text, int room)
         const bool separator = u == '.' || u == ',' || u == ':' || u == ';';
         const bool joining = u == ' ' || u == '&' || u == '@' || u == '#' || u == '*' || u == '=' || u == '_';
         const char16_t next = i + 1 < n ? text[i + 1].unicode() : 0;
-        if (!letterOrFigure && !joining && !(separator && !(next >= '0' && next <= '9')))
+        if (breaks == Breaks::AsTheEngine && !letterOrFigure && !joining && !(separator && !(next >= '0' && next <= '9')))
             plainBreaks = false;
     }
     // Where the text engine's runs start: nothing is kerned or joined across.

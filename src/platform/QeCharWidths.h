@@ -90,8 +90,10 @@ public:
 
     // The height in pixels of the text wrapped at word boundaries in `room` pixels, as
     // QFontMetrics::boundingRect gives it with Qt::TextWordWrap; -1 when it cannot tell without
-    // laying the text out.
-    int wrappedHeight(QStringView text, int room);
+    // laying the text out. Wrapped at its blanks only (a word is a run without blanks, as a cell
+    // and a print wrap it: QeInk::LayOut), where `breaks` says so.
+    enum class Breaks { AsTheEngine, AtBlanks };
+    int wrappedHeight(QStringView text, int room, Breaks breaks = Breaks::AsTheEngine);
 
     struct Table;
 

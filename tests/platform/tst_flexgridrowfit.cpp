@@ -14,6 +14,7 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
@@ -55,23 +56,62 @@ QString rowsShortOfTheirTexts(QeFlexGrid &g, bool inSightOnly = false)
     return short_.join(QStringLiteral("; "));
 }
 
-// How many pixels a text takes on one line in the faces that draw it from the top of its ink or
-// its line, whichever is higher, to the foot of either, whichever is lower: its glyphs' outlines.
-int inkSpan(const QFont &font, const QString &text)
+// The first and last rows of pixels of `image` holding ink (a pixel darker than mid grey)
+// between columns `left` and `right`; {-1, -1} when none.
+std::pair<int, int> inkRowsIn(const QImage &image, int left = 0, int right = -1)
 {
+    if (right < 0 || right >= image.width())
+        right = image.width() - 1;
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = std::max(0, left); x <= right; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// How many rows of pixels a text's ink takes drawn alone on one line, with room all round.
+int inkRowsAlone(const QFont &font, const QString &text)
+{
+    const QFontMetrics fm(font);
+    QImage image(fm.horizontalAdvance(text) + 100, 6 * fm.height() + 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::black);
     QTextLayout layout(text, font);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
+    layout.createLine().setLineWidth(image.width());
     layout.endLayout();
-    QRectF ink(0, 0, 1, line.height());
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> at = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i)
-            ink |= run.rawFont().pathForGlyph(glyphs[i]).boundingRect().translated(at[i]);
-    }
-    return int(std::ceil(ink.bottom()) - std::floor(ink.top()));
+    layout.draw(&p, QPointF(50, 2 * fm.height()));
+    p.end();
+    const auto [first, last] = inkRowsIn(image);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// What the view shows of a body cell (less its grid line), on white.
+QImage cellShown(QeFlexGrid &g, int viewRow, int col)
+{
+    const QRect cell = g.visualRect(g.model()->index(viewRow, col)).adjusted(0, 0, -1, -1);
+    return g.viewport()->grab(cell).toImage();
+}
+
+// Where a cell cuts the ink of the text it shows on one line: empty when the cell shows all of
+// it (a row of pixels either way for where the glyphs fall between pixels).
+QString inkCut(QeFlexGrid &g, int viewRow, int col, const QFont &font, const QString &text)
+{
+    const QImage shown = cellShown(g, viewRow, col);
+    const auto [first, last] = inkRowsIn(shown);
+    const int whole = inkRowsAlone(font, text);
+    if (first < 0 || last - first + 1 < whole - 1)
+        return QStringLiteral("\"%1\": ink from row %2 to %3 of a cell of %4 px; drawn whole it takes %5")
+            .arg(text).arg(first).arg(last).arg(shown.height()).arg(whole);
+    return QString();
 }
 
 // A grid of two rows in the font, wrapping its texts, whose column 1 leaves its text `room`
@@ -114,6 +154,9 @@ private slots:
     void leastHeightLoweredFitsTheRowsAgain();
     void heightKeptGoesWithWhatTheRowDraws_data();
     void heightKeptGoesWithWhatTheRowDraws();
+    void rowStandsAsOneLine_data();
+    void rowStandsAsOneLine();
+    void remarksWrapAtBlanks();
 };
 
 // Rows fitted to their texts stay fitted when their columns' widths change: a column of words
@@ -450,12 +493,12 @@ void TestFlexGridRowFit::aGlyphOfAnotherFontFitsItsLine()
 }
 
 // Outside row-height mode too, a row at the grid's own height is as high as the ink its texts
-// take in the faces that draw them, the line and the signs that stand above or below it: a name
-// in Telugu or Kannada, whose letters come from a Lohit face whose line stands taller than the
-// grid's Latin face (Telugu's about twice as tall), shows whole, in a row in sight at first and in
-// one a jump to the end brings into sight; so does a name in Malayalam, whose Lohit face's line is
-// lower than the grid's but whose signs stand above that line; a row of Latin letters keeps the
-// grid's height. Only the rows in sight are measured, whatever the rows below them.
+// show in the faces that draw them, the grid's line and the signs that stand above or below it:
+// a name in Telugu or Kannada, whose letters come from a Lohit face whose line stands taller than
+// the grid's Latin face (Telugu's about twice as tall) and than their ink, shows whole in a row
+// lower than that line, in a row in sight at first and in one a jump to the end brings into
+// sight; so does a name in Malayalam, whose Lohit face's line is lower than the grid's but whose
+// signs stand above that line; a row of Latin letters keeps the grid's height. Only the rows in sight are measured, whatever the rows below them.
 void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine_data()
 {
     QTest::addColumn<QString>("face");
@@ -501,18 +544,18 @@ void TestFlexGridRowFit::rowOfTheGridsHeightTakesItsLine()
     QAbstractItemModel *m = g.model();
     auto cellHeight = [&g, m](int viewRow) { return g.visualRect(m->index(viewRow, 1)).height(); };
     QCOMPARE(cellHeight(1), cellHeight(2));
-    QVERIFY2(cellHeight(0) >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(0)).arg(line)));
-    // As much room around the name's ink as a row of Latin letters has around its line.
-    const int ink = inkSpan(font, name) + cellHeight(1) - fm.height();
-    QVERIFY2(cellHeight(0) >= ink, qPrintable(QStringLiteral("%1 px for ink and room of %2").arg(cellHeight(0)).arg(ink)));
+    QCOMPARE(inkCut(g, 0, 1, font, name), QString());
+    // Not as tall as the face's line where that stands taller than the name's ink.
+    const int room = cellHeight(1) - fm.height();
+    if (taller)
+        QVERIFY2(cellHeight(0) < line + room, qPrintable(QStringLiteral("%1 px for a line of %2").arg(cellHeight(0)).arg(line)));
     QVERIFY2(g.RowFitWork().rowsFitted < 200, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
     // The last row comes into sight.
     g.setTopRow(g.Rows() - 1);
     g.Refresh();
     const int last = m->rowCount() - 1;
     QVERIFY(g.viewport()->rect().intersects(g.visualRect(m->index(last, 1))));
-    QVERIFY2(cellHeight(last) >= std::max(line, ink), qPrintable(QStringLiteral("%1 px for a line of %2, ink and room of %3")
-                                                                   .arg(cellHeight(last)).arg(line).arg(ink)));
+    QCOMPARE(inkCut(g, last, 1, font, name), QString());
     QVERIFY2(g.RowFitWork().rowsFitted < 400, qPrintable(QString::number(g.RowFitWork().rowsFitted)));
 }
 
@@ -1007,6 +1050,145 @@ void TestFlexGridRowFit::heightKeptGoesWithWhatTheRowDraws()
         QCOMPARE(rowsShortOfTheirTexts(*kept.g, true), QString());
     }
     QCOMPARE(kept.g->RowHeight(row), height);
+}
+
+// A row reads as one line in every script. A name beside "Dr" in the same row: a Telugu name
+// with a non-joiner, whose face's line stands about twice as tall as the grid's Latin face but
+// whose ink does not; Latin letters with marks stacked above and below them; a Latin name with
+// invisible marks (a joiner, a word joiner), which draw nothing. The name's cell shows its ink
+// whole; the row is taller than a row of "Dr" alone by no more than the name's ink stands past
+// the ink of "Dr" (where the name draws nothing past the grid's line, not at all); and the "Dr"
+// that opens the name stands where the "Dr" of the cell beside it stands, at the top, the middle
+// and the foot of the row.
+void TestFlexGridRowFit::rowStandsAsOneLine_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plainHeight");   // the name draws nothing past the grid's line
+    QTest::addColumn<int>("alignment");
+    const QString telugu = QString::fromUtf8("\u0C36\u0C4D\u0C30\u0C40\u0C28\u0C3F\u0C35\u0C3E\u0C38\u0C4D "
+                                             "\u0C0E\u0C02\u0C1F\u0C30\u0C4D\u200C\u0C2A\u0C4D\u0C30\u0C48"
+                                             "\u0C1C\u0C46\u0C38\u0C4D");
+    // Carlito (the journal's Calibri, here in a larger size) lacks the combining marks: DejaVu
+    // Sans draws them.
+    const QString liberation = QStringLiteral("Liberation Sans"), carlito = QStringLiteral("Carlito");
+    const struct {
+        const char *tag;
+        QString family;
+        QString face;
+        QString name;
+        bool plainHeight;
+    } names[] = {
+        {"Telugu with a non-joiner", liberation, QStringLiteral("Lohit Telugu"), telugu, false},
+        {"marks above", carlito, QStringLiteral("DejaVu Sans"), QString::fromUtf8("R\u00E1\u0302\u0303\u0304m"), false},
+        {"marks below", carlito, QStringLiteral("DejaVu Sans"), QString::fromUtf8("Q\u0323\u0324\u0325 Traders"), false},
+        {"invisible marks", liberation, QString(), QString::fromUtf8("Shree\u200DNath\u2060Traders"), true},
+    };
+    const std::pair<const char *, int> alignments[] = {{"top", QeFlexGrid::flexAlignLeftTop},
+                                                       {"middle", QeFlexGrid::flexAlignLeftCenter},
+                                                       {"foot", QeFlexGrid::flexAlignLeftBottom}};
+    for (const auto &n : names)
+        for (const auto &[where, alignment] : alignments)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(n.tag), QLatin1String(where))))
+                << n.family << n.face << n.name << n.plainHeight << alignment;
+}
+
+void TestFlexGridRowFit::rowStandsAsOneLine()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, face);
+    QFETCH(QString, name);
+    QFETCH(bool, plainHeight);
+    QFETCH(int, alignment);
+    QFont font(family);
+    if (!face.isEmpty())
+        font.setFamilies({family, face});
+    font.setPointSizeF(family == QStringLiteral("Carlito") ? 16 : 9.75);
+    if (QFontInfo(font).family() != family)
+        QSKIP(qPrintable(family + QStringLiteral(" is not on this machine")));
+    if (!face.isEmpty() && !drawnFaces(font, name).families.contains(face))
+        QSKIP(qPrintable(face + QStringLiteral(" is not on this machine")));
+    const QString named = QStringLiteral("Dr ") + name;
+
+    QeFlexGrid g;
+    g.resize(700, 300);
+    shape(g, 2, 3);
+    g.setFont(font);
+    g.setColWidth(1, 1500);
+    g.setColWidth(2, 5000);
+    for (int c = 1; c < 3; ++c)
+        g.setColAlignment(c, alignment);
+    g.setTextMatrix(1, 1, QStringLiteral("Dr"));
+    g.setTextMatrix(1, 2, named);
+    g.setTextMatrix(2, 1, QStringLiteral("Dr"));
+    g.setTextMatrix(2, 2, QStringLiteral("Dr"));
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.Refresh();
+
+    QCOMPARE(inkCut(g, 0, 2, font, named), QString());
+    const QImage dr = cellShown(g, 0, 1);
+    const QImage shown = cellShown(g, 0, 2);
+    const auto [drTop, drFoot] = inkRowsIn(dr);
+    const auto [nameTop, nameFoot] = inkRowsIn(shown);
+    QVERIFY(drTop >= 0 && nameTop >= 0);
+    // The "Dr" that opens the name: the columns of the cell up to the end of its "Dr".
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int drEnd = margin + QFontMetrics(font).horizontalAdvance(QStringLiteral("Dr"));
+    const auto opening = inkRowsIn(shown, 0, drEnd);
+    QCOMPARE(opening, inkRowsIn(dr, 0, drEnd));
+
+    const int plainRow = g.visualRect(g.model()->index(1, 1)).height();
+    const int row = g.visualRect(g.model()->index(0, 1)).height();
+    if (plainHeight) {
+        QCOMPARE(row, plainRow);
+    } else {
+        const int past = std::max(0, drTop - nameTop) + std::max(0, nameFoot - drFoot);
+        QVERIFY2(row - plainRow <= past, qPrintable(QStringLiteral("a row of %1 px beside one of %2 for ink %3 px past \"Dr\"")
+                                                        .arg(row).arg(plainRow).arg(past)));
+    }
+}
+
+// A wrapped text breaks on screen where print breaks it, at its blanks only: a remark "Paid
+// SL/2196" in a column that holds "Paid SL/" and "SL/2196" but not the whole remark shows "Paid"
+// on its first line and "SL/2196" whole on its second (the text engine would break it after the
+// "/"), in a row fitted to those two lines.
+void TestFlexGridRowFit::remarksWrapAtBlanks()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(8.25);
+    if (QFontInfo(font).family() != QStringLiteral("Liberation Sans"))
+        QSKIP("Liberation Sans is not on this machine");
+    const QString text = QStringLiteral("Paid SL/2196");
+    const QFontMetricsF fm(font);
+    const int room = int(std::ceil(fm.horizontalAdvance(QStringLiteral("Paid SL/")))) + 3;
+    QVERIFY(room < fm.horizontalAdvance(text) && room > fm.horizontalAdvance(QStringLiteral("SL/2196")) + 2);
+    QeFlexGrid g;
+    wrapInRoom(g, font, text, room);
+    g.setAutoSizeMode(QeFlexGrid::flexAutoSizeRowHeight);
+    g.AutoSize(0, 1);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.Refresh();
+    const QImage shown = cellShown(g, 0, 1);
+    QVERIFY2(shown.height() >= 2 * QFontMetrics(font).height(), qPrintable(QString::number(shown.height())));
+    // The right end of the ink of each line: the row's upper half holds the first.
+    auto rightEnd = [&shown](int top, int bottom) {
+        int right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (qGray(shown.pixel(x, y)) < 128)
+                    right = std::max(right, x);
+        return right;
+    };
+    const int margin = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    const int first = rightEnd(0, shown.height() / 2);
+    const int second = rightEnd(shown.height() / 2, shown.height());
+    QVERIFY2(first < margin + fm.horizontalAdvance(QStringLiteral("Paid ")),
+             qPrintable(QStringLiteral("the first line's ink ends at %1").arg(first)));
+    QVERIFY2(second >= margin + fm.horizontalAdvance(QStringLiteral("SL/2196")) - 2,
+             qPrintable(QStringLiteral("the second line's ink ends at %1").arg(second)));
 }
 
 QTEST_MAIN(TestFlexGridRowFit)

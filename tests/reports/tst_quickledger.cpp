@@ -9,6 +9,7 @@
 #include "lists/ThisApp.h"
 #include "lists/basQeFlexGrid.h"
 #include "lists/frmPopup_New.h"
+#include "platform/QeInk.h"
 #include "platform/VB.h"
 #include "platform/grid/QeFlexGrid.h"
 #include "platform/print/QeVSPrinter.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -488,7 +490,8 @@ void TestQuickLedger::rowHeightsFitTheirTexts()
     QCoreApplication::processEvents();
     QVERIFY(g->ColWidth(Col::ColRemarks) < 2000);   // the remarks gave the figures room
 
-    // As the view draws a cell's text: in the cell less the style's margin either side, wrapped.
+    // As the view draws a cell's text: in the cell less the style's margin either side, wrapped at
+    // its blanks.
     const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
     QAbstractItemModel *model = g->model();
     QCOMPARE(model->rowCount(), g->Rows() - 1);
@@ -507,8 +510,16 @@ void TestQuickLedger::rowHeightsFitTheirTexts()
             const QFontMetrics fm(lk.font);
             lineSpacing = std::max(lineSpacing, fm.lineSpacing());
             const int room = cell.width() - 2 * margin;
-            need = std::max(need, lk.text.isEmpty() ? fm.height()
-                                                    : fm.boundingRect(QRect(0, 0, room, 1000000), Qt::TextWordWrap, lk.text).height());
+            if (lk.text.isEmpty()) {
+                need = std::max(need, fm.height());
+                continue;
+            }
+            // Wrapped at its blanks, as the view and print wrap it.
+            QString text = lk.text;
+            text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            QTextLayout layout(text, lk.font);
+            QeInk::LayOut(layout, room, true);
+            need = std::max(need, QeInk::BlockOf(lk.font, layout).height);
         }
         if (need > cellHeight)
             faults << QStringLiteral("row %1 needs %2 px, has %3 (%4)").arg(r).arg(need).arg(cellHeight).arg(gridRow(g, r).join(u'|'));

@@ -181,41 +181,6 @@ int TestJournalForm::postJournal(const QDate &date, const QList<std::tuple<int, 
 
 // ---- the window -------------------------------------------------------------------------------
 
-// A journal whose account is named in Telugu shows the name whole in its grid: the name's row is
-// as high as the line the name takes in the face that draws it (Lohit Telugu, whose line stands
-// about twice as tall as the grid's Latin face), the other rows as high as the grid's own.
-void TestJournalForm::accountInTeluguShowsWhole()
-{
-    ScriptedBoxes boxes;
-    const QString name = QStringLiteral("శ్రీ గణేష్ ట్రేడర్స్");
-    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
-                         "VALUES (15, 27, '%1', 27, 1)").arg(name)});
-    const int id = postJournal(vb::Today().date(), {{1, 15, "100"}, {2, Cash, "100"}});
-    QVERIFY(id > 0);
-    auto f = open(2, id);
-    QeFlexGrid *fg = f->fg;
-    // The grid's face first, then the one that draws Telugu, whatever else the machine has.
-    QFont font = fg->font();
-    const QString face = QFontInfo(font).family();
-    font.setFamilies({face, QStringLiteral("Lohit Telugu")});
-    fg->setFont(font);
-    QCOMPARE(QFontInfo(font).family(), face);
-    QCOMPARE(drawnFaces(font, name).families, QStringList{QStringLiteral("Lohit Telugu")});
-    const QFontMetrics fm(font);
-    const int line = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, name).height();
-    QVERIFY2(line > fm.height(), qPrintable(QStringLiteral("line %1, the grid's %2").arg(line).arg(fm.height())));
-    f->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-    fg->Refresh();
-    QCOMPARE(fg->TextMatrix(1, J::colAccountName), name);
-    QAbstractItemModel *m = fg->model();
-    const int named = fg->visualRect(m->index(0, J::colAccountName)).height();
-    const int cash = fg->visualRect(m->index(1, J::colAccountName)).height();
-    QVERIFY2(named >= line, qPrintable(QStringLiteral("%1 px for a line of %2").arg(named).arg(line)));
-    QVERIFY(cash < named);
-    QCOMPARE(cash + 1, vb::TwipsToPixels(fg->RowHeight(2)));
-}
-
 namespace {
 // The rows of an image that hold ink: a pixel far from the image's commonest colour (its
 // background), half covered or more.
@@ -260,6 +225,51 @@ int inkHeight(const QFont &font, const QString &text)
     return first < 0 ? 0 : last - first + 1;
 }
 } // namespace
+
+// A journal whose account is named in Telugu (with a non-joiner) reads its row as one line: the
+// name's row is as high as the ink the name shows, not as the line of the face that draws it
+// (Lohit Telugu, whose line stands about twice as tall as the grid's Latin face); the other rows
+// are as high as the grid's own.
+void TestJournalForm::accountInTeluguShowsWhole()
+{
+    ScriptedBoxes boxes;
+    const QString name = QStringLiteral("శ్రీనివాస్ ఎంటర్") + QChar(0x200C) + QStringLiteral("ప్రైజెస్");
+    exec({QStringLiteral("INSERT INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID) "
+                         "VALUES (15, 27, '%1', 27, 1)").arg(name)});
+    const int id = postJournal(vb::Today().date(), {{1, 15, "200"}, {2, Cash, "200"}});
+    QVERIFY(id > 0);
+    auto f = open(2, id);
+    QeFlexGrid *fg = f->fg;
+    // The grid's face first, then the one that draws Telugu, whatever else the machine has.
+    QFont font = fg->font();
+    const QString face = QFontInfo(font).family();
+    font.setFamilies({face, QStringLiteral("Lohit Telugu")});
+    fg->setFont(font);
+    QCOMPARE(QFontInfo(font).family(), face);
+    QCOMPARE(drawnFaces(font, name).families, QStringList{QStringLiteral("Lohit Telugu")});
+    const QFontMetrics fm(font);
+    const int line = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, name).height();
+    QVERIFY2(line > fm.height(), qPrintable(QStringLiteral("line %1, the grid's %2").arg(line).arg(fm.height())));
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    fg->Refresh();
+    QCOMPARE(fg->TextMatrix(1, J::colAccountName), name);
+    QAbstractItemModel *m = fg->model();
+    const int named = fg->visualRect(m->index(0, J::colAccountName)).height();
+    const int cash = fg->visualRect(m->index(1, J::colAccountName)).height();
+    QVERIFY2(named < line + cash - fm.height(), qPrintable(QStringLiteral("%1 px for a line of %2").arg(named).arg(line)));
+    QVERIFY(cash < named);
+    // The name's ink whole in its cell, not below the foot of the "Dr" beside it.
+    const QRect cell = fg->visualRect(m->index(0, J::colAccountName)).adjusted(0, 0, -1, -1);
+    const auto [first, last] = inkRows(fg->viewport()->grab(cell).toImage());
+    QVERIFY(first > 0 && last < cell.height() - 1);
+    QVERIFY2(last - first + 1 >= inkHeight(font, name) - 1, qPrintable(QStringLiteral("ink rows %1 to %2").arg(first).arg(last)));
+    const QRect drCell = fg->visualRect(m->index(0, J::colDrCr)).adjusted(0, 0, -1, -1);
+    const auto [drFirst, drLast] = inkRows(fg->viewport()->grab(drCell).toImage());
+    QVERIFY2(first <= drFirst && last >= drLast,
+             qPrintable(QStringLiteral("the name's ink from %1 to %2, the \"Dr\" beside it from %3 to %4").arg(first).arg(last).arg(drFirst).arg(drLast)));
+    QCOMPARE(cash + 1, vb::TwipsToPixels(fg->RowHeight(2)));
+}
 
 // A name in an Indian script shows its ink whole in the journal's grid, as it is entered (picked
 // from the list) and when the journal is opened again: its row is as tall as the ink the name

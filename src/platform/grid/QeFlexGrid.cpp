@@ -164,14 +164,20 @@ public:
         const RowInfo &ri = m_grid->m_store.row(row);
         if (m_grid->m_outlineBar != QeFlexGrid::flexOutlineBarNone && ri.subtotal && col == m_grid->m_outlineCol)
             o.text = (ri.collapsed ? QStringLiteral("[+] ") : QStringLiteral("[-] ")) + o.text;
-        // Most cells show a line of text whole: drawn as the style draws them, laid out once. A
-        // text whose signs stand past its line (its row is as tall as its ink) is drawn that far
-        // inside its cell.
-        const QMargins past = QeInk::PastTheLine(o.font, o.text);
-        if (!past.isNull())
+        // Most cells show a line of text whole: drawn as the style draws them, laid out once. In
+        // a row whose texts' ink stands past their line (the row is as tall as that ink), every
+        // cell's text stands that far inside, alike; a text with signs stands where a line of
+        // its font's own glyphs would, whatever the line of the face that draws its letters.
+        const QMargins past = m_grid->rowInk(row, o.font, o.text);
+        // A text wrapped to more lines breaks at its blanks only, as print breaks it.
+        if (!past.isNull() || QeInk::HasSigns(o.text))
             QeItemDraw::DrawInked(style, o, painter, o.widget, past);
-        else if (!QeItemDraw::DrawPlain(style, o, painter, o.widget))
-            style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        else if (!QeItemDraw::DrawPlain(style, o, painter, o.widget)) {
+            if (o.features & QStyleOptionViewItem::WrapText)
+                QeItemDraw::DrawInked(style, o, painter, o.widget, past);
+            else
+                style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        }
         if (fit.ownRoom) {
             // "#" the text margins leave no room for, across the cell.
             painter->save();
@@ -1190,20 +1196,23 @@ void QeFlexGrid::paintFixedCell(QPainter *painter, const QRect &rect, int row, i
         return;
     const CellLook lk = look(row, col);
     painter->fillRect(rect, lk.back);
-    // A text whose signs stand past its line is drawn that far inside, whole within the cell.
-    const QMargins past = QeInk::PastTheLine(lk.font, lk.text);
+    // In a row whose texts' ink stands past their line every cell's text stands that far
+    // inside, alike, whole within the cell; a text with signs stands where a line of its font's
+    // own glyphs would.
+    const QMargins past = rowInk(row, lk.font, lk.text);
     const QRect textRect = rect.adjusted(3, 1 + past.top(), -3, -1 - past.bottom());
     painter->setFont(lk.font);
     painter->setPen(lk.fore);
     int flags = int(qtAlignment(lk.alignment));
     if (m_wordWrap)
         flags |= Qt::TextWordWrap;
-    if (past.isNull()) {
+    // A text wrapped to more lines breaks at its blanks only, as print breaks it.
+    if (past.isNull() && !QeInk::HasSigns(lk.text) && !m_wordWrap) {
         painter->drawText(textRect, flags, lk.text);
     } else {
         painter->save();
         painter->setClipRect(rect, Qt::IntersectClip);
-        painter->drawText(textRect, flags | Qt::TextDontClip, lk.text);
+        QeItemDraw::DrawBlock(painter, lk.font, lk.text, textRect, qtAlignment(lk.alignment), m_wordWrap);
         painter->restore();
     }
     // The sort mark of a sorted column, in its last fixed row.

@@ -662,7 +662,13 @@ private:
     RowFitState &rowFit() const;
     void settleRowFit() const;
     bool rowFitCurrent(int row) const;
-    int fittedRowTwips(int row) const;
+    // The height a row's texts give it (twips; -1 where the grid's own height gives what the fit
+    // would), and in `past` how far their ink stands above and below the line of the grid's font.
+    int fittedRowTwips(int row, QMargins *past) const;
+    // How far the ink of a row's texts stands above and below the line of its cells' font, as
+    // its fit measured it: the room every cell of the row leaves its text's block. Where the row
+    // was never fitted, the ink of `text` alone in `font`.
+    QMargins rowInk(int row, const QFont &font, const QString &text) const;
     bool fitRow(int row);
     // What a row draws changed (a text, a font, a format of a cell of its own): the height kept
     // for it is unknown again, so it is fitted anew when it is asked for or in sight. The same

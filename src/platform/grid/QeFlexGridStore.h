@@ -120,6 +120,11 @@ struct RowInfo {
     bool collapsed = false;      // an outline node whose rows are folded away
     bool folded = false;         // out of sight under a collapsed node (as the grid last settled it)
     int16_t outlineLevel = 0;
+    // How far its texts' ink stands above the line of the grid's font and below it (pixels), as
+    // measured at fitGeneration: every cell of the row stands that much further in. In the
+    // padding the fields around leave.
+    uint8_t inkAbove = 0;
+    uint8_t inkBelow = 0;
     // The generation of the grid's row fit the height was fitted at (0: never); in the padding
     // the fields above leave, so a row takes no more room for it.
     uint32_t fitGeneration = 0;

@@ -11,6 +11,7 @@
 #include "platform/VB.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
@@ -790,9 +791,12 @@ void QeFlexGrid::AutoSize(int col1, int col2, bool equal, int extraTwips)
 // seen. A change of the columns' widths, the font or the wrapping starts a new generation: the
 // rows in sight are fitted again at once, every other row when it next comes into sight, so a
 // width change costs what one screen costs, however many rows the grid has. A row is as tall as
-// the ink its texts take in the faces that draw them: their lines, and the signs of the Indian
-// scripts that stand above or below a line (QeInk, the measure the print engine takes too); the
-// cell draws such a text that far inside.
+// the ink its texts show in the faces that draw them: their lines, and where a text has signs
+// (QeInk, the measure the print engine takes too: marks above or below a letter in any script,
+// the letters of the Indian scripts, invisible marks that draw nothing) its block in the line of
+// the grid's own face and the ink that stands past it, never the taller line of a face that
+// draws its letters. Every cell of the row stands as far inside as the row's ink asks, so that
+// its texts stand on one line.
 
 namespace {
 // The room a text has in the lines' fit: its one line, whatever the column's width.
@@ -871,12 +875,20 @@ namespace {
 // The most texts whose heights a column keeps known.
 constexpr qsizetype KnownHeightsKept = 4096;
 
-// What a text's signs take past its lines: the ink above its first line and below its last, as
-// it stands past a line of the text (a text whose letters carry no such signs takes nothing).
-int inkPast(const QFont &font, const QString &text)
+// A text with signs (QeInk) laid out as its cell draws it, in `room` pixels, wrapped or not: the
+// height of its block in the font's own line and how far its ink stands past that block.
+QeInk::Block inkedBlock(const QFont &font, QString text, int room, bool wrap)
 {
-    const QMargins past = QeInk::PastTheLine(font, text);
-    return past.top() + past.bottom();
+    QeInk::Block block;
+    if (!wrap && !text.contains(QLatin1Char('\n'))) {
+        block = QeInk::OnOneLine(font, text);
+    } else {
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font);
+        QeInk::LayOut(layout, std::max(1, room), wrap);
+        block = QeInk::BlockOf(font, layout);
+    }
+    return block;
 }
 
 bool isPlainFigure(std::string_view t)
@@ -891,7 +903,7 @@ bool isPlainFigure(std::string_view t)
 
 } // namespace
 
-int QeFlexGrid::fittedRowTwips(int r) const
+int QeFlexGrid::fittedRowTwips(int r, QMargins *past) const
 {
     RowFitState &f = rowFit();
     ++m_rowFitWork.rowsFitted;
@@ -903,8 +915,19 @@ int QeFlexGrid::fittedRowTwips(int r) const
         ++m_rowFitWork.textsMeasured;
         return m.boundingRect(QRect(0, 0, std::max(1, room), 1000000), flags, t).height();
     };
+    // A text wrapped as its cell wraps it: at its blanks only, as print wraps it.
+    auto wrappedHeightOf = [this](const QFont &font, QString t, int room) {
+        ++m_rowFitWork.textsMeasured;
+        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(t, font);
+        QeInk::LayOut(layout, std::max(1, room), true);
+        return QeInk::BlockOf(font, layout).height;
+    };
     constexpr uint32_t OwnFont = CellFormat::HasBold | CellFormat::HasItalic | CellFormat::HasFontName | CellFormat::HasFontSize;
     int h = oneLine;
+    // The ink that stands past the lines of the row's texts: every cell of the row leaves its
+    // text that much more room above and below, so that the cells stand alike.
+    int above = 0, below = 0;
     const bool fixedRow = r < m_fixedRows;
     for (int i = 0; i < n; ++i) {
         const int c = f.col1 + i;
@@ -930,12 +953,21 @@ int QeFlexGrid::fittedRowTwips(int r) const
             t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (t.isEmpty())
             continue;
-        int th = 0;
+        // A text whose ink may stand past its line, or whose letters a face of a taller line
+        // draws, takes its block in the font's own line and the ink past it.
+        const bool signs = QeInk::HasSigns(t);
+        RowFitState::TextHeight th;
         if (ownFont || fixedRow) {
             const QFont cellFont = look(r, c).font;
-            th = heightOf(QFontMetrics(cellFont), t, room) + inkPast(cellFont, t);
+            if (signs) {
+                ++m_rowFitWork.textsMeasured;
+                const QeInk::Block block = inkedBlock(cellFont, t, room, f.wordWrap);
+                th = {block.height, block.past.top(), block.past.bottom()};
+            } else {
+                th.height = f.wordWrap ? wrappedHeightOf(cellFont, t, room) : heightOf(QFontMetrics(cellFont), t, room);
+            }
         } else {
-            QHash<QString, int> &known = f.heights[std::size_t(i)];
+            QHash<QString, RowFitState::TextHeight> &known = f.heights[std::size_t(i)];
             auto it = known.constFind(t);
             if (it == known.cend()) {
                 // Texts that come back (account names, set remarks) are few; a list of a
@@ -944,15 +976,27 @@ int QeFlexGrid::fittedRowTwips(int r) const
                 // is laid out where they do.
                 if (known.size() >= KnownHeightsKept)
                     known.clear();
-                int height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room)) : -1;
-                if (height < 0)
-                    height = heightOf(fm, t, room) + inkPast(f.font, t);
+                RowFitState::TextHeight height;
+                if (signs) {
+                    ++m_rowFitWork.textsMeasured;
+                    const QeInk::Block block = inkedBlock(f.font, t, room, f.wordWrap);
+                    height = {block.height, block.past.top(), block.past.bottom()};
+                } else {
+                    height.height = f.wordWrap ? f.chars->wrappedHeight(t, std::max(1, room), QeCharWidths::Breaks::AtBlanks) : -1;
+                    if (height.height < 0)
+                        height.height = f.wordWrap ? wrappedHeightOf(f.font, t, room) : heightOf(fm, t, room);
+                }
                 it = known.insert(t, height);
             }
             th = it.value();
         }
-        h = std::max(h, std::max(th, f.lineH) + 4);
+        h = std::max(h, std::max(th.height, f.lineH) + 4);
+        above = std::max(above, th.above);
+        below = std::max(below, th.below);
     }
+    h += above + below;
+    if (past)
+        *past = QMargins(0, above, 0, below);
     // A row of one line has no height of its own where the grid's least height gives it what
     // the fit would.
     const int twips = vb::PixelsToTwips(h) + f.extraTwips;
@@ -968,13 +1012,24 @@ bool QeFlexGrid::fitRow(int row)
         ri.fitGeneration = rowFit().generation;
         return false;
     }
-    const int twips = fittedRowTwips(row);
+    QMargins past;
+    const int twips = fittedRowTwips(row, &past);
     ri.fitGeneration = rowFit().generation;
+    ri.inkAbove = uint8_t(std::min(past.top(), 255));
+    ri.inkBelow = uint8_t(std::min(past.bottom(), 255));
     int &kept = m_rowFit ? ri.heightTwips : ri.lineTwips;
     if (kept == twips)
         return false;
     kept = twips;
     return true;
+}
+
+QMargins QeFlexGrid::rowInk(int row, const QFont &font, const QString &text) const
+{
+    const RowInfo &ri = m_store.row(row);
+    if (ri.fitGeneration == 0)
+        return QeInk::PastTheLine(font, text);
+    return QMargins(0, ri.inkAbove, 0, ri.inkBelow);
 }
 
 void QeFlexGrid::rowDrawsAnew(int row)

@@ -61,7 +61,13 @@ struct QeFlexGrid::RowFitState {
     int lineH = 0;                              // the font's line height
     bool oneLineKeepsHeight = false;            // a line of figures is no taller than that
     std::optional<QFontMetrics> metrics;        // the font's, as the rows are measured in it
-    std::vector<QHash<QString, int>> heights;   // per column: a text's height in pixels at bodyRoom
+    // A text's height in pixels, and how far its ink stands past that above and below (QeInk).
+    struct TextHeight {
+        int height = 0;
+        int above = 0;
+        int below = 0;
+    };
+    std::vector<QHash<QString, TextHeight>> heights;   // per column: a text's height at bodyRoom
     std::optional<QeCharWidths> chars;          // the font's widths: a text's one line or wrapped lines
 };
 

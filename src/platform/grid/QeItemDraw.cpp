@@ -1,5 +1,7 @@
 #include "platform/grid/QeItemDraw.h"
 
+#include "platform/QeInk.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
@@ -83,10 +85,30 @@ void DrawInked(const QStyle *style, const QStyleOptionViewItem &option, QPainter
         group = QPalette::Inactive;
     painter->setPen(option.palette.color(group, (option.state & QStyle::State_Selected) ? QPalette::HighlightedText
                                                                                          : QPalette::Text));
-    painter->setFont(option.font);
-    painter->drawText(textRect, int(QStyle::visualAlignment(option.direction, option.displayAlignment))
-                                    | (wrap ? int(Qt::TextWordWrap) : 0) | int(Qt::TextDontClip), text);
+    DrawBlock(painter, option.font, text, textRect, option.displayAlignment, wrap, option.direction);
     painter->restore();
+}
+
+void DrawBlock(QPainter *painter, const QFont &font, const QString &text, const QRect &room, Qt::Alignment alignment,
+               bool wrap, Qt::LayoutDirection direction)
+{
+    if (text.isEmpty())
+        return;
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(shown, font);
+    layout.setCacheEnabled(true);
+    QTextOption textOption;
+    textOption.setTextDirection(direction);
+    textOption.setAlignment(QStyle::visualAlignment(direction, alignment));
+    layout.setTextOption(textOption);
+    QeInk::LayOut(layout, room.width(), wrap);
+    const QeInk::Block block = QeInk::BlockOf(font, layout);
+    // The block placed in the room as the style places a text's block; its lines across within
+    // the room's width, as the text option aligns them.
+    const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, alignment & Qt::AlignVertical_Mask,
+                                             QSize(room.width(), block.height), room);
+    layout.draw(painter, QPointF(room.x(), placed.top() - block.top));
 }
 
 } // namespace QeItemDraw

@@ -9,6 +9,11 @@
 // rounding of the text's width.
 
 #include <QMargins>
+#include <QtGlobal>
+
+class QFont;
+class QRect;
+class QString;
 
 class QPainter;
 class QStyle;
@@ -21,10 +26,19 @@ namespace QeItemDraw {
 // pixel; false, having drawn nothing, for an item it leaves to the style.
 bool DrawPlain(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter, const QWidget *widget);
 
-// Draws `option`'s item whose text's ink stands `past` above its line and below it (QeInk): all
-// but the text as the style draws it, then the text where the style puts it, its lines that much
-// further in, so that its ink shows whole inside the item.
+// Draws `option`'s item in a row whose texts' ink stands `past` above the line of its font's own
+// face and below it (QeInk): all but the text as the style draws it, then the text in the room
+// the style gives it less `past`, its first line standing where a line of the font's own glyphs
+// would stand there (DrawBlock). Every cell of such a row is drawn so, with the row's `past`,
+// so that the cells of one row stand alike, on one line.
 void DrawInked(const QStyle *style, const QStyleOptionViewItem &option, QPainter *painter, const QWidget *widget,
                const QMargins &past);
+
+// Draws `text` in `font` in `room`, as the style lays out an item's text (QeInk::LayOut), its
+// block (QeInk::BlockOf: the lines as the font's own face stands them, whatever face draws the
+// letters) aligned in the room as the style aligns a block, its lines across as `alignment`
+// says. A text of the font's own glyphs stands as the style would draw it.
+void DrawBlock(QPainter *painter, const QFont &font, const QString &text, const QRect &room, Qt::Alignment alignment,
+               bool wrap, Qt::LayoutDirection direction = Qt::LeftToRight);
 
 } // namespace QeItemDraw
