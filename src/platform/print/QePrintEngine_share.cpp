@@ -718,7 +718,9 @@ void QePrintEngine::Impl::everyWay(const Dealer &own, const ColumnNeeds &need, i
     int fewest = std::numeric_limits<int>::max();
     for (int twips = readable; twips <= largest; ++twips) {
         const Dealer d = dealerAt(own, need, twips, largest, bodyFont);
-        if (d.fewest() == 0) continue;
+        // No way at a size whose rows on their fewest lines take more than a tenth over the
+        // fewest sheets found comes within a tenth of the fewest.
+        if (d.fewest() == 0 || d.leastPages() > fewest * (1 + WithinFewest) + 1e-9) continue;
         d.ways(ways, fewest);
         if (keepWays) lastWays.sizes.push_back(d.kept());
     }
