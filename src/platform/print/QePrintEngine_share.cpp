@@ -243,8 +243,12 @@ struct QePrintEngine::Impl::Dealer {
         if (std::abs(width - col.steps[0]) <= 1e-9) return col.lines[0];
         std::vector<quint16> &at = atFloor[i];
         if (at.empty()) {
+            // Between the first two steps a text takes as many lines as at both where they agree.
+            const bool between = col.steps.size() > 1 && width >= col.steps[0] && width <= col.steps[1];
             at.resize(col.texts.size());
-            for (size_t x = 0; x < at.size(); ++x) at[x] = quint16(model.linesOf(col.texts[x], width));
+            for (size_t x = 0; x < at.size(); ++x)
+                at[x] = between && col.lines[0][x] == col.lines[1][x] ? col.lines[0][x]
+                                                                     : quint16(model.linesOf(col.texts[x], width));
         }
         return at;
     }
@@ -280,7 +284,7 @@ struct QePrintEngine::Impl::Dealer {
     std::vector<quint16> captionLines(const Set &set, const std::vector<int> &cols) const;
     int sheets(const std::vector<quint16> &rows, int bands, bool &ownPage) const;
     std::vector<std::vector<Band>> bandsOfOthers() const;
-    int leastPages() const;
+    int fewestPages(double space) const;
     void ways(std::vector<Way> &out, int &fewest) const;
     void oneBand(std::vector<Way> &out) const;
     Set leadSet() const;
@@ -429,20 +433,30 @@ int QePrintEngine::Impl::Dealer::sheets(const std::vector<quint16> &rows, int ba
     return ownPage ? alone : below;
 }
 
-// The pages a band of rows takes at the least: every row and caption on its fewest lines, on
-// whole pages.
-int QePrintEngine::Impl::Dealer::leastPages() const
+// The pages a band of rows takes at the least where no column is wider than `space`: every column
+// of words at the widest step `space` gives it, the naming columns at their floors, the captions
+// on one line.
+int QePrintEngine::Impl::Dealer::fewestPages(double space) const
 {
+    Set set = leadSet();
+    for (size_t i = 0; i < model.cols.size(); ++i) {
+        int k = 0;
+        while (size_t(k) + 1 < model.cols[i].steps.size() && stepWidth(i, size_t(k) + 1) <= space + Eps) ++k;
+        set.step[i] = k;
+    }
+    std::vector<quint16> rows;
+    rowLines(set, nullptr, true, rows);
+    std::fill(rows.begin(), rows.begin() + qsizetype(model.captions.size()), quint16(1));
     double top = 0;
     for (size_t h = 0; h < model.captions.size(); ++h) top += lh + 2 * PadY;
-    std::vector<double> heights(model.base.size());
-    for (size_t r = 0; r < heights.size(); ++r) heights[r] = model.base[r] * lh + 2 * PadY;
+    std::vector<double> heights(rows.size() - model.captions.size());
+    for (size_t r = 0; r < heights.size(); ++r) heights[r] = rows[model.captions.size() + r] * lh + 2 * PadY;
     return pagesFor(heights, top, room.page, room.page);
 }
 
 // Every way at this size worth counting into `out`: side by side, and dealt into bands. A number
-// of bands whose least pages (every row on its fewest lines) take more sheets than a tenth over
-// the fewest found so far (`fewest`) takes none within it, nor does any greater number.
+// of bands whose least pages (fewestPages) take more sheets than a tenth over the fewest found so
+// far (`fewest`) takes none within it, nor does any greater number.
 void QePrintEngine::Impl::Dealer::ways(std::vector<Way> &out, int &fewest) const
 {
     if (total(floors) <= room.width + Eps) {
@@ -533,7 +547,7 @@ void QePrintEngine::Impl::Dealer::dealt(const std::vector<std::vector<Band>> &ba
                     std::erase_if(into, [&](const Part &e) { return beats(next, e); });
                     into.push_back(std::move(next));
                 }
-    const int least = leastPages();
+    const int least = fewestPages(room.width - lead());
     std::vector<quint16> rows;
     for (size_t k = 2; k <= m; ++k) {
         if (parts[k][m].empty()) continue;
@@ -718,9 +732,9 @@ void QePrintEngine::Impl::everyWay(const Dealer &own, const ColumnNeeds &need, i
     int fewest = std::numeric_limits<int>::max();
     for (int twips = readable; twips <= largest; ++twips) {
         const Dealer d = dealerAt(own, need, twips, largest, bodyFont);
-        // No way at a size whose rows on their fewest lines take more than a tenth over the
-        // fewest sheets found comes within a tenth of the fewest.
-        if (d.fewest() == 0 || d.leastPages() > fewest * (1 + WithinFewest) + 1e-9) continue;
+        // No way at a size whose rows on their fewest lines there (fewestPages) take more than a
+        // tenth over the fewest sheets found comes within a tenth of the fewest.
+        if (d.fewest() == 0 || d.fewestPages(d.room.width) > fewest * (1 + WithinFewest) + 1e-9) continue;
         d.ways(ways, fewest);
         if (keepWays) lastWays.sizes.push_back(d.kept());
     }
