@@ -39,8 +39,8 @@ private slots:
     void cleanup();
     void everyWordWholeOnThePaperChosen_data();
     void everyWordWholeOnThePaperChosen();
-    void everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data();
-    void everyPageNamesItsRowsAndNoneStandsMostlyEmpty();
+    void everyPageNamesItsRowsOnTheSheetsTheRuleCounts_data();
+    void everyPageNamesItsRowsOnTheSheetsTheRuleCounts();
 
 private:
     struct Printed;
@@ -260,7 +260,7 @@ void TestPrintBooks::everyWordWholeOnThePaperChosen()
     QVERIFY2(onPaper.isEmpty(), qPrintable(onPaper));
 }
 
-void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
+void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts_data()
 {
     QTest::addColumn<int>("grid");                // 0 quick ledger, 2 sales register
     QTest::addColumn<int>("paper");
@@ -271,9 +271,8 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
     // Upright on A4 the register took two bands at 7 points; now its body prints larger, as large
     // as its names wrap into no more lines there, on more sheets. Turned it took twice as many
     // sheets, its names squeezed into three and four lines; now fewer than upright. On A5 its
-    // pages name their rows, on about as many. The ledger on A6 took band pages of figures
-    // standing mostly empty; now every band is led by the voucher's date and number (room that
-    // each band gives them) and none stands mostly empty, on about as many.
+    // pages name their rows, on about as many. The ledger on A6: every band after the first is
+    // led by the voucher's date and number, on about as many; the print rule sets each print.
     QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << 20 << 1.5 << QString();
     QTest::newRow("sales register, A4 landscape") << 2 << int(QPageSize::A4) << true << 41 << 0.6
                                                   << QStringLiteral("sales register, A4 portrait");
@@ -287,7 +286,7 @@ void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty_data()
 // counts for its way, within a tenth of the fewest any way takes. A grid turned to landscape takes
 // about as many sheets as upright (a tenth more at the most) or fewer. The sheets are counted
 // against those the print took before.
-void TestPrintBooks::everyPageNamesItsRowsAndNoneStandsMostlyEmpty()
+void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts()
 {
     QFETCH(int, grid);
     QFETCH(int, paper);
