@@ -18,8 +18,9 @@ target_link_libraries(ornivex-gendata PRIVATE ornivexbenchdata)
 if(TARGET tst_gendata)
   target_link_libraries(tst_gendata PRIVATE ornivexbenchdata)
 endif()
-# The text-fit test and the print test of the books fill their databases with the same made-up books.
-foreach(test tst_textfit tst_printbooks)
+# The text-fit test, the print test of the books and the test of the columns that name a row fill
+# their databases with the same made-up books.
+foreach(test tst_textfit tst_printbooks tst_rownames)
   if(TARGET ${test})
     target_link_libraries(${test} PRIVATE ornivexbenchdata)
   endif()

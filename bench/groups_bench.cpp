@@ -6,8 +6,10 @@
 // of the mounts of the benchmark's own (a user namespace where it does not run as root); the
 // name service's configuration stays the system's.
 //
-//   ornivex-groupsbench [accounts] [--grouplist]   (default: 10000 accounts, each with a group of
-//                                                    its own, every tenth group with five members)
+//   ornivex-groupsbench [accounts] [--grouplist] [--members N]
+//       (default: 10000 accounts, each with a group of its own, every tenth group with five
+//        members; then, in books with one more group of N members (default 100000), what the
+//        books say of that group)
 //
 // --grouplist also times asking the name service for the groups it grants each account at login
 // (getgrouplist), for every account: the road not taken.
@@ -24,9 +26,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -72,8 +76,12 @@ bool writeProc(const char *path, const QByteArray &text)
     return ok;
 }
 
-// Copies of the system's books with `accounts` generated accounts and their groups added.
-bool makeBooks(const QString &folder, int accounts)
+// The id of the group of many members makeBooks adds to the second copy of the group book.
+constexpr gid_t manyGroup = 19999;
+
+// Copies of the system's books with `accounts` generated accounts and their groups added, and a
+// second copy of the group book ("group-many") with one more group of `members` members.
+bool makeBooks(const QString &folder, int accounts, int members)
 {
     QFile passwd(QStringLiteral("/etc/passwd")), group(QStringLiteral("/etc/group"));
     if (!passwd.open(QIODevice::ReadOnly) || !group.open(QIODevice::ReadOnly))
@@ -91,7 +99,13 @@ bool makeBooks(const QString &folder, int accounts)
         }
         groups += 'g' + name + ":x:" + id + ':' + members.join(',') + '\n';
     }
-    return writeAll(folder + QStringLiteral("/passwd"), users) && writeAll(folder + QStringLiteral("/group"), groups);
+    QByteArrayList many;
+    many.reserve(members);
+    for (int i = 0; i < members; ++i)
+        many << "member" + QByteArray::number(i).rightJustified(6, '0');
+    const QByteArray manyLine = "gmany:x:" + QByteArray::number(manyGroup) + ':' + many.join(',') + '\n';
+    return writeAll(folder + QStringLiteral("/passwd"), users) && writeAll(folder + QStringLiteral("/group"), groups)
+        && writeAll(folder + QStringLiteral("/group-many"), groups + manyLine);
 }
 
 // Binds the books over the system's in a view of the mounts of this process's own; before any
@@ -115,7 +129,8 @@ bool bindBooks(const QString &folder)
                    nullptr) == 0;
 }
 
-// One bare walk of every group and every account; gives how many of each.
+// One bare walk of every group and every account; gives how many of each. An entry that does
+// not fit is asked for again with a buffer twice as large (the files give it again).
 std::pair<int, int> walkBare()
 {
     std::vector<char> buffer(1 << 16);
@@ -123,8 +138,16 @@ std::pair<int, int> walkBare()
     ::setgrent();
     struct group g {};
     struct group *gFound = nullptr;
-    while (::getgrent_r(&g, buffer.data(), buffer.size(), &gFound) == 0 && gFound)
+    for (;;) {
+        const int error = ::getgrent_r(&g, buffer.data(), buffer.size(), &gFound);
+        if (error == ERANGE && buffer.size() < (std::size_t(1) << 24)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (error != 0 || !gFound)
+            break;
         ++groups;
+    }
     ::endgrent();
     ::setpwent();
     struct passwd p {};
@@ -140,23 +163,31 @@ std::pair<int, int> walkBare()
 int main(int argc, char **argv)
 {
     int accounts = 10000;
+    int manyMembers = 100000;
     bool grouplist = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--grouplist")
             grouplist = true;
+        else if (QByteArray(argv[i]) == "--members" && i + 1 < argc)
+            manyMembers = std::max(0, std::atoi(argv[++i]));
         else
             accounts = std::max(0, std::atoi(argv[i]));
     }
     char books[] = "/tmp/ornivex-books-XXXXXX";
-    if (!::mkdtemp(books) || !makeBooks(QFile::decodeName(books), accounts)) {
+    if (!::mkdtemp(books) || !makeBooks(QFile::decodeName(books), accounts, manyMembers)) {
         std::fprintf(stderr, "the books could not be made in %s\n", books);
         return 2;
     }
     const bool bound = bindBooks(QFile::decodeName(books));
     QFile::remove(QFile::decodeName(books) + QStringLiteral("/passwd"));
     QFile::remove(QFile::decodeName(books) + QStringLiteral("/group"));
-    ::rmdir(books);
+    const QByteArray manyBook = QByteArray(books) + "/group-many";
+    const auto removeManyBook = [&] {
+        QFile::remove(QFile::decodeName(manyBook));
+        ::rmdir(books);
+    };
     if (!bound) {
+        removeManyBook();
         std::fprintf(stderr, "the books could not be bound over the system's (no namespace of its own here)\n");
         return 2;
     }
@@ -201,6 +232,20 @@ int main(int argc, char **argv)
     std::printf("start-up's judgements (temporary folder, dialogs' settings, three settings read), nothing kept: "
                 "%.1f ms   [floor %.1f ms]\n",
                 startUp, floor);
+    // The same books with one more group, of many members: what the books say of it.
+    if (::umount2("/etc/group", MNT_DETACH) != 0 || ::mount(manyBook.constData(), "/etc/group", nullptr, MS_BIND, nullptr) != 0) {
+        std::fprintf(stderr, "the group book with a group of many members could not be bound (%s)\n", std::strerror(errno));
+        removeManyBook();
+        return 2;
+    }
+    removeManyBook();
+    std::pair<int, int> countedMany;
+    const double floorMany = medianMs(3, [&] { countedMany = walkBare(); });
+    QeSafeWay::GroupMembers many;
+    const double manyMs = medianMs(3, [&] { many = QeSafeWay::MembersOf(manyGroup); });
+    std::printf("a group of %d members among %d groups (MembersOf): %.1f ms, %lld names, %s   [floor %.1f ms]\n",
+                manyMembers, countedMany.first, manyMs, static_cast<long long>(many.listed.size()),
+                many.complete ? "read whole" : "not read whole", floorMany);
     if (grouplist) {
         std::vector<std::pair<QByteArray, gid_t>> names;
         ::setpwent();

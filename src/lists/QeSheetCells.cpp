@@ -989,7 +989,7 @@ QString WorkbookExport::writeTo(const QString &partPath)
     // removed after (and by a later export, where this one is stopped).
     const QeSafeWrite::WorkFolder folder;
     if (!folder.isValid())
-        return QStringLiteral("no working folder could be made in %1: %2").arg(QeSafeWay::TempFolderShown(), folder.errorString());
+        return folder.errorString();
     WorkDisk work{QStorageInfo(folder.location())};
     work.inUseBefore = bytesInUse(work.disk);
     QByteArray nativeWork = QFile::encodeName(folder.path());

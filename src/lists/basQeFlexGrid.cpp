@@ -378,8 +378,9 @@ bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target)
     for (int r = 0; r < source->Rows(); ++r)
         if (!source->RowHidden(r) && !source->IsSubtotal(r))
             rows.push_back(r);
-    for (int c = source->FixedCols(); c < source->Cols(); ++c)
-        if (!source->ColHidden(c))
+    // A fixed column that names a row (a line's serial) is part of each row's name: it comes too.
+    for (int c = 0; c < source->Cols(); ++c)
+        if (!source->ColHidden(c) && (c >= source->FixedCols() || source->ColNamesRow(c)))
             cols.push_back(c);
     target->setCols(int(cols.size()));
     target->setRows(int(rows.size()));

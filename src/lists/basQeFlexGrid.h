@@ -96,7 +96,8 @@ void NameRowsBy(QeFlexGrid *fg, const QStringList &names);
 void NameRowsAt(QeFlexGrid *fg, std::initializer_list<int> cols);
 
 // Copies the visible rows (sum rows left out, the header kept) and the visible non-fixed
-// columns of source into target as plain texts, with the marks of the columns that name a row.
+// columns of source into target as plain texts, with the marks of the columns that name a row;
+// a visible fixed column that names a row (a line's serial) comes too, in its place.
 // False when the source has fewer than two rows or columns.
 bool CopyVisibleCells(QeFlexGrid *source, QeFlexGrid *target);
 

@@ -309,6 +309,50 @@ bool resized(const QEvent *event)
     return event->type() == QEvent::LayoutRequest || (event->type() == QEvent::Resize && event->spontaneous());
 }
 
+// Where a shown box was last placed within the room: by which frame (frameOf), once placed.
+struct Placed {
+    bool once = false;
+    QMargins frame;
+};
+
+// Keeps a shown box with its frame within the room of its screen, moved in as little as it
+// takes. The toolkit centres a box on its parent by a guess at its frame (the left border of
+// another window, counted once for both sides), before the box takes its last size and before
+// the window manager has framed it; a box as wide as the room then stands past its right edge
+// by its frame's border. So it is placed again at each size it is held at (`force`) and once
+// its real frame is known, and then left where it is, wherever the user moves it. A place
+// chosen here is no explicit one: the toolkit centres the box again when it is shown again.
+void keepWithinRoom(QWidget *box, Placed &placed, bool force)
+{
+    const QMargins frame = frameOf(box);
+    if (!force && placed.once && frame == placed.frame) { return; }
+    placed = {true, frame};
+    const QRect room = roomFor(box);
+    const QSize outer = box->size().grownBy(frame);
+    // pos() is where the frame's corner is, as far as the toolkit knows the frame.
+    const QPoint at = box->pos();
+    const QPoint in(std::max(room.left(), std::min(at.x(), room.x() + room.width() - outer.width())),
+                    std::max(room.top(), std::min(at.y(), room.y() + room.height() - outer.height())));
+    if (in == at) { return; }
+    const bool moved = box->testAttribute(Qt::WA_Moved);
+    box->move(in);
+    box->setAttribute(Qt::WA_Moved, moved);
+}
+
+// After the toolkit's own handling of `event`: the box held at the size its layout asks for
+// (`planned`, asked only then), and kept within the room at that size and frame.
+template <typename Planned>
+void holdAndKeep(QDialog *box, const QEvent *event, const Planned &planned, Placed &placed)
+{
+    if (!box->isVisible()) { return; }
+    if (resized(event)) {
+        keepWithinRoom(box, placed, holdWithinRoom(box, planned()));
+    } else if (event->type() == QEvent::Move && event->spontaneous()) {
+        // The window manager has placed or framed the box: its frame may be known now.
+        keepWithinRoom(box, placed, false);
+    }
+}
+
 class BoundedMessageBox : public QMessageBox {
 public:
     using QMessageBox::QMessageBox;
@@ -319,18 +363,24 @@ protected:
     bool event(QEvent *event) override
     {
         const bool done = QMessageBox::event(event);
-        if (resized(event) && isVisible()) { holdWithinRoom(this, minimumSize()); }
+        holdAndKeep(this, event, [this] { return minimumSize(); }, m_placed);
         return done;
     }
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        // Placed again for the size it now has; a place the toolkit chose is not an explicit one.
-        if (holdWithinRoom(this, minimumSize()) && !testAttribute(Qt::WA_Moved)) {
+        holdWithinRoom(this, minimumSize());
+        // The toolkit placed the box before it took its size: placed again for the size it now
+        // has; a place the toolkit chose is not an explicit one.
+        if (!testAttribute(Qt::WA_Moved)) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);
         }
+        keepWithinRoom(this, m_placed, true);
     }
+
+private:
+    Placed m_placed;
 };
 
 class BoundedInputDialog : public QInputDialog {
@@ -341,7 +391,7 @@ protected:
     bool event(QEvent *event) override
     {
         const bool done = QInputDialog::event(event);
-        if (resized(event) && isVisible()) { holdWithinRoom(this, sizeHint()); }
+        holdAndKeep(this, event, [this] { return sizeHint(); }, m_placed);
         return done;
     }
     void showEvent(QShowEvent *event) override
@@ -349,11 +399,16 @@ protected:
         // The prompt is no caption with a shortcut: its "&" is a character.
         if (auto *label = findChild<QLabel *>()) { label->setBuddy(nullptr); }
         QInputDialog::showEvent(event);
-        if (holdWithinRoom(this, sizeHint()) && !testAttribute(Qt::WA_Moved)) {
+        holdWithinRoom(this, sizeHint());
+        if (!testAttribute(Qt::WA_Moved)) {
             adjustPosition(parentWidget());
             setAttribute(Qt::WA_Moved, false);
         }
+        keepWithinRoom(this, m_placed, true);
     }
+
+private:
+    Placed m_placed;
 };
 } // namespace
 

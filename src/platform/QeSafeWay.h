@@ -106,28 +106,53 @@ struct Books {
     std::function<int(struct passwd *, char *, std::size_t, struct passwd **)> nextAccount;
     std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)> groupById;
     QList<std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)>> sourcesById;
+    // Asked before every call to the books: false once the judgement may not go on (empty: it may).
+    std::function<bool()> inTime;
+    // Ends the walks (endgrent, endpwent) once they are done with; empty for none.
+    std::function<void()> endWalks;
 };
 
 // What the books say of the group: the member list and password of every group entry with its
 // id, every account whose primary group it is, and what each source beyond the files gives for
 // its id. A walk ends where its call says there is no more (ENOENT, or no entry and no error);
 // where an entry does not fit the buffer (ERANGE) the walk starts again from its first entry
-// with a larger one, since a source may pass over the entry rather than give it again. An entry
-// larger than the largest buffer (16 MiB) or any other error leaves the answer incomplete. A
-// group a look-up by id finds but the walk never met is a source's that does not list its
-// groups: its accounts may not have been listed either, and the answer is incomplete too.
+// with the largest one (16 MiB) at once, since a source may pass over the entry rather than give
+// it again: a source is asked for an entry at most twice, however large. An entry larger than
+// the largest buffer, any other error, or a call the judgement had no more time for (inTime)
+// leaves the answer incomplete. A group a look-up by id finds but the walk never met is a
+// source's that does not list its groups: its accounts may not have been listed either, and the
+// answer is incomplete too. Each name is listed once, at a cost in step with the names.
 GroupMembers MembersIn(gid_t group, const Books &books);
 
-// What the system's books say of the group now, through the name service (MembersIn), each
-// source beyond the files that /etc/nsswitch.conf names for the group or the login-groups book
-// asked through its own module.
+// MembersIn on a thread of its own, waited for no longer than `withinMs`: a source may take any
+// time over one entry (one that parses its whole record at every call, a directory service that
+// does not answer), and no call to it can be cut short. Where the answer is not in by then, it is
+// incomplete (not read whole), and the walk stops at its next call to the books; an ask while it
+// is still going is answered at once, not read whole, and asks the books nothing.
+GroupMembers MembersWithin(gid_t group, Books books, qint64 withinMs);
+
+// The time a judgement of the books may take: a few seconds, far more than ten thousand accounts
+// take through the files.
+inline constexpr qint64 JudgedWithinMs = 3000;
+
+// What the system's books say of the group now, through the name service (MembersWithin, in
+// JudgedWithinMs), each source beyond the files that /etc/nsswitch.conf names for the group or
+// the login-groups book asked through its own module.
 GroupMembers MembersOf(gid_t group);
+
+// A source's own look-up by id, its module's status (enum nss_status) and error number, as
+// getgrgid_r answers: 0 where it found the entry or knows none, ERANGE where the entry needs a
+// larger buffer, and an error for anything else, a source that is unavailable (named but not
+// answering, as a directory service whose daemon is not running) among them: what it grants is
+// not known.
+int SourceAnswer(int status, int error);
 
 // What /etc/nsswitch.conf names, read as the C library (glibc 2.36) reads it: every line on its
 // own (blanks before a book's name are passed over, not read as the rest of the line before),
 // the book's name as written (case counts), its colon optional, each source a word, an action
 // "[...]" after it, no comment inside a line ("#" begins a source's name there; a line whose
-// book name starts with "#" names no book), and the last line for a book the one that holds.
+// book name starts with "#" names no book), the last line for a book the one that holds, a line
+// ending at a NUL byte, and a last line with no line break after it not read at all.
 struct NameSources {
     bool read = true;  // false: the file is there but cannot be read, or a line cannot be parsed
     QList<QByteArray> passwd{"files"};

@@ -6,13 +6,19 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include <dlfcn.h>
 #include <grp.h>
@@ -56,12 +62,29 @@ namespace {
 constexpr std::size_t largestEntry = std::size_t(1) << 24;
 constexpr std::size_t firstWalkBuffer = std::size_t(1) << 16;
 
+// The room an entry is read into; a new size drops what it held (every call writes it afresh),
+// and no byte is written before a source writes it.
+class Buffer {
+public:
+    char *data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+    void resize(std::size_t size)
+    {
+        m_bytes.reset(new char[size]);
+        m_size = size;
+    }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size = 0;
+};
+
 // How one call for an entry ended: an entry; none (the end of a walk, or no such entry); the
 // entry did not fit the buffer; any other error.
 enum class Read { Entry, None, Larger, Failed };
 
 template <typename Entry, typename Call>
-Read readOnce(Entry &entry, std::vector<char> &buffer, const Call &call)
+Read readOnce(Entry &entry, Buffer &buffer, const Call &call)
 {
     Entry *found = nullptr;
     const int error = call(&entry, buffer.data(), buffer.size(), &found);
@@ -72,19 +95,21 @@ Read readOnce(Entry &entry, std::vector<char> &buffer, const Call &call)
     return error == ENOENT && !found ? Read::None : Read::Failed;
 }
 
-// Doubles the buffer, up to the largest; false where it is that already.
-bool grow(std::vector<char> &buffer)
+// Makes the buffer the largest at once; false where it is that already. A source may parse the
+// whole entry at every call, and a walk that did not fit starts again from its first entry: each
+// entry is thus read at most twice, in the first buffer and in the largest.
+bool grow(Buffer &buffer)
 {
     if (buffer.size() >= largestEntry)
         return false;
-    buffer.resize(std::min(std::max<std::size_t>(buffer.size() * 2, 1024), largestEntry));
+    buffer.resize(largestEntry);
     return true;
 }
 
 // Looks one entry up (getgrgid_r, getpwuid_r, a source's own look-up), asking again with a
 // larger buffer while the entry does not fit.
 template <typename Entry, typename Call>
-Read lookUp(Entry &entry, std::vector<char> &buffer, const Call &call)
+Read lookUp(Entry &entry, Buffer &buffer, const Call &call)
 {
     if (buffer.size() < 1024)
         buffer.resize(1024);
@@ -103,7 +128,7 @@ Read lookUp(Entry &entry, std::vector<char> &buffer, const Call &call)
 // entry again at the next call (systemd's passes over it). False where the walk could not be read
 // to its end (an entry larger than the largest buffer, any other error).
 template <typename Entry, typename Next, typename Take>
-bool walkBook(const std::function<void()> &restart, const Next &next, std::vector<char> &buffer,
+bool walkBook(const std::function<void()> &restart, const Next &next, Buffer &buffer,
               const std::function<void()> &forget, const Take &take)
 {
     if (buffer.size() < firstWalkBuffer)
@@ -144,7 +169,7 @@ void takeEntry(GroupMembers &members, const struct group &entry)
 QByteArray userName(uid_t user)
 {
     struct passwd account {};
-    std::vector<char> buffer;
+    Buffer buffer;
     if (lookUp(account, buffer, [user](passwd *e, char *b, std::size_t n, passwd **r) {
             return ::getpwuid_r(user, e, b, n, r);
         }) != Read::Entry)
@@ -156,11 +181,20 @@ QByteArray userName(uid_t user)
 
 GroupMembers MembersIn(gid_t group, const Books &books)
 {
+    // Every call to the books first asks whether the judgement may go on: once it may not, the
+    // call is not made, and the walk it belongs to is not read whole.
+    const auto timed = [&books](const auto &call) {
+        return [&books, &call](auto... args) {
+            if (books.inTime && !books.inTime())
+                return ETIME;
+            return call(args...);
+        };
+    };
     GroupMembers members;
-    std::vector<char> buffer;
+    Buffer buffer;
     bool walked = false;
     const bool walkedWhole = walkBook<struct group>(
-        books.restartGroups, books.nextGroup, buffer,
+        books.restartGroups, timed(books.nextGroup), buffer,
         [&] {
             walked = false;
             members.listed.clear();
@@ -180,8 +214,9 @@ GroupMembers MembersIn(gid_t group, const Books &books)
         if (!byId)
             return;
         struct group entry {};
+        const auto call = timed(byId);
         switch (lookUp(entry, buffer, [&](struct group *e, char *b, std::size_t n, struct group **r) {
-            return byId(group, e, b, n, r);
+            return call(group, e, b, n, r);
         })) {
         case Read::Entry:
             if (!walked)
@@ -201,17 +236,24 @@ GroupMembers MembersIn(gid_t group, const Books &books)
     for (const auto &source : books.sourcesById)
         lookedUp(source);
     if (!walkBook<struct passwd>(
-            books.restartAccounts, books.nextAccount, buffer, [&] { members.primaryOf.clear(); },
+            books.restartAccounts, timed(books.nextAccount), buffer, [&] { members.primaryOf.clear(); },
             [&](const struct passwd &account) {
                 if (account.pw_gid == group)
                     members.primaryOf << account.pw_uid;
             }))
         members.complete = false;
-    // Each name once, however many entries and sources list it.
+    if (books.endWalks)
+        books.endWalks();
+    // Each name once, however many entries and sources list it, in the order first listed.
+    QSet<QByteArray> seen;
+    seen.reserve(members.listed.size());
     QList<QByteArray> once;
+    once.reserve(members.listed.size());
     for (const QByteArray &name : std::as_const(members.listed)) {
-        if (!once.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             once << name;
+        }
     }
     members.listed = once;
     return members;
@@ -282,17 +324,19 @@ NameSources ReadNameSources(const QByteArray &text)
 {
     NameSources read;
     const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
-        // The C library reads each line with its line break, which counts as a blank.
-        const bool broken = i + 1 < lines.size();
+    // The C library reads each line with its line break, which counts as a blank, and the last
+    // one, with none after it, not at all (it stops at the end of the file before it reads the
+    // line it has); a line is its text up to a NUL byte.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const qsizetype nul = lines.at(i).indexOf('\0');
+        const QByteArray line = nul < 0 ? lines.at(i) + '\n' : lines.at(i).left(nul);
         qsizetype at = 0;
         while (at < line.size() && blank(line.at(at)))
             ++at;
         const qsizetype from = at;
         while (at < line.size() && !blank(line.at(at)) && line.at(at) != ':')
             ++at;
-        if (at == from || (at == line.size() && !broken))
+        if (at == from || at == line.size())
             continue;
         const QByteArray book = line.mid(from, at - from);
         while (at < line.size() && (blank(line.at(at)) || line.at(at) == ':'))
@@ -336,6 +380,22 @@ bool NameSources::beyondFiles() const
     return std::any_of(passwd.cbegin(), passwd.cend(), [](const QByteArray &s) { return s != "files"; });
 }
 
+int SourceAnswer(int status, int error)
+{
+    switch (status) {
+    case NSS_STATUS_SUCCESS:
+    case NSS_STATUS_NOTFOUND:
+        return 0;
+    case NSS_STATUS_TRYAGAIN:
+        return error == ERANGE ? ERANGE : EAGAIN;
+    default:
+        // Unavailable, whatever error number it gives: a source named but not answering now (a
+        // directory service whose daemon is not running) still grants its groups where it
+        // answers (at the next login, to a program started later), and what they are is not known.
+        return EIO;
+    }
+}
+
 namespace {
 
 // The name service's configuration at `path`: none there leaves every book to the files, as the
@@ -358,9 +418,9 @@ NameSources sourcesAt(const char *path)
 using ById = std::function<int(gid_t, struct group *, char *, std::size_t, struct group **)>;
 
 // The look-up of a group by id of the source `name` alone, through its own module (the one the C
-// library loads for it), answering as getgrgid_r answers. A module the C library could not load
-// either gives nothing; one without such a look-up, or a source that cannot be asked, is an
-// error: what it grants is not known.
+// library loads for it), answering as getgrgid_r answers (SourceAnswer). A module the C library
+// could not load either gives nothing; one without such a look-up is an error: what it grants is
+// not known.
 ById sourceById(const QByteArray &name)
 {
     using LookUp = enum nss_status (*)(gid_t, struct group *, char *, std::size_t, int *);
@@ -378,26 +438,18 @@ ById sourceById(const QByteArray &name)
         if (!lookUp)
             return ENOSYS;
         int error = 0;
-        switch (lookUp(gid, entry, buffer, size, &error)) {
-        case NSS_STATUS_SUCCESS:
+        const enum nss_status status = lookUp(gid, entry, buffer, size, &error);
+        if (status == NSS_STATUS_SUCCESS)
             *found = entry;
-            return 0;
-        case NSS_STATUS_NOTFOUND:
-            return 0;
-        case NSS_STATUS_TRYAGAIN:
-            return error == ERANGE ? ERANGE : error != 0 ? error : EAGAIN;
-        case NSS_STATUS_UNAVAIL:
-            // Unavailable for good (no configuration of its own): it grants nothing.
-            return error == ENOENT ? 0 : error != 0 ? error : EIO;
-        default:
-            return error != 0 ? error : EIO;
-        }
+        return SourceAnswer(status, error);
     };
 }
 
 // Each source beyond the files that /etc/nsswitch.conf names for the groups, asked alone.
 QList<ById> sourcesOfGroups()
 {
+    static QMutex loading;
+    const QMutexLocker lock(&loading);
     static QHash<QByteArray, ById> loaded;
     QList<ById> sources;
     for (const QByteArray &name : sourcesAt("/etc/nsswitch.conf").groupSourcesBeyondFiles()) {
@@ -412,16 +464,73 @@ QList<ById> sourcesOfGroups()
 
 } // namespace
 
+namespace {
+
+// One walk of the books on a thread of its own, and what it found once it ends.
+struct Walker {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::atomic<bool> abandoned{false};
+    GroupMembers members;
+};
+
+} // namespace
+
+GroupMembers MembersWithin(gid_t group, Books books, qint64 withinMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max<qint64>(withinMs, 0));
+    GroupMembers unread;
+    unread.complete = false;
+    // The books are walked by one walker at a time: a walk's place is the process's.
+    static std::timed_mutex asking;
+    static std::shared_ptr<Walker> going;
+    std::unique_lock<std::timed_mutex> turn(asking, std::defer_lock);
+    if (!turn.try_lock_until(until))
+        return unread;
+    // A walk an earlier ask left behind, its source not answering in that ask's time, and still
+    // going: the source does not answer in time now either, and is not asked again meanwhile.
+    if (going) {
+        std::unique_lock<std::mutex> lock(going->mutex);
+        if (!going->done)
+            return unread;
+        lock.unlock();
+        going.reset();
+    }
+    auto walker = std::make_shared<Walker>();
+    // The time is kept by the wait below, which leaves the walk behind once it is up.
+    books.inTime = [walker, asked = std::move(books.inTime)] { return !walker->abandoned && (!asked || asked()); };
+    try {
+        std::thread([walker, group, books = std::move(books)] {
+            GroupMembers members = MembersIn(group, books);
+            const std::lock_guard<std::mutex> lock(walker->mutex);
+            walker->members = std::move(members);
+            walker->done = true;
+            walker->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error &) {
+        return unread;
+    }
+    going = walker;
+    std::unique_lock<std::mutex> lock(walker->mutex);
+    if (!walker->ended.wait_until(lock, until, [&] { return walker->done; })) {
+        // A source that does not answer in time keeps the walk's thread, which stops at its
+        // next call to the books; what it finds then is nobody's answer.
+        walker->abandoned = true;
+        return unread;
+    }
+    going.reset();
+    return walker->members;
+}
+
 GroupMembers MembersOf(gid_t group)
 {
-    // The books are walked by one walker at a time: a walk's place is the process's.
-    static QMutex walking;
-    const QMutexLocker lock(&walking);
-    const Books books{::setgrent, ::setpwent, ::getgrent_r, ::getpwent_r, ::getgrgid_r, sourcesOfGroups()};
-    GroupMembers members = MembersIn(group, books);
-    ::endpwent();
-    ::endgrent();
-    return members;
+    Books books{::setgrent, ::setpwent, ::getgrent_r, ::getpwent_r, ::getgrgid_r, sourcesOfGroups(), {}, [] {
+                    ::endpwent();
+                    ::endgrent();
+                }};
+    return MembersWithin(group, std::move(books), JudgedWithinMs);
 }
 
 namespace {

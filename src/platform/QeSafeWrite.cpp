@@ -728,9 +728,14 @@ WorkFolder::WorkFolder()
 {
     // The temporary folder as the environment names it, walked before anything resolves a link
     // on the way: one no one else can have put there is followed, any other refuses the folder.
+    // Where none is made, every road that wanted one says the same: in which temporary folder
+    // (as the environment names it) and why not.
+    const auto refuse = [this](const QString &why) {
+        m_error = QStringLiteral("no working folder could be made in %1: %2").arg(QeSafeWay::TempFolderShown(), why);
+    };
     QeSafeWay::Landing temp = QeSafeWay::WalkTempFolder();
     if (!temp.error.isEmpty()) {
-        m_error = temp.error;
+        refuse(temp.error);
         return;
     }
     Handle parent = std::move(temp.folder);
@@ -739,7 +744,7 @@ WorkFolder::WorkFolder()
     if (const QString error = makeOwnFolder(parent.get(), workName, WorkMark, QByteArray(),
                                             QStringLiteral("no name of its own was free there"), made);
         !error.isEmpty()) {
-        m_error = error;
+        refuse(error);
         return;
     }
     m_name = made.name;

@@ -181,7 +181,10 @@ public:
     bool remove(const QString &name) const;
     // Where the folder is, for messages and for measuring its disk.
     QString location() const { return m_location; }
-    // Why no folder could be made (when it is not valid).
+    // Why no folder could be made (when it is not valid), whole, as every road that needs one
+    // says it: "no working folder could be made in" the temporary folder as the environment
+    // names it (QeSafeWay::TempFolderShown), and the reason. A write into a folder not made
+    // fails with this.
     QString errorString() const { return m_error; }
 
 private:

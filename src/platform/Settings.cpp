@@ -313,10 +313,14 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
             replaced = surelyTaken(safePart(key), old);
         }
     }
+    // Refused where the file could pass the bound, and said as far as it is known: the bound
+    // counts the most the change may take, and Qt writes the rest of the file again as it reads
+    // it (without its comments, say), so the file written could well be smaller. Said once for
+    // the file at its size, however many changes it refuses.
     if (store.st.st_size - replaced + mostAdded(section, key, value) > SettingsFileLimit) {
-        tellOnce(QStringLiteral("The settings file %1 would grow larger than a settings file can be with this change; "
-                                "the file is kept as it was, and the change is not saved.")
-                     .arg(store.path));
+        tellOnce(QStringLiteral("The settings file %1 is %2 bytes, and this change could take it past the most a settings "
+                                "file can be (%3 bytes); the change is not saved, and the file is kept as it was.")
+                     .arg(store.path, QString::number(store.st.st_size), QString::number(SettingsFileLimit)));
         return;
     }
     changeStore(store, [&](QSettings &settings) { settings.setValue(at, value); });
@@ -374,8 +378,9 @@ void GuardDialogSettings()
 namespace {
 
 // Where the walk to a temporary folder landed, link-free, where its way is the user's and root's
-// alone; else empty, and `why` says what is wrong with it.
-QByteArray keptTempFolder(const QString &path, QString &why)
+// alone; else empty, and `why` says what is wrong with it. A runtime folder (`runtime`) must
+// moreover be as the toolkit keeps one: the user's own, mode 0700.
+QByteArray keptTempFolder(const QString &path, QString &why, bool runtime = false)
 {
     QeSafeWay::WalkOptions options;
     options.ends = QeSafeWay::Ends::InFolder;
@@ -400,6 +405,14 @@ QByteArray keptTempFolder(const QString &path, QString &why)
     own.st_uid = ::geteuid();
     if (::fstat(way.folder.get(), &folder) != 0) {
         why = QStringLiteral("cannot be reached (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QByteArray();
+    }
+    // The toolkit refuses any other (and then makes "runtime-" and the user's name in the
+    // temporary folder, where another user may have made it first): it is named no more.
+    if (runtime && (folder.st_uid != own.st_uid || (folder.st_mode & 0777) != 0700)) {
+        why = QStringLiteral("is not a folder of the user's own with mode 0700 (its owner's id is %1, its mode %2)")
+                  .arg(folder.st_uid)
+                  .arg(uint(folder.st_mode & 07777), 4, 8, QLatin1Char('0'));
         return QByteArray();
     }
     if (const QeSafeWay::Writers by = QeSafeWay::EntryWriters(way.folder.get(), folder, own);
@@ -484,7 +497,7 @@ void GuardTempFolder()
     QByteArray runtime;
     if (const QString given = qEnvironmentVariable("XDG_RUNTIME_DIR"); !given.isEmpty()) {
         QString why;
-        runtime = keptTempFolder(given, why);
+        runtime = keptTempFolder(given, why, true);
         if (runtime.isEmpty()) {
             texts << QStringLiteral("The runtime folder %1 %2; it is not used.").arg(given, why);
             qunsetenv("XDG_RUNTIME_DIR");

@@ -54,8 +54,9 @@ void GuardDialogSettings();
 // Both are walked as they are given (QeSafeWay), and the environment then names the link-free
 // folder the walk landed in, where no one but the user and root could have changed the way there
 // nor can remove or replace what the user makes in it (a folder of theirs alone, or a sticky one
-// such as /tmp). A runtime folder that is not such a folder is named no more (the toolkit then
-// makes its own in the temporary folder); a temporary folder that is not leads TMPDIR to the
+// such as /tmp). A runtime folder that is not such a folder, or not the user's own with mode 0700
+// (the only one the toolkit keeps), is named no more (the toolkit then makes its own in the
+// temporary folder, and keeps it only where it is such a folder); a temporary folder that is not leads TMPDIR to the
 // first such of the runtime folder and /tmp; where neither is, to a name no folder can have, so
 // that nothing is made in a temporary folder at all. What was refused is said, once. The
 // variables are judged once, as the environment gave them: a later call finds them where the

@@ -15,7 +15,7 @@
 
 namespace QePreviewActions {
 
-bool Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
+Printed Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
 {
     QString why;
     QePrintEngine::PrintResult printed = QePrintEngine::prPrinted;
@@ -27,10 +27,12 @@ bool Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName)
         stopped = note.Cancelled();
     }
     // The dialog was accepted unless the print was cancelled before any step.
-    const bool chosen = printed != QePrintEngine::prCancelled || stopped;
+    Printed out;
+    out.accepted = printed != QePrintEngine::prCancelled || stopped;
+    if (out.accepted) out.layOutAgain = !vp->TakeLaidOutForChosenPaper() && !stopped;
     if (printed == QePrintEngine::prFailed)
         vb::MsgBox(QStringLiteral("The document could not be printed.") + QStringLiteral("\r\n") + why, vb::vbCritical);
-    return chosen;
+    return out;
 }
 
 void ExportPDF(QeVSPrinter *vp)

@@ -18,11 +18,19 @@ class WorkFolder;
 
 namespace QePreviewActions {
 
+// What became of a print: whether its dialog was accepted (the paper and orientation chosen
+// there, QePrintEngine::ChosenPage of the preview's kind of print, are then the window's), and
+// whether the window must lay its preview out again on them. The preview takes the print's own
+// layout for that paper where it made one, and needs nothing where it is on that paper already
+// or the user stopped the print.
+struct Printed {
+    bool accepted = false;
+    bool layOutAgain = false;
+};
+
 // Prints the preview (copies, and the document's name in the print queue); tells the user
 // when it could not be printed. Cancelling the print dialog, or the print, says nothing.
-// True once the dialog was accepted: the paper and orientation chosen there
-// (QePrintEngine::ChosenPage) are then the window's, for its next build to take.
-bool Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName);
+Printed Print(QeVSPrinter *vp, QWidget *parent, int copies, const QString &docName);
 
 // Asks for a PDF file name and writes the preview there; tells the user when the file could
 // not be written.

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -43,6 +44,17 @@ constexpr int HeadingMaxLength = 250;
 
 // The PDF for the mail window, in the window's working folder.
 const QString TempPDFName = QStringLiteral("qe_grd_temp.pdf");
+
+// The kind of print a grid makes, whose paper the print dialog keeps: the window that holds it
+// (the program's window or the document window inside it), by its name.
+QString gridPrintKind(const QWidget *grid)
+{
+    const QWidget *holder = grid;
+    while (holder->parentWidget() && !holder->isWindow() && !qobject_cast<QMdiSubWindow *>(holder->parentWidget()))
+        holder = holder->parentWidget();
+    const QString name = holder->objectName();
+    return QStringLiteral("grid ") + (name.isEmpty() ? QString::fromLatin1(holder->metaObject()->className()) : name);
+}
 
 } // namespace
 
@@ -203,11 +215,17 @@ void frmPrint_Grid::Connect_Print_Grid(int /*enmPG*/, QeFlexGrid *ThisGrid, cons
                                        int /*AccountIDForMail*/, int /*CompID*/)
 {
     m_grid = ThisGrid;
+    if (ThisGrid) vp->setPrintKind(gridPrintKind(ThisGrid));
     QString heading = sHeader;
     heading.remove(QLatin1Char('&'));
     heading.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     txtPrintHeading->setPlainText(QeText::LeftWhole(heading, HeadingMaxLength));
-    optPgOri[PgO != 0 ? 1 : 0]->setChecked(true);
+    // The paper and orientation this kind of print was last printed on are the preview's, before
+    // the orientation the window was opened with.
+    const std::optional<QPageLayout> kept = QePrintEngine::ChosenPage(vp->PrintKind());
+    m_paperFromDialog = kept.has_value();
+    const bool landscape = kept ? kept->orientation() == QPageLayout::Landscape : PgO != 0;
+    optPgOri[landscape ? 1 : 0]->setChecked(true);
     QApplication::processEvents();
     BuildPreview();
 }
@@ -260,7 +278,8 @@ void frmPrint_Grid::cmdRefresh_Click() { BuildPreview(); }
 void frmPrint_Grid::optPgOri_Click()
 {
     // A choice made here after the print dialog's is the one the next dialog opens on.
-    QePrintEngine::ChooseOrientation(optPgOri[0]->isChecked() ? QePrintEngine::orPortrait : QePrintEngine::orLandscape);
+    QePrintEngine::ChooseOrientation(vp->PrintKind(),
+                                     optPgOri[0]->isChecked() ? QePrintEngine::orPortrait : QePrintEngine::orLandscape);
     BuildPreview();
 }
 void frmPrint_Grid::hs_lm_LostFocus() { BuildPreview(); }
@@ -273,12 +292,15 @@ void frmPrint_Grid::cmdPrint_Click()
     const double typed = vb::Val(txtCopies->text());
     const int copies = typed >= 99.0 ? 99 : std::clamp(vb::ToInt32(typed).value_or(1), 1, 99);
     const QString docName = vb::Trim(txtPrintHeading->toPlainText()).section(QLatin1Char('\n'), 0, 0);
-    // The paper and orientation chosen in the dialog are the window's from now on: Refresh shows
-    // them.
-    if (QePreviewActions::Print(vp, this, copies, docName)) {
+    // The paper and orientation chosen in the dialog are the window's from now on: the preview
+    // is laid out on them at once, so that what it shows, exports and mails is what was printed.
+    const QePreviewActions::Printed printed = QePreviewActions::Print(vp, this, copies, docName);
+    if (printed.accepted) {
         m_paperFromDialog = true;
-        if (const auto chosen = QePrintEngine::ChosenPage())
+        if (const auto chosen = QePrintEngine::ChosenPage(vp->PrintKind()))
             optPgOri[chosen->orientation() == QPageLayout::Portrait ? 0 : 1]->setChecked(true);
+        if (printed.layOutAgain) BuildPreview();
+        fitPreviewWidth();
     }
 }
 
@@ -304,11 +326,8 @@ void frmPrint_Grid::cmdClose_Click() { close(); }
 QString frmPrint_Grid::SaveTempPDF(QString *why, const QePrintEngine::Progress &progress)
 {
     if (!m_tempDir) m_tempDir = std::make_unique<QeSafeWrite::WorkFolder>();
-    if (!m_tempDir->isValid()) {
-        if (why) *why = QStringLiteral("No private temporary folder could be made for the mail attachment.");
-        return QString();
-    }
-    // Written by the folder's handle, never by its name, which others may change.
+    // Written by the folder's handle, never by its name, which others may change; where no
+    // folder could be made, the write says where and why.
     const bool ok = vp->ExportPDF(*m_tempDir, TempPDFName, why, progress);
     QApplication::processEvents();
     return ok ? m_tempDir->filePath(TempPDFName) : QString();

@@ -47,7 +47,9 @@ public:
     QPushButton *cmdClose;
 
     // Prepares the window for a grid: heading without its "&" marks, orientation (0 portrait,
-    // any other value landscape), then builds the first preview. enmPG, AccountIDForMail and
+    // any other value landscape), then builds the first preview. A grid window whose print
+    // dialog was accepted before (its kind of print, QePrintEngine::PrintKind) opens on the
+    // paper and orientation chosen there instead. enmPG, AccountIDForMail and
     // CompID do not change what the window does.
     void Connect_Print_Grid(int enmPG, QeFlexGrid *ThisGrid, const QString &sHeader, int PgO,
                             int AccountIDForMail, int CompID);
@@ -86,6 +88,7 @@ private:
     QPointer<QeFlexGrid> m_grid;
     std::unique_ptr<QeSafeWrite::WorkFolder> m_tempDir;
     bool m_loaded = false;
-    // The preview is laid out on the paper chosen in the print dialog (QePrintEngine::ChosenPage).
+    // The preview is laid out on the paper chosen in the print dialog for this window's kind of
+    // print (QePrintEngine::ChosenPage).
     bool m_paperFromDialog = false;
 };

@@ -230,6 +230,11 @@ void frmPrint_InvFormat::Connect_PrintInvFormat(int id, int vTypeId)
     lbTM->setText(QString::number(udTM->value()));
     lbPW->setText(QString::number(udPW->value()));
     lbICount->setText(QString::number(hsICount->value()));
+    // Invoices and vouchers each keep the paper their print dialog was last accepted with; the
+    // preview opens on it, before the Page Width setting.
+    const bool invoice = vTypeId >= 6 && vTypeId <= 9;
+    vp->setPrintKind(invoice ? QStringLiteral("invoice") : QStringLiteral("voucher"));
+    m_paperFromDialog = QePrintEngine::ChosenPage(vp->PrintKind()).has_value();
     BuildPreview();
 }
 
@@ -338,21 +343,24 @@ void frmPrint_InvFormat::chkHideHEader_Click() { Refresh(); }
 void frmPrint_InvFormat::cmdPrint_Click()
 {
     const QString docName = ThisApp::GetVoucherTypeName(nVTypeID) + QStringLiteral(" ") + QString::number(nID);
-    if (QePreviewActions::Print(vp, this, 1, docName.trimmed())) m_paperFromDialog = true;
+    // The paper chosen in the dialog is the preview's from now on, laid out on it at once, so that
+    // what it shows, exports and mails is what was printed.
+    const QePreviewActions::Printed printed = QePreviewActions::Print(vp, this, 1, docName.trimmed());
+    if (printed.accepted) {
+        m_paperFromDialog = true;
+        if (printed.layOutAgain) Refresh();
+    }
 }
 
 void frmPrint_InvFormat::cmdExportPDF_Click() { QePreviewActions::ExportPDF(vp); }
 
 void frmPrint_InvFormat::cmdMailIt_Click()
 {
-    if (MailFile.isEmpty()) {
-        if (m_mailFolderFailed)
-            vb::MsgBox(QStringLiteral("No private temporary folder could be made for the mail attachment."),
-                       vb::vbCritical);
-        return;
-    }
+    // Nothing to mail before an invoice is built.
+    if (MailFile.isEmpty() && !m_mailFolderFailed) return;
     // Written, mailed and removed by the working folder's handle, never by its name, which
-    // others may change; a failed write leaves no file.
+    // others may change; a failed write leaves no file. Where no folder could be made, the
+    // write says where and why, as every road that needs one does.
     const bool written = QePreviewActions::WritePDF(
         this,
         [this](QString *why, const QePrintEngine::Progress &progress) {

@@ -523,6 +523,13 @@ void QeGroupGrid::ApplyGrouping()
     const int n = int(m_groups.size());
     // The regroup ends with the grid drawing, also inside a drop that holds it off.
     const QeRedrawOff redrawOff(fg, QeFlexGrid::flexRDBuffered);
+    // The captions' column named the outline rows only while they stood in it.
+    if (!m_captionsNameRows.isEmpty()) {
+        const int c = FindColumnByHeader(m_captionsNameRows);
+        if (c >= 0)
+            fg->setColNamesRow(c, false);
+        m_captionsNameRows.clear();
+    }
     for (int i = 0; i < n; ++i) {
         const int c = FindColumnByHeader(m_groups[i].header);
         if (c >= 0)
@@ -572,6 +579,12 @@ void QeGroupGrid::ApplyGrouping()
         QFont bold = fg->font();
         bold.setBold(true);
         fg->AutoSize(n, n, false, int(tw(QFontMetrics(bold).horizontalAdvance(QStringLiteral("[+] ")))));
+        // The captions name the outline rows: a print that continues the columns on further
+        // pages leads them with this column, so that a page of sums says whose they are.
+        if (n < cols && !fg->ColNamesRow(n)) {
+            fg->setColNamesRow(n, true);
+            m_captionsNameRows = fg->TextDisplay(0, n);
+        }
     }
     fg->setMergeCells(QeFlexGrid::flexMergeSpill);
 }

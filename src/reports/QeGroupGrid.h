@@ -5,6 +5,8 @@
 // 0 to 5 columns can be summed on every outline row. Group boxes in the bar are reordered by
 // dragging them sideways, dropped back on the grid to ungroup, and clicked to reverse their sort
 // order. The host fills, prints and exports the inner grid (vsFlexGrid) and regroups (Update).
+// While grouped, the column the outline captions stand in names the rows (ColNamesRow) beside
+// the columns the host marked, so a print's further pages say whose sums a row holds.
 //
 // Positions and sizes are twips (15 twips = 1 pixel). Pointer positions handed to the box
 // handlers are twips inside the box, as the box's own mouse events report them.
@@ -150,4 +152,7 @@ private:
     bool m_headerShown = false;
     QImage m_bar;
     QPointer<QeGroupBox> m_capture;   // the box the pointer is captured to
+    // The header of the column the outline captions stand in, while grouping made it one that
+    // names a row (QeFlexGrid::ColNamesRow); empty when the grid's own marks stand.
+    QString m_captionsNameRows;
 };

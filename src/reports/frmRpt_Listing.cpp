@@ -246,9 +246,11 @@ void frmRpt_Listing::FillReportGrid()
         });
     }
     fill.SetDataInGrid(fg);
-    // A register's lines are named by their voucher's number and date, the stock by its products.
+    // A register holds a row per invoice line: a line is named by its serial beside its voucher's
+    // number and date, the stock by its products.
     basQeFlexGrid::NameRowsBy(fg, m_rptTypeID == 1 ? QStringList{QStringLiteral("ProductName")}
-                                                   : QStringList{QStringLiteral("VNo"), QStringLiteral("Dated")});
+                                                   : QStringList{QStringLiteral("SN"), QStringLiteral("VNo"),
+                                                                 QStringLiteral("Dated")});
 }
 
 void frmRpt_Listing::ShowCashBook() {}

@@ -67,8 +67,8 @@ void frmRpt_Listing::ShowB2BSummary()
     }
     // Value, rate, taxable value and the taxes are figures, shown whole.
     for (int c = 4; c <= 10; ++c) { fg->setColDataType(c, QeFlexGrid::flexDTCurrency); }
-    // The invoice's number and date name each line.
-    basQeFlexGrid::NameRowsAt(fg, {2, 3});
+    // An invoice stands on a line per rate of tax: its number, date and rate name each line.
+    basQeFlexGrid::NameRowsAt(fg, {2, 3, 5});
     if (!rs || !rs->IsOpen()) {
         // Only the header rows.
         return;

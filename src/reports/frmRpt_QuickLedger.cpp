@@ -286,8 +286,10 @@ void frmRpt_QuickLedger::setupGrid()
     // The voucher's date and number are each read as one: on paper they print whole. A type of
     // two words ("Sales Return") may wrap at its blank.
     for (int c : {ColVouDate, ColVouNo}) { fl->setColReadAsOne(c, true); }
-    // They name the ledger's lines: a print that continues the columns leads every band with them.
-    for (int c : {ColVouDate, ColVouNo}) { fl->setColNamesRow(c, true); }
+    // With the line's serial they name the ledger's lines (the opening balance, and each line of
+    // a voucher that posts to the account twice, among them): a print that continues the columns
+    // leads every band with them.
+    for (int c : {ColSrNo, ColVouDate, ColVouNo}) { fl->setColNamesRow(c, true); }
     fl->setWordWrap(true);
     fl->setBackColorAlternate(AlternateBack);
     basQeFlexGrid::FormatHeaderRow(fl);

@@ -379,8 +379,9 @@ void TestBasQeFSO::temporaryFolderAsGiven()
         if (work->isValid())
             madeIn = QFileInfo(work->location()).path();
         else
-            QCOMPARE(work->errorString(), QStringLiteral("%1 is a link in a folder where others may put or move links; "
-                                                         "such a link is not followed")
+            QCOMPARE(work->errorString(), QStringLiteral("no working folder could be made in %1: %1 is a link in a "
+                                                         "folder where others may put or move links; such a link is "
+                                                         "not followed")
                                               .arg(link));
     }
     if (!others) {

@@ -5,7 +5,7 @@
 // break wraps anywhere, every character in sight; a text taller than the room shows the start
 // that fits, its cut marked. The answerer tests install sees the calls, and the boxes shown
 // without one are built from the same call. The boxes open on two screens, 800 x 800 and
-// 1024 x 768.
+// 1024 x 768, and, framed by a window manager, on a real display of 1024 x 768.
 #include "platform/MsgBox.h"
 #include "platform/QeAppStyle.h"
 #include "platform/QeText.h"
@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
@@ -34,6 +36,9 @@ private slots:
     void staysWithinTheScreen();
     void holdsWhatItShowsWhenToldOfAnotherSize_data();
     void holdsWhatItShowsWhenToldOfAnotherSize();
+    void framedBoxStaysWithinTheRoom_data();
+    void framedBoxStaysWithinTheRoom();
+    void inARealWindow();
 };
 
 namespace {
@@ -450,6 +455,112 @@ void TestMsgBox::holdsWhatItShowsWhenToldOfAnotherSize()
     QCoreApplication::sendPostedEvents(box.get(), QEvent::LayoutRequest);
     CHECK(holdsItsLayout());
     box->removeEventFilter(&reports);
+}
+
+void TestMsgBox::framedBoxStaysWithinTheRoom_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("side");          // where its window stands: -1 at the room's left, 0 in the middle, 1 at the right
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("asWide");       // the box with its frame is as wide as the room
+    const QString wide = QStringLiteral("Ledger of Shah & Sons ").repeated(60);
+    const QString wider = QStringLiteral("Ledger of Shah & Sons, Ahmedabad");
+    const int message = int(vb::BoxCall::Message), input = int(vb::BoxCall::Input);
+    QTest::newRow("a message as wide as the room, its window at the left") << message << -1 << wide << true;
+    QTest::newRow("a message as wide as the room, its window in the middle") << message << 0 << wide << true;
+    QTest::newRow("a message as wide as the room, its window at the right") << message << 1 << wide << true;
+    QTest::newRow("a message wider than its window at the right") << message << 1 << wider << false;
+    QTest::newRow("an input box with a title wider than the room, its window at the right") << input << 1 << wide << false;
+    QTest::newRow("an input box wider than its window at the right") << input << 1 << wider << false;
+}
+
+// A box stands with its frame within the free room of its screen (1024 x 768), as the window
+// manager frames it: one as wide as the room and one wider than its window at the room's edge
+// alike. The toolkit centres a box on its window by a guess at the frame, before the box has
+// its last size and before the window manager frames it; the box is judged once framed and at
+// the size it is held at within that frame. Offscreen every window has a frame of 2 px; on a
+// real display (inARealWindow) the window manager's own.
+void TestMsgBox::framedBoxStaysWithinTheRoom()
+{
+    QFETCH(int, kind);
+    QFETCH(int, side);
+    QFETCH(QString, title);
+    QFETCH(bool, asWide);
+    QScreen *screen = screenOf(QSize(1024, 768));
+    QVERIFY(screen);
+    const QRect room = screen->availableGeometry();
+    QCursor::setPos(room.center());
+    QWidget window;
+    window.setGeometry(QRect(room.center() - QPoint(150, 100), QSize(300, 200)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Framed (on a real display: once the window manager runs), then put where the row says.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.windowHandle()->frameMargins().isNull(), 120000);
+    const int width = window.frameGeometry().width();
+    const int x = side < 0 ? room.left() : side > 0 ? room.x() + room.width() - width : room.center().x() - width / 2;
+    window.move(x, room.top() + 100);
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry().left() == x, 120000);
+
+    vb::BoxCall call;
+    call.kind = vb::BoxCall::Kind(kind);
+    call.style = vb::vbYesNo | vb::vbQuestion;
+    call.title = title;
+    call.prompt = QStringLiteral("Delete this party?");
+    std::unique_ptr<QDialog> box;
+    if (call.kind == vb::BoxCall::Message) {
+        box = vb::MessageBoxFor(call, &window);
+    } else {
+        box = vb::InputDialogFor(call, &window);
+    }
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    // Framed, and held at its size within that frame: as wide as the room, where it grows so far.
+    QTRY_VERIFY_WITH_TIMEOUT(!box->windowHandle()->frameMargins().isNull()
+                                 && (!asWide || box->frameGeometry().width() == room.width()),
+                             120000);
+    CHECK(checkWithinTheRoom(box.get()));
+    CHECK(checkButtonsInSight(box.get()));
+}
+
+// The boxes as a window manager frames them, on a display of 1024 x 768 (Xvfb, with openbox):
+// this test's own framedBoxStaysWithinTheRoom run again there, in a process of its own.
+void TestMsgBox::inARealWindow()
+{
+    const auto stop = [](QProcess &p) {
+        if (p.state() == QProcess::NotRunning) { return; }
+        p.terminate();
+        if (!p.waitForFinished(5 * 60 * 1000)) { p.kill(); }
+        p.waitForFinished(5 * 60 * 1000);
+    };
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp")});
+    const auto stopServer = qScopeGuard([&] { stop(server); });
+    QVERIFY2(server.waitForStarted(5 * 60 * 1000), qPrintable(server.errorString()));
+    // The display's number, written once it takes connections.
+    QByteArray number;
+    while (!number.contains('\n') && server.waitForReadyRead(5 * 60 * 1000)) { number += server.readAllStandardOutput(); }
+    number = number.trimmed();
+    QVERIFY2(!number.isEmpty(), server.readAllStandardError().constData());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(number));
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    const auto stopManager = qScopeGuard([&] { stop(manager); });
+    QVERIFY2(manager.waitForStarted(5 * 60 * 1000), qPrintable(manager.errorString()));
+
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("framedBoxStaysWithinTheRoom")});
+    QVERIFY2(run.waitForStarted(5 * 60 * 1000), qPrintable(run.errorString()));
+    QVERIFY(run.waitForFinished(12 * 60 * 1000));
+    const QByteArray said = run.readAll();
+    QVERIFY2(run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0, said.constData());
+    QVERIFY2(said.contains("PASS   : TestMsgBox::framedBoxStaysWithinTheRoom("), said.constData());
 }
 
 // Two screens, a square one and an older laptop's, side by side, at 96 dpi.

@@ -10,17 +10,21 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <list>
 #include <vector>
 
+#include <nss.h>
 #include <pwd.h>
+#include <dlfcn.h>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -93,6 +97,8 @@ struct FakeBook {
     bool endsQuietly = false;
     bool passesOver = false;
     int at = 0;
+    int calls = 0;     // every call for an entry
+    int hugeAsked = 0; // the calls that met an entry larger than any buffer
 
     void restart() { at = 0; }
 
@@ -118,12 +124,15 @@ struct FakeBook {
     // the end.
     int next(std::size_t size, QString &entry, std::size_t &needed)
     {
+        ++calls;
         if (at >= entries.size())
             return endsQuietly ? -1 : ENOENT;
         entry = entries.at(at);
         needed = 0;
-        if (entry == QLatin1String("huge"))
+        if (entry == QLatin1String("huge")) {
+            ++hugeAsked;
             return ERANGE;
+        }
         if (entry == QLatin1String("EIO"))
             return EIO;
         if (entry.startsWith(QLatin1String("big "))) {
@@ -201,6 +210,12 @@ private slots:
     void membershipRecordOfUsersDatabase();
     void membersFromEveryEntry_data();
     void membersFromEveryEntry();
+    void entryLargerThanAnyBufferAskedTwice_data();
+    void entryLargerThanAnyBufferAskedTwice();
+    void noCallOnceTimeIsUp_data();
+    void noCallOnceTimeIsUp();
+    void sourceThatDoesNotAnswerIsLeftBehind();
+    void hugeGroupOfUsersDatabaseJudgedInTime();
     void keptAnswerGoes_data();
     void keptAnswerGoes();
     void linkWhereWritersAreNotKnown();
@@ -461,7 +476,7 @@ void TestQeSafeWay::membersFromEveryEntry_data()
     QTest::addColumn<QString>("byId");         // what the look-up of group 1003 finds: "walked" (its first entry
                                                // walked), "none", "EIO", or an entry of its own
     QTest::addColumn<QStringList>("sources");  // what each source beyond the files gives for 1003 asked alone:
-                                               // an entry, "none" or "EIO"
+                                               // an entry, "none", "EIO" or "unavailable" (as its module says)
     QTest::addColumn<bool>("endsQuietly");     // the walks end with no entry and no error, not ENOENT
     QTest::addColumn<bool>("passesOver");      // an entry that does not fit is not given again
     QTest::addColumn<bool>("complete");
@@ -513,6 +528,13 @@ void TestQeSafeWay::membersFromEveryEntry_data()
         << QStringList{"1003:asha"} << asha << "walked" << QStringList{"none"} << false << false << true << true;
     QTest::newRow("a later source cannot be asked")
         << QStringList{"1003:asha"} << asha << "walked" << QStringList{"EIO"} << false << false << false << false;
+    // A directory service named but not answering (its daemon not running) says it is
+    // unavailable, with ENOENT: what it grants is not known.
+    QTest::newRow("a later source that does not answer")
+        << QStringList{"1003:asha"} << asha << "walked" << QStringList{"unavailable"} << false << false << false << false;
+    QTest::newRow("a later source that does not answer, after one that knows it not")
+        << QStringList{"1003:asha"} << asha << "walked" << QStringList{"none", "unavailable"} << false << false << false
+        << false;
     QTest::newRow("a later source gives a group the walks never met")
         << QStringList{"1004:ravi"} << asha << "none" << QStringList{"1003:asha"} << false << false << false << false;
     // Anyone who knows a group's password may join it; "x" keeps it in the shadow file, and "!"
@@ -549,7 +571,9 @@ void TestQeSafeWay::membersFromEveryEntry()
         return [&book, found](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
             *r = nullptr;
             if (found == QLatin1String("none"))
-                return 0;
+                return QeSafeWay::SourceAnswer(NSS_STATUS_NOTFOUND, 0);
+            if (found == QLatin1String("unavailable"))
+                return QeSafeWay::SourceAnswer(NSS_STATUS_UNAVAIL, ENOENT);
             book.at = 0;
             return book.group(g, b, n, r);
         };
@@ -572,6 +596,194 @@ void TestQeSafeWay::membersFromEveryEntry()
     QCOMPARE(members.complete, complete);
     QCOMPARE(QeSafeWay::GroupIsUsersAlone(members, 1000, "asha"), alone);
     QCOMPARE(QSet<QByteArray>(members.listed.cbegin(), members.listed.cend()).size(), members.listed.size());
+}
+
+void TestQeSafeWay::entryLargerThanAnyBufferAskedTwice_data()
+{
+    QTest::addColumn<QString>("where"); // the book that holds the entry: "groups", "accounts", "byId", "source"
+    QTest::newRow("in the walk of the groups") << "groups";
+    QTest::newRow("in the walk of the accounts") << "accounts";
+    QTest::newRow("found by the look-up by id") << "byId";
+    QTest::newRow("found by a later source asked alone") << "source";
+}
+
+// A source may parse a whole record at every call (systemd's user database does): an entry
+// larger than any buffer is asked for at most twice, in the first buffer and in the largest,
+// however the buffer grows, and leaves the answer incomplete.
+void TestQeSafeWay::entryLargerThanAnyBufferAskedTwice()
+{
+    QFETCH(QString, where);
+    const auto holding = [&where](const QString &book, const QStringList &entries) {
+        QStringList held = entries;
+        if (where == book)
+            held.insert(held.size() - 1, QStringLiteral("huge"));
+        return held;
+    };
+    FakeBook groups{holding(QStringLiteral("groups"), {"1003:asha", "1004:ravi"})};
+    FakeBook accounts{holding(QStringLiteral("accounts"), {"1000:1003", "1001:1004"})};
+    FakeBook byId{{where == QLatin1String("byId") ? QStringLiteral("huge") : QStringLiteral("1003:asha")}};
+    FakeBook source{{where == QLatin1String("source") ? QStringLiteral("huge") : QStringLiteral("1003:asha")}};
+    const auto lookUp = [](FakeBook &book) {
+        return [&book](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
+            book.at = 0;
+            return book.group(g, b, n, r);
+        };
+    };
+    QeSafeWay::Books books{[&] { groups.restart(); },
+                           [&] { accounts.restart(); },
+                           [&](struct group *g, char *b, std::size_t n, struct group **r) { return groups.group(g, b, n, r); },
+                           [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) {
+                               return accounts.account(a, b, n, r);
+                           },
+                           lookUp(byId),
+                           {lookUp(source)}};
+
+    const QeSafeWay::GroupMembers members = QeSafeWay::MembersIn(1003, books);
+    QCOMPARE(members.complete, false);
+    QCOMPARE(groups.hugeAsked + accounts.hugeAsked + byId.hugeAsked + source.hugeAsked, 2);
+}
+
+void TestQeSafeWay::noCallOnceTimeIsUp_data()
+{
+    QTest::addColumn<int>("calls"); // the calls to the books the judgement has time for
+    // The books: two groups and an end, the look-up by id, one later source, two accounts and an end.
+    for (int calls = 0; calls < 8; ++calls)
+        QTest::addRow("time for %d calls", calls) << calls;
+}
+
+// The judgement asks before every call to the books whether it has time for it: once it has
+// not, no call is made, and what was read is not all (not read whole). The time is counted in
+// calls here.
+void TestQeSafeWay::noCallOnceTimeIsUp()
+{
+    QFETCH(int, calls);
+    FakeBook groups{{"1003:asha", "1004:ravi"}}, accounts{{"1000:1003", "1001:1004"}};
+    FakeBook byId{{"1003:asha"}}, source{{"1003:asha"}};
+    const auto lookUp = [](FakeBook &book) {
+        return [&book](gid_t, struct group *g, char *b, std::size_t n, struct group **r) {
+            book.at = 0;
+            return book.group(g, b, n, r);
+        };
+    };
+    const auto made = [&] { return groups.calls + accounts.calls + byId.calls + source.calls; };
+    int askedAfterTimeUp = 0;
+    QeSafeWay::Books books{[&] { groups.restart(); },
+                           [&] { accounts.restart(); },
+                           [&](struct group *g, char *b, std::size_t n, struct group **r) { return groups.group(g, b, n, r); },
+                           [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) {
+                               return accounts.account(a, b, n, r);
+                           },
+                           lookUp(byId),
+                           {lookUp(source)},
+                           [&] {
+                               if (made() < calls)
+                                   return true;
+                               ++askedAfterTimeUp;
+                               return false;
+                           }};
+
+    const QeSafeWay::GroupMembers members = QeSafeWay::MembersIn(1003, books);
+    QCOMPARE(made(), calls);
+    QCOMPARE(members.complete, false);
+    QVERIFY(askedAfterTimeUp > 0);
+    QVERIFY(!QeSafeWay::GroupIsUsersAlone(members, 1000, "asha"));
+}
+
+// A source that does not answer in the judgement's time is left behind: the answer comes without
+// it, incomplete, while the source's call is still under way. Until that call ends, a judgement
+// asks the books nothing and answers at once, incomplete; the walk then stops at its next call,
+// and a judgement after it walks the books again.
+void TestQeSafeWay::sourceThatDoesNotAnswerIsLeftBehind()
+{
+    QSemaphore answer, walksEnded;
+    std::atomic<bool> answered{false};
+    FakeBook groups{{"1003:asha"}}, accounts{{"1000:1003"}};
+    const auto books = [&](bool silent) {
+        return QeSafeWay::Books{[&, silent] {
+                                    groups.restart();
+                                    // The walk's start: the source answers once the judgement
+                                    // has come back without it.
+                                    if (silent) {
+                                        (void)answer.tryAcquire(1, 10 * 60 * 1000);
+                                        answered = true;
+                                    }
+                                },
+                                [&] { accounts.restart(); },
+                                [&](struct group *g, char *b, std::size_t n, struct group **r) { return groups.group(g, b, n, r); },
+                                [&](struct passwd *a, char *b, std::size_t n, struct passwd **r) {
+                                    return accounts.account(a, b, n, r);
+                                },
+                                {},
+                                {},
+                                {},
+                                [&] { walksEnded.release(); }};
+    };
+
+    // The time-out itself is what is tested: a tenth of a second.
+    const QeSafeWay::GroupMembers left = QeSafeWay::MembersWithin(1003, books(true), 100);
+    QVERIFY(!answered);
+    QCOMPARE(left.complete, false);
+    QVERIFY(!QeSafeWay::GroupIsUsersAlone(left, 1000, "asha"));
+    // Another judgement, with all the time it could want, while the source is still silent.
+    QCOMPARE(QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000).complete, false);
+    QVERIFY(!answered);
+    QCOMPARE(groups.calls + accounts.calls, 0);
+    answer.release();
+    QVERIFY(walksEnded.tryAcquire(1, 10 * 60 * 1000));
+    // Nothing after the call under way: the answer it brought is nobody's.
+    QCOMPARE(groups.calls + accounts.calls, 0);
+
+    QeSafeWay::GroupMembers read;
+    QTRY_VERIFY_WITH_TIMEOUT((read = QeSafeWay::MembersWithin(1003, books(false), 10 * 60 * 1000)).complete,
+                             10 * 60 * 1000);
+    QVERIFY(QeSafeWay::GroupIsUsersAlone(read, 1000, "asha"));
+}
+
+// systemd's user database gives a group of 300,000 members (a record of a few MiB in
+// /run/userdb) at a cost that grows faster than the record: one call for it takes minutes. The
+// judgement of that group ends all the same, in its own time, with the group not read whole.
+// The record lies in a private /run, with a name service configuration asking systemd for
+// groups, in a view of the mounts of a process of its own: this test run again there.
+void TestQeSafeWay::hugeGroupOfUsersDatabaseJudgedInTime()
+{
+    constexpr gid_t huge = 60999;
+    if (qEnvironmentVariableIsSet("ORNIVEX_HUGE_USERDB_GROUP")) {
+        const QeSafeWay::GroupMembers members = QeSafeWay::MembersOf(huge);
+        QCOMPARE(members.complete, false);
+        QVERIFY(!QeSafeWay::GroupIsUsersAlone(members, ::geteuid(), "root"));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("a private /run needs root");
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        QSKIP("no unshare here");
+    void *module = ::dlopen("libnss_systemd.so.2", RTLD_LAZY);
+    if (!module)
+        QSKIP("no systemd module of the name service here");
+    ::dlclose(module);
+    QTemporaryDir base;
+    QByteArray record = "{\"groupName\":\"ornivexmany\",\"gid\":" + QByteArray::number(huge) + ",\"members\":[";
+    for (int i = 0; i < 300000; ++i)
+        record += (i ? ",\"m" : "\"m") + QByteArray::number(i).rightJustified(6, '0') + '"';
+    record += "]}\n";
+    QVERIFY(putBytes(base.filePath(QStringLiteral("ornivexmany.group")), record));
+    QVERIFY(putBytes(base.filePath(QStringLiteral("nsswitch.conf")), "passwd: files systemd\ngroup: files systemd\n"));
+    const QString script = QStringLiteral(
+        "mount -t tmpfs tmpfs /run && mkdir /run/userdb && cp \"$1/ornivexmany.group\" /run/userdb/ && "
+        "ln -s ornivexmany.group /run/userdb/%1.group && mount --bind \"$1/nsswitch.conf\" /etc/nsswitch.conf && "
+        "exec \"$2\" hugeGroupOfUsersDatabaseJudgedInTime").arg(huge);
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORNIVEX_HUGE_USERDB_GROUP"), QStringLiteral("1"));
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::ForwardedChannels);
+    probe.start(unshare, {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                          base.path(), QCoreApplication::applicationFilePath()});
+    QVERIFY(probe.waitForStarted());
+    QVERIFY2(probe.waitForFinished(10 * 60 * 1000), "the judgement of the group did not end");
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(probe.exitCode(), 0);
 }
 
 void TestQeSafeWay::keptAnswerGoes_data()
@@ -609,6 +821,18 @@ void TestQeSafeWay::keptAnswerGoes_data()
         << QByteArrayList{"systemd", "ldap"};
     QTest::newRow("an action that cannot be parsed") << QByteArray("passwd: files [BOGUS=return]\ngroup: files\n")
                                                      << true << none;
+    // The C library reads no last line that has no line break after it: the line before holds.
+    QTest::newRow("a last line with no line break after it")
+        << QByteArray("passwd: files\ngroup: files systemd\ngroup: files") << true << QByteArrayList{"systemd"};
+    QTest::newRow("a last line with no line break naming another source")
+        << QByteArray("passwd: files\ngroup: files\ngroup: files ldap") << false << none;
+    QTest::newRow("a last line with no line break, an action that cannot be parsed")
+        << QByteArray("passwd: files\ngroup: files [BOGUS=return]") << false << none;
+    // A NUL byte ends a line as the C library reads it.
+    QTest::newRow("a NUL byte ends the line") << QByteArrayLiteral("passwd: files\ngroup: files\0 ldap\n") << false
+                                              << none;
+    QTest::newRow("a NUL byte before the colon") << QByteArrayLiteral("passwd: files\ngroup\0: files ldap\n") << false
+                                                 << none;
 }
 
 // An answer is kept while the name service's configuration and the files of the books stay as

@@ -149,6 +149,7 @@ private slots:
     void onlyAFailedWriteSaysSo();
     void saveThatWouldPassTheBound_data();
     void saveThatWouldPassTheBound();
+    void refusalSaysOnlyWhatIsKnown();
     void nothingLandsWhereNoFolderIsUsable();
     void groupsNotReadWhole_data();
     void groupsNotReadWhole();
@@ -554,8 +555,8 @@ void TestSettings::folderTheUserMayNotEnter()
 void TestSettings::temporaryFolderJudgedForLibraries_data()
 {
     // Under a folder of the user's: "mine" (0700), "open" (0777, anyone may rename its entries)
-    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp); "link" and "open/link"
-    // lead to "mine".
+    // holding "mine" again, "runtime" (0700), "shared" (01777, as /tmp), "seen" (0755); "link"
+    // and "open/link" lead to "mine".
     QTest::addColumn<QString>("tmpdir");
     QTest::addColumn<QString>("runtime");     // XDG_RUNTIME_DIR
     QTest::addColumn<QString>("ledTo");       // where TMPDIR leads after
@@ -593,6 +594,17 @@ void TestSettings::temporaryFolderJudgedForLibraries_data()
         << "mine" << "open/mine" << "mine" << "-" << "" << runtimeOpen;
     QTest::newRow("a link to the runtime folder, resolved by the walk") << "shared" << "link" << "shared" << "mine" << ""
                                                                        << "";
+    // The toolkit keeps a runtime folder only where it is the user's own with mode 0700 (else it
+    // makes "runtime-" and the user's name in the temporary folder, where another user may have
+    // made it first): a sticky folder such as /tmp is none.
+    const QString notOwn = QStringLiteral("The runtime folder %1/%2 is not a folder of the user's own with mode 0700 (its "
+                                          "owner's id is %3, its mode %4); it is not used.");
+    QTest::newRow("a sticky folder anyone may write in as the runtime folder")
+        << "mine" << "shared" << "mine" << "-" << ""
+        << notOwn.arg(QStringLiteral("%1"), QStringLiteral("shared"), QString::number(::geteuid()), QStringLiteral("1777"));
+    QTest::newRow("a runtime folder of the user's that others may enter")
+        << "mine" << "seen" << "mine" << "-" << ""
+        << notOwn.arg(QStringLiteral("%1"), QStringLiteral("seen"), QString::number(::geteuid()), QStringLiteral("0755"));
 }
 
 void TestSettings::temporaryFolderJudgedForLibraries()
@@ -606,11 +618,12 @@ void TestSettings::temporaryFolderJudgedForLibraries()
     QTemporaryDir made;
     const QString base = QFileInfo(made.path()).canonicalFilePath();
     QDir dir(base);
-    for (const char *folder : {"mine", "open/mine", "runtime", "shared"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    for (const char *folder : {"mine", "open/mine", "runtime", "shared", "seen"}) QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
     for (const char *folder : {"mine", "open/mine", "runtime"})
         QVERIFY(::chmod(QFile::encodeName(dir.filePath(QString::fromLatin1(folder))).constData(), 0700) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("open"))).constData(), 0777) == 0);
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("shared"))).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("seen"))).constData(), 0755) == 0);
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("link"))));
     QVERIFY(QFile::link(dir.filePath(QStringLiteral("mine")), dir.filePath(QStringLiteral("open/link"))));
     const QByteArray oldTmp = qgetenv("TMPDIR"), oldRuntime = qgetenv("XDG_RUNTIME_DIR");
@@ -733,10 +746,54 @@ void TestSettings::saveThatWouldPassTheBound()
         return;
     }
     QCOMPARE(fileBytes(file), text);
-    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 would grow larger than a settings file "
-                                                         "can be with this change; the file is kept as it was, and the "
-                                                         "change is not saved.")
-                                              .arg(file)});
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 is %2 bytes, and this change could take "
+                                                         "it past the most a settings file can be (%3 bytes); the change "
+                                                         "is not saved, and the file is kept as it was.")
+                                              .arg(file)
+                                              .arg(text.size())
+                                              .arg(vb::SettingsFileLimit)});
+}
+
+// A file near the bound that holds comments (Qt reads them and writes the file again without
+// them): a change the bound cannot let through is refused, and the refusal says what is known,
+// the file's size now and the bound, not that the file would grow past it, which here it would
+// not: Qt writes the changed file well within the bound. Said once for the file at that size,
+// however many changes it refuses.
+void TestSettings::refusalSaysOnlyWhatIsKnown()
+{
+    QTemporaryDir base;
+    const QString folder = storeFolderIn(base);
+    QVERIFY(!folder.isEmpty());
+    const QString file = folder + QStringLiteral("/Noted.ini");
+    const QByteArray notes = QByteArray("; kept by hand, read by no one\n").repeated(256);
+    const QByteArray head = notes + "[Database]\nKey=old\n[Filler]\nText=";
+    const QByteArray text = head + QByteArray(vb::SettingsFileLimit - 64 - head.size() - 1, 'f') + '\n';
+    QVERIFY(putBytes(file, text));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+    const QString value(100, QLatin1Char('n'));
+    // What Qt writes with the change, in a copy of the file.
+    const QString copy = base.filePath(QStringLiteral("copy.ini"));
+    QVERIFY(putBytes(copy, text));
+    {
+        QSettings written(copy, QSettings::IniFormat);
+        written.setValue(QStringLiteral("Database/Key"), value);
+        written.sync();
+        QCOMPARE(written.status(), QSettings::NoError);
+    }
+    QVERIFY2(QFileInfo(copy).size() < vb::SettingsFileLimit - qint64(notes.size()) / 2,
+             qPrintable(QString::number(QFileInfo(copy).size())));
+    ScriptedBoxes boxes;
+
+    vb::SaveSetting(QStringLiteral("Noted"), QStringLiteral("Database"), QStringLiteral("Key"), value);
+    vb::SaveSetting(QStringLiteral("Noted"), QStringLiteral("Database"), QStringLiteral("Other"), value + value);
+    QCoreApplication::processEvents();
+    QCOMPARE(fileBytes(file), text);
+    QCOMPARE(boxes.prompts(), QStringList{QStringLiteral("The settings file %1 is %2 bytes, and this change could take "
+                                                         "it past the most a settings file can be (%3 bytes); the change "
+                                                         "is not saved, and the file is kept as it was.")
+                                              .arg(file)
+                                              .arg(text.size())
+                                              .arg(vb::SettingsFileLimit)});
 }
 
 // Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,

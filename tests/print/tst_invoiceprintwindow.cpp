@@ -126,8 +126,8 @@ void TestInvoicePrintWindow::rememberedSettings()
     QCOMPARE(h.hsICount->value(), 10);
 }
 
-// The paper and orientation chosen in the print dialog are the preview's from the next Refresh;
-// a Page Width set after that is the paper's width again.
+// The paper and orientation chosen in the print dialog are the preview's at once, and stay it at
+// Refresh; a Page Width set after that is the paper's width again.
 void TestInvoicePrintWindow::printDialogPaperAtRefresh()
 {
     QTemporaryDir dir;
@@ -139,7 +139,8 @@ void TestInvoicePrintWindow::printDialogPaperAtRefresh()
     ScriptedBoxes boxes;
     f.cmdPrint->click();
     QVERIFY(boxes.calls.isEmpty());
-    QCOMPARE(firstPage(), before);
+    QVERIFY(firstPage() != before);
+    QCOMPARE(firstPage(), paperAsChosen(QPageSize::A5, true));
     f.cmdRefresh->click();
     QCOMPARE(firstPage(), paperAsChosen(QPageSize::A5, true));
     QVERIFY(f.vp->FindPage(QStringLiteral("Kaveri Sarees")) > 0);

@@ -2,14 +2,18 @@
 // the message as received with its attachments, the envelope and headers, login, the
 // failures (wrong password, no server setting, no TLS offered, untrusted certificate, closed
 // port, time-outs, missing files); and the mail window: sender choice, its checks and
-// messages, sending through it, and the print window's Mail It from document to inbox.
+// messages, sending through it, and the print window's Mail It from document to inbox, or,
+// where no temporary folder is usable, to a message that names it.
 #include "print/QeSendMail.h"
 #include "print/frmMailIt.h"
+#include "print/frmPrint_Grid.h"
 #include "print/frmPrint_InvFormat.h"
 
 #include "core/QeGlobals.h"
 #include "core/clsQeSQLServer.h"
 #include "lists/ThisApp.h"
+#include "platform/Settings.h"
+#include "platform/grid/QeFlexGrid.h"
 #include "platform/print/QeVSPrinter.h"
 #include "records/masters/Companies_class.h"
 #include "records/masters/Users_class.h"
@@ -75,6 +79,8 @@ private slots:
     void windowWithoutSenderOnlyCloses();
     void windowStaysWhileSending();
     void printWindowMailsTheInvoice();
+    void mailWhereNoTemporaryFolderIsUsable_data();
+    void mailWhereNoTemporaryFolderIsUsable();
 
 private:
     QeSendMail readySender(const Server &server) const;
@@ -788,6 +794,75 @@ void TestMail::printWindowMailsTheInvoice()
     QVERIFY2(text.contains(QStringLiteral("Kaveri Sarees")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Inv No :SL/900")));
     setCompanyMail(QString(), QString(), QString(), 0);
+}
+
+void TestMail::mailWhereNoTemporaryFolderIsUsable_data()
+{
+    QTest::addColumn<bool>("invoice"); // the invoice's print window; else a list's
+    QTest::newRow("an invoice") << true;
+    QTest::newRow("a list") << false;
+}
+
+// Where no temporary folder is usable (TMPDIR and the last folder tried one anyone may write in,
+// no runtime folder), Mail It in either print window makes no PDF, opens no mail window, and
+// says which temporary folder the environment gave and why it is not used, in the words an
+// export says it with.
+void TestMail::mailWhereNoTemporaryFolderIsUsable()
+{
+    QFETCH(bool, invoice);
+    const NoUsableTempFolder noFolder;
+    QVERIFY(noFolder.ok());
+    const QString open = noFolder.open();
+    ScriptedBoxes boxes;
+    vb::GuardTempFolder();
+    QCoreApplication::processEvents();
+    boxes.clear();
+    bool mailWindow = false;
+    ThisApp::PushModalDriver([&mailWindow](QDialog *d) {
+        mailWindow = true;
+        d->close();
+    });
+
+    std::unique_ptr<QDialog> window;
+    QeFlexGrid grid;
+    if (invoice) {
+        QVERIFY(cSQL->ExecuteQuery(QStringLiteral(
+                    "INSERT OR IGNORE INTO Accounts (AccountID, AccountGroupID, AccountName, BaseGroupID, CreatedByID,"
+                    " EmailID, StateID) VALUES (910, 27, 'Nila Silks', 27, 1, 'nila@silks.in', 27)")) >= 0);
+        QVERIFY(cSQL->ExecuteQuery(QStringLiteral(
+                    "INSERT OR IGNORE INTO Vouchers (VoucherID, AccountID, CreatedByID, InvAccID, VoucherDate,"
+                    " VoucherNoString, VoucherTypeID, PayModeID, TotalAmount, NetAmount) VALUES (910, 910, 1, 2,"
+                    " '2024-07-02 00:00:00', 'SL/910', 7, 2, 118, 118)")) >= 0);
+        QVERIFY(cSQL->ExecuteQuery(QStringLiteral(
+                    "INSERT INTO VoucherDetails (VoucherID, ProductID, SelectedUnitID, Qty_Selected, MRP_Selected,"
+                    " TaxableAmount, Amount) SELECT 910, 1, 1, 1, 100, 100, 118"
+                    " WHERE NOT EXISTS (SELECT 1 FROM VoucherDetails WHERE VoucherID = 910)")) >= 0);
+        auto w = std::make_unique<frmPrint_InvFormat>();
+        w->Connect_PrintInvFormat(910, 7);
+        QPushButton *mailIt = w->cmdMailIt;
+        window = std::move(w);
+        mailIt->click();
+    } else {
+        grid.setCols(2);
+        grid.setRows(2);
+        grid.setFixedRows(1);
+        grid.setTextMatrix(0, 0, QStringLiteral("Party"));
+        grid.setTextMatrix(0, 1, QStringLiteral("Amount"));
+        grid.setTextMatrix(1, 0, QStringLiteral("Nila Silks"));
+        grid.setTextMatrix(1, 1, QStringLiteral("118.00"));
+        auto w = std::make_unique<frmPrint_Grid>();
+        w->Connect_Print_Grid(1, &grid, QStringLiteral("Parties"), 0, 0, 0);
+        QPushButton *mailIt = w->cmdMailIt;
+        window = std::move(w);
+        mailIt->click();
+    }
+    QVERIFY(!mailWindow);
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("The PDF file for the mail could not be written.\r\nno working folder could be "
+                                        "made in %1: the temporary folder %1 is a folder where others may remove or "
+                                        "replace the files made in it, and no other temporary folder is usable")
+                             .arg(open)});
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestMail)

@@ -23,6 +23,7 @@
 #include <QDateEdit>
 #include <QHash>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -41,6 +42,8 @@ private slots:
     void everyWordWholeOnThePaperChosen();
     void everyPageNamesItsRowsOnTheSheetsTheRuleCounts_data();
     void everyPageNamesItsRowsOnTheSheetsTheRuleCounts();
+    void firstPageCarriesRows_data();
+    void firstPageCarriesRows();
 
 private:
     struct Printed;
@@ -272,12 +275,14 @@ void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts_data()
     // as its names wrap into no more lines there, on more sheets. Turned it took twice as many
     // sheets, its names squeezed into three and four lines; now fewer than upright. On A5 its
     // pages name their rows, on about as many. The ledger on A6: every band after the first is
-    // led by the voucher's date and number, on about as many; the print rule sets each print.
+    // led by the columns that name its rows; the first page of every band leaves the heading's
+    // room blank, and the print rule's sheets (within a tenth of the fewest any way takes, checked
+    // below) are what holds it, on about a quarter more than before.
     QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false << 20 << 1.5 << QString();
     QTest::newRow("sales register, A4 landscape") << 2 << int(QPageSize::A4) << true << 41 << 0.6
                                                   << QStringLiteral("sales register, A4 portrait");
     QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false << 56 << 1.15 << QString();
-    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.2 << QString();
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false << 216 << 1.3 << QString();
 }
 
 // Where the columns continue on further pages, every page names its rows (each row it holds shows
@@ -303,9 +308,10 @@ void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts()
     QCOMPARE(int(pdf.size()), e.PageCount());
     m_pages[QString::fromLatin1(QTest::currentDataTag())] = e.PageCount();
 
-    // The columns that name a row: the voucher's number and date.
+    // The columns that name a row: the voucher's number and date, and in the register (a row per
+    // invoice line) the line's serial.
     const QStringList names = grid == 0 ? QStringList{QStringLiteral("VouDate"), QStringLiteral("VouNo")}
-                                        : QStringList{QStringLiteral("VNo"), QStringLiteral("Dated")};
+                                        : QStringList{QStringLiteral("SN"), QStringLiteral("VNo"), QStringLiteral("Dated")};
     std::vector<int> rows, cols, naming;
     for (int r = 0; r < g->Rows(); ++r)
         if (!g->RowHidden(r) && (r < g->FixedRows() || !g->RowFolded(r))) rows.push_back(r);
@@ -314,7 +320,7 @@ void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts()
             cols.push_back(c);
             if (names.contains(g->TextMatrix(0, c))) naming.push_back(int(cols.size()));
         }
-    QCOMPARE(int(naming.size()), 2);
+    QCOMPARE(int(naming.size()), int(names.size()));
     const int header = g->FixedRows();
     const DrawnTable t = drawnTable(e);
 
@@ -399,6 +405,67 @@ void TestPrintBooks::everyPageNamesItsRowsOnTheSheetsTheRuleCounts()
         QVERIFY(m_pages.count(upright));
         const int up = m_pages[upright];
         QVERIFY2(e.PageCount() <= up * 1.1, qPrintable(QStringLiteral("%1 sheets turned, %2 upright").arg(e.PageCount()).arg(up)));
+    }
+}
+
+void TestPrintBooks::firstPageCarriesRows_data()
+{
+    QTest::addColumn<int>("grid");                // 0 quick ledger, 2 sales register
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("sales register, A4 portrait") << 2 << int(QPageSize::A4) << false;
+    QTest::newRow("sales register, A5 portrait") << 2 << int(QPageSize::A5) << false;
+    QTest::newRow("sales register, A6 portrait") << 2 << int(QPageSize::A6) << false;
+    QTest::newRow("sales register, A6 landscape") << 2 << int(QPageSize::A6) << true;
+    QTest::newRow("quick ledger, A6 portrait") << 0 << int(QPageSize::A6) << false;
+    QTest::newRow("quick ledger, A5 landscape") << 0 << int(QPageSize::A5) << true;
+}
+
+// The first page of a print carries rows below the company's name and the heading, on paper as
+// the engine drew them; where the columns continue, the first page of every band of columns
+// holds the same rows as the first (the heading's room left blank there).
+void TestPrintBooks::firstPageCarriesRows()
+{
+    QFETCH(int, grid);
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    Printed job;
+    print(grid, paper, landscape, job);
+    if (QTest::currentTestFailed()) return;
+    QeFlexGrid *g = job.g;
+    const QePrintEngine &e = *job.laidOut->vp;
+    const int header = g->FixedRows();
+    const DrawnTable t = drawnTable(e);
+    auto rowsOn = [&](int page) {
+        std::set<int> rows;
+        for (const Op *op : ops(e, page, Op::Text))
+            if (op->table == t.table && op->row > header) rows.insert(op->row);
+        return rows;
+    };
+    const std::set<int> first = rowsOn(1);
+    QVERIFY2(!first.empty(), qPrintable(QStringLiteral("page 1 of %1 without a row: %2").arg(e.PageCount())
+                                            .arg(e.PageTexts(1).join(QStringLiteral(" | ")).left(300))));
+    static const QRegularExpression part(QStringLiteral("\\(columns, part 1 of (\\d+)\\)"));
+    const QRegularExpressionMatch bands = part.match(e.PageTexts(1).join(QLatin1Char(' ')));
+    for (int p = 2; bands.hasMatch() && p <= bands.captured(1).toInt(); ++p)
+        QVERIFY2(rowsOn(p) == first, qPrintable(QStringLiteral("page %1 holds other rows than page 1").arg(p)));
+
+    // On paper: page 1 shows the first row its table holds, by the texts of its columns that
+    // name it.
+    std::vector<int> rows, cols;
+    for (int r = 0; r < g->Rows(); ++r)
+        if (!g->RowHidden(r) && (r < g->FixedRows() || !g->RowFolded(r))) rows.push_back(r);
+    for (int c = 0; c < g->Cols(); ++c)
+        if (QeGridOut::ColumnGoesOut(*g, c)) cols.push_back(c);
+    const std::vector<PdfPage> pdf = pdfWords(job.pdf);
+    QCOMPARE(int(pdf.size()), e.PageCount());
+    QStringList words;
+    for (const PdfWord &w : pdf.front().words) words << w.text;
+    for (size_t j = 0; j < cols.size(); ++j) {
+        if (!g->ColNamesRow(cols[j])) continue;
+        const QString named = g->look(rows[size_t(*first.begin() - 1)], cols[j]).text;
+        for (const QString &word : named.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            QVERIFY2(words.contains(word), qPrintable(QStringLiteral("\"%1\" not on page 1: %2").arg(word, words.join(QLatin1Char(' ')).left(300))));
     }
 }
 

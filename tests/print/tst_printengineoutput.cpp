@@ -42,6 +42,8 @@ private slots:
     void printToPrinterHandsOverOneWholeFile();
     void printToPrinterRefusedIsAFailure_data();
     void printToPrinterRefusedIsAFailure();
+    void printToPrinterDocumentRefusedLeavesNoJob_data();
+    void printToPrinterDocumentRefusedLeavesNoJob();
     void printDialogSuggestsAFileName_data();
     void printDialogSuggestsAFileName();
     void printDialogKeepsItsChoices();
@@ -386,6 +388,7 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
     const HandedPrint &job = office.handed.front();
     QCOMPARE(job.printer, QStringLiteral("Office"));
     QCOMPARE(job.title, QStringLiteral("Ledger of March"));
+    QCOMPARE(job.format, QByteArray(CUPS_FORMAT_PDF));
     QStringList given;
     for (const auto &[name, value] : job.options) given << QString::fromUtf8(name + '=' + value);
     QCOMPARE(given, options);
@@ -406,33 +409,40 @@ void TestPrintEngineOutput::printToPrinterHandsOverOneWholeFile()
 // A print the print system does not take is a failure that says why, and leaves no spool file.
 // Where the library could not reach the print system's scheduler (it says so in the terms of the
 // step that failed, a descriptor or a printer not found) and no scheduler takes a connection,
-// the failure says that the print system does not answer.
+// the failure says that the print system does not answer; a scheduler that answers with its own
+// internal error is quoted.
 void TestPrintEngineOutput::printToPrinterRefusedIsAFailure_data()
 {
     QTest::addColumn<QByteArray>("said");
     QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("up");
     QTest::addColumn<QString>("why");
     QTest::newRow("a stopped printer")
-        << QByteArray("The printer is stopped.") << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        << QByteArray("The printer is stopped.") << int(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) << true
         << QStringLiteral("The printer Office did not take the print: The printer is stopped.");
     QTest::newRow("no scheduler, a connection lost")
-        << QByteArray("Bad file descriptor") << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        << QByteArray("Bad file descriptor") << int(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) << false
         << QStringLiteral("The print system does not answer: the print was not handed to the printer Office.");
     QTest::newRow("no scheduler, the printer not found")
-        << QByteArray("No such file or directory") << int(IPP_STATUS_ERROR_INTERNAL)
+        << QByteArray("No such file or directory") << int(IPP_STATUS_ERROR_INTERNAL) << false
         << QStringLiteral("The print system does not answer: the print was not handed to the printer Office.");
+    QTest::newRow("the scheduler's own internal error")
+        << QByteArray("Unable to create spool file") << int(IPP_STATUS_ERROR_INTERNAL) << true
+        << QStringLiteral("The printer Office did not take the print: Unable to create spool file");
 }
 
 void TestPrintEngineOutput::printToPrinterRefusedIsAFailure()
 {
     QFETCH(QByteArray, said);
     QFETCH(int, status);
+    QFETCH(bool, up);
     QFETCH(QString, why);
     FakePrinter office;
     QTemporaryDir temp;
     const TempPathAt tempAt(temp.path());
     office.refusal = said;
     office.refusalStatus = ipp_status_t(status);
+    office.up = up;
     QePrintEngine e;
     threePages(e);
     QePrintEngine::SetPrintDialogDriver([](QPrinter &p, int) { return p.printerName() == QLatin1String("Office"); });
@@ -440,7 +450,39 @@ void TestPrintEngineOutput::printToPrinterRefusedIsAFailure()
     QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &told), QePrintEngine::prFailed);
     QCOMPARE(told, why);
     QVERIFY(office.handed.empty());
+    QCOMPARE(office.jobsLeft(), std::vector<int>());
     QCOMPARE(entriesIn(temp.path()), QStringList());
+}
+
+// A document the print system does not take once it has come whole is a failure that says why,
+// and the job opened for it is cancelled; a job the print system would not cancel is named.
+void TestPrintEngineOutput::printToPrinterDocumentRefusedLeavesNoJob_data()
+{
+    QTest::addColumn<bool>("cancelRefused");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<int>("jobsLeft");
+    const QString refused = QStringLiteral("The printer Office did not take the print: Unsupported document-format");
+    QTest::newRow("the job cancelled") << false << refused << 0;
+    QTest::newRow("the job not cancelled") << true << refused + QStringLiteral(" Its job 1 could not be cancelled.") << 1;
+}
+
+void TestPrintEngineOutput::printToPrinterDocumentRefusedLeavesNoJob()
+{
+    QFETCH(bool, cancelRefused);
+    QFETCH(QString, why);
+    QFETCH(int, jobsLeft);
+    FakePrinter office;
+    office.documentRefusal = "Unsupported document-format";
+    if (cancelRefused) office.cancelRefusal = "The job cannot be cancelled.";
+    QePrintEngine e;
+    threePages(e);
+    QePrintEngine::SetPrintDialogDriver([](QPrinter &p, int) { return p.printerName() == QLatin1String("Office"); });
+    QString told;
+    QCOMPARE(e.PrintDoc(nullptr, 1, QStringLiteral("Ledger"), &told), QePrintEngine::prFailed);
+    QCOMPARE(told, why);
+    QVERIFY(office.handed.empty());
+    QCOMPARE(office.opened.size(), size_t(1));
+    QCOMPARE(int(office.jobsLeft().size()), jobsLeft);
 }
 
 // While the print dialog is open, the document's name is the name its Print to File suggests for

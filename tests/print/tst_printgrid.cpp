@@ -1099,6 +1099,9 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
     frmPrint_Grid f;
     f.Connect_Print_Grid(1, g.get(), QStringLiteral("Parties"), 0, 0, 0);
     QVERIFY(f.vp->PageCount() >= 3);
+    // The preview on its own paper, as it stands before the print.
+    const QString previewPath = dir.filePath(QStringLiteral("preview.pdf"));
+    QVERIFY(f.vp->ExportPDF(previewPath));
     printOnPaper(path, QPageSize::PageSizeId(paper), landscape);
     ScriptedBoxes boxes;
     f.cmdPrint->click();
@@ -1124,8 +1127,6 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
     }
     // Laid out again for that paper, not the preview's pages made smaller: its words as large as
     // the preview's and between the margins the window sets.
-    const QString previewPath = dir.filePath(QStringLiteral("preview.pdf"));
-    QVERIFY(f.vp->ExportPDF(previewPath));
     auto heightOf = [](const std::vector<PdfPage> &in, const QString &word) {
         for (const PdfPage &page : in)
             for (const PdfWord &w : page.words)
@@ -1140,8 +1141,9 @@ void TestPrintGrid::printDialogPaperHoldsForEveryPage()
         for (const PdfWord &w : pages[p].words)
             QVERIFY2(w.box.left() >= 200 - 2 && w.box.right() <= pages[p].size.width() - 400 + 2,
                      qPrintable(QStringLiteral("page %1: %2 at %3..%4").arg(p + 1).arg(w.text).arg(w.box.left()).arg(w.box.right())));
-    // The preview keeps its own paper.
-    QCOMPARE(f.vp->Orientation(), int(QePrintEngine::orPortrait));
+    // The preview shows the paper printed, as the print laid it out.
+    QCOMPARE(f.vp->Orientation(), int(landscape ? QePrintEngine::orLandscape : QePrintEngine::orPortrait));
+    QCOMPARE(f.vp->PageCount(), int(pages.size()));
 }
 
 // The pages come as the dialog orders them: last first when asked, and uncollated copies each

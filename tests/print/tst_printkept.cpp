@@ -176,9 +176,9 @@ void TestPrintKept::secondPrintLaysNothingOut()
     for (qsizetype i = 0; i < again.size(); ++i) QCOMPARE(again[i], expected[i]);
 }
 
-// A paper chosen in the print dialog lays the document out again for it once: printed again on
-// that paper, from the same window or a new one, it takes that layout, and the preview's own is
-// kept beside it.
+// A paper chosen in the print dialog lays the document out again for it once: the preview takes
+// that layout, so that printed again on that paper, from the same window or a new one (which
+// opens on that paper), nothing is laid out again.
 void TestPrintKept::printDialogPaperKept()
 {
     auto grid = makeLedgerGrid();
@@ -202,8 +202,8 @@ void TestPrintKept::printDialogPaperKept()
     }
     const qint64 block = letterBlockTables();
     QCOMPARE(measured[0], block + 1);
-    QCOMPARE(measured[1], block);
-    QCOMPARE(measured[2], block);
+    QCOMPARE(measured[1], 0);
+    QCOMPARE(measured[2], 0);
     QVERIFY(printed[0].size() > 3);
     QCOMPARE(printed[1], printed[0]);
     QCOMPARE(printed[2], printed[0]);

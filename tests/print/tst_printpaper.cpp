@@ -22,6 +22,8 @@
 #include <QHash>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +56,12 @@ private slots:
     void indianNamesStayInTheirCells();
     void paperThatCannotHoldTheGridSaysSo_data();
     void paperThatCannotHoldTheGridSaysSo();
+    void wordNoColumnHoldsBreaksBetweenItsLetters_data();
+    void wordNoColumnHoldsBreaksBetweenItsLetters();
+    void paperTooNarrowForAFigureSaysWhatItNeeds_data();
+    void paperTooNarrowForAFigureSaysWhatItNeeds();
+    void pageNumberNeverStandsOverARow_data();
+    void pageNumberNeverStandsOverARow();
     void figureWidthsFollowTheGridLines();
 
 private:
@@ -811,6 +819,239 @@ void TestPrintPaper::paperThatCannotHoldTheGridSaysSo()
         QVERIFY2(result == QePrintEngine::prFailed, qPrintable(QStringLiteral("the %1 print: %2").arg(print).arg(result)));
         QVERIFY2(error.contains(why) && error.contains(size), qPrintable(QStringLiteral("the %1 print: %2").arg(print, error)));
         QVERIFY(!QFile::exists(path));
+    }
+}
+
+void TestPrintPaper::wordNoColumnHoldsBreaksBetweenItsLetters_data()
+{
+    QTest::addColumn<int>("letters");
+    QTest::addColumn<bool>("caption");        // the word is the remarks' caption, not a remark
+    QTest::newRow("a reference of 40 letters in a remark") << 40 << false;
+    QTest::newRow("a reference of 60 letters in a remark") << 60 << false;
+    QTest::newRow("a reference of 150 letters in a remark") << 150 << false;
+    QTest::newRow("a caption of 40 letters") << 40 << true;
+}
+
+// A ledger on A6 whose rows the serial, date and voucher number name, a remark (or the remarks'
+// caption) holding a reference too wide for any column beside those: the print goes on, the
+// reference broken between its letters over lines of its cell, not one letter lost, each piece
+// within its cell's padding, on paper as the engine drew it.
+void TestPrintPaper::wordNoColumnHoldsBreaksBetweenItsLetters()
+{
+    QFETCH(int, letters);
+    QFETCH(bool, caption);
+    const QString marks = QStringLiteral("HDFCWMQ0123456789ABKNRSUXYZ");
+    QString word;
+    for (int i = 0; i < letters; ++i) word += marks[i % marks.size()];
+    const QString remark = QStringLiteral("Cleared %1 by NEFT").arg(word);
+    auto g = makeLedger(8, {remark, QStringLiteral("Receipt cleared")});
+    for (int c : {0, 2, 3}) g->setColNamesRow(c, true);
+    if (caption) g->setTextMatrix(0, 5, word);
+    frmPrint_Grid f;
+    f.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    printOnPaper(path, QPageSize::A6);
+    ScriptedBoxes boxes;
+    f.cmdPrint->click();
+    QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.calls.value(0).prompt));
+    frmPrint_Grid onPaper;
+    const QSizeF chosen = paperAsChosen(QPageSize::A6, false);
+    onPaper.vp->setPaperSize(chosen.width(), chosen.height());
+    onPaper.Connect_Print_Grid(1, g.get(), QStringLiteral("Ledger"), 0, 0, 0);
+    const QePrintEngine &e = *onPaper.vp;
+    QVERIFY2(e.LayoutProblem().isEmpty(), qPrintable(e.LayoutProblem()));
+    const DrawnTable t = drawnTable(e);
+
+    // Every letter in its cell, in order, the reference on more lines than one; the ledger's
+    // other texts whole.
+    auto joined = [](const QStringList &lines) { return lines.join(QString()).remove(QLatin1Char(' ')); };
+    const int row = caption ? 1 : 2;
+    const QStringList drawn = t.texts(row, 6);
+    QCOMPARE(joined(drawn), joined({g->TextMatrix(row - 1, 5)}));
+    QVERIFY2(drawn.size() > (caption ? 1 : 2), qPrintable(drawn.join(QStringLiteral(" / "))));
+    for (const QString &line : drawn) QVERIFY2(!line.contains(word), qPrintable(line));
+    const std::map<int, QString> cut = cutWords(e, t, 1, [&](int r, int c) {
+        return c == 6 && g->TextMatrix(r - 1, 5).contains(word) ? QString() : g->TextMatrix(r - 1, c - 1);
+    });
+    QVERIFY2(cut.empty(), qPrintable(cut.empty() ? QString() : cut.begin()->second));
+    const QString padding = paddingLost(e, t);
+    QVERIFY2(padding.isEmpty(), qPrintable(padding));
+    const QString overlap = textsOverlapping(e);
+    QVERIFY2(overlap.isEmpty(), qPrintable(overlap));
+    std::set<double> sizes;
+    for (int r = 2; r <= g->Rows(); ++r)
+        for (int c = 1; c <= g->Cols(); ++c)
+            for (const Op *op : t.lines(r, c)) sizes.insert(e.Fonts()[size_t(op->font)].size);
+    QCOMPARE(int(sizes.size()), 1);
+    QVERIFY(*sizes.begin() >= 7);
+
+    // On paper, each piece as it was drawn, none over another.
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), e.PageCount());
+    QHash<QString, int> printed;
+    for (const PdfPage &page : pages)
+        for (const PdfWord &w : page.words) ++printed[w.text];
+    for (const QString &line : drawn)
+        for (const QString &piece : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            QVERIFY2(printed.value(piece) > 0, qPrintable(QStringLiteral("\"%1\" not on paper").arg(piece)));
+    const QString onPaperOverlap = pdfWordsOverlapping(pages);
+    QVERIFY2(onPaperOverlap.isEmpty(), qPrintable(onPaperOverlap));
+}
+
+void TestPrintPaper::paperTooNarrowForAFigureSaysWhatItNeeds_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("width");        // the paper, millimetres
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a figure wider than the room beside the names") << QStringLiteral("123456789012345678901234.50") << 80.0
+                                                                    << true;
+    QTest::newRow("a longer one on wider paper") << QStringLiteral("12345678901234567890123456789012.75") << 90.0 << true;
+    QTest::newRow("the same figure on paper that holds it") << QStringLiteral("123456789012345678901234.50") << 120.0
+                                                             << false;
+}
+
+// A grid whose figure, whole at 7 points, cannot stand beside the date and voucher number that
+// name its rows is refused every time, the message saying what the paper holds between its side
+// margins (rounded down), what the figure's column needs and what the naming columns need
+// (rounded up), as measured here in the face the engine prints in; on paper that holds them the
+// same grid prints.
+void TestPrintPaper::paperTooNarrowForAFigureSaysWhatItNeeds()
+{
+    QFETCH(QString, amount);
+    QFETCH(double, width);
+    QFETCH(bool, refused);
+    QeFlexGrid g;
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(9);
+    g.setFont(font);
+    g.setCols(4);
+    g.setRows(5);
+    g.setFixedRows(1);
+    g.setFixedCols(0);
+    const QStringList head{QStringLiteral("Dated"), QStringLiteral("No"), QStringLiteral("Amount"), QStringLiteral("Remarks")};
+    for (int c = 0; c < 4; ++c) g.setTextMatrix(0, c, head[c]);
+    g.setColDataType(2, QeFlexGrid::flexDTCurrency);
+    g.setColReadAsOne(0, true);
+    g.setColReadAsOne(1, true);
+    g.setColNamesRow(0, true);
+    g.setColNamesRow(1, true);
+    const QStringList dates{QStringLiteral("17-Nov-2026"), QStringLiteral("30-Mar-2026")};
+    const QStringList numbers{QStringLiteral("SL/11706"), QStringLiteral("RCPT-104"), QStringLiteral("PMT-0007")};
+    for (int r = 1; r < 5; ++r) {
+        g.setTextMatrix(r, 0, dates[r % 2]);
+        g.setTextMatrix(r, 1, numbers[r % 3]);
+        g.setTextMatrix(r, 2, r == 3 ? amount : QStringLiteral("1500.00"));
+        g.setTextMatrix(r, 3, QStringLiteral("Supply against order"));
+    }
+    // What the columns need at 7 points, measured here: each text whole with the padding on
+    // both sides.
+    QFont seven(QePrintEngine::ResolveFamily(QStringLiteral("Arial")));
+    seven.setPixelSize(140);
+    seven.setHintingPreference(QFont::PreferNoHinting);
+    seven.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
+    const QFontMetricsF fm(seven);
+    auto widest = [&](const QStringList &texts) {
+        double w = 0;
+        for (const QString &text : texts) w = std::max(w, fm.horizontalAdvance(text) + 2 * PadX);
+        return w;
+    };
+    auto mm = [](double twips) { return twips / 1440.0 * 25.4; };
+    const double figure = widest({amount});
+    const double names = widest(dates) + widest(numbers);
+    const double margins = 720 + 720;
+    const double room = std::round(width / 25.4 * 1440) - margins;
+    QCOMPARE(figure + names > room, refused);
+    auto up = [&](double twips) { return QSet<int>{int(std::ceil(mm(twips) - 0.01)), int(std::ceil(mm(twips) + 0.01))}; };
+    for (const QString print : {QStringLiteral("first"), QStringLiteral("second")}) {
+        QePrintEngine e;
+        e.setPaperSize(std::round(width / 25.4 * 1440), std::round(150 / 25.4 * 1440));
+        e.setMarginLeft(720);
+        e.setMarginRight(720);
+        e.StartDoc();
+        e.RenderControl(&g);
+        e.EndDoc();
+        const QString problem = e.LayoutProblem();
+        QCOMPARE(!problem.isEmpty(), refused);
+        if (!refused) {
+            QVERIFY(e.PageTexts(1).contains(amount));
+            continue;
+        }
+        static const QRegularExpression said(QStringLiteral("holds (\\d+) mm, and its column \"Amount\" needs (\\d+) mm at "
+                                                            "7 points beside the (\\d+) mm of the columns that name its rows"));
+        const QRegularExpressionMatch m = said.match(problem);
+        QVERIFY2(m.hasMatch(), qPrintable(QStringLiteral("the %1 print: %2").arg(print, problem)));
+        const QString measured = QStringLiteral("the %1 print: %2 (measured: %3 mm, %4 mm beside %5 mm)")
+                                     .arg(print, problem)
+                                     .arg(mm(room))
+                                     .arg(mm(figure))
+                                     .arg(mm(names));
+        QVERIFY2(QSet<int>({int(std::floor(mm(room) - 0.01)), int(std::floor(mm(room) + 0.01))}).contains(m.captured(1).toInt()),
+                 qPrintable(measured));
+        QVERIFY2(up(figure).contains(m.captured(2).toInt()), qPrintable(measured));
+        QVERIFY2(up(names).contains(m.captured(3).toInt()), qPrintable(measured));
+        QVERIFY2(m.captured(2).toInt() + m.captured(3).toInt() > m.captured(1).toInt(), qPrintable(measured));
+    }
+}
+
+void TestPrintPaper::pageNumberNeverStandsOverARow_data()
+{
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<double>("bottom");       // the bottom margin, millimetres
+    for (const double mm : {0.0, 1.0, 2.0, 2.9}) {
+        QTest::addRow("A6 portrait, bottom margin %.1f mm", mm) << int(QPageSize::A6) << false << mm;
+        QTest::addRow("A5 landscape, bottom margin %.1f mm", mm) << int(QPageSize::A5) << true << mm;
+    }
+}
+
+// A ledger of many pages printed with a bottom margin too small for the line that says which page
+// each is: every page's rows end above that line, in the engine's drawing and on paper.
+void TestPrintPaper::pageNumberNeverStandsOverARow()
+{
+    QFETCH(int, paper);
+    QFETCH(bool, landscape);
+    QFETCH(double, bottom);
+    auto g = makeLedger(90, {QStringLiteral("Being amount received against our bills, deposited in ICICI Bank - 0042"),
+                             QStringLiteral("Receipt cleared"), QStringLiteral("Supply against order PO/7442")});
+    QePrintEngine e;
+    e.setPaperSize(QPageSize::PageSizeId(paper));
+    e.setOrientation(landscape ? QePrintEngine::orLandscape : QePrintEngine::orPortrait);
+    e.setMarginTop(400);
+    e.setMarginBottom(bottom / 25.4 * 1440);
+    e.StartDoc();
+    e.Paragraph(QStringLiteral("Ledger"));
+    e.RenderControl(g.get());
+    e.EndDoc();
+    QVERIFY2(e.LayoutProblem().isEmpty(), qPrintable(e.LayoutProblem()));
+    QVERIFY(e.PageCount() > 2);
+    for (int p = 1; p <= e.PageCount(); ++p) {
+        const Op *number = nullptr;
+        double lowest = 0;
+        for (const Op &op : e.Pages()[size_t(p - 1)].ops) {
+            if (op.kind == Op::Text && op.text.startsWith(QStringLiteral("Page %1 of ").arg(p))) number = &op;
+            else if (op.table > 0) lowest = std::max(lowest, op.rect.bottom());
+        }
+        QVERIFY2(number, qPrintable(QStringLiteral("page %1 without its number").arg(p)));
+        QVERIFY2(number->rect.top() >= lowest - 0.01,
+                 qPrintable(QStringLiteral("page %1: its number at %2, a row down to %3").arg(p).arg(number->rect.top()).arg(lowest)));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.pdf"));
+    QVERIFY(e.ExportPDF(path));
+    const std::vector<PdfPage> pages = pdfWords(path);
+    QCOMPARE(int(pages.size()), e.PageCount());
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<PdfWord> &words = pages[p].words;
+        // The number's line: "Page" followed by the page's number.
+        double top = -1;
+        for (size_t i = 0; i + 1 < words.size(); ++i)
+            if (words[i].text == QLatin1String("Page") && words[i + 1].text == QString::number(p + 1)) top = words[i].box.top();
+        QVERIFY2(top >= 0, qPrintable(QStringLiteral("page %1 without its number on paper").arg(p + 1)));
+        for (const PdfWord &w : words)
+            QVERIFY2(std::abs(w.box.top() - top) < 1 || w.box.bottom() <= top + 1,
+                     qPrintable(QStringLiteral("page %1: \"%2\" down to %3, the number's line from %4").arg(p + 1).arg(w.text)
+                                    .arg(w.box.bottom()).arg(top)));
     }
 }
 

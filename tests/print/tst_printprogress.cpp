@@ -4,7 +4,8 @@
 // and painted into its file, a print for a printer, the mail's PDF, and a grid's workbook.
 // Stopped, nothing is written (a file already there stays as it was), nothing is handed to the
 // printer, nothing is left in the temporary folder, nothing is said, and the window goes on
-// working.
+// working. A print system that stops answering while a print is handed to it never holds the
+// window either.
 // The notes' clock moves a second at every step, so that they come up whatever the machine's
 // speed.
 #include "print/frmPrint_Grid.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -45,6 +47,8 @@ private slots:
     void stoppedPreviewLeavesNoDocument();
     void stoppedWriteWritesNothing_data();
     void stoppedWriteWritesNothing();
+    void heldPrintSystemNeverHoldsTheWindow_data();
+    void heldPrintSystemNeverHoldsTheWindow();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -85,6 +89,15 @@ private:
     qint64 m_stopAt;
 };
 
+// The Cancel of the wait note standing now, if one does.
+QPushButton *noteCancel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(QeWaitNote::kObjectName) && w->isVisible())
+            return w->findChild<QPushButton *>(QLatin1String(QeWaitNote::kCancelName));
+    return nullptr;
+}
+
 // Where in the work the Cancel is pressed: at a share of its steps (percent), or (below 0) so
 // many steps before its last (a print's pages painted after its layout).
 const std::vector<std::pair<const char *, int>> &stops()
@@ -107,6 +120,9 @@ QByteArray bytesOf(const QString &path)
 struct Printing {
     explicit Printing(int rows = 150) : grid(makeLedgerGrid(rows)), window(std::make_unique<frmPrint_Grid>())
     {
+        // The window opens on its own paper, as before any print: a paper a print dialog kept for
+        // its kind of print would be the preview's.
+        QePrintEngine::SetPrintDialogDriver({});
         window->Connect_Print_Grid(1, grid.get(), QStringLiteral("Shah Pharma"), 0, 0, 0);
     }
     std::unique_ptr<QeFlexGrid> grid;
@@ -196,6 +212,7 @@ void TestPrintProgress::cleanup()
 {
     QeWaitNote::SetClock({});
     QePrintEngine::SetPrintDialogDriver({});
+    QePrintEngine::SetPrintSystemTimeout(0);
     QeCDlg::SetFileDialogDriver({});
     ThisApp::ClearModalDrivers();
 }
@@ -316,6 +333,111 @@ void TestPrintProgress::stoppedWriteWritesNothing()
     r.act(p, path);
     QVERIFY(bytesOf(path).size() > 1000);
     QVERIFY(boxes.calls.isEmpty());
+}
+
+// A print system that stops answering while a print is handed to it never holds the window: the
+// window's thread runs its events while the print system holds the call, the note's Cancel ends
+// the wait, and so does the print system's silence past the time-out (shortened here once the
+// call is held). Either way one whole job is left or none: a job opened for the print is
+// cancelled, and where the print system does not cancel it, the message says so. A print system
+// that answers late takes the print whole.
+void TestPrintProgress::heldPrintSystemNeverHoldsTheWindow_data()
+{
+    QTest::addColumn<int>("call");
+    QTest::addColumn<QString>("end");   // "Cancel", "time-out" or "answer"
+    QTest::addColumn<bool>("cancelRefused");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<int>("jobsLeft");   // jobs the print system still holds
+    QTest::addColumn<int>("handed");     // prints it has whole
+    const auto failed = [](const QString &why) {
+        return QStringList{QStringLiteral("The document could not be printed.\r\n") + why};
+    };
+    const QStringList noAnswer =
+        failed(QStringLiteral("The print system does not answer: the print was not handed to the printer Office."));
+    const int connect = int(CupsCall::Connect), create = int(CupsCall::CreateJob), write = int(CupsCall::WriteData),
+              finish = int(CupsCall::FinishDocument);
+    QTest::newRow("connecting, Cancel") << connect << "Cancel" << false << QStringList() << 0 << 0;
+    QTest::newRow("connecting, time-out") << connect << "time-out" << false << noAnswer << 0 << 0;
+    QTest::newRow("opening the job, Cancel") << create << "Cancel" << false << QStringList() << 0 << 0;
+    QTest::newRow("opening the job, time-out") << create << "time-out" << false << noAnswer << 0 << 0;
+    QTest::newRow("opening the job, a late answer") << create << "answer" << false << QStringList() << 1 << 1;
+    QTest::newRow("writing the document, Cancel") << write << "Cancel" << false << QStringList() << 0 << 0;
+    QTest::newRow("writing the document, time-out") << write << "time-out" << false << noAnswer << 0 << 0;
+    QTest::newRow("writing the document, Cancel, the job not cancelled")
+        << write << "Cancel" << true
+        << failed(QStringLiteral("The print was stopped, but the job 1 the printer Office opened for it, which holds "
+                                 "no document, could not be cancelled."))
+        << 1 << 0;
+    QTest::newRow("writing the document, time-out, the job not cancelled")
+        << write << "time-out" << true
+        << failed(QStringLiteral("The print system does not answer: the print was not handed to the printer Office, "
+                                 "but the job 1 it opened for it, which holds no document, could not be cancelled."))
+        << 1 << 0;
+    QTest::newRow("finishing, Cancel") << finish << "Cancel" << false << QStringList() << 0 << 0;
+    QTest::newRow("finishing, time-out") << finish << "time-out" << false << noAnswer << 0 << 0;
+    QTest::newRow("finishing, time-out, the job not cancelled")
+        << finish << "time-out" << true
+        << failed(QStringLiteral("The print system does not answer: the printer Office may have taken the print whole "
+                                 "as job 1, which could not be cancelled."))
+        << 1 << 0;
+    QTest::newRow("finishing, a late answer") << finish << "answer" << false << QStringList() << 1 << 1;
+}
+
+void TestPrintProgress::heldPrintSystemNeverHoldsTheWindow()
+{
+    QFETCH(int, call);
+    QFETCH(QString, end);
+    QFETCH(bool, cancelRefused);
+    QFETCH(QStringList, said);
+    QFETCH(int, jobsLeft);
+    QFETCH(int, handed);
+    // The printer's description lies in a folder of its own; the temporary folder is the test's,
+    // to see what the print leaves in it.
+    FakePrinter office;
+    QTemporaryDir temp;
+    const TempPathAt tempAt(temp.path());
+    Printing p;
+    office.holdAt = CupsCall(call);
+    if (cancelRefused) office.cancelRefusal = "The job cannot be cancelled.";
+    // Runs on the window's thread once the print system holds the call, if that thread runs its
+    // events then: it answers, makes the time-out run out, or presses the note's Cancel (once the
+    // note stands).
+    int ranWhileHeld = 0;
+    bool acted = false;
+    std::function<void()> act = [&] {
+        if (!office.held()) return;
+        ++ranWhileHeld;
+        if (end == QLatin1String("answer")) {
+            office.release();
+            acted = true;
+        } else if (end == QLatin1String("time-out")) {
+            QePrintEngine::SetPrintSystemTimeout(1);
+            acted = true;
+        } else if (QPushButton *cancel = noteCancel()) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            acted = true;
+        } else {
+            QTimer::singleShot(0, qApp, act);
+        }
+    };
+    office.whileHeld = [&] { act(); };
+    QePrintEngine::SetPrintDialogDriver([](QPrinter &printer, int) { return printer.printerName() == QLatin1String("Office"); });
+    ScriptedBoxes boxes;
+    {
+        const StepClock clock;
+        p.window->cmdPrint->click();
+    }
+    QVERIFY2(ranWhileHeld > 0, "the window's thread ran no events while the print system held the print");
+    QCOMPARE(office.heldCalls, 1);
+    QVERIFY(acted);
+    QCOMPARE(boxes.prompts(), said);
+    // The window told what it knew when it stopped waiting; what the hand-over's thread still had
+    // the print system do (a call given up, a job opened after all and cancelled) agrees with it.
+    FakePrinter::waitIdle();
+    QCOMPARE(int(office.jobsLeft().size()), jobsLeft);
+    QCOMPARE(int(office.handed.size()), handed);
+    for (const HandedPrint &job : office.handed) QVERIFY(job.pdf.startsWith("%PDF") && job.pdf.contains("%%EOF"));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 ORNIVEX_TEST_MAIN(TestPrintProgress)

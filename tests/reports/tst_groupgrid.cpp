@@ -123,6 +123,7 @@ private slots:
     void reorderBySideDrag();
     void dropOnGrid();
     void removeLastGroup();
+    void captionsNameTheOutlineRows();
     void escape();
     void collapseExpand();
     void updateRegroupsNewRows();
@@ -519,6 +520,40 @@ void TestGroupGrid::removeLastGroup()
     QCOMPARE(gridRow(g, 0), (QStringList{"Party", "Item", "City", "Qty", "Amount"}));
     // The box is unloaded.
     QTRY_COMPARE(gg->findChildren<QeGroupBox *>().size(), 1);
+}
+
+// The rows of a grouped grid are named as the host named them, and the outline rows by their
+// captions: a print that continues the columns on further pages leads them with the captions.
+void TestGroupGrid::captionsNameTheOutlineRows()
+{
+    auto gg = makeControl();
+    QeFlexGrid *g = gg->vsFlexGrid();
+    basQeFlexGrid::NameRowsBy(g, {QStringLiteral("Item"), QStringLiteral("Qty")});
+    auto named = [g] {
+        QStringList out;
+        for (int c = 0; c < g->Cols(); ++c)
+            if (g->ColNamesRow(c)) out << g->TextMatrix(0, c);
+        return out;
+    };
+    QVERIFY(groupColumn(gg.get(), 1, 300));    // City
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
+    QCOMPARE(named(), (QStringList{"Party", "Item", "Qty"}));
+    // Every outline row's caption stands in a column that names it.
+    for (int r = 1; r < g->Rows(); ++r)
+        if (g->IsSubtotal(r)) QVERIFY(!g->TextMatrix(r, 1).isEmpty());
+
+    // Grouped by Party too, the captions stand in Item, which the host named already.
+    QVERIFY(groupColumn(gg.get(), 1, 3000));
+    QCOMPARE(gridRow(g, 0), (QStringList{"City", "Party", "Item", "Qty", "Amount"}));
+    QCOMPARE(named(), (QStringList{"Item", "Qty"}));
+
+    // Ungrouped, the host's own marks stand.
+    g->Refresh();
+    dragBoxTo(gg.get(), gg->GroupBoxAt(1), g->ColPos(4) + 60, gg->GridTop() + 900);
+    g->Refresh();
+    dragBoxTo(gg.get(), gg->GroupBoxAt(0), g->ColPos(3) + 60, gg->GridTop() + 900);
+    QCOMPARE(gg->GroupCount(), 0);
+    QCOMPARE(named(), (QStringList{"Item", "Qty"}));
 }
 
 void TestGroupGrid::escape()

@@ -168,9 +168,7 @@ void QePrintEngine::EndDoc()
             const auto [band, bands] = size_t(i) < d->pageBands.size() ? d->pageBands[size_t(i)] : std::pair{0, 0};
             PageOp op;
             op.kind = PageOp::Text;
-            const double middle = pg.height - d->mb + std::max(0.0, (d->mb - lh) / 2);
-            op.rect = QRectF(d->ml, std::min(pg.height - lh, d->footer.isEmpty() ? middle : pg.height - d->mb + 2 * lh),
-                             std::max(0.0, pg.width - d->ml - d->mr), lh);
+            op.rect = QRectF(d->ml, d->numberTop(pg.height), std::max(0.0, pg.width - d->ml - d->mr), lh);
             op.text = QStringLiteral("Page %1 of %2").arg(i + 1).arg(total);
             if (bands > 1) op.text += QStringLiteral(" (columns, part %1 of %2)").arg(band).arg(bands);
             op.font = hf;
@@ -275,9 +273,23 @@ void QePrintEngine::setTextAlign(int code) { d->textAlign = std::clamp(code, 0, 
 
 // ---- text ----------------------------------------------------------------------------------------
 
+double QePrintEngine::Impl::numberTop(double height) const
+{
+    if (!numberLine || !(numberLine->first == hdrFont)) {
+        const QFontMetricsF fm(qfontOf(hdrFont));
+        numberLine = std::pair{hdrFont, fm.ascent() + fm.descent()};
+    }
+    const double lh = numberLine->second;
+    const double middle = height - mb + std::max(0.0, (mb - lh) / 2);
+    return std::min(height - lh, footer.isEmpty() ? middle : height - mb + 2 * lh);
+}
+
 double QePrintEngine::Impl::pageBottom() const
 {
-    return (pages.empty() ? paperH : pages.back().height) - mb;
+    const double height = pages.empty() ? paperH : pages.back().height;
+    // A grid's pages carry their numbers below the body: where the bottom margin cannot hold
+    // that line, the body stops above it.
+    return gridPages ? std::min(height - mb, numberTop(height)) : height - mb;
 }
 
 void QePrintEngine::Impl::breakIfNeeded(QePrintEngine *q, double height)

@@ -292,24 +292,29 @@ public:
     // every page. Each column is as wide as what it holds. On paper narrower than that, as a
     // typesetter would set it: a text a reader reads as one (a figure, a date, a voucher number
     // or code: a column of figures or dates, or one its maker marks so, QeFlexGrid::ColReadAsOne)
-    // prints whole on one line, every other text wraps only at its blanks, and no word is cut;
-    // each column is at least as wide as its widest word, its caption's included. One rule sets
-    // the body's size (the captions' too), the bands of columns and their widths: of every way
-    // to print the grid (a body size from 7 pt up to the grid's own, in steps fine enough that
-    // the next step changes the print; the columns dealt into bands in their order with the
-    // naming columns leading each band after the first; the room over the floors shared where it
-    // spares most lines), take those within a tenth of the fewest sheets any way takes; of those,
-    // the fewest bands; then the largest size; then the fewest sheets. Each way is counted in
-    // sheets as it prints: a row as high as its tallest cell across the bands, each band of rows
-    // on as many pages in every band, the captions on each page. Where the columns continue on
-    // further pages, as a spreadsheet prints a sheet wider than its paper, each band of rows is
-    // followed by the pages of the rest of its columns, laid out alike: the first band keeps the
-    // grid's order, each further one is led by the columns that name a row (those its window
-    // marks, QeFlexGrid::ColNamesRow, else its fixed columns and its first column of codes) at
-    // their widest word. Every page of a grid's print of more pages than one says which it is,
-    // of how many, and which band of the columns it holds, in its bottom margin. Every cell keeps
-    // its padding. Each row is as high as its texts at the printed widths. A paper too short for
-    // the captions and one line, or too narrow for a column at 7 points beside the columns that
+    // prints whole on one line, every other text wraps only at its blanks, and no word is cut
+    // where a column can hold it: each column is at least as wide as its widest word, its
+    // caption's included, as far as the page holds that beside the columns that name a row; a
+    // word wider than that breaks between its letters, not one of them lost. One rule sets the
+    // body's size (the captions' too), the bands of columns and their widths: of every way to
+    // print the grid (a body size from 7 pt up to the grid's own, in steps fine enough that the
+    // next step changes the print; the columns dealt into bands in their order with the naming
+    // columns leading each band after the first; the room over the floors shared where it spares
+    // most lines), take those within a tenth of the fewest sheets any way takes; of those, the
+    // fewest bands; then the largest size; then the fewest sheets. Each way is counted in sheets
+    // as it prints: a row as high as its tallest cell across the bands, each band of rows on as
+    // many pages in every band, the captions on each page. The table starts where it stands, so
+    // the first page carries rows below what stands above them; the first page of each further
+    // band of columns leaves that room blank. Where the columns continue on further pages, as a
+    // spreadsheet prints a sheet wider than its paper, each band of rows is followed by the pages
+    // of the rest of its columns, laid out alike: the first band keeps the grid's order, each
+    // further one is led by the columns that name a row (those its window marks,
+    // QeFlexGrid::ColNamesRow, else its fixed columns and its first column of codes) at their
+    // widest word. Every page of a grid's print of more pages than one says which it is, of how
+    // many, and which band of the columns it holds, in its bottom margin (the rows end above that
+    // line where the margin cannot hold it). Every cell keeps its padding. Each row is as high as
+    // its texts at the printed widths. A paper too short for the captions and one line, or too
+    // narrow for a column's figures or texts read as one at 7 points beside the columns that
     // name a row, lays none of it out and says so (LayoutProblem).
     // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
     // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
@@ -402,31 +407,54 @@ public:
     // prFailed with the reason. A print for a printer is written whole as a PDF into a spool file
     // of the program's own (a QeSafeWrite::WorkFolder in the temporary folder) and only then
     // handed to the printer, as one job with the dialog's settings (the print system makes the
-    // copies, collated as asked); the file is removed either way. A spool file that cannot be
-    // written, or a print the print system does not take, is prFailed with the reason.
+    // copies, collated as asked); the file is removed either way. The hand-over runs off the
+    // calling thread, which waits for it under `progress` (its events keep running) and gives it
+    // up once the print system has been silent for the time-out (SetPrintSystemTimeout): one
+    // whole job or none, a job opened for a print not taken whole being cancelled. A spool file
+    // that cannot be written, a print the print system does not take, or one it does not answer
+    // for, is prFailed with the reason (and any job that could not be cancelled).
     // Stopped by `progress` (which is asked once the dialog has closed), nothing is printed (the
-    // printer is handed nothing, no spool file is left, a file stays as it was) and it is
-    // prCancelled.
-    // The dialog opens on the paper, orientation and margins it was last accepted with while the
-    // program runs (ChosenPage), before that on the first page's paper and orientation. While it
+    // printer is handed nothing, or the job opened for it is cancelled, no spool file is left, a
+    // file stays as it was) and it is prCancelled; prFailed, saying so, where the print system
+    // did not cancel a job it opened.
+    // The dialog opens on the paper, orientation and margins it was last accepted with for this
+    // kind of print while the program runs (ChosenPage of PrintKind), before that on the first
+    // page's paper and orientation; accepted, it keeps them for this kind alone. While it
     // is open the document's name is the file name its Print to File suggests: `docName` as one
     // line, each "/" in it (which would name folders) as "-", cut at a whole character to what a
     // file name may hold (255 bytes) with ".pdf" after it. The job and the file keep `docName`
     // as their title.
     PrintResult PrintDoc(QWidget *parent = nullptr, int copies = 1, const QString &docName = QString(),
                          QString *error = nullptr, const Progress &progress = {}) const;
-    // A new stand-in for the person at the dialog finds nothing chosen yet (ChosenPage).
+    // A new stand-in for the person at the dialog finds nothing chosen yet, for any kind of
+    // print (ChosenPage).
     static void SetPrintDialogDriver(PrintDialogDriver driver);
+    // How long the print system may stay silent while a print is handed to it before it is taken
+    // not to answer (30 seconds; 0 or less sets that again). Tests shorten it to see it run out.
+    static void SetPrintSystemTimeout(int ms);
 
-    // ---- what the print dialog was accepted with, kept while the program runs -----------------
-    // The paper, orientation and margins the print dialog was last accepted with; none before
-    // the first time. They live in memory only: nothing of them is written to a file.
-    static std::optional<QPageLayout> ChosenPage();
-    // An orientation chosen in a print window after that: the next dialog opens on it.
-    static void ChooseOrientation(int orientation);
-    // From now on documents are laid out on the chosen paper in the chosen orientation. False,
-    // changing nothing, while none was chosen.
+    // ---- what the print dialog was accepted with, kept per kind of print while the program runs
+    // The kind of print this document is (the invoice, the voucher, one grid window's list): the
+    // print dialog keeps its choice for the kind, so that a ledger printed on small paper turned
+    // sideways leaves the invoice on its own paper. Empty, the default, is a kind of its own.
+    void setPrintKind(const QString &kind);
+    QString PrintKind() const;
+    // The paper, orientation and margins the print dialog was last accepted with for a kind of
+    // print; none before its first time. They live in memory only: nothing of them is written to
+    // a file.
+    static std::optional<QPageLayout> ChosenPage(const QString &kind);
+    // An orientation chosen in a print window of that kind after that: its next dialog opens on
+    // it. Nothing changes for a kind with nothing chosen.
+    static void ChooseOrientation(const QString &kind, int orientation);
+    // From now on documents are laid out on the paper chosen for this engine's kind of print, in
+    // its orientation. False, changing nothing, while none was chosen for the kind.
     bool TakeChosenPage();
+    // After a print whose dialog was accepted: the document PrintDoc laid out again for the paper
+    // chosen there becomes this one (its pages, set-up and builder), so that the preview shows,
+    // exports and mails what was printed without laying it out a second time. True when this
+    // document is on the paper chosen for its kind now (taken, or on it already); false when it
+    // still needs laying out on it (a document not built through BuildDoc, a layout stopped).
+    bool TakeLaidOutForChosenPaper();
     // The last page the printer dialog's From and To boxes reach, whatever the preview's count.
     static constexpr int LastPageOffered = 99999;
 

@@ -155,7 +155,7 @@ void QePrintEngine::RenderControl(const QeFlexGrid *grid)
     setTableHeaderRows(fixedShown);
     // On paper a text of words wider than its column goes on over lines at its blanks, whether or
     // not the grid wraps on screen: a text cut at the column's edge would lose what it says. Only
-    // a word wider than the whole page even at 7 points is cut.
+    // a word no column can hold breaks, between its letters, over lines of its cell.
     setTableWordWrap(true);
     d->table->shrink = Impl::Shrink::Figures;
     d->table->grid = true;

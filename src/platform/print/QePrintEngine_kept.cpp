@@ -105,9 +105,11 @@ std::string QePrintEngine::Impl::gridTableKey(const Table &t, const QeFlexGrid &
 {
     KeyBytes k;
     k.bytes.reserve(size_t(t.rows) * size_t(t.cols) * 48 + 1024);
-    // The page set-up and where on the page the table starts.
+    // The page set-up (the body's bottom too, which the page number's line may raise) and where
+    // on the page the table starts.
     const bool portrait = orientation == QePrintEngine::orPortrait;
-    for (const double v : {portrait ? paperW : paperH, portrait ? paperH : paperW, ml, mr, mt, mb, curY, tableBorderWidth})
+    for (const double v : {portrait ? paperW : paperH, portrait ? paperH : paperW, ml, mr, mt, mb, pageBottom(), curY,
+                           tableBorderWidth})
         k.number(v);
     k.font(font);
     for (const qint64 v : {qint64(textColor), qint64(tableBorder), qint64(tableBorderColor)}) k.integer(v);

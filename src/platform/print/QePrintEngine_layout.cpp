@@ -189,11 +189,6 @@ void QePrintEngine::Impl::layoutTable(QePrintEngine *q, const Table &t)
         if (layoutProblem.isEmpty()) layoutProblem = tableProblem;
         return;
     }
-    if (pages.m.ownPage && curY > mt + Eps) {
-        // The table on pages of its own: every band's pages hold as many rows.
-        q->NewPage();
-        pages.y = pages.segTop = curY;
-    }
     pages.useBand(0);
     pages.findBlocks();
     pages.chooseHeaderRows();

@@ -303,6 +303,41 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::cellLines(const 
     return out;
 }
 
+std::vector<qsizetype> QePrintEngine::Impl::wordCuts(int index, QStringView word, double width) const
+{
+    // Each piece is the longest start of what is left that fits, cut back to a whole character.
+    // Widths grow with the length, so the first length that no longer fits is found by doubling
+    // and then halving: the time goes with the pieces' lengths, not with the word's.
+    std::vector<qsizetype> cuts;
+    qsizetype cutAt = 0;
+    while (word.size() - cutAt > 1) {
+        const QStringView rest = word.mid(cutAt);
+        auto fits = [&](qsizetype len) { return measure(index, rest.left(len)) <= width; };
+        qsizetype good = 1;    // the first unit goes on the line whatever it measures
+        qsizetype bad = 0;     // the shortest length found too wide
+        for (qsizetype len = 2;; len = std::min(len * 2, rest.size())) {
+            if (!fits(len)) {
+                bad = len;
+                break;
+            }
+            good = len;
+            if (len == rest.size()) break;
+        }
+        if (bad == 0) break;   // the rest fits on a line
+        while (bad - good > 1) {
+            const qsizetype mid = good + (bad - good) / 2;
+            (fits(mid) ? good : bad) = mid;
+        }
+        qsizetype cut = QeText::WholeCut(rest, good);
+        // A single character wider than the line (or made of more units than fit) still goes
+        // whole, on a line of its own.
+        if (cut == 0) cut = QeText::FirstWholeLength(rest);
+        cuts.push_back(cut);
+        cutAt += cut;
+    }
+    return cuts;
+}
+
 std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const QString &text, int index,
                                                                             double width, Shrink shrink)
 {
@@ -351,34 +386,9 @@ std::vector<QePrintEngine::Impl::CellLine> QePrintEngine::Impl::breakLines(const
                 push(tok.toString(), f);
                 continue;
             }
-            // Each piece is the longest start of what is left that fits, cut back to a whole
-            // character. Widths grow with the length, so the first length that no longer fits
-            // is found by doubling and then halving: the time goes with the pieces' lengths,
-            // not with the word's.
             qsizetype cutAt = 0;
-            while (tok.size() - cutAt > 1) {
-                const QStringView rest = tok.mid(cutAt);
-                auto fits = [&](qsizetype len) { return measure(index, rest.left(len)) <= width; };
-                qsizetype good = 1;    // the first unit goes on the line whatever it measures
-                qsizetype bad = 0;     // the shortest length found too wide
-                for (qsizetype len = 2;; len = std::min(len * 2, rest.size())) {
-                    if (!fits(len)) {
-                        bad = len;
-                        break;
-                    }
-                    good = len;
-                    if (len == rest.size()) break;
-                }
-                if (bad == 0) break;   // the rest fits on a line
-                while (bad - good > 1) {
-                    const qsizetype mid = good + (bad - good) / 2;
-                    (fits(mid) ? good : bad) = mid;
-                }
-                qsizetype cut = QeText::WholeCut(rest, good);
-                // A single character wider than the line (or made of more units than fit)
-                // still goes whole, on a line of its own.
-                if (cut == 0) cut = QeText::FirstWholeLength(rest);
-                push(rest.left(cut).toString(), index);
+            for (const qsizetype cut : wordCuts(index, tok, width)) {
+                push(tok.mid(cutAt, cut).toString(), index);
                 cutAt += cut;
             }
             from = at + cutAt;

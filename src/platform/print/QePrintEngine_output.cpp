@@ -12,9 +12,11 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,8 +25,13 @@ namespace {
 
 QePrintEngine::PrintDialogDriver g_printDriver;
 
-// What the print dialog was last accepted with while the program runs.
-std::optional<QPageLayout> g_chosenPage;
+// What the print dialog was last accepted with while the program runs, per kind of print: as
+// many as there are print windows, never more.
+std::map<QString, QPageLayout> &chosenPages()
+{
+    static std::map<QString, QPageLayout> chosen;
+    return chosen;
+}
 
 // The file name the print dialog's Print to File suggests for a document of this name (it takes
 // the document's name less its last suffix, and adds ".pdf"): a heading names no folders, and a
@@ -102,25 +109,35 @@ std::vector<int> printOrder(int from, int to, int copies, bool collate, bool las
 void QePrintEngine::SetPrintDialogDriver(PrintDialogDriver driver)
 {
     g_printDriver = std::move(driver);
-    g_chosenPage.reset();
+    chosenPages().clear();
 }
 
-std::optional<QPageLayout> QePrintEngine::ChosenPage() { return g_chosenPage; }
+void QePrintEngine::setPrintKind(const QString &kind) { d->printKind = kind; }
+QString QePrintEngine::PrintKind() const { return d->printKind; }
 
-void QePrintEngine::ChooseOrientation(int orientation)
+std::optional<QPageLayout> QePrintEngine::ChosenPage(const QString &kind)
 {
-    if (g_chosenPage)
-        g_chosenPage->setOrientation(orientation == orPortrait ? QPageLayout::Portrait : QPageLayout::Landscape);
+    const auto found = chosenPages().find(kind);
+    if (found == chosenPages().end()) return std::nullopt;
+    return found->second;
+}
+
+void QePrintEngine::ChooseOrientation(const QString &kind, int orientation)
+{
+    const auto found = chosenPages().find(kind);
+    if (found != chosenPages().end())
+        found->second.setOrientation(orientation == orPortrait ? QPageLayout::Portrait : QPageLayout::Landscape);
 }
 
 bool QePrintEngine::TakeChosenPage()
 {
-    if (!g_chosenPage) return false;
+    const std::optional<QPageLayout> chosen = ChosenPage(d->printKind);
+    if (!chosen) return false;
     // The paper in whole twips, as the print lays a document out again for it, so that a
     // document laid out here is on the paper a print chooses.
-    const QSizeF paper = paperTwips(*g_chosenPage);
+    const QSizeF paper = paperTwips(*chosen);
     setPaperSize(std::round(paper.width()), std::round(paper.height()));
-    setOrientation(g_chosenPage->orientation() == QPageLayout::Landscape ? orLandscape : orPortrait);
+    setOrientation(chosen->orientation() == QPageLayout::Landscape ? orLandscape : orPortrait);
     return true;
 }
 
@@ -184,8 +201,9 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    // The dialog opens on what it was last accepted with, else on the document's paper.
-    if (g_chosenPage) printer.setPageLayout(*g_chosenPage);
+    // The dialog opens on what it was last accepted with for this kind of print, else on the
+    // document's paper.
+    if (const std::optional<QPageLayout> kept = ChosenPage(d->printKind)) printer.setPageLayout(*kept);
     else if (!d->pages.empty()) printer.setPageLayout(layoutFor(d->pages.front().width, d->pages.front().height));
     else printer.setPageLayout(layoutFor(PageWidth(), PageHeight()));
     printer.setCopyCount(std::max(1, copies));
@@ -213,7 +231,7 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     }
     printer.setDocName(title);
     if (!accepted) return prCancelled;
-    g_chosenPage = printer.pageLayout();
+    chosenPages().insert_or_assign(d->printKind, printer.pageLayout());
 
     auto fail = [&](const QString &why) {
         if (error) *error = why;
@@ -227,6 +245,10 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
     const bool onPaper = std::all_of(d->pages.begin(), d->pages.end(),
                                      [&](const Page &p) { return sameSize(p.width, p.height, paper); });
     std::unique_ptr<QePrintEngine> again;
+    // A document laid out whole for the chosen paper is kept for the preview to take
+    // (TakeLaidOutForChosenPaper), whatever becomes of the print.
+    d->laidOutAgain.reset();
+    const auto keep = qScopeGuard([&] { d->laidOutAgain = std::move(again); });
     if (!onPaper && d->builder) {
         again = laidOutFor(paper, progress);
         if (!again) return prCancelled;
@@ -312,10 +334,28 @@ QePrintEngine::PrintResult QePrintEngine::PrintDoc(QWidget *parent, int copies, 
         spool.write(spoolName, [&](QIODevice &file) { return paintPdf(file, printOrder(from, to, 1, false, lastFirst)); });
     if (spooled.error == StoppedText) return prCancelled;
     if (!spooled.ok()) return fail(spooled.reason(spool.location() + QLatin1Char('/') + spoolName));
-    const QString refused = qeprint::HandToPrinter(job, spool.filePath(spoolName));
+    bool stopped = false;
+    const QString refused = qeprint::HandToPrinter(job, spool.filePath(spoolName), progress, &stopped);
     spool.remove(spoolName);
+    if (stopped) return prCancelled;
     if (!refused.isEmpty()) return fail(refused);
     return prPrinted;
+}
+
+bool QePrintEngine::TakeLaidOutForChosenPaper()
+{
+    if (d->laidOutAgain) {
+        // The document laid out for the paper becomes this one, with all it was built from.
+        std::unique_ptr<QePrintEngine> again = std::move(d->laidOutAgain);
+        again->d->printKind = d->printKind;
+        std::swap(d, again->d);
+        documentChanged();
+        return true;
+    }
+    const std::optional<QPageLayout> chosen = ChosenPage(d->printKind);
+    if (!chosen || d->pages.empty()) return false;
+    const QSizeF paper = paperTwips(*chosen);
+    return std::all_of(d->pages.begin(), d->pages.end(), [&](const Page &p) { return sameSize(p.width, p.height, paper); });
 }
 
 std::unique_ptr<QePrintEngine> QePrintEngine::laidOutFor(const QSizeF &paper, const Progress &progress) const

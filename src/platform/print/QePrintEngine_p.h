@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     QePrintSetUp started;
     DocBuilder builder;
     bool building = false;
+    // The kind of print whose paper the print dialog keeps (setPrintKind).
+    QString printKind;
+    // The document the last print laid out again for the paper chosen in its dialog, for the
+    // preview to take (TakeLaidOutForChosenPaper); none when the print needed none.
+    std::unique_ptr<QePrintEngine> laidOutAgain;
 
     // document
     bool docOpen = false;
@@ -204,10 +210,23 @@ struct QePrintEngine::Impl : QePrintSetUp {
     std::vector<CellLine> cellLines(const QString &text, int index, double width, bool wrap,
                                     Shrink shrink = Shrink::Words);
     std::vector<CellLine> breakLines(const QString &text, int index, double width, Shrink shrink);
+    // Where a word wider than `width` breaks between its letters to go on over lines: the
+    // lengths of its pieces but the last, each the longest start of what is left that fits, cut
+    // back to a whole character (the last goes on the line after them). What the lines of a
+    // cell and the count of a grid's lines (WrapModel) both break a word by.
+    std::vector<qsizetype> wordCuts(int index, QStringView word, double width) const;
     int fittingFont(const QString &text, int index, double width, double smallestShare);
 
     void ensureDoc(QePrintEngine *q);
+    // Where the body of the page being filled ends: at the bottom margin, and on a grid's pages
+    // above the line of the page's number too (numberTop).
     double pageBottom() const;
+    // The top of the line that says which page a grid's page `height` high is, in its bottom
+    // margin: in the middle of it (the line below the footer where there is one), as low as the
+    // paper's edge lets it stand.
+    double numberTop(double height) const;
+    // The header font's line height (as lineHeight measures it), for the font it was taken for.
+    mutable std::optional<std::pair<PrintFont, double>> numberLine;
     void breakIfNeeded(QePrintEngine *q, double height);
     PageOp &addOp(PageOp::Kind kind, const QRectF &rect);
     void addTextOp(const QRectF &rect, const QString &text, int font, QRgb color, int align,
@@ -236,9 +255,6 @@ struct QePrintEngine::Impl : QePrintSetUp {
         std::vector<std::vector<int>> bands;
         // Per column (index 0 unused), whether it leads every band (set where there are bands).
         std::vector<char> leads;
-        // Where the columns continue: the table starts on a page of its own, as that takes fewer
-        // sheets than the room below what stands above it on its first page.
-        bool ownPage = false;
         // What the paper cannot hold of a grid (said for the user): nothing of it is laid out.
         QString problem;
         std::vector<Anchor> anchors;
@@ -262,17 +278,21 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // typesetter would (QePrintEngine_share.cpp states the rule). A text read as one (the body
     // texts of a column of the Whole kind: a figure, a date, a voucher number) prints whole on
     // one line, and so does a figure among words; the other texts wrap at their blanks, and no
-    // word is cut. A column is at least as wide as its widest word, or text read as one, its
-    // caption's widest word included (its floor). Where every text does not fit on one line, of
-    // every way to print the grid (a body size in whole twips from ReadableFigureSize up to the
-    // grid's own; the columns side by side, or dealt in order into bands, the naming columns
-    // (Table::namesRow) at their floors leading each band after the first; the room over the
-    // floors shared where it spares most lines), counted in sheets as it prints, it takes those
-    // within WithinFewest of the fewest sheets; of those the fewest bands, then the largest size,
-    // then the fewest sheets. A paper that cannot hold, at ReadableFigureSize, the naming columns
-    // beside any other column's floor (or that has no room between its side margins) is refused:
-    // `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the fonts and
-    // widest lines of those made smaller; `m.bands`, `m.leads` and `m.ownPage`.
+    // word is cut where a column can hold it. A column is at least as wide as its widest text
+    // read as one, and as its widest word, its caption's included, as far as the page holds that
+    // beside the naming columns (its floor, ColumnNeeds::cappedFloors); a wider word breaks
+    // between its letters. Where every text does not fit on one line, of every way to print the
+    // grid (a body size in whole twips from ReadableFigureSize up to the grid's own; the columns
+    // side by side, or dealt in order into bands, the columns that lead every band
+    // (ColumnNeeds::leads) at their floors leading each band after the first; the room over the
+    // floors shared where it spares most lines), counted in sheets as it prints (the table
+    // starting below the page's heading, the rows ending above the page's number), it takes
+    // those within WithinFewest of the fewest sheets; of those the fewest bands, then the largest
+    // size, then the fewest sheets. A paper that cannot hold, at ReadableFigureSize, the naming
+    // columns beside any other column's figures or texts read as one (or that has no room
+    // between its side margins) is refused (narrowPaper): `m.problem` says so and nothing is set.
+    // Sets every body anchor's `whole`, and the fonts and widest lines of those made smaller;
+    // `m.bands` and `m.leads`.
     void shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                     const std::vector<QString> &texts, const PageRoom &room, std::vector<double> &w, Measured &m);
     // The rule's one number: ways within this share of the fewest sheets (a tenth) count as the
@@ -286,8 +306,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // What a grid's columns need (index 0 unused) at the sizes their cells print in now, padding
     // included: every text on one line (lines), each body text read as one whole (ones: a figure
     // among words too), every other word of the body whole (words), every word of its caption
-    // whole (captions); with the texts that come within a hair of each column's floor (samples):
-    // those decide what it needs at a smaller size too.
+    // whole (captions); with the texts that come within a hair of what each column's texts read
+    // as one need, and of what its words need (samples): those decide what it needs at a smaller
+    // size too. A column's floor is the least it is set to: its texts read as one whole beside
+    // the columns that lead every band (leads), and its words whole as far as the page holds
+    // them there; a word wider than that breaks between its letters (cappedFloors).
     struct ColumnNeeds {
         std::vector<double> lines, ones, words, captions;
         struct Sample {
@@ -295,12 +318,27 @@ struct QePrintEngine::Impl : QePrintSetUp {
             int font;
             QStringView text;       // within the cell's text
             double wide;
+            bool one;               // a text read as one (or a figure): never broken
         };
         std::vector<Sample> samples;
-        // What a column needs at the least: its widest word, text read as one or caption word.
-        double floor(size_t c) const { return std::max({ones[c], words[c], captions[c]}); }
+        // The columns that lead every band where the columns continue on further pages (none
+        // where cells span columns, which keep them side by side), and the printable width.
+        std::vector<char> leads;
+        double room = 0;
+        // What a column's texts ask for at the least, uncapped: its widest word, text read as one
+        // or caption word.
+        double widest(size_t c) const { return std::max({ones[c], words[c], captions[c]}); }
+        // The columns' floors at the sizes the cells print in now.
         std::vector<double> floors() const;
+        // The floors from what the columns' texts read as one need (`ones`) and what their words
+        // need (`words`): each text read as one whole; the words whole where the page holds them
+        // beside the leading columns (those beside each other column's texts read as one), else
+        // as wide as it holds.
+        std::vector<double> cappedFloors(const std::vector<double> &ones, const std::vector<double> &words) const;
     };
+    // The columns that lead every band of a grid's table (index 0 unused): those that name a row
+    // (Table::namesRow), else the first; none where cells span columns or there is one column.
+    static std::vector<char> leadingColumns(const Table &t, const std::vector<Anchor> &anchors);
     // A text wider than `room` even at the readable size asks for nothing.
     ColumnNeeds columnNeeds(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                             double room);
@@ -333,9 +371,23 @@ struct QePrintEngine::Impl : QePrintSetUp {
         std::vector<quint16> base;                  // per body row: the lines of its other cells
         // Per header row, per column (0 unused): its caption's text, or -1.
         std::vector<std::vector<int>> captions;
-        // The lines a text takes set `width` wide (a word wider than that is cut into as many
-        // lines as it fills).
+        // The words wider than their column's floor, which break between their letters where a
+        // line cannot hold them: each with its place in `words`, its font and its text, in order.
+        struct Long {
+            quint32 word;
+            int font;
+            QString text;
+        };
+        std::vector<Long> longs;
+        const Impl *engine = nullptr;
+        // Per long word and width: the lines it takes broken, and the width of its last.
+        mutable QHash<std::pair<quint32, double>, std::pair<int, double>> broken;
+        // The lines a text takes set `width` wide (a word wider than that broken as it is drawn,
+        // wordCuts).
         int linesOf(int text, double width) const;
+        // The lines the word `word` (its width `wide`) takes set `width` wide, and the width of
+        // its last.
+        std::pair<int, double> brokenWord(quint32 word, double wide, double width) const;
     };
     // No column is weighed wider than `widest` (a text width).
     WrapModel wrapModel(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
@@ -345,9 +397,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     struct Dealer;
     // One way to print a grid: its size, bands and widths, and the sheets it takes.
     struct GridWay;
-    // The grid's columns at its own size, the naming ones apart.
-    Dealer gridDealer(const Table &t, const WrapModel &model, const ColumnNeeds &need, const std::vector<double> &w,
-                      const PageRoom &page, bool spans) const;
+    // The grid's columns at its own size, those that lead every band apart.
+    Dealer gridDealer(const WrapModel &model, const ColumnNeeds &need, const std::vector<double> &w,
+                      const PageRoom &page) const;
     // The same at a size of `twips`, the grid's own being `largest`.
     Dealer dealerAt(const Dealer &own, const ColumnNeeds &need, int twips, int largest, int bodyFont);
     // Every way to print the grid at every size from `readable` to `largest`.
@@ -359,8 +411,11 @@ struct QePrintEngine::Impl : QePrintSetUp {
                    std::vector<GridWay> &ways, int largest, int bodyFont, std::vector<double> &w, Measured &m);
     void waysMeasuredAt(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                         const Dealer &own, int twips, int bodyFont, std::vector<GridWay> &ways);
-    // Sets `m.problem`: the column `wide` (0: the columns together) cannot stand at 7 points.
-    void refuseGrid(const QePrintEngine *q, const Table &t, const Dealer &d, int wide, Measured &m) const;
+    // Why the paper cannot hold a grid's columns (`d`, at `twips` large): its column `wide` (a
+    // text read as one, or a figure) cannot stand beside the columns that lead every band, or
+    // (`wide` 0) those columns cannot stand on their own; what they need and what it holds, in
+    // millimetres.
+    QString narrowPaper(const QePrintEngine *q, const Table &t, const Dealer &d, int wide, int twips) const;
     // How the last grid's table measured chose (LastGridWays), every way kept where keepWays.
     inline static GridWays lastWays{};
     inline static bool keepWays = false;
@@ -381,8 +436,9 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // The padding a cell keeps round a text that needs the room: the side it is not aligned to
     // (both sides of centred text) gives way.
     static double tightPads(const Anchor &a);
-    // Which words of a cell may be printed smaller: header rows print every word whole, as
-    // captions; the body as its table says.
+    // Which words of a cell may be printed smaller: a document's header rows print every word
+    // whole, as captions (a grid's break a word no column can hold, as its body does); the body
+    // as its table says.
     static Shrink shrinkOf(const Table &t, const Anchor &a);
     // A word or figure of a cell as its lines break: at blanks where the table wraps, else each
     // line whole. `text` as it stands in the line (for its width), `word` without the blanks
@@ -473,9 +529,16 @@ struct PrinterJob {
 PrinterJob PrinterJobFor(const QPrinter &printer);
 
 // Hands the whole PDF file `file` (a name that holds in this process) to the printer as one job,
-// through the print system's client library: an empty text once the print system has taken it;
-// that the print system does not answer, where its scheduler cannot be reached; else what it
-// said.
-QString HandToPrinter(const PrinterJob &job, const QString &file);
+// through the print system's client library, on a thread and a connection of its own. The
+// calling thread waits under `progress` (asked between its waits, with the bytes handed over of
+// the file's), which keeps its events running: false stops the hand-over, as does a print system
+// silent for the time-out (QePrintEngine::SetPrintSystemTimeout). Either way a job the print
+// system opened for the print and does not have whole is cancelled, within a few seconds more.
+// An empty text once the print system has the print whole, or where the progress stopped it and
+// no job is left (`*cancelled` then true); else what became of it: that the print system does
+// not answer and the print was not handed over, what the print system said, and any job it
+// opened that could not be cancelled.
+QString HandToPrinter(const PrinterJob &job, const QString &file, const QePrintEngine::Progress &progress,
+                      bool *cancelled);
 
 } // namespace qeprint

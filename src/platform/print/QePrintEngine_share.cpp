@@ -13,20 +13,28 @@
 // - Ways: every size in whole twips from 7 points up to the grid's own (the engine sets sizes in
 //   whole twips, and a twip more moves every line), each column at least its floor there (its
 //   widest word, text read as one or caption word), words whole, every cell with its padding.
+//   A word wider than any column can be beside the naming columns breaks between its letters,
+//   its column as wide as the page lets it be (ColumnNeeds::cappedFloors).
 //   At a size the columns stand side by side in one band, or the columns that name a row stand
 //   at their floors and the others are dealt, in order, into bands led by them (the first band
 //   keeps the grid's order, the naming columns in their places); within a band the room over
 //   the floors goes step by step where it spares the most lines for each twip.
 // - Counting: each way in sheets as it prints: a row as tall as its tallest cell across all the
 //   bands (every band's pages hold the same rows at the same heights), the captions on each page,
-//   each band of rows on as many pages as every band. The lines of every text at every width
-//   come from its words' widths (WrapModel), each distinct text once, nothing laid out for it.
+//   each band of rows on as many pages as every band. The table starts where the page's heading
+//   leaves room, so the first page of each band holds that much less (the first page of a
+//   further band leaves the heading's room blank), and every page's rows end above the line of
+//   its number. The lines of every text at every width
+//   come from its words' widths (WrapModel), a word broken where the drawing breaks it, each
+//   distinct text once, nothing laid out for it.
 //   Of the splits of the columns into a number of bands only those no other beats in every
 //   column and caption (wider or as wide everywhere) can take the fewest sheets: those are
 //   counted, exactly.
 // - Choosing: the sentence above, with its one number (WithinFewest).
 //
-// A paper that cannot hold the naming columns beside a column's floor at 7 points is refused.
+// No letter is lost and no print refused for a word. A paper that cannot hold the naming columns
+// beside a column's figure or text read as one at 7 points is refused, saying what they need and
+// what it holds (narrowPaper).
 
 #include "platform/print/QePrintEngine.h"
 #include "platform/print/QePrintEngine_p.h"
@@ -85,9 +93,57 @@ int pagesFor(const std::vector<double> &heights, double head, double first, doub
 } // namespace
 std::vector<double> QePrintEngine::Impl::ColumnNeeds::floors() const
 {
-    std::vector<double> out(lines.size(), 0);
-    for (size_t c = 1; c < out.size(); ++c) out[c] = floor(c);
+    std::vector<double> words(lines.size(), 0);
+    for (size_t c = 1; c < words.size(); ++c) words[c] = std::max(this->words[c], captions[c]);
+    return cappedFloors(ones, words);
+}
+
+std::vector<double> QePrintEngine::Impl::ColumnNeeds::cappedFloors(const std::vector<double> &ones,
+                                                                   const std::vector<double> &words) const
+{
+    const size_t n = ones.size();
+    std::vector<double> out(n, 0);
+    // Every word whole up to `most`, every text read as one whole.
+    auto at = [&](double most) {
+        for (size_t c = 1; c < n; ++c) out[c] = std::max(ones[c], std::min(words[c], most));
+    };
+    // Whether the leading columns stand beside each other column.
+    auto stand = [&] {
+        double lead = 0, other = 0;
+        for (size_t c = 1; c < n; ++c) {
+            if (leads[c]) lead += out[c];
+            else other = std::max(other, out[c]);
+        }
+        return lead + other <= room + Eps;
+    };
+    if (std::none_of(leads.begin(), leads.end(), [](char on) { return on; })) {
+        at(room);
+        return out;
+    }
+    double most = *std::max_element(words.begin(), words.end());
+    at(most);
+    if (stand()) return out;
+    // The words of every column as wide as one level, the widest at which the columns stand; the
+    // least where even that does not (the paper is refused then): a column whose words break
+    // between their letters keeps room for two letters of the readable size.
+    double low = GridPads + 2 * ReadableFigureSize * 20;
+    for (int i = 0; i < 48 && most - low > Eps; ++i) {
+        const double mid = (low + most) / 2;
+        at(mid);
+        (stand() ? low : most) = mid;
+    }
+    at(low);
     return out;
+}
+
+std::vector<char> QePrintEngine::Impl::leadingColumns(const Table &t, const std::vector<Anchor> &anchors)
+{
+    std::vector<char> leads(size_t(t.cols) + 1, 0);
+    const bool spans = std::any_of(anchors.begin(), anchors.end(), [](const Anchor &a) { return a.cs != 1; });
+    if (spans || t.cols < 2) return leads;
+    for (size_t c = 1; c < leads.size(); ++c) leads[c] = c < t.namesRow.size() && t.namesRow[c];
+    if (std::none_of(leads.begin(), leads.end(), [](char on) { return on; })) leads[1] = 1;
+    return leads;
 }
 
 std::vector<char> QePrintEngine::Impl::markWhole(const Table &t, std::vector<Anchor> &anchors) const
@@ -104,17 +160,20 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
 {
     const size_t n = size_t(t.cols) + 1;
     ColumnNeeds need{std::vector<double>(n, 0), std::vector<double>(n, 0), std::vector<double>(n, 0),
-                     std::vector<double>(n, 0), {}};
-    // The texts within a hair of each column's floor so far, one of each font and width.
-    auto sample = [&](const Anchor &a, QStringView text, double wide) {
-        if (wide + GridPads < need.floor(size_t(a.c)) * NearlyWidest) return;
+                     std::vector<double>(n, 0), {}, leadingColumns(t, anchors), room};
+    // What a column's texts read as one need so far, or its words.
+    auto most = [&](size_t c, bool one) { return one ? need.ones[c] : std::max(need.words[c], need.captions[c]); };
+    // The texts within a hair of that, one of each kind, font and width.
+    auto sample = [&](const Anchor &a, QStringView text, double wide, bool one) {
+        if (wide + GridPads < most(size_t(a.c), one) * NearlyWidest) return;
         for (const ColumnNeeds::Sample &s : need.samples)
-            if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide) return;
-        need.samples.push_back({size_t(a.c), a.font, text, wide});
+            if (s.col == size_t(a.c) && s.font == a.font && s.wide == wide && s.one == one) return;
+        need.samples.push_back({size_t(a.c), a.font, text, wide, one});
     };
     // A word wider than the whole room even at the readable size cannot be whole anywhere: it
-    // asks for nothing and is cut where it stands. A text read as one and a figure always ask for
-    // their width: a paper that cannot give it them at the readable size is refused.
+    // asks for nothing and breaks between its letters where it stands. A text read as one and a
+    // figure always ask for their width: a paper that cannot give it them at the readable size
+    // is refused.
     const double readable = ReadableFigureSize * 20;
     std::vector<double> fontLimit(fonts.size(), -1);
     auto limit = [&](int font) {
@@ -128,7 +187,7 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
         if (a.cs != 1 || a.widest <= 0) continue;
         need.lines[c] = std::max(need.lines[c], a.widest + GridPads);
         if (a.whole) {
-            sample(a, texts[i], a.widest);
+            sample(a, texts[i], a.widest, true);
             need.ones[c] = std::max(need.ones[c], a.widest + GridPads);
             continue;
         }
@@ -143,12 +202,12 @@ QePrintEngine::Impl::ColumnNeeds QePrintEngine::Impl::columnNeeds(const Table &t
             double &into = p.figure && !caption ? need.ones[c] : words;
             if (wide + GridPads <= into || (!(p.figure && !caption) && wide + GridPads > limit(a.font))) return;
             into = wide + GridPads;
-            sample(a, p.text, wide);
+            sample(a, p.text, wide, p.figure && !caption);
         });
     }
-    // Only those within a hair of the column's floor in the end.
+    // Only those within a hair of what their kind needs in the end.
     std::erase_if(need.samples,
-                  [&](const ColumnNeeds::Sample &s) { return s.wide + GridPads < need.floor(s.col) * NearlyWidest; });
+                  [&](const ColumnNeeds::Sample &s) { return s.wide + GridPads < most(s.col, s.one) * NearlyWidest; });
     return need;
 }
 
@@ -176,14 +235,13 @@ void QePrintEngine::Impl::capSize(std::vector<Anchor> &anchors, const std::vecto
 
 std::vector<double> QePrintEngine::Impl::floorsAt(const ColumnNeeds &need, int twips)
 {
-    std::vector<double> widths(need.lines.size(), 0);
+    std::vector<double> ones(need.lines.size(), 0), words(need.lines.size(), 0);
     for (const ColumnNeeds::Sample &s : need.samples) {
         const int font = atMost(s.font, twips);
-        forEachParagraph(s.text, [&](QStringView para) {
-            widths[s.col] = std::max(widths[s.col], advance(font, para) + GridPads);
-        });
+        double &into = (s.one ? ones : words)[s.col];
+        forEachParagraph(s.text, [&](QStringView para) { into = std::max(into, advance(font, para) + GridPads); });
     }
-    return widths;
+    return need.cappedFloors(ones, words);
 }
 
 // ---- ways: the columns at one size, dealt into bands, the room shared ------------------------
@@ -282,7 +340,7 @@ struct QePrintEngine::Impl::Dealer {
     void spareLines(const std::vector<size_t> &words, double spare, std::vector<int> &at) const;
     void rowLines(const Set &set, const std::vector<char> *only, bool base, std::vector<quint16> &out) const;
     std::vector<quint16> captionLines(const Set &set, const std::vector<int> &cols) const;
-    int sheets(const std::vector<quint16> &rows, int bands, bool &ownPage) const;
+    int sheets(const std::vector<quint16> &rows, int bands) const;
     std::vector<std::vector<Band>> bandsOfOthers() const;
     int fewestPages(double space) const;
     void ways(std::vector<Way> &out, int &fewest) const;
@@ -300,7 +358,6 @@ struct QePrintEngine::Impl::GridWay {
     int twips = 0;
     int bands = 0;
     int sheets = 0;
-    bool ownPage = false;
     Dealer::Set set;
     std::vector<int> starts;
     bool exact = false;     // counted on the texts measured at its size
@@ -418,19 +475,16 @@ std::vector<quint16> QePrintEngine::Impl::Dealer::captionLines(const Set &set, c
 }
 
 // The sheets rows of `rows` lines each (header rows first) take in `bands` bands of columns:
-// every band of rows on as many pages in each band, below the captions on each page; on pages
-// of its own where that takes fewer sheets than starting below what stands above it.
-int QePrintEngine::Impl::Dealer::sheets(const std::vector<quint16> &rows, int bands, bool &ownPage) const
+// every band of rows on as many pages in each band, below the captions on each page; the first
+// page of each band holding the room the page's heading leaves (the table starts below it).
+int QePrintEngine::Impl::Dealer::sheets(const std::vector<quint16> &rows, int bands) const
 {
     const size_t head = model.captions.size();
     double top = 0;
     for (size_t h = 0; h < head; ++h) top += rows[h] * lh + 2 * PadY;
     std::vector<double> heights(rows.size() - head);
     for (size_t r = 0; r < heights.size(); ++r) heights[r] = rows[head + r] * lh + 2 * PadY;
-    const int below = bands * pagesFor(heights, top, room.first, room.page);
-    const int alone = 1 + bands * pagesFor(heights, top, room.page, room.page);
-    ownPage = bands > 1 && room.first < room.page - Eps && alone < below;
-    return ownPage ? alone : below;
+    return bands * pagesFor(heights, top, room.first, room.page);
 }
 
 // The pages a band of rows takes at the least where no column is wider than `space`: every column
@@ -469,13 +523,13 @@ void QePrintEngine::Impl::Dealer::ways(std::vector<Way> &out, int &fewest) const
 
 void QePrintEngine::Impl::Dealer::oneBand(std::vector<Way> &out) const
 {
-    Way way{twips, 1, 0, false, blank(), {0}};
+    Way way{twips, 1, 0, blank(), {0}};
     std::vector<int> all;
     for (size_t c = 1; c < floors.size(); ++c) all.push_back(int(c));
     share(all, room.width, way.set);
     std::vector<quint16> rows;
     rowLines(way.set, nullptr, true, rows);
-    way.sheets = sheets(rows, 1, way.ownPage);
+    way.sheets = sheets(rows, 1);
     out.push_back(std::move(way));
 }
 
@@ -552,13 +606,12 @@ void QePrintEngine::Impl::Dealer::dealt(const std::vector<std::vector<Band>> &ba
     for (size_t k = 2; k <= m; ++k) {
         if (parts[k][m].empty()) continue;
         if (double(k) * least > fewest * (1 + WithinFewest) + 1e-9) break;
-        Way best{twips, int(k), std::numeric_limits<int>::max(), false, {}, {}};
+        Way best{twips, int(k), std::numeric_limits<int>::max(), {}, {}};
         for (const Part &p : parts[k][m]) {
             const Set set = setOf(bands, p.starts, p.step);
             rowLines(set, nullptr, true, rows);
-            bool ownPage = false;
-            const int count = sheets(rows, int(k), ownPage);
-            if (count < best.sheets) best = {twips, int(k), count, ownPage, set, p.starts};
+            const int count = sheets(rows, int(k));
+            if (count < best.sheets) best = {twips, int(k), count, set, p.starts};
         }
         fewest = std::min(fewest, best.sheets);
         out.push_back(std::move(best));
@@ -639,7 +692,6 @@ void QePrintEngine::Impl::Dealer::apply(const Way &way, std::vector<double> &w, 
     }
     out.leads.assign(w.size(), 0);
     for (const int c : names) out.leads[size_t(c)] = 1;
-    out.ownPage = way.ownPage;
 }
 
 QString QePrintEngine::Impl::paperText(const QePrintEngine *q) const
@@ -653,50 +705,14 @@ QString QePrintEngine::Impl::paperText(const QePrintEngine *q) const
         .arg(qRound(q->PageHeight() / 1440.0 * 25.4));
 }
 
-// Says which column cannot stand beside the naming columns even at the readable size.
-void QePrintEngine::Impl::refuseGrid(const QePrintEngine *q, const Table &t, const Dealer &d, int wide, Measured &out) const
+// The columns at the grid's own size: those that lead every band (ColumnNeeds::leads, as
+// leadingColumns picks them) and the others.
+QePrintEngine::Impl::Dealer QePrintEngine::Impl::gridDealer(const WrapModel &model, const ColumnNeeds &need,
+                                                            const std::vector<double> &w, const PageRoom &page) const
 {
-    auto mm = [](double twips) { return qRound(twips / 1440.0 * 25.4); };
-    QString caption = wide > 0 && t.headerRows > 0 ? t.at(1, wide).text.simplified() : QString();
-    if (caption.isEmpty()) caption = QStringLiteral("%1").arg(wide);
-    out.problem = wide > 0 ? QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
-                                            "holds %2 mm, and its column \"%3\" needs %4 mm at 7 points beside the "
-                                            "%5 mm of the columns that name its rows. Choose a wider paper, "
-                                            "landscape, or smaller side margins.")
-                                  .arg(paperText(q))
-                                  .arg(mm(d.room.width))
-                                  .arg(caption)
-                                  .arg(mm(d.floors[size_t(wide)]))
-                                  .arg(mm(d.lead()))
-                           : QStringLiteral("The paper %1 is too narrow for this list: between its side margins it "
-                                            "holds %2 mm, and its columns need %3 mm at 7 points. Choose a wider "
-                                            "paper, landscape, or smaller side margins.")
-                                 .arg(paperText(q))
-                                 .arg(mm(d.room.width))
-                                 .arg(mm(total(d.floors)));
-}
-
-// The columns at the grid's own size: the naming ones (none where cells span columns, or where
-// there are no two columns; the first column where the grid names none) and the others.
-QePrintEngine::Impl::Dealer QePrintEngine::Impl::gridDealer(const Table &t, const WrapModel &model,
-                                                            const ColumnNeeds &need, const std::vector<double> &w,
-                                                            const PageRoom &page, bool spans) const
-{
-    const size_t n = w.size();
     Dealer d{model, need.floors(), need.lines, w, 1.0, page, 0, 0, {}, {}, {}};
     d.atFloor.resize(model.cols.size());
-    for (size_t c = 1; c < n; ++c) {
-        const bool names = !spans && c < t.namesRow.size() && t.namesRow[c];
-        (names ? d.names : d.others).push_back(int(c));
-    }
-    if (d.names.empty() && !spans && n > 2) {
-        d.names.push_back(d.others.front());
-        d.others.erase(d.others.begin());
-    }
-    if (spans || n <= 2) {
-        d.others.insert(d.others.end(), d.names.begin(), d.names.end());
-        d.names.clear();
-    }
+    for (size_t c = 1; c < w.size(); ++c) (c < need.leads.size() && need.leads[c] ? d.names : d.others).push_back(int(c));
     return d;
 }
 
@@ -740,13 +756,43 @@ void QePrintEngine::Impl::everyWay(const Dealer &own, const ColumnNeeds &need, i
     }
 }
 
+QString QePrintEngine::Impl::narrowPaper(const QePrintEngine *q, const Table &t, const Dealer &d, int wide,
+                                         int twips) const
+{
+    // What the columns need, rounded up, and what the paper holds, rounded down: the figures said
+    // never make the columns look as if they fitted.
+    auto need = [](double width) { return int(std::ceil(width / 1440.0 * 25.4 - 1e-6)); };
+    const int holds = int(std::floor(d.room.width / 1440.0 * 25.4 + 1e-6));
+    const QString size = QString::number(twips / 20.0);
+    if (wide <= 0)
+        return QStringLiteral("The paper %1 is too narrow for this list: between its side margins it holds %2 mm, and "
+                              "its columns need %3 mm at %4 points. Choose a wider paper, landscape, or smaller side "
+                              "margins.")
+            .arg(paperText(q))
+            .arg(holds)
+            .arg(need(total(d.floors)))
+            .arg(size);
+    QString caption = t.headerRows > 0 ? t.at(1, wide).text.simplified() : QString();
+    if (caption.isEmpty()) caption = QString::number(wide);
+    double lead = 0;
+    for (const int c : d.names) lead += d.floors[size_t(c)];
+    return QStringLiteral("The paper %1 is too narrow for this list: between its side margins it holds %2 mm, and its "
+                          "column \"%3\" needs %4 mm at %5 points beside the %6 mm of the columns that name its rows. "
+                          "Choose a wider paper, landscape, or smaller side margins.")
+        .arg(paperText(q))
+        .arg(holds)
+        .arg(caption)
+        .arg(need(d.floors[size_t(wide)]))
+        .arg(size)
+        .arg(need(lead));
+}
+
 void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                                      const std::vector<QString> &texts, const PageRoom &page, std::vector<double> &w,
                                      Measured &out)
 {
     out.bands.clear();
     out.leads.clear();
-    out.ownPage = false;
     lastWays = {};
     if (page.width <= Eps) {
         out.problem = QStringLiteral("The paper %1 is too narrow for this list: its side margins leave no room between "
@@ -776,7 +822,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     const int readable = std::min(largest, int(std::lround(ReadableFigureSize * 20)));
     // No column of words is weighed wider than the room there is at the readable size.
     const WrapModel model = wrapModel(t, anchors, texts, need, (page.width - GridPads) * largest / std::max(readable, 1));
-    const Dealer own = gridDealer(t, model, need, w, page, spans);
+    const Dealer own = gridDealer(model, need, w, page);
     if (spans) {
         // Cells spanning columns keep the columns side by side, at the size that holds their floors.
         Dealer::Set set = own.blank();
@@ -787,7 +833,7 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     int wide = 0;
     const Dealer least = dealerAt(own, need, readable, largest, bodyFont);
     if (least.fewest(&wide) == 0) {
-        refuseGrid(q, t, least, wide, out);
+        out.problem = narrowPaper(q, t, least, wide, readable);
         return;
     }
     std::vector<GridWay> ways;
@@ -842,7 +888,7 @@ void QePrintEngine::Impl::waysMeasuredAt(const Table &t, const std::vector<Ancho
     const ColumnNeeds need = columnNeeds(t, anchors, texts, own.room.width);
     const int readable = std::min(twips, int(std::lround(ReadableFigureSize * 20)));
     const WrapModel model = wrapModel(t, anchors, texts, need, (own.room.width - GridPads) * twips / std::max(readable, 1));
-    Dealer d = gridDealer(t, model, need, own.grid, own.room, false);
+    Dealer d = gridDealer(model, need, own.grid, own.room);
     d.twips = twips;
     d.lh = lineHeight(atMost(bodyFont, twips));
     const size_t from = ways.size();

@@ -203,7 +203,10 @@ double QePrintEngine::Impl::tightPads(const Anchor &a)
 
 QePrintEngine::Impl::Shrink QePrintEngine::Impl::shrinkOf(const Table &t, const Anchor &a)
 {
-    return a.r <= t.headerRows ? Shrink::Words : t.shrink;
+    if (a.r > t.headerRows) return t.shrink;
+    // A grid's caption word wider than its column breaks between its letters like the body's
+    // words, in the size of the body's or larger.
+    return t.grid ? Shrink::Figures : Shrink::Words;
 }
 
 void QePrintEngine::Impl::keepFiguresReadable(const Table &t, const std::vector<Anchor> &anchors,

@@ -37,9 +37,9 @@ int QePrintEngine::Impl::WrapModel::linesOf(int text, double width) const
         }
         if (x >= 0) ++lines;
         if (wide > width + Eps && width > Eps) {
-            const double pieces = std::ceil(wide / width - Eps);
-            lines += int(pieces) - 1;
-            x = wide - (pieces - 1) * width;
+            const auto [pieces, last] = brokenWord(i, wide, width);
+            lines += pieces - 1;
+            x = last;
         } else {
             x = wide;
         }
@@ -47,12 +47,36 @@ int QePrintEngine::Impl::WrapModel::linesOf(int text, double width) const
     return std::min(lines, 65535);
 }
 
+std::pair<int, double> QePrintEngine::Impl::WrapModel::brokenWord(quint32 word, double wide, double width) const
+{
+    const auto found = std::lower_bound(longs.begin(), longs.end(), word,
+                                        [](const Long &l, quint32 w) { return l.word < w; });
+    if (found == longs.end() || found->word != word || !engine) {
+        // A word not weighed letter by letter: as many lines as it fills.
+        const double pieces = std::ceil(wide / width - Eps);
+        return {int(pieces), wide - (pieces - 1) * width};
+    }
+    const std::pair key{word, width};
+    if (const auto known = broken.constFind(key); known != broken.cend()) return known.value();
+    // As the cell's lines break it: the width here is the cell's less the hair the padding adds.
+    const QStringView text(found->text);
+    qsizetype cutAt = 0;
+    const std::vector<qsizetype> cuts = engine->wordCuts(found->font, text, width + Eps);
+    for (const qsizetype cut : cuts) cutAt += cut;
+    const std::pair<int, double> out{int(cuts.size()) + 1, engine->advance(found->font, text.mid(cutAt))};
+    broken.insert(key, out);
+    return out;
+}
+
 QePrintEngine::Impl::WrapModel QePrintEngine::Impl::wrapModel(const Table &t, const std::vector<Anchor> &anchors,
                                                               const std::vector<QString> &texts,
                                                               const ColumnNeeds &need, double widest)
 {
     WrapModel m;
+    m.engine = this;
     const size_t n = size_t(t.cols) + 1;
+    // The least each column is set to: a word wider breaks between its letters.
+    const std::vector<double> floors = need.floors();
     const int header = std::clamp(t.headerRows, 0, t.rows);
     const int body = t.rows - header;
     m.base.assign(size_t(body), 1);
@@ -67,6 +91,7 @@ QePrintEngine::Impl::WrapModel QePrintEngine::Impl::wrapModel(const Table &t, co
     };
     std::vector<Seen> seen;
     auto add = [&](const Anchor &a, QStringView text) {
+        const double least = floors[size_t(a.c)] - GridPads;
         double &b = blank[size_t(a.font)];
         if (b < 0) b = advance(a.font, u" ");
         bool firstWord = true;
@@ -80,7 +105,10 @@ QePrintEngine::Impl::WrapModel QePrintEngine::Impl::wrapModel(const Table &t, co
                 while (j < end && para[j] != QLatin1Char(' ')) ++j;
                 if (j == i) break;
                 m.gaps.push_back(newLine ? WrapModel::NewLine : firstWord ? 0.0f : float(blanks * b));
-                m.words.push_back(float(advance(a.font, para.mid(i, j - i))));
+                const QStringView word = para.mid(i, j - i);
+                const double wide = advance(a.font, word);
+                if (wide > least + Eps) m.longs.push_back({quint32(m.words.size()), a.font, word.toString()});
+                m.words.push_back(float(wide));
                 firstWord = false;
                 newLine = false;
                 i = j;
@@ -105,14 +133,10 @@ QePrintEngine::Impl::WrapModel QePrintEngine::Impl::wrapModel(const Table &t, co
         }
         const size_t row = size_t(a.r - header - 1);
         int paras = 0;
-        bool blanks = false;
-        forEachParagraph(texts[i], [&](QStringView para) {
-            ++paras;
-            blanks = blanks || para.trimmed().contains(QLatin1Char(' '));
-        });
-        // A text read as one, or one whose lines never wrap at its column's floor, takes its own
-        // lines at any width its column is given.
-        if (a.whole || !blanks || a.widest + GridPads <= need.floor(c) + Eps) {
+        forEachParagraph(texts[i], [&](QStringView) { ++paras; });
+        // A text read as one, or one whose lines never wrap at its column's floor (each of them
+        // one word no wider than that), takes its own lines at any width its column is given.
+        if (a.whole || a.widest + GridPads <= floors[c] + Eps) {
             m.base[row] = quint16(std::clamp(std::max(int(m.base[row]), paras), 1, 65535));
             continue;
         }
@@ -139,7 +163,7 @@ QePrintEngine::Impl::WrapModel QePrintEngine::Impl::wrapModel(const Table &t, co
     // Each column weighed from its floor to its widest line (or the widest it can be), in even
     // steps.
     for (WrapModel::Column &col : m.cols) {
-        const double least = std::max(0.0, need.floor(col.col) - GridPads);
+        const double least = std::max(0.0, floors[col.col] - GridPads);
         const double one = std::max(least, need.lines[col.col] - GridPads);
         const double most = std::max(least, std::min(one, widest));
         col.oneLine = most >= one - Eps;
