@@ -537,8 +537,13 @@ void measurePrintExport(const char *name, int runs, const Opener &openWith)
     std::printf("%-34s %d of %d words not whole, %d pairs of texts overlapping, body %g to %g pt, %d pages of %g x %g twips\n",
                 qPrintable(printName), reading.notWhole, reading.words, reading.overlapping, reading.smallest, reading.largest,
                 reading.pages, paper.width(), paper.height());
-    std::printf("%-34s %d sheets, %d bands of columns, %.1f rows a page (fewest %d), %.2f lines a row\n",
-                qPrintable(printName), reading.pages, reading.bands, reading.rowsAPage, reading.fewestRows, reading.linesARow);
+    // The rule's choice as the engine counted it: the sheets of the way taken, the fewest any way
+    // takes, and the body's size (the last grid measured is this print's).
+    const QePrintEngine::GridWays rule = QePrintEngine::LastGridWays();
+    std::printf("%-34s %d sheets (the rule's way %d, the fewest any way %d), %d bands of columns, body %g pt, "
+                "%.1f rows a page (fewest %d), %.2f lines a row\n",
+                qPrintable(printName), reading.pages, rule.sheets, rule.fewest, reading.bands, rule.twips / 20.0,
+                reading.rowsAPage, reading.fewestRows, reading.linesARow);
     std::fflush(stdout);
 }
 

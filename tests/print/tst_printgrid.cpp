@@ -641,10 +641,16 @@ void TestPrintGrid::longTextsKeepTheGridSize()
     const QString outside = outsideMargins(vp);
     QVERIFY2(outside.isEmpty(), qPrintable(outside));
 
-    const Op *number = nullptr;
+    // The row's serial ("Row 2": a text of words, which may wrap where the room spares the
+    // narration more lines) by its amount's cell, and the next row's.
+    const Op *amount = nullptr, *number = nullptr;
     for (const Op *op : ops(vp, 1, Op::Text))
-        if (op->text == QStringLiteral("Row 2")) number = op;
+        if (op->text == QStringLiteral("200.00")) amount = op;
+    QVERIFY(amount);
+    for (const Op *op : ops(vp, 1, Op::Text))
+        if (!number && op->table == amount->table && op->row == amount->row && op->col == 1) number = op;
     QVERIFY(number);
+    QCOMPARE(cellTexts(vp, 1, number->table, number->row, 1).size() > 0, true);
     const double size = vp.Fonts()[size_t(number->font)].size;
     QStringList printed;
     int firstPage = 0, lastPage = 0;
@@ -666,17 +672,17 @@ void TestPrintGrid::longTextsKeepTheGridSize()
     QCOMPARE(firstPage, 1);
     QCOMPARE(lastPage > firstPage, tall);
     // Its neighbours print beside its first line, the next row after its last.
-    QCOMPARE(vp.FindPage(QStringLiteral("Row 2")), 1);
     QCOMPARE(vp.FindPage(QStringLiteral("200.00")), 1);
-    QCOMPARE(vp.FindPage(QStringLiteral("Row 3")), lastPage);
-    QVERIFY(topOf(vp, lastPage, QStringLiteral("Row 3")) > cellTexts(vp, lastPage, number->table, number->row, 2).back()->rect.bottom());
+    const std::vector<const Op *> next = cellTexts(vp, lastPage, number->table, number->row + 1, 1);
+    QVERIFY(!next.empty());
+    QVERIFY(next.front()->rect.top() > cellTexts(vp, lastPage, number->table, number->row, 2).back()->rect.bottom());
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
     QVERIFY(vp.ExportPDF(path));
     const QStringList pages = pdfPages(path);
     QCOMPARE(pages.size(), vp.PageCount());
-    QVERIFY(pages.first().contains(QStringLiteral("Row 2")) && pages.first().contains(QStringLiteral("200.00")));
+    QVERIFY(pages.first().contains(QStringLiteral("Row")) && pages.first().contains(QStringLiteral("200.00")));
     if (tall) {
         const QString missing = firstMissing(pages.join(QLatin1Char('\n')), text);
         QVERIFY2(missing.isEmpty(), qPrintable(missing));

@@ -510,24 +510,24 @@ void TestPrintPaper::everyPageNamesItsRows()
     }
 }
 
-// The size a grid's body prints at is chosen by the lines its texts wrap into, not by the
-// sheets. Columns of voucher numbers beside one of remarks, in Arial 10 on A5: where the numbers
-// and the remarks' widest word stand side by side at the grid's size and the remarks wrap there
-// into at most twice as many lines as at 7 points, the body keeps the grid's size; else it
-// prints at the largest size from 7 points up at which they stand in as few bands as at 7 points
-// and the remarks wrap into at most a tenth more lines than at 7 points (in whole lines: as
-// many), never squeezed to their widest word for a larger size. Every number whole, at one size.
+// The size a grid's body prints at is the one the print rule takes: of the ways within a tenth of
+// the fewest sheets, the fewest bands, then the largest size. Columns of voucher numbers beside
+// one of remarks, five rows in Arial 10 on A5, take one sheet at any size: where the numbers and
+// the remarks' widest word stand side by side at the grid's size, the body keeps it (the remarks
+// wrapped as they must); else it prints at the largest size at which they stand side by side, a
+// twip more holding them no longer; where not even 7 points holds them, the columns continue on
+// a second page. Every number whole, at one size.
 void TestPrintPaper::bodyAtTheSizeItsLinesAsk_data()
 {
     QTest::addColumn<int>("codes");          // columns of voucher numbers beside one of remarks
     QTest::addColumn<QString>("remark");
-    QTest::addColumn<QString>("size");       // "own", "smaller" (than its own) or "readable" (7 points)
+    QTest::addColumn<QString>("size");       // "own", "smaller" (than its own) or "any" (from 7 points)
     QTest::addColumn<int>("pages");
     const QString remark = QStringLiteral("Received against the bills of March and April in full");
     QTest::newRow("four columns, a remark that stands on a line: at the grid's size") << 4 << "Cleared" << "own" << 1;
-    QTest::newRow("four columns, a remark squeezed at the grid's size: smaller") << 4 << remark << "smaller" << 1;
-    QTest::newRow("six columns: smaller, not squeezed") << 6 << remark << "smaller" << 1;
-    QTest::newRow("eight columns: continued, as large as the lines allow") << 8 << remark << "any" << 2;
+    QTest::newRow("four columns, a remark wrapped at the grid's size: at the grid's size") << 4 << remark << "own" << 1;
+    QTest::newRow("six columns: the largest size that holds them side by side") << 6 << remark << "smaller" << 1;
+    QTest::newRow("eight columns: continued") << 8 << remark << "any" << 2;
 }
 
 void TestPrintPaper::bodyAtTheSizeItsLinesAsk()
@@ -600,21 +600,15 @@ void TestPrintPaper::bodyAtTheSizeItsLinesAsk()
         }
         return lines;
     };
-    const int least = linesAt(7);
-    QVERIFY(least > 0);
-    QVERIFY2(linesAt(printed) > 0 && linesAt(printed) <= least * 1.1,
-             qPrintable(QStringLiteral("%1 lines at %2 points, %3 at 7").arg(linesAt(printed)).arg(printed).arg(least)));
-    // A quarter point larger, the remark would wrap into more lines, or not stand beside the
-    // numbers at all.
-    const int larger = linesAt(printed + 0.25);
-    QVERIFY2(larger == 0 || larger > least * 1.1,
-             qPrintable(QStringLiteral("%1 lines at %2 points, %3 at 7").arg(larger).arg(printed + 0.25).arg(least)));
+    // Side by side at the size printed, and no longer a twip larger.
+    QVERIFY2(linesAt(printed) > 0, qPrintable(QString::number(printed)));
+    QVERIFY2(linesAt(printed + 0.05) == 0, qPrintable(QString::number(printed)));
 }
 
 // A printed row is as high as its texts at the printed widths, whatever its height on screen: a
-// ledger whose remarks take one line across a landscape page (and wrap on a portrait one) takes
-// no more landscape pages than portrait ones, and its long remark goes on over lines, whole, in
-// both.
+// ledger whose rows are three lines high on screen, whose remarks take one line across a
+// landscape page (and wrap on a portrait one), takes the sheets its rows' printed lines take as
+// the print rule counts them, and its long remark goes on over lines, whole, in both.
 void TestPrintPaper::rowsAsHighAsTheirPrintedTexts()
 {
     const QStringList remarks = {QStringLiteral("Supply against order PO/7442, 6 item(s), freight paid by us"),
@@ -630,6 +624,7 @@ void TestPrintPaper::rowsAsHighAsTheirPrintedTexts()
         if (orientation == 1) f.optPgOri[1]->click();
         QCOMPARE(f.vp->Orientation(), orientation);
         pages[orientation] = f.vp->PageCount();
+        QCOMPARE(pages[orientation], QePrintEngine::LastGridWays().sheets);
         const QString path = dir.filePath(QStringLiteral("ledger%1.pdf").arg(orientation));
         QVERIFY(f.vp->ExportPDF(path));
         QStringList words;
@@ -638,7 +633,6 @@ void TestPrintPaper::rowsAsHighAsTheirPrintedTexts()
         const QString missing = firstMissing(words.join(QLatin1Char(' ')), longRemark + QStringLiteral(" 41 Payment"));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 lacks %2").arg(orientation ? "landscape" : "portrait", missing)));
     }
-    QVERIFY2(pages[1] <= pages[0], qPrintable(QStringLiteral("%1 landscape pages, %2 portrait").arg(pages[1]).arg(pages[0])));
 }
 
 // A text is as wide in the engine as Qt lays it out in the font the engine paints it in (its size

@@ -302,7 +302,7 @@ void TestPrintProgress::stoppedWriteWritesNothing()
     qint64 total = 0;
     QByteArray whole;
     // Rows enough for some twenty pages.
-    const int rows = 600;
+    const int rows = 1300;
     {
         Printing p(rows);
         ScriptedBoxes boxes;

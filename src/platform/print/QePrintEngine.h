@@ -295,25 +295,27 @@ public:
     // prints whole on one line, every other text wraps only at its blanks, and no word is cut
     // where a column can hold it: each column is at least as wide as its widest word, its
     // caption's included, as far as the page holds that beside the columns that name a row; a
-    // word wider than that breaks between its letters, not one of them lost. The body and
-    // captions print at one size, chosen by the lines the texts wrap into, not by the sheets:
-    // the grid's own where its columns stand side by side and its texts wrap into no more than
-    // two and a half times the lines they take at 7 points, else the largest from 7 points up
-    // whose texts wrap into at most a tenth more lines than at 7 points (and whose columns
-    // stand in as few bands as there). Where not even 7 points holds the columns side by side,
-    // they continue on further pages, as a spreadsheet prints a sheet wider than its paper: each
-    // band of rows is followed by the pages of the rest of its columns, laid out alike, each band
-    // of columns led by the columns that name a row (those its window marks,
+    // word wider than that breaks between its letters, not one of them lost. One rule sets the
+    // body's size (the captions' too), the bands of columns and their widths: of every way to
+    // print the grid (a body size from 7 pt up to the grid's own, in steps fine enough that the
+    // next step changes the print; the columns dealt into bands in their order with the naming
+    // columns leading each band after the first; the room over the floors shared where it spares
+    // most lines), take those within a tenth of the fewest sheets any way takes; of those, the
+    // fewest bands; then the largest size; then the fewest sheets. Each way is counted in sheets
+    // as it prints: a row as high as its tallest cell across the bands, each band of rows on as
+    // many pages in every band, the captions on each page. The table starts where it stands, so
+    // the first page carries rows below what stands above them; the first page of each further
+    // band of columns leaves that room blank. Where the columns continue on further pages, as a
+    // spreadsheet prints a sheet wider than its paper, each band of rows is followed by the pages
+    // of the rest of its columns, laid out alike: the first band keeps the grid's order, each
+    // further one is led by the columns that name a row (those its window marks,
     // QeFlexGrid::ColNamesRow, else its fixed columns and its first column of codes) at their
-    // widest word. The table starts where it stands, so the first page carries rows below what
-    // stands above them; the first page of each further band of columns leaves that room blank. The bands and widths are those that take the fewest sheets (of those within
-    // 15 % of the fewest, the one of fewest bands), no band's pages standing mostly empty where
-    // that can be. Every page of a grid's print of more pages than one says which it is, of how
+    // widest word. Every page of a grid's print of more pages than one says which it is, of how
     // many, and which band of the columns it holds, in its bottom margin (the rows end above that
-    // line where the margin cannot hold it). Every cell keeps its
-    // padding. Each row is as high as its texts at the printed widths. A paper too short for the
-    // captions and one line, or too narrow for a column's figures or texts read as one at 7 points
-    // beside the columns that name a row, lays none of it out and says so (LayoutProblem).
+    // line where the margin cannot hold it). Every cell keeps its padding. Each row is as high as
+    // its texts at the printed widths. A paper too short for the captions and one line, or too
+    // narrow for a column's figures or texts read as one at 7 points beside the columns that
+    // name a row, lays none of it out and says so (LayoutProblem).
     // A grid laid out before, unchanged, at the same place of the same page set-up (its texts,
     // looks, fonts and figures as it prints them, the paper, orientation and margins, the font
     // and borders, where on the page the table starts) takes the pages it was laid out on then,
@@ -328,6 +330,31 @@ public:
         qint64 gridsReused = 0;
     };
     static LayoutCost LayoutWork();
+    // How the last grid's table measured for its columns (RenderControl) chose among the ways to
+    // print it: the body's size in twips, the bands of columns, the sheets that way takes and the
+    // fewest any way takes (all 0 where its texts stand on one line side by side, or the paper
+    // cannot hold it). Where ways are kept (KeepGridWays, for a check of the choice), what they
+    // take at every size: the lines of every row, header rows first, of the columns side by side
+    // (oneBand: empty where they do not stand so), of the naming columns at their floors with the
+    // lines no width changes (leads), and of the other columns `others[i]` to `others[j]` as a
+    // band beside them (band[i][j]: empty where they do not stand so); a way's row takes the most
+    // lines any of its parts gives it, and is that many line heights high and `pad` more. Its
+    // table starts with `first` of the page's `page` below it.
+    struct GridWays {
+        int twips = 0, bands = 0, sheets = 0, fewest = 0;
+        std::vector<int> names, others;     // the table's columns (from 1)
+        int headerRows = 0;
+        double first = 0, page = 0, pad = 0;
+        struct AtSize {
+            int twips = 0;
+            double lineHeight = 0;
+            std::vector<quint16> oneBand, leads;
+            std::vector<std::vector<std::vector<quint16>>> band;
+        };
+        std::vector<AtSize> sizes;
+    };
+    static GridWays LastGridWays();
+    static void KeepGridWays(bool keep);
     // What the document could not lay out, said for the user: a grid whose captions and one line
     // the paper's printable height cannot hold, or whose columns its printable width cannot
     // hold at 7 points (nothing of it is drawn then). Empty when all of it was laid out.

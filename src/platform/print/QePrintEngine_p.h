@@ -275,41 +275,29 @@ struct QePrintEngine::Impl : QePrintSetUp {
         double width = 0, first = 0, page = 0;
     };
     // Fits a grid's columns (widths w, index 0 unused: as wide as their texts) to a page, as a
-    // typesetter would. A text read as one (the body texts of a column of the Whole kind: a
-    // figure, a date, a voucher number) prints whole on one line, and so does a figure among
-    // words; the other texts wrap at their blanks, and no word is cut where a column can hold it.
-    // A column is at least as wide as its widest text read as one, and as its widest word, its
-    // caption's included, as far as the page holds that beside the naming columns (its floor,
-    // ColumnNeeds::cappedFloors); a wider word breaks between its letters. Where every text does not fit on one line, the whole body and the captions print at
-    // one size, chosen by the lines the texts wrap into (not by the sheets: a smaller size saves
-    // sheets by its line height alone), among the sizes from ReadableFigureSize up to the grid's
-    // own whose floors stand in no more bands than at ReadableFigureSize: the grid's own where its
-    // floors stand side by side there and its texts wrap into at most ManyMoreLinesThanOwn more
-    // lines than at ReadableFigureSize, else the largest whose texts wrap into at most
-    // ManyMoreLines more lines than there. The lines are those of the body's rows (each as many as its cell of most
-    // lines), with the columns at that size dealt as below into the fewest bands, each text's
-    // lines counted as they break at its blanks (WrapModel), nothing laid out for it. At that
-    // size the columns are dealt into the
-    // bands and widths that take the fewest sheets (bands: the columns of each; of arrangements
-    // within FewSheetsMore of the fewest, the one of fewest bands): every band led by the columns
-    // that name a row (Table::namesRow) at their floors, or on one line where every band has room
-    // for that beside its own on one line; each band's room over the floors goes where it
-    // spares the most wrapped lines. A paper that cannot hold, at ReadableFigureSize, the naming
+    // typesetter would (QePrintEngine_share.cpp states the rule). A text read as one (the body
+    // texts of a column of the Whole kind: a figure, a date, a voucher number) prints whole on
+    // one line, and so does a figure among words; the other texts wrap at their blanks, and no
+    // word is cut where a column can hold it. A column is at least as wide as its widest text
+    // read as one, and as its widest word, its caption's included, as far as the page holds that
+    // beside the naming columns (its floor, ColumnNeeds::cappedFloors); a wider word breaks
+    // between its letters. Where every text does not fit on one line, of every way to print the
+    // grid (a body size in whole twips from ReadableFigureSize up to the grid's own; the columns
+    // side by side, or dealt in order into bands, the columns that lead every band
+    // (ColumnNeeds::leads) at their floors leading each band after the first; the room over the
+    // floors shared where it spares most lines), counted in sheets as it prints (the table
+    // starting below the page's heading, the rows ending above the page's number), it takes
+    // those within WithinFewest of the fewest sheets; of those the fewest bands, then the largest
+    // size, then the fewest sheets. A paper that cannot hold, at ReadableFigureSize, the naming
     // columns beside any other column's figures or texts read as one (or that has no room
-    // between its side margins) is refused (narrowPaper): `m.problem` says so and nothing is set. Sets every body anchor's `whole`, and the
-    // fonts and widest lines of those made smaller; `m.bands` and `m.leads`.
+    // between its side margins) is refused (narrowPaper): `m.problem` says so and nothing is set.
+    // Sets every body anchor's `whole`, and the fonts and widest lines of those made smaller;
+    // `m.bands` and `m.leads`.
     void shareWidth(const QePrintEngine *q, const Table &t, std::vector<Anchor> &anchors,
                     const std::vector<QString> &texts, const PageRoom &room, std::vector<double> &w, Measured &m);
-    // The grid's own size wraps into many more lines than the readable size where its body takes
-    // more than this share more lines there (more than two and a half times as many): its own
-    // size is the one its window shows, given up only where that takes well under half the
-    // lines. A size smaller than its own wraps into many more where it takes more than
-    // ManyMoreLines more (a tenth).
-    static constexpr double ManyMoreLinesThanOwn = 1.5;
-    static constexpr double ManyMoreLines = 0.10;
-    // Arrangements of bands and widths within this share of the fewest sheets (a tenth) count as
-    // the fewest: of those, the one of fewest bands, which a reader need not lay side by side.
-    static constexpr double FewSheetsMore = 0.15;
+    // The rule's one number: ways within this share of the fewest sheets (a tenth) count as the
+    // fewest, and of those the fewest bands, then the largest size, win.
+    static constexpr double WithinFewest = 0.10;
     // A grid's cell keeps its padding on both sides, and a hair more for the rounding of edges.
     static constexpr double GridPads = 2 * PadX + 0.01;
     // Which columns of a grid's table (index 0 unused) hold texts read as one; marks their body
@@ -407,11 +395,30 @@ struct QePrintEngine::Impl : QePrintSetUp {
     // A grid's columns at one size, and the ways of dealing them into bands and widths
     // (QePrintEngine_share.cpp).
     struct Dealer;
+    // One way to print a grid: its size, bands and widths, and the sheets it takes.
+    struct GridWay;
+    // The grid's columns at its own size, those that lead every band apart.
+    Dealer gridDealer(const WrapModel &model, const ColumnNeeds &need, const std::vector<double> &w,
+                      const PageRoom &page) const;
+    // The same at a size of `twips`, the grid's own being `largest`.
+    Dealer dealerAt(const Dealer &own, const ColumnNeeds &need, int twips, int largest, int bodyFont);
+    // Every way to print the grid at every size from `readable` to `largest`.
+    void everyWay(const Dealer &own, const ColumnNeeds &need, int readable, int largest, int bodyFont,
+                  std::vector<GridWay> &ways);
+    // Takes the rule's way of `ways`, each counted again on its texts measured at its size
+    // (waysMeasuredAt) before it is taken; prints the cells at its size and sets its widths and bands.
+    void settleWay(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, const Dealer &own,
+                   std::vector<GridWay> &ways, int largest, int bodyFont, std::vector<double> &w, Measured &m);
+    void waysMeasuredAt(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+                        const Dealer &own, int twips, int bodyFont, std::vector<GridWay> &ways);
     // Why the paper cannot hold a grid's columns (`d`, at `twips` large): its column `wide` (a
     // text read as one, or a figure) cannot stand beside the columns that lead every band, or
     // (`wide` 0) those columns cannot stand on their own; what they need and what it holds, in
     // millimetres.
     QString narrowPaper(const QePrintEngine *q, const Table &t, const Dealer &d, int wide, int twips) const;
+    // How the last grid's table measured chose (LastGridWays), every way kept where keepWays.
+    inline static GridWays lastWays{};
+    inline static bool keepWays = false;
     // A font (index into fonts) at most `twips` large: itself, or its face at that size.
     int atMost(int index, int twips);
     // Prints every cell of a grid's table, captions too, at most `twips` large: its font and
