@@ -407,7 +407,8 @@ struct QePrintEngine::Impl : QePrintSetUp {
                   std::vector<GridWay> &ways);
     // Takes the rule's way of `ways`, each counted again on its texts measured at its size
     // (waysMeasuredAt) before it is taken; prints the cells at its size and sets its widths and bands.
-    void settleWay(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, const Dealer &own,
+    // False where no way is left (the paper is then refused).
+    bool settleWay(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts, const Dealer &own,
                    std::vector<GridWay> &ways, int largest, int bodyFont, std::vector<double> &w, Measured &m);
     void waysMeasuredAt(const Table &t, const std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                         const Dealer &own, int twips, int bodyFont, std::vector<GridWay> &ways);

@@ -838,15 +838,18 @@ void QePrintEngine::Impl::shareWidth(const QePrintEngine *q, const Table &t, std
     }
     std::vector<GridWay> ways;
     everyWay(own, need, readable, largest, bodyFont, ways);
-    settleWay(t, anchors, texts, own, ways, largest, bodyFont, w, out);
+    // Where no way stands once its texts are measured at its size, the paper is refused rather
+    // than the grid printed at widths that do not fit.
+    if (!settleWay(t, anchors, texts, own, ways, largest, bodyFont, w, out))
+        out.problem = narrowPaper(q, t, least, 0, readable);
 }
 
 // The rule's way, its ways counted on the texts measured at its size. The ways at every size but
 // the grid's own are counted on its texts as measured there scaled to the size (its floors
 // measured there): the chosen one's size is counted again on its cells' texts measured at that
 // size, and the rule chooses again, till the way it takes was counted so. Prints the cells at
-// that size, and sets its widths and bands.
-void QePrintEngine::Impl::settleWay(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
+// that size, and sets its widths and bands. False where no way is left.
+bool QePrintEngine::Impl::settleWay(const Table &t, std::vector<Anchor> &anchors, const std::vector<QString> &texts,
                                     const Dealer &own, std::vector<GridWay> &ways, int largest, int bodyFont,
                                     std::vector<double> &w, Measured &out)
 {
@@ -861,7 +864,7 @@ void QePrintEngine::Impl::settleWay(const Table &t, std::vector<Anchor> &anchors
     };
     for (;;) {
         const GridWay *chosen = Dealer::choose(ways);
-        if (!chosen) return;
+        if (!chosen) return false;
         if (chosen->exact) {
             if (capped != chosen->twips) capAt(chosen->twips);
             own.apply(*chosen, w, out);
@@ -870,7 +873,7 @@ void QePrintEngine::Impl::settleWay(const Table &t, std::vector<Anchor> &anchors
             lastWays.sheets = chosen->sheets;
             lastWays.fewest = std::numeric_limits<int>::max();
             for (const GridWay &way : ways) lastWays.fewest = std::min(lastWays.fewest, way.sheets);
-            return;
+            return true;
         }
         const int twips = chosen->twips;
         std::erase_if(ways, [&](const GridWay &way) { return way.twips == twips; });
